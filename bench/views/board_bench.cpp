@@ -87,7 +87,7 @@ struct Bench {
     host.route("GET", "/api/preferences", [](const test_support::Request&) {
       return test_support::Response::json(R"({"tabNaming": "agent", "agentLimit": 400})");
     });
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};

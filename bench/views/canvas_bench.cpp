@@ -130,7 +130,7 @@ struct LiveCanvas {
   QImage image{1600, 900, QImage::Format_ARGB32_Premultiplied};
 
   LiveCanvas() {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
@@ -170,7 +170,7 @@ struct LiveCanvas {
     window.emplace(w);
     canvas = v;
     canvas->update(t.app(), [&](views::canvas::AgentCanvas& c, ui::Context<views::canvas::AgentCanvas>& cx) {
-      c.on_detail_option(views::blocks::CanvasMode::Expert, cx);
+      c.on_detail_option(views::ui::CanvasMode::Expert, cx);
       c.set_conversations(agents, cx);
       c.set_cards(std::move(cards), cx);
     });

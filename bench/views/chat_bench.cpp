@@ -64,7 +64,7 @@ struct Bench {
     // as it arrives, so that the frames measure the view and not the loopback.
     host.route("GET", "/api/conversations/{id}/chat", [](const test_support::Request&) { return test_support::Response::hang(); });
     host.route("GET", "/api/conversations/{id}/chat/events", [](const test_support::Request&) { return test_support::Response::hang(); });
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     records::Host h;
     h.id = "bench";
     h.urls = {host.url()};

@@ -99,7 +99,7 @@ struct BigLog {
   bool grouped = false;
 
   explicit BigLog(bool grouped_log = false) : grouped(grouped_log) {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)host.seed(kChecks);
     // The log comes from the benchmark, not the host: the host holds its answer back.
     host.route("GET", "/api/spaces/{space}/pull-requests/{number}/checks/jobs/{job}/log", [](const test_support::Request&) {

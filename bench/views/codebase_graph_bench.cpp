@@ -368,7 +368,7 @@ struct Window {
   QImage image{1600, 900, QImage::Format_ARGB32_Premultiplied};
 
   Window() {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     bench_views::connect_to_host(t.app(), host);
   }
   void paint() {

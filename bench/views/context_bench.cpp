@@ -72,7 +72,7 @@ struct Bench {
   std::filesystem::path prefs = std::filesystem::temp_directory_path() / "vasdel-bench-details.json";
 
   Bench() {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     records::Host h;
     h.id = "bench";
     h.urls = {host.url()};

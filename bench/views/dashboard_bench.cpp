@@ -54,7 +54,7 @@ struct Fixture {
   QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
 
   Fixture() {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
     h.id = host.options().id;

@@ -65,7 +65,7 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 void fresh_app(std::unique_ptr<ui::harness::TestApp>& t) {
   t.reset();
   t = std::make_unique<ui::harness::TestApp>();
-  views::blocks::install_assets(t->app());
+  views::ui::install_assets(t->app());
   ui::kit::init(t->app());
 }
 
@@ -147,7 +147,7 @@ void BM_IssueBodyFirstFrames(benchmark::State& state) {
     state.PauseTiming();
     auto host = std::make_unique<test_support::FakeHost>();
     auto t = std::make_unique<ui::harness::TestApp>();
-    views::blocks::install_assets(t->app());
+    views::ui::install_assets(t->app());
     ui::kit::init(t->app());
     records::Host h;
     h.id = host->options().id;

@@ -192,7 +192,7 @@ void first_frame(benchmark::State& state, bool forge) {
     state.PauseTiming();
     t.reset();
     t = std::make_unique<ui::harness::TestApp>();
-    views::blocks::install_assets(t->app());
+    views::ui::install_assets(t->app());
     state.ResumeTiming();
     auto [w, v] = t->open<NoteView>({1000, 900}, [forge](auto&) { return NoteView{forge, 1}; });
     w.draw();
@@ -211,7 +211,7 @@ BENCHMARK(BM_PlainMarkdownFirstFrame)->Unit(benchmark::kMillisecond)->Iterations
 void BM_ForgeTextAssetsOnce(benchmark::State& state) {
   test_support::FakeHost& host = note_host();
   ui::harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   records::Host h;
   h.id = host.options().id;
   h.name = host.options().name;

@@ -84,7 +84,7 @@ struct TreeFrame {
 
   TreeFrame() {
     host.seed(seed());
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     bench_views::connect_to_host(t.app(), host);
     auto [w, shell] = t.open<SidebarShell>({320, 900}, [&](ui::Context<SidebarShell>& cx) {

@@ -110,7 +110,7 @@ struct Frames {
   std::optional<ui::harness::TestWindow> window;
   ui::View<views::block_editor::BlockEditor> editor;
   Frames() {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     auto [w, p] = t.open<Page>({1000, 900}, [](ui::Context<Page>& cx) { return Page(cx); });
     window.emplace(w);
     editor = t.app().read(p).editor;

@@ -59,7 +59,7 @@ struct BigFile {
   records::FilePreview preview = big_preview(text);
 
   BigFile() {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     ui::kit::init(t.app());
     // The preview comes from the benchmark; the host holds its own answer back.
     host.route("GET", "/api/panes/{pane}/file", [](const test_support::Request&) {

@@ -209,7 +209,7 @@ void BM_GraphPageSettles100000(benchmark::State& state) {
     test_support::FakeHost host;
     host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
     ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     bench_views::connect_to_host(t.app(), host);
     auto [window, page] = t.open<views::pages::graph::GraphPage>(
         {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });
@@ -271,7 +271,7 @@ void BM_GraphPageKindToggle100000(benchmark::State& state) {
   test_support::FakeHost host;
   host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
   ui::harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   bench_views::connect_to_host(t.app(), host);
   auto [window, page] = t.open<views::pages::graph::GraphPage>(
       {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });
@@ -319,7 +319,7 @@ void BM_GraphPageFrame(benchmark::State& state) {
   test_support::FakeHost host;
   host.route("GET", "/api/graph", [&body](const test_support::Request&) { return test_support::Response::json(body); });
   ui::harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   bench_views::connect_to_host(t.app(), host);
   auto [window, page] = t.open<views::pages::graph::GraphPage>(
       {1600, 900}, [&](auto& cx) { return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx); });

@@ -109,7 +109,7 @@ struct Fixture {
 
   Fixture() {
     host.seed(R"({"agent-options": {"providers": [], "seats": []}})");
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
     h.id = host.options().id;

@@ -54,7 +54,7 @@ struct OwnDrafts {
 // and the fake host as the host on screen.
 inline void use_fake_host(ui::harness::TestApp& t, test_support::FakeHost& host, const OwnDrafts& drafts) {
   views::drafts::Drafts::use_file(t.app(), drafts.folder / "drafts.json");
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   ui::kit::init(t.app());
   bench_views::connect_to_host(t.app(), host);
 }

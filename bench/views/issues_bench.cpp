@@ -180,7 +180,7 @@ struct PageFrame {
 
   explicit PageFrame(bool board, std::size_t count = 10'000) : issues(make_issues(count)) {
     host.seed(R"({"issue-labels": {"w1": []}})");
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     bench_views::connect_to_host(t.app(), host);
     auto [w, view] = t.open<IssuesPage>({1440, 900}, [&](IssuesPage::Cx& cx) {
@@ -230,7 +230,7 @@ void BM_IssuesFirstFrame(benchmark::State& state) {
     test_support::FakeHost host;
     host.seed(R"({"issue-labels": {"w1": []}})");
     ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
     h.id = host.options().id;

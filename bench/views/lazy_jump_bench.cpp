@@ -15,7 +15,6 @@
 
 namespace {
 
-namespace blocks = views::blocks;
 
 constexpr std::size_t kRows = 100000;
 constexpr ui::Size kWindow{300, 900};
@@ -24,7 +23,7 @@ float height_of(std::size_t i) { return 20.0f + static_cast<float>((i * 37) % 5)
 
 struct JumpList {
   bool lazy = true;
-  std::shared_ptr<blocks::LazyList> list = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<views::ui::LazyList> list = std::make_shared<views::ui::LazyList>();
   ui::ScrollHandle scroll;
 
   ui::AnyElement render(ui::Window&, ui::Context<JumpList>& cx) {
@@ -33,7 +32,7 @@ struct JumpList {
       rows.reserve(kRows);
       for (std::size_t i = 0; i < kRows; ++i) rows.push_back(ui::div().flex_none().h(ui::px(height_of(i))));
     } else {
-      blocks::LazyPass pass(list, scroll, 0, cx.entity_id());
+      views::ui::LazyPass pass(list, scroll, 0, cx.entity_id());
       for (std::size_t i = 0; i < kRows; ++i) {
         const std::string key = std::to_string(i);
         if (!pass.build(key)) continue;
@@ -63,7 +62,7 @@ void run_jumps(benchmark::State& state, bool lazy) {
     state.PauseTiming();
     // A fresh list each time: no row below the first screenful was measured before.
     (void)v.update(t.app(), [](JumpList& l, ui::Context<JumpList>& cx) {
-      l.list = std::make_shared<blocks::LazyList>();
+      l.list = std::make_shared<views::ui::LazyList>();
       cx.notify();
     });
     scroll.set_offset({0, 0});

@@ -82,7 +82,7 @@ struct Page {
   explicit Page(int agents) {
     dir = fs::temp_directory_path() / ("vasdel-agents-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     auto [w, v] = t.open<listing::ListingPage>(
         kWindow, [this](Context<listing::ListingPage>& cx) {

@@ -132,7 +132,7 @@ struct Fixture {
   double rows_heap_mb = 0;
 
   Fixture() {
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     auto [win, view] = t.open<listing::ListingPage>(
         kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, cx); });
@@ -164,7 +164,7 @@ struct Fixture {
 // (`held_per_row_b`: all the window holds for a request) beside the requests' own JSON (`json_mb`).
 // A requests listing in the bench's window, drawn once, with the assets and theme a window needs.
 auto open_pulls_page(harness::TestApp& t) {
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   (void)theme::get_or_build_current(t.app());
   auto opened = t.open<listing::ListingPage>(
       kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, cx); });

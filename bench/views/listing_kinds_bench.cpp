@@ -135,7 +135,7 @@ void BM_ListingKindFrames(benchmark::State& state) {
   constexpr int kFrames = 5;
   for (auto _ : state) {
     harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     auto [win, view] =
         t.open<listing::ListingPage>(kWindow, [kind](Context<listing::ListingPage>& cx) { return listing::ListingPage(kind, cx); });
@@ -207,7 +207,7 @@ BENCHMARK(BM_ListingKindFrames)
 void BM_ListingProcessesDeliveredAgain(benchmark::State& state) {
   const auto sample = host_data(views::ListingKind::processes, static_cast<int>(state.range(0)));
   harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   (void)theme::get_or_build_current(t.app());
   auto [win, view] = t.open<listing::ListingPage>(
       kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::processes, cx); });

@@ -37,7 +37,7 @@ std::string long_name(std::size_t i, std::size_t bytes = 30 * 1024) { return std
 constexpr std::size_t kMixedSizes[] = {1024 * 1024, 100 * 1024, 30 * 1024, 10 * 1024};
 
 void use_host(harness::TestApp& t, test_support::FakeHost& host) {
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   (void)theme::get_or_build_current(t.app());
   bench_views::connect_to_host(t.app(), host);
 }

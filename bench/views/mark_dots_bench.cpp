@@ -15,7 +15,7 @@ namespace ob = views::onboarding;
 
 std::span<const ob::MarkDot> dots() {
   static ui::harness::TestApp app;
-  views::blocks::install_assets(app.app());
+  views::ui::install_assets(app.app());
   return ob::mark_dots(app.app());
 }
 

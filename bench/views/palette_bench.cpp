@@ -104,7 +104,7 @@ views::palette::PaletteInputs big_inputs() {
 // start-up cost of the program, paid long before anyone opens the palette.
 void BM_PaletteOpenFirstFrame20000(benchmark::State& state) {
   ui::harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   auto [w, host] = t.open<PaletteHost>({1280, 800}, [](auto&) { return PaletteHost{}; });
   const auto inputs = big_inputs();
   auto open = [&] {

@@ -83,7 +83,7 @@ struct Fixture {
   explicit Fixture(std::size_t n) : count(n) {
     // The page's own fetches find nothing: the listings come from the benchmark.
     host.route("GET", "/api/pipeline", [](const test_support::Request&) { return test_support::Response::error(404, "not found"); });
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     bench_views::connect_to_host(t.app(), host);
     auto [win, shell] = t.open<Shell>(kWindow, [](Context<Shell>& cx) {

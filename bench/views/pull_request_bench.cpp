@@ -62,7 +62,7 @@ struct LargeRequest {
     fs::create_directories(dir);
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     ::setenv("KT_APP_ID", "vasdel-pr-bench", 1);
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     if (!test_support::seed_sample_host(host)) return;
     const auto stored = host.records_text("pull-request-files");
     if (!stored) return;

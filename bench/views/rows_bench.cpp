@@ -32,7 +32,6 @@
 namespace {
 
 using namespace ui;
-namespace blocks = views::blocks;
 
 constexpr std::size_t kRows = 5000;
 constexpr Size kWindow{1440, 900};
@@ -46,23 +45,23 @@ struct Sidebar {
   UniformListScrollHandle handle;
 
   AnyElement row(App& app, std::size_t i) const {
-    const blocks::Look look(app);
+    const views::ui::Look look(app);
     views::sidebar::TreeRow r;
     r.id = element_id("row-", i);
     r.label = "Conversation " + std::to_string(i) + " \u2014 refactor the sidebar rows";
     r.icon = views::code_view::make_file_type_icon(app, kFiles[i % 7], look.zoomed(14));
     r.detail = std::to_string(i % 60) + "m";
     r.selected = static_cast<int>(i) == selected;
-    r.trailing.push_back(blocks::make_agent_status_icon(app, static_cast<records::AgentActivity>(i % 3), look.zoomed(12)));
+    r.trailing.push_back(views::ui::make_agent_status_icon(app, static_cast<records::AgentActivity>(i % 3), look.zoomed(12)));
     r.trailing.push_back(views::ui::render_pull_request_number_chip(
         app, views::ui::PullRequestChipData{"", kStates[i % 4], static_cast<std::uint32_t>(100 + i % 900), i % 11 == 0, ""}));
     return views::sidebar::Sidebar::render_tree_row(app, std::move(r));
   }
 
   AnyElement render(Window&, Context<Sidebar>& cx) {
-    const blocks::Look look(cx.app());
-    auto root = div().size_full().flex_row().bg(blocks::hsla(look.c().app())).text_size(px(13));
-    auto column = div().id("sidebar").w(px(300)).h_full().flex_col().pt(rems(0.75f)).bg(blocks::hsla(look.c().panel()));
+    const views::ui::Look look(cx.app());
+    auto root = div().size_full().flex_row().bg(views::ui::hsla(look.c().app())).text_size(px(13));
+    auto column = div().id("sidebar").w(px(300)).h_full().flex_col().pt(rems(0.75f)).bg(views::ui::hsla(look.c().panel()));
     if (virtual_list) {
       column = std::move(column).child(uniform_list("sidebar-scroll", kRows, [this](ItemRange r, Window&, App& app) {
                                          std::vector<AnyElement> out;
@@ -98,7 +97,7 @@ struct Fixture {
   double heap_before = 0, heap_after = 0;
 
   explicit Fixture(bool virtual_list) {
-    blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     {
       auto empty = t.open_any(kWindow, [](Window&, App& app) {

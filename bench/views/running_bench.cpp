@@ -103,7 +103,7 @@ struct RunFrame {
 
   RunFrame() {
     host.seed(test_support::make_stress_seed());
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     bench_views::connect_to_host(t.app(), host);
     auto [w, v] = t.open<Sidebar>({320, 900}, [&](ui::Context<Sidebar>& cx) {

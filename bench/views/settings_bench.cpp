@@ -45,7 +45,7 @@ struct Fixture {
     std::filesystem::create_directories(dir);
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
     (void)test_support::seed_sample_host(host);
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
     h.id = host.options().id;

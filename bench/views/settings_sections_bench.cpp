@@ -53,7 +53,7 @@ struct Env {
   Env() {
     fs::create_directories(dir);
     (void)core::write_atomic(dir / "keys.json", "{}");
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     state::keymap::load_key_overrides(state::keymap::key_override_store(), dir / "keys.json");
     views::app::bind_app_keys(t.app());
   }

@@ -63,7 +63,7 @@ struct SidebarFrame {
 
   explicit SidebarFrame(std::size_t scale = 1) {
     host.seed(test_support::make_stress_seed(scale));
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
     // The host record names the server it expects: another id and the client refuses the

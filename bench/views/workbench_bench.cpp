@@ -81,7 +81,7 @@ struct Bench {
     many_tabs = tabs_of(many + "]");
     host.seed(fmt::format(R"({{"tabs":{{"grid":{},"many":{}}}}})", json::write_compact(grid_tabs),
                           json::write_compact(many_tabs)));
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};

@@ -100,7 +100,7 @@ std::shared_ptr<ui::AssetSource> with_brand_layers(std::shared_ptr<ui::AssetSour
 }
 
 std::shared_ptr<ui::AssetSource> asset_source() {
-  static const std::shared_ptr<ui::AssetSource> source = with_brand_layers(views::blocks::embedded_assets());
+  static const std::shared_ptr<ui::AssetSource> source = with_brand_layers(views::ui::embedded_assets());
   return source;
 }
 

@@ -28,19 +28,19 @@ ui::kit::Button cancel_button(std::string id, std::string label) { return ui::ki
 
 // A dialog's title names what it acts on, often with a name the host gave: one paragraph however
 // that name breaks.
-ui::AnyElement title_text(const blocks::Look& look, std::string title) {
+ui::AnyElement title_text(const ui::Look& look, std::string title) {
   core::make_one_line(title);
   return ui::div()
       .text_size(look.px(13))
       .font_weight(500)
-      .text_color(blocks::hsla(look.c().fg()))
+      .text_color(ui::hsla(look.c().fg()))
       .child(ui::text(std::move(title)).whitespace_normal());
 }
 
-ui::AnyElement body_text(const blocks::Look& look, std::string text) {
+ui::AnyElement body_text(const ui::Look& look, std::string text) {
   return ui::div()
       .text_size(look.px(13))
-      .text_color(blocks::hsla(look.c().fg_muted()))
+      .text_color(ui::hsla(look.c().fg_muted()))
       .child(ui::text(std::move(text)).whitespace_normal());
 }
 
@@ -51,7 +51,7 @@ void close_top(ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }
 }  // namespace
 
 void render_confirm_dialog(const ConfirmContent& content, ui::kit::Dialog& d, ui::Window&, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   d.width = 520 * look.z;
   d.close_button = false;
   d.title = title_text(look, *content.title);
@@ -79,7 +79,7 @@ void run_stored_action(const std::shared_ptr<DialogCallback>& action, ui::Window
 }
 
 void build_alert_dialog(ui::kit::Dialog& d, const std::string& message, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   d.width = 440 * look.z;
   d.close_button = false;
   d.content.push_back(body_text(look, message));
@@ -196,7 +196,7 @@ void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::s
 }  // namespace
 
 void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
-  const blocks::Look look(a);
+  const ui::Look look(a);
   const auto& c = look.c();
   d.width = 520 * look.z;
   d.close_button = false;
@@ -214,7 +214,7 @@ void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::ki
     d.content.push_back(ui::div()
                             .id("prompt-message")
                             .text_size(look.px(12))
-                            .text_color(blocks::hsla(c.fg_subtle()))
+                            .text_color(ui::hsla(c.fg_subtle()))
                             .child(ui::text(*op->request.hint).whitespace_normal()));
   // Enter in the field submits: the field would otherwise take it for itself.
   d.content.push_back(ui::div()
@@ -228,7 +228,7 @@ void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::ki
     d.content.push_back(ui::div()
                             .id("prompt-error")
                             .text_size(look.px(12))
-                            .text_color(blocks::hsla(c.danger()))
+                            .text_color(ui::hsla(c.danger()))
                             .child(ui::text(*op->state.error).whitespace_normal()));
   auto buttons = footer();
   if (op->request.clear_label)

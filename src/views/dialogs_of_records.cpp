@@ -15,8 +15,8 @@ namespace views::dialogs {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::AnyElement dialog_title(const Look& look, std::string title) {
   return ui::div()
@@ -48,13 +48,13 @@ ui::AnyElement labelled_icon(const Look& look, std::string_view icon, std::strin
       .flex_row()
       .items_center()
       .gap(look.px(6))
-      .child(blocks::make_icon(icon, look.zoomed(12), hsla(look.c().fg_subtle())))
+      .child(ui::make_icon(icon, look.zoomed(12), hsla(look.c().fg_subtle())))
       .child(ui::text(std::move(text)));
 }
 
 }  // namespace
 
-ui::Div render_detail_row(const blocks::Look& look, std::string_view label, std::string_view value) {
+ui::Div render_detail_row(const ui::Look& look, std::string_view label, std::string_view value) {
   return ui::div()
       .flex_row()
       .gap(ui::rems(0.75f))
@@ -130,8 +130,8 @@ void render_archived_conversation(const ArchivedConversation& content, ui::kit::
 
   std::vector<ui::AnyElement> sections;
   if (!c->summary_paragraphs.empty()) {
-    blocks::Children paragraphs;
-    blocks::push_summary_lines(a, paragraphs, c->summary_paragraphs);
+    ui::Children paragraphs;
+    ui::push_summary_lines(a, paragraphs, c->summary_paragraphs);
     sections.push_back(section(look, "Summary", std::move(paragraphs)));
   }
   if (c->last_action) {
@@ -149,9 +149,9 @@ void render_archived_conversation(const ArchivedConversation& content, ui::kit::
                        .gap(look.px(6))
                        .text_size(look.px(12))
                        .text_color(hsla(look.c().fg_faint()))
-                       .child(blocks::make_progress_ring(a, done, c->steps.size(), look.zoomed(12)))
+                       .child(ui::make_progress_ring(a, done, c->steps.size(), look.zoomed(12)))
                        .child(ui::text(std::to_string(done) + "/" + std::to_string(c->steps.size()))));
-    for (const auto& step : c->steps) rows.push_back(blocks::render_step_row(look, step));
+    for (const auto& step : c->steps) rows.push_back(ui::render_step_row(look, step));
     sections.push_back(section(look, "Steps", std::move(rows)));
   }
   if (!c->written_paths.empty()) {
@@ -223,7 +223,7 @@ void render_image_viewer(const ImageViewer& content, ui::kit::Dialog& d, ui::Win
             .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
             .text_size(look.px(12))
             .text_color(hsla(look.c().fg_subtle()))
-            .child(blocks::make_icon("open", look.zoomed(12), hsla(look.c().fg_subtle())))
+            .child(ui::make_icon("open", look.zoomed(12), hsla(look.c().fg_subtle())))
             .child(ui::text(*content.open_label))
             .on_click([open = content.open](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
               ui::kit::close_dialog(w);

@@ -247,10 +247,10 @@ std::optional<records::SavedPage> draft_page(const state::Draft& draft) {
 }
 
 ui::AnyElement render_restored_note(ui::App& app, ui::Handler<ui::ClickEvent> on_save, ui::Handler<ui::ClickEvent> on_discard) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto button = [&](std::string id, std::string label) {
-    return blocks::render_button(app, std::move(id), std::nullopt, std::move(label), blocks::ButtonStyle::Control);
+    return ui::render_button(app, std::move(id), std::nullopt, std::move(label), ui::ButtonStyle::Control);
   };
   return ui::AnyElement(
       ui::div()
@@ -265,10 +265,10 @@ ui::AnyElement render_restored_note(ui::App& app, ui::Handler<ui::ClickEvent> on
           .gap(ui::rems(0.5f))
           .rounded(ui::rems(0.375f))
           .border_1()
-          .border_color(blocks::hsla(c.line()))
-          .bg(blocks::hsla(c.panel()))
+          .border_color(ui::hsla(c.line()))
+          .bg(ui::hsla(c.panel()))
           .text_size(look.px(12))
-          .text_color(blocks::hsla(c.fg_muted()))
+          .text_color(ui::hsla(c.fg_muted()))
           .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(
               ui::text("This is what you typed before vasdel last closed; the host has not saved it yet.").whitespace_normal())))
           .child(ui::AnyElement(button("draft-save", "Save now").on_click(std::move(on_save))))

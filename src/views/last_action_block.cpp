@@ -244,20 +244,20 @@ ui::AnyElement code_text(std::string text, const std::vector<HighlightRun>& runs
 
 PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind) {
   using Kind = state::last_action::LastActionKind;
-  const blocks::Look look(app);
+  const ui::Look look(app);
   PreparedActionText out;
   const SharedCode answer = kind == Kind::Command ? cached_highlighted_code(app, shown_text) : nullptr;
   if (answer) {
     std::tie(out.text, out.runs) = highlighted_text(*answer);
   } else {
     out.text = std::string(shown_text);
-    if (kind == Kind::File && !out.text.empty()) out.runs.push_back({0, out.text.size(), blocks::hsla(look.c().fg())});
+    if (kind == Kind::File && !out.text.empty()) out.runs.push_back({0, out.text.size(), ui::hsla(look.c().fg())});
   }
   if (kind == Kind::Command) {
     auto calls = state::vasdel_command::find_cli_invocations(shown_text);
     // Found in the command as written: a call the highlighted text does not reach is not marked.
     std::erase_if(calls, [&](const auto& range) { return range.second > out.text.size(); });
-    mark_cli_invocations(out.runs, calls, blocks::hsla(look.c().accent()));
+    mark_cli_invocations(out.runs, calls, ui::hsla(look.c().accent()));
   }
   return out;
 }
@@ -303,10 +303,10 @@ void keep_shown_part(PreparedActionText& prepared) {
 
 ui::AnyElement inline_chip_block(const state::last_action::LastAction& parsed, std::string_view shown_text, bool cut,
                                  ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   auto prepared = prepare_action_text(app, shown_text, parsed.kind);
   if (cut) keep_shown_part(prepared);
-  const ui::Hsla base = blocks::hsla(look.c().fg_muted());
+  const ui::Hsla base = ui::hsla(look.c().fg_muted());
   auto box = ui::div().relative().min_w(ui::px(0));
   if (!parsed.tool) return std::move(box).child(code_text(std::move(prepared.text), prepared.runs, base));
   ui::Font label_font;
@@ -343,13 +343,13 @@ ui::AnyElement render_command_with_inline_chip(const state::last_action::LastAct
 
 ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, const std::optional<std::string>& command,
                                   bool compact) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const auto parsed = state::last_action::parse_last_action(last_action);
   const bool shell = parsed.kind == state::last_action::LastActionKind::Command;
   const std::string shown = !compact && shell && command && !command->empty() ? *command : parsed.detail;
   auto prepared = prepare_action_text(app, shown, parsed.kind);
-  auto tile = blocks::apply_tile_style(app, ui::div().id("last-action-frame"))
+  auto tile = ui::apply_tile_style(app, ui::div().id("last-action-frame"))
                   .relative()
                   .flex_row()
                   .items_start()
@@ -358,7 +358,7 @@ ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, co
                   .font_family(kMonoFont)
                   .text_size(look.px(12))
                   .line_height(look.px(kLineHeight))
-                  .text_color(blocks::hsla(c.fg_muted()));
+                  .text_color(ui::hsla(c.fg_muted()));
   if (compact) tile = std::move(tile).py(look.px(6)).px(ui::rems(0.5f));
   if (parsed.tool)
     tile = std::move(tile).child(
@@ -369,7 +369,7 @@ ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, co
                  .flex_shrink(1)
                  .flex_basis(ui::relative(0))
                  .min_w(ui::px(0))
-                 .child(code_text(std::move(prepared.text), prepared.runs, blocks::hsla(c.fg_muted()))))
+                 .child(code_text(std::move(prepared.text), prepared.runs, ui::hsla(c.fg_muted()))))
       .child(make_highlight_trigger(shown, shell ? "command.sh" : ""));
 }
 
@@ -384,13 +384,13 @@ void render_last_action_dialog(const LastActionDialog& content, ui::kit::Dialog&
   const auto parsed = state::last_action::parse_last_action(content.action);
   // One copy for the tile, one for the Copy button, which outlives this frame.
   auto shown = std::make_shared<const std::string>(dialog_shown_text(content.action, content.full_command));
-  const blocks::Look look(a);
+  const ui::Look look(a);
   const auto& c = look.c();
   d.width = 760 * look.z;
   d.title = ui::div()
                 .text_size(look.px(13))
                 .font_weight(500)
-                .text_color(blocks::hsla(c.fg()))
+                .text_color(ui::hsla(c.fg()))
                 .child(ui::text("Last action"));
   // However long the command, it scrolls inside its block and the title and buttons stay put.
   d.content.push_back(ui::div()
@@ -398,11 +398,11 @@ void render_last_action_dialog(const LastActionDialog& content, ui::kit::Dialog&
                           .flex_col()
                           .max_h(look.px(440))
                           .overflow_y_scroll()
-                          .child(blocks::apply_tile_style(a, ui::div().id("last-action-tile"))
+                          .child(ui::apply_tile_style(a, ui::div().id("last-action-tile"))
                                      .font_family(kMonoFont)
                                      .text_size(look.px(12))
                                      .line_height(look.px(kLineHeight))
-                                     .text_color(blocks::hsla(c.fg_muted()))
+                                     .text_color(ui::hsla(c.fg_muted()))
                                      .child(render_command_with_inline_chip(parsed, *shown, a))));
   d.footer = ui::div()
                  .flex_row()
@@ -425,14 +425,14 @@ void open_last_action_dialog(ui::Window& window, std::string last_action, std::o
 ui::AnyElement render_clamped_last_action(const std::string& last_action, const std::optional<std::string>& command,
                                         ui::Window& window, ui::App& app) {
   (void)window;
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const auto parsed = state::last_action::parse_last_action(last_action);
   const auto content = block_content(last_action, command);
   const std::string key = block_key(last_action, command);
   const bool tall = is_block_tall(app, key);
   // The tile's own background, which the fade of a tall block ends in.
-  const ui::Hsla code_bg = blocks::hsla(c.control());
+  const ui::Hsla code_bg = ui::hsla(c.control());
 
   // The lines at their natural height under the tool's chip; the canvas behind them measures
   // them when they are painted.
@@ -469,14 +469,14 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
       .flex_col()
       .items_start()
       .min_w(ui::px(0))
-      .child(blocks::apply_tile_style(app, ui::div().id("last-action-code"))
+      .child(ui::apply_tile_style(app, ui::div().id("last-action-code"))
                  .relative()
                  .min_w(ui::px(0))
                  .w_full()
                  .font_family(kMonoFont)
                  .text_size(look.px(12))
                  .line_height(look.px(kLineHeight))
-                 .text_color(blocks::hsla(c.fg_muted()))
+                 .text_color(ui::hsla(c.fg_muted()))
                  .child(std::move(area))
                  .child(make_highlight_trigger(content.code, content.file_name)));
 }
@@ -484,15 +484,15 @@ ui::AnyElement render_clamped_last_action(const std::string& last_action, const 
 std::optional<ui::AnyElement> render_view_more_link(const std::string& last_action, const std::optional<std::string>& command,
                                                ui::App& app) {
   if (!is_block_tall(app, block_key(last_action, command))) return std::nullopt;
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   return ui::AnyElement(ui::div()
                             .id("last-action-more")
                             .cursor_pointer()
                             .text_size(look.px(12))
                             .font_weight(400)
-                            .text_color(blocks::hsla(c.fg_faint()))
-                            .hover(ui::HoverStyle().text_color(blocks::hsla(c.fg())))
+                            .text_color(ui::hsla(c.fg_faint()))
+                            .hover(ui::HoverStyle().text_color(ui::hsla(c.fg())))
                             .child(ui::text("View more"))
                             .on_click([last_action, command](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                               show_full_last_action(last_action, command, w, a);
@@ -527,8 +527,8 @@ ui::AnyElement one_line(std::string text) {
 }  // namespace
 
 ui::AnyElement render_tool_chip(ui::App& app, std::string_view tool) {
-  const blocks::Look look(app);
-  const auto colour = blocks::hsla(tool_colour(look.c(), tool));
+  const ui::Look look(app);
+  const auto colour = ui::hsla(tool_colour(look.c(), tool));
   return ui::div()
       .flex_row()
       .flex_none()
@@ -548,7 +548,7 @@ ui::AnyElement render_tool_chip(ui::App& app, std::string_view tool) {
 }
 
 ui::AnyElement render_last_action_line(ui::App& app, std::string_view last_action, float text_size, ui::Hsla colour) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto parsed = state::last_action::parse_last_action(last_action);
   auto row = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(ui::px(text_size)).text_color(colour);
   if (parsed.tool) row = std::move(row).child(render_tool_chip(app, *parsed.tool));
@@ -557,14 +557,14 @@ ui::AnyElement render_last_action_line(ui::App& app, std::string_view last_actio
   std::ranges::replace(flat, '\n', ' ');
   const auto marks = state::vasdel_command::find_cli_invocations(flat);
   if (marks.empty()) return std::move(row).child(one_line(std::move(flat)));
-  const auto accent = blocks::hsla(look.c().accent());
+  const auto accent = ui::hsla(look.c().accent());
   auto body = ui::div().flex_row().items_center().min_w(ui::px(0)).overflow_hidden();
   std::size_t at = 0;
   for (const auto& [start, end] : marks) {
     if (start < at || end > flat.size()) continue;
     if (start > at) body = std::move(body).child(ui::div().flex_none().whitespace_nowrap().child(ui::text(flat.substr(at, start - at))));
     body = std::move(body).child(
-        blocks::render_brand_mark_label(app, text_size, flat.substr(start, end - start)).flex_none().text_color(accent));
+        ui::render_brand_mark_label(app, text_size, flat.substr(start, end - start)).flex_none().text_color(accent));
     at = end;
   }
   // What follows the last mark gives way first, cut with "…".

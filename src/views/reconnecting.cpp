@@ -44,7 +44,7 @@ std::string format_since_answer(core::Instant last, core::Instant now) {
 
 ui::AnyElement Reconnecting::render(ui::Window&, ui::Context<Reconnecting>& cx) {
   if (!health_.stuck) return ui::div().id("reconnecting").hidden();
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   auto pill = ui::div()
                   .id("reconnecting-pill")
@@ -55,15 +55,15 @@ ui::AnyElement Reconnecting::render(ui::Window&, ui::Context<Reconnecting>& cx) 
                   .px(ui::rems(0.75f))
                   .rounded_full()
                   .border_1()
-                  .border_color(blocks::hsla(c.menu_line()))
-                  .bg(blocks::hsla(c.menu()))
+                  .border_color(ui::hsla(c.menu_line()))
+                  .bg(ui::hsla(c.menu()))
                   .shadow_md()
                   .text_size(look.px(12))
-                  .text_color(blocks::hsla(c.fg_subtle()))
-                  .child(ui::div().size(look.px(6)).flex_none().rounded_full().bg(blocks::hsla(c.warning())))
+                  .text_color(ui::hsla(c.fg_subtle()))
+                  .child(ui::div().size(look.px(6)).flex_none().rounded_full().bg(ui::hsla(c.warning())))
                   .child(ui::text("Reconnecting\u2026"));
   if (health_.last_success) {
-    pill = std::move(pill).child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(
+    pill = std::move(pill).child(ui::div().text_color(ui::hsla(c.fg_faint())).child(
         ui::text("last answer " + format_since_answer(*health_.last_success, core::now()) + " ago")));
   }
   return ui::div()

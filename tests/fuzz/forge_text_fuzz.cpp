@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       [](ui::App& app, const std::string& text) {
         return ui::AnyElement(views::forge_text::render_forge_text(app, "body", text));
       },
-      [](ui::App& app) { views::blocks::install_assets(app); });
+      [](ui::App& app) { views::ui::install_assets(app); });
   screen.draw(data, size);
   return 0;
 }

@@ -116,14 +116,14 @@ TEST_F(Dialogs, ALinkTheSystemCouldNotOpenIsToldByANotice) {
     core::Result<void> reveal_path(const std::filesystem::path&) override { return {}; }
   };
   h.app().services().opener = std::make_shared<Refusing>();
-  views::common::report_open_failures(h.app());
-  views::common::open_in_browser(h.app(), "https://example.com");
-  views::common::open_in_browser(h.app(), "https://example.com");
+  views::ui::report_open_failures(h.app());
+  views::ui::open_in_browser(h.app(), "https://example.com");
+  views::ui::open_in_browser(h.app(), "https://example.com");
   h.run_until_idle();
   w().draw();
   EXPECT_EQ(notices(), std::vector<std::string>{"Could not open the link: no web browser is set up on this computer."});
   EXPECT_TRUE(w().find_text("Could not open the link: no web browser is set up on this computer."));
-  views::common::open_in_default_app(h.app(), "/tmp/vasdel-pages-1/Release-health.html");
+  views::ui::open_in_default_app(h.app(), "/tmp/vasdel-pages-1/Release-health.html");
   h.run_until_idle();
   w().draw();
   const auto& shown = root->read(h.app()).notifications();

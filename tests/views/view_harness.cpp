@@ -19,7 +19,7 @@
 namespace views_test {
 
 ViewHarness::ViewHarness() {
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   limit_requests(remote::http::Options{}.timeout);
   static std::atomic<unsigned> made{0};
   // The process id alone is no name of its own: ids come round again, and a test killed before

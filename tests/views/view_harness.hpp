@@ -166,8 +166,8 @@ inline std::vector<std::string> painted_icons(const ui::harness::TestWindow& w) 
   for (const auto& op : w.window().scene().ops()) {
     const auto* s = std::get_if<ui::draw::Svg>(&op);
     if (!s || !s->data) continue;
-    for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
-      const auto& f = views::blocks::embedded::kFiles[i];
+    for (std::size_t i = 0; i < views::ui::embedded::kFileCount; ++i) {
+      const auto& f = views::ui::embedded::kFiles[i];
       if (s->data->size() == f.size && std::equal(s->data->begin(), s->data->end(), f.bytes)) out.push_back(f.path);
     }
   }

@@ -11,7 +11,7 @@ namespace {
 // The asset source lists the icons and logos it holds; the brand pictures are found by their
 // path but never listed.
 TEST(EmbeddedAssets, ListingsLeaveTheBrandPicturesOut) {
-  const auto source = views::blocks::embedded_assets();
+  const auto source = views::ui::embedded_assets();
   const auto brand = source->list("brand/");
   ASSERT_TRUE(brand);
   EXPECT_TRUE(brand->empty());
@@ -28,7 +28,7 @@ TEST(EmbeddedAssets, ListingsLeaveTheBrandPicturesOut) {
 // Each path asks one step: the program's own pictures and the brand pictures by their path, the
 // empty path nothing at all, and a path that no step answers an error naming it.
 TEST(EmbeddedAssets, EachPathIsAnsweredOrRefusedByName) {
-  const auto source = views::blocks::embedded_assets();
+  const auto source = views::ui::embedded_assets();
   struct Case {
     std::string path;
     bool found;
@@ -70,7 +70,7 @@ TEST(EmbeddedAssets, EachPathIsAnsweredOrRefusedByName) {
 // A listing gives the interface icons in their table order (not by name), after the file-type
 // icons and before the logos.
 TEST(EmbeddedAssets, AListingKeepsTheTableOrder) {
-  const auto source = views::blocks::embedded_assets();
+  const auto source = views::ui::embedded_assets();
   const auto icons = source->list("icons/");
   ASSERT_TRUE(icons);
   const auto at = [&](const std::string& path) { return std::find(icons->begin(), icons->end(), path) - icons->begin(); };

@@ -23,7 +23,7 @@ TEST(AuthorBadge, OnlyTheOwnerWearsALetterAndEveryOtherTextIsAnAgent) {
   };
   for (const auto& c : cases) {
     blocks_test::Fixture f;
-    auto [w, v] = f.open([&](ui::App& app) { return views::blocks::render_author_badge(app, c.author); });
+    auto [w, v] = f.open([&](ui::App& app) { return views::ui::render_author_badge(app, c.author); });
     w.draw();
     std::vector<ui::harness::FoundElement> marks;
     for (const auto& e : w.all())

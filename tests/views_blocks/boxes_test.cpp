@@ -10,10 +10,10 @@
 #include "views/blocks/drag_chip.hpp"
 #include "views/blocks/ui/drop_mark.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 namespace {
 
-using namespace views::blocks;
 using namespace views::ui;
 using blocks_test::Fixture;
 

@@ -16,6 +16,7 @@
 #include "views/blocks/hints.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/document_rows.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
@@ -33,7 +34,7 @@
 
 namespace {
 
-using namespace views::blocks;
+using namespace views::ui;
 using blocks_test::children_of;
 using blocks_test::size_of;
 using blocks_test::Fixture;
@@ -348,7 +349,7 @@ TEST(Chrome, PageHeaderAndSearchFieldAtZoom) {
         return ui::div()
             .w(ui::px(700))
             .flex_col()
-            .child(views::common::render_page_header(app, {{"Issues", {}}, {"ENG-12 Fix the login", {}}}, {}, {}).id("header"))
+            .child(views::ui::render_page_header(app, {{"Issues", {}}, {"ENG-12 Fix the login", {}}}, {}, {}).id("header"))
             .child(ui::div().id("field").child(render_card(app, [] {
               std::vector<ui::AnyElement> rows;
               for (const char* t : {"one", "two", "three"}) rows.emplace_back(ui::text(t));
@@ -387,7 +388,7 @@ TEST(Chrome, PageHeaderKeepsItsActionsBesideAHugeCrumb) {
     auto [w, v] = f.open(
         [&](ui::App& app) {
           return ui::div().w(ui::px(700)).flex_col().child(
-              views::common::render_page_header(app, {{name, [](ui::Window&, ui::App&) {}}, {"ENG-12", {}}}, {},
+              views::ui::render_page_header(app, {{name, [](ui::Window&, ui::App&) {}}, {"ENG-12", {}}}, {},
                                  ui::div().id("actions").w(ui::px(60)).h(ui::px(20)))
                   .id("header"));
         },
@@ -413,10 +414,10 @@ std::optional<HeaderCrumbs> header_crumbs(float width, const std::vector<std::st
   Fixture f;
   auto [w, v] = f.open(
       [&](ui::App& app) {
-        std::vector<views::common::Crumb> crumbs;
+        std::vector<views::ui::Crumb> crumbs;
         for (const auto& label : labels) crumbs.push_back({label, {}});
         return ui::div().w(ui::px(width)).flex_col().child(
-            views::common::render_page_header(app, std::move(crumbs), {},
+            views::ui::render_page_header(app, std::move(crumbs), {},
                                               ui::div().id("actions").w(ui::px(60)).h(ui::px(20)))
                 .id("header"));
       },

@@ -11,10 +11,11 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/blocks/controls.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 namespace {
 
-using namespace views::blocks;
+using namespace views::ui;
 using blocks_test::children_of;
 using blocks_test::Fixture;
 

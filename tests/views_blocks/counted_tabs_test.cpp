@@ -8,10 +8,11 @@
 #include "views/blocks/ui/counted_tabs.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 namespace {
 
-using namespace views::blocks;
+using namespace views::ui;
 using blocks_test::Fixture;
 
 struct Strip {

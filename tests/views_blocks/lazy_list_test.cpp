@@ -13,7 +13,6 @@
 
 namespace {
 
-namespace blocks = views::blocks;
 
 std::string row_key(std::size_t i) { return "row-" + std::to_string(i); }
 
@@ -21,14 +20,14 @@ std::string row_key(std::size_t i) { return "row-" + std::to_string(i); }
 struct LongList {
   std::size_t count = 0;
   std::function<float(std::size_t)> height_of;
-  std::shared_ptr<blocks::LazyList> lazy = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<views::ui::LazyList> lazy = std::make_shared<views::ui::LazyList>();
   ui::ScrollHandle scroll;
   std::size_t most_built = 0;  // the most rows one render built since it was last cleared
   float unlaid_height = 0;     // how tall the area is taken to be before it is laid out (0: the default)
   std::size_t first_built = 0;  // the rows the first render built
 
   ui::AnyElement render(ui::Window&, ui::Context<LongList>& cx) {
-    blocks::LazyPass pass(lazy, scroll, 0, cx.entity_id(), 0, 0, unlaid_height);
+    views::ui::LazyPass pass(lazy, scroll, 0, cx.entity_id(), 0, 0, unlaid_height);
     std::vector<ui::AnyElement> rows;
     std::size_t built = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -195,7 +194,7 @@ namespace {
 // first time once the area is laid out (as a tab opened in a sidebar already showing another).
 struct StackedLists {
   std::vector<std::size_t> counts;
-  std::vector<std::shared_ptr<blocks::LazyList>> lazy;
+  std::vector<std::shared_ptr<views::ui::LazyList>> lazy;
   ui::ScrollHandle scroll;
   bool shown = false;
   std::vector<std::size_t> built;  // per list, the rows the last render built
@@ -205,7 +204,7 @@ struct StackedLists {
     built.assign(counts.size(), 0);
     float header_top = 0;
     for (std::size_t g = 0; shown && g < counts.size(); ++g) {
-      blocks::LazyPass pass(lazy[g], scroll, 0, cx.entity_id());
+      views::ui::LazyPass pass(lazy[g], scroll, 0, cx.entity_id());
       pass.start_below_header(header_top);
       std::vector<ui::AnyElement> rows;
       for (std::size_t i = 0; i < counts[g]; ++i) {
@@ -245,7 +244,7 @@ TEST(LazyListsStacked, TheFirstFrameBuildsTheRowsInSightOfEveryListAndNoneFarBel
     auto [w, v] = t.open<StackedLists>({300, 600}, [&](ui::Context<StackedLists>&) {
       StackedLists s;
       s.counts = c.counts;
-      for (std::size_t g = 0; g < c.counts.size(); ++g) s.lazy.push_back(std::make_shared<blocks::LazyList>());
+      for (std::size_t g = 0; g < c.counts.size(); ++g) s.lazy.push_back(std::make_shared<views::ui::LazyList>());
       return s;
     });
     ui::harness::TestWindow window(w);

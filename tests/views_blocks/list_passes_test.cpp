@@ -131,7 +131,7 @@ TEST(PageHeader, CrumbsAreLinksOfWhatTheyStandFor) {
   std::vector<std::string> acted;
   auto act = [&](std::string name) { return [&acted, name](ui::Window&, ui::App&) { acted.push_back(name); }; };
   auto [w, v] = f.open([&](ui::App& app) {
-    return ui::div().w(ui::px(900)).child(views::common::render_page_header(
+    return ui::div().w(ui::px(900)).child(views::ui::render_page_header(
         app,
         {{"Plain"}, {"Acted", act("Acted")}, {"Paged", {}, views::page_location::Graph{}},
          {"Both", act("Both"), views::page_location::Home{}}},
@@ -177,7 +177,7 @@ TEST(SubIssueRows, StatusIconsAreTintedByStatus) {
       {S::Done, colours->status_done()},            {S::Canceled, colours->status_canceled()},
   };
   for (const auto& [status, colour] : cases) {
-    auto [w, v] = f.open([status](ui::App& app) { return views::blocks::render_issue_status_icon(app, status, 14); });
+    auto [w, v] = f.open([status](ui::App& app) { return views::ui::render_issue_status_icon(app, status, 14); });
     std::optional<ui::Hsla> tint;
     for (const auto& op : w.window().scene().ops())
       if (auto* s = std::get_if<ui::draw::Svg>(&op)) tint = s->tint;
@@ -191,10 +191,10 @@ TEST(PresentElements, TheBuiltOnesInSlotOrder) {
     for (const auto& e : elements) out.push_back(*e.get()->element_id());
     return out;
   };
-  EXPECT_EQ(ids(views::blocks::collect_present_elements(std::array<std::optional<ui::AnyElement>, 3>{
+  EXPECT_EQ(ids(views::ui::collect_present_elements(std::array<std::optional<ui::AnyElement>, 3>{
                 std::nullopt, ui::AnyElement(ui::div().id("checks")), ui::AnyElement(ui::div().id("review"))})),
             (std::vector<std::string>{"checks", "review"}));
-  EXPECT_TRUE(views::blocks::collect_present_elements(std::array<std::optional<ui::AnyElement>, 2>{}).empty());
+  EXPECT_TRUE(views::ui::collect_present_elements(std::array<std::optional<ui::AnyElement>, 2>{}).empty());
 }
 
 TEST(SpaceOptions, NoSpaceThenSpacesInOrder) {
@@ -304,13 +304,13 @@ TEST(StateChoices, CodesGiveTheirWordAndLabelInOrderAndUnknownCodesNothing) {
 
 TEST(RequestMark, TooltipNamesStateAndKind) {
   const auto mode = state::page_prefs::exchange_app_mode(records::AppMode::Dev);
-  EXPECT_EQ(views::blocks::request_mark_tooltip("https://github.com/o/r/pull/1", "open"), "Open pull request");
-  EXPECT_EQ(views::blocks::request_mark_tooltip("https://gitlab.com/o/r/-/merge_requests/1", "merged"),
+  EXPECT_EQ(views::ui::request_mark_tooltip("https://github.com/o/r/pull/1", "open"), "Open pull request");
+  EXPECT_EQ(views::ui::request_mark_tooltip("https://gitlab.com/o/r/-/merge_requests/1", "merged"),
             "Merged merge request");
-  EXPECT_EQ(views::blocks::request_mark_tooltip("https://example.org/x", "queued"), "Open pull request");
-  EXPECT_EQ(views::blocks::request_mark_tooltip("https://example.org/x", "draft"), "Draft pull request");
+  EXPECT_EQ(views::ui::request_mark_tooltip("https://example.org/x", "queued"), "Open pull request");
+  EXPECT_EQ(views::ui::request_mark_tooltip("https://example.org/x", "draft"), "Draft pull request");
   (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-  EXPECT_EQ(views::blocks::request_mark_tooltip("https://github.com/o/r/pull/1", "closed"), "Closed update to review");
+  EXPECT_EQ(views::ui::request_mark_tooltip("https://github.com/o/r/pull/1", "closed"), "Closed update to review");
   (void)state::page_prefs::exchange_app_mode(mode);
 }
 

@@ -36,7 +36,7 @@ struct Probe {
 
 struct Fixture {
   ui::harness::TestApp t;
-  Fixture() { views::blocks::install_assets(t.app()); }
+  Fixture() { views::ui::install_assets(t.app()); }
   ui::App& app() { return t.app(); }
   std::pair<ui::harness::TestWindow, ui::View<Probe>> open(Build build, ui::Size size = {640, 400}) {
     return t.open<Probe>(size, [&](ui::Context<Probe>&) { return Probe{std::move(build)}; });

@@ -176,15 +176,15 @@ TEST(DetailRows, TheLabelKeepsItsWidthAndADoneStepTakesTheAccentIcon) {
   records::ConversationStep todo{"Ship it", false, true};
   records::ConversationStep empty{"", false, false};
   auto [w, v] = f.open([&](ui::App& app) {
-    const views::blocks::Look look(app);
+    const views::ui::Look look(app);
     return ui::div()
         .w(ui::px(360))
         .flex_col()
         .child(ui::div().id("short").flex_col().child(views::dialogs::render_detail_row(look, "Branch", "main")))
         .child(ui::div().id("long").flex_col().child(views::dialogs::render_detail_row(look, "Branch", long_value)))
-        .child(ui::div().id("done").flex_col().child(views::blocks::render_step_row(look, done)))
-        .child(ui::div().id("todo").flex_col().child(views::blocks::render_step_row(look, todo)))
-        .child(ui::div().id("empty").flex_col().child(views::blocks::render_step_row(look, empty)));
+        .child(ui::div().id("done").flex_col().child(views::ui::render_step_row(look, done)))
+        .child(ui::div().id("todo").flex_col().child(views::ui::render_step_row(look, todo)))
+        .child(ui::div().id("empty").flex_col().child(views::ui::render_step_row(look, empty)));
   });
   // The value starts at the same place whatever its length: the label's cell never gives way.
   const auto short_value = w.find_text("main");
@@ -238,7 +238,7 @@ TEST(DividerCaption, OneLineUnderARuleWhereAHintBodyWraps) {
   }
   EXPECT_TRUE(seen);
   // The rule above the caption grows with the zoom like the rest of the card.
-  const auto rule = views::blocks::hsla(views::blocks::Look(f.app()).c().menu_line());
+  const auto rule = views::ui::hsla(views::ui::Look(f.app()).c().menu_line());
   EXPECT_TRUE(std::ranges::any_of(w.all(), [&](const ui::harness::FoundElement& e) {
     return caption->contains(e.bounds.center()) && e.style && e.style->background &&
            e.style->background->color == rule && std::abs(e.bounds.size.height - 1.25f) < 0.01f;
@@ -254,12 +254,12 @@ TEST(TreeConnector, OnlyAChildBeforeAnotherGetsTheLineDown) {
     return ui::div()
         .flex_col()
         .pl(ui::px(40))
-        .child(views::blocks::wrap_tree_connector(app, ui::div().id("first").h(ui::px(20)).w(ui::px(100)), false))
-        .child(views::blocks::wrap_tree_connector(app, ui::div().id("last").h(ui::px(20)).w(ui::px(100)), true));
+        .child(views::ui::wrap_tree_connector(app, ui::div().id("first").h(ui::px(20)).w(ui::px(100)), false))
+        .child(views::ui::wrap_tree_connector(app, ui::div().id("last").h(ui::px(20)).w(ui::px(100)), true));
   });
   const auto first = w.bounds("first"), last = w.bounds("last");
   ASSERT_TRUE(first && last);
-  const auto guide = views::blocks::hsla(views::blocks::Look(f.app()).c().tree_guide());
+  const auto guide = views::ui::hsla(views::ui::Look(f.app()).c().tree_guide());
   std::vector<ui::Bounds> lines;
   for (const auto& e : w.all()) {
     if (e.style && e.style->background && e.style->background->color == guide) lines.push_back(e.bounds);
@@ -274,7 +274,7 @@ TEST(TreeConnector, OnlyAChildBeforeAnotherGetsTheLineDown) {
 TEST(EmptyState, EachDescriptionLineIsItsOwnRowInOrder) {
   Fixture f;
   auto [w, v] = f.open([](ui::App& app) {
-    return views::blocks::render_empty_state(app, "document", "Nothing here", {"One.", "Two."}, {});
+    return views::ui::render_empty_state(app, "document", "Nothing here", {"One.", "Two."}, {});
   });
   const auto one = w.find_text("One.");
   const auto two = w.find_text("Two.");

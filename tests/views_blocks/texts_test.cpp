@@ -8,6 +8,7 @@
 #include "views/blocks/chips.hpp"
 #include "views/blocks/hints.hpp"
 #include "views/blocks/document_rows.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/measure.hpp"
 #include "views/blocks/rows.hpp"
@@ -21,7 +22,7 @@
 
 namespace {
 
-using namespace views::blocks;
+using namespace views::ui;
 using namespace views::runners;
 
 TEST(SmallTexts, ByteSizes) {

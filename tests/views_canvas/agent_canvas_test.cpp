@@ -440,10 +440,10 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   ASSERT_TRUE(core::write_atomic(prefs, R"({"expert": true, "layouts": {"space.s9": "tree"}, "canvas_spaces": ["s9"]})"));
   open();
   give(sample_cards());
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Grid);
+  EXPECT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Grid);
   ASSERT_TRUE(window->click("canvas-layout-columns"));
   window->draw();
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Columns);
+  EXPECT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Columns);
   for (const char* lane : {"canvas-lane-blocked", "canvas-lane-working", "canvas-lane-idle", "canvas-lane-other"})
     EXPECT_TRUE(window->find(lane)) << lane;
   EXPECT_FALSE(window->find("canvas-card-space:s1")) << "lanes hold the agents only";
@@ -476,7 +476,7 @@ TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
   window.reset();
   open();
   give(sample_cards());
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Tree);
+  EXPECT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Tree);
   EXPECT_FALSE(window->find("canvas-card-tab:t1"));
   ASSERT_TRUE(window->click("canvas-layout-grid"));
   EXPECT_FALSE(state::canvas::CanvasPrefs::load(prefs).layouts.contains("overview.s1"));
@@ -733,7 +733,7 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
   save("link-picked");
 
   // Laid out freely with no card moved, the link takes the grid's short way below the maker's row.
-  view->update(h.app(), [](AgentCanvas& c, auto& cx) { c.on_layout_option(views::blocks::CanvasLayoutKind::Free, cx); });
+  view->update(h.app(), [](AgentCanvas& c, auto& cx) { c.on_layout_option(views::ui::CanvasLayoutKind::Free, cx); });
   window->draw();
   ASSERT_EQ(canvas().links().size(), 1u);
   EXPECT_EQ(canvas().links()[0].path, link.path);
@@ -774,7 +774,7 @@ TEST_F(AgentCanvasTest, TheNeedsYouListRevealsACardAndFoldingKeepsACardInPlace) 
   const auto waiting = sc::summarize_agents(canvas().cards()).needs_you;
   ASSERT_EQ(waiting.size(), 1u);
   const std::string id = waiting[0]->id;
-  const std::string row = "menu-row-" + views::blocks::shown_name(waiting[0]->name);
+  const std::string row = "menu-row-" + views::ui::shown_name(waiting[0]->name);
   // Away from the centre first, so that revealing has something to do.
   window->drag({600, 600}, {300, 500});
   window->draw();

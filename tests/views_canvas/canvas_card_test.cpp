@@ -505,7 +505,7 @@ TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
   const auto after = *window->bounds("canvas-card-tab:t1");
   EXPECT_NEAR(after.origin.x - before.origin.x, 100, 1.5f * z + 0.5f);
   EXPECT_NEAR(after.origin.y - before.origin.y, 50, 1.5f * z + 0.5f);
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Free);
+  EXPECT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Free);
   const auto stored = state::canvas::CanvasPrefs::load(prefs);
   EXPECT_EQ(stored.layouts.at("space.s1"), "free");
   ASSERT_TRUE(stored.positions.at("space.s1").contains("simple"));

@@ -58,21 +58,21 @@ TEST_F(CanvasInputTest, ResetLayoutOnlyInTheFreeArrangement) {
   ASSERT_TRUE(window->find("canvas-reset"));
   ASSERT_TRUE(window->click("canvas-reset"));
   window->draw();
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Grid) << "nothing to reset in the grid";
+  EXPECT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Grid) << "nothing to reset in the grid";
 
   // A card put down by hand turns the canvas free and keeps the places.
-  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::blocks::CanvasTool::Select, cx); });
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::ui::CanvasTool::Select, cx); });
   window->draw();
   const auto from = centre("canvas-card-tab:b");
   window->drag(from, {from.x + 150, from.y + 120});
   window->draw();
-  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Free);
+  ASSERT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Free);
   ASSERT_TRUE(canvas().positions().contains("simple"));
   EXPECT_NE(file().find("\"free\""), std::string::npos);
 
   ASSERT_TRUE(window->click("canvas-reset"));
   window->draw();
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Grid);
+  EXPECT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Grid);
   EXPECT_FALSE(canvas().positions().contains("simple"));
   EXPECT_EQ(file().find("\"free\""), std::string::npos);
   EXPECT_EQ(file().find("tab:b"), std::string::npos) << "the places are forgotten in the file too";
@@ -90,7 +90,7 @@ TEST_F(CanvasInputTest, ToolButtonsKeepTheirSizeAndADisabledOneItsTooltip) {
     EXPECT_FLOAT_EQ(b->size.width, 28) << id;
     EXPECT_FLOAT_EQ(b->size.height, 28) << id;
   }
-  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Grid);
+  ASSERT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Grid);
   const auto reset = window->find("canvas-reset");
   ASSERT_TRUE(reset && reset->style);
   EXPECT_EQ(reset->style->rare.or_default().opacity, 0.4f);
@@ -104,7 +104,7 @@ TEST_F(CanvasInputTest, ToolButtonsKeepTheirSizeAndADisabledOneItsTooltip) {
 }
 
 TEST_F(CanvasInputTest, FitBringsBackACardDraggedAboveAndLeftOfTheOthers) {
-  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::blocks::CanvasTool::Select, cx); });
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::ui::CanvasTool::Select, cx); });
   window->draw();
   // Far out past the top left corner, in three drags.
   for (int i = 0; i < 3; ++i) {
@@ -112,7 +112,7 @@ TEST_F(CanvasInputTest, FitBringsBackACardDraggedAboveAndLeftOfTheOthers) {
     window->drag(from, {from.x - 500, from.y - 400});
     window->draw();
   }
-  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Free);
+  ASSERT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Free);
   ASSERT_TRUE(window->click("canvas-fit"));
   window->draw();
   for (const char* id : {"canvas-card-space:s1", "canvas-card-tab:a", "canvas-card-tab:b"}) {
@@ -153,7 +153,7 @@ TEST_F(CanvasInputTest, MiddleButtonPansAndPinchZooms) {
 // pointer's pixels over the zoom), turns the canvas free and keeps the places of the current mode;
 // a drag whose button was let go outside the window ends at the next move without a button.
 TEST_F(CanvasInputTest, ACardMovesOnlyPastThreePixelsAndLandsInCanvasUnits) {
-  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::blocks::CanvasTool::Select, cx); });
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.on_tool_option(views::ui::CanvasTool::Select, cx); });
   window->draw();
   const auto placed = [&](const std::string& id) {
     for (const auto& p : canvas().compute_card_layout().cards)
@@ -167,7 +167,7 @@ TEST_F(CanvasInputTest, ACardMovesOnlyPastThreePixelsAndLandsInCanvasUnits) {
   window->mouse_move({from.x + 2, from.y}, ui::MouseButton::Left);
   window->mouse_up({from.x + 2, from.y});
   window->draw();
-  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Grid) << "2 pixels is a click";
+  EXPECT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Grid) << "2 pixels is a click";
   EXPECT_EQ(placed("tab:b"), start);
 
   view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.zoom_at(0.5f / c.zoom(), {0, 0}, cx); });
@@ -179,7 +179,7 @@ TEST_F(CanvasInputTest, ACardMovesOnlyPastThreePixelsAndLandsInCanvasUnits) {
   // Let go outside: the next move without a button puts the card down.
   window->mouse_move({at.x + 100, at.y});
   window->draw();
-  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayoutKind::Free);
+  ASSERT_EQ(canvas().arrangement(), views::ui::CanvasLayoutKind::Free);
   EXPECT_FLOAT_EQ(canvas().positions().at("simple").at("tab:b").x, start.x + 200) << "100 px at zoom 0.5";
   EXPECT_FLOAT_EQ(canvas().positions().at("simple").at("tab:b").y, start.y);
   EXPECT_NE(file().find("\"tab:b\""), std::string::npos) << "saved when put down";

@@ -21,7 +21,7 @@ namespace card_icon_test {
 namespace {
 
 namespace sc = state::canvas;
-namespace vb = views::blocks;
+namespace vb = views::ui;
 using records::AgentActivity;
 using records::WaitingKind;
 

@@ -27,7 +27,7 @@ TEST(ChatPieces, TheAttachmentPillIsAFilledRowCutAtItsWidthLimit) {
     SCOPED_TRACE(zoom);
     const float z = static_cast<float>(zoom) / 100.0f;
     ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     theme::set_ui_zoom_percent(t.app(), zoom);
     auto [w, v] = t.open<Probe>({900, 200}, [&](ui::Context<Probe>&) {
       return Probe{[&](ui::App& app) {
@@ -75,7 +75,7 @@ TEST(ChatPieces, RequestCardAndCodeBlockSpacingStaysInRems) {
   for (int zoom : {100, 150}) {
     SCOPED_TRACE(zoom);
     ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     theme::set_ui_zoom_percent(t.app(), zoom);
     auto [w, v] = t.open<Probe>({900, 400}, [&](ui::Context<Probe>&) {
       return Probe{[&](ui::App& app) {

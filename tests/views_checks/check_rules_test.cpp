@@ -263,7 +263,7 @@ class LogColours : public ::testing::Test {
 };
 
 TEST_F(LogColours, SpansBecomeRunsAndSearchMarksLieOverThem) {
-  const views::blocks::Look look(app());
+  const views::ui::Look look(app());
   const auto& c = look.c();
   const auto ansi = [&](std::size_t i) {
     const auto& e = c.ansi(i);
@@ -275,7 +275,7 @@ TEST_F(LogColours, SpansBecomeRunsAndSearchMarksLieOverThem) {
                                              records::CheckLogColor(std::string("#ff00"))})
     EXPECT_FALSE(vc::resolve_log_color(app(), none).has_value());
 
-  const ui::Hsla base = views::blocks::hsla(c.fg_muted());
+  const ui::Hsla base = views::ui::hsla(c.fg_muted());
   const ui::FontWeight normal{};
   CheckLogLine l = line(1, "abcd");
   l.spans = std::vector<records::CheckLogSpan>{{"ab", records::CheckLogColor(std::uint8_t{1}), {}, true, false, false, false},
@@ -293,7 +293,7 @@ TEST_F(LogColours, SpansBecomeRunsAndSearchMarksLieOverThem) {
                                                {"cd", records::CheckLogColor(std::string("#ff0000")), {}, false, true, false, false}};
   runs = vc::log_line_runs(app(), l, "", 0.25f, base, normal);
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].color, views::blocks::hsla(c.fg_subtle()));
+  EXPECT_EQ(runs[0].color, views::ui::hsla(c.fg_subtle()));
   EXPECT_FLOAT_EQ(runs[1].color.a, 0.7f);
 
   // A mark inside a bold red span keeps bold and red with the match background; a mark over
@@ -306,7 +306,7 @@ TEST_F(LogColours, SpansBecomeRunsAndSearchMarksLieOverThem) {
   EXPECT_EQ(runs[1].color, ui::rgb(0xff0000));
   EXPECT_EQ(runs[1].font.weight.value, 700);
   ASSERT_TRUE(runs[1].background);
-  EXPECT_FLOAT_EQ(runs[1].background->a, views::blocks::hsla(c.warning()).a * 0.55f);
+  EXPECT_FLOAT_EQ(runs[1].background->a, views::ui::hsla(c.warning()).a * 0.55f);
   EXPECT_EQ(runs[2].color, base);
   ASSERT_TRUE(runs[2].background);
   EXPECT_FALSE(runs[3].background.has_value());

@@ -152,13 +152,13 @@ TEST(ChecksHint, AnOpenMenuLeavesTheHintEmpty) {
   header.request.checks = {1, 0, 0, 0};
   header.request.check_list = {check("build", CheckState::Passed)};
   auto [window, view] = h.open<Header>([&](auto&) { return header; }, {400, 200});
-  views::blocks::note_popup_menu_opened(h.app());
+  views::ui::note_popup_menu_opened(h.app());
   window.mouse_move(window.bounds("pr-checks-indicator")->center());
   // Until nothing is left to run: the tooltip's delay is a timer, so a tooltip that would open has.
   h.t.run_until_idle();
   EXPECT_FALSE(window.find("checks-hint").has_value());
   EXPECT_FALSE(window.find_text("build").has_value());
-  views::blocks::note_popup_menu_closed(h.app());
+  views::ui::note_popup_menu_closed(h.app());
 }
 
 }  // namespace

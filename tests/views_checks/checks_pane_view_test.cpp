@@ -572,10 +572,10 @@ std::optional<float> caret_turn(ui::harness::TestWindow& window, const std::stri
   const auto row = window.bounds(id);
   if (!row) return std::nullopt;
   std::string_view caret_svg;
-  for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i)
-    if (std::string_view(views::blocks::embedded::kFiles[i].path) == "icons/caret.svg")
-      caret_svg = {reinterpret_cast<const char*>(views::blocks::embedded::kFiles[i].bytes),
-                   views::blocks::embedded::kFiles[i].size};
+  for (std::size_t i = 0; i < views::ui::embedded::kFileCount; ++i)
+    if (std::string_view(views::ui::embedded::kFiles[i].path) == "icons/caret.svg")
+      caret_svg = {reinterpret_cast<const char*>(views::ui::embedded::kFiles[i].bytes),
+                   views::ui::embedded::kFiles[i].size};
   for (const auto& op : window.window().scene().ops())
     if (const auto* svg = std::get_if<ui::draw::Svg>(&op);
         svg && svg->data && *svg->data == caret_svg && row->contains(svg->bounds.center()))

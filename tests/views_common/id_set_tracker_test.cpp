@@ -6,7 +6,7 @@
 
 namespace {
 
-using views::common::IdSetItem;
+using views::ui::IdSetItem;
 
 std::vector<IdSetItem> items(std::initializer_list<const char*> ids) {
   std::vector<IdSetItem> out;
@@ -22,7 +22,7 @@ std::vector<std::string> ids_of(const std::vector<IdSetItem>& list) {
 
 // Each sync against the one before: what came, what went, and whether the number of ids moved.
 TEST(IdSetTracker, ReportsWhatEachRefreshAddedAndRemoved) {
-  views::common::IdSetTracker tracker;
+  views::ui::IdSetTracker tracker;
   struct Step {
     const char* name;
     std::vector<IdSetItem> shown;
@@ -51,7 +51,7 @@ TEST(IdSetTracker, ReportsWhatEachRefreshAddedAndRemoved) {
     EXPECT_EQ(tracker.count(), step.count);
   }
   // Added items are whole copies, not only their ids.
-  views::common::IdSetTracker fresh;
+  views::ui::IdSetTracker fresh;
   const auto change = fresh.sync(items({"x"}));
   ASSERT_EQ(change.added.size(), 1u);
   EXPECT_EQ(change.added[0], (IdSetItem{"x", "name x", ""}));

@@ -20,7 +20,6 @@
 
 namespace {
 
-namespace common = views::common;
 
 records::AgentProviderOption provider(std::string tool, std::vector<records::AgentModelOption> models,
                                       std::vector<std::string> efforts, std::optional<std::string> input = std::nullopt) {
@@ -42,7 +41,7 @@ TEST(SharedPieces, AvatarInitials) {
   };
   for (const auto& [login, initial] : cases) {
     SCOPED_TRACE(login);
-    EXPECT_EQ(common::avatar_initial(login), initial);
+    EXPECT_EQ(views::ui::avatar_initial(login), initial);
   }
 }
 
@@ -71,8 +70,8 @@ TEST(SharedPieces, PickerLabelsAndTheModelPickersPresence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(common::model_input_mode(c.provider), c.mode);
-    EXPECT_EQ(common::describe_model_choice(c.provider, c.model, c.effort), c.label);
+    EXPECT_EQ(views::ui::model_input_mode(c.provider), c.mode);
+    EXPECT_EQ(views::ui::describe_model_choice(c.provider, c.model, c.effort), c.label);
   }
 }
 
@@ -85,7 +84,7 @@ struct Bar {
   std::shared_ptr<ui::Bounds> agent_bounds = std::make_shared<ui::Bounds>();
   int model_clicks = 0, agent_clicks = 0;
   ui::AnyElement render(ui::Window&, ui::Context<Bar>& cx) {
-    common::PickerBar b;
+    views::ui::PickerBar b;
     b.id_prefix = prefix;
     b.catalog.providers = providers;
     b.catalog.caveman = caveman_offer;
@@ -95,7 +94,7 @@ struct Bar {
     auto weak = cx.weak_view();
     b.on_model_click = [weak](ui::Window&, ui::App& app) { (void)weak.update(app, [](Bar& x, auto&) { ++x.model_clicks; }); };
     b.on_agent_click = [weak](ui::Window&, ui::App& app) { (void)weak.update(app, [](Bar& x, auto&) { ++x.agent_clicks; }); };
-    return ui::div().size_full().flex_col().justify_end().child(common::render_agent_model_pickers(cx.app(), std::move(b)));
+    return ui::div().size_full().flex_col().justify_end().child(views::ui::render_agent_model_pickers(cx.app(), std::move(b)));
   }
 };
 
@@ -240,13 +239,13 @@ struct Labels {
         .flex_col()
         .gap(ui::px(6))
         .p(ui::px(8))
-        .child(common::render_space_label(app, &docs, std::nullopt, "docs", 12, false))
-        .child(ui::div().w(ui::px(160)).child(common::render_space_label(app, &tree, std::nullopt, "tree", 12, true)))
-        .child(common::render_space_label(app, nullptr, std::nullopt, "gone", 12, false))
-        .child(common::render_branch_chip(app, std::nullopt, "none", 12, false))
-        .child(common::render_steps_count(app, {false, false, false}))
-        .child(common::render_steps_count(app, {}))
-        .child(common::make_avatar(app, "app/renovate", std::nullopt));
+        .child(views::ui::render_space_label(app, &docs, std::nullopt, "docs", 12, false))
+        .child(ui::div().w(ui::px(160)).child(views::ui::render_space_label(app, &tree, std::nullopt, "tree", 12, true)))
+        .child(views::ui::render_space_label(app, nullptr, std::nullopt, "gone", 12, false))
+        .child(views::ui::render_branch_chip(app, std::nullopt, "none", 12, false))
+        .child(views::ui::render_steps_count(app, {false, false, false}))
+        .child(views::ui::render_steps_count(app, {}))
+        .child(views::ui::make_avatar(app, "app/renovate", std::nullopt));
   }
 };
 
@@ -272,8 +271,8 @@ std::string icon_in(ui::harness::TestWindow& window, const std::string& id) {
   if (!box) return "";
   for (const auto& op : window.window().scene().ops())
     if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && box->contains(svg->bounds.center()) && svg->data)
-      for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
-        const auto& file = views::blocks::embedded::kFiles[i];
+      for (std::size_t i = 0; i < views::ui::embedded::kFileCount; ++i) {
+        const auto& file = views::ui::embedded::kFiles[i];
         if (std::string_view(reinterpret_cast<const char*>(file.bytes), file.size) == *svg->data) return file.path;
       }
   return "";
@@ -284,8 +283,8 @@ struct OneLabel {
   bool branch = false;
   ui::AnyElement render(ui::Window&, ui::Context<OneLabel>& cx) {
     const float size = 12 * theme::ui_zoom_factor(cx.app());
-    auto label = branch ? common::render_branch_chip(cx.app(), common::BranchRef{"fix/login", "/src/web"}, "k", size, false)
-                        : common::render_space_label(cx.app(), &space, std::nullopt, "k", size, false);
+    auto label = branch ? views::ui::render_branch_chip(cx.app(), views::ui::BranchRef{"fix/login", "/src/web"}, "k", size, false)
+                        : views::ui::render_space_label(cx.app(), &space, std::nullopt, "k", size, false);
     return ui::div().size_full().p(ui::px(8)).child(ui::div().w(ui::px(300)).child(std::move(label)));
   }
 };
@@ -353,7 +352,7 @@ struct HintedLabels {
         .size_full()
         .flex_col()
         .p(ui::px(8))
-        .child(ui::div().w(ui::px(180)).child(common::render_space_label(cx.app(), &web, std::nullopt, "web", 12, true)));
+        .child(ui::div().w(ui::px(180)).child(views::ui::render_space_label(cx.app(), &web, std::nullopt, "web", 12, true)));
   }
 };
 
@@ -367,26 +366,26 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   EXPECT_TRUE(h.run_until([&] { return window.find_text("/home/me/src/web-frontend").has_value(); }));
   EXPECT_EQ(window.find_all_text("web-frontend").size(), 2u);  // the label and the hint's title
   ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-place-hint.png", VASDEL_BINARY_DIR)));
-  views::blocks::note_popup_menu_opened(h.app());  // a menu opening draws the window again
+  views::ui::note_popup_menu_opened(h.app());  // a menu opening draws the window again
   h.app().refresh_windows();
   // Until nothing is left to run: the tooltip's delay is a timer, so a tooltip that would open has.
   h.t.run_until_idle();
   EXPECT_FALSE(window.find_text("/home/me/src/web-frontend").has_value());
-  views::blocks::note_popup_menu_closed(h.app());
+  views::ui::note_popup_menu_closed(h.app());
 
   auto text = std::make_shared<const std::string>("Close this tab");
-  views::blocks::get_tooltip_suppress_flag(h.app()) = true;
+  views::ui::get_tooltip_suppress_flag(h.app()) = true;
   EXPECT_EQ(views::ui::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
   EXPECT_NE(views::ui::build_text_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
-  views::blocks::get_tooltip_suppress_flag(h.app()) = false;
+  views::ui::get_tooltip_suppress_flag(h.app()) = false;
   EXPECT_NE(views::ui::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
 
   // A split tab's preview gives way to an open menu as well.
   const auto preview = views::sidebar::tabs::LayoutPreview::build_tooltip("Split", {});
   EXPECT_EQ(preview(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::tabs::LayoutPreview");
-  views::blocks::note_popup_menu_opened(h.app());
+  views::ui::note_popup_menu_opened(h.app());
   EXPECT_EQ(preview(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
-  views::blocks::note_popup_menu_closed(h.app());
+  views::ui::note_popup_menu_closed(h.app());
 
   // The other hint views go by their own type names.
   EXPECT_EQ(views::workbench::LaunchHint::build_tooltip({})(window.window(), h.app()).type_name(),
@@ -422,11 +421,11 @@ TEST(SharedPieces, TextHintCardsHeadingRuleAndWrappedBody) {
   EXPECT_LE(text->bounds.size.width, 360.0f * theme::ui_zoom_factor(h.app()) + 0.5f);
   EXPECT_GT(text->bounds.size.height, 1.5f * title->bounds.size.height);  // it wraps
   ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-text-hint.png", VASDEL_BINARY_DIR)));
-  views::blocks::note_popup_menu_opened(h.app());
+  views::ui::note_popup_menu_opened(h.app());
   h.app().refresh_windows();
   window.draw();
   EXPECT_FALSE(window.find_text("Fix login"));
-  views::blocks::note_popup_menu_closed(h.app());
+  views::ui::note_popup_menu_closed(h.app());
 }
 
 }  // namespace

@@ -19,7 +19,6 @@
 
 namespace {
 
-namespace common = views::common;
 using records::PullRequestBadge;
 
 constexpr const char* kWeb = "https://github.com/acme/web/pull/42";
@@ -70,11 +69,11 @@ struct Triggers {
     auto trigger = [](const char* id) { return ui::AnyElement(ui::div().id(id).w(ui::px(60)).h(ui::px(20)).child(ui::text(id))); };
     auto row = ui::div().flex_row().gap(ui::px(8));
     if (!badges.empty())
-      row = std::move(row).child(ui::kit::with_tooltip("one-tip", trigger("one"), common::build_pull_request_card(badges.front(), "s-web")).hoverable());
+      row = std::move(row).child(ui::kit::with_tooltip("one-tip", trigger("one"), views::ui::build_pull_request_card(badges.front(), "s-web")).hoverable());
     row = std::move(row)
-              .child(ui::kit::with_tooltip("many-tip", trigger("many"), common::build_pull_requests_card(badges, "s-web")).hoverable())
+              .child(ui::kit::with_tooltip("many-tip", trigger("many"), views::ui::build_pull_requests_card(badges, "s-web")).hoverable())
               .child(ui::kit::with_tooltip("last-tip", trigger("last"),
-                                           common::build_last_action_hint("Ran the tests", std::nullopt)));
+                                           views::ui::build_last_action_hint("Ran the tests", std::nullopt)));
     return ui::div()
         .size_full()
         .p(ui::px(12))
@@ -113,30 +112,30 @@ TEST(PullRequestCards, TheBadgeLineStandsInForARequestTheCacheDoesNotHold) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto card = common::make_pull_request_card(c.badge, "s-docs", 0);
+    const auto card = views::ui::make_pull_request_card(c.badge, "s-docs", 0);
     EXPECT_FALSE(card.card);
     EXPECT_EQ(card.badge, c.badge);
     EXPECT_EQ(card.badge_line(), c.line);
   }
   // A cached request carries its card lines.
-  const auto full = common::make_pull_request_card(badge(kWeb, 42, "OPEN"), "s-web", state::relative_time::now_millis());
+  const auto full = views::ui::make_pull_request_card(badge(kWeb, 42, "OPEN"), "s-web", state::relative_time::now_millis());
   ASSERT_TRUE(full.card);
   EXPECT_EQ(full.card->more_failing_checks, 2u);
 
   // Studio mode keeps the forge's sign.
   const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-  EXPECT_EQ(common::make_pull_request_card(badge(kDocs, 3, "OPEN"), "", 0).badge_line(), "#3 \u00B7 OPEN");
-  EXPECT_EQ(common::make_pull_request_card(badge("https://gitlab.com/acme/api/-/merge_requests/8", 8, "OPEN"), "", 0)
+  EXPECT_EQ(views::ui::make_pull_request_card(badge(kDocs, 3, "OPEN"), "", 0).badge_line(), "#3 \u00B7 OPEN");
+  EXPECT_EQ(views::ui::make_pull_request_card(badge("https://gitlab.com/acme/api/-/merge_requests/8", 8, "OPEN"), "", 0)
                 .badge_line(),
             "!8 \u00B7 OPEN");
   (void)state::page_prefs::exchange_app_mode(was);
 
-  const auto many = common::make_pull_requests_card({badge(kWeb, 42, "OPEN"), badge(kDocs, 9, "OPEN", true)}, "s-web", 0);
+  const auto many = views::ui::make_pull_requests_card({badge(kWeb, 42, "OPEN"), badge(kDocs, 9, "OPEN", true)}, "s-web", 0);
   ASSERT_EQ(many.entries.size(), 2u);
   EXPECT_TRUE(many.entries[0].card);
   EXPECT_EQ(many.entries[1].main_text(), "Pull request #9");
   EXPECT_EQ(many.entries[1].subtitle(), "Draft");
-  EXPECT_TRUE(common::make_pull_requests_card({}, "s-web", 0).entries.empty());
+  EXPECT_TRUE(views::ui::make_pull_requests_card({}, "s-web", 0).entries.empty());
 }
 
 TEST(PullRequestCards, HoveringShowsTheCardsAndTheirRowsOpenWhatTheyName) {
@@ -170,8 +169,8 @@ TEST(PullRequestCards, HoveringShowsTheCardsAndTheirRowsOpenWhatTheyName) {
 
 // The cards as a page would show them in place: their rows answer clicks.
 struct Cards {
-  ui::View<common::PullRequestCard> one;
-  ui::View<common::PullRequestsCard> many;
+  ui::View<views::ui::PullRequestCard> one;
+  ui::View<views::ui::PullRequestsCard> many;
   ui::AnyElement render(ui::Window&, ui::Context<Cards>&) {
     return ui::div().size_full().flex_row().gap(ui::px(8)).p(ui::px(8)).child(ui::AnyView(one)).child(ui::AnyView(many));
   }
@@ -189,10 +188,10 @@ TEST(PullRequestCards, RowsOpenTheRequestTheChecksOrTheChecksPage) {
   auto [window, view] = h.open<Cards>(
       [&](auto& cx) {
         Cards c;
-        c.one = cx.app().template new_view<common::PullRequestCard>(
-            [&](auto&) { return common::make_pull_request_card(badge(kWeb, 42, "OPEN"), "s-web", now); });
-        c.many = cx.app().template new_view<common::PullRequestsCard>([&](auto&) {
-          return common::make_pull_requests_card({badge(kWeb, 42, "OPEN"), badge(kDocs, 9, "OPEN", true)}, "s-docs", now);
+        c.one = cx.app().template new_view<views::ui::PullRequestCard>(
+            [&](auto&) { return views::ui::make_pull_request_card(badge(kWeb, 42, "OPEN"), "s-web", now); });
+        c.many = cx.app().template new_view<views::ui::PullRequestsCard>([&](auto&) {
+          return views::ui::make_pull_requests_card({badge(kWeb, 42, "OPEN"), badge(kDocs, 9, "OPEN", true)}, "s-docs", now);
         });
         return c;
       },
@@ -221,7 +220,7 @@ TEST(PullRequestCards, AnOpenMenuSilencesTheRequestCardsNotTheLastActionAndAnEmp
   Triggers t;
   t.badges = {badge(kDocs, 9, "OPEN")};
   auto [window, view] = h.open<Triggers>([&](auto&) { return t; }, {560, 300});
-  views::blocks::note_popup_menu_opened(h.app());
+  views::ui::note_popup_menu_opened(h.app());
   rest_on(h, window, "one");
   EXPECT_FALSE(window.find("pr-card").has_value());
   EXPECT_FALSE(window.find_text("#9 \u00B7 OPEN").has_value());
@@ -229,7 +228,7 @@ TEST(PullRequestCards, AnOpenMenuSilencesTheRequestCardsNotTheLastActionAndAnEmp
   rest_on(h, window, "last");
   EXPECT_TRUE(window.find("last-action-hint").has_value());
   EXPECT_TRUE(window.find_text("Ran the tests").has_value());
-  views::blocks::note_popup_menu_closed(h.app());
+  views::ui::note_popup_menu_closed(h.app());
   rest_on(h, window, "one");
   EXPECT_TRUE(window.find_text("#9 \u00B7 OPEN").has_value());
 
@@ -275,9 +274,9 @@ TEST(PullRequestBadges, OrderKeepsTheLastOfAnAddressAndTheNeediestFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::pair<std::uint32_t, std::string>> got;
-    for (const auto& r : common::order_pull_request_badges(c.rows)) got.emplace_back(r.badge.number, r.badge.state);
+    for (const auto& r : views::ui::order_pull_request_badges(c.rows)) got.emplace_back(r.badge.number, r.badge.state);
     EXPECT_EQ(got, c.order);
-    const auto choice = common::choose_pull_request_badge(c.rows);
+    const auto choice = views::ui::choose_pull_request_badge(c.rows);
     ASSERT_EQ(choice.has_value(), c.chosen.has_value());
     if (!choice) continue;
     EXPECT_EQ(choice->badge.number, c.order.front().first);
@@ -294,7 +293,7 @@ struct BadgeRow {
     const auto colors = theme::get_or_build_current(cx.app());
     auto row = ui::div().id("row").w(ui::px(300)).h(ui::px(28)).flex_row().items_center().bg(theme::to_ui(colors->panel()));
     row = std::move(row).on_click([clicks = row_clicks](const ui::ClickEvent&, ui::Window&, ui::App&) { ++*clicks; });
-    auto badge = common::render_pull_request_badge(
+    auto badge = views::ui::render_pull_request_badge(
         cx.app(), rows, "s-web", "s-web", "s-web",
         [opened = opened](const std::string& space, std::uint32_t number, ui::Window&, ui::App&) {
           opened->emplace_back(space, number);

@@ -10,7 +10,6 @@
 namespace {
 
 using test_support::Response;
-namespace common = views::common;
 
 std::string one_pixel_png() {
   return *core::base64_decode(
@@ -51,12 +50,12 @@ TEST(RemoteImages, OnlyTheFourPictureTypesUpToOneMebibyte) {
       r.status = static_cast<std::uint16_t>(c.status);
       return r;
     });
-    EXPECT_EQ(common::fetch_remote_image(h.host.url() + "/pictures/p.png").has_value(), c.image);
+    EXPECT_EQ(views::ui::fetch_remote_image(h.host.url() + "/pictures/p.png").has_value(), c.image);
   }
-  EXPECT_EQ(common::remote_image_format("image/jpeg"), "jpeg");
-  EXPECT_EQ(common::remote_image_format("image/webp"), "webp");
-  EXPECT_EQ(common::remote_image_format("image/gif"), "gif");
-  EXPECT_FALSE(common::fetch_remote_image("http://127.0.0.1:1/nothing.png").has_value());
+  EXPECT_EQ(views::ui::remote_image_format("image/jpeg"), "jpeg");
+  EXPECT_EQ(views::ui::remote_image_format("image/webp"), "webp");
+  EXPECT_EQ(views::ui::remote_image_format("image/gif"), "gif");
+  EXPECT_FALSE(views::ui::fetch_remote_image("http://127.0.0.1:1/nothing.png").has_value());
 }
 
 struct Avatars {
@@ -64,7 +63,7 @@ struct Avatars {
   ui::AnyElement render(ui::Window&, ui::Context<Avatars>&) {
     auto column = ui::div().size_full().flex_col();
     for (int i = 0; i < 40; ++i)
-      column = std::move(column).child(ui::img(common::remote_image_source(url)).id("avatar-" + std::to_string(i)).size(ui::px(16)));
+      column = std::move(column).child(ui::img(views::ui::remote_image_source(url)).id("avatar-" + std::to_string(i)).size(ui::px(16)));
     return column;
   }
 };
@@ -93,7 +92,7 @@ TEST(RemoteImages, APictureShownInManyRowsIsFetchedOnce) {
   }
   EXPECT_EQ(h.requests_to("GET /pictures/a.png"), 1u);
   EXPECT_EQ(h.requests_to("GET /pictures/gone.png"), 1u);
-  EXPECT_EQ(common::remote_image_fetches(h.app()), 2u);
+  EXPECT_EQ(views::ui::remote_image_fetches(h.app()), 2u);
   // The picture now draws in every row; the one that could not be had draws nothing.
   for (const char* id : {"avatar-0", "avatar-39"}) {
     auto found = window.find(id);

@@ -200,14 +200,14 @@ TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    views::common::SoundChoiceState state;
+    views::ui::SoundChoiceState state;
     const SoundEvent other = c.kind == SoundEvent::Finished ? SoundEvent::NeedsYou : SoundEvent::Finished;
     state.errors[other] = "the other alert's";
     state.errors[c.kind] = "an earlier one";
     state.choosing = c.kind;
     records::SoundPrefs prefs;
     const records::SoundPrefs before = prefs;
-    EXPECT_EQ(views::common::apply_chosen_file(state, prefs, c.chosen, c.folder), c.kept);
+    EXPECT_EQ(views::ui::apply_chosen_file(state, prefs, c.chosen, c.folder), c.kept);
     EXPECT_FALSE(state.choosing);
     EXPECT_EQ(state.errors[other], "the other alert's");
     const auto& setting = c.kind == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
@@ -226,10 +226,10 @@ TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
     }
   }
 
-  views::common::SoundChoiceState cancelled;
+  views::ui::SoundChoiceState cancelled;
   cancelled.choosing = SoundEvent::Finished;
   cancelled.errors[SoundEvent::Finished] = "kept";
-  views::common::clear_choosing(cancelled);
+  views::ui::clear_choosing(cancelled);
   EXPECT_FALSE(cancelled.choosing);
   EXPECT_EQ(cancelled.errors[SoundEvent::Finished], "kept");
 }

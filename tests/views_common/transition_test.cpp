@@ -11,7 +11,7 @@ namespace transition_test {
 namespace {
 
 using namespace std::chrono_literals;
-using views::common::Transition;
+using views::ui::Transition;
 
 TEST(Transition, ValueAtAnInstant) {
   const core::Instant t0 = core::now();

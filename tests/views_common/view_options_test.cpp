@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace vc = views::common;
+namespace vc = views::ui;
 using views::menu::MenuEntry;
 
 struct Strip {

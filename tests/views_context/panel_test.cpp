@@ -115,8 +115,8 @@ class Panel : public views_test::RootedTest<ContextPanel> {
     if (!row) return "";
     for (const auto& op : w().window().scene().ops())
       if (const auto* svg = std::get_if<ui::draw::Svg>(&op); svg && row->contains(svg->bounds.center()) && svg->data)
-        for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
-          const auto& file = views::blocks::embedded::kFiles[i];
+        for (std::size_t i = 0; i < views::ui::embedded::kFileCount; ++i) {
+          const auto& file = views::ui::embedded::kFiles[i];
           if (std::string_view(reinterpret_cast<const char*>(file.bytes), file.size) == *svg->data &&
               std::string_view(file.path) != "icons/caret.svg")
             return file.path;

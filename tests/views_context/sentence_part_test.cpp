@@ -45,7 +45,7 @@ Shown shown(ui::harness::TestWindow& w) {
 
 TEST(SentenceParts, OneTextWithItsNamesSetApartAndADotsForANameNotKnownYet) {
   ui::harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   auto [w, v] = t.open<Probe>({440, 200}, [](ui::Context<Probe>&) {
     return Probe{{vc::Emphasised{"Claude"}, vc::Plain{" is opening a terminal"}, vc::Plain{" in "}, vc::Pending{}}};
   });

@@ -1012,7 +1012,7 @@ TEST_F(EditorPageScreen, AnImageAttachmentShowsItsPictureFetchedOnceFromTheHost)
     window->draw();
     return window->find("image-frame-p1-inline").has_value();
   })) << "the page gives its editor the host's files and the document's attachments";
-  EXPECT_TRUE(window->find_text("Shot.png \u00b7 " + views::blocks::format_byte_size(70) + " \u00b7 1\u00d71").has_value());
+  EXPECT_TRUE(window->find_text("Shot.png \u00b7 " + views::ui::format_byte_size(70) + " \u00b7 1\u00d71").has_value());
   window->window().refresh();
   window->draw();
   h.run_until_idle();

@@ -92,11 +92,11 @@ class EditorScreen : public ::testing::Test {
     explicit Frame(ui::Context<Frame>& cx) : editor(cx.new_view<BlockEditor>([](auto& ecx) { return BlockEditor(ecx); })) {}
     ui::View<BlockEditor> editor;
     ui::AnyElement render(ui::Window&, ui::Context<Frame>& cx) {
-      const views::blocks::Look look(cx.app());
+      const views::ui::Look look(cx.app());
       return ui::AnyElement(ui::div()
                                 .size_full()
-                                .bg(views::blocks::hsla(look.c().app()))
-                                .text_color(views::blocks::hsla(look.c().fg()))
+                                .bg(views::ui::hsla(look.c().app()))
+                                .text_color(views::ui::hsla(look.c().fg()))
                                 .p(ui::px(24))
                                 .child(editor));
     }
@@ -682,7 +682,7 @@ TEST_F(EditorScreen, AFoundAttachmentsButtonsHandItToTheOwnerWithoutFocusingTheB
   };
   EXPECT_FALSE(window->find("attachment-play-0").has_value()) << "a document is not played";
   EXPECT_FALSE(window->find("attachment-open-1").has_value()) << "audio is played, not opened";
-  EXPECT_TRUE(window->find_text("Call.mp3 \u00b7 " + views::blocks::format_byte_size(2048)).has_value())
+  EXPECT_TRUE(window->find_text("Call.mp3 \u00b7 " + views::ui::format_byte_size(2048)).has_value())
       << "audio and video carry a caption with the size";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.button);
@@ -1741,7 +1741,7 @@ TEST_F(EditorScreen, ImageAttachmentsShowTheirPictureOnceFetched) {
   EXPECT_EQ(ed().image_preview("att1")->state, BlockEditor::AttachmentPreview::State::Ready);
   EXPECT_EQ(ed().image_preview("att1")->size_text, "1\u00d71");
   EXPECT_TRUE(window->find("image-frame-att1-inline").has_value());
-  EXPECT_TRUE(window->find_text("Shot.png \u00b7 " + views::blocks::format_byte_size(2048) + " \u00b7 1\u00d71").has_value());
+  EXPECT_TRUE(window->find_text("Shot.png \u00b7 " + views::ui::format_byte_size(2048) + " \u00b7 1\u00d71").has_value());
   EXPECT_EQ(ed().image_preview("att2")->state, BlockEditor::AttachmentPreview::State::Failed) << "a cut header has no size";
   EXPECT_TRUE(window->find("attachment-1").has_value()) << "a failed preview falls back to the card";
   EXPECT_EQ(ed().image_preview("att3"), nullptr) << "a file is not fetched";
@@ -1888,9 +1888,9 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   ASSERT_TRUE(overlay.has_value());
   EXPECT_EQ(overlay->bounds.size, (ui::Size{640, 480}));
   EXPECT_EQ(overlay->bounds.origin, (ui::Point{0, 0}));
-  const views::blocks::Look look(h.app());
+  const views::ui::Look look(h.app());
   ASSERT_TRUE(overlay->style->background);
-  EXPECT_EQ(overlay->style->background->color, views::blocks::hsla(look.c().panel()));
+  EXPECT_EQ(overlay->style->background->color, views::ui::hsla(look.c().panel()));
   // The header: a panel-line rule under it, the label at medium weight set in from the left.
   const auto label = window->find_text("Diagram");
   ASSERT_TRUE(label.has_value());
@@ -1901,7 +1901,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
     return std::nullopt;
   }();
   ASSERT_TRUE(header_bounds.has_value());
-  EXPECT_EQ(header_bounds->style->border_color, views::blocks::hsla(look.c().panel_line()));
+  EXPECT_EQ(header_bounds->style->border_color, views::ui::hsla(look.c().panel_line()));
   const auto label_cell = [&]() -> std::optional<ui::harness::FoundElement> {
     for (const auto& el : window->all())
       if (el.style && el.style->text && el.style->text->font_weight && el.bounds.contains(label->bounds.center()) &&
@@ -2179,10 +2179,10 @@ ui::TextRun run_at(const ui::TextLayout& layout, std::size_t at) {
 
 TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   open("a **b** ~~s~~ `c` [[Plan]] ~~[[Gone]]~~");
-  const views::blocks::Look look(h.app());
+  const views::ui::Look look(h.app());
   const auto& c = look.c();
-  const ui::Hsla fg = views::blocks::hsla(c.fg()), subtle = views::blocks::hsla(c.fg_subtle());
-  const ui::Hsla link = views::blocks::hsla(c.accent_bright());
+  const ui::Hsla fg = views::ui::hsla(c.fg()), subtle = views::ui::hsla(c.fg_subtle());
+  const ui::Hsla link = views::ui::hsla(c.accent_bright());
   const std::string text = "a b s c Plan Gone";
   auto painted = text_painted(window->window(), text);
   ASSERT_TRUE(painted) << "the field paints its text";
@@ -2199,7 +2199,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   };
   const std::vector<Case> cases = {
       {"struck", 4, subtle, {}, {}, subtle},
-      {"code", 6, fg, views::blocks::hsla(c.control_active()), {}, {}},
+      {"code", 6, fg, views::ui::hsla(c.control_active()), {}, {}},
       {"linked", 8, link, {}, link.scale_alpha(0.4f), {}},
       {"struck and linked keeps the link colour", 13, link, {}, link.scale_alpha(0.4f), subtle},
   };
@@ -2247,7 +2247,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   ASSERT_TRUE(painted);
   EXPECT_EQ(run_at(*painted, 0).color, fg);
   EXPECT_EQ(run_at(*painted, 5).color, link);
-  EXPECT_EQ(run_at(*painted, 5).background, views::blocks::hsla(c.control_active()));
+  EXPECT_EQ(run_at(*painted, 5).background, views::ui::hsla(c.control_active()));
   // Bold, italic and code together take all three.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
     using state::rich::RichMark;
@@ -2260,7 +2260,7 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   EXPECT_EQ(strong_code.font.family, "JetBrainsMono Nerd Font");
   EXPECT_EQ(strong_code.font.weight, ui::FontWeight{ui::FontWeight::kBold});
   EXPECT_EQ(strong_code.font.style, ui::FontStyle::Italic);
-  EXPECT_EQ(strong_code.background, views::blocks::hsla(c.control_active()));
+  EXPECT_EQ(strong_code.background, views::ui::hsla(c.control_active()));
 }
 
 // Two clicks or more select a word: the one under the pointer, or on the space between two words
@@ -2382,9 +2382,9 @@ TEST_F(EditorScreen, TheCaretIsARowTallBarAndASelectionAtMostThreeRectangles) {
   // Narrow enough that the paragraph wraps into several rows.
   open("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu", {220, 400});
   focus(0);
-  const views::blocks::Look look(h.app());
-  const ui::Hsla fg = views::blocks::hsla(look.c().fg());
-  const ui::Hsla selection = views::blocks::hsla(look.c().accent()).scale_alpha(0.3f);
+  const views::ui::Look look(h.app());
+  const ui::Hsla fg = views::ui::hsla(look.c().fg());
+  const ui::Hsla selection = views::ui::hsla(look.c().accent()).scale_alpha(0.3f);
   auto painted = text_painted(window->window(), field(0).text());
   ASSERT_TRUE(painted);
   const float row = painted->line_height;

@@ -69,7 +69,7 @@ struct Blank {
 
 struct Picked {
   std::vector<AgentPick> picks;
-  views::common::PickCallback callback = std::make_shared<const std::function<void(AgentPick, ui::Window&, ui::App&)>>(
+  views::ui::PickCallback callback = std::make_shared<const std::function<void(AgentPick, ui::Window&, ui::App&)>>(
       [this](AgentPick p, ui::Window&, ui::App&) { picks.push_back(std::move(p)); });
 };
 
@@ -84,7 +84,7 @@ TEST(AgentMenus, TheLaunchMenuListsProvidersAccountsAndLevels) {
   const auto o = options();
   Picked picked;
   AgentPick pick = mk("claude", "claude:home", "large", "low", "chat", "caveman", true);
-  auto menu = views::common::build_agent_launch_menu(o, pick, false, picked.callback);
+  auto menu = views::ui::build_agent_launch_menu(o, pick, false, picked.callback);
   EXPECT_EQ(show(menu),
             "#Provider Claude[x] !OpenCode{Chat not supported yet} !Aider{Chat not supported yet} "
             "!Copilot{Not installed} - Account(claude:home) Caveman(Caveman) ");
@@ -96,7 +96,7 @@ TEST(AgentMenus, TheLaunchMenuListsProvidersAccountsAndLevels) {
 
   // Out of chat every installed provider can be picked; picking one starts that tool afresh.
   pick.mode.reset();
-  menu = views::common::build_agent_launch_menu(o, pick, false, picked.callback);
+  menu = views::ui::build_agent_launch_menu(o, pick, false, picked.callback);
   EXPECT_TRUE(show(menu).starts_with("#Provider Claude[x] *OpenCode *Aider !Copilot{Not installed} - ")) << show(menu);
   ui::harness::TestApp t;
   auto window = t.open_any({400, 300}, [](ui::Window&, ui::App& app) {
@@ -110,7 +110,7 @@ TEST(AgentMenus, TheLaunchMenuListsProvidersAccountsAndLevels) {
   EXPECT_EQ(picked.picks[1].follows_default, true) << "the account's Default keeps the following flag";
 
   // For chat: only the tools that chat, and the pick's own; no levels.
-  menu = views::common::build_agent_launch_menu(o, mk("copilot"), true, picked.callback);
+  menu = views::ui::build_agent_launch_menu(o, mk("copilot"), true, picked.callback);
   EXPECT_EQ(show(menu), "#Provider *Claude Copilot[x] - ");
 }
 
@@ -129,7 +129,7 @@ TEST(AgentMenus, TheModelMenuFollowsTheProvidersModelInput) {
       {mk("aider"), "#Model *Default[x]{The CLI's own choice} *Type a model\u2026 "},
       {mk("zed"), ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(show(views::common::build_agent_model_menu(o.providers, c.pick, picked.callback)), c.menu) << c.pick.tool;
+  for (const auto& c : cases) EXPECT_EQ(show(views::ui::build_agent_model_menu(o.providers, c.pick, picked.callback)), c.menu) << c.pick.tool;
 }
 
 TEST(AgentMenus, TypedModelNames) {
@@ -149,7 +149,7 @@ TEST(AgentMenus, TypedModelNames) {
     SCOPED_TRACE(text);
     EXPECT_EQ(state::agent_pick::validate_model_name(text), name);
     const bool empty = text.empty() || text == blank;
-    const auto failure = views::common::agent_pick::check_typed_model(text);
+    const auto failure = views::ui::agent_pick::check_typed_model(text);
     EXPECT_EQ(failure.has_value(), !name && !empty);
     if (failure) {
       EXPECT_EQ(*failure, "A model name has no spaces or shell characters.");
@@ -178,7 +178,7 @@ TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
       [&](AgentPick p, ui::Window&, ui::App&) { picked.push_back(std::move(p)); });
   const AgentPick pick = mk("aider", "aider:work", "old/model", "high");
   const auto open = [&] {
-    views::common::agent_pick::prompt_typed_model(pick, "Aider", callback, window.window());
+    views::ui::agent_pick::prompt_typed_model(pick, "Aider", callback, window.window());
     ASSERT_TRUE(h.run_until([&] {
       window.draw();
       return window.find("prompt-input").has_value();

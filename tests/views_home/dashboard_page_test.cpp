@@ -275,7 +275,7 @@ TEST_F(DashboardPageTest, APageNothingHereOpensIsSaidOnceWithItsFile) {
   };
   ASSERT_TRUE(h.host.seed(seed()));
   h.app().services().opener = std::make_shared<Refusing>();
-  views::common::report_open_failures(h.app());
+  views::ui::report_open_failures(h.app());
   open();
   ASSERT_TRUE(shows("Updated 5m ago"));
   ASSERT_TRUE(window->click("dashboard-open"));

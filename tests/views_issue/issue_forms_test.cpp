@@ -636,7 +636,7 @@ TEST_F(IssueForms, StartFormMarksOnlyTheChosenRepositoryRow) {
   request.branch = "fix/login";
   auto form = open_start_form(views::host_api(h.app()), request, win());
   ASSERT_TRUE(shows("start-agent"));
-  const auto accent = views::blocks::hsla(views::blocks::Look(h.app()).c().accent());
+  const auto accent = views::ui::hsla(views::ui::Look(h.app()).c().accent());
   auto checks_in = [&](const std::string& id) {
     const auto row = w().bounds(id);
     EXPECT_TRUE(row) << id;

@@ -498,7 +498,7 @@ TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForAsTheRequestsArrive) {
   open(ListingKind::pulls, std::move(data));
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /pictures/sam.png") == 1 && h.requests_to("GET /pictures/dana.png") == 1; }));
-  EXPECT_EQ(views::common::remote_image_fetches(h.app()), 2u);
+  EXPECT_EQ(views::ui::remote_image_fetches(h.app()), 2u);
 }
 
 TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored) {
@@ -667,7 +667,7 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
 // A container's dot says its state as the row builder gives it: running green, starting amber,
 // unhealthy red, and one that exited (or any other state) faint, never the amber of work going on.
 TEST_F(ListingPageTest, AContainersDotFollowsItsState) {
-  const views::blocks::Look look(h.app());
+  const views::ui::Look look(h.app());
   const auto& c = look.c();
   struct Case {
     const char* state;
@@ -675,11 +675,11 @@ TEST_F(ListingPageTest, AContainersDotFollowsItsState) {
     ui::Hsla dot;
   };
   const Case cases[] = {
-      {"running", std::nullopt, views::blocks::hsla(c.done())},
+      {"running", std::nullopt, views::ui::hsla(c.done())},
       {"running", std::string("starting"), ui::Hsla{0.1326f, 1.0f, 0.4706f, 1.0f}},
-      {"running", std::string("unhealthy"), views::blocks::hsla(c.danger())},
-      {"exited", std::nullopt, views::blocks::hsla(c.fg_faint())},
-      {"dead", std::nullopt, views::blocks::hsla(c.fg_faint())},
+      {"running", std::string("unhealthy"), views::ui::hsla(c.danger())},
+      {"exited", std::nullopt, views::ui::hsla(c.fg_faint())},
+      {"dead", std::nullopt, views::ui::hsla(c.fg_faint())},
   };
   for (const auto& k : cases) {
     auto data = pull_data();
@@ -985,7 +985,7 @@ records::DocumentEntry doc(std::string id, std::string title, std::optional<std:
   return d;
 }
 
-std::vector<std::string> labels(const std::vector<views::common::Crumb>& crumbs) {
+std::vector<std::string> labels(const std::vector<views::ui::Crumb>& crumbs) {
   std::vector<std::string> out;
   for (const auto& c : crumbs) out.push_back(c.label);
   return out;

@@ -66,7 +66,7 @@ TEST(PullRows, MissingAvatarUrlsAreListedOnce) {
   const std::vector<records::PullRequestGroup> groups{group("api", {by(3, "https://a/sam"), by(4, "https://a/dana")}),
                                                       group("web", {by(5, "https://a/kim"), by(6, "https://a/sam")})};
   const std::vector<records::PullRequestSummary> more{by(7, "https://a/lee")};
-  views::common::RemoteImages loaded;
+  views::ui::RemoteImages loaded;
   loaded.emplace("https://a/kim", ui::ImageLoadResult{});
   std::unordered_set<std::string> urls;
   listing::ListingPage::collect_missing_avatar_urls(loose, groups, more, loaded, urls);

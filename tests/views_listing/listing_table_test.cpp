@@ -17,7 +17,6 @@
 namespace {
 
 namespace listing = views::pages::listing;
-namespace common = views::common;
 
 TEST(ListingTable, ColumnIconsMatchWholeTitlesExactly) {
   const std::pair<const char*, const char*> cases[] = {
@@ -76,8 +75,8 @@ TEST(ListingTable, HeadingSizesAndThePulseCurve) {
   const std::pair<int, float> levels[] = {{0, 14}, {1, 30}, {2, 20}, {3, 18}, {4, 16}, {5, 15}, {6, 14}, {255, 14}};
   for (const auto& [level, size] : levels) {
     SCOPED_TRACE(level);
-    EXPECT_FLOAT_EQ(common::heading_size_for_level(static_cast<std::uint8_t>(level), 1.f), size);
-    EXPECT_FLOAT_EQ(common::heading_size_for_level(static_cast<std::uint8_t>(level), 1.5f), size * 1.5f);
+    EXPECT_FLOAT_EQ(views::ui::heading_size_for_level(static_cast<std::uint8_t>(level), 1.f), size);
+    EXPECT_FLOAT_EQ(views::ui::heading_size_for_level(static_cast<std::uint8_t>(level), 1.5f), size * 1.5f);
   }
   const std::pair<float, float> points[] = {{0, 0}, {0.125f, 0.125f}, {0.25f, 0.5f}, {0.5f, 1}, {0.75f, 0.5f}, {1, 0}};
   for (const auto& [t, v] : points) {
@@ -106,7 +105,7 @@ TEST(ListingTable, TheTrimmedInputTextDropsWhiteSpaceAtBothEnds) {
       s.set_text(typed, cx);
       return s;
     });
-    EXPECT_EQ(common::read_trimmed_input_text(input.read(h.app())), trimmed);
+    EXPECT_EQ(views::ui::read_trimmed_input_text(input.read(h.app())), trimmed);
   }
 }
 
@@ -116,9 +115,9 @@ ui::AnyElement icons(ui::App& app) {
   const auto color = theme::to_ui(theme::get_or_build_current(app)->fg_subtle());
   for (const char* title : {"Name", "Kind", "Space", "Steps", "Ports", "Status", "Branch", "Author", "Folder", "Uptime",
                             "Workspace", "Repository", "Started by", "Last action"})
-    row = std::move(row).child(views::blocks::make_icon(*listing::column_icon(title), 16, color));
+    row = std::move(row).child(views::ui::make_icon(*listing::column_icon(title), 16, color));
   for (const char* kind : {"servers", "builds", "other", "containers"})
-    row = std::move(row).child(views::blocks::make_icon(listing::process_kind_icon(kind), 16, color));
+    row = std::move(row).child(views::ui::make_icon(listing::process_kind_icon(kind), 16, color));
   return row;
 }
 
@@ -139,7 +138,7 @@ struct Table {
       std::vector<ui::AnyElement> cells;
       cells.push_back(listing::build_table_cell(app, columns[0], ui::text(status).id(id + "-status")));
       cells.push_back(listing::build_table_cell(
-          app, columns[1], common::build_sized_text(title, 13 * theme::ui_zoom_factor(app), theme::to_ui(theme::get_or_build_current(app)->fg())).id(id + "-title")));
+          app, columns[1], views::ui::build_sized_text(title, 13 * theme::ui_zoom_factor(app), theme::to_ui(theme::get_or_build_current(app)->fg())).id(id + "-title")));
       cells.push_back(listing::build_table_cell(app, columns[2], ui::text(updated).id(id + "-updated")));
       std::optional<listing::RowLink> link;
       if (linked) {
@@ -163,7 +162,7 @@ struct Table {
                    "2h", true, &Table::clicks_first))
         .child(row("pr-2", "Merged", "Bump the build image", "3d", linked_second, &Table::clicks_second))
         .child(listing::build_table_row(app, "pr-empty", {}, nullptr, std::nullopt))
-        .child(common::build_centered_message(app, "No pull requests match these filters"))
+        .child(views::ui::build_centered_message(app, "No pull requests match these filters"))
         .child(icons(app));
   }
 };

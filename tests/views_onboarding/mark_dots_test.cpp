@@ -110,7 +110,7 @@ TEST(MarkDots, TheWelcomesFieldShowsWhatThePainterPaintsOnEveryFrame) {
       if (const auto* q = std::get_if<ui::draw::Quad>(&op)) shown.push_back(*q);
     std::vector<ui::draw::Quad> painted;
     ob::paint_mark_dots(ob::mark_dots(h.app()), {{375, 375}, {250, 250}}, ui::Hsla{0, 0, 1, 1},
-                        views::blocks::hsla(views::blocks::Look(h.app()).c().accent()), c.t, c.e,
+                        views::ui::hsla(views::ui::Look(h.app()).c().accent()), c.t, c.e,
                         [&](const ui::draw::Quad& q) { painted.push_back(q); });
     ASSERT_EQ(shown.size(), painted.size()) << c.t << ", " << c.e;
     for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -80,7 +80,7 @@ TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {
   ASSERT_TRUE(entries[1].icon.has_value());
   const auto* dot = std::get_if<views::menu::MenuIcon::Dot>(&entries[1].icon->kind);
   ASSERT_NE(dot, nullptr);
-  EXPECT_EQ(dot->color, views::blocks::hsla(views::blocks::Look(t.app()).c().fg_subtle()));
+  EXPECT_EQ(dot->color, views::ui::hsla(views::ui::Look(t.app()).c().fg_subtle()));
 }
 
 }  // namespace

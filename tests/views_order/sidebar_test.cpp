@@ -101,8 +101,8 @@ TEST(SidebarOrders, DiscoveredRepositoriesByModeAndToggle) {
 
 TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
   {
-    using views::blocks::collect_marker_dots;
-    using views::blocks::MarkerItem;
+    using views::ui::collect_marker_dots;
+    using views::ui::MarkerItem;
     using A = records::AgentActivity;
     // Counts are (working, idle, blocked, done); blocked discs first, three at most.
     EXPECT_EQ(collect_marker_dots({0, 5, 1, 0}), (std::vector<MarkerItem>{{A::Blocked, false}, {A::Idle, false}, {A::Idle, false}}));

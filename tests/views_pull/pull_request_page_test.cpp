@@ -1326,12 +1326,12 @@ TEST(PullRequestPage, FollowsCodeViewOptionsChangedFromAnotherPane) {
       "Wrap lines", [](const state::CodeViewPrefs& p) { return p.wrap; }, [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false);
   click(wrap);
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap != before.wrap; }));
-  const auto larger = views::common::build_text_size_menu_items().front();
+  const auto larger = views::ui::build_text_size_menu_items().front();
   click(larger);
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().font_step == std::min(before.font_step + 1, 8); }));
   // Back as they were for the tests that follow in this process.
   click(wrap);
-  click(views::common::build_text_size_menu_items().back());
+  click(views::ui::build_text_size_menu_items().back());
   EXPECT_TRUE(h.run_until([&] { return o.page().code_view().wrap == before.wrap && o.page().code_view().font_step == 0; }));
 }
 

@@ -134,9 +134,9 @@ struct ProviderCard {
     context.start_provider_sign_in = [weak = cx.weak_view()](const std::string& tool, ui::Window&, ui::App& app) {
       (void)weak.update(app, [&](ProviderCard& card, ui::Context<ProviderCard>&) { card.sign_ins.push_back(tool); });
     };
-    const views::blocks::Look look(cx.app());
+    const views::ui::Look look(cx.app());
     auto card = ui::div().id("providers").size_full().flex_col().px(ui::px(24)).py(ui::px(12)).bg(
-        views::blocks::hsla(look.c().app()));
+        views::ui::hsla(look.c().app()));
     for (auto& row : render_provider_rows(cx.app(), providers, context)) card = std::move(card).child(std::move(row));
     return card;
   }

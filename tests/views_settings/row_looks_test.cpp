@@ -30,7 +30,7 @@ TEST(SmallPieces, TheTickBoxFollowsTheZoomAndShowsItsState) {
   for (int zoom : {50, 100, 150}) {
     SCOPED_TRACE(zoom);
     ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     theme::set_ui_zoom_percent(t.app(), zoom);
     auto [w, v] = t.open<Probe>({300, 200}, [](ui::Context<Probe>&) {
       return Probe{[](ui::App& app) {

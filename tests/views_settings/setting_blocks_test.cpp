@@ -48,7 +48,7 @@ TEST(SettingBlocks, TheCardHoldsTheSidePaddingAndRowsKeepTheirHeightAtEveryZoom)
   for (int zoom : {100, 150}) {
     SCOPED_TRACE(zoom);
     ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     theme::set_ui_zoom_percent(t.app(), zoom);
     auto [w, v] = t.open<Probe>({600, 400}, [](ui::Context<Probe>&) { return Probe{sample_card}; });
     const float z = static_cast<float>(zoom) / 100.0f;
@@ -83,7 +83,7 @@ TEST(SettingBlocks, TheCardHoldsTheSidePaddingAndRowsKeepTheirHeightAtEveryZoom)
 
 TEST(SettingBlocks, AJumpedToRowIsTintedOutToTheCardsSidesAndItsContentStaysPut) {
   ui::harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   // Where the plain row's title sits, to compare with the lit one.
   float plain_title_left = 0;
   {
@@ -122,7 +122,7 @@ TEST(SettingBlocks, AJumpedToRowIsTintedOutToTheCardsSidesAndItsContentStaysPut)
 
 TEST(SettingBlocks, APlaceholderRowNamesItsBarsByItsKey) {
   ui::harness::TestApp t;
-  views::blocks::install_assets(t.app());
+  views::ui::install_assets(t.app());
   auto [w, v] = t.open<Probe>({600, 400}, [](ui::Context<Probe>&) {
     return Probe{[](ui::App& app) {
       std::vector<ui::AnyElement> rows;
@@ -153,7 +153,7 @@ TEST(SettingBlocks, TextRowsAreSeparatedButNotAfterTheLast) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.texts.size());
     ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    views::ui::install_assets(t.app());
     auto [w, v] = t.open<Probe>({600, 400}, [&](ui::Context<Probe>&) {
       return Probe{[texts = c.texts](ui::App& app) {
         return ui::AnyElement(ui::div().id("card").child(st::render_settings_card(app, st::render_text_rows(app, "line-", texts))));

@@ -636,7 +636,7 @@ TEST_F(Settings, TheInterfaceModeIsSavedAndAChangeRefetchesTheDashboards) {
   EXPECT_EQ(state::page_prefs::app_mode(), records::AppMode::Studio);
   EXPECT_EQ(state::changes::current_count(ChangeTopic::dashboards), before + 1);
   EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"studio\"\n}");
-  views::common::set_app_mode(records::AppMode::Studio, h.app());
+  views::ui::set_app_mode(records::AppMode::Studio, h.app());
   EXPECT_EQ(state::changes::current_count(ChangeTopic::dashboards), before + 1);
   EXPECT_EQ(read_text(state::page_prefs::resolve_mode_file_path()), "{\n  \"mode\": \"studio\"\n}");
   ASSERT_TRUE(settle([&] { return window->find("interface-mode-Dev").has_value(); }));

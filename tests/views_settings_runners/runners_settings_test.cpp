@@ -387,7 +387,7 @@ struct ScrolledRunners {
   ui::ScrollHandle scroll;
   ui::View<RunnersSettings> section;
   ui::AnyElement render(ui::Window&, ui::Context<ScrolledRunners>&) {
-    return ui::AnyElement(ui::div().flex_col().w_full().h(ui::px(400)).child(views::blocks::render_scroll_area(
+    return ui::AnyElement(ui::div().flex_col().w_full().h(ui::px(400)).child(views::ui::render_scroll_area(
         "page-scroll", scroll, ui::AnyElement(ui::div().flex_col().child(ui::AnyView(section))))));
   }
 };

@@ -51,7 +51,7 @@ struct SoundPage : ::testing::Test {
     n.prefs_path = notify_file();
     t.app().set_global(std::move(n));
     t.app().services().path_prompts = prompts;
-    views::blocks::install_assets(t.app());  // so that the renders show the marks
+    views::ui::install_assets(t.app());  // so that the renders show the marks
     auto [w, v] = t.open<SoundSettings>({760, 2000}, [](ui::Context<SoundSettings>& cx) { return SoundSettings(cx); });
     window.emplace(std::move(w));
     view = v;

@@ -276,13 +276,13 @@ struct MeterHost {
   static constexpr std::string_view kTypeName = "MeterHost";
   double percent = 0;
   ui::AnyElement render(ui::Window&, ui::Context<MeterHost>& cx) {
-    return ui::div().p(ui::px(10)).child(ui::div().id("meter").child(views::blocks::render_context_meter(cx.app(), percent)));
+    return ui::div().p(ui::px(10)).child(ui::div().id("meter").child(views::ui::render_context_meter(cx.app(), percent)));
   }
 };
 
 TEST(SidebarContextMeter, TheLevelColourAndTextFollowThePercentage) {
   views_test::ViewHarness h;
-  const views::blocks::Look look(h.app());
+  const views::ui::Look look(h.app());
   enum class Level { Subtle, InProgress, Danger };
   struct Case {
     double percent;
@@ -307,9 +307,9 @@ TEST(SidebarContextMeter, TheLevelColourAndTextFollowThePercentage) {
       if (!e.text.empty()) texts.push_back(e.text);
     EXPECT_EQ(texts, c.text ? std::vector<std::string>{*c.text} : std::vector<std::string>{});
     // The fill: the box inside the 14-wide track, filled with the level's colour.
-    const ui::Hsla colour = c.level == Level::Danger       ? views::blocks::hsla(look.c().danger())
-                            : c.level == Level::InProgress ? views::blocks::hsla(look.c().status_in_progress())
-                                                           : views::blocks::hsla(look.c().fg_subtle());
+    const ui::Hsla colour = c.level == Level::Danger       ? views::ui::hsla(look.c().danger())
+                            : c.level == Level::InProgress ? views::ui::hsla(look.c().status_in_progress())
+                                                           : views::ui::hsla(look.c().fg_subtle());
     std::optional<float> fill;
     for (const auto& e : w.all())
       if (e.style && e.style->background && e.style->background->color == colour && e.bounds.size.height == 3)

@@ -640,7 +640,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   EXPECT_TRUE(listener.read(h.app()).events.empty());
 
   // Selected while its space shows at its tab, and only then.
-  const views::blocks::Look look(h.app());
+  const views::ui::Look look(h.app());
   const auto fill = [&] {
     w().draw();
     const auto row = w().find("tree-row.shell-agent.p9");
@@ -651,7 +651,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
       s.set_shown_location(views::PageLocation{views::page_location::Space{"s1"}}, cx);
       s.set_active_tab(std::string(tab), std::nullopt, cx);
     });
-    EXPECT_EQ(fill(), std::string(tab) == "t2" ? std::optional(views::blocks::hsla(look.c().hover())) : std::nullopt) << tab;
+    EXPECT_EQ(fill(), std::string(tab) == "t2" ? std::optional(views::ui::hsla(look.c().hover())) : std::nullopt) << tab;
   }
   // Storing the selection again: the same space keeps the tab it shows; another place forgets it.
   const struct {
@@ -671,7 +671,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
     view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
       s.set_shown_location(views::PageLocation{views::page_location::Space{"s1"}}, cx);
     });
-    EXPECT_EQ(fill(), c.lit ? std::optional(views::blocks::hsla(look.c().hover())) : std::nullopt);
+    EXPECT_EQ(fill(), c.lit ? std::optional(views::ui::hsla(look.c().hover())) : std::nullopt);
   }
   // A middle press opens its place in a new tab.
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });

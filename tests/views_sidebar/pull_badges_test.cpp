@@ -139,7 +139,7 @@ TEST(RequestBadges, BothRingsKeepTheirStrokeAtAnyZoom) {
     return Stage{[](ui::App& app) {
       return ui::AnyElement(ui::div()
                                 .flex_row()
-                                .child(views::blocks::make_progress_ring(app, 1, 3, 18))
+                                .child(views::ui::make_progress_ring(app, 1, 3, 18))
                                 .child(*pulls::render_checks_ring(
                                     app, summary(PullRequestStatus::Open, records::CheckCounts{1, 1, 2}, ChecksState::Pending), 18)));
     }};

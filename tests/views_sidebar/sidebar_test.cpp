@@ -717,15 +717,15 @@ TEST(SidebarDragGhost, TheChipHasTheMenusLook) {
     auto [w, v] = h.open<views::sidebar::DragGhost>(
         [&](ui::Context<views::sidebar::DragGhost>&) { return views::sidebar::DragGhost(ui::WeakView<views::sidebar::Sidebar>(), item); },
         {300, 80});
-    const views::blocks::Look look(h.app());
+    const views::ui::Look look(h.app());
     const auto chip = w.find("drag-ghost");
     ASSERT_TRUE(chip && chip->style);
     EXPECT_FLOAT_EQ(chip->bounds.size.height, c.height);
     ASSERT_TRUE(chip->style->background);
-    EXPECT_EQ(chip->style->background->color, views::blocks::hsla(look.c().menu()));
-    EXPECT_EQ(chip->style->border_color, views::blocks::hsla(look.c().menu_line()));
+    EXPECT_EQ(chip->style->background->color, views::ui::hsla(look.c().menu()));
+    EXPECT_EQ(chip->style->border_color, views::ui::hsla(look.c().menu_line()));
     ASSERT_TRUE(chip->style->text);
-    EXPECT_EQ(chip->style->text->color, views::blocks::hsla(look.c().fg_muted()));
+    EXPECT_EQ(chip->style->text->color, views::ui::hsla(look.c().fg_muted()));
     EXPECT_EQ(chip->style->text->font_weight, ui::FontWeight{ui::FontWeight::kMedium});
   }
   theme::set_ui_zoom_percent(h.app(), 100);

@@ -234,10 +234,10 @@ TEST_F(StudioSidebar, ADashboardIconIsItsPictureElseTheDashboardIcon) {
   text.insert(text.find(at) + at.size(), rows);
   open(text);
   const std::string dashboard_svg = [] {
-    for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i)
-      if (std::string(views::blocks::embedded::kFiles[i].path).ends_with("dashboard.svg"))
-        return std::string(reinterpret_cast<const char*>(views::blocks::embedded::kFiles[i].bytes),
-                           views::blocks::embedded::kFiles[i].size);
+    for (std::size_t i = 0; i < views::ui::embedded::kFileCount; ++i)
+      if (std::string(views::ui::embedded::kFiles[i].path).ends_with("dashboard.svg"))
+        return std::string(reinterpret_cast<const char*>(views::ui::embedded::kFiles[i].bytes),
+                           views::ui::embedded::kFiles[i].size);
     return std::string();
   }();
   ASSERT_FALSE(dashboard_svg.empty());

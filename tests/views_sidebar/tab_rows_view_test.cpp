@@ -375,7 +375,7 @@ TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
   EXPECT_GT(phrase->bounds.top(), glyph->bottom());
   // The sidebar's hint card: the name, then a rule in the menu's line colour, then the status.
   const auto name = w().find_text("Claude Code \u00b7 claude:work");
-  const auto rule_colour = views::blocks::hsla(views::blocks::Look(h.app()).c().menu_line());
+  const auto rule_colour = views::ui::hsla(views::ui::Look(h.app()).c().menu_line());
   EXPECT_TRUE(std::ranges::any_of(w().all(), [&](const ui::harness::FoundElement& e) {
     return e.bounds.size.height == 1 && e.bounds.top() >= name->bounds.bottom() &&
            e.bounds.bottom() <= phrase->bounds.top() && e.style && e.style->background &&

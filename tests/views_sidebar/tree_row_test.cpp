@@ -12,13 +12,14 @@
 #include "../views_blocks/probe.hpp"  // NOLINT: the builders' probe window
 #include "theme/theme.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 
 namespace {
 
-using namespace views::blocks;
+using namespace views::ui;
 using blocks_test::children_of;
 using blocks_test::size_of;
 using blocks_test::Fixture;

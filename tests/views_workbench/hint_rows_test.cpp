@@ -13,7 +13,7 @@ namespace hint_rows_test {
 namespace {
 
 using blocks_test::Fixture;
-using views::blocks::HintDetailRow;
+using views::ui::HintDetailRow;
 
 TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEnd) {
   for (const int zoom : {100, 150}) {
@@ -113,7 +113,7 @@ TEST(HintRows, BothCardsRenderEmptyWhileAMenuIsOpen) {
     SCOPED_TRACE(menu_open);
     Fixture f;
     auto [w, v] = f.open([&](ui::App& app) {
-      if (menu_open) views::blocks::note_popup_menu_opened(app);
+      if (menu_open) views::ui::note_popup_menu_opened(app);
       return ui::div()
           .w(ui::px(600))
           .flex_row()

@@ -626,8 +626,8 @@ TEST_F(WorkbenchScreen, TheOpenTabButtonDrawsItsPlusInTheSubtleTextColour) {
       for (int x = int(box.left()); x < int(box.right()); ++x)
         if (distance(pixels.at(x, y), behind) > distance(ink, behind)) ink = pixels.at(x, y);
     const auto colors = theme::get_or_build_current(h.app());
-    const ui::Rgba subtle = ui::to_rgba(views::blocks::hsla(colors->fg_subtle()));
-    const ui::Rgba faint = ui::to_rgba(views::blocks::hsla(colors->fg_faint()));
+    const ui::Rgba subtle = ui::to_rgba(views::ui::hsla(colors->fg_subtle()));
+    const ui::Rgba faint = ui::to_rgba(views::ui::hsla(colors->fg_faint()));
     EXPECT_LT(distance(ink, subtle), 0.04f) << (dark ? "dark" : "light");
     EXPECT_LT(distance(ink, subtle), distance(ink, faint)) << (dark ? "dark" : "light");
   }

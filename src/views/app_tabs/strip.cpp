@@ -190,7 +190,7 @@ ui::AnyElement render_app_tab(const StripTab& tab, std::optional<ui::DropMark> d
                                      .items_center()
                                      .justify_center()
                                      .bg(c(colors->control_active()))
-                                     .child(blocks::make_icon("general", 10 * z, c(colors->fg_muted()))));
+                                     .child(ui::make_icon("general", 10 * z, c(colors->fg_muted()))));
   else if (tab.workspace_icon)
     chip = std::move(chip).child(ui::div()
                                      .id("app-tab-workspace-" + tab.id)
@@ -198,7 +198,7 @@ ui::AnyElement render_app_tab(const StripTab& tab, std::optional<ui::DropMark> d
                                      .child(entity_icon::render_icon(app, *tab.workspace_icon, 14 * z)));
   auto page_icon = ui::div().id("app-tab-icon-" + tab.id).relative().flex_none().child(
       tab.entity ? entity_icon::render_icon(app, *tab.entity, 14 * z)
-                 : ui::AnyElement(blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint()))));
+                 : ui::AnyElement(ui::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint()))));
   if (tab.blocked)
     page_icon = std::move(page_icon).child(ui::div()
                                                .id("app-tab-blocked-" + tab.id)
@@ -250,7 +250,7 @@ ui::AnyElement render_app_tab(const StripTab& tab, std::optional<ui::DropMark> d
                         w.stop_propagation();
                         if (shared->on_close) shared->on_close(id, w, a);
                       })
-                      .child(blocks::make_icon("tab-close", 12 * z, c(colors->fg_faint())));
+                      .child(ui::make_icon("tab-close", 12 * z, c(colors->fg_faint())));
     // It stands over the title's end rather than beside it, so a title runs to the chip's edge
     // while the pointer is elsewhere; it shows on the colour the hovered chip has, and the
     // title fades out into it.
@@ -351,7 +351,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                if (shared->on_release_held) shared->on_release_held(w, a);
              });
 
-  auto plus_button = blocks::build_icon_button(blocks::Look(app), {"app-tab-new", "plus", c(colors->fg_subtle()), 28, 14})
+  auto plus_button = ui::build_icon_button(ui::Look(app), {"app-tab-new", "plus", c(colors->fg_subtle()), 28, 14})
                   .relative()
                   .opacity(0.0f)
                   .group_hover("app-tabs-row", ui::HoverStyle().opacity(1))
@@ -420,7 +420,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
 
 ui::AnyElement TabGhost::render(ui::Window&, ui::Context<TabGhost>& cx) {
   // Raised as the hover cards are: it floats over the strip and the page while it follows the pointer.
-  return blocks::render_drag_chip(cx.app(), title, {blocks::DragChipKind::Menu, "tab-ghost", false}).shadow_lg();
+  return ui::render_drag_chip(cx.app(), title, {ui::DragChipKind::Menu, "tab-ghost", false}).shadow_lg();
 }
 
 }  // namespace views::app_tabs

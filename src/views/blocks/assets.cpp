@@ -1,4 +1,5 @@
 #include "views/blocks/assets.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 #include <span>
@@ -8,7 +9,7 @@
 #include "ui/kit/assets.hpp"
 #include "views/blocks/embedded_assets.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 using assets::find_catalog_glyph;
 using assets::index_catalog_glyph_svgs;
@@ -98,4 +99,4 @@ core::Result<std::vector<std::string>> assets::list_assets(std::string_view pref
   return out;
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -10,11 +10,12 @@
 
 #include "state/icon_catalog.hpp"
 #include "ui/app.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The icons and logos the views draw, compiled into the program from assets/icons and
 // assets/logos and handed to the framework as its asset source ("icons/caret.svg",
 // "icons/file-types/go.svg", "logos/github.svg").
-namespace views::blocks {
+namespace views::ui {
 
 // The embedded assets as an asset source; one shared instance.
 std::shared_ptr<ui::AssetSource> embedded_assets();
@@ -39,4 +40,4 @@ void index_catalog_glyph_svgs(std::span<const state::icon_catalog::CatalogGlyph>
 
 }  // namespace assets
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,9 +1,10 @@
 #include "views/blocks/author_badge.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::AnyElement render_author_badge(ui::App& app, std::string_view author) {
   const Look look(app);
@@ -26,4 +27,4 @@ ui::AnyElement render_author_badge(ui::App& app, std::string_view author) {
   return ui::AnyElement(std::move(badge).child(make_icon("bot", look.zoomed(11), hsla(c.fg_muted()))));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,10 +1,11 @@
 #include "views/blocks/board_header.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <string>
 
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 std::string_view board_column_title(std::uint8_t column) {
   switch (column) {
@@ -42,4 +43,4 @@ ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::opti
       ui::div().text_size(look.px(12)).font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(*count))));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

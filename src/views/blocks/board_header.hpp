@@ -7,9 +7,10 @@
 
 #include "ui/ui.hpp"
 #include "views/blocks/status.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The column headers of the agents board.
-namespace views::blocks {
+namespace views::ui {
 
 // "Backlog", "Todo", "Needs you", "Working", "In review", "Done".
 std::string_view board_column_title(std::uint8_t column);
@@ -20,4 +21,4 @@ std::string_view board_column_title(std::uint8_t column);
 ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::optional<std::uint64_t> count,
                                     std::optional<Flash> needs_you_flash);
 
-}  // namespace views::blocks
+}  // namespace views::ui

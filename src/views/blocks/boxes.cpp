@@ -1,4 +1,5 @@
 #include "views/blocks/boxes.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <memory>
 #include <utility>
@@ -9,7 +10,7 @@
 namespace views::ui {
 
 ui::Div render_badge(ui::App& app, std::string text, bool on_accent) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto badge = ui::div()
                    .flex_none()
@@ -29,18 +30,18 @@ ui::Div render_badge(ui::App& app, std::string text, bool on_accent) {
     const ui::Hsla white{0.0f, 0.0f, 1.0f, 1.0f};
     return std::move(badge).text_color(white.scale_alpha(0.9f)).bg(white.scale_alpha(0.18f)).border_color(white.scale_alpha(0.28f));
   }
-  return std::move(badge).text_color(blocks::hsla(c.fg_subtle())).bg(blocks::hsla(c.control())).border_color(blocks::hsla(c.line()));
+  return std::move(badge).text_color(ui::hsla(c.fg_subtle())).bg(ui::hsla(c.control())).border_color(ui::hsla(c.line()));
 }
 
 ui::Div make_rounded_frame(ui::App& app, ui::Length width, float height) {
-  const blocks::Look look(app);
-  return ui::div().flex_none().w(width).h(look.px(height)).rounded(look.px(4)).bg(blocks::hsla(look.c().control()));
+  const ui::Look look(app);
+  return ui::div().flex_none().w(width).h(look.px(height)).rounded(look.px(4)).bg(ui::hsla(look.c().control()));
 }
 
 ui::Div make_placeholder_bar(ui::App& app, float width, float height) { return make_rounded_frame(app, ui::px(width), height); }
 
 ui::Div render_tag_chip(ui::App& app, std::optional<ui::AnyElement> leading, std::string_view label) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto tag = ui::div()
                  .flex_row()
@@ -51,11 +52,11 @@ ui::Div render_tag_chip(ui::App& app, std::optional<ui::AnyElement> leading, std
                  .gap(look.px(6))
                  .rounded(ui::px(9999))
                  .border_1()
-                 .border_color(blocks::hsla(c.line()))
-                 .bg(blocks::hsla(c.panel()))
+                 .border_color(ui::hsla(c.line()))
+                 .bg(ui::hsla(c.panel()))
                  .px(ui::rems(0.5f))
                  .text_size(look.px(12))
-                 .text_color(blocks::hsla(c.fg_subtle()));
+                 .text_color(ui::hsla(c.fg_subtle()));
   if (leading) tag = std::move(tag).child(ui::div().flex().flex_shrink_0().child(std::move(*leading)));
   return std::move(tag).child(ui::div().min_w(ui::px(0)).child(ui::text(std::string(label)).truncate()));
 }
@@ -72,7 +73,7 @@ std::vector<ui::AnyElement> render_tags(ui::App& app, const std::vector<std::str
 }
 
 std::vector<ui::AnyElement> render_text_cells(ui::App& app, const std::vector<std::string>& texts) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   std::vector<ui::AnyElement> cells;
   cells.reserve(texts.size());
   for (const auto& text : texts)
@@ -80,14 +81,14 @@ std::vector<ui::AnyElement> render_text_cells(ui::App& app, const std::vector<st
                            .px(ui::rems(0.5f))
                            .py(ui::rems(0.25f))
                            .text_size(look.px(12))
-                           .text_color(blocks::hsla(look.c().fg_faint()))
+                           .text_color(ui::hsla(look.c().fg_faint()))
                            .child(ui::text(text)));
   return cells;
 }
 
 namespace {
 
-ui::Length length_of(const blocks::Look& look, BoxLength l) { return l.rem ? ui::rems(l.value) : look.px(l.value); }
+ui::Length length_of(const ui::Look& look, BoxLength l) { return l.rem ? ui::rems(l.value) : look.px(l.value); }
 
 std::vector<ui::BoxShadow> small_shadow() {
   return {ui::BoxShadow{{0, 1}, 3, 0, ui::hsla(0, 0, 0, 0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::hsla(0, 0, 0, 0.1f)}};
@@ -97,7 +98,7 @@ std::vector<ui::BoxShadow> small_shadow() {
 
 ui::Div render_disclosure_button_with_label_element(ui::App& app, std::string id, std::vector<ui::AnyElement> leading,
                                                     ui::AnyElement label, bool open, const DisclosureStyle& style) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto button = ui::div()
                     .id(std::move(id))
@@ -108,19 +109,19 @@ ui::Div render_disclosure_button_with_label_element(ui::App& app, std::string id
                     .px(length_of(look, style.padding_x))
                     .text_size(look.px(style.text_size))
                     .font_weight(500)
-                    .text_color(blocks::hsla(c[style.text]))
+                    .text_color(ui::hsla(c[style.text]))
                     .cursor_pointer();
   if (style.height) button = std::move(button).h(look.px(*style.height));
   if (style.hover_fill || style.hover_text) {
     ui::HoverStyle hover;
-    if (style.hover_fill) hover.bg(blocks::hsla(c[*style.hover_fill]));
-    if (style.hover_text) hover.text_color(blocks::hsla(c[*style.hover_text]));
+    if (style.hover_fill) hover.bg(ui::hsla(c[*style.hover_fill]));
+    if (style.hover_text) hover.text_color(ui::hsla(c[*style.hover_text]));
     button = std::move(button).hover(hover);
   }
-  if (style.caret == CaretPlace::First) button = std::move(button).child(blocks::make_caret_icon(app, open));
+  if (style.caret == CaretPlace::First) button = std::move(button).child(ui::make_caret_icon(app, open));
   for (auto& child : leading) button = std::move(button).child(std::move(child));
   button = std::move(button).child(std::move(label));
-  if (style.caret == CaretPlace::AfterLabel) button = std::move(button).child(blocks::make_caret_icon(app, open));
+  if (style.caret == CaretPlace::AfterLabel) button = std::move(button).child(ui::make_caret_icon(app, open));
   return button;
 }
 
@@ -137,9 +138,9 @@ ui::Div render_named_disclosure_button(ui::App& app, std::string_view name, std:
 
 ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t index, bool selected,
                               const SwitchStyle& style, std::shared_ptr<const SwitchSelect> on_select) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
-  const ui::Hsla color = blocks::hsla(selected ? c.fg() : c.fg_subtle());
+  const ui::Hsla color = ui::hsla(selected ? c.fg() : c.fg_subtle());
   auto cell = ui::div();
   if (!segment.id.empty()) cell = std::move(cell).id(std::move(segment.id));
   cell = std::move(cell).flex_row();
@@ -159,16 +160,16 @@ ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t i
              .text_color(color)
              .child(std::move(segment.content));
   if (selected) {
-    cell = std::move(cell).bg(blocks::hsla(c[style.selected_fill]));
+    cell = std::move(cell).bg(ui::hsla(c[style.selected_fill]));
     if (style.selected_shadow) cell = std::move(cell).shadow(small_shadow());
   } else if (style.idle_hover_text) {
-    cell = std::move(cell).hover(ui::HoverStyle().text_color(blocks::hsla(c[*style.idle_hover_text])));
+    cell = std::move(cell).hover(ui::HoverStyle().text_color(ui::hsla(c[*style.idle_hover_text])));
   }
   if (segment.count != 0) {
     auto count = ui::text(std::to_string(segment.count));
     if (style.count_color)
       cell = std::move(cell).child(
-          ui::div().ml(look.px(style.count_gap)).text_color(blocks::hsla(c[*style.count_color])).child(std::move(count)));
+          ui::div().ml(look.px(style.count_gap)).text_color(ui::hsla(c[*style.count_color])).child(std::move(count)));
     else cell = std::move(cell).child(std::move(count));
   }
   return std::move(cell).on_click([on_select = std::move(on_select), index](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
@@ -178,7 +179,7 @@ ui::Div render_switch_segment(ui::App& app, SwitchSegment segment, std::size_t i
 
 ui::Div render_segmented_switch(ui::App& app, std::string id, std::vector<SwitchSegment> segments, std::size_t selected,
                                 SwitchSelect on_select, const SwitchStyle& style) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto shared = std::make_shared<const SwitchSelect>(std::move(on_select));
   auto row = ui::div()
@@ -188,10 +189,10 @@ ui::Div render_segmented_switch(ui::App& app, std::string id, std::vector<Switch
                  .items_center()
                  .gap(length_of(look, style.gap))
                  .rounded(look.px(8))
-                 .bg(blocks::hsla(c[style.trough]))
+                 .bg(ui::hsla(c[style.trough]))
                  .p(look.px(style.trough_padding))
                  .text_size(look.px(12));
-  if (style.trough_border) row = std::move(row).border_1().border_color(blocks::hsla(c[*style.trough_border]));
+  if (style.trough_border) row = std::move(row).border_1().border_color(ui::hsla(c[*style.trough_border]));
   row.child_elements().reserve(segments.size());
   for (std::size_t i = 0; i < segments.size(); ++i)
     row = std::move(row).child(render_switch_segment(app, std::move(segments[i]), i, i == selected, style, shared));

@@ -1,4 +1,5 @@
 #include "views/blocks/buttons.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -12,7 +13,7 @@ namespace views::ui {
 
 }  // namespace views::ui
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
                       ButtonStyle style) {
@@ -99,4 +100,4 @@ ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string titl
   return ui::div().size_full().flex_row().items_center().justify_center().p(ui::rems(1.5f)).child(std::move(column));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -18,7 +18,7 @@ namespace views::ui {
 
 // The pill button every page draws its actions with, and the empty state a page shows when it
 // has nothing to show.
-namespace views::blocks {
+namespace views::ui {
 
 // Accent: `accent` fill, `on-accent` text, `accent-bright` under the pointer. Control: `control`
 // fill, `fg-subtle` text, `control-active` and `fg` under the pointer; ControlBordered: the same
@@ -36,4 +36,4 @@ ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_vi
 ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string title,
                            const std::vector<std::string_view>& description, std::vector<ui::AnyElement> actions);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,4 +1,5 @@
 #include "views/blocks/canvas_choices.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <string>
 #include <vector>
@@ -8,7 +9,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 std::vector<ui::BoxShadow> small_shadow() {
@@ -116,4 +117,4 @@ ui::Div make_framed_bar(ui::App& app) {
       .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The three switchers of the agent canvas's top bar: the pointer tool, the card layout and the
 // canvas mode. Sizes are fixed pixels: the canvas bar does not follow the UI zoom.
-namespace views::blocks {
+namespace views::ui {
 
 enum class CanvasLayoutKind : std::uint8_t { Grid = 0, Tree = 1, Columns = 2, Free = 3 };
 enum class CanvasMode : std::uint8_t { Simple = 0, Expert = 1 };
@@ -38,4 +39,4 @@ ui::AnyElement render_tool_button(ui::App& app, CanvasTool current, std::string_
 // plain pixels; a left press on it stops there.
 ui::Div make_framed_bar(ui::App& app);
 
-}  // namespace views::blocks
+}  // namespace views::ui

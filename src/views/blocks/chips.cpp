@@ -1,4 +1,5 @@
 #include "views/blocks/chips.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -6,7 +7,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div make_icon_box(ui::App& app, std::string id, std::string_view icon, float size) {
   const Look look(app);
@@ -202,4 +203,4 @@ std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view c
   return out;
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

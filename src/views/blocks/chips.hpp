@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Chips, pills and small detail elements of pages, one per entry of a list: filter chips, the
 // default agent choice, check counts, the writing assistant's action chips, the detail lines of
 // a heavy-queue entry and the characters of a pairing code.
-namespace views::blocks {
+namespace views::ui {
 
 // An icon button: a `size` square (zoom included) with the icon at 14 × zoom in `fg-subtle`,
 // corners of 6 × zoom, the pointer cursor and the `hover` background under the pointer.
@@ -64,4 +65,4 @@ ui::AnyElement render_detail_row(ui::App& app, std::string_view label, std::stri
 std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code);
 ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,10 +1,11 @@
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 struct ContextToggleShown {
   bool shown = false;
@@ -108,4 +109,4 @@ ui::AnyElement render_search_field_240(ui::App& app, ui::View<ui::kit::InputStat
   return render_search_field(app, std::move(input)).w(look.px(240));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

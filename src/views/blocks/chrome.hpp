@@ -10,10 +10,11 @@
 #include "ui/ui.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Page furniture: the round icon button of window chrome and pane headers, the card that groups
 // rows, the room the page header keeps for the context toggle, and the search field.
-namespace views::blocks {
+namespace views::ui {
 
 // A square icon button: `box` × zoom with the icon centred in it at `icon_size` × zoom, a circle
 // or corners of `radius` × zoom, not flexing. Enabled: the pointer cursor and the `hover`
@@ -58,4 +59,4 @@ ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input);
 // The same, 240 × zoom wide.
 ui::AnyElement render_search_field_240(ui::App& app, ui::View<ui::kit::InputState> input);
 
-}  // namespace views::blocks
+}  // namespace views::ui

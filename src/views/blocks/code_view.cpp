@@ -123,10 +123,10 @@ std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
 }
 
 ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const FileTypeInfo type = file_icon_for_name(path);
   const ui::Hsla color =
-      parse_file_type_color(look.c().is_dark ? type.dark : type.light).value_or(blocks::hsla(look.c().fg_faint()));
+      parse_file_type_color(look.c().is_dark ? type.dark : type.light).value_or(ui::hsla(look.c().fg_faint()));
   return ui::svg().path(std::string(type.icon)).size(ui::px(size)).flex_none().text_color(color);
 }
 
@@ -136,9 +136,9 @@ namespace {
 constexpr float kFolderFirst = 1000;
 }  // namespace
 
-blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
+ui::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
                                 bool copied) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const auto [folder, name] = state::code_view::split_folder_and_name(shown_path);
   // The folder gives way first; the name is cut (with an ellipsis) only once the folder is gone
@@ -147,7 +147,7 @@ blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view f
   if (!folder.empty())
     path = std::move(path).child(ui::div().min_w(ui::px(0)).flex_shrink(kFolderFirst).overflow_hidden().truncate().child(ui::text(std::string(folder))));
   path = std::move(path).child(ui::div().min_w(ui::px(0)).flex_shrink(1).truncate().child(ui::text(std::string(name))));
-  auto icon = copied ? ui::AnyElement(blocks::make_icon("check", look.zoomed(14), blocks::hsla(c.done())))
+  auto icon = copied ? ui::AnyElement(ui::make_icon("check", look.zoomed(14), ui::hsla(c.done())))
                      : ui::AnyElement(make_file_type_icon(app, full_path, look.zoomed(14)));
   auto chip = ui::div()
                   .id(id)
@@ -158,15 +158,15 @@ blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view f
                   .items_center()
                   .gap(look.px(6))
                   .rounded(ui::px(9999))
-                  .bg(blocks::hsla(c.control()))
+                  .bg(ui::hsla(c.control()))
                   .px(look.px(10))
                   .text_size(look.px(12))
-                  .text_color(blocks::hsla(c.fg_subtle()))
+                  .text_color(ui::hsla(c.fg_subtle()))
                   .cursor_pointer()
-                  .hover(ui::HoverStyle().bg(blocks::hsla(c.control_active())).text_color(blocks::hsla(c.fg())))
+                  .hover(ui::HoverStyle().bg(ui::hsla(c.control_active())).text_color(ui::hsla(c.fg())))
                   .child(std::move(icon))
                   .child(std::move(path));
-  return blocks::with_text_tooltip(std::move(chip), std::move(id), copied ? std::string("Copied") : std::string(full_path));
+  return ui::with_text_tooltip(std::move(chip), std::move(id), copied ? std::string("Copied") : std::string(full_path));
 }
 
 float line_number_gutter_width(ui::App& app, std::size_t line_count, const ui::Font& font, float font_size,

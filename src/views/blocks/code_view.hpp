@@ -43,7 +43,7 @@ ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size);
 // The file view's path pill: the file-type icon of `full_path` (a done-coloured check while
 // `copied`), then the shown path, whose folder part gives way before the name is ever cut. Its
 // tooltip is the full path, or "Copied". The caller sets what a click does.
-blocks::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
+ui::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_path, std::string_view shown_path,
                                 bool copied);
 
 // The width of a line-number gutter, in window pixels: room for the widest number of a text of

@@ -1,4 +1,5 @@
 #include "views/blocks/context_meter.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,7 @@
 
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::AnyElement render_context_meter(ui::App& app, double percent) {
   const Look look(app);
@@ -29,4 +30,4 @@ ui::AnyElement render_context_meter(ui::App& app, double percent) {
                                                .bg(level)));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,11 +1,12 @@
 #include "views/blocks/controls.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 // The lift of a chosen tab, the same as a chosen segment's.
@@ -217,4 +218,4 @@ ui::Div make_filling_text(std::string text) {
   return ui::div().flex_1().min_w(ui::px(0)).truncate().child(ui::text(std::move(text)));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

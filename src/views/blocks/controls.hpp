@@ -11,12 +11,13 @@
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/tips.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Controls several views build with: loading placeholders, the labelled rows and column of a
 // details block, the program's own mark beside a text, a round icon button, the switcher of
 // equal-width tabs, the trigger areas of select menus and property rows, the tile look and a text
 // that fills its row.
-namespace views::blocks {
+namespace views::ui {
 
 // A loading bar `width` pixels wide as given (the caller measured it already), 10 × zoom high,
 // rounded 2 × zoom, on `control`.
@@ -87,4 +88,4 @@ ui::Div apply_tile_style(ui::App& app, ui::Div container);
 // A text on one line filling the room its row leaves, cut with "…".
 ui::Div make_filling_text(std::string text);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,8 +1,9 @@
 #include "views/blocks/detail_rows.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
                         bool live) {
@@ -78,4 +79,4 @@ ui::Div render_step_row(const Look& look, const records::ConversationStep& step)
       .child(std::move(text).child(ui::text(step.text).whitespace_normal()));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -8,10 +8,11 @@
 #include "records/conversations.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The rows of detail panels: a link that opens what it names, and a property's label beside its
 // value. The callers give the ids, texts and click handlers.
-namespace views::blocks {
+namespace views::ui {
 
 // A 28 × zoom row with the icon (when given) and the label, cut to the room it has. A link that
 // leads nowhere (`live` false) is faint and takes no hover.
@@ -32,4 +33,4 @@ ui::Div render_details_section(const Look& look, std::string id, std::string lab
 // step's current flag changes nothing here.
 ui::Div render_step_row(const Look& look, const records::ConversationStep& step);
 
-}  // namespace views::blocks
+}  // namespace views::ui

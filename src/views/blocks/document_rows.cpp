@@ -1,9 +1,10 @@
 #include "views/blocks/document_rows.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ListingEntry ListingEntry::of(const records::VaultEntry& entry) {
   if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry))
@@ -72,4 +73,4 @@ ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_vie
   return std::move(el).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().bg(hsla(c.hover())));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

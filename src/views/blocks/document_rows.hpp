@@ -9,10 +9,11 @@
 
 #include "records/vault.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Small repeated elements of the document side: the rows of a folder listing and the tabs of the
 // icon picker.
-namespace views::blocks {
+namespace views::ui {
 
 // One row of a folder listing: a file, or a folder with its number of entries.
 struct ListingEntry {
@@ -35,4 +36,4 @@ ui::AnyElement render_listing_row(ui::App& app, const ListingEntry& entry,
 ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_view label, std::uint8_t current,
                                  std::function<void(std::uint8_t, ui::Window&, ui::App&)> choose);
 
-}  // namespace views::blocks
+}  // namespace views::ui

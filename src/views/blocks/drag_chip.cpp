@@ -1,8 +1,9 @@
 #include "views/blocks/drag_chip.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_drag_chip(ui::App& app, std::string label, const DragChip& chip) {
   const Look look(app);
@@ -34,4 +35,4 @@ ui::Div render_drag_chip(ui::App& app, std::string label, const DragChip& chip) 
   return std::move(div).child(ui::text(std::move(label)));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

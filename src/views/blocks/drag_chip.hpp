@@ -4,10 +4,11 @@
 #include <string>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The chip that follows the pointer while something is dragged: the dragged item's label on one
 // line, 28 × zoom high, corners of 6 × zoom, a 1-pixel border. Every drag preview draws it.
-namespace views::blocks {
+namespace views::ui {
 
 // A menu chip (page links, tabs, panes) has the menu's colours, 10 × zoom of padding at each side
 // and its label at 12 × zoom, medium. A row chip (the sidebar's rows) has the menu's colours too,
@@ -23,4 +24,4 @@ struct DragChip {
 
 ui::Div render_drag_chip(ui::App& app, std::string label, const DragChip& chip);
 
-}  // namespace views::blocks
+}  // namespace views::ui

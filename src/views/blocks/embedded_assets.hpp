@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include "views/blocks/ui/framework_names.hpp"
 
 // The files of assets/icons, assets/logos and assets/brand as the build compiles them into the
 // program (src/CMakeLists.txt writes their table); the views read them through `embedded_assets`.
-namespace views::blocks::embedded {
+namespace views::ui::embedded {
 
 struct AssetFile {
   const char* path;
@@ -19,4 +20,4 @@ extern const std::size_t kFileCount;
 extern const AssetFile kBrandFiles[];
 extern const std::size_t kBrandFileCount;
 
-}  // namespace views::blocks::embedded
+}  // namespace views::ui::embedded

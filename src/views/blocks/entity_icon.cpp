@@ -180,34 +180,34 @@ ui::AnyElement initial_square(std::string_view name, float size, float text_size
 ui::AnyElement render_icon_or_initial(ui::App& app, std::string_view name, std::optional<ui::ImageSource> picture,
                                       float size, float text_size) {
   if (picture) return render_icon(app, {std::nullopt, std::string(name), std::move(picture), IconKind::Workspace}, size);
-  const auto& c = blocks::Look(app).c();
-  return initial_square(name, size, text_size, blocks::hsla(c.accent()), blocks::hsla(c.on_accent()));
+  const auto& c = ui::Look(app).c();
+  return initial_square(name, size, text_size, ui::hsla(c.accent()), ui::hsla(c.on_accent()));
 }
 
 ui::AnyElement render_letter_badge(ui::App& app, std::string_view name, float size, std::optional<ui::Hsla> color,
                                    bool background) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   if (background)
-    return initial_square(name, size, size * 0.6f, color.value_or(blocks::hsla(c.accent())),
-                          color ? kWhite : blocks::hsla(c.on_accent()));
+    return initial_square(name, size, size * 0.6f, color.value_or(ui::hsla(c.accent())),
+                          color ? kWhite : ui::hsla(c.on_accent()));
   return ui::AnyElement(square(size)
                             .text_size(ui::px(size * 0.8f))
                             .line_height(ui::px(size))
                             .font_weight(600)
-                            .text_color(color.value_or(blocks::hsla(c.fg_subtle())))
+                            .text_color(color.value_or(ui::hsla(c.fg_subtle())))
                             .child(ui::text(initial_of_name(name))));
 }
 
 ui::AnyElement render_default_icon(ui::App& app, const IconIdentity& identity, float size, std::optional<ui::Hsla> color) {
   if (identity.kind == IconKind::Workspace) return render_letter_badge(app, identity.name, size, color, true);
-  const blocks::Look look(app);
-  const ui::Hsla fallback = identity.kind == IconKind::Terminal ? blocks::hsla(look.c().fg_faint()) : blocks::hsla(look.c().fg_subtle());
-  return ui::AnyElement(blocks::make_icon(default_icon_name(identity.kind), size, color.value_or(fallback)));
+  const ui::Look look(app);
+  const ui::Hsla fallback = identity.kind == IconKind::Terminal ? ui::hsla(look.c().fg_faint()) : ui::hsla(look.c().fg_subtle());
+  return ui::AnyElement(ui::make_icon(default_icon_name(identity.kind), size, color.value_or(fallback)));
 }
 
 ui::AnyElement render_picture(ui::App& app, ui::ImageSource picture, float size, bool badge) {
-  const float radius = badge ? size * 0.25f : 3.f * blocks::Look(app).z;
+  const float radius = badge ? size * 0.25f : 3.f * ui::Look(app).z;
   return ui::AnyElement(ui::img(std::move(picture)).size(ui::px(size)).flex_none().rounded(ui::px(radius)));
 }
 
@@ -255,7 +255,7 @@ IconPlan plan_icon(const IconIdentity& identity) {
 ui::AnyElement render_icon(ui::App& app, const IconIdentity& identity, float size) {
   using Draw = IconPlan::Draw;
   const IconPlan plan = plan_icon(identity);
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   switch (plan.draw) {
     case Draw::Default: return render_default_icon(app, identity, size, plan.color);
@@ -269,9 +269,9 @@ ui::AnyElement render_icon(ui::App& app, const IconIdentity& identity, float siz
   if (plan.background)
     return ui::AnyElement(square(size)
                               .rounded(ui::px(size * 0.25f))
-                              .bg(plan.color.value_or(blocks::hsla(c.accent())))
+                              .bg(plan.color.value_or(ui::hsla(c.accent())))
                               .child(ui::svg().path(path).size(ui::px(size * 0.7f)).flex_none().text_color(kWhite)));
-  return ui::AnyElement(ui::svg().path(path).size(ui::px(size)).flex_none().text_color(plan.color.value_or(blocks::hsla(c.fg_subtle()))));
+  return ui::AnyElement(ui::svg().path(path).size(ui::px(size)).flex_none().text_color(plan.color.value_or(ui::hsla(c.fg_subtle()))));
 }
 
 json::Value IconPickerShape::to_json() const {

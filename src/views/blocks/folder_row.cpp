@@ -1,4 +1,5 @@
 #include "views/blocks/folder_row.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
@@ -7,11 +8,11 @@
 namespace views::ui {
 
 ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
-                          const blocks::TreeRowIcon& icon) {
-  using blocks::FileMark;
-  using blocks::FolderMark;
-  using blocks::hsla;
-  using blocks::Look;
+                          const ui::TreeRowIcon& icon) {
+  using ui::FileMark;
+  using ui::FolderMark;
+  using ui::hsla;
+  using ui::Look;
   const Look look(app);
   const auto& c = look.c();
   auto row = ui::div()
@@ -29,9 +30,9 @@ ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, st
                  .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
   if (const auto* folder = std::get_if<FolderMark>(&icon))
     return std::move(row)
-        .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_faint())))
+        .child(ui::make_icon("folder", look.zoomed(14), hsla(c.fg_faint())))
         .child(std::move(label))
-        .child(blocks::make_caret_icon(app, folder->expanded));
+        .child(ui::make_caret_icon(app, folder->expanded));
   return std::move(row)
       .child(code_view::make_file_type_icon(app, std::get<FileMark>(icon).path, look.zoomed(14)))
       .child(std::move(label));

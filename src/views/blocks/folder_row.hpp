@@ -9,7 +9,7 @@
 
 // The common row of a file tree (a pull request's changed files, the context panel's files and
 // written files): the folder or file-type icon, the label and, for a folder, its caret.
-namespace views::blocks {
+namespace views::ui {
 
 struct FolderMark {
   bool expanded = false;
@@ -25,12 +25,12 @@ using TreeRowIcon = std::variant<FolderMark, FileMark>;
 // fg-faint, open or not: the caret tells which; a file's type icon; 14 pixels), the label, and for
 // a folder the caret, open or closed.
 
-}  // namespace views::blocks
+}  // namespace views::ui
 
 namespace views::ui {
 
 // The caller adds its own children and style.
 ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
-                          const blocks::TreeRowIcon& icon);
+                          const ui::TreeRowIcon& icon);
 
 }  // namespace views::ui

@@ -1,9 +1,10 @@
 #include "views/blocks/framed_toggle.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_segment_frame(ui::App& app, ui::AnyElement segment) {
   const Look look(app);
@@ -47,4 +48,4 @@ ui::Div render_framed_toggle(ui::App& app, std::string id, std::string_view labe
   return render_segment_frame(app, std::move(segment));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,4 +1,5 @@
 #include "views/blocks/group_header.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -7,9 +8,9 @@ namespace views::ui {
 
 ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading, std::string title,
                             std::uint64_t count, bool open, ui::AnyElement trailing, ui::Handler<ui::ClickEvent> on_click) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
-  ui::Hsla fill = blocks::hsla(c.control());
+  ui::Hsla fill = ui::hsla(c.control());
   fill.a *= 0.8f;
   auto row = ui::div()
                  .id(std::move(id))
@@ -22,18 +23,18 @@ ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading
                  .pl(ui::rems(0.75f))
                  .pr(ui::rems(0.5f))
                  .border_b(1)
-                 .border_color(blocks::hsla(c.panel_line()))
+                 .border_color(ui::hsla(c.panel_line()))
                  .bg(fill)
                  .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(blocks::hsla(c.hover())))
+                 .hover(ui::HoverStyle().bg(ui::hsla(c.hover())))
                  // The caret, mark, title and count name the group, not a column: in a table wider
                  // than its page they stay in sight while it scrolls sideways.
                  .child(ui::div().w(look.px(10)).flex_none().flex_row().items_center().justify_center().stays_in_sight_x().child(
-                     blocks::make_caret_icon(app, open)))
+                     ui::make_caret_icon(app, open)))
                  .child(ui::div().flex_none().flex_row().items_center().stays_in_sight_x().child(std::move(leading)))
-                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(blocks::hsla(c.fg())).stays_in_sight_x().child(
+                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(ui::hsla(c.fg())).stays_in_sight_x().child(
                      ui::text(std::move(title)).whitespace_nowrap()))
-                 .child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).stays_in_sight_x().child(
+                 .child(ui::div().text_size(look.px(12)).text_color(ui::hsla(c.fg_faint())).stays_in_sight_x().child(
                      ui::text(std::to_string(count))));
   if (trailing)
     row = std::move(row).child(ui::div()

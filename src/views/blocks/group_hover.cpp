@@ -1,10 +1,11 @@
 #include "views/blocks/group_hover.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <utility>
 
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div reveal_on_group_hover(ui::Div element, std::string group) {
   return std::move(element).set_group_hover(std::move(group), ui::HoverStyle{}.opacity(1));
@@ -26,4 +27,4 @@ ui::Div pad_on_group_hover(ui::App& app, ui::Div element, std::string group, flo
   return std::move(element).set_group_hover(std::move(group), ui::HoverStyle{}.pr(Look(app).px(width)));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

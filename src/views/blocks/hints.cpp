@@ -1,11 +1,12 @@
 #include "views/blocks/hints.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 ui::Div hint_text(ui::App& app, std::string_view text, float max_width) {
@@ -45,4 +46,4 @@ std::string usage_percent_text(double percent) {
   return std::to_string(static_cast<int>(std::round(clamped))) + "%";
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The contents of hover cards: a hint card with an optional title, a wrapping text in two widths,
 // and the rows of the workbench's launch and context hints.
-namespace views::blocks {
+namespace views::ui {
 
 struct HintCard {
   std::string primary;
@@ -47,4 +48,4 @@ UsageLevel usage_level(double percent);
 // The percentage clamped to 0..100 and rounded: "75%"; NaN gives "0%".
 std::string usage_percent_text(double percent);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,10 +1,11 @@
 #include "views/blocks/icons.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <numbers>
 
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 std::string icon_path(std::string_view name) {
   std::string out;
@@ -67,4 +68,4 @@ ui::AnyElement make_icon_with_badge(ui::App& app, ui::AnyElement icon, ui::AnyEl
   return std::move(box).child(std::move(dot));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

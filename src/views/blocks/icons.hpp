@@ -7,11 +7,12 @@
 
 #include "theme/colors.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The smallest builders: a named one-colour icon, the carets of collapsible rows, and an icon
 // with a small round badge. Sizes passed in are used as they are; sizes of their own follow the
 // UI zoom.
-namespace views::blocks {
+namespace views::ui {
 
 // "icons/" + name + ".svg".
 std::string icon_path(std::string_view name);
@@ -42,4 +43,4 @@ struct BadgeHover {
 ui::AnyElement make_icon_with_badge(ui::App& app, ui::AnyElement icon, ui::AnyElement badge, ui::Hsla badge_color,
                                     std::optional<BadgeHover> hover, float scale);
 
-}  // namespace views::blocks
+}  // namespace views::ui

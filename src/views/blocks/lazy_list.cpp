@@ -1,10 +1,11 @@
 #include "views/blocks/lazy_list.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-namespace views::blocks {
+namespace views::ui {
 
 namespace {
 
@@ -175,4 +176,4 @@ std::optional<ui::AnyElement> LazyPass::take_stand_in() {
   return ui::AnyElement(std::move(box));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

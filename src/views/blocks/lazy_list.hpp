@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // A long list in a scroll area builds only the entries near what the area shows: a run of entries
 // far out of sight stands in as one empty box of the height they had when last laid out. Folding
@@ -23,7 +24,7 @@
 // offset by as much, so nothing in sight moves. So a list of a hundred thousand entries builds a
 // screenful or two at start-up, and a jump to its end (a drag of the bar) builds what the end
 // shows, not everything above it.
-namespace views::blocks {
+namespace views::ui {
 
 struct LazyList {
   // Each entry's height when last laid out, by its key, and their sum (for the mean).
@@ -126,4 +127,4 @@ class LazyPass {
   float step_ = 0, height_ = 0, scroll_top_ = 0;
 };
 
-}  // namespace views::blocks
+}  // namespace views::ui

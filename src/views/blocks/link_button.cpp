@@ -1,9 +1,10 @@
 #include "views/blocks/link_button.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_link_button(ui::App& app, std::string id, std::string_view icon, std::string label,
                            ui::Handler<ui::ClickEvent> on_click) {
@@ -27,4 +28,4 @@ ui::Div render_link_button(ui::App& app, std::string id, std::string_view icon, 
       .on_click(std::move(on_click));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

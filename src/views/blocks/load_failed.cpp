@@ -1,11 +1,12 @@
 #include "views/blocks/load_failed.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <string>
 
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_still_waiting(ui::App& app, std::string id, std::string_view what) {
   const Look look(app);
@@ -88,4 +89,4 @@ ui::AnyElement render_call_failed(ui::App& app, std::string_view what, std::stri
   return render_failed(app, what, reason, std::move(on_retry), id, ui::rems(0.75f));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

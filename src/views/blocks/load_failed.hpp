@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // What a page shows in place of its content when its load failed.
-namespace views::blocks {
+namespace views::ui {
 
 // "Could not load <subject>: <reason>." over a "Retry" button (`id` + "-retry"), in a column at
 // the top left of the page, the reason being the failure's (`api::load_failure_reason`: "the
@@ -49,4 +50,4 @@ ui::AnyElement render_retry_button(std::string id, ui::Handler<ui::ClickEvent> o
 // The caller places it (its padding lines it up with the page's own column).
 ui::Div render_still_waiting(ui::App& app, std::string id, std::string_view what);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -6,11 +6,13 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // What every builder reads first: the installed colours (the dark default is installed when none
 // is yet) and the UI zoom, both taken once per element built.
-namespace views::blocks {
+namespace views::ui {
 
+using ::ui::hsla;
 inline ui::Hsla hsla(const theme::Color& c) { return theme::to_ui(c); }
 
 struct Look {
@@ -26,4 +28,4 @@ struct Look {
   float zoomed(float v) const { return v * z; }
 };
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,4 +1,5 @@
 #include "views/blocks/measure.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "views/blocks/polyline.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,7 @@
 #include "theme/theme.hpp"
 #include "views/model/last_action/geometry_lists.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 namespace {
 
@@ -63,4 +64,4 @@ void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds
   if (f > 0 && f < 1) paint_polyline(1.5f, arc(f, 32, g), ring.fill, window);
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Open polylines stroked in one colour, and the two progress rings drawn with them: the agent
 // cards' ring and the request rows' checks ring, each a circle and an arc of a fixed number of
 // segments rather than curves.
-namespace views::blocks {
+namespace views::ui {
 
 // The width is in window pixels, as passed: the checks ring keeps a 1.5-pixel stroke at every
 // zoom, inside the edge of the square its radius leaves for it.
@@ -36,4 +37,4 @@ struct TrackFirstRingPaint {
 };
 void paint_progress_ring_track_first(const TrackFirstRingPaint& ring, ui::Bounds bounds, ui::Window& window);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,4 +1,5 @@
 #include "views/blocks/request_mark.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/model/forge/forge.hpp"
 #include "state/page_prefs.hpp"
@@ -7,7 +8,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 std::string title_case_state(std::string_view state) {
   if (state == "draft") return "Draft";
@@ -56,4 +57,4 @@ ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, floa
   return make_icon("issue-backlog", size, hsla(c.status_backlog()));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

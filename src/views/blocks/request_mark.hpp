@@ -7,10 +7,11 @@
 #include "records/issues.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The marks of work items that several lists share: a pull or merge request's state mark and an
 // issue's status icon.
-namespace views::blocks {
+namespace views::ui {
 
 // "Draft", "Merged", "Closed" for those lower-case state words; "Open" for any other.
 std::string title_case_state(std::string_view state);
@@ -29,4 +30,4 @@ ui::AnyElement render_pull_request_state_icon(ui::App& app, std::string id, std:
 // The icon of an issue's status, in that status's colour.
 ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, float size);
 
-}  // namespace views::blocks
+}  // namespace views::ui

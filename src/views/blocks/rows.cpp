@@ -1,10 +1,11 @@
 #include "views/blocks/rows.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "core/text.hpp"
 #include "ui/kit/component.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div build_list_row(ui::App& app, std::string id) {
   const Look look(app);
@@ -63,12 +64,12 @@ ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last) {
       .child(std::move(child));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui
 
 namespace views::ui {
 
 ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   auto col = ui::div().flex_col().ml(look.px(15)).pl(look.px(12)).gap(look.px(1));
   col.child_elements().reserve(children.size());
   number_tree_children(app, std::move(children), col);
@@ -78,17 +79,17 @@ ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
 void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column) {
   const std::size_t n = children.size();
   for (std::size_t i = 0; i < n; ++i)
-    column = std::move(column).child(blocks::wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
+    column = std::move(column).child(ui::wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
 }
 
 Div render_title_parts(App& app, std::optional<std::string> leading, std::string main,
                        std::optional<std::string> trailing) {
-  const blocks::Look look(app);
-  const ui::Hsla faint = blocks::hsla(look.c().fg_faint());
+  const ui::Look look(app);
+  const ui::Hsla faint = ui::hsla(look.c().fg_faint());
   auto line = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(look.px(6));
   if (leading) line = std::move(line).child(ui::div().flex_none().text_size(look.px(12)).text_color(faint).child(ui::text(std::move(*leading))));
   // The name gives way only once the trailing text has given all its room.
-  if (!main.empty()) line = std::move(line).child(blocks::make_truncated_text(std::move(main)).flex_shrink(0.001f));
+  if (!main.empty()) line = std::move(line).child(ui::make_truncated_text(std::move(main)).flex_shrink(0.001f));
   // Once it has given all its room it shows nothing: a cut text keeps its "…" even with no width,
   // and beside a cut name a lone "…" said nothing and was drawn past the line.
   if (trailing)
@@ -99,7 +100,7 @@ Div render_title_parts(App& app, std::optional<std::string> leading, std::string
                                      .text_size(look.px(12))
                                      .font_weight(400)
                                      .text_color(faint)
-                                     .child(blocks::make_truncated_text(std::move(*trailing))));
+                                     .child(ui::make_truncated_text(std::move(*trailing))));
   return line;
 }
 

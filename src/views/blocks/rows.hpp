@@ -12,7 +12,7 @@
 
 // The shared list row of the sidebar and nearby views, its truncated text, and the connectors of
 // tree columns.
-namespace views::blocks {
+namespace views::ui {
 
 // A 28 × zoom row: id, rounded 6 × zoom, 0.5 rem side padding, 0.5 rem gap, weight 500 in
 // `fg-subtle`, pointer cursor; `hover` background and `fg-muted` text under the pointer.
@@ -36,7 +36,7 @@ std::vector<ui::AnyElement> collect_present_elements(std::array<std::optional<ui
   return state::strings::collect_present(std::move(slots));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui
 
 namespace views::ui {
 

@@ -1,4 +1,5 @@
 #include "views/blocks/runner_texts.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -115,7 +116,7 @@ std::string manager_summary(const records::RunnersOverview* overview) {
 
 }  // namespace views::runners
 
-namespace views::blocks {
+namespace views::ui {
 
 std::string format_local_time_ms(std::int64_t ms) {
   // Floor division: an instant before 1970 keeps its second.
@@ -165,4 +166,4 @@ ui::Div render_pair_line(std::string_view first, std::string_view second) {
   return ui::div().flex_none().min_w(ui::px(0)).overflow_hidden().truncate().child(ui::text(std::move(line)));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

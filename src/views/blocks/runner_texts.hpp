@@ -10,6 +10,7 @@
 
 #include "records/runners.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Small texts several views share: the runners' descriptions and state words, the checks of the
 // add-runner form, job times, byte sizes, and a one-line pair.
@@ -46,7 +47,7 @@ std::string manager_summary(const records::RunnersOverview* overview);
 
 }  // namespace views::runners
 
-namespace views::blocks {
+namespace views::ui {
 
 // "Mar 5, 02:07 PM" in local time; empty outside the years -262143 to 262143.
 std::string format_local_time_ms(std::int64_t ms);
@@ -59,4 +60,4 @@ std::string candidate_text(std::optional<std::string_view> prefix, std::string_v
 // One line "<first>  <second>" in a box that may shrink, cut with "…".
 ui::Div render_pair_line(std::string_view first, std::string_view second);
 
-}  // namespace views::blocks
+}  // namespace views::ui

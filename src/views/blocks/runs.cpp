@@ -1,4 +1,5 @@
 #include "views/blocks/runs.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/timeline.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 constexpr std::uint64_t kGolden = 0x9E3779B1ull;
@@ -81,7 +82,7 @@ void push_text_lines(Children& out, const std::vector<std::string>& lines) {
 
 void push_plain_lines(Children& out, std::vector<std::string> lines) { push_text_lines(out, lines); }
 
-}  // namespace views::blocks
+}  // namespace views::ui
 
 namespace views::chat {
 
@@ -95,16 +96,16 @@ bool keep_transcript_message(const records::ChatMessage& m) {
 
 namespace views::onboarding {
 
-void render_step_bars(ui::App& app, blocks::Children& out, std::uint32_t first, std::uint32_t last,
+void render_step_bars(ui::App& app, ui::Children& out, std::uint32_t first, std::uint32_t last,
                       std::uint32_t current) {
   if (first > last) return;
   out.reserve(out.size() + (last - first) + 1);
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   for (std::uint64_t step = first; step <= last; ++step) {
     const bool now = step == current;
     const theme::Color& color = now ? c.fg() : step < current ? c.fg_subtle() : c.line();
-    out.push_back(blocks::box(look.zoomed(now ? 34 : 18), look.zoomed(3)).rounded_full().bg(blocks::hsla(color)));
+    out.push_back(ui::box(look.zoomed(now ? 34 : 18), look.zoomed(3)).rounded_full().bg(ui::hsla(color)));
   }
 }
 

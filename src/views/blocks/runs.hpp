@@ -7,12 +7,13 @@
 
 #include "records/chat.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Runs of like elements appended to a child list in index or list order (loading placeholders,
 // filler cells, dots and dashes, plain lines), and the rules that decide what goes into three
 // lists: the chat transcript, tree columns and onboarding's step bars. Each run reserves room for
 // all of its elements first.
-namespace views::blocks {
+namespace views::ui {
 
 using Children = std::vector<ui::AnyElement>;
 
@@ -43,7 +44,7 @@ void push_text_lines(Children& out, const std::vector<std::string>& lines);
 // The caller's non-blank lines, taken over, each in a box of its own.
 void push_plain_lines(Children& out, std::vector<std::string> lines);
 
-}  // namespace views::blocks
+}  // namespace views::ui
 
 namespace views::chat {
 
@@ -57,7 +58,7 @@ namespace views::onboarding {
 
 // Onboarding's progress: one bar per step of [first, last], 34 × zoom for the current step (`fg`),
 // 18 × zoom before it (`fg-subtle`) and after it (`line`).
-void render_step_bars(ui::App& app, blocks::Children& out, std::uint32_t first, std::uint32_t last,
+void render_step_bars(ui::App& app, ui::Children& out, std::uint32_t first, std::uint32_t last,
                       std::uint32_t current);
 
 }  // namespace views::onboarding

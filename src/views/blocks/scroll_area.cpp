@@ -1,10 +1,11 @@
 #include "views/blocks/scroll_area.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <utility>
 
 #include "ui/kit/controls.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 namespace {
 ui::Div with_bar(std::string bar_id, const ui::ScrollHandle& scroll, ui::Div box) {
@@ -34,4 +35,4 @@ ui::Div render_overlay_scrollbar(std::string bar_id, const ui::ScrollHandle& scr
       ui::kit::Scrollbar(std::move(bar_id), ui::kit::ScrollSource::vertical(scroll)));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 // A page's vertically scrolling body with the kit's scrollbar at its right edge: the outer box
 // fills what its column leaves (its own height may shrink to nothing), the box `id` scrolls
@@ -19,4 +20,4 @@ ui::Div render_scroll_area(std::string id, const ui::ScrollHandle& scroll, std::
 // put in (a box placed `relative`): the content under it keeps its whole width.
 ui::Div render_overlay_scrollbar(std::string bar_id, const ui::ScrollHandle& scroll);
 
-}  // namespace views::blocks
+}  // namespace views::ui

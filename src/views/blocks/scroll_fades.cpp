@@ -1,10 +1,11 @@
 #include "views/blocks/scroll_fades.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 
 #include "theme/theme.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 void paint_scroll_fades(const FadePaint& fades, ui::Bounds bounds, ui::Window& window) {
   if (!fades.cell) return;
@@ -49,4 +50,4 @@ ui::AnyElement second_height_probe(ScrollMetricsCell cell) {
   });
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

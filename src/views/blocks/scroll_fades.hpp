@@ -3,12 +3,13 @@
 #include <memory>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Fades at the scrolled edges of a list drawn by hand, and the probes that measure the list for
 // them. The list's view owns one cell per list; the probes write it while the frame is laid out
 // and the fade painter reads it when it paints, so the fades follow the frame they are painted
 // in, not the one before.
-namespace views::blocks {
+namespace views::ui {
 
 // How far the list is scrolled (its own scroll handling writes it), how tall its content is and
 // a second measured height (the viewport, for a view that scrolls by hand).
@@ -40,4 +41,4 @@ ui::AnyElement render_scroll_fades(FadePaint fades);
 ui::AnyElement content_height_probe(ScrollMetricsCell cell);
 ui::AnyElement second_height_probe(ScrollMetricsCell cell);
 
-}  // namespace views::blocks
+}  // namespace views::ui

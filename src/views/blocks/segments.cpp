@@ -1,10 +1,11 @@
 #include "views/blocks/segments.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "core/unicode_case.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 std::vector<ui::BoxShadow> small_shadow() {
@@ -108,4 +109,4 @@ ui::Div render_segmented_control(ui::App& app, std::string id_prefix, std::vecto
   return row;
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The segmented control: a small row of mutually exclusive choices (sort orders, layouts, the
 // tabs of a page), each an icon, a label, a count, a "more" button and a menu.
-namespace views::blocks {
+namespace views::ui {
 
 // Opens a segment's menu at a window point; the press of the click that asked (none from the
 // keyboard) lets the menu's opener tell the press that has just closed it.
@@ -48,4 +49,4 @@ ui::AnyElement render_segment(ui::App& app, const SegmentContext& context, std::
 ui::Div render_segmented_control(ui::App& app, std::string id_prefix, std::vector<SegmentItem> items,
                                  std::size_t selected, bool fill, SegmentSelect on_select);
 
-}  // namespace views::blocks
+}  // namespace views::ui

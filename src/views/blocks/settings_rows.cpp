@@ -1,4 +1,5 @@
 #include "views/blocks/settings_rows.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <cmath>
 #include <limits>
@@ -7,7 +8,7 @@
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 // Whole milliseconds of a float time: the fraction dropped, NaN as 0, saturating at the ends.
@@ -86,4 +87,4 @@ ui::AnyElement render_usage_row(ui::App& app, const records::WritingUsageEntry& 
                  .child(ui::text(writing_cost_text(entry))));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

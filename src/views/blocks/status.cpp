@@ -1,4 +1,5 @@
 #include "views/blocks/status.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 #include "views/blocks/polyline.hpp"
 #include "views/blocks/tips.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 using state::agent_status::live_state;
 
@@ -159,4 +160,4 @@ ui::AnyElement make_board_column_icon(ui::App& app, std::uint8_t column) {
   }
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

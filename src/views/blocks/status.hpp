@@ -7,13 +7,14 @@
 
 #include "records/enums_common.hpp"
 #include "records/spaces.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "ui/ui.hpp"
 
 // The agent status marks: one icon per status in its theme colour, the agents marker of a space
 // or tab, the flash that lights up a row that just changed, the progress ring of agent cards, and
 // the column icons of the agents board.
-namespace views::blocks {
+namespace views::ui {
 
 // The states are the one vocabulary of `views/model/agent_status/agent_status.hpp`, classified there.
 using state::agent_status::AgentRowState;
@@ -74,4 +75,4 @@ ui::AnyElement make_progress_ring(ui::App& app, std::uint64_t done, std::uint64_
 // 5 Done; above 5 as Backlog), 14 × zoom.
 ui::AnyElement make_board_column_icon(ui::App& app, std::uint8_t column);
 
-}  // namespace views::blocks
+}  // namespace views::ui

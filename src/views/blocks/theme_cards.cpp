@@ -1,4 +1,5 @@
 #include "views/blocks/theme_cards.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <algorithm>
 
@@ -7,7 +8,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 ui::Div bar(float z, ui::Length width, const theme::Color& color) {
@@ -209,32 +210,32 @@ ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const 
       .child(views::ui::render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui
 
 namespace views::ui {
 
-::ui::AnyElement render_theme_card_grid(::ui::App& app, const blocks::ThemeMode& current,
-                                    const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
-                                    std::shared_ptr<const blocks::ThemeChoice> on_choose,
+::ui::AnyElement render_theme_card_grid(::ui::App& app, const ui::ThemeMode& current,
+                                    const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
+                                    std::shared_ptr<const ui::ThemeChoice> on_choose,
                                     const state::theme::CustomTheme* custom) {
   (void)theme::get_or_build_current(app);
   const std::size_t n = std::max<std::size_t>(columns, 1);
-  const blocks::ThemeGridContext context{current, std::move(on_choose), custom};
+  const ui::ThemeGridContext context{current, std::move(on_choose), custom};
   auto grid = ui::div().flex_col().gap(ui::rems(1.25f));
   for (std::size_t start = 0; start < entries.size(); start += n) {
     const std::size_t end = std::min(entries.size(), start + n);
     auto row = ui::div().flex_row().gap(ui::rems(0.75f));
     row.child_elements().reserve(n);
-    for (std::size_t i = start; i < end; ++i) row = std::move(row).child(blocks::render_theme_card(app, context, entries[i]));
-    for (std::size_t i = end - start; i < n; ++i) row = std::move(row).child(blocks::render_grid_filler());
+    for (std::size_t i = start; i < end; ++i) row = std::move(row).child(ui::render_theme_card(app, context, entries[i]));
+    for (std::size_t i = end - start; i < n; ++i) row = std::move(row).child(ui::render_grid_filler());
     grid = std::move(grid).child(std::move(row));
   }
   return grid;
 }
 
-::ui::AnyElement render_padded_indexed_row(::ui::App& app, const blocks::ThemeMode& current,
-                                           const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
-                                           std::shared_ptr<const blocks::ThemeChoice> on_choose,
+::ui::AnyElement render_padded_indexed_row(::ui::App& app, const ui::ThemeMode& current,
+                                           const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
+                                           std::shared_ptr<const ui::ThemeChoice> on_choose,
                                            const state::theme::CustomTheme* custom) {
   return ::ui::div().flex_col().py(::ui::rems(1)).child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
 }

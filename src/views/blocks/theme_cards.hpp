@@ -15,7 +15,7 @@
 
 // The theme choices of the appearance settings and onboarding: cards laid out in a grid, each
 // with a miniature of the window drawn in its theme's colours.
-namespace views::blocks {
+namespace views::ui {
 
 using ThemeMode = records::ThemeMode;
 using ThemeChoice = std::function<void(const ThemeMode&, ui::Window&, ui::App&)>;
@@ -57,20 +57,20 @@ ui::Div render_theme_preview(ui::App& app, const theme::ThemeColors& palette);
 // One tab of the thumbnail's header, active or not.
 ui::Div render_mock_tab(ui::App& app, const theme::ThemeColors& palette, bool active);
 
-}  // namespace views::blocks
+}  // namespace views::ui
 
 namespace views::ui {
 
 // Rows of `columns` theme cards (0 as 1), the last row filled up with empty slots so its cards
 // line up.
-::ui::AnyElement render_theme_card_grid(::ui::App& app, const blocks::ThemeMode& current,
-                                    const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
-                                    std::shared_ptr<const blocks::ThemeChoice> on_choose,
+::ui::AnyElement render_theme_card_grid(::ui::App& app, const ui::ThemeMode& current,
+                                    const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
+                                    std::shared_ptr<const ui::ThemeChoice> on_choose,
                                     const state::theme::CustomTheme* custom = nullptr);
 // That grid with 1 rem of room above and below it: the settings' theme choice and the onboarding's.
-::ui::AnyElement render_padded_indexed_row(::ui::App& app, const blocks::ThemeMode& current,
-                                           const std::vector<blocks::ThemeCardEntry>& entries, std::size_t columns,
-                                           std::shared_ptr<const blocks::ThemeChoice> on_choose,
+::ui::AnyElement render_padded_indexed_row(::ui::App& app, const ui::ThemeMode& current,
+                                           const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
+                                           std::shared_ptr<const ui::ThemeChoice> on_choose,
                                            const state::theme::CustomTheme* custom = nullptr);
 
 }  // namespace views::ui

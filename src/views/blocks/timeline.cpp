@@ -1,11 +1,12 @@
 #include "views/blocks/timeline.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <cmath>
 
 #include "views/blocks/look.hpp"
 #include "views/blocks/entity_icon.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 ui::Div inline_bar(ui::App& app, float font_size, ui::Length width, ui::Hsla color) {
@@ -71,4 +72,4 @@ std::pair<float, float> timeline_placeholder_widths(std::uint64_t index) {
   return {first, second};
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -9,11 +9,12 @@
 
 #include "records/pulls.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // What the cards of a pull request's conversation are made of: a review's verdict, the text-aligned
 // bars and round placeholders of the grey cards shown while the request loads, and the widths of
 // those cards' bars.
-namespace views::blocks {
+namespace views::ui {
 
 // A bar `width` wide (zoom included) sitting on the line box of a no-break space at `font_size`:
 // round(font size at 100 % × 0.75) × zoom high, rounded, in `color`.
@@ -42,4 +43,4 @@ using AvatarRenderer = std::function<ui::AnyElement(const std::optional<records:
 // The widths of a placeholder's two text bars, as fractions of the card.
 std::pair<float, float> timeline_placeholder_widths(std::uint64_t index);
 
-}  // namespace views::blocks
+}  // namespace views::ui

@@ -1,4 +1,5 @@
 #include "views/blocks/tips.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <chrono>
 #include <memory>
@@ -10,7 +11,7 @@
 #include "ui/task.hpp"
 #include "ui/kit/tooltip_place.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 namespace {
 
 struct TipState;
@@ -203,4 +204,4 @@ ui::AnyElement attach_element_tooltip(ui::AnyElement element, std::string key, u
   return TipDiv(std::move(wrapper), std::move(key), std::move(build), TipRule::Element);
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

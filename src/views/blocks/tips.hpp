@@ -14,12 +14,13 @@
 #include "ui/kit/component.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 
 // The view state that lives with the UI thread rather than with a view (an app global here: the
 // UI thread is the app's one thread): the tooltip-precedence flag, the count of open popup menus
 // and the conversation table; and the tooltips of rows and of the elements inside them.
-namespace views::blocks {
+namespace views::ui {
 
 // True while the pointer is over an element whose tooltip was attached by
 // `attach_element_tooltip`: the row around it shows no tooltip of its own meanwhile.
@@ -134,4 +135,4 @@ TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text);
 // again) and a press on it clears the flag.
 ui::AnyElement attach_element_tooltip(ui::AnyElement element, std::string key, ui::kit::TooltipBuilder build);
 
-}  // namespace views::blocks
+}  // namespace views::ui

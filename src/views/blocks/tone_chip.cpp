@@ -1,9 +1,10 @@
 #include "views/blocks/tone_chip.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 ui::Div render_tone_chip(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
                          std::uint8_t tone) {
@@ -11,4 +12,4 @@ ui::Div render_tone_chip(ui::App& app, std::string id, std::optional<std::string
   return render_button(app, std::move(id), icon, std::move(label), style).py(Look(app).px(6));
 }
 
-}  // namespace views::blocks
+}  // namespace views::ui

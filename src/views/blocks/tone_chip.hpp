@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 
 // A page header's action chip: 28 × zoom high, padded 10 by 6, an optional 14-pixel icon before
 // the 12-pixel label, coloured by its tone. Tones 0 and 2 are the page's main action (the accent
@@ -16,4 +17,4 @@ namespace views::blocks {
 ui::Div render_tone_chip(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
                          std::uint8_t tone);
 
-}  // namespace views::blocks
+}  // namespace views::ui

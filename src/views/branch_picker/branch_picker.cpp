@@ -21,8 +21,8 @@
 
 namespace views::branch_picker {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<BranchPicker>;
 
 namespace {
@@ -478,7 +478,7 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
             .text_color(slot(look, 11))
             .cursor_pointer()
             .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-            .child(ui::AnyElement(blocks::make_icon("restart", look.zoomed(12), slot(look, 11))))
+            .child(ui::AnyElement(ui::make_icon("restart", look.zoomed(12), slot(look, 11))))
             .child(ui::text(fetching_ ? std::string("Fetching\u2026") : "Fetch " + *remote_))
             .on_click(cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
               p.refocus_input(w, pcx.app());
@@ -505,7 +505,7 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
     const auto bases = base_candidates();
     for (std::size_t i = 0; i < bases.size(); ++i) {
       std::vector<ui::AnyElement> children;
-      children.emplace_back(blocks::make_icon("branch", look.zoomed(14), slot(look, 11)));
+      children.emplace_back(ui::make_icon("branch", look.zoomed(14), slot(look, 11)));
       children.emplace_back(ui::div().font_family(kMono).text_size(look.px(12)).min_w(ui::px(0)).truncate().whitespace_nowrap()
                                 .child(ui::text(bases[i])));
       list = std::move(list).child(render_row(selected_, i, std::move(children), false, cx));
@@ -519,7 +519,7 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
       const BranchRow& row = rows[i];
       std::vector<ui::AnyElement> children;
       if (row.kind == BranchRow::Kind::Create) {
-        children.emplace_back(blocks::make_icon("plus", look.zoomed(14), slot(look, 11)));
+        children.emplace_back(ui::make_icon("plus", look.zoomed(14), slot(look, 11)));
         children.emplace_back(ui::div().flex_none().child(ui::text("Create branch")));
         children.emplace_back(ui::div().font_family(kMono).text_size(look.px(12)).text_color(slot(look, 9)).min_w(ui::px(0))
                                   .truncate().whitespace_nowrap().child(ui::text(row.label)));
@@ -539,14 +539,14 @@ ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
                 .bg(slot(look, 1))
                 .child(ui::AnyElement(ui::div().font_family(kMono).text_size(look.px(12)).text_color(slot(look, 9))
                                           .child(ui::text(base_.value_or(default_base())))))
-                .child(ui::AnyElement(blocks::make_icon("chevron-down", look.zoomed(10), slot(look, 11))))
+                .child(ui::AnyElement(ui::make_icon("chevron-down", look.zoomed(10), slot(look, 11))))
                 .on_click(cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                   w.stop_propagation();
                   p.refocus_input(w, pcx.app());
                   p.start_base_pick(pcx);
                 })));
       } else {
-        children.emplace_back(blocks::make_icon("branch", look.zoomed(14), slot(look, 11)));
+        children.emplace_back(ui::make_icon("branch", look.zoomed(14), slot(look, 11)));
         children.emplace_back(ui::div().font_family(kMono).text_size(look.px(12)).min_w(ui::px(0)).truncate().whitespace_nowrap()
                                   .child(ui::text(row.label)));
         if (row.note)

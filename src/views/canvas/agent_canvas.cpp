@@ -22,8 +22,8 @@
 
 namespace views::canvas {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<AgentCanvas>;
 namespace sc = state::canvas;
 
@@ -87,11 +87,11 @@ std::vector<ui::AnyElement> render_group_labels(std::span<const sc::StatusLane> 
   return out;
 }
 
-blocks::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
+ui::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
   const Look look(app);
-  auto button = blocks::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 28, 14, 6, enabled, false});
+  auto button = ui::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 28, 14, 6, enabled, false});
   if (!enabled) button = std::move(button).opacity(0.4f);
-  return blocks::with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
+  return ui::with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
 }
 
 std::vector<sc::CanvasCard> build_overview_cards(const records::SpaceSummary& space,
@@ -117,9 +117,9 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
   const auto prefs = state::canvas::CanvasPrefs::load(prefs_path_);
   if (auto it = prefs.layouts.find(key_); it != prefs.layouts.end()) {
     // "grid", or a word this version does not know, leaves the grid.
-    if (it->second == "tree") layout_kind_ = blocks::CanvasLayoutKind::Tree;
-    else if (it->second == "columns") layout_kind_ = blocks::CanvasLayoutKind::Columns;
-    else if (it->second == "free") layout_kind_ = blocks::CanvasLayoutKind::Free;
+    if (it->second == "tree") layout_kind_ = ui::CanvasLayoutKind::Tree;
+    else if (it->second == "columns") layout_kind_ = ui::CanvasLayoutKind::Columns;
+    else if (it->second == "free") layout_kind_ = ui::CanvasLayoutKind::Free;
   }
   if (auto it = prefs.collapsed.find(key_); it != prefs.collapsed.end())
     collapsed_.insert(it->second.begin(), it->second.end());
@@ -156,12 +156,12 @@ void AgentCanvas::save_into_canvas_file() {
   for (auto& [mode, places] : sc::collect_nonempty_maps(places_by_mode)) positions.emplace(mode, std::move(places));
   std::vector<std::string> folded = state::strings::collect_set_members(collapsed_);
   prefs.store_canvas(key_, expert_, std::move(folded), collect_stored_sizes(), std::move(positions),
-                     std::string(blocks::canvas_layout_key(layout_kind_)));
+                     std::string(ui::canvas_layout_key(layout_kind_)));
   // A failed write keeps the choice on screen; the next canvas opens with the stored one.
   (void)prefs.save(prefs_path_);
 }
 
-void AgentCanvas::on_layout_option(blocks::CanvasLayoutKind arrangement, Cx& cx) {
+void AgentCanvas::on_layout_option(ui::CanvasLayoutKind arrangement, Cx& cx) {
   if (arrangement == layout_kind_) return;
   layout_kind_ = arrangement;
   save_into_canvas_file();
@@ -173,7 +173,7 @@ void AgentCanvas::on_layout_option(blocks::CanvasLayoutKind arrangement, Cx& cx)
 
 void AgentCanvas::reset_layout(Cx& cx) {
   positions_.erase(mode_name());
-  layout_kind_ = blocks::CanvasLayoutKind::Grid;
+  layout_kind_ = ui::CanvasLayoutKind::Grid;
   save_into_canvas_file();
   laid_out_for_.reset();
   relayout();
@@ -243,7 +243,7 @@ void AgentCanvas::on_needs_you_click(const ui::ClickEvent& event, ui::Window& wi
   const ui::Bounds b = **needs_you_bounds_;
   std::vector<std::pair<std::string, std::string>> waiting;
   for (const auto* card : sc::summarize_agents(cards_).needs_you)
-    waiting.emplace_back(card->id, card->name.empty() ? std::string("Terminal") : blocks::shown_name(card->name));
+    waiting.emplace_back(card->id, card->name.empty() ? std::string("Terminal") : ui::shown_name(card->name));
   if (waiting.empty()) return;
   auto entries = make_menu_entries(waiting, cx.weak_view());
   // 12 px under the press, whatever the zoom; from the keyboard, 12 px under the button's left end.
@@ -311,7 +311,7 @@ void AgentCanvas::relayout() {
 std::vector<sc::CardLink> AgentCanvas::grid_links() const {
   // A freely placed card still belongs to the grid row it was laid out in: its link runs along the
   // gap below that row, as in the grid, and not round the bottom of the whole canvas.
-  if (layout_kind_ == blocks::CanvasLayoutKind::Grid || layout_kind_ == blocks::CanvasLayoutKind::Free)
+  if (layout_kind_ == ui::CanvasLayoutKind::Grid || layout_kind_ == ui::CanvasLayoutKind::Free)
     return state::canvas_provenance::compute_links(cards_, layout_.cards, layout_.rows);
   return {};
 }
@@ -415,26 +415,26 @@ void AgentCanvas::on_mouse_move(const ui::MouseMoveEvent& event, Cx& cx) {
 }
 
 // Each choice's click holds the canvas weakly: a canvas closed since its render takes nothing.
-ui::AnyElement AgentCanvas::render_layout_choice(blocks::CanvasLayoutKind layout, Cx& cx) {
-  return blocks::render_layout_choice(cx.app(), layout_kind_, layout,
-                                      [weak = cx.weak_view()](blocks::CanvasLayoutKind picked, ui::Window&, ui::App& app) {
+ui::AnyElement AgentCanvas::render_layout_choice(ui::CanvasLayoutKind layout, Cx& cx) {
+  return ui::render_layout_choice(cx.app(), layout_kind_, layout,
+                                      [weak = cx.weak_view()](ui::CanvasLayoutKind picked, ui::Window&, ui::App& app) {
                                         (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_layout_option(picked, vcx); });
                                       });
 }
 
-ui::AnyElement AgentCanvas::render_mode_choice(blocks::CanvasMode mode, Cx& cx) {
-  const auto current = expert_ ? blocks::CanvasMode::Expert : blocks::CanvasMode::Simple;
-  return blocks::render_mode_choice(cx.app(), current, mode,
-                                    [weak = cx.weak_view()](blocks::CanvasMode picked, ui::Window&, ui::App& app) {
+ui::AnyElement AgentCanvas::render_mode_choice(ui::CanvasMode mode, Cx& cx) {
+  const auto current = expert_ ? ui::CanvasMode::Expert : ui::CanvasMode::Simple;
+  return ui::render_mode_choice(cx.app(), current, mode,
+                                    [weak = cx.weak_view()](ui::CanvasMode picked, ui::Window&, ui::App& app) {
                                       (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_detail_option(picked, vcx); });
                                     });
 }
 
-ui::AnyElement AgentCanvas::render_tool_button(std::string_view icon, blocks::CanvasTool tool, std::string_view tooltip,
+ui::AnyElement AgentCanvas::render_tool_button(std::string_view icon, ui::CanvasTool tool, std::string_view tooltip,
                                                Cx& cx) {
-  const auto current = select_tool_ ? blocks::CanvasTool::Select : blocks::CanvasTool::Grab;
-  return blocks::render_tool_button(cx.app(), current, icon, tool, tooltip,
-                                    [weak = cx.weak_view()](blocks::CanvasTool picked, ui::Window&, ui::App& app) {
+  const auto current = select_tool_ ? ui::CanvasTool::Select : ui::CanvasTool::Grab;
+  return ui::render_tool_button(cx.app(), current, icon, tool, tooltip,
+                                    [weak = cx.weak_view()](ui::CanvasTool picked, ui::Window&, ui::App& app) {
                                       (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.on_tool_option(picked, vcx); });
                                     });
 }
@@ -447,29 +447,29 @@ ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
       .flex_none()
       .items_center()
       .gap(ui::px(8))
-      .child(blocks::make_framed_bar(cx.app())
+      .child(ui::make_framed_bar(cx.app())
                  .relative()
                  .id("canvas-modes")
                  .flex_none()
                  .gap(ui::px(2))
                  .bg(hsla(c.control()))
                  .text_size(ui::px(12))
-                 .child(render_mode_choice(blocks::CanvasMode::Simple, cx))
-                 .child(render_mode_choice(blocks::CanvasMode::Expert, cx)));
+                 .child(render_mode_choice(ui::CanvasMode::Simple, cx))
+                 .child(render_mode_choice(ui::CanvasMode::Expert, cx)));
 }
 
 ui::AnyElement AgentCanvas::render_tool_bar(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   // Floating at the bottom left, over the surface the tools act on.
-  return blocks::make_framed_bar(cx.app())
+  return ui::make_framed_bar(cx.app())
       .id("canvas-tools")
       .left(ui::px(8))
       .bottom(ui::px(8))
       .gap(ui::px(2))
       .bg(hsla(c.control()))
-      .child(render_tool_button("hand", blocks::CanvasTool::Grab, "Grab (H)", cx))
-      .child(render_tool_button("cursor", blocks::CanvasTool::Select, "Select (V)", cx));
+      .child(render_tool_button("hand", ui::CanvasTool::Grab, "Grab (H)", cx))
+      .child(render_tool_button("cursor", ui::CanvasTool::Select, "Select (V)", cx));
 }
 
 ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
@@ -510,7 +510,7 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                                          .text_color(hsla(c.status_blocked()))
                                          .bg(hsla(c.status_blocked()).scale_alpha(0.15f))
                                          .child(std::to_string(summary.needs_you.size()) + " needs you")
-                                         .child(blocks::make_caret_icon(cx.app(), true).text_color(hsla(c.status_blocked())))
+                                         .child(ui::make_caret_icon(cx.app(), true).text_color(hsla(c.status_blocked())))
                                          // Where the button lies, for the menu that opens under it.
                                          .child(ui::canvas<std::monostate>(
                                                     [cell = needs_you_bounds_](ui::Bounds b, ui::Window&, ui::App&) {
@@ -551,7 +551,7 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                      ui::text(title_).truncate()))
                  .child(std::move(counts)))
       // The arrangements first, then the view; on a line of their own they keep to the right.
-      .child(ui::div().id("canvas-controls").ml_auto().flex_row().flex_none().items_center().gap(ui::rems(0.75f)).child(blocks::make_framed_bar(cx.app())
+      .child(ui::div().id("canvas-controls").ml_auto().flex_row().flex_none().items_center().gap(ui::rems(0.75f)).child(ui::make_framed_bar(cx.app())
                  .relative()
                  .id("canvas-layouts")
                  .flex_none()
@@ -560,8 +560,8 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .text_size(ui::px(12))
                  .children([&] {
                    std::vector<ui::AnyElement> choices;
-                   for (auto layout : {blocks::CanvasLayoutKind::Grid, blocks::CanvasLayoutKind::Tree, blocks::CanvasLayoutKind::Columns,
-                                       blocks::CanvasLayoutKind::Free})
+                   for (auto layout : {ui::CanvasLayoutKind::Grid, ui::CanvasLayoutKind::Tree, ui::CanvasLayoutKind::Columns,
+                                       ui::CanvasLayoutKind::Free})
                      choices.push_back(render_layout_choice(layout, cx));
                    return choices;
                  }())).child(render_mode_bar(cx)));
@@ -679,7 +679,7 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
 
   // The links from an agent's card to the spaces it created: routed around the cards in the grid
   // and free arrangements; the tree nests such spaces under their creators and joins them itself.
-  links_ = layout_kind_ == blocks::CanvasLayoutKind::Tree ? layout_.links : grid_links();
+  links_ = layout_kind_ == ui::CanvasLayoutKind::Tree ? layout_.links : grid_links();
   auto link_named = [&](const std::optional<std::string>& id) -> const sc::CardLink* {
     if (!id) return nullptr;
     const auto it = std::find_if(links_.begin(), links_.end(), [&](const sc::CardLink& l) { return l.id == *id; });
@@ -719,7 +719,7 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
   for (auto& label : render_group_labels(layout_.lanes, zoom_, pan_, c)) root = std::move(root).child(std::move(label));
   // The columns mix the cards of every space: with more than one, each card names its space.
   std::unordered_map<std::string, std::string> captions;
-  if (layout_kind_ == blocks::CanvasLayoutKind::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
+  if (layout_kind_ == ui::CanvasLayoutKind::Columns && cards_.size() >= 2) index_card_titles(cards_, captions);
   // Only the cards on screen get elements; a card terminal lives while its card is on screen.
   std::set<std::string> shown;
   if (*viewport_bounds_) {
@@ -745,7 +745,7 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
   root = std::move(root).child(render_top_bar(cx));
   if (loaded_ && cards_.empty()) {
     root = std::move(root).child(ui::div().absolute().size_full().flex_col().items_center().justify_center().child(
-        blocks::render_empty_state(cx.app(), "canvas", "No agents running",
+        ui::render_empty_state(cx.app(), "canvas", "No agents running",
                                    {"Agents working in these spaces show here as cards, with what each is doing."}, {})
             .id("canvas-empty")));
   }
@@ -753,12 +753,12 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
   auto fit = views::canvas::render_tool_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener(&AgentCanvas::on_fit_click));
   // Only hand-placed cards can be reset.
-  const bool free = layout_kind_ == blocks::CanvasLayoutKind::Free;
+  const bool free = layout_kind_ == ui::CanvasLayoutKind::Free;
   auto reset = views::canvas::render_tool_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
     reset = std::move(reset).on_click(cx.listener(&AgentCanvas::on_reset_layout_click));
   root = std::move(root).child(render_tool_bar(cx));
-  root = std::move(root).child(blocks::make_framed_bar(cx.app())
+  root = std::move(root).child(ui::make_framed_bar(cx.app())
                                    .right(ui::px(8))
                                    .bottom(ui::px(8))
                                    .gap(ui::rems(0.25f))

@@ -188,7 +188,7 @@ class AgentCanvas {
   void zoom_at(float factor, ui::Point anchor, ui::Context<AgentCanvas>& cx);
   void pan_by(ui::Point delta, ui::Context<AgentCanvas>& cx);
   // Grid, tree or columns; a new one is saved and fitted to the window.
-  void on_layout_option(blocks::CanvasLayoutKind arrangement, ui::Context<AgentCanvas>& cx);
+  void on_layout_option(ui::CanvasLayoutKind arrangement, ui::Context<AgentCanvas>& cx);
   // "Reset layout": forgets the places of the current mode, goes back to the grid, saves and fits.
   void reset_layout(ui::Context<AgentCanvas>& cx);
   // Hides or shows the cards under a card, keeping the card where it is on screen; kept in the file.
@@ -257,10 +257,10 @@ class AgentCanvas {
 
   // Simple cards, or expert mode: running agents and shells as large cards with their live
   // terminal. One choice for every canvas, kept in the file.
-  void on_detail_option(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
+  void on_detail_option(ui::CanvasMode mode, ui::Context<AgentCanvas>& cx);
   bool expert() const { return expert_; }
   // Grab pans on a press anywhere; select picks cards and drags them in the grid and free layouts.
-  void on_tool_option(blocks::CanvasTool tool, ui::Context<AgentCanvas>& cx);
+  void on_tool_option(ui::CanvasTool tool, ui::Context<AgentCanvas>& cx);
   bool select_tool() const { return select_tool_; }
 
   // The surface's bounds as last laid out; a change draws the canvas again (the layout and what
@@ -333,7 +333,7 @@ class AgentCanvas {
   float zoom() const { return zoom_; }
   ui::Point pan() const { return pan_; }
   const std::string& key() const { return key_; }
-  blocks::CanvasLayoutKind arrangement() const { return layout_kind_; }
+  ui::CanvasLayoutKind arrangement() const { return layout_kind_; }
   const std::unordered_set<std::string>& collapsed() const { return collapsed_; }
 
  private:
@@ -366,9 +366,9 @@ class AgentCanvas {
                                   ui::Context<AgentCanvas>& cx);
   // The top bar's arrangement and view choices and the tool bar's two tools, each picking its
   // choice on this canvas when clicked.
-  ui::AnyElement render_layout_choice(blocks::CanvasLayoutKind layout, ui::Context<AgentCanvas>& cx);
-  ui::AnyElement render_mode_choice(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
-  ui::AnyElement render_tool_button(std::string_view icon, blocks::CanvasTool tool, std::string_view tooltip,
+  ui::AnyElement render_layout_choice(ui::CanvasLayoutKind layout, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_mode_choice(ui::CanvasMode mode, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_tool_button(std::string_view icon, ui::CanvasTool tool, std::string_view tooltip,
                                     ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_mode_bar(ui::Context<AgentCanvas>& cx);
   // The presses of a card: left selects (and may drag), right selects, a double click opens.
@@ -393,7 +393,7 @@ class AgentCanvas {
   std::string key_;
   std::string title_;
   std::filesystem::path prefs_path_;
-  blocks::CanvasLayoutKind layout_kind_ = blocks::CanvasLayoutKind::Grid;
+  ui::CanvasLayoutKind layout_kind_ = ui::CanvasLayoutKind::Grid;
   std::unordered_set<std::string> collapsed_;
   std::vector<state::canvas::CanvasCard> cards_;
   std::vector<records::ShellAgent> shell_agents_;

@@ -29,8 +29,8 @@
 
 namespace views::canvas {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<AgentCanvas>;
 namespace sc = state::canvas;
 
@@ -72,7 +72,7 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
     };
   }
   const std::string id = "glyph.card." + card.id;
-  return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(glyph))), id, std::move(build));
+  return ui::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(glyph))), id, std::move(build));
 }
 
 ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float size) {
@@ -80,7 +80,7 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
   const auto& c = look.c();
   if (card.kind == sc::kGroupCard) {
     if (auto entry = entity_icon::lookup_icon_entry(app, card.space_id)) return entity_icon::render_icon(app, *entry, size);
-    return ui::AnyElement(blocks::make_icon("space", size, hsla(c.fg_subtle())));
+    return ui::AnyElement(ui::make_icon("space", size, hsla(c.fg_subtle())));
   }
   auto file_icon = [&] {
     return ui::AnyElement(code_view::make_file_type_icon(app, card.note ? *card.note : card.name, size));
@@ -88,23 +88,23 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
   // Blocked, working, or idle: the waiting kind's mark, else done (all steps, not yet seen) or idle.
   auto status_icon = [&](float s) -> ui::AnyElement {
     if (card.status == sc::CardStatus::Idle) {
-      if (card.waiting) return blocks::render_agent_status_icon(app, *card.waiting, s);
+      if (card.waiting) return ui::render_agent_status_icon(app, *card.waiting, s);
       const bool done = card.progress && card.progress->first == card.progress->second && !card.seen;
-      return blocks::make_finished_or_status_icon(app, records::AgentActivity::Idle, done, s);
+      return ui::make_finished_or_status_icon(app, records::AgentActivity::Idle, done, s);
     }
-    return blocks::make_agent_status_icon(app, sc::card_activity(card.status), s);
+    return ui::make_agent_status_icon(app, sc::card_activity(card.status), s);
   };
   const bool live = sc::is_live(card.status);
   if (card.tool) {
     if (card.status == sc::CardStatus::FilePane) return file_icon();
     auto logo = ui::make_agent_tool_logo(app, *card.tool, size);
     if (!live) return logo;
-    return blocks::make_icon_with_badge(app, std::move(logo), status_icon(9 * size / 14), hsla(c.panel()), std::nullopt,
+    return ui::make_icon_with_badge(app, std::move(logo), status_icon(9 * size / 14), hsla(c.panel()), std::nullopt,
                                         size / 14);
   }
   if (live) return status_icon(size);
   if (card.status == sc::CardStatus::FilePane) return file_icon();
-  return ui::AnyElement(blocks::make_icon("terminal", size, hsla(c.fg_faint())));
+  return ui::AnyElement(ui::make_icon("terminal", size, hsla(c.fg_faint())));
 }
 
 bool is_terminal_card(const sc::CanvasCard& card, bool expert) { return expert && sc::can_be_opened(card); }
@@ -121,8 +121,8 @@ void AgentCanvas::set_conversations(std::vector<records::ConversationSummary> co
   cx.notify();
 }
 
-void AgentCanvas::on_detail_option(blocks::CanvasMode mode, Cx& cx) {
-  const bool expert = mode == blocks::CanvasMode::Expert;
+void AgentCanvas::on_detail_option(ui::CanvasMode mode, Cx& cx) {
+  const bool expert = mode == ui::CanvasMode::Expert;
   if (expert == expert_) return;
   expert_ = expert;
   save_into_canvas_file();
@@ -132,8 +132,8 @@ void AgentCanvas::on_detail_option(blocks::CanvasMode mode, Cx& cx) {
   cx.notify();
 }
 
-void AgentCanvas::on_tool_option(blocks::CanvasTool tool, Cx& cx) {
-  const bool select = tool == blocks::CanvasTool::Select;
+void AgentCanvas::on_tool_option(ui::CanvasTool tool, Cx& cx) {
+  const bool select = tool == ui::CanvasTool::Select;
   if (select == select_tool_) return;
   select_tool_ = select;
   cx.notify();
@@ -201,7 +201,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
 
   ui::Cursor cursor = ui::Cursor::Arrow;
   if (card_drag_) cursor = ui::Cursor::ClosedHand;
-  else if (space_held_ || (select_tool_ && (layout_kind_ == blocks::CanvasLayoutKind::Grid || layout_kind_ == blocks::CanvasLayoutKind::Free)))
+  else if (space_held_ || (select_tool_ && (layout_kind_ == ui::CanvasLayoutKind::Grid || layout_kind_ == ui::CanvasLayoutKind::Free)))
     cursor = ui::Cursor::OpenHand;
   const ui::Hsla shadow = ui::Hsla{0, 0, 0, 0.1f};
   auto box = ui::div()
@@ -224,7 +224,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
   auto glyph = [&](float size) -> ui::AnyElement {
     return attach_glyph_card(conversations_, card, make_card_icon(cx.app(), card, size));
   };
-  const std::string title = card.name.empty() && !group ? std::string("Terminal") : blocks::shown_name(card.name);
+  const std::string title = card.name.empty() && !group ? std::string("Terminal") : ui::shown_name(card.name);
   const std::string context = caption ? *caption : std::string();
   auto fold_button = [&] {
     const bool folded = collapsed_.contains(card.id);
@@ -241,7 +241,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
         .cursor_pointer()
         .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
         .child(std::to_string(placed.child_count))
-        .child(blocks::make_icon("caret", 10 * z, hsla(c.fg_faint())).rotate(folded ? -std::numbers::pi_v<float> / 2 : 0))
+        .child(ui::make_icon("caret", 10 * z, hsla(c.fg_faint())).rotate(folded ? -std::numbers::pi_v<float> / 2 : 0))
         // Folding is not opening: neither the card's click nor the surface's pan sees it.
         .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
         .on_click(cx.listener([id = card.id](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
@@ -305,7 +305,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
           std::to_string(card.progress->first) + "/" + std::to_string(card.progress->second)));
     } else if (group) {
       // The group's agents by state: needs you, working and idle.
-      blocks::AgentCounts counts;
+      ui::AgentCounts counts;
       if (const auto* whole = find_card(card.id)) {
         std::vector<const sc::CanvasCard*> members;
         sc::flatten_cards(whole->children, members);
@@ -315,7 +315,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
           else if (m->status == sc::CardStatus::Idle) ++counts.idle;
         }
       }
-      if (auto marker = blocks::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));
+      if (auto marker = ui::render_agent_marker(cx.app(), counts)) header = std::move(header).child(std::move(*marker));
     }
     if (terminal && placed.child_count > 0) header = std::move(header).child(fold_button());
     box = std::move(box).flex_col().child(std::move(header));
@@ -366,7 +366,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
                                                .gap(px(4))
                                                .bg(hsla(c.control()))
                                                .text_color(hsla(c.fg_subtle()))
-                                               .child(blocks::make_icon("branch", 10 * z, hsla(c.fg_subtle())))
+                                               .child(ui::make_icon("branch", 10 * z, hsla(c.fg_subtle())))
                                                .child(ui::div().min_w(ui::px(0)).text_size(px(11)).child(ui::text(*card.branch).truncate())));
         if (card.note) detail = std::move(detail).child(ui::div().min_w(ui::px(0)).child(ui::text(*card.note).truncate()));
         bottom = std::move(bottom).child(std::move(detail));
@@ -396,7 +396,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
               .w(ui::px(16))
               .h(ui::px(16))
               .cursor(ui::Cursor::ResizeDiagonal)
-              .child(blocks::make_icon("resize", 16, hsla(c.fg_faint())))
+              .child(ui::make_icon("resize", 16, hsla(c.fg_faint())))
               .on_mouse_down(ui::MouseButton::Left,
                              cx.listener([id = card.id, size = std::pair{placed.width, placed.height}](
                                              AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx&) {

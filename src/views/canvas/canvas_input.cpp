@@ -85,12 +85,12 @@ sc::CanvasLayout AgentCanvas::layout_for_kind() const {
   }
   const sc::LayoutContext canvas{expert_ ? &expert_sizes : nullptr};
   switch (layout_kind_) {
-    case blocks::CanvasLayoutKind::Tree: {
+    case ui::CanvasLayoutKind::Tree: {
       // A space an agent created hangs under that agent's card.
       const auto nested = state::canvas_provenance::nest_by_provenance(std::span<const sc::CanvasCard>(cards_));
       return sc::layout_tree(nested.roots, nested.hung, collapsed_, nested.parents, sc::grid_aspect(shape), canvas);
     }
-    case blocks::CanvasLayoutKind::Columns: return sc::layout_status_columns(cards_, canvas);
+    case ui::CanvasLayoutKind::Columns: return sc::layout_status_columns(cards_, canvas);
     default: return sc::layout_grid(cards_, collapsed_, sc::grid_aspect(shape), canvas);
   }
 }
@@ -99,7 +99,7 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   sc::CanvasLayout base = layout_for_kind();
   // Saved places count in the free arrangement; during a drag in any arrangement the cards start
   // from where the arrangement put them.
-  const bool free = layout_kind_ == blocks::CanvasLayoutKind::Free;
+  const bool free = layout_kind_ == ui::CanvasLayoutKind::Free;
   const bool dragging = card_drag_ && card_drag_->moved;
   if (!free && !dragging) return base;
   std::map<std::string, sc::CanvasPoint> at;
@@ -122,7 +122,7 @@ void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint positio
   if (!focus_handle_.is_focused(window)) window.focus(focus_handle_);
   if (space_held_) {
     pan_drag_ = PanDrag{pointer, pan_};
-  } else if (select_tool_ && (layout_kind_ == blocks::CanvasLayoutKind::Grid || layout_kind_ == blocks::CanvasLayoutKind::Free)) {
+  } else if (select_tool_ && (layout_kind_ == ui::CanvasLayoutKind::Grid || layout_kind_ == ui::CanvasLayoutKind::Free)) {
     card_drag_ = CardDrag{card_id, position, pointer, {}, false};
   }
   if (selected_card_ != card_id) selected_card_ = card_id;
@@ -173,7 +173,7 @@ void AgentCanvas::drop_dragged_card(Cx& cx) {
     // A card put down by hand keeps its place: the arrangement turns free, one set of places per
     // mode; from another arrangement every card starts where that arrangement showed it.
     std::map<std::string, sc::CanvasPoint> start;
-    if (layout_kind_ == blocks::CanvasLayoutKind::Free) {
+    if (layout_kind_ == ui::CanvasLayoutKind::Free) {
       if (auto it = positions_.find(mode_name()); it != positions_.end()) start = it->second;
     } else {
       start = sc::collect_card_values(layout_for_kind().cards);
@@ -181,7 +181,7 @@ void AgentCanvas::drop_dragged_card(Cx& cx) {
     positions_[mode_name()] = sc::positions_after_drag(start, drag.id, drag.start, drag.offset,
                                                        state::canvas_provenance::map_nested_parents(cards_),
                                                        collect_known_ids(cards_));
-    layout_kind_ = blocks::CanvasLayoutKind::Free;
+    layout_kind_ = ui::CanvasLayoutKind::Free;
     save_into_canvas_file();
     laid_out_for_.reset();
   }
@@ -193,10 +193,10 @@ void AgentCanvas::on_key_down(const ui::KeyDownEvent& event, ui::Window& window,
   if (!focus_handle_.is_focused(window) || mods.control || mods.alt || mods.platform) return;
   // The tool keys stop here; a held space's repeats go on.
   if (event.keystroke.key == "v") {
-    on_tool_option(blocks::CanvasTool::Select, cx);
+    on_tool_option(ui::CanvasTool::Select, cx);
     window.stop_propagation();
   } else if (event.keystroke.key == "h") {
-    on_tool_option(blocks::CanvasTool::Grab, cx);
+    on_tool_option(ui::CanvasTool::Grab, cx);
     window.stop_propagation();
   } else if (event.keystroke.key == "space" && !space_held_) {
     space_held_ = true;

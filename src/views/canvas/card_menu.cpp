@@ -206,7 +206,7 @@ void AgentCanvas::close_tab_with_confirm(const records::TabSummary& tab, ui::Win
   std::function<void(ui::App&)> drop_unsaved;
   if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
     drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { state::file_drafts::FileDrafts::clear_panes(app, panes); };
-  common::close_tab_with_dialog(*this, tab, window, cx, &AgentCanvas::close_tab, std::move(drop_unsaved));
+  ui::close_tab_with_dialog(*this, tab, window, cx, &AgentCanvas::close_tab, std::move(drop_unsaved));
 }
 
 namespace {

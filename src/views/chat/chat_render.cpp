@@ -108,7 +108,7 @@ struct ChatRender {
 
   ui::AnyElement thinking_row() {
     std::vector<ui::AnyElement> three;
-    blocks::push_working_dots(cx.app(), three, 0, 3);
+    ui::push_working_dots(cx.app(), three, 0, 3);
     auto dots = ui::div().flex_row().gap(px(4)).children(std::move(three));
     ui::AnyElement shown;
     if (cx.app().reduced_motion()) {
@@ -187,7 +187,7 @@ struct ChatRender {
       failure = std::move(failure).child(retry_pill(
           "chat-retry", click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_last_sent(vcx); })));
     return std::move(failure).child(
-        blocks::make_icon_box(cx.app(), "chat-dismiss-failure", "close", 28 * z)
+        ui::make_icon_box(cx.app(), "chat-dismiss-failure", "close", 28 * z)
             .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.dismiss_failure(vcx); })));
   }
 
@@ -264,7 +264,7 @@ struct ChatRender {
 
     auto buttons = ui::div().flex_row().items_center().gap(px(6));
     buttons = std::move(buttons).child(
-        blocks::make_icon_box(cx.app(), "chat-attach", "paperclip", 28 * z)
+        ui::make_icon_box(cx.app(), "chat-attach", "paperclip", 28 * z)
             .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.attach_files(w, vcx); })));
     if (mode) {
       auto bounds = v.mode_button_bounds_;
@@ -284,23 +284,23 @@ struct ChatRender {
               .hover(ui::HoverStyle().bg(c(colors->hover())))
               .relative()
               .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.open_mode_menu(w, vcx); }))
-              .child(blocks::make_shared_cell_canvas(bounds))
+              .child(ui::make_shared_cell_canvas(bounds))
               .child(ui::text(mode->label))
-              .child(blocks::make_icon("chevron-down", 12 * z, c(colors->fg_faint()))));
+              .child(ui::make_icon("chevron-down", 12 * z, c(colors->fg_faint()))));
     }
     buttons = std::move(buttons).child(ui::div().flex_grow());
     if (working) {
       buttons = std::move(buttons).child(
-          blocks::build_icon_button(blocks::Look(cx.app()), {.id = "chat-stop", .hover = c(colors->fg_subtle())},
-                                    blocks::make_icon("stop", 12 * z, c(colors->panel())))
+          ui::build_icon_button(ui::Look(cx.app()), {.id = "chat-stop", .hover = c(colors->fg_subtle())},
+                                    ui::make_icon("stop", 12 * z, c(colors->panel())))
               .bg(c(colors->fg()))
               .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.interrupt(w, vcx); })));
     } else {
       // Nothing to send: the arrow stays, faint, without the pointer or a hover.
-      auto send = blocks::build_icon_button(
-                      blocks::Look(cx.app()),
+      auto send = ui::build_icon_button(
+                      ui::Look(cx.app()),
                       {.id = "chat-send", .enabled = sendable, .hover = c(colors->accent_bright())},
-                      blocks::make_icon("arrow-up", 14 * z, c(sendable ? colors->on_accent() : colors->fg_faint())))
+                      ui::make_icon("arrow-up", 14 * z, c(sendable ? colors->on_accent() : colors->fg_faint())))
                       .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.submit_input(vcx); }));
       if (sendable) send = std::move(send).bg(c(colors->accent()));
       buttons = std::move(buttons).child(std::move(send));
@@ -317,7 +317,7 @@ struct ChatRender {
     // choices are in; the studio runs chats on the host's defaults and shows none.
     const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
     if (v.context_ && v.agent_options_ && !studio) {
-      common::PickerBar bar;
+      ui::PickerBar bar;
       bar.id_prefix = "chat";
       bar.catalog = *v.agent_options_;
       bar.pick = agent_pick_from_context(*v.context_, *v.agent_options_);
@@ -331,11 +331,11 @@ struct ChatRender {
       bar.on_model_click = [weak = cx.weak_view()](ui::Window& w, ui::App& a) {
         (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.open_model_menu(w, vcx); });
       };
-      column = std::move(column).child(common::render_agent_model_pickers(app, std::move(bar)));
+      column = std::move(column).child(ui::render_agent_model_pickers(app, std::move(bar)));
       box = std::move(box).mt(px(-12));
     } else if (v.agent_options_failure_ && !studio) {
       // The choices could not be had: said where they would be; what is typed below stays.
-      column = std::move(column).child(common::render_agent_choices_failed(
+      column = std::move(column).child(ui::render_agent_choices_failed(
           app, "chat", *v.agent_options_failure_, [weak = cx.weak_view()](ui::Window&, ui::App& a) {
             (void)weak.update(a, [](ChatView& view, ChatView::Cx& vcx) {
               view.agent_options_failure_.reset();
@@ -488,7 +488,7 @@ struct ChatRender {
                          .text_color(c(colors->fg_subtle()))
                          .hover(ui::HoverStyle().text_color(c(colors->fg())))
                          .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.jump_to_latest(vcx); }))
-                         .child(blocks::make_icon("arrow-down", 12 * z, c(colors->fg_subtle())))
+                         .child(ui::make_icon("arrow-down", 12 * z, c(colors->fg_subtle())))
                          .child(ui::text("Latest"))));
     }
 

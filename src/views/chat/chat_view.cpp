@@ -471,7 +471,7 @@ ui::Point picker_menu_point(const ui::Bounds& button, float z) {
   return {std::max(button.right() - 240 * z, 8 * z), button.top() - 4 * z};
 }
 
-common::PickCallback switch_callback(std::shared_ptr<const ui::WeakView<ChatView>> weak) {
+ui::PickCallback switch_callback(std::shared_ptr<const ui::WeakView<ChatView>> weak) {
   return std::make_shared<const std::function<void(state::AgentPick, ui::Window&, ui::App&)>>(
       [weak = std::move(weak)](state::AgentPick pick, ui::Window& w, ui::App& app) {
         (void)weak->update(app, [&](ChatView& view, Cx& vcx) { view.switch_agent(std::move(pick), w, vcx); });
@@ -487,7 +487,7 @@ std::shared_ptr<const ui::WeakView<ChatView>> ChatView::shared_weak_handle(Cx& c
 void ChatView::open_agent_menu(ui::Window& window, Cx& cx) {
   if (!context_ || !agent_options_) return;
   const auto pick = agent_pick_from_context(*context_, *agent_options_);
-  auto entries = common::build_agent_launch_menu(*agent_options_, pick, true, switch_callback(shared_weak_handle(cx)));
+  auto entries = ui::build_agent_launch_menu(*agent_options_, pick, true, switch_callback(shared_weak_handle(cx)));
   const float z = theme::ui_zoom_factor(cx.app());
   menu::open_popup_menu(open_menu_, picker_menu_point(*agent_button_bounds_, z), ui::Corner::BottomLeft,
                         std::move(entries), window, cx, 240 * z);
@@ -497,7 +497,7 @@ void ChatView::open_agent_menu(ui::Window& window, Cx& cx) {
 void ChatView::open_model_menu(ui::Window& window, Cx& cx) {
   if (!context_ || !agent_options_) return;
   const auto pick = agent_pick_from_context(*context_, *agent_options_);
-  auto entries = common::build_agent_model_menu(agent_options_->providers, pick, switch_callback(shared_weak_handle(cx)));
+  auto entries = ui::build_agent_model_menu(agent_options_->providers, pick, switch_callback(shared_weak_handle(cx)));
   if (entries.empty()) return;
   const float z = theme::ui_zoom_factor(cx.app());
   menu::open_popup_menu(open_menu_, picker_menu_point(*model_button_bounds_, z), ui::Corner::BottomLeft,

@@ -974,7 +974,7 @@ void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Windo
   }
   const float top = below_toolbar(in.toolbar_height, bounds.size.width < kSearchBesideWidth);
   if (*in.transform && in.fitted && *in.fitted &&
-      views::common::fit_anew((*in.fitted)->canvas, bounds.size, **in.transform != (*in.fitted)->camera))
+      views::ui::fit_anew((*in.fitted)->canvas, bounds.size, **in.transform != (*in.fitted)->camera))
     *in.transform = std::nullopt;
   if (!*in.transform) {
     // Fitted into what the toolbar leaves free, so that the clip below does not cut the drawing.

@@ -111,7 +111,7 @@ ui::Div panel_close_button(ui::App& app, std::string id) {
       .cursor_pointer()
       .rounded(ui::px(6))
       .hover(ui::HoverStyle().bg(col(app, 6)))
-      .child(blocks::make_icon("close", 12, col(app, 11)));
+      .child(ui::make_icon("close", 12, col(app, 11)));
 }
 
 // A side panel's header: its icon, the title (13, weight 500) over a line and any further lines
@@ -891,7 +891,7 @@ ui::AnyElement CodebaseGraphView::render_canvas(float rem, Cx& cx) {
   // While a pan or a wheel zoom lasts the links are drawn from one picture.
   GraphPaintInputs in{mode_,      dependency_layout_, architecture_layout_, model_, hovered_ ? hovered_ : selected_unit_,
                       hovered_,   transform_,         canvas_bounds_,       zooming_ || (drag_ && drag_->pan && drag_->moved),
-                      links_picture_, links_aside_, links_layer_, blocks::hsla(colours(cx.app()).app()), *toolbar_height_,
+                      links_picture_, links_aside_, links_layer_, ui::hsla(colours(cx.app()).app()), *toolbar_height_,
                       unit_marks_,    fitted_};
   return ui::div().id("codebase-canvas").absolute().inset(ui::px(0)).child(
       ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_graph_canvas(in, b, w, app); })
@@ -1035,7 +1035,7 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
                                           .gap(ui::rems(0.5f))
                                           .pl(ui::px(10))
                                           .pr(ui::rems(0.5f)))
-                            .child(blocks::make_icon("search", 14, col(app, 12)))
+                            .child(ui::make_icon("search", 14, col(app, 12)))
                             .child(ui::div().flex_1().flex_shrink().min_w(ui::px(0)).child(
                                 ui::kit::text_input(*search_input_).id("codebase-search-input").appearance(false).text_size(12))));
   if (!matches_.empty()) {
@@ -1066,7 +1066,7 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
   } else if (search_error_) {
     box = std::move(box).child(
         floating(app, ui::div().text_size(ui::px(12)), 8, Float::Raised)
-            .child(blocks::render_call_failed(app, "search the files", *search_error_,
+            .child(ui::render_call_failed(app, "search the files", *search_error_,
                                               cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
                                                 v.search(v.search_query_, vcx);
                                               }),
@@ -1255,7 +1255,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(float rem, Cx& c
   if (!tile) return std::nullopt;
   auto& app = cx.app();
   std::string title, detail;
-  ui::AnyElement icon = blocks::make_icon("folder", 14, col(app, 11));
+  ui::AnyElement icon = ui::make_icon("folder", 14, col(app, 11));
   if (tile->file) {
     const std::size_t f = *tile->file;
     const auto& file = model_->files[f];
@@ -1322,7 +1322,7 @@ ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
                                      w.stop_propagation();
                                      v.reveal_file(path, vcx);
                                    }))
-                    .child(blocks::make_icon("fit", 12, col(app, 11)));
+                    .child(ui::make_icon("fit", 12, col(app, 11)));
     auto row =
         ui::div()
             .id(id)
@@ -1340,8 +1340,8 @@ ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
               codebase::open_list_row(v, path, vcx);
             }));
     for (auto& cell : file_match_cells(app, m)) row = std::move(row).child(std::move(cell));
-    section = std::move(section).child(std::move(row).child(blocks::attach_element_tooltip(
-        common::reveal_on_group_hover(std::move(show), "row"), id + "-show", ui::build_text_tooltip_owned("Show in graph"))));
+    section = std::move(section).child(std::move(row).child(ui::attach_element_tooltip(
+        ui::reveal_on_group_hover(std::move(show), "row"), id + "-show", ui::build_text_tooltip_owned("Show in graph"))));
   }
   return section;
 }
@@ -1394,7 +1394,7 @@ std::vector<ui::AnyElement> CodebaseGraphView::render_folder_group_rows(
             .on_click([weak, unit](const ui::ClickEvent&, ui::Window&, ui::App& a) {
               (void)weak.update(a, [&](CodebaseGraphView& v, ui::Context<CodebaseGraphView>& vcx) { v.select_unit(unit, vcx); });
             })
-            .child(blocks::make_icon("folder", 14, col(app, 11)))
+            .child(ui::make_icon("folder", 14, col(app, 11)))
             .child(ui::div().flex_1().flex_shrink().min_w(ui::px(0)).text_color(col(app, 9)).child(ui::text(name_of(unit)).truncate()))
             .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(count)))));
   return rows;
@@ -1413,7 +1413,7 @@ ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
                      .py(ui::rems(0.5f))
                      .text_size(ui::px(12))
                      .text_color(col(app, 11))
-                     .child(blocks::render_button(app, "codebase-file-open", "open", "Open file", blocks::ButtonStyle::Control)
+                     .child(ui::render_button(app, "codebase-file-open", "open", "Open file", ui::ButtonStyle::Control)
                                 .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
                                   if (v.selected_file_) v.open_file(*v.selected_file_, vcx);
                                 })));
@@ -1465,7 +1465,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
   auto importers = state::codebase_layout::collect_importers(*edges, n);
   auto imports = state::codebase_layout::collect_imports(*edges, n);
   auto header = panel_header(
-      app, blocks::make_icon("folder", 16, col(app, 11)), title, subtitle,
+      app, ui::make_icon("folder", 16, col(app, 11)), title, subtitle,
       ui::AnyElement(ui::div().text_size(ui::px(12)).text_color(col(app, 11)).pt(ui::rems(0.25f)).child(
           std::to_string(files) + " files \u00b7 " + std::to_string(lines) + " lines \u00b7 " + std::to_string(changed) +
           " changed")),
@@ -1488,11 +1488,11 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
     std::vector<ui::AnyElement> why;
     why.push_back(ui::div().id("codebase-error").text_color(col(app, 11)).child(*error_));
     return ui::div().id("codebase-graph").size_full().child(
-        blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
+        ui::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }
   if (answer_ && answer_->files.empty())
     return ui::div().id("codebase-graph").size_full().child(
-        blocks::render_empty_state(app, "graph", "No source files",
+        ui::render_empty_state(app, "graph", "No source files",
                                    {"The graph maps TypeScript, JavaScript and Rust files; this space has none."}, {}));
   ensure_layout(cx);
   place_map_beside_panel(window.rem_size());
@@ -1505,7 +1505,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                      .relative()
                      .size_full()
                      .overflow_hidden()
-                     .bg(blocks::hsla(colours(app).app()))
+                     .bg(ui::hsla(colours(app).app()))
                      .cursor(cursor)
                      .on_mouse_move(cx.listener([](CodebaseGraphView& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
                        v.on_mouse_move(e, vcx);

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/agent_menus.hpp"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include "views/dialogs.hpp"
 #include "records/agents.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 using menu::MenuEntry;
 using state::AgentPick;
@@ -172,4 +173,4 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
   return m;
 }
 
-}  // namespace views::common
+}  // namespace views::ui

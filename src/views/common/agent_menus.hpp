@@ -8,13 +8,14 @@
 
 #include "records/agents.hpp"
 #include "state/home_prefs.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/menu/entries.hpp"
 #include "views/model/agent_pick/agent_pick.hpp"
 
 // The two menus behind a composer's agent and model buttons, built fresh each time they open from
 // the host's agent options and the current pick. Every entry that changes something hands a whole
 // new pick to the caller's callback; what the caller does with it is its own business.
-namespace views::common {
+namespace views::ui {
 
 using PickCallback = std::shared_ptr<const std::function<void(state::AgentPick, ui::Window&, ui::App&)>>;
 
@@ -41,4 +42,4 @@ std::vector<menu::MenuEntry> build_agent_launch_menu(const records::AgentOptions
 std::vector<menu::MenuEntry> build_agent_model_menu(const std::vector<records::AgentProviderOption>& providers,
                                                     const state::AgentPick& pick, PickCallback callback);
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -1,9 +1,10 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/app_mode.hpp"
 
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 void set_app_mode(records::AppMode mode, ui::App& app) {
   const auto before = state::page_prefs::exchange_app_mode(mode);
@@ -14,4 +15,4 @@ void set_app_mode(records::AppMode mode, ui::App& app) {
   app.refresh_windows();
 }
 
-}  // namespace views::common
+}  // namespace views::ui

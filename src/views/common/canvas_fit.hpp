@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 // A camera fitted to its canvas is fitted anew when the canvas takes another size (the window
 // resized, a panel opened beside it) while the user has not moved it since: a view they panned
@@ -11,4 +12,4 @@ inline bool fit_anew(ui::Size fitted_to, ui::Size canvas, bool moved_by_user) {
   return fitted_to != canvas && !moved_by_user;
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -131,7 +131,7 @@ core::Result<LocalHostProfile> load_local_profile(const remote::registry::HostRe
   // The sync keeps the hosts file in step with the hub and gives the hub's entry for this server.
   // The hub takes pictures as icon files only: the UI's decoder makes any host picture a PNG.
   auto entry = remote::registry::sync_hub(
-      registry, [](std::string_view bytes, std::string_view format) { return common::picture_to_png(bytes, format); });
+      registry, [](std::string_view bytes, std::string_view format) { return ui::picture_to_png(bytes, format); });
   if (!entry) {
     std::fputs(fmt::format("vasdel: the local server's hub did not answer: {}\n", entry.error().message()).c_str(), stderr);
     return std::unexpected(std::move(entry.error()));

@@ -1,9 +1,10 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/icon_files.hpp"
 
 #include "remote/icon.hpp"
 #include "ui/image.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
@@ -25,4 +26,4 @@ core::Result<std::string> picture_to_icon_file(std::string_view bytes) {
   return remote::icon::png_to_icon(*png);
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -1,6 +1,7 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/id_set_tracker.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 std::vector<IdSetItem> diff_new_entries(std::span<const IdSetItem> items, const std::unordered_set<std::string>& known) {
   std::vector<IdSetItem> added;
@@ -38,4 +39,4 @@ void IdSetTracker::replace(std::unordered_set<std::string> ids) {
   synced_ = true;
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -5,9 +5,10 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
+#include "views/blocks/ui/framework_names.hpp"
 
 // A set of ids remembered between refreshes of a list, and what changed since the last one.
-namespace views::common {
+namespace views::ui {
 
 // One shown item: its id first, then two texts that describe it.
 struct IdSetItem {
@@ -47,4 +48,4 @@ class IdSetTracker {
   std::unordered_set<std::string> ids_;
 };
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/labels.hpp"
 
 #include <algorithm>
@@ -10,12 +11,12 @@
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/ui/tooltips.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::Div inline_row(const Look& look) { return ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)); }
 
@@ -25,8 +26,8 @@ ui::Text one_line(std::string text, float size, ui::Hsla color) {
 }
 
 ui::AnyElement with_place_hint(ui::Div row, std::string key, std::string title, std::string detail) {
-  return blocks::TipDiv(std::move(row), std::move(key), ui::PlaceHint::build_tooltip(std::move(title), std::move(detail)),
-                        blocks::TipRule::Row);
+  return ui::TipDiv(std::move(row), std::move(key), ui::PlaceHint::build_tooltip(std::move(title), std::move(detail)),
+                        ui::TipRule::Row);
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ ui::AnyElement render_space_label(ui::App& app, const records::SpaceSummary* spa
   if (!space) {
     const ui::Hsla faint = hsla(look.c().fg_faint());
     return inline_row(look)
-        .child(blocks::make_icon("space", look.zoomed(14), faint))
+        .child(ui::make_icon("space", look.zoomed(14), faint))
         .child(one_line("Removed space", text_size, faint));
   }
   const ui::Hsla subtle = hsla(look.c().fg_subtle());
@@ -45,12 +46,12 @@ ui::AnyElement render_space_label(ui::App& app, const records::SpaceSummary* spa
   ui::AnyElement icon;
   // The icon the user gave the space (the sidebar keeps every listed space's) wins over its
   // kind's, but the documents space always shows as the brain.
-  if (documents) icon = blocks::make_icon("brain", look.zoomed(14), subtle);
+  if (documents) icon = ui::make_icon("brain", look.zoomed(14), subtle);
   else if (auto entry = entity_icon::lookup_icon_entry(app, space->id)) icon = entity_icon::render_icon(app, *entry, look.zoomed(14));
-  else if (space->kind == records::SpaceKind::Worktree) icon = blocks::make_icon("branch", look.zoomed(14), subtle);
+  else if (space->kind == records::SpaceKind::Worktree) icon = ui::make_icon("branch", look.zoomed(14), subtle);
   else if (picture)
     icon = ui::img(std::move(*picture)).size(look.px(14)).rounded(look.px(3)).flex_none();
-  else icon = blocks::make_icon("space", look.zoomed(14), subtle);
+  else icon = ui::make_icon("space", look.zoomed(14), subtle);
   std::string name = documents ? "Documents" : space->name;
   const std::string id = "space-" + std::string(key);
   auto row = inline_row(look).id(id).overflow_hidden().child(std::move(icon)).child(one_line(name, text_size, subtle));
@@ -67,7 +68,7 @@ ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& 
   auto row = inline_row(look)
                  .id(id)
                  .overflow_hidden()
-                 .child(blocks::make_icon("branch", look.zoomed(12), subtle))
+                 .child(ui::make_icon("branch", look.zoomed(12), subtle))
                  .child(one_line(branch->name, text_size, subtle));
   if (!hint) return row;
   return with_place_hint(std::move(row), id, branch->name, branch->space_path);
@@ -104,7 +105,7 @@ ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<u
 ui::AnyElement render_agents_history_header(ui::App& app, std::function<void(ui::Window&, ui::App&)> on_click,
                                             bool selected) {
   // The caller flips its own flag, so the asked-for state needs no passing on.
-  return blocks::render_framed_toggle(app, "agents-history", "History", "history", selected,
+  return ui::render_framed_toggle(app, "agents-history", "History", "history", selected,
                                       [f = std::move(on_click)](bool, ui::Window& w, ui::App& a) {
                                         if (f) f(w, a);
                                       });
@@ -116,10 +117,10 @@ ui::AnyElement render_steps_count(ui::App& app, const std::vector<bool>& done_fl
   const auto done = static_cast<std::uint64_t>(std::count(done_flags.begin(), done_flags.end(), true));
   const auto total = static_cast<std::uint64_t>(done_flags.size());
   return inline_row(look)
-      .child(blocks::make_progress_ring(app, done, total, look.zoomed(14)))
+      .child(ui::make_progress_ring(app, done, total, look.zoomed(14)))
       .child(ui::text(std::to_string(done) + "/" + std::to_string(total))
                  .text_size(look.px(12))
                  .text_color(hsla(look.c().fg_subtle())));
 }
 
-}  // namespace views::common
+}  // namespace views::ui

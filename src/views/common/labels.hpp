@@ -10,13 +10,14 @@
 #include "records/workspaces.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Small inline pieces that listing rows, notices and pages share: a space's icon and name, a
 // branch chip, an entity's icon and name, a round avatar, the "History" toggle of the agent lists
 // and a done-of-total count with its ring. Their own sizes are pixels at 100 % times the UI zoom;
 // a text size is used as the caller gives it (zoomed by the caller). Texts are one line, cut with
 // an ellipsis.
-namespace views::common {
+namespace views::ui {
 
 // The space's icon and name in the element "space-<key>" (the "Documents" space by that name and
 // the brain icon; else the icon the sidebar keeps for the space; else a worktree by the branch
@@ -51,4 +52,4 @@ ui::AnyElement render_agents_history_header(ui::App& app, std::function<void(ui:
 // A progress ring and "done/total"; nothing for no steps.
 ui::AnyElement render_steps_count(ui::App& app, const std::vector<bool>& done_flags);
 
-}  // namespace views::common
+}  // namespace views::ui

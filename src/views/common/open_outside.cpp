@@ -1,9 +1,10 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/open_outside.hpp"
 
 #include "ui/services.hpp"
 #include "ui/kit/root.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 void report_open_failures(ui::App& app) {
   const auto opener = app.services().opener;
@@ -42,14 +43,14 @@ void open_in_default_app(ui::App& app, const std::filesystem::path& path) {
   if (auto opener = app.services().opener) (void)opener->open_path(path);
 }
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::ui {
 
 ::ui::Handler<::ui::ClickEvent> open_url_on_click(std::string address) {
   return [address = std::move(address)](const ::ui::ClickEvent&, ::ui::Window& window, ::ui::App& app) {
     window.stop_propagation();
-    common::open_in_browser(app, address);
+    ui::open_in_browser(app, address);
   };
 }
 

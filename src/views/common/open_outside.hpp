@@ -9,7 +9,7 @@
 // What the window hands to the rest of the system: an address to the browser, a file to the file
 // manager or to its default application. Without the platform's opener nothing happens; an
 // address the system could not open is told in the active window (`report_open_failures`).
-namespace views::common {
+namespace views::ui {
 
 // From now on an address the platform's opener could not open, wherever it was asked from, is
 // told in plain words by a notice in the app's active window (else its first).
@@ -19,7 +19,7 @@ void open_in_browser(ui::App& app, const std::string& address);
 void reveal_in_folder(ui::App& app, const std::filesystem::path& path);
 void open_in_default_app(ui::App& app, const std::filesystem::path& path);
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::ui {
 

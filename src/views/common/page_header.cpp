@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/page_header.hpp"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/menu/page_link.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
@@ -18,25 +19,25 @@ namespace {
 // say nothing, and it costs the page's own name only a few letters.
 constexpr std::size_t kShortCrumbChars = 10;
 
-bool is_short_crumb(const Crumb& crumb) { return core::utf8_char_count(blocks::shown_name(crumb.label)) <= kShortCrumbChars; }
+bool is_short_crumb(const Crumb& crumb) { return core::utf8_char_count(ui::shown_name(crumb.label)) <= kShortCrumbChars; }
 
-ui::AnyElement crumb_chevron(const blocks::Look& look) {
-  return ui::AnyElement(blocks::make_icon("chevron", look.zoomed(14), blocks::hsla(look.c().fg_faint())));
+ui::AnyElement crumb_chevron(const ui::Look& look) {
+  return ui::AnyElement(ui::make_icon("chevron", look.zoomed(14), ui::hsla(look.c().fg_faint())));
 }
 
 // A crumb's label, clickable, without the chevron before it.
-ui::AnyElement crumb_label(const blocks::Look& look, Crumb crumb, std::size_t index, bool is_last) {
+ui::AnyElement crumb_label(const ui::Look& look, Crumb crumb, std::size_t index, bool is_last) {
   const auto& c = look.c();
-  std::string shown = blocks::shown_name(std::move(crumb.label));
+  std::string shown = ui::shown_name(std::move(crumb.label));
   auto label = ui::div()
                    .id("crumb-" + std::to_string(index) + "-" + shown)
                    .min_w(ui::px(0))
-                   .text_color(blocks::hsla(is_last ? c.fg() : c.fg_subtle()))
+                   .text_color(ui::hsla(is_last ? c.fg() : c.fg_subtle()))
                    .child(ui::text(shown));
   if (is_last) label = std::move(label).truncate();
   // The crumbs before the last keep their width up to a bound: a name of any length from the host
   // is cut there instead of pushing the last crumb out of the header.
-  else label = std::move(label).max_w(look.px(320)).truncate().hover(ui::HoverStyle().text_color(blocks::hsla(c.fg())));
+  else label = std::move(label).max_w(look.px(320)).truncate().hover(ui::HoverStyle().text_color(ui::hsla(c.fg())));
   if (crumb.action) label = std::move(label).cursor_pointer();
   return page_link::make_crumb_link(ui::AnyElement(std::move(label)), std::move(crumb.location), std::move(shown),
                                     std::move(crumb.action));
@@ -45,7 +46,7 @@ ui::AnyElement crumb_label(const blocks::Look& look, Crumb crumb, std::size_t in
 }  // namespace
 
 ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const bool is_last = index == last;
   // Short of room a crumb cuts its name with "…" rather than being clipped mid-letter.
   auto row = ui::div().flex_row().items_center().gap(look.px(6));
@@ -58,7 +59,7 @@ ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::s
 
 ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions,
                            ui::AnyElement status) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const std::size_t last = crumbs.empty() ? 0 : crumbs.size() - 1;
   // The trail clips what does not fit, so a long name never pushes the header's actions out of
@@ -95,9 +96,9 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
                  .justify_between()
                  .gap(ui::rems(0.75f))
                  .border_b(1)
-                 .border_color(blocks::hsla(c.panel_line()))
+                 .border_color(ui::hsla(c.panel_line()))
                  .pl(look.px(48))
-                 .pr(look.px(blocks::context_toggle_visible(app) ? 44 : 8))
+                 .pr(look.px(ui::context_toggle_visible(app) ? 44 : 8))
                  .child(std::move(left));
   if (status) {
     bar = std::move(bar).child(ui::div().id("page-header-status").ml_auto().min_w(ui::px(0)).flex_row().items_center()
@@ -110,13 +111,13 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
   return bar;
 }
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::ui {
 
-common::Crumb make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open) {
+ui::Crumb make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open) {
   auto action = [open = std::move(open), target](ui::Window& window, ui::App& app) { open(window, app, target); };
-  return common::Crumb(std::move(label), std::move(action), std::move(target));
+  return ui::Crumb(std::move(label), std::move(action), std::move(target));
 }
 
 }  // namespace views::ui

@@ -11,7 +11,7 @@
 #include "views/page_location.hpp"
 
 // The header bar every page shows at its top, with its breadcrumbs.
-namespace views::common {
+namespace views::ui {
 
 // One breadcrumb of a page header: its title, the page it stands for (none: it stands for no
 // page) and what a click on it does (none: a click opens the page, when there is one).
@@ -38,7 +38,7 @@ ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::s
 ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions,
                            ui::AnyElement status = ui::AnyElement());
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::ui {
 
@@ -47,6 +47,6 @@ using OpenCrumbTarget = std::function<void(ui::Window&, ui::App&, const PageLoca
 
 // The header crumb of a (label, page) pair: the page is kept as the page the crumb stands for
 // (dragged as it, opened in a new tab by a middle click or its menu) and a click hands it to `open`.
-common::Crumb make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open);
+ui::Crumb make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open);
 
 }  // namespace views::ui

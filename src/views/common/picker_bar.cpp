@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/picker_bar.hpp"
 
 #include "core/text.hpp"
@@ -10,12 +11,12 @@
 #include "views/blocks/look.hpp"
 #include "records/agents.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 const records::AgentProviderOption* provider_of(const std::vector<records::AgentProviderOption>& providers,
                                                 std::string_view tool) {
@@ -134,13 +135,13 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
   if (provider && !(model_input_mode(*provider) == "none" && provider->efforts.empty())) {
     auto model = picker_box(look, bar.id_prefix + "-model-picker")
                      .text_color(hsla(look.c().fg_subtle()))
-                     .child(blocks::make_shared_cell_canvas(bar.model_bounds))
+                     .child(ui::make_shared_cell_canvas(bar.model_bounds))
                      .child(ui::div()
                                 .max_w(look.px(180))
                                 .min_w(ui::px(0))
                                 .overflow_hidden()
                                 .child(ui::text(describe_model_choice(*provider, bar.pick.model, bar.pick.effort)).truncate()))
-                     .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
+                     .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
     inner = std::move(inner).child(clickable(std::move(model), look, bar.disabled, std::move(bar.on_model_click)));
   }
   auto agent = picker_box(look, bar.id_prefix + "-agent-picker")
@@ -148,14 +149,14 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                    .border_color(hsla(look.c().line()))
                    .bg(hsla(bar.menu_open ? look.c().hover() : look.c().control()))
                    .text_color(hsla(look.c().fg_muted()))
-                   .child(blocks::make_shared_cell_canvas(bar.agent_bounds))
+                   .child(ui::make_shared_cell_canvas(bar.agent_bounds))
                    .child(ui::make_agent_tool_logo(app, bar.pick.tool, look.zoomed(12)))
                    .child(ui::div()
                               .max_w(look.px(200))
                               .min_w(ui::px(0))
                               .overflow_hidden()
                               .child(ui::text(state::AgentPick::describe_tool_and_optimization(bar.pick, bar.catalog)).truncate()))
-                   .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
+                   .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
   inner = std::move(inner).child(clickable(std::move(agent), look, bar.disabled, std::move(bar.on_agent_click)));
 
   auto out = composer_tab(look).justify_between();
@@ -164,4 +165,4 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
   return std::move(out).child(std::move(inner));
 }
 
-}  // namespace views::common
+}  // namespace views::ui

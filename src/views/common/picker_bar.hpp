@@ -10,10 +10,11 @@
 #include "records/agents.hpp"
 #include "state/home_prefs.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The bar above a composer's text box that names the agent tool and the model that will run,
 // each a button that opens its caller's menu. The menus and what a pick changes are the caller's.
-namespace views::common {
+namespace views::ui {
 
 // How the provider takes a model: its "modelInput" when that is exactly "list", "free" or
 // "none", else "list" with models and "none" without.
@@ -50,4 +51,4 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar);
 ui::AnyElement render_agent_choices_failed(ui::App& app, std::string_view id_prefix, std::string_view reason,
                                            std::function<void(ui::Window&, ui::App&)> on_retry);
 
-}  // namespace views::common
+}  // namespace views::ui

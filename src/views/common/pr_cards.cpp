@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/pr_cards.hpp"
 
 #include <memory>
@@ -16,12 +17,12 @@
 #include "views/model/wording/wording.hpp"
 #include "views/blocks/ui/children.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using records::PullRequestStatus;
 
 constexpr std::string_view kDot = " \u00B7 ";
@@ -84,7 +85,7 @@ ui::AnyElement icon_box(const Look& look, ui::Hsla color) {
       .h(look.px(18))
       .flex_row()
       .items_center()
-      .child(blocks::make_icon("pull-request", look.zoomed(14), color));
+      .child(ui::make_icon("pull-request", look.zoomed(14), color));
 }
 
 
@@ -178,7 +179,7 @@ ui::AnyElement PullRequestCard::render_failing_check_row(ui::App& app, const rec
               w.stop_propagation();
               if (auto opener = a.services().opener) (void)opener->open_url(url);
             })
-            .child(blocks::make_icon("open", look.zoomed(12), hsla(c.fg_subtle()))));
+            .child(ui::make_icon("open", look.zoomed(12), hsla(c.fg_subtle()))));
   }
   return ui::AnyElement(std::move(row));
 }
@@ -278,7 +279,7 @@ ui::AnyElement LastActionHint::render(ui::Window&, ui::Context<LastActionHint>& 
 
 ui::kit::TooltipBuilder build_pull_request_card(records::PullRequestBadge badge, std::string space_id) {
   return [badge = std::move(badge), space_id = std::move(space_id)](ui::Window&, ui::App& app) {
-    if (blocks::get_tooltip_hide_flag(app) != 0)
+    if (ui::get_tooltip_hide_flag(app) != 0)
       return ui::AnyView(app.new_view<HiddenTooltip>([](auto&) { return HiddenTooltip{}; }));
     auto card = make_pull_request_card(badge, space_id, state::relative_time::now_millis());
     return ui::AnyView(app.new_view<PullRequestCard>([&](auto&) { return std::move(card); }));
@@ -287,7 +288,7 @@ ui::kit::TooltipBuilder build_pull_request_card(records::PullRequestBadge badge,
 
 ui::kit::TooltipBuilder build_pull_requests_card(std::vector<records::PullRequestBadge> badges, std::string space_id) {
   return [badges = std::move(badges), space_id = std::move(space_id)](ui::Window&, ui::App& app) {
-    if (blocks::get_tooltip_hide_flag(app) != 0)
+    if (ui::get_tooltip_hide_flag(app) != 0)
       return ui::AnyView(app.new_view<HiddenTooltip>([](auto&) { return HiddenTooltip{}; }));
     auto card = make_pull_requests_card(badges, space_id, state::relative_time::now_millis());
     return ui::AnyView(app.new_view<PullRequestsCard>([&](auto&) { return std::move(card); }));
@@ -325,7 +326,7 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
                                                         const std::string& space_id, OpenPullRequest open) {
   const auto choice = choose_pull_request_badge(rows);
   if (!choice) return std::nullopt;
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const auto& first = *choice;
   const std::string id = "prs-" + id_prefix + "-" + first.badge.url;
@@ -337,18 +338,18 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
   } else {
     // Shown beside others, its colour says whether it wants a look before its state.
     ui::Hsla colour = ui::pull_request_chip_color(app, ui::PullRequestChipData(first.badge, ""));
-    if (first.rank == state::pr_card::PullRequestCategory::NeedsAttention) colour = blocks::hsla(c.pull_closed());
+    if (first.rank == state::pr_card::PullRequestCategory::NeedsAttention) colour = ui::hsla(c.pull_closed());
     else if (auto cached = state::pr_card::lookup_cached_card(first.badge.url)) {
       switch (cached->status) {
-        case records::PullRequestStatus::Open: colour = blocks::hsla(c.done()); break;
-        case records::PullRequestStatus::Draft: colour = blocks::hsla(c.fg_faint()); break;
-        case records::PullRequestStatus::Merged: colour = blocks::hsla(c.pull_merged()); break;
-        case records::PullRequestStatus::Closed: colour = blocks::hsla(c.pull_closed()); break;
+        case records::PullRequestStatus::Open: colour = ui::hsla(c.done()); break;
+        case records::PullRequestStatus::Draft: colour = ui::hsla(c.fg_faint()); break;
+        case records::PullRequestStatus::Merged: colour = ui::hsla(c.pull_merged()); break;
+        case records::PullRequestStatus::Closed: colour = ui::hsla(c.pull_closed()); break;
       }
     }
     chip = ui::make_pull_request_chip(app, colour)
                .child(ui::text(std::to_string(first.badge.number)))
-               .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("+" + std::to_string(first.others))));
+               .child(ui::div().text_color(ui::hsla(c.fg_faint())).child(ui::text("+" + std::to_string(first.others))));
     // The card lists every request, in the badge's order.
     auto ordered = order_pull_request_badges(rows);
     std::vector<records::PullRequestBadge> badges;
@@ -372,4 +373,4 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
   return render_pull_request_badge(app, rows, space_id, id_prefix, space_id, {});
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/spaces.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
@@ -18,7 +19,7 @@
 // listing's last-action cell. The cards copy what they show when the pointer has rested on the
 // badge: a request the card cache holds shows its title, branches, checks and review; one it does
 // not hold shows the badge's own number and state.
-namespace views::common {
+namespace views::ui {
 
 // What a tooltip builder shows while popup menus are open: nothing.
 struct HiddenTooltip {
@@ -122,4 +123,4 @@ ui::AnyElement render_request_title_line(std::string_view prefix, std::string_vi
 ui::AnyElement render_pull_requests_card_row(ui::App& app, const PullRequestsCardEntry& entry, std::size_t position,
                                              const std::string& space_id);
 
-}  // namespace views::common
+}  // namespace views::ui

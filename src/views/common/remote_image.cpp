@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/remote_image.hpp"
 
 #include <unordered_map>
@@ -6,7 +7,7 @@
 #include "ui/image.hpp"
 #include "views/tasks/app_task.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
@@ -69,4 +70,4 @@ void fetch_remote_images(const std::vector<std::string>& urls, ui::App& app) {
   for (const auto& url : urls) (void)load(url, app);
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // Pictures that live at an address of their own (avatars, logos in listings): fetched in the
 // background once per process, however many rows show them, and drawn once they are there.
-namespace views::common {
+namespace views::ui {
 
 // The picture's format by the answer's content type: "png", "jpeg" (for image/jpeg and
 // image/jpg), "webp", "gif"; none for any other type.
@@ -35,4 +36,4 @@ const RemoteImages& remote_images(ui::App& app);
 // Starts the fetch of each address not asked for yet, ahead of any row that shows it.
 void fetch_remote_images(const std::vector<std::string>& urls, ui::App& app);
 
-}  // namespace views::common
+}  // namespace views::ui

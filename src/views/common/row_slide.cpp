@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/row_slide.hpp"
 
 #include <string>
@@ -5,7 +6,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/anim.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion) {
   std::optional<core::Instant> last;
@@ -17,7 +18,7 @@ std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion&
   return last;
 }
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::ui {
 
@@ -28,8 +29,8 @@ ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div ro
   id += "-";
   id += std::to_string(move->generation);
   return ui::AnyElement(ui::with_animation<ui::Div>(
-      std::move(row).relative(), std::move(id), ui::Animation{common::kRowSlideTime, false, ui::easing::ease_out_quint},
-      anim::row_slide(blocks::Look(app).z, move->offset)));
+      std::move(row).relative(), std::move(id), ui::Animation{ui::kRowSlideTime, false, ui::easing::ease_out_quint},
+      anim::row_slide(ui::Look(app).z, move->offset)));
 }
 
 }  // namespace views::ui

@@ -8,14 +8,14 @@
 #include "views/model/row_motion/row_motion.hpp"
 
 // A rebuilt list's moved row, drawn sliding from where it stood into its new place.
-namespace views::common {
+namespace views::ui {
 
 inline constexpr std::chrono::milliseconds kRowSlideTime{240};
 
 // When the last of the motion's records ends; none with no records.
 std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion);
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::ui {
 

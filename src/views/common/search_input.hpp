@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 // What a searchable list does with a change of its search field: while its search is open (the
 // search state is there), the highlighted row goes back to the first and the view draws again;
@@ -14,4 +15,4 @@ void on_search_input_event(const SearchHandle& search, ui::Context<View>& cx) {
   cx.notify();
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/sound_file.hpp"
 
 #include <filesystem>
@@ -5,7 +6,7 @@
 #include "state/alerts/alert_prefs.hpp"
 #include "views/common/sounds/sounds.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 void clear_choosing(SoundChoiceState& state) { state.choosing.reset(); }
 
@@ -29,4 +30,4 @@ bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core
   return true;
 }
 
-}  // namespace views::common
+}  // namespace views::ui

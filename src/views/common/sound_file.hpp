@@ -9,12 +9,13 @@
 
 #include "core/error.hpp"
 #include "records/sound_prefs.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "ui/ui.hpp"
 
 // Keeping an alert sound the user picked, once the sound settings' check accepted it
 // (`SoundSettings::check_sound_file`).
-namespace views::common {
+namespace views::ui {
 
 // ---- keeping a chosen file ----
 
@@ -33,4 +34,4 @@ void clear_choosing(SoundChoiceState& state);
 bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core::Result<std::filesystem::path> chosen,
                        const std::filesystem::path& sounds_folder);
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -6,6 +6,7 @@
 
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include <functional>
 
 #include "views/dialogs.hpp"
@@ -13,7 +14,7 @@
 
 // Closing a tab, the one way every view does it: at once when nothing would be lost, else only
 // after the user confirms the warnings (unsaved edits, the busy agent of `TabSummary::close_tab_warning`).
-namespace views::common {
+namespace views::ui {
 
 // `ask(warning)` shows the warning and closes when the user confirms; `now()` closes at once.
 template <typename Ask, typename Now>
@@ -64,4 +65,4 @@ void close_tab_with_dialog(V& view, const records::TabSummary& tab, ui::Window& 
                   window);
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/texts.hpp"
 
 #include <utility>
@@ -5,12 +6,12 @@
 #include "core/unicode_case.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 }  // namespace
 
@@ -63,4 +64,4 @@ ui::Div build_section_row(ui::App& app, std::string id, float side, bool indente
       .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())));
 }
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -7,13 +7,14 @@
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/forge_text/forge_look.hpp"
 #include "views/blocks/group_hover.hpp"
 
 // The smallest shared builders: a one-line text cut with "…", the centred sentence of an empty
 // pane, a control that shows only while its row is hovered, the heading sizes of rendered text and
 // the rows of the runners section. Sizes given in pixels follow the UI zoom; rem lengths do not.
-namespace views::common {
+namespace views::ui {
 
 // `text` on one line in a box of its own, cut at its end with "…" when the box is narrower; the
 // caller sizes the box. `size` is used as given (the caller has zoomed it).
@@ -26,11 +27,11 @@ ui::Div build_sized_text_shared(std::shared_ptr<const std::string> text, float s
 ui::AnyElement build_centered_message(ui::App& app, std::string_view message);
 
 // The group-hover builders live with the blocks, below the shared pieces, for both to use.
-using blocks::pad_on_group_hover;
-using blocks::reveal_on_group_hover;
-using blocks::reveal_on_group_hover_by_text;
-using blocks::show_on_group_hover;
-using blocks::show_on_group_hover_by_text;
+using ui::pad_on_group_hover;
+using ui::reveal_on_group_hover;
+using ui::reveal_on_group_hover_by_text;
+using ui::show_on_group_hover;
+using ui::show_on_group_hover_by_text;
 
 // The text size of a rendered heading (the forge text's own sizes): levels 1 to 5 give 30, 20, 18,
 // 16 and 15 px, any other level 14, zoomed by `z`.
@@ -43,4 +44,4 @@ std::string read_trimmed_input_text(const ui::kit::InputState& input);
 // left when `indented`), a line under it in `panel-line`, the hover colour under the pointer.
 ui::Div build_section_row(ui::App& app, std::string id, float side, bool indented);
 
-}  // namespace views::common
+}  // namespace views::ui

@@ -1,9 +1,10 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/title_input.hpp"
 
 #include "views/blocks/ui/input_text.hpp"
 #include "views/model/text/line_breaks.hpp"
 
-namespace views::common {
+namespace views::ui {
 
 ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placeholder, std::string text) {
   auto input = app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
@@ -16,7 +17,7 @@ ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placehol
   return input;
 }
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::pages::issue {
 

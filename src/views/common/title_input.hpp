@@ -9,12 +9,12 @@
 
 // The text fields of forms: titles edited in a box that wraps and grows with them (1 to 12 rows)
 // while staying one line of text, and plain one-line fields.
-namespace views::common {
+namespace views::ui {
 
 // A one-line field's input with that placeholder, holding `text` to begin with.
 ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placeholder, std::string text = {});
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::pages::issue {
 

@@ -1,10 +1,11 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/transition.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
-namespace views::common {
+namespace views::ui {
 
 namespace {
 
@@ -53,4 +54,4 @@ float Transition::value_at(core::Instant now) const {
   return from + (to - from) * y;
 }
 
-}  // namespace views::common
+}  // namespace views::ui

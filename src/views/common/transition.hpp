@@ -1,12 +1,13 @@
 #pragma once
 
 #include "core/clock.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // A number that moves from one value to another over a short time along a cubic Bézier easing
 // curve from (0, 0) to (1, 1), as CSS draws its transitions: a notice card's place and opacity.
 // The owner starts it, retargets it (a new one from `value_at(now)` to the new target) and asks
 // for its value on every frame.
-namespace views::common {
+namespace views::ui {
 
 struct Transition {
   core::Instant start{};
@@ -20,4 +21,4 @@ struct Transition {
   float value_at(core::Instant now) const;
 };
 
-}  // namespace views::common
+}  // namespace views::ui

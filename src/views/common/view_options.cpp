@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/common/view_options.hpp"
 
 #include "state/paths.hpp"
@@ -9,25 +10,25 @@
 
 namespace views::code_view {
 
-using blocks::hsla;
+using ui::hsla;
 
 std::filesystem::path prefs_path() { return state::app_state_file("code-view.json"); }
 
-blocks::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds) {
-  const blocks::Look look(app);
+ui::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds) {
+  const ui::Look look(app);
   const auto& c = look.c();
-  auto button = blocks::build_icon_button(look, {id, "more", hsla(open ? c.fg() : c.fg_subtle()), 24, 14})
+  auto button = ui::build_icon_button(look, {id, "more", hsla(open ? c.fg() : c.fg_subtle()), 24, 14})
                     .relative()
-                    .child(blocks::make_shared_cell_canvas(std::move(bounds)));
+                    .child(ui::make_shared_cell_canvas(std::move(bounds)));
   if (open) button = std::move(button).bg(hsla(c.hover()));
-  return blocks::with_text_tooltip(std::move(button), id, "View options");
+  return ui::with_text_tooltip(std::move(button), id, "View options");
 }
 
 }  // namespace views::code_view
 
-namespace views::common {
+namespace views::ui {
 
-using blocks::hsla;
+using ui::hsla;
 
 state::CodeViewPrefs CodeView::ensure_global(ui::App& app) {
   auto& g = app.global<CodeView>();
@@ -109,20 +110,20 @@ std::vector<menu::MenuEntry> build_text_size_menu_items() {
   return out;
 }
 
-}  // namespace views::common
+}  // namespace views::ui
 
 namespace views::menu {
 
 MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                            common::CodeView::OptionSetter set, bool disabled) {
+                            ui::CodeView::OptionSetter set, bool disabled) {
   auto e = MenuEntry::item(std::move(label));
-  e.check_state = common::CodeView::toggle_entry_state(get, disabled).checked ? Check::Checked : Check::Unchecked;
+  e.check_state = ui::CodeView::toggle_entry_state(get, disabled).checked ? Check::Checked : Check::Unchecked;
   e.disabled = disabled;
   return std::move(e)
-      .with_state([get, disabled](ui::Window&) { return common::CodeView::toggle_entry_state(get, disabled); })
+      .with_state([get, disabled](ui::Window&) { return ui::CodeView::toggle_entry_state(get, disabled); })
       .on_toggle([get, set = std::move(set)](ui::Window&, ui::App& app) {
         // The option as the entry shows it (the defaults before the first load), turned round.
-        common::CodeView::toggle_option(app, set, get(common::known_prefs()));
+        ui::CodeView::toggle_option(app, set, get(ui::known_prefs()));
       });
 }
 

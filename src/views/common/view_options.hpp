@@ -10,6 +10,7 @@
 #include "state/code_view_prefs.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/menu/entries.hpp"
 
 // What every code view (the file view, a pull request's changes) offers under its "View options"
@@ -25,11 +26,11 @@ std::filesystem::path prefs_path();
 // A 24 × zoom round button with the "more" icon (fg while its menu is `open`, else fg-subtle), its
 // box written into `bounds` so that the menu opens under it, and the tooltip "View options". The
 // calling view attaches the click that opens its menu.
-blocks::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds);
+ui::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds);
 
 }  // namespace views::code_view
 
-namespace views::common {
+namespace views::ui {
 
 // "Larger text" (off from step 8), "Smaller text" (off at -3), "Reset text size" (off at 0).
 std::vector<menu::MenuEntry> build_text_size_menu_items();
@@ -67,7 +68,7 @@ struct CodeView {
 // Runs `on_change` after every change of the options, for as long as the subscription lives.
 ui::Subscription observe_code_view(ui::App& app, std::function<void(ui::App&)> on_change);
 
-}  // namespace views::common
+}  // namespace views::ui
 
 // The menus' on/off entry of a code view option, beside the option store it reads and writes.
 namespace views::menu {
@@ -75,6 +76,6 @@ namespace views::menu {
 // An on/off entry: checked by `get` over the current options; a click stores the opposite of what
 // `get` reads through `set`, its partner over the same option.
 MenuEntry make_toggle_entry(std::string label, std::function<bool(const state::CodeViewPrefs&)> get,
-                            common::CodeView::OptionSetter set, bool disabled);
+                            ui::CodeView::OptionSetter set, bool disabled);
 
 }  // namespace views::menu

@@ -44,7 +44,7 @@
 namespace views::context {
 
 using state::details_prefs::DetailsSection;
-using blocks::hsla;
+using ui::hsla;
 
 namespace {
 
@@ -89,7 +89,7 @@ struct WrittenTree {
 
 // The panel's placeholder when there is nothing to show: the terminal icon over the text.
 ui::Div render_empty_message(ui::App& app, std::string_view text) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   return ui::div()
       .id("context-empty")
       .flex_col()
@@ -97,21 +97,21 @@ ui::Div render_empty_message(ui::App& app, std::string_view text) {
       .pt(ui::rems(2))
       .gap(ui::rems(0.5f))
       .text_size(look.px(12))
-      .text_color(blocks::hsla(look.c().fg_faint()))
-      .child(blocks::make_icon("terminal", 18 * look.z, blocks::hsla(look.c().fg_faint())))
+      .text_color(ui::hsla(look.c().fg_faint()))
+      .child(ui::make_icon("terminal", 18 * look.z, ui::hsla(look.c().fg_faint())))
       .child(ui::text(std::string(text)).whitespace_normal());
 }
 
 ui::AnyElement build_written_file_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
                                       const ui::WeakView<ContextPanel>& weak, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   auto style = [&](ui::Div row, std::uint64_t depth) {
     return std::move(row).pl(look.px(static_cast<float>(depth) * 12 + 8)).pr(ui::rems(0.5f)).rounded(look.px(6));
   };
   if (const auto* folder = std::get_if<WrittenFolderEntry>(&entry)) {
     std::string key = tree.key + ":" + folder->path;
-    auto row = style(ui::render_folder_row(app, "written-folder-" + key, blocks::make_filling_text(folder->name),
-                                           folder->depth, blocks::FolderMark{folder->open}),
+    auto row = style(ui::render_folder_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
+                                           folder->depth, ui::FolderMark{folder->open}),
                      folder->depth);
     return ui::AnyElement(std::move(row).on_click([weak, key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
       (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_written_folder(key, pcx); });
@@ -120,10 +120,10 @@ ui::AnyElement build_written_file_row(const WrittenFileTreeEntry& entry, const W
   const auto& leaf = std::get<WrittenFileEntry>(entry);
   const WrittenFile& file = tree.files[leaf.index];
   const std::string id = "written-file-" + tree.key + ":" + file.id_name;
-  auto row = style(ui::render_folder_row(app, id, blocks::make_filling_text(leaf.name), leaf.depth, blocks::FileMark{file.path}),
+  auto row = style(ui::render_folder_row(app, id, ui::make_filling_text(leaf.name), leaf.depth, ui::FileMark{file.path}),
                    leaf.depth)
                  .on_click(file.on_open);
-  return blocks::with_text_tooltip(std::move(row), id + "-tip", file.path);
+  return ui::with_text_tooltip(std::move(row), id + "-tip", file.path);
 }
 
 }  // namespace views::context_panel
@@ -156,7 +156,7 @@ void ContextPanel::build_view_tab_items(const std::vector<ContextView>& availabl
     tab.id = "panel-tab-" + std::string(view_key(v));
     tab.tooltip = std::string(library ? "Library" : "Codebase") + " \u00b7 Alt+" + std::to_string(start + i + 1);
     tab.content = ui::AnyElement(
-        blocks::make_icon(library ? "library" : "repo", 14 * zoom, hsla(v == current ? colors.fg() : colors.fg_subtle())));
+        ui::make_icon(library ? "library" : "repo", 14 * zoom, hsla(v == current ? colors.fg() : colors.fg_subtle())));
     if (library) tab.count = panel.library_items_.size();
     tab.count_color = hsla(colors.fg_subtle());
     out.push_back(std::move(tab));
@@ -166,15 +166,15 @@ void ContextPanel::build_view_tab_items(const std::vector<ContextView>& availabl
 std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<FileRow>& rows, bool filtering,
                                                            const std::string& space_id, const std::string& folder,
                                                            const ui::WeakView<ContextPanel>& weak, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   std::string root = folder;
   while (!root.empty() && root.back() == '/') root.pop_back();
   std::vector<ui::AnyElement> out;
   out.reserve(rows.size());
   for (const auto& entry : rows) {
-    const blocks::TreeRowIcon mark =
-        entry.folder ? blocks::TreeRowIcon(blocks::FolderMark{entry.open || filtering}) : blocks::FileMark{entry.path};
-    auto row = ui::render_folder_row(app, "codebase-" + entry.path, blocks::make_filling_text(entry.name), entry.depth, mark)
+    const ui::TreeRowIcon mark =
+        entry.folder ? ui::TreeRowIcon(ui::FolderMark{entry.open || filtering}) : ui::FileMark{entry.path};
+    auto row = ui::render_folder_row(app, "codebase-" + entry.path, ui::make_filling_text(entry.name), entry.depth, mark)
                    .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
                    .pr(ui::rems(0.5f))
                    .rounded(look.px(6));
@@ -198,7 +198,7 @@ struct PanelRender {
   ContextPanel& p;
   ui::Window& window;
   ui::Context<ContextPanel>& cx;
-  blocks::Look look;
+  ui::Look look;
 
   PanelRender(ContextPanel& panel, ui::Window& w, ui::Context<ContextPanel>& c)
       : p(panel), window(w), cx(c), look(c.app()) {}
@@ -232,7 +232,7 @@ struct PanelRender {
                    .font_weight(500)
                    .text_color(hsla(c().fg_subtle()))
                    .hover(ui::HoverStyle().text_color(hsla(c().fg())))
-                   .child(blocks::make_caret_icon(cx.app(), open))
+                   .child(ui::make_caret_icon(cx.app(), open))
                    .child(ui::text(std::move(title)));
     if (count) row = std::move(row).child(ui::div().text_color(hsla(c().fg_faint())).child(ui::text(std::to_string(*count))));
     return std::move(row).on_click(cx.listener(
@@ -243,11 +243,11 @@ struct PanelRender {
 
   ui::Div tag(std::optional<ui::AnyElement> icon, std::string text) {
     // A name from the host, of any length: cut to what the widest column can show.
-    return views::ui::render_tag(cx.app(), std::move(icon), blocks::shown_name(std::move(text)));
+    return views::ui::render_tag(cx.app(), std::move(icon), ui::shown_name(std::move(text)));
   }
 
   ui::Div detail_row(std::string id, std::string label, ui::AnyElement value) {
-    return blocks::render_labelled_row(
+    return ui::render_labelled_row(
                cx.app(), std::move(label),
                ui::div().flex_row().items_center().min_w(px(0)).flex_grow(1).child(std::move(value)))
         .id(std::move(id))
@@ -393,13 +393,13 @@ struct PanelRender {
             .w_full()
             .on_mouse_down(ui::MouseButton::Left,
                            [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-            .child(blocks::render_search_field(cx.app(), *p.filter_input_).w_full()));
+            .child(ui::render_search_field(cx.app(), *p.filter_input_).w_full()));
     if (std::holds_alternative<file_listing::NotLoaded>(p.listing_)) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
       int n = 0;
       for (float w : {120.f, 170.f, 90.f, 150.f})
         bars = std::move(bars).child(
-            blocks::render_placeholder_bar(cx.app(), w * z()).id("codebase-loading-" + std::to_string(n++)));
+            ui::render_placeholder_bar(cx.app(), w * z()).id("codebase-loading-" + std::to_string(n++)));
       return std::move(column).child(std::move(bars));
     }
     const auto* loaded = std::get_if<file_listing::Loaded>(&p.listing_);
@@ -433,7 +433,7 @@ struct PanelRender {
 
   ui::AnyElement render_library(const FocusedAgentContext& subject) {
     const bool studio = studio_mode();
-    auto launcher = blocks::render_link_button(
+    auto launcher = ui::render_link_button(
         cx.app(), "library-search", "search", "Search the library",
         cx.listener([](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w, ui::Context<ContextPanel>& pcx) {
           panel.open_library_search(w, pcx);
@@ -456,7 +456,7 @@ struct PanelRender {
                     .text_color(hsla(c().fg()))
                     .hover(ui::HoverStyle().bg(hsla(c().hover())))
                     .child(ui::text(std::string(scope_label(p.shown_scope()))))
-                    .child(blocks::make_icon("chevron-down", 12 * z(), hsla(c().fg_subtle())))
+                    .child(ui::make_icon("chevron-down", 12 * z(), hsla(c().fg_subtle())))
                     .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent& e, ui::Window& w,
                                              ui::Context<ContextPanel>& pcx) { panel.open_scope_menu(e.down.position, w, pcx); }));
     auto top = ui::div()
@@ -476,14 +476,14 @@ struct PanelRender {
                      .text_color(hsla(c().danger()))
                      .child(ui::text("Could not load the library: " + *p.library_error_ + ".").whitespace_normal()))
           .child(ui::div().flex_row().child(
-              blocks::render_button(cx.app(), "library-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+              ui::render_button(cx.app(), "library-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
                   .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent&, ui::Window&, ui::Context<ContextPanel>& pcx) {
                     panel.retry_library(pcx);
                   }))));
     }
     if (!p.library_loaded()) {
       std::vector<ui::AnyElement> bars;
-      for (float w : {150.f, 100.f, 130.f}) bars.emplace_back(blocks::render_placeholder_block(cx.app(), w));
+      for (float w : {150.f, 100.f, 130.f}) bars.emplace_back(ui::render_placeholder_block(cx.app(), w));
       return std::move(column).children(ContextPanel::render_stack(std::move(bars)));
     }
     if (p.library_items_.empty()) {
@@ -540,7 +540,7 @@ struct PanelRender {
       auto line = ui::div().flex_row().w_full().gap(ui::rems(0.375f));
       for (std::size_t i = start; i < start + kColumns; ++i)
         line = std::move(line).child(i < g.items.size() ? thumbnail_tile(*g.items[i])
-                                                         : blocks::render_grid_filler());
+                                                         : ui::render_grid_filler());
       grid = std::move(grid).child(std::move(line));
     }
     return grid;
@@ -571,9 +571,9 @@ struct PanelRender {
                                          .size_full()
                                          .object_fit(ui::ObjectFit::Cover));
       else if (picture->state == LookupState<ui::ImageData>::State::Failed)
-        tile = std::move(tile).child(blocks::make_icon("image", 16 * z(), hsla(c().fg_faint())));
+        tile = std::move(tile).child(ui::make_icon("image", 16 * z(), hsla(c().fg_faint())));
     }
-    return blocks::with_text_tooltip(std::move(tile), id + "-tip", item.title);
+    return ui::with_text_tooltip(std::move(tile), id + "-tip", item.title);
   }
 
   // The rows' and tiles' click, made once per render from the subject shown.
@@ -591,7 +591,7 @@ struct PanelRender {
                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(item, w, a); });
     // The tip names the item where it lives: its address, else its file as the host gave it.
     const std::string& tip = item.url ? *item.url : item.path ? *item.path : item.title;
-    return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
+    return ui::with_text_tooltip(std::move(row), id + "-tip", tip);
   }
 
   // ---- Written files
@@ -699,8 +699,8 @@ struct PanelRender {
           "summary", "Summary", open,
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::summary, pcx); }));
       if (open) {
-        blocks::Children lines;
-        blocks::push_plain_lines(lines, std::move(summary));
+        ui::Children lines;
+        ui::push_plain_lines(lines, std::move(summary));
         section = std::move(section).child(ui::div()
                                                .flex_col()
                                                .gap(px(10))
@@ -728,11 +728,11 @@ struct PanelRender {
   }
 
   ui::AnyElement facts_grid(const FocusedAgentContext& s) {
-    auto grid = blocks::render_gap_column(cx.app(), {}).id("details-facts");
+    auto grid = ui::render_gap_column(cx.app(), {}).id("details-facts");
     // Status
     const bool queued = s.queue_state && *s.queue_state != records::WaitingKind::Other && !s.ended;
-    ui::AnyElement icon = queued ? blocks::render_agent_status_icon(cx.app(), *s.queue_state, 12 * z())
-                                 : blocks::make_agent_status_icon(
+    ui::AnyElement icon = queued ? ui::render_agent_status_icon(cx.app(), *s.queue_state, 12 * z())
+                                 : ui::make_agent_status_icon(
                                        cx.app(), s.pane_state.value_or(records::AgentActivity::Idle), 12 * z());
     auto chip = views::ui::render_tag_chip(cx.app(), std::move(icon), status_text(s)).id("details-status");
     grid = std::move(grid).child(detail_row("details-row-status", "Status", std::move(chip)));
@@ -756,15 +756,15 @@ struct PanelRender {
     grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
     if (s.branch)
       grid = std::move(grid).child(detail_row(
-          "details-row-branch", "Branch", tag(ui::AnyElement(blocks::make_icon("branch", 12 * z(), hsla(c().fg_subtle()))), *s.branch)));
+          "details-row-branch", "Branch", tag(ui::AnyElement(ui::make_icon("branch", 12 * z(), hsla(c().fg_subtle()))), *s.branch)));
     if (!s.pull_requests.empty()) {
-      const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+      const ui::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                    ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
           panel.on_pull_row_click(sid, number, pcx);
         });
       };
-      auto badge = common::render_pull_request_badge(cx.app(), s.pull_requests, s.space_id, "details", s.space_id, open);
+      auto badge = ui::render_pull_request_badge(cx.app(), s.pull_requests, s.space_id, "details", s.space_id, open);
       grid = std::move(grid).child(detail_row("details-row-pulls", pull_request_label(s.pull_requests, studio_mode()),
                                               badge ? std::move(*badge) : ui::AnyElement(ui::div())));
     }
@@ -772,7 +772,7 @@ struct PanelRender {
       const auto done = done_count(s.steps);
       grid = std::move(grid).child(detail_row(
           "details-row-progress", "Progress",
-          tag(blocks::make_progress_ring(cx.app(), done, s.steps.size(), 12 * z()),
+          tag(ui::make_progress_ring(cx.app(), done, s.steps.size(), 12 * z()),
               std::to_string(done) + " of " + std::to_string(s.steps.size()) + " steps")));
     }
     return grid;
@@ -896,7 +896,7 @@ struct PanelRender {
       ui::AnyElement recipient = ui::div().min_w(ui::px(0)).child(ui::text("an agent").truncate());
       if (tab_id) {
         const auto name = from_cache(p.tab_cache_, *tab_id, tab_name);
-        if (std::holds_alternative<vc::Pending>(name)) recipient = blocks::render_placeholder_bar(cx.app(), 64 * z());
+        if (std::holds_alternative<vc::Pending>(name)) recipient = ui::render_placeholder_bar(cx.app(), 64 * z());
         else if (auto* known = std::get_if<vc::Known>(&name))
           recipient = ui::div().min_w(ui::px(0)).child(ui::text(known->text).truncate());
       }
@@ -916,7 +916,7 @@ struct PanelRender {
                               .font_weight(500)
                               .whitespace_nowrap()
                               .text_color(hsla(c().fg_muted()))
-                              .child(blocks::make_icon("comment", 12 * z(), hsla(c().fg_faint())))
+                              .child(ui::make_icon("comment", 12 * z(), hsla(c().fg_faint())))
                               .child(std::move(recipient));
       if (moving)
         // Sent: the envelope slides in from the left as it fades up.
@@ -927,7 +927,7 @@ struct PanelRender {
       else
         picture = std::move(envelope_box);
     } else if (!chip.empty()) {
-      ui::AnyElement logo = ui::AnyElement(blocks::make_icon("terminal", 10 * z(), hsla(c().fg_muted())));
+      ui::AnyElement logo = ui::AnyElement(ui::make_icon("terminal", 10 * z(), hsla(c().fg_muted())));
       if (icon == "plus") {
         // The plus over the logo's corner tells a new agent from a message to one.
         logo = ui::AnyElement(ui::div()
@@ -945,11 +945,11 @@ struct PanelRender {
                                              .flex()
                                              .items_center()
                                              .justify_center()
-                                             .child(blocks::make_icon("plus", 7 * z(), hsla(c().on_accent())))));
+                                             .child(ui::make_icon("plus", 7 * z(), hsla(c().on_accent())))));
       }
       // From the logo a dotted trail leads to the new tab; a terminal's trail ends in a typed line.
-      blocks::Children dots, dashes;
-      blocks::push_dot_run(cx.app(), dots, 0, 10);
+      ui::Children dots, dashes;
+      ui::push_dot_run(cx.app(), dots, 0, 10);
       auto trail = ui::div()
                        .id("vasdel-new-tab-trail")
                        .flex_col()
@@ -958,7 +958,7 @@ struct PanelRender {
                        .gap(px(2))
                        .child(ui::div().flex_row().items_center().justify_between().children(std::move(dots)));
       if (icon != "plus") {
-        blocks::push_dash_run(cx.app(), dashes, 0, 6);
+        ui::push_dash_run(cx.app(), dashes, 0, 6);
         trail = std::move(trail).child(ui::div().flex_row().items_center().justify_between().children(std::move(dashes)));
       }
       picture = ui::div()
@@ -990,7 +990,7 @@ struct PanelRender {
                                .child(ui::text(chip)));
     } else {
       auto subject = ui::div().id("vasdel-subject").flex_row().flex_none().items_center().h(px(16)).child(
-          blocks::make_icon(icon, 14 * z(), hsla(c().fg_faint())));
+          ui::make_icon(icon, 14 * z(), hsla(c().fg_faint())));
       if (moving)
         // Worked on: the icon rises into place as it fades up.
         picture = ui::AnyElement(ui::with_animation<ui::Div>(
@@ -1082,10 +1082,10 @@ struct PanelRender {
 
   // A step in progress comes only from a pane that works or waits for the user (`split_steps`).
   ui::AnyElement step_row(const AgentStep& step, int kind, std::optional<records::AgentActivity> pane_state) {
-    ui::AnyElement icon = kind == 0   ? blocks::make_agent_status_icon(
+    ui::AnyElement icon = kind == 0   ? ui::make_agent_status_icon(
                                           cx.app(), pane_state.value_or(records::AgentActivity::Blocked), 14 * z())
-                          : kind == 1 ? ui::AnyElement(blocks::make_icon("issue-todo", 14 * z(), hsla(c().status_todo())))
-                                      : ui::AnyElement(blocks::make_icon("issue-done", 14 * z(), hsla(c().status_done())));
+                          : kind == 1 ? ui::AnyElement(ui::make_icon("issue-todo", 14 * z(), hsla(c().status_todo())))
+                                      : ui::AnyElement(ui::make_icon("issue-done", 14 * z(), hsla(c().status_done())));
     auto text = ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(px(0));
     if (kind == 0) text = std::move(text).text_color(hsla(c().fg())).font_weight(500);
     if (kind == 1) text = std::move(text).text_color(hsla(c().fg_muted()));
@@ -1101,7 +1101,7 @@ struct PanelRender {
 };
 
 ui::Div ContextPanel::render_caption(ui::App& app, std::string text) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   return ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(text)).whitespace_normal());
 }
 

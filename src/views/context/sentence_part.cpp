@@ -6,7 +6,7 @@ namespace views::context {
 
 ui::Text render_sentence_text(ui::App& app, const std::vector<state::vasdel_command::PhrasePart>& parts) {
   namespace vc = state::vasdel_command;
-  const blocks::Look look(app);
+  const ui::Look look(app);
   std::string text;
   std::vector<ui::TextRun> runs;
   const auto add = [&](std::string_view piece, bool emphasised) {
@@ -14,7 +14,7 @@ ui::Text render_sentence_text(ui::App& app, const std::vector<state::vasdel_comm
     ui::TextRun run;
     run.len = piece.size();
     if (emphasised) run.font.weight = ui::FontWeight{ui::FontWeight::kMedium};
-    run.color = blocks::hsla(emphasised ? look.c().fg_muted() : look.c().fg_subtle());
+    run.color = ui::hsla(emphasised ? look.c().fg_muted() : look.c().fg_subtle());
     runs.push_back(std::move(run));
     text += piece;
   };

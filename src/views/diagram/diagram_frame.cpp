@@ -14,7 +14,7 @@
 namespace views::diagram {
 
 namespace camera_ops = state::diagram_camera;
-using blocks::hsla;
+using ui::hsla;
 
 DiagramFrame::DiagramFrame(std::string element_id, std::string title, Cx&)
     : id_(std::move(element_id)), title_(std::move(title)) {}
@@ -149,16 +149,16 @@ void DiagramFrame::on_pointer_move(DiagramView view, const ui::MouseMoveEvent& e
 
 ui::AnyElement DiagramFrame::make_toolbar_button(DiagramView view, std::string_view button, std::string_view icon,
                                                  std::string tooltip, ToolbarAction action, Cx& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const std::string button_id = id_ + (view == DiagramView::Expanded ? "-full-" : "-inline-") + std::string(button);
-  auto box = blocks::build_icon_button(look, {button_id, icon, hsla(look.c().fg_subtle()), 28, 14, 6.0f, true})
+  auto box = ui::build_icon_button(look, {button_id, icon, hsla(look.c().fg_subtle()), 28, 14, 6.0f, true})
                  // A press on a button is no drag of the picture under it.
                  .on_mouse_down(ui::MouseButton::Left,
                                 [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                  .on_click(cx.listener([view, action](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
                    action(f, view, w, fcx);
                  }));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), button_id, std::move(tooltip)));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(box), button_id, std::move(tooltip)));
 }
 
 ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Window&, Cx& cx) {
@@ -195,7 +195,7 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                 })
                     .in_sight_only()
                     .size_full();
-  auto toolbar = blocks::make_framed_bar(cx.app())
+  auto toolbar = ui::make_framed_bar(cx.app())
                      .bottom(ui::px(8))
                      .right(ui::px(8))
                      .gap(ui::px(2))
@@ -212,7 +212,7 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                                                 cx));
   // Inline, the bar stays out of the text's way until the pointer comes over the picture.
   if (!expanded)
-    toolbar = blocks::reveal_on_group_hover(
+    toolbar = ui::reveal_on_group_hover(
         std::move(toolbar).opacity(0).child(make_toolbar_button(
                                                     view, "full", "expand", "Full screen",
                                                     [](DiagramFrame& f, DiagramView, ui::Window& w, Cx& fcx) {
@@ -256,11 +256,11 @@ ui::AnyElement DiagramFrame::render(ui::Window& window, Cx& cx) {
   auto inline_canvas = render_canvas(DiagramView::Inline, window.scale_factor(), window, cx);
   if (!expanded_) return inline_canvas;
 
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const ui::Size viewport = window.viewport_size();
-  auto close = blocks::with_text_tooltip(
-      blocks::build_icon_button(look, {id_ + "-close", "close", hsla(c.fg_subtle()), 28, 14, 6.0f, true})
+  auto close = ui::with_text_tooltip(
+      ui::build_icon_button(look, {id_ + "-close", "close", hsla(c.fg_subtle()), 28, 14, 6.0f, true})
           .on_click(cx.listener([](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
             f.close_expanded_view(w, fcx);
           })),

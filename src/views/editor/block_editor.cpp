@@ -1270,7 +1270,7 @@ void BlockEditor::on_attachment_button_click(const AttachmentAction& action, ui:
 
 ui::AnyElement BlockEditor::render_attachment_button(std::string_view name, std::string tooltip, bool primary,
                                                      std::string attachment, std::size_t index, Cx& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const std::string id = "attachment-" + std::string(name) + "-" + std::to_string(index);
   auto button = ui::div()
@@ -1282,8 +1282,8 @@ ui::AnyElement BlockEditor::render_attachment_button(std::string_view name, std:
                     .size(look.px(28))
                     .rounded_full()
                     .cursor_pointer()
-                    .hover(ui::HoverStyle().bg(blocks::hsla(primary ? c.control_active() : c.hover())))
-                    .child(blocks::make_icon(name, look.zoomed(14), blocks::hsla(primary ? c.fg() : c.fg_subtle())))
+                    .hover(ui::HoverStyle().bg(ui::hsla(primary ? c.control_active() : c.hover())))
+                    .child(ui::make_icon(name, look.zoomed(14), ui::hsla(primary ? c.fg() : c.fg_subtle())))
                     // The press would reach the block's field and move its caret.
                     .on_mouse_down(ui::MouseButton::Left,
                                    [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
@@ -1291,14 +1291,14 @@ ui::AnyElement BlockEditor::render_attachment_button(std::string_view name, std:
                                               BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
                       e.on_attachment_button_click(payload, w, ecx);
                     }));
-  if (primary) button = std::move(button).bg(blocks::hsla(c.control()));
-  return blocks::attach_element_tooltip(ui::AnyElement(std::move(button)), id, blocks::build_text_tooltip_owned(std::move(tooltip)));
+  if (primary) button = std::move(button).bg(ui::hsla(c.control()));
+  return ui::attach_element_tooltip(ui::AnyElement(std::move(button)), id, ui::build_text_tooltip_owned(std::move(tooltip)));
 }
 
 ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordinal,
                                          ui::Window&, Cx& cx) {
   ui::App& app = cx.app();
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const EditorBlock& b = blocks_[index];
   const RichTextStyle style = style_for_block_kind(b.kind, look.z);
@@ -1308,7 +1308,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
 
   if (b.kind.tag == Tag::Divider) {
     return ui::AnyElement(ui::div().w_full().mt(look.px(gap)).py(ui::rems(0.5f)).child(
-        ui::div().w_full().h(ui::px(1)).bg(blocks::hsla(c.panel_line()))));
+        ui::div().w_full().h(ui::px(1)).bg(ui::hsla(c.panel_line()))));
   }
 
   const std::string& text = app.read(b.field).text();
@@ -1316,7 +1316,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
   auto code_box = [&](ui::Div inner) {
     return std::move(inner)
         .rounded(look.px(6))
-        .bg(blocks::hsla(c.control()))
+        .bg(ui::hsla(c.control()))
         .pt(look.px(12))
         .pb(look.px(12))
         .pl(look.px(16))
@@ -1371,8 +1371,8 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                     .w_full()
                     .rounded(look.px(8))
                     .border_1()
-                    .border_color(blocks::hsla(c.line()))
-                    .bg(blocks::hsla(c.panel()))
+                    .border_color(ui::hsla(c.line()))
+                    .bg(ui::hsla(c.panel()))
                     .py(look.px(10))
                     .px(ui::rems(0.75f))
                     .flex_row()
@@ -1392,22 +1392,22 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
       };
       auto line_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
       if (media) line_row = std::move(line_row).child(attachment_button("play", "Play in the system's player", true));
-      else line_row = std::move(line_row).child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_subtle())));
+      else line_row = std::move(line_row).child(ui::make_icon("document", look.zoomed(14), ui::hsla(c.fg_subtle())));
       line_row = std::move(line_row).child(
-          ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).text_color(blocks::hsla(c.fg())).child(
+          ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).text_color(ui::hsla(c.fg())).child(
               ui::text(record->name).truncate()));
       if (!media) line_row = std::move(line_row).child(attachment_button("open", "Open", true));
       line_row = std::move(line_row).child(attachment_button("download", "Download", false));
       auto column = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(6)).child(std::move(line_row));
       if (media)
-        column = std::move(column).child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
-            ui::text(record->name + " \u00b7 " + blocks::format_byte_size(record->size)).truncate()));
+        column = std::move(column).child(ui::div().text_size(look.px(12)).text_color(ui::hsla(c.fg_faint())).child(
+            ui::text(record->name + " \u00b7 " + ui::format_byte_size(record->size)).truncate()));
       card = std::move(card).child(std::move(column));
     } else {
       card = std::move(card)
                  .text_size(look.px(12))
-                 .text_color(blocks::hsla(c.fg_faint()))
-                 .child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_faint())))
+                 .text_color(ui::hsla(c.fg_faint()))
+                 .child(ui::make_icon("document", look.zoomed(14), ui::hsla(c.fg_faint())))
                  .child(ui::text(label + (attachments_ ? " \u00b7 not found in this document" : "\u2026")));
     }
     return ui::AnyElement(ui::div().id(row_id).w_full().mt(look.px(gap)).child(std::move(card)));
@@ -1428,7 +1428,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
       row = std::move(row).child(ui::div()
                                      .w(look.px(18))
                                      .flex_none()
-                                     .text_color(blocks::hsla(c.fg_subtle()))
+                                     .text_color(ui::hsla(c.fg_subtle()))
                                      .child(ui::text(b.indent % 2 == 0 ? "\u2022" : "\u25e6")));
       break;
     case Tag::Numbered:
@@ -1436,7 +1436,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                                      .min_w(look.px(18))
                                      .flex_none()
                                      .pr(ui::rems(0.25f))
-                                     .text_color(blocks::hsla(c.fg_subtle()))
+                                     .text_color(ui::hsla(c.fg_subtle()))
                                      .child(ui::text(std::to_string(ordinal) + ".")));
       break;
     case Tag::Check: {
@@ -1448,7 +1448,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                      .flex_none()
                      .rounded(look.px(4))
                      .border_1()
-                     .border_color(blocks::hsla(checked ? c.accent() : c.fg_faint()))
+                     .border_color(ui::hsla(checked ? c.accent() : c.fg_faint()))
                      .flex_row()
                      .items_center()
                      .justify_center()
@@ -1461,15 +1461,15 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                        e.on_check_click(index, ecx);
                      }));
       if (checked)
-        box = std::move(box).bg(blocks::hsla(c.accent())).child(
-            blocks::make_icon("check", look.zoomed(12), blocks::hsla(c.on_accent())));
+        box = std::move(box).bg(ui::hsla(c.accent())).child(
+            ui::make_icon("check", look.zoomed(12), ui::hsla(c.on_accent())));
       row = std::move(row).child(std::move(box));
       break;
     }
     default: break;
   }
   if (b.kind.tag == Tag::Quote)
-    row = std::move(row).border_l(2).border_color(blocks::hsla(c.line())).pl(look.px(static_cast<float>(b.indent) * 22 + 12));
+    row = std::move(row).border_l(2).border_color(ui::hsla(c.line())).pl(look.px(static_cast<float>(b.indent) * 22 + 12));
   if (b.kind.tag == Tag::Code || b.kind.tag == Tag::Table) row = code_box(std::move(row));
   row = std::move(row).child(field_box());
   if (b.kind.tag == Tag::Heading) {
@@ -1494,7 +1494,7 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
   if (!field.focus_handle().is_focused(window)) return {};
   const auto caret_bounds = field.caret_bounds();
   if (!caret_bounds) return {};
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const auto items = visible_slash_items(cx.app());
   static constexpr std::string_view kTitles[] = {"Code block language", "Diagram", "Link to a document",
@@ -1515,14 +1515,14 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                                      .px(look.px(14))
                                      .pb(look.px(6))
                                      .text_size(look.px(12))
-                                     .text_color(blocks::hsla(c.fg_faint()))
+                                     .text_color(ui::hsla(c.fg_faint()))
                                      .child(ui::text(std::string(kTitles[static_cast<std::size_t>(mode)]) + " \u00b7 \u232b back")));
   if (items.empty()) {
     std::string text = "No matching command";
     if (mode == SlashMenuMode::DocumentLink) text = "No document with that title";
     if (mode == SlashMenuMode::Mention || mode == SlashMenuMode::MentionIssue || mode == SlashMenuMode::MentionDocument)
       text = mentionables_.empty() ? "Loading\u2026" : "No issue or document matches";
-    list = std::move(list).child(ui::div().py(ui::rems(0.5f)).px(look.px(14)).text_color(blocks::hsla(c.fg_faint())).child(
+    list = std::move(list).child(ui::div().py(ui::rems(0.5f)).px(look.px(14)).text_color(ui::hsla(c.fg_faint())).child(
         ui::text(text)));
   }
   const std::size_t selected = items.empty() ? 0 : std::min(slash_menu_->selected, items.size() - 1);
@@ -1536,14 +1536,14 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                                        .px(look.px(14))
                                        .pb(ui::rems(0.25f))
                                        .text_size(look.px(12))
-                                       .text_color(blocks::hsla(c.fg_faint()))
+                                       .text_color(ui::hsla(c.fg_faint()))
                                        .child(ui::text(item_group)));
     group = item_group;
     auto text_column = ui::div().flex_1().min_w(ui::px(0)).flex_col().child(
         ui::div().text_size(look.px(13)).line_height(look.px(18)).child(ui::text(item.title).truncate()));
     if (!item.detail.empty())
       text_column = std::move(text_column).child(ui::div().text_size(look.px(12)).line_height(look.px(16)).text_color(
-          blocks::hsla(c.fg_faint())).child(ui::text(item.detail).truncate()));
+          ui::hsla(c.fg_faint())).child(ui::text(item.detail).truncate()));
     auto row = ui::div()
                    .id("slash-row-" + std::to_string(k))
                    .flex_row()
@@ -1555,7 +1555,7 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                    .min_h(look.px(34))
                    .rounded(look.px(8))
                    .cursor(ui::Cursor::PointingHand)
-                   .text_color(blocks::hsla(k == selected ? c.fg() : c.fg_muted()))
+                   .text_color(ui::hsla(k == selected ? c.fg() : c.fg_muted()))
                    .child(ui::div()
                               .w(look.px(24))
                               .h(look.px(24))
@@ -1565,10 +1565,10 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                               .justify_center()
                               .rounded(look.px(6))
                               .border_1()
-                              .border_color(blocks::hsla(c.line()))
-                              .bg(blocks::hsla(c.panel()))
+                              .border_color(ui::hsla(c.line()))
+                              .bg(ui::hsla(c.panel()))
                               .text_size(look.px(11))
-                              .text_color(blocks::hsla(c.fg_subtle()))
+                              .text_color(ui::hsla(c.fg_subtle()))
                               .child(ui::text(item.glyph)))
                    .child(std::move(text_column))
                    .on_mouse_move(cx.listener([k](BlockEditor& e, const ui::MouseMoveEvent&, ui::Window&, Cx& ecx) {
@@ -1586,9 +1586,9 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                                      .flex_none()
                                      .font_family("monospace")
                                      .text_size(look.px(11))
-                                     .text_color(blocks::hsla(c.fg_faint()))
+                                     .text_color(ui::hsla(c.fg_faint()))
                                      .child(ui::text(item.hint)));
-    if (k == selected) row = std::move(row).bg(blocks::hsla(c.hover()));
+    if (k == selected) row = std::move(row).bg(ui::hsla(c.hover()));
     list = std::move(list).child(std::move(row));
   }
   auto frame = ui::div()
@@ -1597,8 +1597,8 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
                    .py(look.px(6))
                    .rounded(look.px(12))
                    .border_1()
-                   .border_color(blocks::hsla(c.menu_line()))
-                   .bg(blocks::hsla(c.menu()))
+                   .border_color(ui::hsla(c.menu_line()))
+                   .bg(ui::hsla(c.menu()))
                    .shadow_lg()
                    .child(std::move(list));
   const ui::Point at{caret_bounds->origin.x, below ? line_bottom + gap : line_top - gap};
@@ -1719,7 +1719,7 @@ void BlockEditor::store_render(const std::string& source, core::Result<records::
 
 ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   ui::App& app = cx.app();
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const EditorBlock& b = blocks_[index];
   const std::string id_text = std::to_string(b.field.id().value);
@@ -1730,14 +1730,14 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   ui::AnyElement picture;
   if (failed) {
     picture = ui::AnyElement(ui::div().w_full().font_family("monospace").text_size(look.px(12)).text_color(
-        blocks::hsla(c.danger())).child(ui::text(entry->second.failure)));
+        ui::hsla(c.danger())).child(ui::text(entry->second.failure)));
   } else if (auto frame = picture_frame(index, cx)) {
     picture = ui::AnyElement(ui::ViewElement(*frame));
   } else if (core::trim_unicode(source).empty()) {
-    picture = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
+    picture = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(ui::hsla(c.fg_faint())).child(
         ui::text("Empty diagram: type Mermaid here.")));
   } else {
-    picture = ui::AnyElement(ui::div().w(look.px(480)).h(look.px(160)).rounded(look.px(4)).bg(blocks::hsla(c.control())));
+    picture = ui::AnyElement(ui::div().w(look.px(480)).h(look.px(160)).rounded(look.px(4)).bg(ui::hsla(c.control())));
   }
   auto row = ui::div()
                  .id("block-" + id_text)
@@ -1750,7 +1750,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
     row = std::move(row).child(ui::div()
                                    .w_full()
                                    .rounded(look.px(6))
-                                   .bg(blocks::hsla(c.control()))
+                                   .bg(ui::hsla(c.control()))
                                    .py(ui::rems(0.5f))
                                    .px(ui::rems(0.75f))
                                    .text_size(ui::px(13 * look.z))
@@ -1763,7 +1763,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
                    .justify_center()
                    .rounded(look.px(6))
                    .border_1()
-                   .border_color(blocks::hsla(c.line()))
+                   .border_color(ui::hsla(c.line()))
                    .p(ui::rems(0.75f))
                    .child(std::move(picture));
   if (!focused && !cached_diagram(b.field.id(), source))
@@ -1877,7 +1877,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   drawn_in_ = window.handle();
   diagram_upkeep(app, cx);
   preview_upkeep(cx);
-  const blocks::Look look(app);
+  const ui::Look look(app);
   if (look.z != styled_zoom_) {
     // The fields keep the text style they were made with: at a new zoom they take its sizes
     // before the next frame, as the rows around them do in this one.

@@ -350,7 +350,7 @@ void BlockEditor::handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window&
 
 namespace ai {
 
-ui::AnyElement render_action_chip(const blocks::Look& look, const ActionChip& chip, ui::Context<BlockEditor>& cx) {
+ui::AnyElement render_action_chip(const ui::Look& look, const ActionChip& chip, ui::Context<BlockEditor>& cx) {
   const auto& c = look.c();
   return ui::AnyElement(ui::div()
                             .id("ai-chip-" + std::string(chip.id))
@@ -359,12 +359,12 @@ ui::AnyElement render_action_chip(const blocks::Look& look, const ActionChip& ch
                             .px(ui::rems(0.5f))
                             .rounded(look.px(6))
                             .border_1()
-                            .border_color(blocks::hsla(c.line()))
-                            .bg(blocks::hsla(c.panel()))
+                            .border_color(ui::hsla(c.line()))
+                            .bg(ui::hsla(c.panel()))
                             .text_size(look.px(12))
-                            .text_color(blocks::hsla(c.fg_muted()))
+                            .text_color(ui::hsla(c.fg_muted()))
                             .cursor(ui::Cursor::PointingHand)
-                            .hover(ui::HoverStyle().bg(blocks::hsla(c.hover())).text_color(blocks::hsla(c.fg())))
+                            .hover(ui::HoverStyle().bg(ui::hsla(c.hover())).text_color(ui::hsla(c.fg())))
                             .child(ui::text(std::string(chip.label)))
                             .on_click(cx.listener([id = std::string(chip.id)](BlockEditor& e, const ui::ClickEvent&,
                                                                                ui::Window&, Cx& ecx) {
@@ -372,7 +372,7 @@ ui::AnyElement render_action_chip(const blocks::Look& look, const ActionChip& ch
                             })));
 }
 
-ui::AnyElement render_answer_box(const blocks::Look& look, const std::string& text, bool streaming) {
+ui::AnyElement render_answer_box(const ui::Look& look, const std::string& text, bool streaming) {
   const auto& c = look.c();
   auto box = ui::div()
                  .id("ai-answer")
@@ -383,16 +383,16 @@ ui::AnyElement render_answer_box(const blocks::Look& look, const std::string& te
                  .px(ui::rems(0.75f))
                  .rounded(look.px(8))
                  .border_1()
-                 .border_color(blocks::hsla(c.accent()).scale_alpha(0.3f))
-                 .bg(blocks::hsla(c.accent()).scale_alpha(0.08f))
+                 .border_color(ui::hsla(c.accent()).scale_alpha(0.3f))
+                 .bg(ui::hsla(c.accent()).scale_alpha(0.08f))
                  .text_size(look.px(13))
                  .line_height(look.px(20))
-                 .text_color(blocks::hsla(c.fg()))
+                 .text_color(ui::hsla(c.fg()))
                  .flex_row()
                  .flex_wrap()
                  .items_end();
   if (text.empty())
-    box = std::move(box).child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("Writing\u2026")));
+    box = std::move(box).child(ui::div().text_color(ui::hsla(c.fg_faint())).child(ui::text("Writing\u2026")));
   else
     box = std::move(box).child(ui::div().min_w(ui::px(0)).max_w(ui::relative(1.0f)).whitespace_normal().child(ui::text(text)));
   if (streaming)
@@ -402,11 +402,11 @@ ui::AnyElement render_answer_box(const blocks::Look& look, const std::string& te
                                    .w(look.px(6))
                                    .h(look.px(14))
                                    .mb(look.px(3))
-                                   .bg(blocks::hsla(c.accent()).scale_alpha(0.6f)));
+                                   .bg(ui::hsla(c.accent()).scale_alpha(0.6f)));
   return ui::AnyElement(std::move(box));
 }
 
-ui::AnyElement render_panel_footer(const blocks::Look& look, const std::string& note, std::vector<ui::AnyElement> buttons) {
+ui::AnyElement render_panel_footer(const ui::Look& look, const std::string& note, std::vector<ui::AnyElement> buttons) {
   const auto& c = look.c();
   auto right = ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.25f));
   for (auto& b : buttons) right = std::move(right).child(std::move(b));
@@ -418,7 +418,7 @@ ui::AnyElement render_panel_footer(const blocks::Look& look, const std::string& 
                             .gap(ui::rems(0.5f))
                             .px(ui::rems(0.25f))
                             .text_size(look.px(12))
-                            .text_color(blocks::hsla(c.fg_faint()))
+                            .text_color(ui::hsla(c.fg_faint()))
                             .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(note).truncate()))
                             .child(std::move(right)));
 }
@@ -432,7 +432,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
   const auto caret = cx.app().read(blocks_[*i].field).caret_bounds();
   if (!caret) return {};
   const AiPrompt& p = *ai_prompt_;
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const ai::AiPhase& phase = p.phase;
   const records::WritingStatus* status = p.status.kind == Load::Loaded && p.status.status ? &*p.status.status : nullptr;
@@ -442,7 +442,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
                     .items_center()
                     .gap(ui::rems(0.5f))
                     .px(ui::rems(0.25f))
-                    .child(blocks::make_icon("sparkles", look.zoomed(14), blocks::hsla(c.accent())))
+                    .child(ui::make_icon("sparkles", look.zoomed(14), ui::hsla(c.accent())))
                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::AnyElement(
                         ui::kit::text_input(p.input).id("ai-input").appearance(false).text_size(look.zoomed(13)))));
   if (status) {
@@ -450,7 +450,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
     const bool from_phase = answered && !phase.model.empty();
     const bool local = from_phase ? phase.local : status->settings.provider == records::WritingProvider::Ollama;
     const std::string model = from_phase ? phase.model : state::writing_texts::model_label(*status);
-    const ui::Hsla tone = blocks::hsla(local ? c.done() : c.warning());
+    const ui::Hsla tone = ui::hsla(local ? c.done() : c.warning());
     auto badge = ui::div()
                      .id("ai-badge")
                      .flex_row()
@@ -469,7 +469,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
                      .child(ui::div().flex_none().w(look.px(6)).h(look.px(6)).rounded_full().bg(tone))
                      .child(ui::div().min_w(ui::px(0)).child(
                          ui::text(std::string(local ? "Local" : "Cloud") + " \u00b7 " + model).truncate()));
-    header = std::move(header).child(ui::AnyElement(blocks::with_text_tooltip(
+    header = std::move(header).child(ui::AnyElement(ui::with_text_tooltip(
         std::move(badge), "ai-badge", state::writing_texts::describe_route(status->settings.provider, model))));
   }
 
@@ -481,11 +481,11 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
                    .w(look.px(560))
                    .rounded(look.px(12))
                    .border_1()
-                   .border_color(blocks::hsla(c.menu_line()))
-                   .bg(blocks::hsla(c.menu()))
+                   .border_color(ui::hsla(c.menu_line()))
+                   .bg(ui::hsla(c.menu()))
                    .shadow_lg()
                    .text_size(look.px(13))
-                   .text_color(blocks::hsla(c.fg()))
+                   .text_color(ui::hsla(c.fg()))
                    // The panel floats over the blocks and the tail: presses on it stay its own.
                    .occlude()
                    .on_key_down(cx.listener([](BlockEditor& e, const ui::KeyDownEvent& ev, ui::Window& w, Cx& ecx) {
@@ -493,7 +493,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
                    }))
                    .child(std::move(header));
   if (p.status.kind == Load::LoadFailed)
-    panel = std::move(panel).child(ui::div().id("ai-status-error").text_size(look.px(12)).text_color(blocks::hsla(c.danger()))
+    panel = std::move(panel).child(ui::div().id("ai-status-error").text_size(look.px(12)).text_color(ui::hsla(c.danger()))
                                        .whitespace_normal()
                                        .child(ui::text("Could not reach the writing assistant: " + p.status.message)));
 
@@ -523,11 +523,11 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
                 .flex_wrap()
                 .gap(ui::rems(0.25f))
                 .text_size(look.px(12))
-                .text_color(blocks::hsla(c.fg_subtle()))
+                .text_color(ui::hsla(c.fg_subtle()))
                 .child(ui::div().whitespace_normal().child(ui::text(*status->blocked)))
                 .child(ui::div()
                            .id("ai-open-settings")
-                           .text_color(blocks::hsla(c.accent()))
+                           .text_color(ui::hsla(c.accent()))
                            .cursor(ui::Cursor::PointingHand)
                            .child(ui::text("Open settings"))
                            .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
@@ -568,7 +568,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
       break;
     }
     case Phase::Failed: {
-      panel = std::move(panel).child(ui::div().id("ai-error").text_size(look.px(12)).text_color(blocks::hsla(c.danger()))
+      panel = std::move(panel).child(ui::div().id("ai-error").text_size(look.px(12)).text_color(ui::hsla(c.danger()))
                                          .whitespace_normal()
                                          .child(ui::text(phase.message)));
       std::vector<ui::AnyElement> buttons;

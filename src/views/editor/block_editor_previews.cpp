@@ -102,11 +102,11 @@ void BlockEditor::preview_upkeep(Cx& cx) {
 }
 
 ui::AnyElement BlockEditor::render_image_preview(std::size_t index, const records::DocumentAttachment& record, Cx& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const AttachmentPreview& p = image_previews_.at(record.id);
   auto frame = picture_frame(index, cx);
-  const std::string caption = record.name + " \u00b7 " + blocks::format_byte_size(record.size) + " \u00b7 " + p.size_text;
+  const std::string caption = record.name + " \u00b7 " + ui::format_byte_size(record.size) + " \u00b7 " + p.size_text;
   return ui::AnyElement(ui::div()
                             .id("image-preview-" + std::to_string(index))
                             .w_full()
@@ -116,12 +116,12 @@ ui::AnyElement BlockEditor::render_image_preview(std::size_t index, const record
                                        .w_full()
                                        .rounded(look.px(6))
                                        .border_1()
-                                       .border_color(blocks::hsla(c.line()))
+                                       .border_color(ui::hsla(c.line()))
                                        .overflow_hidden()
                                        .child(frame ? ui::AnyElement(ui::ViewElement(*frame)) : ui::AnyElement(ui::div())))
                             .child(ui::div()
                                        .text_size(look.px(12))
-                                       .text_color(blocks::hsla(c.fg_faint()))
+                                       .text_color(ui::hsla(c.fg_faint()))
                                        .child(ui::text(caption).truncate())));
 }
 

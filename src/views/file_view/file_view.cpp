@@ -54,8 +54,8 @@ bool touches_any_path(const records::ConversationSummary& conversation, const st
          std::any_of(conversation.writing.begin(), conversation.writing.end(), listed);
 }
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<FileView>;
 namespace ft = tasks::file_view;
 using state::file_drafts::FileDrafts;
@@ -65,8 +65,8 @@ namespace {
 // The columns a tab takes in the file view.
 constexpr std::size_t kTabWidth = 4;
 
-blocks::SegmentItem segment(std::string label) {
-  blocks::SegmentItem item;
+ui::SegmentItem segment(std::string label) {
+  ui::SegmentItem item;
   item.label = std::move(label);
   return item;
 }
@@ -74,8 +74,8 @@ blocks::SegmentItem segment(std::string label) {
 constexpr const char* kMono = "JetBrainsMono Nerd Font";
 
 ui::Div small_button(ui::App& app, std::string id, std::optional<std::string_view> icon, std::string label,
-                     blocks::ButtonStyle style) {
-  return blocks::render_button(app, std::move(id), icon, std::move(label), style).h(Look(app).px(24)).flex_none();
+                     ui::ButtonStyle style) {
+  return ui::render_button(app, std::move(id), icon, std::move(label), style).h(Look(app).px(24)).flex_none();
 }
 
 // How far, in pixels before zoom, code whose widest row is drawn `widest` wide scrolls sideways
@@ -149,8 +149,8 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
   // Diagrams in a rendered markdown file are drawn by the host this view talks to.
   forge_text::install_connection(cx.app(), state_.api);
   state_.scheme = dark ? "dark" : "light";
-  state_.code_prefs = common::CodeView::ensure_global(cx.app());
-  code_view_subscription_ = common::observe_code_view(cx.app(), [weak = cx.weak_view()](ui::App& app) {
+  state_.code_prefs = ui::CodeView::ensure_global(cx.app());
+  code_view_subscription_ = ui::observe_code_view(cx.app(), [weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); });
   });
   if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) editing_ = true;
@@ -303,7 +303,7 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   entries.push_back(menu::make_toggle_entry("Line numbers", [](const state::CodeViewPrefs& o) { return o.line_numbers; },
                                               [](state::CodeViewPrefs& o, bool on) { o.line_numbers = on; }, false));
   entries.push_back(menu::MenuEntry::separator());
-  for (auto& e : common::build_text_size_menu_items()) entries.push_back(std::move(e));
+  for (auto& e : ui::build_text_size_menu_items()) entries.push_back(std::move(e));
   entries.push_back(menu::MenuEntry::separator());
   const auto copy = [&](std::string label, std::optional<std::string> text) {
     // A copied path leaves nothing on screen to tell it worked: the row says so before the menu goes.
@@ -317,11 +317,11 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
     entries.push_back(menu::MenuEntry::separator());
     auto reveal = menu::MenuEntry::item("Reveal in folder").with_icon(menu::MenuIcon{menu::MenuIcon::Named{"folder"}});
     reveal.on_click = menu::make_action(
-        [path = file_.path](ui::Window&, ui::App& app) { common::reveal_in_folder(app, path); });
+        [path = file_.path](ui::Window&, ui::App& app) { ui::reveal_in_folder(app, path); });
     entries.push_back(std::move(reveal));
     auto open = menu::MenuEntry::item("Open in default app").with_icon(menu::MenuIcon{menu::MenuIcon::Named{"open"}});
     open.on_click = menu::make_action(
-        [path = file_.path](ui::Window&, ui::App& app) { common::open_in_default_app(app, path); });
+        [path = file_.path](ui::Window&, ui::App& app) { ui::open_in_default_app(app, path); });
     entries.push_back(std::move(open));
   }
   menu::open_popup_menu(options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
@@ -363,7 +363,7 @@ ui::AnyElement FileView::render(ui::Window& window, Cx& cx) {
   const bool active = window.is_active();
   if (active && !window_was_active_) start_background_load(cx);
   window_was_active_ = active;
-  state_.code_prefs = common::CodeView::ensure_global(cx.app());
+  state_.code_prefs = ui::CodeView::ensure_global(cx.app());
   if (!editing_ && FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
   if (editing_ && !state_.edit_error && !editor_subscription_) {
     if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) subscribe_to_draft(cx);
@@ -406,7 +406,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   const bool text_kind = kind == kCode || kind == kMarkdown;
   if (kind == kMarkdown && !editing_) {
     auto weak = cx.weak_view();
-    header = std::move(header).child(ui::AnyElement(blocks::render_segmented_control(
+    header = std::move(header).child(ui::AnyElement(ui::render_segmented_control(
         cx.app(), "file-show", {segment("Preview"), segment("Source")}, show_markdown_source_ ? 1 : 0, false,
         [weak](std::size_t i, ui::Window&, ui::App& app) {
           (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_show_source(i, vcx); });
@@ -414,7 +414,7 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   }
   if (text_kind && !editing_)
     header = std::move(header).child(ui::AnyElement(
-        small_button(cx.app(), "file-edit", "pencil", "Edit", blocks::ButtonStyle::Control)
+        small_button(cx.app(), "file-edit", "pencil", "Edit", ui::ButtonStyle::Control)
             .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.start_editing(vcx); }))));
   if (editing_) {
     if (!state_.edit_error) {
@@ -425,16 +425,16 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
               .child(ui::text(writer_ ? "Read-only" : dirty ? "Edited, not saved" : "Editing"))));
       header = std::move(header).child(ui::AnyElement(
           small_button(cx.app(), "file-save", std::nullopt, state_.saving ? "Saving\u2026" : "Save",
-                       dirty ? blocks::ButtonStyle::Accent : blocks::ButtonStyle::Control)
+                       dirty ? ui::ButtonStyle::Accent : ui::ButtonStyle::Control)
               .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.save(false, w, vcx); }))));
     }
     header = std::move(header).child(ui::AnyElement(
-        small_button(cx.app(), "file-done", std::nullopt, "Done", blocks::ButtonStyle::Control)
+        small_button(cx.app(), "file-done", std::nullopt, "Done", ui::ButtonStyle::Control)
             .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) { v.finish_editing(w, vcx); }))));
   }
   if (preview_tab_)
     header = std::move(header).child(ui::AnyElement(
-        small_button(cx.app(), "file-keep-open", std::nullopt, "Keep open", blocks::ButtonStyle::Control)
+        small_button(cx.app(), "file-keep-open", std::nullopt, "Keep open", ui::ButtonStyle::Control)
             .on_click(cx.listener([](FileView&, const ui::ClickEvent&, ui::Window&, Cx& vcx) { vcx.emit(KeepOpen{}); }))));
   const bool open = options_menu_.is_open();
   auto anchor = options_button_bounds_;
@@ -493,7 +493,7 @@ ui::AnyElement FileView::render_message(ui::App& app, std::string id, std::strin
                             .gap(ui::rems(0.75f))
                             .text_size(look.px(13))
                             .text_color(hsla(c.fg_faint()))
-                            .child(ui::AnyElement(blocks::make_icon("document", look.zoomed(28), hsla(c.fg_faint()))))
+                            .child(ui::AnyElement(ui::make_icon("document", look.zoomed(28), hsla(c.fg_faint()))))
                             // A long reason wraps inside a margin of its own, not from the pane's edge.
                             .child(ui::div().max_w(look.px(560)).px(look.px(24)).child(ui::text(std::move(text)).whitespace_normal()))
                             .child(std::move(retry)));
@@ -733,16 +733,16 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
             .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(
                 changed_by_ ? *changed_by_ + " changed this file while you had unsaved changes."
                             : std::string("The file changed on disk. Your changes are not saved.")).whitespace_normal())))
-            .child(ui::AnyElement(blocks::render_segmented_control(
+            .child(ui::AnyElement(ui::render_segmented_control(
                 cx.app(), "file-compare", {segment("Mine"), segment("On disk")}, compare_choice_ == 1 ? 1 : 0, false,
                 [weak](std::size_t i, ui::Window&, ui::App& app) {
                   (void)weak.update(app, [i](FileView& v, Cx& vcx) { v.set_compare_on_disk(i, vcx); });
                 })))
-            .child(ui::AnyElement(small_button(cx.app(), "file-keep-mine", std::nullopt, "Keep mine", blocks::ButtonStyle::Control)
+            .child(ui::AnyElement(small_button(cx.app(), "file-keep-mine", std::nullopt, "Keep mine", ui::ButtonStyle::Control)
                                       .on_click(cx.listener([disk](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
                                         v.keep_mine(disk, vcx);
                                       }))))
-            .child(ui::AnyElement(small_button(cx.app(), "file-discard-mine", std::nullopt, "Discard mine", blocks::ButtonStyle::Control)
+            .child(ui::AnyElement(small_button(cx.app(), "file-discard-mine", std::nullopt, "Discard mine", ui::ButtonStyle::Control)
                                       .on_click(cx.listener([](FileView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
                                         v.begin_edit(vcx);
                                       }))))));

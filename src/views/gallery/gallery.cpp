@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/gallery/gallery.hpp"
 
 #include <cstdio>
@@ -47,7 +48,7 @@
 namespace views::gallery {
 
 // The gallery shows the building blocks: their names read as they do among them.
-using namespace views::blocks;
+using namespace views::ui;
 
 using ui::AnyElement;
 using ui::Div;
@@ -185,9 +186,9 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
   auto drag_chips = row(look, 6)
                         .child(render_drag_chip(app, "Deploy notes", {DragChipKind::Menu, "g-drag-menu", true}))
                         .child(render_drag_chip(app, "api-server", {DragChipKind::Row, "g-drag-row", false}));
-  std::vector<views::common::Crumb> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
+  std::vector<views::ui::Crumb> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
                             {"ENG-142 Sessions expire while an agent is still writing", {}}};
-  auto header = views::common::render_page_header(app, std::move(crumbs),
+  auto header = views::ui::render_page_header(app, std::move(crumbs),
                                    ui::render_pull_request_number_chip(app, ui::PullRequestChipData{"u", "OPEN", 142, false, ""}),
                                    row(look, 4).child(render_icon_button(app, "g-h-1", "external-link", false, true, "Open"))
                                        .child(render_icon_button(app, "g-h-2", "more", false, true, "More")));

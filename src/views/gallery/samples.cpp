@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/gallery/samples.hpp"
 
 #include "views/blocks/look.hpp"
@@ -7,7 +8,7 @@
 namespace views::gallery {
 
 // The samples are the shared pieces: their names read as they do among them.
-using namespace views::common;
+using namespace views::ui;
 
 namespace {
 
@@ -37,7 +38,7 @@ std::vector<records::AgentProviderOption> providers() {
 }  // namespace
 
 ui::AnyElement gallery_samples(ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto web = space("web", records::SpaceKind::Folder, "web-frontend");
   const auto docs = space("docs", records::SpaceKind::Brain, "notes");
   const auto tree = space("fix-login", records::SpaceKind::Worktree, "fix-login-redirect-after-expired-session");
@@ -80,7 +81,7 @@ ui::AnyElement gallery_samples(ui::App& app) {
   home.id_prefix = "gallery-home";
   home.catalog.providers = providers();
   home.pick = other;
-  home.leading = ui::text("Start in web-frontend").text_size(look.px(12)).text_color(blocks::hsla(look.c().fg_subtle()));
+  home.leading = ui::text("Start in web-frontend").text_size(look.px(12)).text_color(ui::hsla(look.c().fg_subtle()));
   home.disabled = true;
   return ui::div()
       .flex_col()

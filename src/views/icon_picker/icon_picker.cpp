@@ -27,8 +27,8 @@
 
 namespace views::icon_picker {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<Picker>;
 using records::IconShape;
 
@@ -167,7 +167,7 @@ SaveIcon save_icon(std::uint8_t kind, std::string id, api::client::Client api) {
           if constexpr (std::is_same_v<C, IconChange::Custom>) return api::client::set_icon(api, word, id, c.body);
           else if constexpr (std::is_same_v<C, IconChange::Upload>) {
             // The host takes an uploaded icon only as an icon file: other pictures are made one.
-            auto ico = common::picture_to_icon_file(c.bytes);
+            auto ico = ui::picture_to_icon_file(c.bytes);
             if (!ico) return std::unexpected(std::move(ico.error()));
             return api::client::upload_icon(api, word, id, std::move(*ico));
           }
@@ -238,9 +238,9 @@ Picker::Picker(EntityIcon target, Cx& cx) : target_(std::move(target)) {
     else fill_background_ = target_.kind == entity_icon::IconKind::Workspace || target_.kind == entity_icon::IconKind::Host;
   }
 
-  colour_input_ = common::make_form_input(cx.app(), "#3b82f6", colour_.value_or(""));
-  search_input_ = common::make_form_input(cx.app(), "Search");
-  url_input_ = common::make_form_input(cx.app(), "https://example.com/logo.png");
+  colour_input_ = ui::make_form_input(cx.app(), "#3b82f6", colour_.value_or(""));
+  search_input_ = ui::make_form_input(cx.app(), "Search");
+  url_input_ = ui::make_form_input(cx.app(), "https://example.com/logo.png");
 
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       colour_input_, [](Picker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) {
@@ -522,7 +522,7 @@ ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement co
   if (choice)
     box = std::move(box).on_click(cx.listener([choice = std::move(*choice)](Picker& p, const ui::ClickEvent&, ui::Window& w,
                                                                            Cx& pcx) { p.choose_icon(choice, w, pcx); }));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(label)));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(label)));
 }
 
 ui::AnyElement Picker::render_cell_grid(ui::App& app, std::string id, std::vector<ui::AnyElement> cells) {
@@ -530,10 +530,10 @@ ui::AnyElement Picker::render_cell_grid(ui::App& app, std::string id, std::vecto
   auto column = ui::div().w_full().flex_col().gap(ui::rems(0.25f));
   for (std::size_t start = 0; start < cells.size(); start += kCellsPerRow) {
     const std::size_t end = start + kCellsPerRow;
-    blocks::Children row_cells;
+    ui::Children row_cells;
     for (std::size_t i = start; i < std::min(end, cells.size()); ++i) row_cells.push_back(std::move(cells[i]));
     // Empty cells keep the last row in line.
-    if (cells.size() < end) blocks::push_filler_cells(app, row_cells, cells.size(), end);
+    if (cells.size() < end) ui::push_filler_cells(app, row_cells, cells.size(), end);
     column = std::move(column).child(ui::div().w_full().flex_row().justify_between().children(std::move(row_cells)));
   }
   return ui::AnyElement(ui::div().id(id).w_full().flex_col().child(
@@ -574,7 +574,7 @@ ui::AnyElement Picker::render_preview(ui::App& app) {
         } else if constexpr (std::is_same_v<V, IconChoice::Picture>) {
           preview = entity_icon::render_picture(app, ui::ImageSource::from_data(v.image), look.zoomed(20), false);
         } else {
-          preview = blocks::make_icon("link", look.zoomed(20), hsla(c.fg_subtle()));
+          preview = ui::make_icon("link", look.zoomed(20), hsla(c.fg_subtle()));
         }
       },
       choice_.value);
@@ -606,7 +606,7 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
 }
 
 ui::AnyElement Picker::render_tab_button(PickerTab tab, std::string_view label, Cx& cx) {
-  return blocks::render_picker_tab(cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
+  return ui::render_picker_tab(cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
                                    [weak = cx.weak_view()](std::uint8_t chosen, ui::Window& w, ui::App& a) {
                                      (void)weak.update_in(a, w, [chosen, &w](Picker& p, Cx& pcx) {
                                        p.select_tab(chosen, w, pcx);
@@ -745,7 +745,7 @@ ui::AnyElement Picker::render_colour_swatch(std::string id, std::string name, st
   box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
     p.pick_swatch_colour(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
   }));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(name)));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(name)));
 }
 
 ui::AnyElement Picker::render_colour_rows(Cx& cx) {

@@ -19,8 +19,8 @@
 namespace views::imports_panel {
 
 namespace settings = views::pages::settings;
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 

@@ -28,7 +28,7 @@
 
 namespace views::issues {
 
-using blocks::hsla;
+using ui::hsla;
 
 namespace {
 
@@ -55,7 +55,7 @@ const theme::Color& priority_color(const theme::ThemeColors& c, records::IssuePr
 }
 
 // A button that shows a choice and opens its menu below it.
-ui::Div select_button(const blocks::Look& look, std::string id, ui::AnyElement icon, std::string label) {
+ui::Div select_button(const ui::Look& look, std::string id, ui::AnyElement icon, std::string label) {
   return ui::div()
       .id(std::move(id))
       .flex_row()
@@ -72,10 +72,10 @@ ui::Div select_button(const blocks::Look& look, std::string id, ui::AnyElement i
       .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
       .child(std::move(icon))
       .child(ui::text(std::move(label)))
-      .child(blocks::make_icon("chevron-down", 12 * look.z, hsla(look.c().fg_faint())));
+      .child(ui::make_icon("chevron-down", 12 * look.z, hsla(look.c().fg_faint())));
 }
 
-ui::AnyElement error_line(const blocks::Look& look, const std::string& text) {
+ui::AnyElement error_line(const ui::Look& look, const std::string& text) {
   return ui::div()
       .id("form-error")
       .text_size(look.px(12))
@@ -172,16 +172,16 @@ std::string_view priority_icon(records::IssuePriority p) {
 
 ui::Hsla color_hsla(ui::App& app, const records::IssueLabel& label) {
   const auto rgb = theme::parse_hex_color(label.color);
-  return rgb ? blocks::hsla(theme::rgb_to_hsla(*rgb)) : blocks::hsla(blocks::Look(app).c().fg_subtle());
+  return rgb ? ui::hsla(theme::rgb_to_hsla(*rgb)) : ui::hsla(ui::Look(app).c().fg_subtle());
 }
 
 ui::AnyElement make_small_icon(ui::App& app, std::string_view name) {
-  const blocks::Look look(app);
-  return blocks::make_icon(name, look.zoomed(14), hsla(look.c().fg_subtle()));
+  const ui::Look look(app);
+  return ui::make_icon(name, look.zoomed(14), hsla(look.c().fg_subtle()));
 }
 
 ui::Div render_filter_segment(ui::App& app, std::string id) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   return ui::div()
       .id(std::move(id))
       .relative()
@@ -195,7 +195,7 @@ ui::Div render_filter_segment(ui::App& app, std::string id) {
 }
 
 ui::Div render_chip(ui::App& app, const records::IssueLabel& label) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   return ui::div()
       .flex_row()
@@ -206,10 +206,10 @@ ui::Div render_chip(ui::App& app, const records::IssueLabel& label) {
       .px(ui::rems(0.5f))
       .rounded_full()
       .border(1)
-      .border_color(blocks::hsla(c.line()))
+      .border_color(ui::hsla(c.line()))
       .text_size(look.px(11))
       .font_weight(500)
-      .text_color(blocks::hsla(c.fg_muted()))
+      .text_color(ui::hsla(c.fg_muted()))
       .child(ui::div().size(look.px(8)).rounded_full().bg(color_hsla(app, label)))
       .child(ui::text(label.name).whitespace_nowrap());
 }
@@ -432,7 +432,7 @@ void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool
 }
 
 ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueState>& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const bool sub = request_.parent_id.has_value();
@@ -480,10 +480,10 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                     .child(ui::div().id("new-issue-name").text_color(hsla(c.fg_muted())).child(ui::text(new_issue_form_name(sub, studio))));
 
   auto status_picker =
-      select_button(look, "new-issue-status", blocks::make_icon(status_icon(status_), 14 * look.z, hsla(status_color(c, status_))),
+      select_button(look, "new-issue-status", ui::make_icon(status_icon(status_), 14 * look.z, hsla(status_color(c, status_))),
                     std::string(status_label(status_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
-            auto choices = coloured_choices(kStatuses, status_label, status_icon, status_color, blocks::Look(scx.app()).c());
+            auto choices = coloured_choices(kStatuses, status_label, status_icon, status_color, ui::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.status_}).front();
             auto entries = make_choice_entries(std::move(choices), current, pick_status, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
@@ -491,10 +491,10 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
           }));
   auto priority_picker =
       select_button(look, "new-issue-priority",
-                    blocks::make_icon(priority_icon(priority_), 16 * look.z, hsla(priority_color(c, priority_))),
+                    ui::make_icon(priority_icon(priority_), 16 * look.z, hsla(priority_color(c, priority_))),
                     std::string(priority_label(priority_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
-            auto choices = coloured_choices(kPriorities, priority_label, priority_icon, priority_color, blocks::Look(scx.app()).c());
+            auto choices = coloured_choices(kPriorities, priority_label, priority_icon, priority_color, ui::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.priority_}).front();
             auto entries = make_choice_entries(std::move(choices), current, pick_priority, scx.weak_view());
             menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
@@ -503,7 +503,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
 
   auto box = ui::div().flex().items_center().justify_center().size(look.px(14)).rounded(look.px(4)).border(1);
   box = create_more_ ? std::move(box).bg(hsla(c.accent())).border_color(hsla(c.accent())).child(
-                           blocks::make_icon("check", 12 * look.z, hsla(c.on_accent())))
+                           ui::make_icon("check", 12 * look.z, hsla(c.on_accent())))
                      : std::move(box).border_color(hsla(c.line()));
   auto more = ui::div()
                   .id("new-issue-more")
@@ -593,7 +593,7 @@ ui::View<NewIssueState> NewIssueState::open_dialog(api::client::Client api, NewI
 }
 
 void NewIssueState::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   dialog.width = 600 * look.z;
   dialog.close_button = false;
   if (!content.focused) {
@@ -689,7 +689,7 @@ void StartState::finish_start(core::Result<records::StartedIssue> answer, ui::Wi
 }
 
 ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,
-                                           const blocks::Look& look, ui::WeakView<StartState> form) {
+                                           const ui::Look& look, ui::WeakView<StartState> form) {
   const auto& c = look.c();
   const bool selected = chosen && *chosen == choice.id;
   auto row = ui::div()
@@ -704,7 +704,7 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
                  .cursor_pointer()
                  .text_size(look.px(13))
                  .text_color(hsla(selected ? c.fg() : c.fg_muted()))
-                 .child(ui::div().flex_none().child(blocks::make_icon("repo", 14 * look.z, hsla(c.fg_subtle()))))
+                 .child(ui::div().flex_none().child(ui::make_icon("repo", 14 * look.z, hsla(c.fg_subtle()))))
                  .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::px(0)).min_w(ui::px(0)).truncate().child(
                      ui::text(choice.name)))
                  .on_click([form, id = choice.id](const ui::ClickEvent&, ui::Window&, ui::App& app) {
@@ -713,7 +713,7 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
   if (!selected) return std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())));
   return std::move(row)
       .bg(hsla(c.control_active()))
-      .child(ui::div().flex_none().child(blocks::make_icon("check", 14 * look.z, hsla(c.accent()))));
+      .child(ui::div().flex_none().child(ui::make_icon("check", 14 * look.z, hsla(c.accent()))));
 }
 
 std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
@@ -725,7 +725,7 @@ std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::op
   return out;
 }
 
-std::vector<ui::AnyElement> StartState::render_start_seat_chips(const blocks::Look& look, ui::Context<StartState>& cx) const {
+std::vector<ui::AnyElement> StartState::render_start_seat_chips(const ui::Look& look, ui::Context<StartState>& cx) const {
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
   out.reserve(request_.seats.size());
@@ -757,7 +757,7 @@ std::vector<ui::AnyElement> StartState::render_start_seat_chips(const blocks::Lo
 }
 
 ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   auto caption = [&](std::string text) {
     return ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(text)));
@@ -789,7 +789,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
     });
     auto repo_box = ui::div().relative().flex_col().child(std::move(repos));
     if (request_.spaces.size() > 8)
-      repo_box = std::move(repo_box).child(blocks::render_overlay_scrollbar("start-repos-scrollbar", repo_scroll_));
+      repo_box = std::move(repo_box).child(ui::render_overlay_scrollbar("start-repos-scrollbar", repo_scroll_));
     body = std::move(body)
                .child(ui::div().flex_col().gap(look.px(6)).child(caption("Repository")).child(std::move(repo_box)))
                .child(ui::div()
@@ -840,7 +840,7 @@ ui::View<StartState> StartState::open_dialog(api::client::Client api, StartReque
 }
 
 void StartState::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   dialog.width = 520 * look.z;
   dialog.close_button = false;
   if (!content.focused) {

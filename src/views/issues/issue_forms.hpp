@@ -213,7 +213,7 @@ std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::op
 // One repository of the start form: its name on one line, the chosen one on the active background
 // with the accent check; a click chooses it (nothing once the form is gone).
 ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,
-                                           const blocks::Look& look, ui::WeakView<StartState> form);
+                                           const ui::Look& look, ui::WeakView<StartState> form);
 
 class StartState {
  public:
@@ -231,7 +231,7 @@ class StartState {
   // One row per offered seat, "start-seat-" + its label ("Default account" for none), the current
   // one (two absent seats are the same) on the active background with the accent border; a click
   // selects that seat.
-  std::vector<ui::AnyElement> render_start_seat_chips(const blocks::Look& look, ui::Context<StartState>& cx) const;
+  std::vector<ui::AnyElement> render_start_seat_chips(const ui::Look& look, ui::Context<StartState>& cx) const;
 
   // Chooses the repository space `id` in place of the previous choice.
   void select_space(std::string id, ui::Context<StartState>& cx);

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/menu/copy_entry.hpp"
 
 namespace views::ui {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/menu/entries.hpp"
 
 // The entries that copy a text of what their menu was opened on (a path, an id, a link, a

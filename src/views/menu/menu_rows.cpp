@@ -1,6 +1,7 @@
 #include <cctype>
 
 #include "views/blocks/icons.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -9,7 +10,7 @@
 
 namespace views::menu {
 
-using blocks::hsla;
+using ui::hsla;
 
 std::string chord_hint(std::string_view chord) {
   std::string out;
@@ -54,19 +55,19 @@ std::vector<MenuEntry> normalize_separators(const std::vector<MenuEntry>& entrie
 }
 
 ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const float z = look.z;
   return std::visit(
       [&](const auto& k) -> ui::AnyElement {
         using K = std::decay_t<decltype(k)>;
         if constexpr (std::is_same_v<K, MenuIcon::Named>) {
-          return blocks::make_icon(k.name, 14 * z, hsla(look.c().fg_subtle()));
+          return ui::make_icon(k.name, 14 * z, hsla(look.c().fg_subtle()));
         } else if constexpr (std::is_same_v<K, MenuIcon::Identity>) {
           return entity_icon::render_icon(app, k.identity, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::ToolLogo>) {
           return ui::make_agent_tool_logo(app, k.tool, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::Colored>) {
-          return blocks::make_icon(k.name, 14 * z, k.color);
+          return ui::make_icon(k.name, 14 * z, k.color);
         } else {
           return ui::div()
               .flex_none()
@@ -86,7 +87,7 @@ ui::AnyElement render_menu_row(ui::Window& window, const MenuEntry& entry, bool 
 
 ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bool highlighted, std::string id) {
   ui::App& app = window.app();
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const bool two_lines = entry.description.has_value();
   const ui::Hsla fg = hsla(c.fg()), muted = hsla(c.fg_muted()), faint = hsla(c.fg_faint());
@@ -122,7 +123,7 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
     const auto* named = std::get_if<MenuIcon::Named>(&entry.icon->kind);
     if (named && entry.danger && !entry.disabled) {
       row = std::move(row).child(
-          blocks::tint_danger_on_group_hover(app, blocks::make_icon(named->name, look.zoomed(14), hsla(c.fg_subtle())), "menu-row"));
+          ui::tint_danger_on_group_hover(app, ui::make_icon(named->name, look.zoomed(14), hsla(c.fg_subtle())), "menu-row"));
     } else {
       row = std::move(row).child(render_entry_icon(app, *entry.icon));
     }
@@ -159,9 +160,9 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
                                    .bg(hsla(on ? c.accent() : c.line()))
                                    .child(std::move(knob)));
   } else if (entry.check_state == Check::Checked) {
-    row = std::move(row).child(blocks::make_icon("check", look.zoomed(16), muted));
+    row = std::move(row).child(ui::make_icon("check", look.zoomed(16), muted));
   }
-  if (!entry.children.empty()) row = std::move(row).child(blocks::make_icon("chevron", look.zoomed(12), faint));
+  if (!entry.children.empty()) row = std::move(row).child(ui::make_icon("chevron", look.zoomed(12), faint));
   if (entry.tooltip) {
     const std::string key = "menu-tip-" + entry.label;
     return ui::kit::with_tooltip(key, std::move(row), ui::kit::text_tooltip(*entry.tooltip));
@@ -170,7 +171,7 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
 }
 
 ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   auto row = ui::div()
                  .id("menu-label-" + entry.label)
                  .w_full()

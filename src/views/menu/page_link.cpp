@@ -15,7 +15,7 @@ class PageGhost {
   static constexpr std::string_view kTypeName = "PageGhost";
   explicit PageGhost(std::string title) : title_(std::move(title)) {}
   ui::AnyElement render(ui::Window&, ui::Context<PageGhost>& cx) {
-    return blocks::render_drag_chip(cx.app(), title_, {blocks::DragChipKind::Menu, "page-ghost", true});
+    return ui::render_drag_chip(cx.app(), title_, {ui::DragChipKind::Menu, "page-ghost", true});
   }
 
  private:

@@ -15,6 +15,7 @@
 // stands for a page gets `add_page_link_actions(id, child, open, drag)` (`views/menu/page_link.hpp`):
 // it drags as a `PageDrag`, a middle click runs `open`, and its right-click menu offers "Open in new tab".
 
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/menu/popup.hpp"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ struct MenuGlobals {
 };
 MenuGlobals& globals(ui::App& app) { return app.global<MenuGlobals>(); }
 
-float zoom(ui::App& app) { return blocks::Look(app).z; }
+float zoom(ui::App& app) { return ui::Look(app).z; }
 
 // Runs `f(window, app)` on the window of `handle` when it still exists.
 template <typename F>
@@ -234,7 +235,7 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
                  });
   if (!state->is_open || !state->submenu) return row;
   // The row stays lit while its submenu shows.
-  row = std::move(row).bg(blocks::hsla(theme::get_or_build_current(app)->hover()));
+  row = std::move(row).bg(ui::hsla(theme::get_or_build_current(app)->hover()));
   // Beside the row: to its right, or to its left when a full-width submenu would not fit.
   const ui::Bounds rb = *state->row_bounds;
   const float gap = kSubmenuGap * z;
@@ -271,7 +272,7 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
 
 // ---- bookkeeping ----
 
-std::uint64_t open_menu_count(ui::App& app) { return blocks::get_tooltip_hide_flag(app); }
+std::uint64_t open_menu_count(ui::App& app) { return ui::get_tooltip_hide_flag(app); }
 
 std::optional<MenuDismissal> last_menu_dismissal(ui::App& app) { return globals(app).last_menu_dismissal; }
 
@@ -332,13 +333,13 @@ bool MenuHoverState::inside_open_submenu(ui::Point p) const {
 
 PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries, ui::Context<PopupMenu>& cx) {
   ui::App& app = cx.app();
-  blocks::note_popup_menu_opened(app);
+  ui::note_popup_menu_opened(app);
   // Dismissed, released, or both: counted down once.
   auto counted = std::make_shared<bool>(false);
   auto count_down = [counted](ui::App& a) {
     if (*counted) return;
     *counted = true;
-    blocks::note_popup_menu_closed(a);
+    ui::note_popup_menu_closed(a);
   };
   // The chords go with their menu; a menu opened meanwhile (from an entry of this one) keeps its own.
   auto forget_chords = [id = cx.entity_id()](ui::App& a) {

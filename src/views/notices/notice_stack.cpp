@@ -328,7 +328,7 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
     return ui::div().id("notice-stack").hidden();
   }
 
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const float z = look.z;
   const bool reduced = cx.app().reduced_motion();
@@ -383,7 +383,7 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
                    .w(look.px(kWidth))
                    .h(look.px(stack_height(heights, held_, limit)))
                    .text_size(look.px(13))
-                   .text_color(blocks::hsla(c.fg_muted()))
+                   .text_color(ui::hsla(c.fg_muted()))
                    .on_hover(cx.listener([](NoticeStack& s, const bool& over, ui::Window&, ui::Context<NoticeStack>& scx) {
                      if (s.hovered_ == over) return;
                      s.hovered_ = over;
@@ -455,8 +455,8 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
                        .overflow_hidden()
                        .rounded(look.px(12))
                        .border_1()
-                       .border_color(blocks::hsla(c.menu_line()))
-                       .bg(blocks::hsla(c.menu()))
+                       .border_color(ui::hsla(c.menu_line()))
+                       .bg(ui::hsla(c.menu()))
                        // The card takes the pointer: what lies beneath it is neither hovered nor clicked.
                        .occlude()
                        .shadow({ui::BoxShadow{{0, 4 * z}, 24 * z, 0, ui::black().alpha(0.12f * a3)},

@@ -555,7 +555,7 @@ void Onboarding::choose_theme(records::ThemeMode mode, ui::Context<Onboarding>& 
 }
 
 void Onboarding::set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx) {
-  views::common::set_app_mode(mode, cx.app());
+  views::ui::set_app_mode(mode, cx.app());
   continue_step(window, cx);
 }
 

@@ -33,8 +33,8 @@ float reveal_ease(float t) {
 }
 
 namespace settings = views::pages::settings;
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using namespace std::chrono_literals;
 
 namespace {
@@ -535,7 +535,7 @@ struct Render {
   ui::AnyElement capacity(bool& animate) {
     if (!o.capacity_ && o.capacity_error_) {
       animate = false;
-      return blocks::render_call_failed(app, "measure this host", *o.capacity_error_,
+      return ui::render_call_failed(app, "measure this host", *o.capacity_error_,
                                         on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
                                           v.load_capacity(vcx);
                                           vcx.notify();
@@ -605,12 +605,12 @@ struct Render {
 
   // Step 5: the theme.
   ui::AnyElement appearance() {
-    std::vector<blocks::ThemeCardEntry> entries = {
+    std::vector<ui::ThemeCardEntry> entries = {
         {records::ThemeMode{records::ThemeMode::Kind::System, 0}, "System", "Follows your computer's light or dark mode"},
         {records::ThemeMode{records::ThemeMode::Kind::Dark, 0}, "Dark", "Always dark"},
         {records::ThemeMode{records::ThemeMode::Kind::Light, 0}, "Light", "Always light"},
     };
-    auto choose = std::make_shared<const blocks::ThemeChoice>(
+    auto choose = std::make_shared<const ui::ThemeChoice>(
         [weak = cx.weak_view()](const records::ThemeMode& mode, ui::Window&, ui::App& a) {
           (void)weak.update(a, [&](Onboarding& v, ui::Context<Onboarding>& vcx) { v.choose_theme(mode, vcx); });
         });

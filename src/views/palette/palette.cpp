@@ -31,7 +31,7 @@
 
 namespace views::palette {
 
-using blocks::hsla;
+using ui::hsla;
 
 namespace {
 
@@ -74,13 +74,13 @@ std::string_view icon_file(std::string_view glyph) {
 }
 
 ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   switch (icon.kind) {
-    case EntryIcon::Kind::Glyph: return blocks::make_icon(icon_file(icon.glyph), size, hsla(look.c().fg_subtle()));
+    case EntryIcon::Kind::Glyph: return ui::make_icon(icon_file(icon.glyph), size, hsla(look.c().fg_subtle()));
     case EntryIcon::Kind::AgentStatus:
-      if (icon.waiting) return blocks::render_agent_status_icon(app, *icon.waiting, size);
-      return blocks::make_finished_or_status_icon(app, icon.activity, icon.done_unseen, size);
-    case EntryIcon::Kind::IssueStatus: return blocks::render_issue_status_icon(app, icon.issue_status, size);
+      if (icon.waiting) return ui::render_agent_status_icon(app, *icon.waiting, size);
+      return ui::make_finished_or_status_icon(app, icon.activity, icon.done_unseen, size);
+    case EntryIcon::Kind::IssueStatus: return ui::render_issue_status_icon(app, icon.issue_status, size);
   }
   return {};
 }
@@ -247,7 +247,7 @@ std::vector<std::string> Palette::unavailable_notes() const {
 
 ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
   ui::App& app = cx.app();
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const ui::Hsla line = hsla(c.menu_line()), faint = hsla(c.fg_faint());
   const float rem = window.rem_size();
@@ -368,11 +368,11 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
         auto d = state::agent_status::describe_status(*conversation, core::unix_millis(core::wall_now()));
         return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, a);
       };
-      icon = blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(icon))),
+      icon = ui::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(icon))),
                                             glyph_id, std::move(describe));
     }
     r = std::move(r).child(std::move(icon));
-    r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().font_weight(500).child(ui::text(blocks::shown_name(entry.key.title)).truncate()));
+    r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().font_weight(500).child(ui::text(ui::shown_name(entry.key.title)).truncate()));
     if (entry.key.state == ConversationState::Stopped)
       r = std::move(r).child(ui::div()
                                  .flex_none()
@@ -385,7 +385,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                                  .child(ui::text("Stopped")));
     if (entry.detail)
       r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().text_size(look.px(12)).text_color(faint).child(
-          last_action::render_last_action_line(app, blocks::shown_name(*entry.detail), look.zoomed(12), faint)));
+          last_action::render_last_action_line(app, ui::shown_name(*entry.detail), look.zoomed(12), faint)));
     if (entry.meta)
       r = std::move(r).child(ui::div()
                                  .flex_none()
@@ -394,7 +394,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                                  .max_w(ui::relative(0.5f))
                                  .text_size(look.px(12))
                                  .text_color(faint)
-                                 .child(ui::text(blocks::shown_name(*entry.meta)).truncate()));
+                                 .child(ui::text(ui::shown_name(*entry.meta)).truncate()));
     results = std::move(results).child(std::move(r));
   }
 

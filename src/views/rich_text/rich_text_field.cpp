@@ -25,12 +25,12 @@ std::size_t utf16_units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
 
 ui::Hsla tone_color(const theme::ThemeColors& c, state::blocks::TextTone tone) {
   switch (tone) {
-    case state::blocks::TextTone::Fg: return blocks::hsla(c.fg());
-    case state::blocks::TextTone::FgSubtle: return blocks::hsla(c.fg_subtle());
-    case state::blocks::TextTone::FgFaint: return blocks::hsla(c.fg_faint());
+    case state::blocks::TextTone::Fg: return ui::hsla(c.fg());
+    case state::blocks::TextTone::FgSubtle: return ui::hsla(c.fg_subtle());
+    case state::blocks::TextTone::FgFaint: return ui::hsla(c.fg_faint());
     case state::blocks::TextTone::FgMuted: break;
   }
-  return blocks::hsla(c.fg_muted());
+  return ui::hsla(c.fg_muted());
 }
 
 // The field's text area: a layout leaf whose height the field works out from its width in the
@@ -667,14 +667,14 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
 // ---- drawing ----
 
 std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<state::rich::MarkSpan>& spans,
-                                         const TextRunSettings& settings, const blocks::Look& look) {
+                                         const TextRunSettings& settings, const ui::Look& look) {
   const auto& c = look.c();
   while (walk.at + 1 < walk.bounds.size()) {
     const std::size_t a = walk.bounds[walk.at], b = walk.bounds[walk.at + 1];
     ++walk.at;
     if (b <= a) continue;
     const float hairline = look.zoomed(1.0f);
-    const ui::Hsla link = blocks::hsla(c.accent_bright());
+    const ui::Hsla link = ui::hsla(c.accent_bright());
     ui::TextRun run;
     run.len = b - a;
     run.font = ui::Font{settings.family, settings.weight, ui::FontStyle::Normal};
@@ -690,8 +690,8 @@ std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<st
       }
     }
     if (struck) {
-      run.strikethrough = ui::Decoration{hairline, blocks::hsla(c.fg_subtle())};
-      run.color = blocks::hsla(c.fg_subtle());
+      run.strikethrough = ui::Decoration{hairline, ui::hsla(c.fg_subtle())};
+      run.color = ui::hsla(c.fg_subtle());
     }
     if (linked) {
       run.color = link;
@@ -699,8 +699,8 @@ std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<st
     }
     if (code) {
       run.font.family = settings.mono_family;
-      if (!linked) run.color = blocks::hsla(c.fg());
-      run.background = blocks::hsla(c.control_active());
+      if (!linked) run.color = ui::hsla(c.fg());
+      run.background = ui::hsla(c.control_active());
     }
     const auto& marked = settings.marked_range;
     if (marked && marked->first <= a && b <= marked->second && marked->first < marked->second)
@@ -711,7 +711,7 @@ std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<st
 }
 
 std::vector<ui::TextRun> RichField::build_text_runs(ui::App& app) const {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const ui::kit::Theme& kit = ui::kit::theme(app);
   const std::string family = style_.code ? kit.mono_font_family : kit.font_family;
@@ -745,10 +745,10 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
   req.wrap_width = width;
   if (content_->text.empty()) {
     req.text = placeholder_;
-    const blocks::Look look(app);
+    const ui::Look look(app);
     auto runs_ = build_text_runs(app);
     runs_.front().len = placeholder_.size();
-    runs_.front().color = blocks::hsla(look.c().fg_faint());
+    runs_.front().color = ui::hsla(look.c().fg_faint());
     req.runs = {runs_.front()};
   } else {
     req.text = content_->text;
@@ -781,7 +781,7 @@ ui::Size RichField::measure(std::optional<float> known_width, ui::AvailableSpace
   const float width = known_width ? *known_width
                       : available_width.kind == ui::AvailableSpace::Kind::Definite
                           ? available_width.value
-                          : blocks::Look(window.app()).zoomed(10000);
+                          : ui::Look(window.app()).zoomed(10000);
   const float lh = style_.line_height;
   float height = 0;
   for (const auto& line : layout_lines(width, window)) height += static_cast<float>(line.wraps.size() + 1) * lh;
@@ -799,7 +799,7 @@ ui::Size RichField::measure(std::optional<float> known_width, ui::AvailableSpace
 
 ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx) {
   ui::App& app = cx.app();
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const float lh = style_.line_height;
 
@@ -809,8 +809,8 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
   const bool empty = content_->text.empty();
   const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
-  const ui::Hsla selection = blocks::hsla(c.accent()).scale_alpha(0.3f);
-  const ui::Hsla caret_color = blocks::hsla(c.fg());
+  const ui::Hsla selection = ui::hsla(c.accent()).scale_alpha(0.3f);
+  const ui::Hsla caret_color = ui::hsla(c.fg());
   const float caret_width = look.zoomed(1.5f);
   const ui::FocusHandle focus = focus_handle_;
   auto weak = cx.weak_view();

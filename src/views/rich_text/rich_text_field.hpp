@@ -170,7 +170,7 @@ struct TextRunWalk {
 // The run of the next pair of boundaries (a, b) with b > a: the font, colours, underline and
 // strike line that the marks covering a give it; none at the end.
 std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<state::rich::MarkSpan>& spans,
-                                         const TextRunSettings& settings, const blocks::Look& look);
+                                         const TextRunSettings& settings, const ui::Look& look);
 
 class RichField {
  public:

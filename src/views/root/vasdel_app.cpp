@@ -113,7 +113,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   sidebar_collapsed_ = layout_.sidebar_collapsed;
   context_open_ = layout_.context_open;
   // A link the desktop cannot open is told, wherever it was clicked.
-  common::report_open_failures(cx.app());
+  ui::report_open_failures(cx.app());
   // 4. The UI zoom; the theme's sizes follow when it changed.
   const int zoom = static_cast<int>(state::layout::ui_zoom(layout_.zoom_percent));
   if (theme::set_ui_zoom_percent(cx.app(), zoom) != zoom) theme::apply_ui_zoom(cx.app());

@@ -24,8 +24,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 float hover_card_body_height(float room, bool footer) {
   const float body = std::max(room - 16.0f, 0.0f) - 45.0f - (footer ? 33.0f : 0.0f);
@@ -71,7 +71,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   const auto& col = look.c();
   const auto status = state::agent_status::classify(c);
   auto logo = ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(c), look.zoomed(14));
-  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), hsla(col.menu()),
+  auto glyph = ui::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), hsla(col.menu()),
                                             std::nullopt, 1);
   auto divider = [&] { return ui::div().flex_none().h(look.px(1)).mx(look.px(-8)).bg(hsla(col.menu_line())); };
 
@@ -120,9 +120,9 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
       const auto& st = c.steps[i];
       done += st.done ? 1 : 0;
-      ui::AnyElement mark = st.done          ? ui::AnyElement(blocks::make_icon("issue-done", look.zoomed(12), hsla(col.done())))
+      ui::AnyElement mark = st.done          ? ui::AnyElement(ui::make_icon("issue-done", look.zoomed(12), hsla(col.done())))
                             : current == i ? status_badge(status, cx)
-                                         : ui::AnyElement(blocks::make_icon("issue-todo", look.zoomed(12), hsla(col.fg_faint())));
+                                         : ui::AnyElement(ui::make_icon("issue-todo", look.zoomed(12), hsla(col.fg_faint())));
       steps = std::move(steps).child(ui::div()
                                          .flex_row()
                                          .items_center()
@@ -138,7 +138,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     const float scroll = target && target->row_key == key ? target->steps.offset : 0.0f;
     if (target && target->row_key != key) *target = {key, {}, 0};
     // The probes and the fades share the steps' metrics, held by the card's record.
-    const blocks::ScrollMetricsCell metrics = target ? blocks::ScrollMetricsCell(target, &target->steps) : nullptr;
+    const ui::ScrollMetricsCell metrics = target ? ui::ScrollMetricsCell(target, &target->steps) : nullptr;
     // Then what waits for it in the inbox: each message's sender and first line, and its age.
     auto messages = ui::div().flex_col().gap(look.px(6));
     if (const auto entry = inbox_badge::find_inbox_entry(c.id, std::nullopt)) {
@@ -169,7 +169,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                        .child(ui::div().text_color(hsla(col.fg_faint())).child(ui::text(std::to_string(done) + " done")))
                        .child(std::move(steps))
                        .child(std::move(messages))
-                       .child(blocks::content_height_probe(metrics));
+                       .child(ui::content_height_probe(metrics));
     const auto menu = hsla(col.menu());
     auto viewport = ui::div()
                         .id("hover-card-steps." + c.id)
@@ -180,8 +180,8 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                         .px(look.px(2))
                         .mx(look.px(-2))
                         .child(std::move(content))
-                        .child(blocks::second_height_probe(metrics))
-                        .child(blocks::render_scroll_fades(
+                        .child(ui::second_height_probe(metrics))
+                        .child(ui::render_scroll_fades(
                             {ui::linear_gradient(180, menu, menu.alpha(0)), ui::linear_gradient(180, menu.alpha(0), menu), metrics}));
     card = std::move(card).child(divider()).child(std::move(viewport));
   }
@@ -228,7 +228,7 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
                                                                        ui::App& app) {
       (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.dismiss_hover_card(scx); });
     });
-  if (s.hover_card_.shown() != key || blocks::row_tooltips_hidden(cx.app())) return row;
+  if (s.hover_card_.shown() != key || ui::row_tooltips_hidden(cx.app())) return row;
   const auto at = cells->find(key);
   if (at == cells->end()) return row;
   const float z = theme::ui_zoom_factor(cx.app());

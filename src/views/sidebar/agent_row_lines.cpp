@@ -11,8 +11,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -66,14 +66,14 @@ ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& conte
   if (auto* step = std::get_if<Step>(&line)) {
     text = context.conversation.steps.at(step->step).text;
     if (step->current) {
-      lead = blocks::make_agent_status_icon(app, context.status, look.zoomed(12));
+      lead = ui::make_agent_status_icon(app, context.status, look.zoomed(12));
       tone = Tone::Current;
     } else {
-      lead = blocks::make_icon("issue-todo", look.zoomed(12), hsla(c.status_todo()));
+      lead = ui::make_icon("issue-todo", look.zoomed(12), hsla(c.status_todo()));
       tone = Tone::Pending;
     }
   } else if (auto* done = std::get_if<DoneSteps>(&line)) {
-    lead = blocks::make_icon("issue-done", look.zoomed(12), hsla(c.status_done()));
+    lead = ui::make_icon("issue-done", look.zoomed(12), hsla(c.status_done()));
     text = std::to_string(done->steps.size()) + " done";
   } else {
     auto& m = std::get<HeldMessageRow>(line);

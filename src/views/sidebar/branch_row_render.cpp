@@ -19,8 +19,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, const std::string& branch,
                                           bool top_level, const SpaceListContext& list,
@@ -57,7 +57,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
     }
   }
 
-  auto row = blocks::build_list_row(cx.app(), key).group(hover_group);
+  auto row = ui::build_list_row(cx.app(), key).group(hover_group);
   if (selected) row = std::move(row).text_color(hsla(c.fg()));
   // A row that only folds needs no copy of the space.
   auto opened = expandable ? nullptr : std::make_shared<const records::SpaceSummary>(space);
@@ -70,8 +70,8 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
       }));
 
   ui::AnyElement icon = agent_pane ? s.render_pane_glyph(*agent_pane, hsla(c.app()),
-                                                      blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
-                                   : ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
+                                                      ui::BadgeHover{hover_group, hsla(c.hover())}, cx)
+                                   : ui::AnyElement(ui::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
   auto left = ui::div()
                   .flex_row()
                   .flex_1()
@@ -84,14 +84,14 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
     // The agent's tab, then the branch it works on, which gives way first.
     left = std::move(left).children(Sidebar::render_pane_label(*agent_tab, branch, cx.app()));
   } else {
-    left = std::move(left).child(blocks::make_truncated_text(branch));
-    if (expandable) left = std::move(left).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
+    left = std::move(left).child(ui::make_truncated_text(branch));
+    if (expandable) left = std::move(left).child(ui::make_disclosure_caret(cx.app(), !collapsed));
   }
   row = std::move(row).child(std::move(left));
   if (agent_pane)
     if (auto steps = s.render_step_progress(*agent_pane, cx)) row = std::move(row).child(std::move(*steps));
   if (shown)
-    if (auto marker = blocks::render_agent_marker(
+    if (auto marker = ui::render_agent_marker(
             cx.app(), sidebar::subtract_counts(space.agents,
                                                Sidebar::count_tab_agents(space, *shown, s.conversations(), false))))
       row = std::move(row).child(std::move(*marker));
@@ -109,7 +109,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
 
   ui::AnyElement tipped = agent_conversation
                               ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent_conversation, key, std::nullopt, cx))
-                              : blocks::with_text_tooltip(std::move(row), key, branch + " \u00B7 " + space.path);
+                              : ui::with_text_tooltip(std::move(row), key, branch + " \u00B7 " + space.path);
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   std::vector<ui::AnyElement> tabs;

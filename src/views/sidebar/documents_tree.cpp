@@ -21,8 +21,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 namespace docs = sidebar::documents;
 namespace tree = order::document_tree;
 
@@ -132,7 +132,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_workspace_documents(Sidebar&
   // The tree of the workspace shown sits in the scroll area's column: its top-level rows (each
   // with what shows under it) far out of sight stand in as empty boxes of their last height.
   const Look look(cx.app());
-  blocks::LazyPass lazy(s.lazy_documents_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  ui::LazyPass lazy(s.lazy_documents_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
   std::vector<ui::AnyElement> out;
   while (cursor < rows.size()) {
     const std::size_t first = cursor;
@@ -163,8 +163,8 @@ ui::AnyElement DocumentsRender::render_document_subtree_one(Sidebar& s, const st
   ++cursor;
   auto row = render_document_row(s, *top.document, true, cx);
   auto& list = s.lazy_document_folders_[top.document->id];
-  if (!list) list = std::make_shared<blocks::LazyList>();
-  blocks::LazyPass lazy(list, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  if (!list) list = std::make_shared<ui::LazyList>();
+  ui::LazyPass lazy(list, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
   std::vector<ui::AnyElement> children;
   while (cursor < rows.size() && rows[cursor].depth > top.depth) {
     const std::string key = "doc-block:" + rows[cursor].document->id;
@@ -220,12 +220,12 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
   const std::string drop_key = "doc:" + entry.id;
   const std::string title = docs::display_title(entry.title);
 
-  auto row = blocks::build_list_row(cx.app(), id).w_full();
+  auto row = ui::build_list_row(cx.app(), id).w_full();
   if (is_selected_document(s.shown_, entry.id)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
-            .child(blocks::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
-            .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(title)));
-  if (folder) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), open));
+            .child(ui::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
+            .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(title)));
+  if (folder) row = std::move(row).child(ui::make_disclosure_caret(cx.app(), open));
   row = std::move(row).child(ui::div().flex_1());
   if (!entry.links.empty())
     row = std::move(row).child(ui::div()
@@ -235,7 +235,7 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
                                    .gap(look.px(2))
                                    .text_size(look.px(12))
                                    .text_color(hsla(c.fg_faint()))
-                                   .child(blocks::make_icon("branch", look.zoomed(11), hsla(c.fg_faint())))
+                                   .child(ui::make_icon("branch", look.zoomed(11), hsla(c.fg_faint())))
                                    .child(ui::text(std::to_string(entry.links.size()))));
   row = std::move(row).on_click(cx.listener([id = entry.id, folder](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<Sidebar>& scx) {
@@ -272,7 +272,7 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
         sb.open_context_menu(e.position, sb.build_document_menu(entry, scx.weak_view()), w, scx);
       }));
   if (entry.links.empty()) return ui::AnyElement(std::move(row));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, docs::describe_link_count(entry.links.size())));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(row), id, docs::describe_link_count(entry.links.size())));
 }
 
 }  // namespace views::sidebar

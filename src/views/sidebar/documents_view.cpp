@@ -19,8 +19,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -106,12 +106,12 @@ ui::AnyElement DocumentsRender::nav_row(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& brain = s.collect_brain_agents();
   auto row = sidebar::build_nav_row(look, "brain-view")
-                 .child(blocks::make_icon("brain", look.zoomed(14), hsla(look.c().fg_subtle())))
+                 .child(ui::make_icon("brain", look.zoomed(14), hsla(look.c().fg_subtle())))
                  .child(ui::div().flex_1().child(ui::text("Documents")));
-  if (auto marker = blocks::render_agent_marker(cx.app(), {brain.working, brain.idle, brain.blocked, brain.done}))
+  if (auto marker = ui::render_agent_marker(cx.app(), {brain.working, brain.idle, brain.blocked, brain.done}))
     row = std::move(row).child(std::move(*marker));
   return std::move(row)
-      .child(blocks::make_caret_icon(cx.app(), false))
+      .child(ui::make_caret_icon(cx.app(), false))
       .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         sb.open_documents_view(scx);
       }));
@@ -128,13 +128,13 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
         sb.open_brain_create_menu(button, w, scx);
       },
       cx);
-  auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
+  auto create = ui::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
   auto back = sidebar::build_nav_row(look, "brain-back")
                   .group("brain-back")
                   .pr(ui::rems(0.25f))
-                  .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
+                  .child(ui::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
                   .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg())).child(
-                      blocks::make_truncated_text("Documents")))
+                      ui::make_truncated_text("Documents")))
                   .child(std::move(create))
                   .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.close_brain_view(scx);
@@ -150,8 +150,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   const PageLocation graph_page = page_location::Graph{};
   const bool graph_selected = s.shown_ && s.shown_->equals(graph_page);
   auto graph = sidebar::build_nav_row(look, "graph")
-                   .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
-                   .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text("Graph")))
+                   .child(ui::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text("Graph")))
                    .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_graph_page(e.modifiers().control, scx);
                    }));
@@ -184,7 +184,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     // Labelled as the conversation lists elsewhere label it: by its tab when it has one.
     const std::string label = state::labels::display_label(*conv);
     conversations.push_back(s.render_conversation_item(
-        *conv, ui::AnyElement(blocks::make_truncated_text(label)), entry.workspace_name, cx));
+        *conv, ui::AnyElement(ui::make_truncated_text(label)), entry.workspace_name, cx));
   }
   if (conversations.empty())
     conversations.push_back(sidebar::render_empty_row(look, "No conversations yet.", "conversations-empty"));
@@ -199,8 +199,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     for (const auto& r : vault) {
       const PageLocation page = page_location::Doc{r.key};
       auto row = sidebar::build_nav_row(look, "vault-" + r.key)
-                     .child(blocks::make_icon(r.folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(r.name)))
+                     .child(ui::make_icon(r.folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(r.name)))
                      .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                        sb.select_and_open_page(page, false, scx);
                      }));

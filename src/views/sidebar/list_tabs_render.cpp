@@ -50,8 +50,8 @@ void open_terminal_row(sidebar::Sidebar& sidebar, const std::string& terminal_id
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -75,12 +75,12 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                    .cursor_pointer()
                    .child(ui::div().flex_none().child(
                        entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, icon_images()), look.zoomed(14))))
-                   .child(ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(space.name)))
+                   .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(space.name)))
                    .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_group_space(space, scx);
                    }));
-  auto header = blocks::build_list_row(cx.app(), fold)
-                    .child(blocks::with_text_tooltip(std::move(place), open_id, space.path))
+  auto header = ui::build_list_row(cx.app(), fold)
+                    .child(ui::with_text_tooltip(std::move(place), open_id, space.path))
                     .child(Sidebar::render_caret_toggle(fold, open, cx))
                     .child(ui::div().flex_1());
   if (!open && trailing) header = std::move(header).child(std::move(*trailing));
@@ -162,23 +162,23 @@ std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, 
   std::vector<ui::AnyElement> out;
   // A host may list a hundred thousand: those far out of sight stand in as empty boxes (the nav
   // list's rows are 1 px apart).
-  blocks::LazyPass lazy(s.lazy_free_terminals_, s.spaces_scroll_, 1, cx.entity_id());
+  ui::LazyPass lazy(s.lazy_free_terminals_, s.spaces_scroll_, 1, cx.entity_id());
   for (const auto& terminal : s.lists_.free_terminals) {
     const std::string id = "free-terminal-" + terminal.id;
     if (!lazy.build(id)) continue;
     if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
     const PageLocation page = page_location::FreeTerminal{terminal.id};
-    auto row = blocks::build_list_row(cx.app(), id);
+    auto row = ui::build_list_row(cx.app(), id);
     if (s.shown_ && s.shown_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
     row = std::move(row)
-              .child(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
+              .child(ui::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
-                  blocks::make_truncated_text(free_terminal::folder_name(terminal.folder))))
+                  ui::make_truncated_text(free_terminal::folder_name(terminal.folder))))
               .on_click(cx.listener([terminal_id = terminal.id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                 ui::Context<Sidebar>& scx) {
                 free_terminal::open_terminal_row(sb, terminal_id, scx);
               }));
-    auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, terminal.folder));
+    auto tipped = ui::AnyElement(ui::with_text_tooltip(std::move(row), id, terminal.folder));
     out.push_back(lazy.measured(id, sidebar::wrap_row_with_context_menu(id, std::move(tipped), terminal, cx)));
   }
   if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
@@ -195,16 +195,16 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
   // The status badge's ring follows the row's fill: the hover colour when selected or hovered.
-  auto icon = blocks::make_icon_with_badge(cx.app(), ui::make_agent_tool_logo(cx.app(), agent.tool, look.zoomed(14)),
-                                           blocks::make_agent_status_icon(cx.app(), agent.activity, look.zoomed(9)),
+  auto icon = ui::make_icon_with_badge(cx.app(), ui::make_agent_tool_logo(cx.app(), agent.tool, look.zoomed(14)),
+                                           ui::make_agent_status_icon(cx.app(), agent.activity, look.zoomed(9)),
                                            hsla(selected ? c.hover() : c.app()),
-                                           blocks::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
+                                           ui::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
   state::agent_status::AgentStatusFacts snapshot;
   snapshot.activity = agent.activity;
   const auto status = state::agent_status::describe_row(std::nullopt, std::string_view(agent.tool), snapshot,
                                                         state::relative_time::now_millis());
   const std::string glyph_id = "glyph." + row_id;
-  row.icon = ui::AnyElement(blocks::with_text_tooltip(ui::div().id(glyph_id).flex_none().child(std::move(icon)), glyph_id,
+  row.icon = ui::AnyElement(ui::with_text_tooltip(ui::div().id(glyph_id).flex_none().child(std::move(icon)), glyph_id,
                                                       status.name + " \u00b7 " + status.phrase));
   row.label = std::move(label);
   row.detail = agent.title_or_tool_name() + " \u00b7 started in terminal " + agent.location;
@@ -265,7 +265,7 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
 ui::AnyElement SidebarRender::agents_head(Sidebar& s, ui::Context<Sidebar>& cx) {
   auto options = sidebar::make_sort_options({"By state", "By space"});
   auto chooser = ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
-      blocks::render_segmented_control(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0, false,
+      ui::render_segmented_control(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0, false,
                                        [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
                                          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_agent_grouping(index, scx); });
                                        }));
@@ -300,7 +300,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   if (const auto& error = s.conversations_error()) {
     out.push_back(note("agents-error", "Could not load conversations: " + *error + ".", hsla(look.c().danger())));
     out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
-        blocks::render_button(cx.app(), "agents-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+        ui::render_button(cx.app(), "agents-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
             .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.retry_conversations(scx);
             })))));
@@ -312,7 +312,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   if (const auto& failure = s.shell_agents_failure()) {
     out.push_back(note("shell-agents-error", "Could not load the terminal agents: " + *failure + ".", hsla(look.c().danger())));
     out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
-        blocks::render_button(cx.app(), "shell-agents-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+        ui::render_button(cx.app(), "shell-agents-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
             .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               Sidebar::retry_shell_agents();
               scx.notify();
@@ -347,7 +347,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   };
   agents::AgentTreeRowBuilders builders;
   builders.conversation = [&](const records::ConversationSummary& conv, std::string label) -> ui::AnyElement {
-    return s.render_conversation_item(conv, ui::AnyElement(blocks::make_truncated_text(std::move(label))), subtitle(&conv), cx);
+    return s.render_conversation_item(conv, ui::AnyElement(ui::make_truncated_text(std::move(label))), subtitle(&conv), cx);
   };
   builders.shell_agent = [&](const records::ShellAgent& shell, std::string label) -> ui::AnyElement {
     return s.render_agent_tree_row(shell, std::move(label), cx);
@@ -374,14 +374,14 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       auto rows = ui::AnyElement(ui::div());
       if (!s.is_key_collapsed(fold)) {
         std::vector<ui::AnyElement> built;
-        blocks::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
+        ui::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
         lazy.start_below_header(header_top);
         agents::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy, model.state_keys[i]);
         header_top = lazy.next_top();
         rows = ui::AnyElement(ui::wrap_children(cx.app(), std::move(built)));
       }
       out.push_back(sidebar::render_collapsible_section(
-          s, fold, blocks::make_agent_status_icon(cx.app(), group.activity, look.zoomed(14)), std::string(group.name),
+          s, fold, ui::make_agent_status_icon(cx.app(), group.activity, look.zoomed(14)), std::string(group.name),
           std::nullopt, sidebar::render_section_count(model.state_counts[i], cx.app()), std::move(rows), cx));
     }
     return out;
@@ -391,7 +391,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   // spaces builds the headers and rows near sight, and stands in for the rest, headers too. The
   // entries carry their own spacing (a space's header a quarter rem below what is above it, a row
   // one pixel below), so that one they stand in for keeps it too.
-  blocks::LazyPass lazy(s.lazy_agent_spaces_, s.spaces_scroll_, 0, cx.entity_id());
+  ui::LazyPass lazy(s.lazy_agent_spaces_, s.spaces_scroll_, 0, cx.entity_id());
   std::vector<ui::AnyElement> entries;
   const auto place = [&](const std::string& key, bool first, bool group_top, ui::Div entry) {
     if (auto stand_in = lazy.take_stand_in()) entries.push_back(std::move(*stand_in));
@@ -404,7 +404,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     if (group.space && lazy.build(group.fold)) {
       // Folded, a space's header shows what its agents are doing.
       std::optional<ui::AnyElement> marker;
-      if (!open) marker = blocks::render_agent_marker(cx.app(), sidebar::count_agent_statuses(group.nodes, agents));
+      if (!open) marker = ui::render_agent_marker(cx.app(), sidebar::count_agent_statuses(group.nodes, agents));
       // The group's rows are entries of their own, so that only those near sight get built.
       place(group.fold, first, true, ui::div().child(s.render_space_group("agents", *group.space, std::move(marker), {}, cx)));
     }
@@ -419,7 +419,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       agents::render_agent_tree_rows(std::span(&group.nodes[i], 1), s, cx, agents, label_of, builders, built);
       auto row = ui::div().ml(look.px(15)).pl(look.px(12));
       for (auto& element : built)
-        row = std::move(row).child(blocks::wrap_tree_connector(cx.app(), std::move(element), i + 1 == group.nodes.size()));
+        row = std::move(row).child(ui::wrap_tree_connector(cx.app(), std::move(element), i + 1 == group.nodes.size()));
       place(group.keys[i], group_first && !headed && i == 0, !headed && i == 0, std::move(row));
     }
   }

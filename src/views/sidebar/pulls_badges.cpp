@@ -11,8 +11,8 @@
 
 namespace views::sidebar::pulls {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -56,9 +56,9 @@ std::optional<ui::AnyElement> render_review_badge(ui::App& app, const records::P
   const auto& c = look.c();
   switch (*pr.review_decision) {
     case records::ReviewDecision::Approved:
-      return wrap_in_pill(app, ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.done()))));
+      return wrap_in_pill(app, ui::AnyElement(ui::make_icon("check", look.zoomed(10), hsla(c.done()))));
     case records::ReviewDecision::ChangesRequested:
-      return wrap_in_pill(app, ui::AnyElement(blocks::make_icon("comment", look.zoomed(10), hsla(c.danger()))));
+      return wrap_in_pill(app, ui::AnyElement(ui::make_icon("comment", look.zoomed(10), hsla(c.danger()))));
     default: return std::nullopt;
   }
 }
@@ -89,9 +89,9 @@ std::optional<ui::AnyElement> render_checks_ring(ui::App& app, const records::Pu
   const auto& c = look.c();
   const ui::Hsla track = hsla(plan->track_done ? c.done() : plan->track_danger ? c.danger() : c.line());
   const ui::Hsla arc = hsla(c.fg_subtle());
-  const blocks::TrackFirstRingPaint ring{track, arc, plan->fraction};
+  const ui::TrackFirstRingPaint ring{track, arc, plan->fraction};
   return ui::AnyElement(ui::canvas([ring](ui::Bounds b, ui::Window& w, ui::App&) {
-                          blocks::paint_progress_ring_track_first(ring, b, w);
+                          ui::paint_progress_ring_track_first(ring, b, w);
                         })
                             .size(ui::px(size))
                             .flex_none());

@@ -19,7 +19,7 @@ ui::Div Sidebar::expand_caret(std::string key, bool open, ui::Context<Sidebar>& 
       .id("caret." + key)
       .flex_none()
       .cursor_pointer()
-      .child(blocks::make_caret_icon(cx.app(), open))
+      .child(ui::make_caret_icon(cx.app(), open))
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) { sb.toggle_tree_row(key, w, scx); }));
 }

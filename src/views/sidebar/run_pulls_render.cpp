@@ -56,8 +56,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -88,11 +88,11 @@ ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view i
   const auto& c = look.c();
   std::string id = "tab-page-" + title;
   PageLocation page = page_location::List{kind};
-  auto row = blocks::build_list_row(cx.app(), id).font_weight(500);
+  auto row = ui::build_list_row(cx.app(), id).font_weight(500);
   if (shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
-            .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
-            .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))));
+            .child(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+            .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(title))));
   if (count > 0)
     row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(count))));
@@ -104,7 +104,7 @@ ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view i
   if (!tooltip) return sidebar::wrap_row_with_target(std::move(row), std::move(target), cx);
   NavTarget for_menu = target.duplicate();
   row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
-  auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, std::move(*tooltip)));
+  auto tipped = ui::AnyElement(ui::with_text_tooltip(std::move(row), id, std::move(*tooltip)));
   return sidebar::with_row_target_menu(std::move(id), std::move(tipped), std::move(for_menu), cx);
 }
 
@@ -125,7 +125,7 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
   std::vector<ui::AnyElement> leading;
   leading.emplace_back(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)));
   auto head = sidebar::build_group_head(cx.app(), id, std::move(leading),
-                                        ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(g.title)),
+                                        ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(g.title)),
                                         state.open, false)
                   .child(ui::div().flex_1());
   if (auto count = sidebar::pulls::render_count_label(cx.app(), g.count ? g.count : state.open ? 0 : g.folded_count))
@@ -135,7 +135,7 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
         sb.toggle_collapse_key(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
-  col = g.hint ? std::move(col).child(blocks::with_text_tooltip(std::move(head), id, *g.hint))
+  col = g.hint ? std::move(col).child(ui::with_text_tooltip(std::move(head), id, *g.hint))
                : std::move(col).child(std::move(head));
   if (state.open)
     col = std::move(col).child(ui::div().flex_col().gap(look.px(1)).pl(look.px(10)).children(std::move(g.children)));
@@ -209,7 +209,7 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
                       .on_select(Sidebar::open_record_space(weak, *linked)));
   out.push_back(menu::MenuEntry::item("Open in browser")
                     .with_icon(menu::MenuIcon::named("open"))
-                    .on_select([url = pr.url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+                    .on_select([url = pr.url](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
   out.push_back(menu::MenuEntry::separator());
   out.push_back(views::ui::make_copy_entry("Copy link", pr.url));
   out.push_back(views::ui::make_copy_entry("Copy branch name", pr.branch));
@@ -236,13 +236,13 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
   std::optional<NavTarget> target = NavTarget{NavTarget::Page{pr_page}};
   switch (item.kind) {
     case LinkedItem::Kind::FailingCheck: {
-      row.icon = ui::AnyElement(blocks::make_icon("close", look.zoomed(14), hsla(c.danger())));
+      row.icon = ui::AnyElement(ui::make_icon("close", look.zoomed(14), hsla(c.danger())));
       row.label = item.check->name;
       row.detail = "failing";
       row.tooltip = item.check->name + " failed \u00b7 show it in Checks";
       if (item.check->url)
         row.actions.push_back(pull_action("Open in browser", "open", [url = *item.check->url](ui::Window&, ui::App& app) {
-          common::open_in_browser(app, url);
+          ui::open_in_browser(app, url);
         }));
       std::optional<app::CheckTarget> target;
       if (item.check->url)
@@ -256,7 +256,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
       const auto v = item.review->verdict;
       const bool approved = v == records::ReviewVerdict::Approved;
       const bool changes = v == records::ReviewVerdict::ChangesRequested;
-      row.icon = ui::AnyElement(blocks::make_icon(approved ? "check" : "comment", look.zoomed(14),
+      row.icon = ui::AnyElement(ui::make_icon(approved ? "check" : "comment", look.zoomed(14),
                                                   hsla(approved ? c.done() : changes ? c.danger() : c.fg_faint())));
       row.label = item.review->author;
       row.detail = approved ? "approved" : changes ? "changes requested" : "commented";
@@ -268,19 +268,19 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
       ui::AnyElement badge;
       const bool waiting = conv.waiting && conv.waiting->kind != records::WaitingKind::Other;
       if (conv.activity == records::AgentActivity::Idle && waiting) {
-        badge = blocks::render_agent_status_icon(cx.app(), conv.waiting->kind, look.zoomed(9));
+        badge = ui::render_agent_status_icon(cx.app(), conv.waiting->kind, look.zoomed(9));
       } else if (conv.activity != records::AgentActivity::Idle) {
-        badge = blocks::make_finished_or_status_icon(cx.app(), conv.activity, false, look.zoomed(9));
+        badge = ui::make_finished_or_status_icon(cx.app(), conv.activity, false, look.zoomed(9));
       } else {
         const bool done = !conv.steps.empty() && !conv.seen &&
                           std::ranges::all_of(conv.steps, [](const auto& step) { return step.done; });
-        badge = blocks::make_finished_or_status_icon(cx.app(), conv.activity, done, look.zoomed(9));
+        badge = ui::make_finished_or_status_icon(cx.app(), conv.activity, done, look.zoomed(9));
       }
       const auto status = state::agent_status::describe_status(conv, state::relative_time::now_millis());
-      auto icon = blocks::make_icon_with_badge(
+      auto icon = ui::make_icon_with_badge(
           cx.app(), ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conv), look.zoomed(14)),
-          std::move(badge), hsla(c.app()), blocks::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
-      row.icon = ui::AnyElement(blocks::with_text_tooltip(ui::div().id("glyph." + row_id).child(std::move(icon)),
+          std::move(badge), hsla(c.app()), ui::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
+      row.icon = ui::AnyElement(ui::with_text_tooltip(ui::div().id("glyph." + row_id).child(std::move(icon)),
                                                           "glyph." + row_id, status.name + " \u00b7 " + status.phrase));
       row.label = state::labels::format_label(conv);
       if (pr.conversation_id && *pr.conversation_id == conv.id) row.detail = "opened it";
@@ -291,7 +291,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
     }
     case LinkedItem::Kind::Issue: {
       const auto& issue = *item.issue;
-      row.icon = ui::AnyElement(blocks::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)));
+      row.icon = ui::AnyElement(ui::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)));
       row.label = issue.identifier + " " + issue.title;
       click = [weak = cx.weak_view(), id = issue.identifier](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_issue_row(id, scx); });
@@ -348,11 +348,11 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
   if (context && !context->empty()) row.detail = std::move(context);
   row.tooltip = request_tooltip(pr, label, space.name, number_text, state::relative_time::now_millis());
   const float badge = look.zoomed(9);
-  auto icon = blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, pr.status));
+  auto icon = ui::make_icon("pull-request", look.zoomed(14), P::pull_color(look, pr.status));
   auto mark = sidebar::pulls::render_checks_ring(cx.app(), pr, badge);
-  auto glyph = blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(icon)), mark ? std::move(*mark) : ui::AnyElement(),
+  auto glyph = ui::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(icon)), mark ? std::move(*mark) : ui::AnyElement(),
                                             hsla(selected ? c.hover() : c.app()),
-                                            blocks::BadgeHover{sidebar::tree_row_group(element_id), hsla(c.hover())}, 1.0f);
+                                            ui::BadgeHover{sidebar::tree_row_group(element_id), hsla(c.hover())}, 1.0f);
   // The caret leads the row (the buttons cover its right end while the pointer is over it); its
   // slot stays while it is hidden, and in a row with nothing to unfold, so that the icons of a
   // list stand in one column.
@@ -363,7 +363,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
     row.icon = ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(look.px(2)).child(std::move(slot)).child(
         std::move(glyph)));
   }
-  row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+  row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
   if (pr.checkout)
     row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch", open_checkout(cx.weak_view(), pr.checkout->space_id)));
   else if (conversation)
@@ -371,7 +371,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
                                       Sidebar::open_record_space(cx.weak_view(), *conversation)));
   row.actions.push_back(pull_action("Copy link", "copy", views::ui::copy_entry_text(pr.url)));
   if (!hovered) {
-    row = std::move(row).set_trailing(blocks::collect_present_elements(
+    row = std::move(row).set_trailing(ui::collect_present_elements(
         std::array{sidebar::pulls::render_checks_badge(cx.app(), pr), sidebar::pulls::render_review_badge(cx.app(), pr)}));
   }
   auto body = ui::div()
@@ -457,7 +457,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
       if (const auto earliest = order::pulls::find_earliest_start(*groups))
         age = state::relative_time::format_ago(*earliest, now);
     const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
-    auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
+    auto button = ui::build_icon_button(look, {"pulls-refresh", "restart",
                                                        hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
                                                        6.0f, !s.pulls_refreshing_})
                       .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -472,8 +472,8 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
                        .text_size(look.px(12))
                        .text_color(hsla(c.fg_faint()));
     if (age) refresh = std::move(refresh).child(ui::text(*age));
-    refresh = std::move(refresh).child(blocks::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
-    auto chooser = blocks::render_segmented_control(
+    refresh = std::move(refresh).child(ui::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
+    auto chooser = ui::render_segmented_control(
         cx.app(), "pulls-sort", sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
         [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
           (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_pull_grouping(index, scx); });
@@ -499,7 +499,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
           look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
           hsla(c.danger()), false));
       out.push_back(ui::AnyElement(ui::div().flex_row().child(
-          blocks::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+          ui::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
               .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                 sb.refresh_pull_requests(scx);
               })))));
@@ -539,7 +539,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
         // one none (the rows are 1 px apart).
         std::vector<ui::AnyElement> members;
         if (P::tree_row_state(s, key, action.open).open) {
-          blocks::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
+          ui::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
           lazy.start_below_header(header_top);
           for (const auto& row : ranked) {
             const std::string& id = order->row_keys[row.group][row.index];
@@ -555,7 +555,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
             s,
             {.key = key,
              .open_by_default = action.open,
-             .leading = ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, action.status))),
+             .leading = ui::AnyElement(ui::make_icon("pull-request", look.zoomed(14), P::pull_color(look, action.status))),
              .title = std::string(action.heading),
              .hint = std::string(action.hint),
              .count = n,
@@ -571,7 +571,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
         if (items[i].empty() && !group->error) continue;
         const std::string key = "pulls.group." + space->id;
         std::vector<ui::AnyElement> item_rows;
-        std::optional<blocks::LazyPass> lazy;
+        std::optional<ui::LazyPass> lazy;
         if (P::tree_row_state(s, key, true).open) {
           lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
           lazy->start_below_header(header_top);
@@ -596,7 +596,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
               id, P::render_pull_group(s,
                            {.key = "pulls.branch." + space->id + "." + item.branch,
                             .open_by_default = true,
-                            .leading = ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
+                            .leading = ui::AnyElement(ui::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
                             .title = item.branch,
                             .hint = std::nullopt,
                             .count = n,

@@ -21,6 +21,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
 #include "views/dialogs.hpp"
@@ -47,8 +48,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 namespace run = sidebar::running;
 namespace rt = order::run_tree;
 
@@ -211,7 +212,7 @@ std::vector<sidebar::TreeRowAction> Sidebar::make_open_port_entries(const Sideba
   const std::string host = RunPullsParts::describe_current_host_name(s);
   const std::string url = port_url(s, ports.front());
   out.push_back(row_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
-                           [url](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+                           [url](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
   return out;
 }
 
@@ -227,7 +228,7 @@ std::vector<menu::MenuEntry> Sidebar::make_port_menu_entries(const Sidebar& s, c
   for (std::size_t i = 0; i < ports.size(); ++i)
     out.push_back(menu::MenuEntry::item("Open " + addresses[i] + " in browser")
                       .with_icon(menu::MenuIcon::named("open"))
-                      .on_select([url = port_url(s, ports[i])](ui::Window&, ui::App& app) { common::open_in_browser(app, url); }));
+                      .on_select([url = port_url(s, ports[i])](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
   return out;
 }
 
@@ -273,7 +274,7 @@ RunPullsParts::RunningSpaces RunPullsParts::collect_running_spaces(const Sidebar
 }
 
 void Sidebar::open_address_in_browser(ui::App& app, const std::string& address) {
-  common::open_in_browser(app, address);
+  ui::open_in_browser(app, address);
 }
 
 void Sidebar::show_running_details(const std::string& title, const run::Details& details, ui::Window& window) {
@@ -555,9 +556,9 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   const bool open = !s.collapsed_.contains(key);
   std::vector<ui::AnyElement> leading;
   leading.push_back(space ? ui::AnyElement(render_space_icon(s, *space, cx.app()))
-                          : ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
+                          : ui::AnyElement(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
   auto head = sidebar::build_group_head(cx.app(), key, std::move(leading),
-                                        ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(title))),
+                                        ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(title))),
                                         open, false)
                   .child(ui::div().flex_1());
   if (count)
@@ -566,7 +567,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.toggle_collapse_key(key, scx);
   }));
-  if (hint) return {ui::AnyElement(blocks::with_text_tooltip(std::move(head), key, *hint)), open};
+  if (hint) return {ui::AnyElement(ui::with_text_tooltip(std::move(head), key, *hint)), open};
   return {ui::AnyElement(std::move(head)), open};
 }
 
@@ -710,7 +711,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
 
-  auto chooser = blocks::render_segmented_control(
+  auto chooser = ui::render_segmented_control(
       cx.app(), "running-sort", sidebar::make_sort_options({"By space", "By kind"}), s.run_by_kind_ ? 1 : 0, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_running_grouping(index, scx); });
@@ -781,7 +782,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   // others stand in as boxes of their last heights).
   std::vector<ui::AnyElement> column;
   bool any_group = false;
-  blocks::LazyPass lazy(s.running_lazy_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  ui::LazyPass lazy(s.running_lazy_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
   const RunEmit emit = [&](const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>& build) {
     if (!lazy.build(key)) return;
     if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));

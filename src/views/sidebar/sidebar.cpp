@@ -91,7 +91,7 @@
 //   documents loop leaves the copy alone meanwhile. Pages and the palette read copies of it
 //   (`workspace_document_context`, `documents_linked_to_space`, `document_palette_entries`); the
 //   studio's Documents row shows the same tree.
-// - Long lists (`blocks/lazy_list.hpp`, `blocks::LazyPass`): a long list builds only the entries within
+// - Long lists (`blocks/lazy_list.hpp`, `ui::LazyPass`): a long list builds only the entries within
 //   a screenful of what its scroll area shows; each run of the others is one empty box of their last
 //   laid-out heights, whose probe asks for a render as it nears sight (within half of what the pass
 //   builds beyond sight: a pass with a short reach, as the board's while a card is dragged, would

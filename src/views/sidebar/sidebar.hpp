@@ -425,7 +425,7 @@ class Sidebar {
   void rebuild_blocked_agents();
   // Replaces the known keys by those of `rows` (`collect_blocked_keys`) and keeps their number.
   void sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows);
-  const common::IdSetTracker& blocked_keys() const { return blocked_keys_; }
+  const ui::IdSetTracker& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
   std::set<std::string>& known_space_ids() { return known_space_ids_; }
 
@@ -879,7 +879,7 @@ class Sidebar {
   ui::AnyElement render_space_row(const records::SpaceSummary& space, std::size_t depth, const SpaceListContext& list, const std::optional<sidebar::CollapsedSpaceRows>& kept, ui::Context<Sidebar>& cx);
   // The listing's blocks in the host's order (a group with its spaces, or a top-level space);
   // with `lazy`, those far out of sight stand in as empty boxes.
-  std::vector<ui::AnyElement> render_group_blocks(const records::SpaceListing& listing, ui::Context<Sidebar>& cx, blocks::LazyPass* lazy = nullptr);
+  std::vector<ui::AnyElement> render_group_blocks(const records::SpaceListing& listing, ui::Context<Sidebar>& cx, ui::LazyPass* lazy = nullptr);
   // A conversation of a sidebar list: its row, which (with a tab, not archived) drags as its
   // place and opens there in a new tab on a middle press or from its menu's "Open in new tab";
   // its right-click menu the conversation's.
@@ -914,7 +914,7 @@ class Sidebar {
   static ui::Div render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx);
   // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
   ui::AnyElement render_pane_glyph(const records::PaneSummary& pane, ui::Hsla badge_color,
-                                   std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
+                                   std::optional<ui::BadgeHover> hover, ui::Context<Sidebar>& cx);
   // "done/total" of the steps of the pane's conversation; none without a known conversation or
   // without steps.
   std::optional<ui::AnyElement> render_step_progress(const records::PaneSummary& pane, ui::Context<Sidebar>& cx);
@@ -1405,11 +1405,11 @@ class Sidebar {
   // whose place the caller took before building the bodies.
   ui::AnyElement render_workspace_section(const std::string& id, std::vector<ui::AnyElement> open_body,
                                           std::vector<ui::AnyElement> folded_body, bool first, ui::Context<Sidebar>& cx,
-                                          blocks::LazyPass* lazy = nullptr);
+                                          ui::LazyPass* lazy = nullptr);
   // The all-workspaces list: one section per listing, in the listings' order, each with its
   // header and the body its fold picks; every block takes its place in `lazy`.
   std::vector<ui::AnyElement> render_workspace_sections(std::span<const sidebar::WorkspaceListing> listings,
-                                                        blocks::LazyPass& lazy, ui::Context<Sidebar>& cx);
+                                                        ui::LazyPass& lazy, ui::Context<Sidebar>& cx);
 
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
@@ -1547,7 +1547,7 @@ private:
   std::set<std::string> collapsed_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
-  // Shared with the conversation table that rows elsewhere read (blocks::conversation_table).
+  // Shared with the conversation table that rows elsewhere read (ui::conversation_table).
   std::shared_ptr<const std::vector<records::ConversationSummary>> conversations_ =
       std::make_shared<const std::vector<records::ConversationSummary>>();
   // The list `conversation_index_` was made from; held, so another list never takes its address.
@@ -1572,7 +1572,7 @@ private:
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_conversations_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
-  common::IdSetTracker blocked_keys_;
+  ui::IdSetTracker blocked_keys_;
   // The workspace loop's passes begun so far.
   std::uint64_t passes_begun_ = 0;
   std::optional<core::Instant> new_tab_armed_at_;
@@ -1658,7 +1658,7 @@ private:
   // The Run tab's width at its last layout: its rows show their load only where it fits.
   std::shared_ptr<float> running_width_ = std::make_shared<float>(0.0f);
   // The Run tab's entries far out of sight stand in as empty boxes, as the spaces list's do.
-  std::shared_ptr<blocks::LazyList> running_lazy_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<ui::LazyList> running_lazy_ = std::make_shared<ui::LazyList>();
   // The Run tab's last rows made, and those on their way (with what they are made of).
   std::shared_ptr<const sidebar::RunOrder> run_order_;
   ui::Task<> run_order_task_;
@@ -1697,20 +1697,20 @@ private:
   std::array<ui::Point, 4> tab_offsets_{};
   // The studio list's place, apart from the list tabs'.
   ui::ScrollHandle studio_scroll_;
-  std::shared_ptr<blocks::LazyList> lazy_blocks_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<ui::LazyList> lazy_blocks_ = std::make_shared<ui::LazyList>();
   // The documents tree's top-level rows, each with what it shows under it, built the same way.
-  std::shared_ptr<blocks::LazyList> lazy_documents_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<ui::LazyList> lazy_documents_ = std::make_shared<ui::LazyList>();
   // And inside each open top-level folder, its rows (each with what shows under it), by folder.
-  std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_document_folders_;
+  std::map<std::string, std::shared_ptr<ui::LazyList>> lazy_document_folders_;
   // The free terminals' rows, as many as the host lists, built the same way.
-  std::shared_ptr<blocks::LazyList> lazy_free_terminals_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<ui::LazyList> lazy_free_terminals_ = std::make_shared<ui::LazyList>();
   // The agents by space: every space's header and rows in one list, built the same way.
-  std::shared_ptr<blocks::LazyList> lazy_agent_spaces_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<ui::LazyList> lazy_agent_spaces_ = std::make_shared<ui::LazyList>();
   // The agents' and the requests' groups, each its rows built the same way, by the group's key.
-  std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_groups_;
-  std::shared_ptr<blocks::LazyList> lazy_group(const std::string& key) {
+  std::map<std::string, std::shared_ptr<ui::LazyList>> lazy_groups_;
+  std::shared_ptr<ui::LazyList> lazy_group(const std::string& key) {
     auto& list = lazy_groups_[key];
-    if (!list) list = std::make_shared<blocks::LazyList>();
+    if (!list) list = std::make_shared<ui::LazyList>();
     return list;
   }
   // The footer's mute button shows the app's sound settings, which other views change too.

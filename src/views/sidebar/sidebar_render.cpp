@@ -31,14 +31,14 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
 // A 28 × 28 round button with one 14 px icon.
 ui::Div round_button(const Look& look, std::string id, std::string_view icon, bool bordered) {
-  auto d = blocks::build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_subtle()), 28, 14}).relative();
+  auto d = ui::build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_subtle()), 28, 14}).relative();
   if (bordered) d = std::move(d).border(1).border_color(hsla(look.c().line()));
   return d;
 }
@@ -171,7 +171,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                .justify_center()
                .rounded(look.px(4))
                .bg(hsla(c.control_active()))
-               .child(blocks::make_icon("general", look.zoomed(12), hsla(c.fg_muted())));
+               .child(ui::make_icon("general", look.zoomed(12), hsla(c.fg_muted())));
   } else if (record) {
     icon = entity_icon::render_icon(cx.app(), sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, record->id),
                                     look.zoomed(16));
@@ -197,8 +197,8 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
                       .child(bounds_probe(ws_bounds))
                       .child(std::move(icon))
-                      .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(label)))
-                      .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
+                      .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(label)))
+                      .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
                       .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                         ui::Context<Sidebar>& scx) {
                         sb.toggle_workspace_menu(*ws_bounds, w, scx);
@@ -224,14 +224,14 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   if (s.workspace_menu_open_)
     workspace_switcher = ui::AnyElement(std::move(switcher).bg(hsla(c.hover())));
   else
-    workspace_switcher = ui::AnyElement(blocks::with_text_tooltip(std::move(switcher), "workspace-switcher", label));
+    workspace_switcher = ui::AnyElement(ui::with_text_tooltip(std::move(switcher), "workspace-switcher", label));
 
   // The host shown.
   const records::Host host = sidebar::header_host(host_session(cx.app()).host);
   const std::string host_name = host_profile::get_display_name(cx.app(), host);
   auto host_bounds = std::make_shared<ui::Bounds>();
   const std::string host_tip = host.id == "local" ? host_name + " (this computer)" : host_name;
-  auto host_box = blocks::build_icon_button(
+  auto host_box = ui::build_icon_button(
                       look, {.id = "host-switcher"},
                       entity_icon::render_icon(cx.app(), host_profile::describe_host_identity(cx.app(), host), look.zoomed(14)))
                       .relative()
@@ -243,7 +243,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       }));
   ui::AnyElement host_switcher = s.host_menu_open_
                                      ? ui::AnyElement(std::move(host_box).bg(hsla(c.control_active())))
-                                     : ui::AnyElement(blocks::with_text_tooltip(std::move(host_box), "host-switcher", host_tip));
+                                     : ui::AnyElement(ui::with_text_tooltip(std::move(host_box), "host-switcher", host_tip));
 
   auto left = ui::div()
                   .flex_row()
@@ -253,7 +253,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                   .child(ui::div().flex_none().ml(look.px(2)).mr(look.px(5)).text_color(hsla(c.fg_faint())).child(ui::text("/")))
                   .child(ui::div().flex_row().min_w(ui::px(0)).child(std::move(workspace_switcher)));
 
-  auto search = blocks::with_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
+  auto search = ui::with_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
                     .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       scx.emit(SidebarEvent{sidebar::event::TogglePalette{}});
                     }));
@@ -265,7 +265,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                           sb.open_top_create_menu(*create_bounds, w, scx);
                         }));
   ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
-                                       : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));
+                                       : ui::AnyElement(ui::with_text_tooltip(std::move(create_box), "create", "Create"));
   auto right = ui::div().flex_row().flex_none().items_center().child(std::move(search)).child(std::move(create));
 
   return ui::div()
@@ -288,10 +288,10 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   using PageOpener = void (Sidebar::*)(bool, ui::Context<Sidebar>&);
   auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location,
                      PageOpener open, std::vector<ui::AnyElement> trailing = {}) {
-    auto text = ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(label)));
+    auto text = ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(label)));
     auto row = sidebar::build_nav_row(look, id)
                    .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
-                   .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                    .child(std::move(text))
                    // Ctrl held, the page opens in a new app tab and the selection stays.
                    .on_click(cx.listener([open](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
@@ -381,7 +381,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   if (in_settings) settings_box = std::move(settings_box).bg(hsla(c.hover()));
   const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
   settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
-  auto settings_tip = blocks::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
+  auto settings_tip = ui::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
                           .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                    ui::Context<Sidebar>& scx) {
                             sb.open_app_settings(e.modifiers().control, scx);
@@ -392,7 +392,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   // The app's one copy of the sound settings: what plays the alerts and the sound settings page
   // read the same flag this button turns.
   const bool muted = sounds::Sounds::copy_settings(cx.app()).muted;
-  auto mute = blocks::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
+  auto mute = ui::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
                                         "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
                   .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sounds::Sounds::toggle_muted(scx.app(), muted);
@@ -495,7 +495,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                              .min_h(ui::px(0))
                              .flex_col()
                              .child(std::move(scroll))
-                             .child(blocks::render_overlay_scrollbar("sidebar-scroll-scrollbar", scroll_handle)));
+                             .child(ui::render_overlay_scrollbar("sidebar-scroll-scrollbar", scroll_handle)));
 
   // Its own copy of the window's background: an opaque box under the rows lets the window keep
   // the unchanged sidebar as one picture instead of painting every row each frame.

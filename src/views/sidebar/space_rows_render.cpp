@@ -28,8 +28,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::Div Sidebar::render_caret_toggle(std::string key, bool open, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -44,7 +44,7 @@ ui::Div Sidebar::render_caret_toggle(std::string key, bool open, ui::Context<Sid
       .flex_none()
       .cursor_pointer()
       .hover(ui::HoverStyle().bg(hsla(look.c().control_active())))
-      .child(blocks::make_caret_icon(cx.app(), open))
+      .child(ui::make_caret_icon(cx.app(), open))
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
         sb.toggle_tree_row(key, w, scx);
@@ -60,7 +60,7 @@ ui::Div SidebarRender::yielding_branch_text(ui::App& app, const std::string& bra
       .text_size(look.px(12))
       .font_weight(400)
       .text_color(hsla(look.c().fg_faint()))
-      .child(blocks::make_truncated_text(branch));
+      .child(ui::make_truncated_text(branch));
 }
 
 ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSummary& space, const records::TabSummary* tab,
@@ -110,7 +110,7 @@ std::vector<ui::AnyElement> Sidebar::render_pane_label(const records::TabSummary
                                                        ui::App& app) {
   std::vector<ui::AnyElement> out;
   const bool named = !tab.label.empty();
-  out.push_back(blocks::make_truncated_text(named ? tab.label : space_text));
+  out.push_back(ui::make_truncated_text(named ? tab.label : space_text));
   // Name and space text share the row: the space text gives way first, so a short name stays whole.
   if (named && !space_text.empty()) out.push_back(SidebarRender::yielding_branch_text(app, space_text));
   return out;
@@ -119,13 +119,13 @@ std::vector<ui::AnyElement> Sidebar::render_pane_label(const records::TabSummary
 std::optional<ui::AnyElement> SidebarRender::space_pull_badge(std::vector<records::PullRequestBadge> pulls,
                                                               const records::SpaceSummary& space, const std::string& id_prefix,
                                                               ui::Context<Sidebar>& cx) {
-  const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+  const ui::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
       sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
     });
   };
-  return common::render_pull_request_badge(cx.app(), pulls, space.id, id_prefix, space.id, open);
+  return ui::render_pull_request_badge(cx.app(), pulls, space.id, id_prefix, space.id, open);
 }
 
 ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std::size_t depth,
@@ -157,7 +157,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   records::AgentCounts hidden;
   if (kept) hidden = Sidebar::count_unlisted_agents(*kept, s.conversations());
 
-  auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
+  auto row = ui::build_list_row(cx.app(), row_id).group(hover_group);
   if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));
 
   // A row that stands for one agent shows that agent's logo and status, its ring cut out of the row:
@@ -165,7 +165,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   const bool filled = selected && !kind.branch_with_children;
   ui::AnyElement icon =
       agent_pane ? s.render_pane_glyph(*agent_pane, hsla(filled ? c.control_active() : c.app()),
-                                     blocks::BadgeHover{hover_group, hsla(c.hover())}, cx)
+                                     ui::BadgeHover{hover_group, hsla(c.hover())}, cx)
                  : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
   auto left = ui::div()
                   .flex_row()
@@ -178,12 +178,12 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
     left = std::move(left).children(Sidebar::render_pane_label(
         *agent_tab, space.git && space.git->branch ? *space.git->branch : space.name, cx.app()));
   } else {
-    left = std::move(left).child(blocks::make_truncated_text(space.name));
+    left = std::move(left).child(ui::make_truncated_text(space.name));
     // Name and branch share the row: the branch gives way first, so a short name stays whole.
     if (kind.branch_leaf) left = std::move(left).child(R::yielding_branch_text(cx.app(), *space.git->branch));
   }
   row = std::move(row).child(std::move(left));
-  if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
+  if (kind.expandable) row = std::move(row).child(ui::make_disclosure_caret(cx.app(), !collapsed));
   row = std::move(row).child(ui::div().flex_1());
   // A single agent's conversation, when the sidebar holds it: its requests join the row's badge
   // and its card takes the place of the row's tooltip.
@@ -203,7 +203,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   }
   if (space.draft) {
     const bool existing = space.draft->existing_space_id.has_value();
-    row = std::move(row).child(blocks::with_text_tooltip(
+    row = std::move(row).child(ui::with_text_tooltip(
         ui::div()
             .id("draft-offer-" + space.id)
             .flex_none()
@@ -222,10 +222,10 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
             })),
         "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
   }
-  if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) row = std::move(row).child(std::move(*marker));
+  if (auto marker = ui::render_agent_marker(cx.app(), hidden)) row = std::move(row).child(std::move(*marker));
   if (space.kind == records::SpaceKind::Folder) {
     // All the agents of the space and its worktrees: the space's overview page.
-    auto overview = blocks::reveal_on_group_hover(ui::div()
+    auto overview = ui::reveal_on_group_hover(ui::div()
                         .id("space-overview." + space.id)
                         .absolute()
                         .right(look.px(28))
@@ -239,7 +239,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
                         .cursor_pointer()
                         .opacity(0)
                         .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                        .child(blocks::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
+                        .child(ui::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
                         .on_click(cx.listener([id = space.id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                           sb.open_space_overview(id, w, scx);
@@ -251,7 +251,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
                                                    NavTarget{NavTarget::Page{page_location::Overview{space.id}}}, cx)
                    .on_mouse_down(ui::MouseButton::Middle,
                                   [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
-    row = std::move(row).child(blocks::with_text_tooltip(std::move(overview), "space-overview." + space.id,
+    row = std::move(row).child(ui::with_text_tooltip(std::move(overview), "space-overview." + space.id,
                                                          "All agents in this space and its worktrees"));
   }
   float create_offset = 0;
@@ -336,9 +336,9 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   ui::AnyElement tipped =
       agent ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent, row_id, place(), cx))
       : agent_pane
-          ? blocks::with_text_tooltip(std::move(row), row_id,
+          ? ui::with_text_tooltip(std::move(row), row_id,
                                       sidebar::make_title_parts(*agent_pane, agent_tab->naming).text + " \u00B7 " + place())
-          : blocks::with_text_tooltip(std::move(row), row_id,
+          : ui::with_text_tooltip(std::move(row), row_id,
                                       leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
 
   // The rows under the space.

@@ -25,8 +25,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -142,7 +142,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   };
 
   // The blocks sit in the section's column, one pixel apart.
-  blocks::LazyPass lazy(s.lazy_blocks_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  ui::LazyPass lazy(s.lazy_blocks_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
   // A folded section shows none of its blocks: they are not built.
   const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
@@ -177,7 +177,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
 }
 
 std::vector<ui::AnyElement> Sidebar::render_workspace_sections(std::span<const sidebar::WorkspaceListing> listings,
-                                                               blocks::LazyPass& lazy, ui::Context<Sidebar>& cx) {
+                                                               ui::LazyPass& lazy, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   // A row always built still takes its place in the pass, so the blocks after it are placed right.
   auto always = [&](const std::string& key, ui::AnyElement row) {
@@ -213,7 +213,7 @@ std::vector<ui::AnyElement> Sidebar::render_workspace_sections(std::span<const s
 
 ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vector<ui::AnyElement> open_body,
                                                 std::vector<ui::AnyElement> folded_body, bool first,
-                                                ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
+                                                ui::Context<Sidebar>& cx, ui::LazyPass* lazy) {
   const Look look(cx.app());
   const std::string key = sidebar::workspace_collapse_key(id);
   // One reading of the fold decides the caret and the body.
@@ -292,7 +292,7 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
 }  // namespace
 
 std::vector<ui::AnyElement> Sidebar::render_group_blocks(const records::SpaceListing& listing,
-                                                         ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
+                                                         ui::Context<Sidebar>& cx, ui::LazyPass* lazy) {
   using R = SidebarRender;
   Sidebar& s = *this;
   // The blocks were resolved from the order when the listing came: a render walks only them.
@@ -348,11 +348,11 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
     hidden = sidebar::subtract_counts(all, shown);
   }
 
-  auto header = blocks::build_list_row(cx.app(), "group-header:" + group.id)
+  auto header = ui::build_list_row(cx.app(), "group-header:" + group.id)
                     .child(entity_icon::render_icon(cx.app(), sidebar::describe_group_identity(group, s.icon_images_),
                                                     look.zoomed(14)))
-                    .child(blocks::make_truncated_text(group.name))
-                    .child(blocks::make_caret_icon(cx.app(), !collapsed))
+                    .child(ui::make_truncated_text(group.name))
+                    .child(ui::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.toggle_collapse_key(fold, scx);
                     }))
@@ -383,7 +383,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   header = sidebar::with_drop_mark(look, std::move(header), s.drop_hover_, drop_key);
   if (collapsed) {
     header = std::move(header).child(ui::div().flex_1());
-    if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
+    if (auto marker = ui::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
   }
 
   auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
@@ -427,7 +427,7 @@ ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_grou
   // Where the button was last drawn: its menu opens under it.
   auto bounds = std::make_shared<ui::Bounds>();
   // Room for the buttons at the right end while the row is hovered.
-  if (right_offset > 0) row = blocks::pad_on_group_hover(cx.app(), std::move(row), hover_group, right_offset);
+  if (right_offset > 0) row = ui::pad_on_group_hover(cx.app(), std::move(row), hover_group, right_offset);
   auto button = ui::div()
                     .id(id)
                     .absolute()
@@ -446,15 +446,15 @@ ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_grou
                                .in_sight_only()
                                .absolute()
                                .inset(ui::px(0)))
-                    .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+                    .child(ui::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
                     .on_click(cx.listener([bounds, space](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();
                       sb.open_space_create_menu(space, *bounds, w, scx);
                     }));
-  button = blocks::reveal_on_group_hover(std::move(button), hover_group);
-  return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
+  button = ui::reveal_on_group_hover(std::move(button), hover_group);
+  return std::move(row).child(ui::with_text_tooltip(std::move(button), id, "Create in " + place));
 }
 
 }  // namespace views::sidebar

@@ -21,8 +21,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using menu::MenuEntry;
 using menu::MenuIcon;
 
@@ -86,7 +86,7 @@ bool is_picture_text(std::string_view text) {
 
 ui::Div label_box(std::string text) {
   return ui::div().flex_1().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0)).child(
-      blocks::make_truncated_text(std::move(text)));
+      ui::make_truncated_text(std::move(text)));
 }
 
 }  // namespace
@@ -229,8 +229,8 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
     icon = std::move(icon).child(ui::div().whitespace_nowrap().overflow_hidden().text_size(look.px(12)).line_height(
         look.px(14)).child(ui::text(*dashboard.icon)));
   else
-    icon = std::move(icon).child(blocks::make_icon("dashboard", look.zoomed(14), hsla(c.fg_subtle())));
-  auto row = blocks::build_list_row(cx.app(), "studio-dashboard." + dashboard.id);
+    icon = std::move(icon).child(ui::make_icon("dashboard", look.zoomed(14), hsla(c.fg_subtle())));
+  auto row = ui::build_list_row(cx.app(), "studio-dashboard." + dashboard.id);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(std::move(icon))
@@ -299,9 +299,9 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
   const auto& c = look.c();
   const bool selected = shown_ && shown_->equals(page_location::StudioConversation{conversation.id});
   ui::AnyElement status =
-      blocks::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
+      ui::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
   std::string label = state::labels::format_label(conversation);
-  auto row = blocks::build_list_row(cx.app(), "studio-conversation." + conversation.id);
+  auto row = ui::build_list_row(cx.app(), "studio-conversation." + conversation.id);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(icon_box(look).child(std::move(status)))

@@ -26,8 +26,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using sidebar::studio::ChatAvailable;
 using sidebar::studio::NavRow;
 
@@ -165,7 +165,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
             sb.open_context_menu(e.position, sidebar::build_open_in_new_tab_menu(t, scx.weak_view()), w, scx);
           }));
     }
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
+    return ui::AnyElement(ui::with_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
   };
   auto page = [](void (Sidebar::*open)(bool, ui::Context<Sidebar>&)) {
     return [open](Sidebar& sb, bool new_tab, ui::Context<Sidebar>& scx) { (sb.*open)(new_tab, scx); };
@@ -236,16 +236,16 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   }
 
   // ---- Header: new conversation and the search ----
-  auto new_row = blocks::build_list_row(cx.app(), "studio-new")
+  auto new_row = ui::build_list_row(cx.app(), "studio-new")
                      .flex_1()
                      .min_w(ui::px(0))
-                     .child(blocks::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text("New conversation")))
+                     .child(ui::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text("New conversation")))
                      .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
                        sb.start_new_conversation(w, scx);
                      }));
   if (st.chat_available == ChatAvailable::Undecided) new_row = std::move(new_row).opacity(0.6f);
-  auto search_button = blocks::build_icon_button(look, {"studio-search", "search", hsla(c.fg_subtle()), 28, 14, 6.0f})
+  auto search_button = ui::build_icon_button(look, {"studio-search", "search", hsla(c.fg_subtle()), 28, 14, 6.0f})
                            .relative()
                            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                     ui::Context<Sidebar>& scx) { sb.toggle_studio_search(w, scx); }));
@@ -259,7 +259,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                              .items_center()
                              .gap(look.px(4))
                              .child(std::move(new_row))
-                             .child(blocks::with_text_tooltip(std::move(search_button), "studio-search",
+                             .child(ui::with_text_tooltip(std::move(search_button), "studio-search",
                                                               "Search conversations")));
   if (st.search_open && st.search) {
     auto field = ui::div()
@@ -279,7 +279,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                        w.stop_propagation();
                        sb.toggle_studio_search(w, scx);
                      }))
-                     .child(blocks::make_icon("search", look.zoomed(12), hsla(c.fg_faint())))
+                     .child(ui::make_icon("search", look.zoomed(12), hsla(c.fg_faint())))
                      .child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).child(
                          ui::kit::text_input(*st.search).id("studio-search-input").appearance(false)));
     head = std::move(head).child(std::move(field));

@@ -36,8 +36,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using state::agent_status::AgentRowState;
 
 namespace {
@@ -54,11 +54,11 @@ struct HeldRow {
 // sidebar's own background (the app colour) turning to the hover colour with the row.
 struct BadgeLook {
   ui::Hsla color;
-  std::optional<blocks::BadgeHover> hover;
+  std::optional<ui::BadgeHover> hover;
 };
 BadgeLook badge_look(const Look& look, bool selected, std::string group) {
   if (selected) return {hsla(look.c().hover()), std::nullopt};
-  return {hsla(look.c().app()), blocks::BadgeHover{std::move(group), hsla(look.c().hover())}};
+  return {hsla(look.c().app()), ui::BadgeHover{std::move(group), hsla(look.c().hover())}};
 }
 
 // "Open in new tab" and a separator before a row's own entries.
@@ -135,7 +135,7 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
       .justify_center()
       .rounded(look.px(4))
       .hover(ui::HoverStyle().bg(hsla(look.c().control_active())))
-      .child(blocks::make_caret_icon(app, open))
+      .child(ui::make_caret_icon(app, open))
       .on_click(cx.listener([row_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
         sb.toggle_open_row(row_key, scx);
@@ -160,11 +160,11 @@ ui::kit::TooltipBuilder Sidebar::make_row_hint(std::string title, std::string de
 
 ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  return blocks::make_row_state_icon(cx.app(), status, look.zoomed(9));
+  return ui::make_row_state_icon(cx.app(), status, look.zoomed(9));
 }
 
 ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::Hsla badge_color,
-                                          std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx) {
+                                          std::optional<ui::BadgeHover> hover, ui::Context<Sidebar>& cx) {
   using R = SidebarRender;
   const Sidebar& s = *this;
   const Look look(cx.app());
@@ -175,7 +175,7 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
     case Kind::Agent: {
       auto logo = ui::make_agent_tool_logo(cx.app(), glyph.tool, look.zoomed(14));
       ui::AnyElement badge = glyph.badge ? R::status_badge(*glyph.badge, cx) : ui::AnyElement(ui::div());
-      auto icon = blocks::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), badge_color,
+      auto icon = ui::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), badge_color,
                                                std::move(hover), 1);
       if (!glyph.badge) return icon;
       const std::string id = "glyph.pane." + pane.id;
@@ -191,7 +191,7 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
         auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
         return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
       };
-      return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
+      return ui::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
                                             std::move(describe));
     }
     case Kind::File:
@@ -199,7 +199,7 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
     case Kind::Terminal:
       break;
   }
-  return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(look.c().fg_subtle())));
+  return ui::AnyElement(ui::make_icon("terminal", look.zoomed(14), hsla(look.c().fg_subtle())));
 }
 
 std::optional<ui::AnyElement> Sidebar::render_step_progress(const records::PaneSummary& pane, ui::Context<Sidebar>& cx) {
@@ -220,7 +220,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
   const auto sel = R::selection(s);
   const bool selected = sel.space == conversation.space_id && s.current_tab_ && conversation.tab &&
                         *s.current_tab_ == conversation.tab->id;
-  auto row = blocks::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
+  auto row = ui::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   // The row's box, kept under the conversation's id for the next frame: the inbox badge below
   // drops its count when the row was last laid out too narrow for it.
@@ -238,14 +238,14 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
   const bool held = idle && waiting &&
                     (waiting->kind == records::WaitingKind::Queued || waiting->kind == records::WaitingKind::Background);
   ui::AnyElement badge = [&] {
-    if (held) return blocks::render_agent_status_icon(cx.app(), waiting->kind, look.zoomed(9));
+    if (held) return ui::render_agent_status_icon(cx.app(), waiting->kind, look.zoomed(9));
     const bool finished = idle && !conversation.steps.empty() && !conversation.seen &&
                           std::ranges::all_of(conversation.steps, [](const auto& st) { return st.done; });
-    return blocks::make_finished_or_status_icon(cx.app(), conversation.activity, finished, look.zoomed(9));
+    return ui::make_finished_or_status_icon(cx.app(), conversation.activity, finished, look.zoomed(9));
   }();
   const auto bl = badge_look(look, selected, group);
   auto logo = ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
-  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), bl.color, bl.hover, 1);
+  auto glyph = ui::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), bl.color, bl.hover, 1);
   const std::string glyph_id = "glyph.conversation." + conversation.id;
   // The agent's name and what it is doing, worded when the tooltip opens so that a wait's time is
   // current.
@@ -254,7 +254,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
     return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
   };
   row = std::move(row)
-            .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),
+            .child(ui::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),
                                                   glyph_id, std::move(describe)))
             // The label takes the room the pieces after it leave, cut with "…".
             .child(ui::div().flex_grow(1).flex_shrink(1).min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
@@ -309,7 +309,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
                                        .items_center()
                                        .text_size(look.px(12))
                                        .text_color(hsla(c.fg_faint()))
-                                       .child(blocks::make_truncated_text(*side_text)));
+                                       .child(ui::make_truncated_text(*side_text)));
     any_chip = true;
   } else if (!conversation.steps.empty() && !narrow) {
     std::size_t done = 0;
@@ -322,13 +322,13 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
     // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
     static const std::vector<records::PullRequestGroup> none;
     const auto* groups = s.lists_.pull_request_groups.value();
-    const common::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
+    const ui::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                  ui::Window& w, ui::App& app) {
       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
         sb.select_and_open_page(page_location::PullRequest{sid, number}, false, scx);
       });
     };
-    if (auto badge = common::render_pull_request_badge(
+    if (auto badge = ui::render_pull_request_badge(
             cx.app(), state::pull_request::collect_pr_states(conversation.pull_requests, groups ? *groups : none),
             conversation.space_id, "conversation." + conversation.id, conversation.space_id, open)) {
       chips = std::move(chips).child(chip(std::move(*badge)));
@@ -361,7 +361,7 @@ ui::AnyElement Sidebar::render_conversation_item(const records::ConversationSumm
 }
 
 ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>& cx) {
-  return blocks::render_context_meter(cx.app(), percent);
+  return ui::render_context_meter(cx.app(), percent);
 }
 
 std::vector<ui::AnyElement> Sidebar::render_space_tab_rows(const std::vector<records::TabSummary>& tabs,
@@ -454,11 +454,11 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
   const auto status = sidebar::summarize_tab_status(tab.panes, s.conversation_index());
 
   const auto bl = badge_look(look, selected, group);
-  auto split = blocks::make_icon("split-right", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
-  auto glyph = status ? blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(split)), R::status_badge(*status, cx),
+  auto split = ui::make_icon("split-right", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
+  auto glyph = status ? ui::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(split)), R::status_badge(*status, cx),
                                                      bl.color, bl.hover, 1)
                       : ui::AnyElement(std::move(split));
-  auto row = blocks::build_list_row(cx.app(), row_id).group(group);
+  auto row = ui::build_list_row(cx.app(), row_id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
             .child(render_title_cell(sidebar::make_title_parts(tab), cx.app()))
@@ -475,9 +475,9 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
 
   // The tooltip draws the tab's split in miniature, its current pane outlined while it is selected.
   auto preview = sidebar::tabs::make_layout_preview(tab, selected ? s.current_pane_id() : std::optional<std::string>());
-  auto tipped = blocks::TipDiv(std::move(row), row_id,
+  auto tipped = ui::TipDiv(std::move(row), row_id,
                                sidebar::tabs::LayoutPreview::build_tooltip(tab.label, std::move(preview)),
-                               blocks::TipRule::Row);
+                               ui::TipRule::Row);
   auto weak = cx.weak_view();
   auto with_menu = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, sidebar::tab_row_target(*held), Sidebar::build_tab_row_menu(*held, weak));
@@ -571,7 +571,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   const bool selected = R::selection(s).space == tab.space_id && s.current_tab_ == tab.id;
   // The row's click and menu share one copy of the tab.
   const auto held = std::make_shared<const records::TabSummary>(tab);
-  auto row = blocks::build_list_row(cx.app(), row_id).group(group);
+  auto row = ui::build_list_row(cx.app(), row_id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   if (tab.preview) row = std::move(row).italic();
   const auto bl = badge_look(look, selected, group);
@@ -592,7 +592,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   const bool create = pane.tool && space;
   if (create) row = Sidebar::add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
-  auto tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
+  auto tipped = ui::with_text_tooltip(std::move(row), row_id, std::move(tip));
   auto out = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(*held, weak));
   });
@@ -633,7 +633,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   const std::string key = "pane." + pane.id;
   const std::string group = "pane-row-" + pane.id;
   const bool selected = entry.current;
-  auto row = blocks::build_list_row(cx.app(), key).group(group);
+  auto row = ui::build_list_row(cx.app(), key).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
@@ -646,7 +646,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
         sb.open_pane_row(held->tab, held->pane, scx);
       }));
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
-  auto tipped = blocks::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.text);
+  auto tipped = ui::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.text);
   return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target,
                                 Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(held->tab, weak), held->tab,

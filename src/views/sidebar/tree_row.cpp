@@ -11,8 +11,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 TreeRow TreeRow::set_trailing(std::vector<ui::AnyElement> elements) && {
   trailing = std::move(elements);
@@ -48,15 +48,15 @@ ui::AnyElement Sidebar::render_tree_row_action(ui::App& app, TreeRowAction actio
                     .bg(hsla(c.hover()))
                     .hover(ui::HoverStyle().bg(hsla(c.control_active())))
                     .cursor_pointer()
-                    .child(blocks::make_icon(action.icon, look.zoomed(12), hsla(action.danger ? c.danger() : c.fg_subtle())));
+                    .child(ui::make_icon(action.icon, look.zoomed(12), hsla(action.danger ? c.danger() : c.fg_subtle())));
   if (action.on_click) {
     button = std::move(button).on_click([f = action.on_click](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
       w.stop_propagation();
       (*f)(e, w, a);
     });
   }
-  return blocks::TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(action.label)),
-                        blocks::TipRule::Element);
+  return ui::TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(action.label)),
+                        ui::TipRule::Element);
 }
 
 namespace {
@@ -100,14 +100,14 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
   auto pair = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center();
   if (detail_first) {
     // The label takes what the detail leaves, which is at least half the pair.
-    pair = std::move(pair).child(one_line_or_none(look).flex_1().child(blocks::make_truncated_text(std::move(row.label))
+    pair = std::move(pair).child(one_line_or_none(look).flex_1().child(ui::make_truncated_text(std::move(row.label))
                                                 .min_w(look.px(kLabelMinWidth))
                                                 .mr(ui::rems(0.5f))));
     if (row.badge)
       pair = std::move(pair).child(
           ui::div().flex_none().mr(ui::rems(0.5f)).flex_row().items_center().justify_center().child(std::move(row.badge)));
   } else {
-    labels = std::move(labels).child(blocks::make_truncated_text(std::move(row.label)));
+    labels = std::move(labels).child(ui::make_truncated_text(std::move(row.label)));
     if (row.badge)
       labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
   }
@@ -137,7 +137,7 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
     else labels = std::move(labels).child(std::move(box));
   }
 
-  auto el = blocks::build_list_row(app, row.id).group(group);
+  auto el = ui::build_list_row(app, row.id).group(group);
   if (row.selected) el = std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   el = std::move(el).child(std::move(labels));
   if (!row.trailing.empty()) {
@@ -149,7 +149,7 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
   if (n > 0) {
     // While the pointer is over the row it gives up the buttons' room at its right end, so the
     // label and the detail end in "…" before them rather than cut under them.
-    el = blocks::pad_on_group_hover(app, std::move(el), group, tree_row_action_reserve(n));
+    el = ui::pad_on_group_hover(app, std::move(el), group, tree_row_action_reserve(n));
     auto strip = ui::div()
                      .id(row.id + ".actions")
                      .absolute()
@@ -164,7 +164,7 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
     for (std::size_t i = 0; i < n; ++i) strip = std::move(strip).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));
     el = std::move(el).child(std::move(strip));
   }
-  if (row.tooltip) return blocks::with_text_tooltip(std::move(el), row.id, std::move(*row.tooltip));
+  if (row.tooltip) return ui::with_text_tooltip(std::move(el), row.id, std::move(*row.tooltip));
   return el;
 }
 

@@ -197,7 +197,7 @@ PreparedConversations prepare_conversations(std::vector<records::ConversationSum
     out.shown_for = std::move(base.shown_spaces);
   }
   if (!out.same_as_base) out.blocked = collect_blocked_agent_rows(*out.list, {});
-  out.table = blocks::ConversationTable(out.list);
+  out.table = ui::ConversationTable(out.list);
   return out;
 }
 
@@ -600,7 +600,7 @@ void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> p
   }
   // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
   // the table, so it follows every list the sidebar takes in.
-  blocks::publish_conversations(cx.app(), std::move(answer.table));
+  ui::publish_conversations(cx.app(), std::move(answer.table));
   ui::release_in_background(std::move(answer.base));
   blocked_conversations_ = std::move(answer.blocked);
   rebuild_blocked_agents();

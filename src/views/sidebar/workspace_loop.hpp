@@ -139,7 +139,7 @@ struct ConversationsBase {
 // that takes the answer.
 struct PreparedConversations {
   std::shared_ptr<const std::vector<records::ConversationSummary>> list;
-  blocks::ConversationTable table;
+  ui::ConversationTable table;
   std::shared_ptr<const std::vector<std::uint8_t>> marks;
   // Compared with; none when it was not.
   std::shared_ptr<const std::vector<records::ConversationSummary>> base;

@@ -17,8 +17,8 @@
 
 namespace views::workbench {
 
-using views::blocks::HintDetailRow;
-using views::blocks::HintUsageRow;
+using views::ui::HintDetailRow;
+using views::ui::HintUsageRow;
 
 // The launch hint, the card of the context bar's "info" button: its sections "Launched with",
 // "Tokens so far" and "Account". The payload is the card view itself: each tooltip opened makes

@@ -17,8 +17,8 @@
 
 namespace views::workbench {
 
-using views::blocks::hsla;
-using views::blocks::Look;
+using views::ui::hsla;
+using views::ui::Look;
 
 namespace {
 
@@ -228,7 +228,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
           std::move(seat_chip)
               .cursor_pointer()
               .hover(ui::HoverStyle().bg(hsla(look.c().hover())).text_color(hsla(look.c().fg())))
-              .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_subtle())))
+              .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_subtle())))
               .child(ui::canvas(record_pane_bounds(boxes, pane.id))
                          .absolute()
                          .inset(ui::px(0)))
@@ -247,7 +247,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                       .flex()
                       .items_center()
                       .justify_center()
-                      .child(blocks::make_icon("info", look.zoomed(12), hsla(look.c().fg_faint())));
+                      .child(ui::make_icon("info", look.zoomed(12), hsla(look.c().fg_faint())));
       account_group = std::move(account_group).child(ui::kit::with_tooltip(
           "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)), LaunchHint::build_tooltip(std::move(launch))));
     }

@@ -1117,7 +1117,7 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
     confirm_or_run(confirm_discard_unsaved("tab", tab.label), std::move(close), window, cx);
     return;
   }
-  common::close_tab_with_confirm(
+  ui::close_tab_with_confirm(
       tab, [&](Confirmation warning) { confirm_or_run(std::move(warning), std::move(close), window, cx); },
       [&] { confirm_or_run(std::nullopt, std::move(close), window, cx); });
 }

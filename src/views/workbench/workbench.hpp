@@ -26,6 +26,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/tab_drop.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/chat/chat_view.hpp"
@@ -43,7 +44,7 @@ class ContextPanel;
 struct WorkbenchFocus;
 struct FocusedAgentContext;
 }
-namespace views::blocks {
+namespace views::ui {
 struct Look;
 }
 namespace views::terminal {
@@ -459,7 +460,7 @@ class Workbench {
   // forgotten by the mark-seen memo.
   void mark_seen_task(std::vector<std::string> ids, WorkbenchContext& cx);
   // The context bar's small text button with its tooltip; `on_click` runs only while it is enabled.
-  static ui::AnyElement render_context_action(const views::blocks::Look& look, std::string id, std::string label,
+  static ui::AnyElement render_context_action(const views::ui::Look& look, std::string id, std::string label,
                                               bool enabled, std::string tooltip,
                                               ui::Handler<ui::ClickEvent> on_click = {});
   // Releases the pooled views of the panes that `listed` no longer holds (a pane closed, or its

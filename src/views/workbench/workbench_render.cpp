@@ -52,8 +52,8 @@ namespace views::workbench {
 
 using records::PaneSummary;
 using records::TabSummary;
-using views::blocks::hsla;
-using views::blocks::Look;
+using views::ui::hsla;
+using views::ui::Look;
 
 namespace {
 
@@ -63,7 +63,7 @@ class DragGhost {
   static constexpr std::string_view kTypeName = "WorkbenchDragGhost";
   explicit DragGhost(std::string label) : label_(std::move(label)) {}
   ui::AnyElement render(ui::Window&, ui::Context<DragGhost>& cx) {
-    return blocks::render_drag_chip(cx.app(), label_, {blocks::DragChipKind::Menu, "", true});
+    return ui::render_drag_chip(cx.app(), label_, {ui::DragChipKind::Menu, "", true});
   }
 
  private:
@@ -109,13 +109,13 @@ std::function<ui::AnyView(const T&, ui::Point, ui::Window&, ui::App&)> ghost_of(
 }
 
 ui::Div icon_button(const Look& look, std::string id, std::string_view icon, float box, float size) {
-  return blocks::build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_faint()), box, size, 4.0f});
+  return ui::build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_faint()), box, size, 4.0f});
 }
 
 // A small button that names itself on hover, even inside a tab or pane with a tooltip of its own.
 ui::AnyElement tipped(ui::Div button, std::string key, std::string tooltip) {
-  return ui::AnyElement(blocks::TipDiv(std::move(button), std::move(key), ui::kit::text_tooltip(std::move(tooltip)),
-                                       blocks::TipRule::Element));
+  return ui::AnyElement(ui::TipDiv(std::move(button), std::move(key), ui::kit::text_tooltip(std::move(tooltip)),
+                                       ui::TipRule::Element));
 }
 
 
@@ -188,7 +188,7 @@ struct Render {
                                             std::optional<records::AgentActivity> activity,
                                             ui::kit::TooltipBuilder build) {
     if (!conversation_id && !activity) return logo;
-    return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(logo))), id,
+    return ui::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(logo))), id,
                                           std::move(build));
   }
 
@@ -263,7 +263,7 @@ struct Render {
                       .gap(ui::rems(0.5f))
                       .cursor_pointer()
                       .child(views::ui::render_tag(
-                          cx.app(), ui::AnyElement(blocks::make_icon("document", look.zoomed(12), hsla(look.c().fg_subtle()))),
+                          cx.app(), ui::AnyElement(ui::make_icon("document", look.zoomed(12), hsla(look.c().fg_subtle()))),
                           fmt::format("{} doc{}", n, n == 1 ? "" : "s")))
                       .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
                                  .absolute()
@@ -298,8 +298,8 @@ struct Render {
         }
     }
     if (conversation_agent || shell_agent) {
-      auto restart = blocks::render_button(cx.app(), "restart-agent", "restart", "Restart",
-                                           blocks::ButtonStyle::ControlBordered);
+      auto restart = ui::render_button(cx.app(), "restart-agent", "restart", "Restart",
+                                           ui::ButtonStyle::ControlBordered);
       std::string_view tip;
       if (conversation_agent) {
         restart = std::move(restart).on_click(cx.listener(
@@ -317,10 +317,10 @@ struct Render {
       right = std::move(right).child(ui::kit::with_tooltip("restart-agent-tip", ui::AnyElement(std::move(restart)),
                                                            ui::kit::text_tooltip(std::string(tip))));
     }
-    std::vector<blocks::SegmentItem> views;
+    std::vector<ui::SegmentItem> views;
     views.push_back({std::nullopt, "Tabs", "terminal", nullptr, false});
     views.push_back({std::nullopt, "Canvas", "canvas", nullptr, false});
-    right = std::move(right).child(blocks::render_segmented_control(
+    right = std::move(right).child(ui::render_segmented_control(
         cx.app(), "view", std::move(views), wb.canvas_ ? 1 : 0, false,
         [weak = cx.weak_view()](std::size_t index, ui::Window& w, ui::App& app) {
           (void)weak.update_in(app, w, [&](Workbench& v, WorkbenchContext& c) { v.choose_canvas_mode(index, c); });
@@ -334,7 +334,7 @@ struct Render {
         .h(look.px(45))
         .pl(look.px(48))
         // The window's context toggle floats over the header's right end.
-        .pr(look.px(blocks::context_toggle_visible(cx.app()) ? 44 : 8))
+        .pr(look.px(ui::context_toggle_visible(cx.app()) ? 44 : 8))
         .gap(ui::rems(0.75f))
         .border_b(1)
         .border_color(hsla(look.c().panel_line()))
@@ -403,7 +403,7 @@ struct Render {
                                      .child(strip_fades()));
     }
     auto plus_anchor = wb.plus_anchor_;
-    auto plus = blocks::build_icon_button(look, {"open-tab", "plus", hsla(c.fg_subtle()), 28, 14, 4.0f})
+    auto plus = ui::build_icon_button(look, {"open-tab", "plus", hsla(c.fg_subtle()), 28, 14, 4.0f})
                     .relative()
                     .rounded_full()
                     .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
@@ -487,7 +487,7 @@ struct Render {
                       : !room               ? "Widen the window to show agent details"
                       : wb.details_shown_    ? "Hide agent details"
                                             : "Show agent details";
-    auto button = blocks::render_icon_button(cx.app(), "toggle-details", "info", active, agent && room, std::move(tip));
+    auto button = ui::render_icon_button(cx.app(), "toggle-details", "info", active, agent && room, std::move(tip));
     if (agent && room)
       button = std::move(button).on_click(
           cx.listener(&Workbench::on_toggle_details_click));
@@ -559,7 +559,7 @@ struct Render {
                                 .in_sight_only()
                                 .absolute()
                                 .inset(ui::px(0)))
-                     .child(blocks::make_icon("status-waiting", look.zoomed(12), waiting))
+                     .child(ui::make_icon("status-waiting", look.zoomed(12), waiting))
                      .child(ui::text(std::to_string(n) + " waiting"))
                      .on_mouse_down(ui::MouseButton::Middle,
                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
@@ -567,7 +567,7 @@ struct Render {
                                                                   ui::Window& win, WorkbenchContext& c) {
                        w.on_held_messages_click(id, entry, z, e, win, c);
                      }));
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), id,
+    return ui::AnyElement(ui::with_text_tooltip(std::move(badge), id,
                                                     fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
   }
 
@@ -620,13 +620,13 @@ struct Render {
     ui::AnyElement icon;
     if (!pane.activity) {
       icon = pane.file ? ui::AnyElement(views::code_view::make_file_type_icon(cx.app(), pane.file->path, look.zoomed(12)))
-                       : ui::AnyElement(blocks::make_icon("terminal", look.zoomed(12), text));
+                       : ui::AnyElement(ui::make_icon("terminal", look.zoomed(12), text));
     } else if (*pane.activity == records::AgentActivity::Idle && pane.waiting &&
                pane.waiting->kind != records::WaitingKind::Other) {
-      icon = blocks::render_agent_status_icon(cx.app(), pane.waiting->kind, look.zoomed(12));
+      icon = ui::render_agent_status_icon(cx.app(), pane.waiting->kind, look.zoomed(12));
     } else {
       const auto* conv = conversation(pane.conversation_id);
-      icon = blocks::make_finished_or_status_icon(cx.app(), *pane.activity,
+      icon = ui::make_finished_or_status_icon(cx.app(), *pane.activity,
                                                   conv && state::agent_status::is_done_unseen(*conv), look.zoomed(12));
     }
     const auto title = display_title(pane, tab.naming);
@@ -644,7 +644,7 @@ struct Render {
                          .hover(ui::HoverStyle().bg(hsla(c.hover())));
     if (!title) {
       title_box = std::move(title_box).child(
-          ui::div().flex_none().font_medium().text_color(name_color).child(ui::text(blocks::shown_name(pane.label))));
+          ui::div().flex_none().font_medium().text_color(name_color).child(ui::text(ui::shown_name(pane.label))));
     } else if (tab.naming == records::TabNaming::Both) {
       title_box = std::move(title_box).child(
           ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pane.number))));
@@ -810,7 +810,7 @@ struct Render {
     const float p = right ? s.rect.x + s.rect.w * s.ratio : s.rect.y + s.rect.h * s.ratio;
     const std::string id = "divider." + s.split_id;
     const bool dragged = wb.split_drag_ && wb.split_drag_->split_id == s.split_id;
-    auto line = blocks::reveal_on_group_hover(
+    auto line = ui::reveal_on_group_hover(
         ui::div().absolute().bg(hsla(look.c().accent())).opacity(dragged ? 1.0f : 0.0f), id);
     line = right ? std::move(line).top(ui::px(0)).bottom(ui::px(0)).left(look.px(3)).w(ui::px(1))
                  : std::move(line).left(ui::px(0)).right(ui::px(0)).top(look.px(3)).h(ui::px(1));
@@ -956,23 +956,23 @@ struct Render {
 
   ui::AnyElement empty_state() {
     using Body = void (Workbench::*)(const ui::ClickEvent&, ui::Window&, WorkbenchContext&);
-    auto button = [&](std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
+    auto button = [&](std::string id, std::string_view icon, std::string label, ui::ButtonStyle style,
                       Body body) {
-      return ui::AnyElement(blocks::render_button(cx.app(), std::move(id), icon, std::move(label), style)
+      return ui::AnyElement(ui::render_button(cx.app(), std::move(id), icon, std::move(label), style)
                                 .on_click(cx.listener([body](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
                                                              WorkbenchContext& c2) { (w.*body)(e, win, c2); })));
     };
     std::vector<ui::AnyElement> actions;
-    actions.push_back(button("empty-agent", "plus", "New agent", blocks::ButtonStyle::Accent,
+    actions.push_back(button("empty-agent", "plus", "New agent", ui::ButtonStyle::Accent,
                              &Workbench::on_empty_new_agent_click));
-    actions.push_back(button("empty-terminal", "terminal", "New terminal", blocks::ButtonStyle::Control,
+    actions.push_back(button("empty-terminal", "terminal", "New terminal", ui::ButtonStyle::Control,
                              &Workbench::on_empty_new_terminal_click));
     return ui::div()
         .id("workbench-empty")
         .flex_1()
         .min_w(ui::px(0))
         .min_h(ui::px(0))
-        .child(blocks::render_empty_state(
+        .child(ui::render_empty_state(
             cx.app(), "space", "Nothing open in " + wb.space_.name,
             {"A tab holds an agent, a terminal or a file; split it to keep several side by side."},
             std::move(actions)));
@@ -1010,7 +1010,7 @@ struct Render {
           .min_w(ui::px(0))
           .min_h(ui::px(0))
           .flex_col()
-          .child(blocks::render_load_failed(cx.app(), "the tabs", api::load_failure_reason(*wb.tab_list_error_),
+          .child(ui::render_load_failed(cx.app(), "the tabs", api::load_failure_reason(*wb.tab_list_error_),
                                             cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window&,
                                                            WorkbenchContext& c2) { w.retry_tab_list(c2); }),
                                             "canvas-tab-list"))
@@ -1023,19 +1023,19 @@ struct Render {
     if (wb.tab_list_error_ && !wb.tabs_retrying_) {
       std::vector<ui::AnyElement> retry;
       retry.push_back(ui::AnyElement(
-          blocks::render_button(cx.app(), "tab-list-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+          ui::render_button(cx.app(), "tab-list-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
               .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window&, WorkbenchContext& c2) {
                 w.retry_tab_list(c2);
               }))));
       return centred("tab-list-error")
-          .child(blocks::render_empty_state(cx.app(), "space", "Could not load the tabs",
+          .child(ui::render_empty_state(cx.app(), "space", "Could not load the tabs",
                                             {api::load_failure_text(*wb.tab_list_error_)},
                                             std::move(retry)));
     }
     // Until the host lists the tabs, the space is said to be coming, not shown as one without tabs.
     if (!wb.tabs_answered_ || wb.tabs_retrying_)
       return centred("workbench-loading")
-          .child(blocks::render_empty_state(cx.app(), "space", "Loading the tabs\u2026", {}, {}));
+          .child(ui::render_empty_state(cx.app(), "space", "Loading the tabs\u2026", {}, {}));
     if (wb.target_pending()) return ui::div().id("workbench-loading").flex_1();
     return empty_state();
   }
@@ -1075,23 +1075,23 @@ ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t ind
     ui::AnyElement glyph;
     const ui::Hsla glyph_color = hsla(active ? c.fg() : c.fg_subtle());
     if (tab.panes.size() >= 2) {
-      glyph = blocks::make_icon("split-right", look.zoomed(14), glyph_color);
+      glyph = ui::make_icon("split-right", look.zoomed(14), glyph_color);
     } else if (tab.panes.size() == 1 && tab.panes[0].tool) {
       glyph = ui::make_agent_tool_logo(cx.app(), *tab.panes[0].tool, look.zoomed(14));
     } else if (tab.panes.size() == 1 && tab.panes[0].file) {
       glyph = views::code_view::make_file_type_icon(cx.app(), tab.panes[0].file->path, look.zoomed(14));
     } else {
-      glyph = blocks::make_icon("terminal", look.zoomed(14), glyph_color);
+      glyph = ui::make_icon("terminal", look.zoomed(14), glyph_color);
     }
     // One tool alone in the tab: its logo tells what its agent is doing.
     const std::optional<std::string> single_tool =
         tab.panes.size() == 1 && tab.panes[0].tool ? tab.panes[0].tool : std::nullopt;
     if (const auto state = tab_badge_state(tab, [&r](std::string_view id) { return r.conversation(std::string(id)); })) {
-      ui::AnyElement badge = blocks::make_row_state_icon(cx.app(), *state, look.zoomed(9));
+      ui::AnyElement badge = ui::make_row_state_icon(cx.app(), *state, look.zoomed(9));
       const ui::Hsla backdrop = hsla(active ? c.control_active() : c.panel());
-      std::optional<blocks::BadgeHover> hover;
-      if (!active) hover = blocks::BadgeHover{group, hsla(c.hover())};
-      glyph = blocks::make_icon_with_badge(cx.app(), std::move(glyph), std::move(badge), backdrop, std::move(hover),
+      std::optional<ui::BadgeHover> hover;
+      if (!active) hover = ui::BadgeHover{group, hsla(c.hover())};
+      glyph = ui::make_icon_with_badge(cx.app(), std::move(glyph), std::move(badge), backdrop, std::move(hover),
                                            1.0f);
     }
     if (single_tool) {
@@ -1109,7 +1109,7 @@ ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t ind
                    .gap(look.px(6))
                    .child(std::move(glyph));
     if (by_number) {
-      row = std::move(row).child(ui::div().flex_none().child(ui::text(blocks::shown_name(state::tab_title(tab).name))));
+      row = std::move(row).child(ui::div().flex_none().child(ui::text(ui::shown_name(state::tab_title(tab).name))));
     } else {
       if (tab_shows_number(tab))
         row = std::move(row).child(
@@ -1118,7 +1118,7 @@ ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t ind
                                      .min_w(ui::px(0))
                                      .truncate()
                                      .when(tab.preview, [](ui::Div d) { return std::move(d).italic(); })
-                                     .child(ui::text(blocks::shown_name(tab.label))));
+                                     .child(ui::text(ui::shown_name(tab.label))));
     }
     if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
       row = std::move(row).child(ui::div()
@@ -1244,7 +1244,7 @@ ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t ind
         }));
     // What the tab holds, pane by pane; its close button and glyph name themselves instead.
     return ui::AnyElement(
-        blocks::with_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
+        ui::with_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
 }
 
 ui::AnyElement Workbench::render_pane_cell(const PaneSummary& pane, const PaneCellState& state, ui::Window& window,

@@ -18,8 +18,8 @@ namespace views::library {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 std::string_view leading_icon(std::string_view kind) {
   if (kind == "commit") return "commit";
@@ -58,15 +58,15 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
   if (item.kind == "branch") {
     const ui::Hsla color = item.pull_request ? ui::pull_request_state_color(app, item.pull_request->status)
                                              : hsla(c.fg_subtle());
-    lead = blocks::make_icon("branch", look.zoomed(14), color);
+    lead = ui::make_icon("branch", look.zoomed(14), color);
   } else if (item.kind == "pull-request" && item.url && item.status) {
-    lead = blocks::render_pull_request_state_icon(app, id + "-mark", *item.url, *item.status, backdrop,
-                                            blocks::BadgeHover{group, hsla(c.hover())});
+    lead = ui::render_pull_request_state_icon(app, id + "-mark", *item.url, *item.status, backdrop,
+                                            ui::BadgeHover{group, hsla(c.hover())});
   } else if (item.kind == "pull-request") {
-    lead = ui::div().flex_none().mr(look.px(3)).child(blocks::make_icon("pull-request", look.zoomed(14),
+    lead = ui::div().flex_none().mr(look.px(3)).child(ui::make_icon("pull-request", look.zoomed(14),
                                                                         hsla(c.fg_subtle())));
   } else {
-    lead = blocks::make_icon(leading_icon(item.kind), look.zoomed(14), hsla(c.fg_subtle()));
+    lead = ui::make_icon(leading_icon(item.kind), look.zoomed(14), hsla(c.fg_subtle()));
   }
 
   auto row = ui::div()
@@ -133,7 +133,7 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
                       .opacity(0)
                       .group_hover(group, ui::HoverStyle().opacity(1))
                       .hover(ui::HoverStyle().bg(hsla(c.control())))
-                      .child(blocks::make_icon("open", look.zoomed(12), hsla(c.fg_subtle())))
+                      .child(ui::make_icon("open", look.zoomed(12), hsla(c.fg_subtle())))
                       .on_mouse_down(ui::MouseButton::Left,
                                      [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                       .on_click([url = *item.url](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
@@ -141,9 +141,9 @@ ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem
                         if (auto opener = a.services().opener) (void)opener->open_url(url);
                       });
     // The tooltip goes on the button's own box, so that the box stays placed against the row.
-    row = std::move(row).child(blocks::TipDiv(std::move(button), forge_id,
+    row = std::move(row).child(ui::TipDiv(std::move(button), forge_id,
                                               ui::kit::text_tooltip(state::issues::forge_link_label(*item.url)),
-                                              blocks::TipRule::Element));
+                                              ui::TipRule::Element));
   }
   return row;
 }

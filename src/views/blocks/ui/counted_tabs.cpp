@@ -1,4 +1,5 @@
 #include "views/blocks/ui/counted_tabs.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -15,7 +16,7 @@ std::vector<ui::BoxShadow> small_shadow() {
 }  // namespace
 
 ui::AnyElement render_counted_tab(ui::App& app, const CountedTabStrip& strip, CountedTab tab, std::size_t position) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const bool selected = position == strip.selected;
   auto div = ui::div()
@@ -34,17 +35,17 @@ ui::AnyElement render_counted_tab(ui::App& app, const CountedTabStrip& strip, Co
                  .font_weight(500)
                  .cursor_pointer();
   if (selected)
-    div = std::move(div).bg(blocks::hsla(c.control_active())).text_color(blocks::hsla(c.fg())).shadow(small_shadow());
+    div = std::move(div).bg(ui::hsla(c.control_active())).text_color(ui::hsla(c.fg())).shadow(small_shadow());
   else
-    div = std::move(div).text_color(blocks::hsla(c.fg_subtle())).hover(
-        ui::HoverStyle().text_color(blocks::hsla(c.fg_muted())).bg(blocks::hsla(c.control_active()).scale_alpha(0.5f)));
+    div = std::move(div).text_color(ui::hsla(c.fg_subtle())).hover(
+        ui::HoverStyle().text_color(ui::hsla(c.fg_muted())).bg(ui::hsla(c.control_active()).scale_alpha(0.5f)));
   if (tab.content) div = std::move(div).child(std::move(*tab.content));
   if (tab.count != 0) div = std::move(div).child(ui::text(std::to_string(tab.count)).text_color(tab.count_color));
   div = std::move(div).on_click([clicks = strip.clicks, position](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
     if (clicks) click_counted_tab(*clicks, position, w, a);
   });
-  return blocks::TipDiv(std::move(div), tab.id + "-tip",
-                ui::build_row_tooltip(std::make_shared<const std::string>(std::move(tab.tooltip))), blocks::TipRule::Row);
+  return ui::TipDiv(std::move(div), tab.id + "-tip",
+                ui::build_row_tooltip(std::make_shared<const std::string>(std::move(tab.tooltip))), ui::TipRule::Row);
 }
 
 void click_counted_tab(const CountedTabClicks& clicks, std::size_t position, ui::Window& window, ui::App& app) {

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/input_text.hpp"
 
 #include <utility>

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/logos.hpp"
 
 #include <array>
@@ -9,9 +10,9 @@
 
 namespace views::ui {
 
-using blocks::hsla;
-using blocks::Look;
-using blocks::make_icon;
+using ui::hsla;
+using ui::Look;
+using ui::make_icon;
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/offset_bounds.hpp"
 
 #include "ui/window.hpp"

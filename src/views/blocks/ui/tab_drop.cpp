@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/tab_drop.hpp"
 
 #include <algorithm>

@@ -26,13 +26,13 @@ struct TabItem {
 template <typename Page>
 ::ui::Div render_tab_strip(::ui::App& app, std::string id_prefix, std::vector<TabItem> tabs,
                            std::optional<std::size_t> selected, ::ui::WeakView<Page> page) {
-  std::vector<::views::blocks::SegmentItem> segments(tabs.size());
+  std::vector<::views::ui::SegmentItem> segments(tabs.size());
   for (std::size_t i = 0; i < tabs.size(); ++i) {
     segments[i].label = std::move(tabs[i].label);
     segments[i].count = tabs[i].count;
   }
   const std::size_t marked = selected.value_or(segments.size());
-  return ::views::blocks::render_segmented_control(
+  return ::views::ui::render_segmented_control(
       app, std::move(id_prefix), std::move(segments), marked, false,
       [page = std::move(page)](std::size_t index, ::ui::Window&, ::ui::App& a) {
         (void)page.update(a, [&](Page& p, ::ui::Context<Page>& cx) { p.choose_section(index, cx); });

@@ -47,7 +47,7 @@ std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string tex
 ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text);
 // The kit's text tooltip, shown whatever the flags say (icon buttons): made with the rows'
 // tooltips in blocks/tips.hpp.
-using blocks::build_text_tooltip;
-using blocks::build_text_tooltip_owned;
+using ui::build_text_tooltip;
+using ui::build_text_tooltip_owned;
 
 }  // namespace views::ui

@@ -48,7 +48,7 @@ std::string model_label(const records::AgentOptionsCatalog& options, const state
       provider = &p;
       break;
     }
-  std::string label = common::describe_model_choice(*provider, pick.model, pick.effort);
+  std::string label = ui::describe_model_choice(*provider, pick.model, pick.effort);
   return label == "Default" ? std::string("the CLI's defaults") : label;
 }
 

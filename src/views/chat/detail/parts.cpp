@@ -92,7 +92,7 @@ ui::AnyElement render_collapsible(const Look& k, const ui::WeakView<ChatView>& c
                     .hover(ui::HoverStyle().bg(k.c(k.colors->hover())))
                     .cursor_pointer()
                     .on_click(on_chat(chat, [key](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.toggle_fold(key, cx); }))
-                    .child(blocks::make_icon(open ? "chevron-down" : "chevron", 12 * k.z, k.c(k.colors->fg_faint())))
+                    .child(ui::make_icon(open ? "chevron-down" : "chevron", 12 * k.z, k.c(k.colors->fg_faint())))
                     .child(std::move(label));
   auto block = ui::div().flex_col().w_full().min_w(ui::px(0)).child(std::move(header));
   if (open) {
@@ -285,7 +285,7 @@ ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name) {
       .bg(k.c(k.colors->hover()))
       .text_size(k.px(12))
       .text_color(k.c(k.colors->fg_subtle()))
-      .child(blocks::make_icon("paperclip", 12 * k.z, k.c(k.colors->fg_subtle())))
+      .child(ui::make_icon("paperclip", 12 * k.z, k.c(k.colors->fg_subtle())))
       .child(ui::div().truncate().min_w(ui::px(0)).child(ui::text(std::string(name))));
 }
 

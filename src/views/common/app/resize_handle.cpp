@@ -5,7 +5,7 @@
 namespace views::app {
 
 ui::Div make_resize_handle(ui::App& app, std::string id, bool right_edge) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   auto handle = ui::div()
                     .id(std::move(id))
                     .absolute()

@@ -7,16 +7,16 @@
 
 namespace views::app {
 
-using blocks::hsla;
+using ui::hsla;
 
 ui::Div make_sample_tab(ui::App& app, std::optional<std::string_view> tool, std::optional<records::AgentActivity> status,
                         std::uint32_t number, std::optional<std::string> name, records::TabNaming naming, bool selected) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   ui::AnyElement glyph = tool ? ui::make_agent_tool_logo(app, *tool, look.zoomed(14))
-                              : blocks::make_icon("terminal", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
+                              : ui::make_icon("terminal", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
   if (status)
-    glyph = blocks::make_icon_with_badge(app, std::move(glyph), blocks::make_finished_or_status_icon(app, *status, false, look.zoomed(9)),
+    glyph = ui::make_icon_with_badge(app, std::move(glyph), ui::make_finished_or_status_icon(app, *status, false, look.zoomed(9)),
                                          hsla(selected ? c.control_active() : c.panel()), std::nullopt, 1.0f);
   auto chip = ui::div()
                   .flex_row()

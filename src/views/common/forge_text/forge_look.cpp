@@ -16,19 +16,19 @@ float heading_size_for_level(std::uint8_t level, float z) {
 }
 
 ui::kit::MarkdownStyle make_markdown_style(ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto s = ui::kit::MarkdownStyle::defaults(app);
   s.paragraph_gap = 0.5f;
   s.heading_size = [z = look.z](int level) {
     return heading_size_for_level(level >= 1 && level <= 5 ? static_cast<std::uint8_t>(level) : 0, z);
   };
-  s.code_block.background = ui::Fill(blocks::hsla(c.control()));
+  s.code_block.background = ui::Fill(ui::hsla(c.control()));
   s.code_block.padding = ui::Edges<float>{12 * look.z, 16 * look.z, 12 * look.z, 16 * look.z};
   s.scroll_block.corner_radius = 12 * look.z;
   s.scroll_block.scroll_x = true;
-  s.table_header.background = ui::Fill(blocks::hsla(c.control()));
-  s.table_header.text_color = blocks::hsla(c.fg());
+  s.table_header.background = ui::Fill(ui::hsla(c.control()));
+  s.table_header.text_color = ui::hsla(c.fg());
   s.table_header.font_weight = ui::FontWeight{600};
   return s;
 }

@@ -29,7 +29,7 @@
 
 namespace views::forge_text {
 
-using blocks::hsla;
+using ui::hsla;
 
 namespace {
 
@@ -66,7 +66,7 @@ struct ConvertingTexts {
 // would hold a frame for tens of milliseconds or more. It shows once converted.
 constexpr std::size_t kConvertAside = 32 * 1024;
 
-std::string theme_word(const blocks::Look& look) { return look.c().is_dark ? "dark" : "light"; }
+std::string theme_word(const ui::Look& look) { return look.c().is_dark ? "dark" : "light"; }
 
 // "#rrggbb" as 0xRRGGBB, `fallback` for any other form.
 std::uint32_t parse_rgb(std::string_view text, std::uint32_t fallback) {
@@ -308,7 +308,7 @@ std::vector<TextPart> split_parts(std::string_view text) {
 }
 
 ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string& text, const LinkHandler& on_link) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   auto view = ui::kit::markdown_view(std::move(id), text)
                   .on_node(map_code_block_node)
                   .block_renderer("mermaid", render_mermaid_block)
@@ -351,7 +351,7 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
               a.global<PreparedTextCache>().insert(key, std::move(converted));
               a.refresh_windows();
             });
-      const blocks::Look look(app);
+      const ui::Look look(app);
       return ui::AnyElement(ui::div()
                                 .id(id + "-converting")
                                 .w_full()
@@ -367,7 +367,7 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
   if (prepared) key = hash_texts({*text});
   auto& parts = parts_of.by_key[key];
   if (!parts) parts = std::make_shared<const std::vector<TextPart>>(split_parts(*text));
-  const blocks::Look look(app);
+  const ui::Look look(app);
   TextSight& sight = parts_of.sight[id];
   const std::uint64_t render = ++sight.renders;
   const float paragraph_gap = make_markdown_style(app).paragraph_gap;
@@ -424,7 +424,7 @@ std::string prepare_markdown_file(std::string_view file_text, std::string_view p
 
 ui::AnyElement render_markdown_file(ui::App& app, std::string id, std::string_view file_text, std::string_view pane_id,
                                     std::uint64_t version) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const std::string version_text = std::to_string(version);
   const std::string word = theme_word(look);
   const std::uint64_t key = hash_texts({file_text, pane_id, version_text, word});
@@ -458,7 +458,7 @@ AssetSlot diagram_job(const api::client::Client& connection, const std::string& 
 }
 
 ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const std::string& code = block.text;
   std::optional<std::string> language;
@@ -506,7 +506,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
 }
 
 ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window&, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const auto [summary, body] = state::text::split_first_line(block.text);
   const std::uint64_t id = hash_texts({"details", block.text});
@@ -529,7 +529,7 @@ ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window&, ui
                                 .cursor_pointer()
                                 .on_click([id](const ui::ClickEvent&, ui::Window& w, ui::App& a) { toggle_details(a, id, w); })
                                 .child(ui::div().mt(look.px(4)).child(
-                                    blocks::make_icon(open ? "chevron-down" : "chevron", look.zoomed(12), hsla(c.fg_subtle()))))
+                                    ui::make_icon(open ? "chevron-down" : "chevron", look.zoomed(12), hsla(c.fg_subtle()))))
                                 .child(ui::div()
                                            .text_size(look.px(13))
                                            .font_weight(ui::FontWeight::kMedium)
@@ -546,7 +546,7 @@ ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window&, ui
 }
 
 ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const std::string source = block.text;
   enum class State : std::uint8_t { Loading, Drawn, Failed } state = State::Loading;

@@ -229,8 +229,8 @@ void spawn_discard_message(std::string entry_id, std::string message_id) {
 
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
                                   std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)> on_click) {
-  const blocks::Look look(app);
-  const auto waiting = blocks::hsla(look.c().status_waiting());
+  const ui::Look look(app);
+  const auto waiting = ui::hsla(look.c().status_waiting());
   auto badge = ui::div()
                    .id("inbox-indicator-" + id_text)
                    .flex_none()
@@ -245,7 +245,7 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
                    .font_weight(500)
                    .text_color(waiting)
                    .cursor(ui::Cursor::PointingHand)
-                   .child(blocks::make_icon("status-waiting", look.zoomed(10), waiting));
+                   .child(ui::make_icon("status-waiting", look.zoomed(10), waiting));
   if (show_count) badge = std::move(badge).child(ui::text(std::to_string(entry.messages.size())));
   badge = std::move(badge)
               .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
@@ -254,7 +254,7 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
                 on_click({e.up.position.x - 12 * z, e.up.position.y + 12 * z}, menu::click_press(e), w, a);
               });
   const std::size_t n = entry.messages.size();
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), "inbox-indicator-" + id_text,
+  return ui::AnyElement(ui::with_text_tooltip(std::move(badge), "inbox-indicator-" + id_text,
                                                   fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
 }
 
@@ -370,15 +370,15 @@ std::int64_t now_ms() {
 
 ui::AnyElement render_position_marker(ui::App& app, std::size_t number, bool first, bool last,
                                       std::optional<float> height) {
-  const blocks::Look look(app);
-  return position_marker(look.z, blocks::hsla(look.c().status_waiting()), number, first, last, height);
+  const ui::Look look(app);
+  return position_marker(look.z, ui::hsla(look.c().status_waiting()), number, first, last, height);
 }
 
 std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& entry) {
   using menu::MenuEntry;
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const float z = look.z;
-  const auto waiting = blocks::hsla(look.c().status_waiting());
+  const auto waiting = ui::hsla(look.c().status_waiting());
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::heading_item(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
   std::vector<HeldMessageRow> rows;
@@ -457,27 +457,27 @@ void open_chip_target(const ChipTarget& target, ui::Window& window, ui::App& app
 ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std::optional<std::string>& tool,
                                  const PartyDescription& party, std::optional<ChipTarget> target,
                                  const std::optional<std::string>& conversation_id) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   ui::AnyElement glyph = tool ? ui::make_agent_tool_logo(app, *tool, look.zoomed(16)) : ui::AnyElement(ui::div());
   if (conversation_id)
-    if (auto status = blocks::describe_conversation_by_id(app, *conversation_id, core::unix_millis(core::wall_now()))) {
+    if (auto status = ui::describe_conversation_by_id(app, *conversation_id, core::unix_millis(core::wall_now()))) {
       const std::string key = "inbox-glyph-" + id;
-      glyph = blocks::attach_element_tooltip(
+      glyph = ui::attach_element_tooltip(
           ui::AnyElement(ui::div().id(key).flex_row().items_center().child(std::move(glyph))), key,
           ui::PlaceHint::build_tooltip(std::move(status->name), std::move(status->phrase)));
     }
   auto text = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).flex_shrink(1);
   if (party.number)
     text = std::move(text).child(
-        ui::div().flex_none().font_weight(400).text_color(blocks::hsla(c.fg_faint())).child(ui::text(*party.number)));
+        ui::div().flex_none().font_weight(400).text_color(ui::hsla(c.fg_faint())).child(ui::text(*party.number)));
   text = std::move(text).child(ui::div().min_w(ui::px(0)).child(ui::text(party.label).truncate()));
   const std::string chip_id = "waiting-agent-" + id;
-  auto chip = blocks::render_glyph_pill(app, chip_id, std::move(glyph), ui::AnyElement(std::move(text)), false)
+  auto chip = ui::render_glyph_pill(app, chip_id, std::move(glyph), ui::AnyElement(std::move(text)), false)
                   .text_size(look.px(13));
   if (!target) return ui::AnyElement(std::move(chip));
-  chip = std::move(chip).cursor_pointer().hover(ui::HoverStyle().bg(blocks::hsla(c.hover())));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(chip), chip_id, "Go to tab")
+  chip = std::move(chip).cursor_pointer().hover(ui::HoverStyle().bg(ui::hsla(c.hover())));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(chip), chip_id, "Go to tab")
                             .on_click([target = *target](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                               open_chip_target(target, w, a);
                             }));
@@ -518,7 +518,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
   {
     const InboxEntry& entry = waiting.entry;
     const InboxMessage& message = waiting.message;
-    const blocks::Look look(app);
+    const ui::Look look(app);
     const auto& c = look.c();
     d.width = look.zoomed(620);
     const auto sender_party =
@@ -549,14 +549,14 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                     .gap(look.px(6))
                     .text_size(look.px(12))
                     .font_weight(400)
-                    .text_color(blocks::hsla(c.fg_subtle()));
+                    .text_color(ui::hsla(c.fg_subtle()));
     if (queue)
       meta = std::move(meta)
                  .child(render_position_marker(app, position, true, true, look.zoomed(0)))
                  .child(ui::text(*queue))
-                 .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("\u00b7")));
+                 .child(ui::div().text_color(ui::hsla(c.fg_faint())).child(ui::text("\u00b7")));
     meta = std::move(meta)
-               .child(blocks::make_icon("clock", look.zoomed(12), blocks::hsla(c.fg_faint())))
+               .child(ui::make_icon("clock", look.zoomed(12), ui::hsla(c.fg_faint())))
                .child(ui::text(queue ? queued : with_clock(queued, clock_time(message.created_at))));
     d.title = ui::div()
                   .w_full()
@@ -571,7 +571,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                              .truncate()
                              .text_size(look.px(13))
                              .font_weight(500)
-                             .text_color(blocks::hsla(c.fg()))
+                             .text_color(ui::hsla(c.fg()))
                              .child(ui::text("Message from " + sender)))
                   .child(std::move(meta));
     auto route = ui::div()
@@ -582,7 +582,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                      .child(render_party_chip(app, "sender", sender_party.tool, sender_party,
                                               first_inbox_target({message.from.pane_id, message.from.conversation_id}),
                                               message.from.conversation_id))
-                     .child(blocks::make_icon("chevron", look.zoomed(12), blocks::hsla(c.fg_faint())))
+                     .child(ui::make_icon("chevron", look.zoomed(12), ui::hsla(c.fg_faint())))
                      .child(render_party_chip(app, "recipient", recipient_party.tool, recipient_party,
                                               first_inbox_target({entry.pane_id, entry.conversation_id, entry.tab_id}),
                                               entry.conversation_id));
@@ -594,9 +594,9 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                    .track_scroll(scroll)
                    .max_h(look.px(320))
                    .border_1()
-                   .border_color(blocks::hsla(c.line()))
+                   .border_color(ui::hsla(c.line()))
                    .rounded(look.px(8))
-                   .bg(blocks::hsla(c.panel()))
+                   .bg(ui::hsla(c.panel()))
                    .py(look.px(8))
                    .px(look.px(12))
                    .flex_col()
@@ -617,8 +617,8 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                               .items_center()
                               .gap(look.px(6))
                               .text_size(look.px(12))
-                              .text_color(blocks::hsla(c.fg_subtle()))
-                              .child(blocks::make_icon("status-waiting", look.zoomed(14), blocks::hsla(c.status_waiting())))
+                              .text_color(ui::hsla(c.fg_subtle()))
+                              .child(ui::make_icon("status-waiting", look.zoomed(14), ui::hsla(c.status_waiting())))
                               .child(ui::text(state::held_messages::describe_delivery(
                                   entry.delivery, entry.resets_at, static_cast<double>(now_ms) / 1000.0))))
                    .child(ui::kit::button("waiting-discard", "Discard").ghost().on_click(

@@ -15,7 +15,7 @@
 
 namespace views::library {
 
-using blocks::hsla;
+using ui::hsla;
 
 LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
                              LibraryOpen open_item, std::string hint, ui::Window& window,
@@ -49,7 +49,7 @@ void LibrarySearch::show_in_window(const ui::View<LibrarySearch>& search, ui::Wi
 
 void build_library_search_dialog(const ui::View<LibrarySearch>& search, const std::shared_ptr<bool>& focused,
                                  ui::kit::Dialog& d, ui::Window& window, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   if (focused && !*focused) {
     *focused = true;
     app.update_in(search, &window, [&](LibrarySearch& s, ui::Context<LibrarySearch>&) { s.focus_input(window, app); });
@@ -124,7 +124,7 @@ std::size_t LibrarySearch::render_result_rows(const std::vector<const records::L
 }
 
 ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const auto found = matches();
   // The highlight never points past the last result shown.
@@ -147,7 +147,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
                  .flex_row()
                  .items_center()
                  .gap(look.px(8))
-                 .child(blocks::make_icon("search", 14 * look.z, hsla(c.fg_subtle())))
+                 .child(ui::make_icon("search", 14 * look.z, hsla(c.fg_subtle())))
                  .child(ui::div().flex_grow(1).child(ui::kit::text_input(input_).id("library-search-input").appearance(false))))
       .child(std::move(list));
 }

@@ -12,7 +12,7 @@
 #include "records/tabs.hpp"
 
 // The one vocabulary every view that shows an agent uses for it: the state it is in (one enum,
-// classified here from the host's records, drawn by `views::blocks::make_row_state_icon`), its
+// classified here from the host's records, drawn by `views::ui::make_row_state_icon`), its
 // name, a one-line status phrase, the wording of a wait for a build slot or a background command,
 // and the counts of several agents. Plain text builders; the caller passes the current time
 // (milliseconds since the Unix epoch).

@@ -9,7 +9,7 @@
 // towards a new target from wherever it stands.
 namespace views::notices {
 
-struct AnimationTrack : common::Transition {
+struct AnimationTrack : ui::Transition {
   static AnimationTrack at(float value, core::Instant now) {
     AnimationTrack t;
     t.start = now;

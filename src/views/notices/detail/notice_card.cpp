@@ -307,7 +307,7 @@ void NoticeCard::begin_press(ui::Point position, ui::Context<NoticeCard>& cx) {
 
 void NoticeCard::drag_to(ui::Point position, ui::Context<NoticeCard>& cx) {
   if (!swipe_.pressed_at || swipe_.thrown) return;
-  const float z = blocks::Look(cx.app()).z;
+  const float z = ui::Look(cx.app()).z;
   const float dx = (position.x - swipe_.press_position.x) / z, dy = (position.y - swipe_.press_position.y) / z;
   if (swipe_.axis == SwipeAxis::Undecided) {
     if (std::fabs(dx) < 4 && std::fabs(dy) < 4) return;
@@ -340,7 +340,7 @@ void NoticeCard::end_press(ui::Context<NoticeCard>& cx) {
 ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& cx) {
   const CardAgent agent = find_agent(cx.app());
   if (std::holds_alternative<std::monostate>(agent)) return ui::div();
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const bool focused = reply_input_focused(window, cx.app());
   const bool expanded = hovered_ || focused;
@@ -371,11 +371,11 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   });
 
   // Header.
-  auto badge = blocks::make_finished_or_status_icon(cx.app(), records::AgentActivity::Blocked, !needs_you_, 9);
-  auto mark = blocks::make_icon_with_badge(cx.app(), ui::make_agent_tool_logo(cx.app(), tool, 14),
-                                           std::move(badge), blocks::hsla(c.menu()), std::nullopt, 1);
+  auto badge = ui::make_finished_or_status_icon(cx.app(), records::AgentActivity::Blocked, !needs_you_, 9);
+  auto mark = ui::make_icon_with_badge(cx.app(), ui::make_agent_tool_logo(cx.app(), tool, 14),
+                                           std::move(badge), ui::hsla(c.menu()), std::nullopt, 1);
   auto dismiss_button =
-      blocks::render_square_icon_button(cx.app(), "notice-dismiss", "close", look.px(24))
+      ui::render_square_icon_button(cx.app(), "notice-dismiss", "close", look.px(24))
           .mt(look.px(-4))
           .mr(look.px(-6))
           .mb(look.px(-4))
@@ -390,12 +390,12 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                     .gap(ui::rems(0.5f))
                     .text_size(look.px(13))
                     .font_weight(500)
-                    .text_color(blocks::hsla(hovered_ ? c.accent() : c.fg()))
+                    .text_color(ui::hsla(hovered_ ? c.accent() : c.fg()))
                     .child(std::move(mark))
                     .child(ui::div()
                                .id("notice-state")
                                .flex_none()
-                               .text_color(blocks::hsla(needs_you_ ? c.warning() : c.fg_muted()))
+                               .text_color(ui::hsla(needs_you_ ? c.warning() : c.fg_muted()))
                                .child(ui::text(needs_you_ ? "Needs you" : "Finished")))
                     .child(ui::div()
                                .id("notice-title")
@@ -439,24 +439,24 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                      .items_center()
                      .gap(ui::rems(0.25f))
                      .overflow_hidden()
-                     .text_color(blocks::hsla(c.fg_faint()));
+                     .text_color(ui::hsla(c.fg_faint()));
     if (place->workspace_name) {
       // The workspace as the sidebar draws it: its own icon when it has one, else its initial.
       std::optional<records::IconAppearance> appearance;
       for (const auto& w : sidebar.workspaces())
         if (place->workspace_id && w.id == *place->workspace_id) appearance = w.appearance;
       inner = std::move(inner)
-                  .child(common::make_icon_with_label(cx.app(), std::move(appearance), *place->workspace_name, look.zoomed(12)))
+                  .child(ui::make_icon_with_label(cx.app(), std::move(appearance), *place->workspace_name, look.zoomed(12)))
                   .child(ui::div().flex_none().child(ui::text("\u203a")));
     }
     // A worktree without a picture of its own shows its repository's.
     auto picture = place->owner ? entity_icon::picture_of(sidebar.find_space_icon_image(place->owner->id)) : std::nullopt;
-    inner = std::move(inner).child(common::render_space_label(cx.app(), place->owner, std::move(picture), key, look.zoomed(12), false));
+    inner = std::move(inner).child(ui::render_space_label(cx.app(), place->owner, std::move(picture), key, look.zoomed(12), false));
     if (place->branch) {
       inner = std::move(inner)
                   .child(ui::div().flex_none().child(ui::text("\u203a")))
-                  .child(ui::div().max_w(look.px(140)).child(common::render_branch_chip(
-                      cx.app(), common::BranchRef{*place->branch, place->space->path}, key, look.zoomed(12), false)));
+                  .child(ui::div().max_w(look.px(140)).child(ui::render_branch_chip(
+                      cx.app(), ui::BranchRef{*place->branch, place->space->path}, key, look.zoomed(12), false)));
     }
     card = std::move(card).child(ui::div()
                                      .mt(look.px(2))
@@ -464,22 +464,22 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                                      .items_center()
                                      .gap(ui::rems(0.25f))
                                      .text_size(look.px(12))
-                                     .text_color(blocks::hsla(c.fg_faint()))
-                                     .child(blocks::with_text_tooltip(std::move(inner).id(key + "-place"),
+                                     .text_color(ui::hsla(c.fg_faint()))
+                                     .child(ui::with_text_tooltip(std::move(inner).id(key + "-place"),
                                                                       key + "-place-tip", place->path_text)));
   }
 
   // Command.
   if (command) {
     card = std::move(card).child(
-        blocks::with_text_tooltip(ui::div()
+        ui::with_text_tooltip(ui::div()
                                       .id("notice-command")
                                       .mt(ui::rems(0.5f))
                                       .truncate()
                                       .font_family("JetBrainsMono Nerd Font")
                                       .text_size(look.px(12))
                                       .line_height(look.px(20))
-                                      .text_color(blocks::hsla(c.fg_muted()))
+                                      .text_color(ui::hsla(c.fg_muted()))
                                       .child(ui::text(command->one_line)),
                                   "notice-command-" + agent_id_, command->whole));
   }
@@ -493,7 +493,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                                        .truncate()
                                        .text_size(look.px(12))
                                        .line_height(look.px(20))
-                                       .text_color(blocks::hsla(c.fg_subtle()))
+                                       .text_color(ui::hsla(c.fg_subtle()))
                                        .child(ui::text(*body)));
     }
   } else {
@@ -503,7 +503,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                                            .id("notice-summary")
                                            .text_size(look.px(12))
                                            .line_height(look.px(20))
-                                           .text_color(blocks::hsla(c.fg_subtle()))
+                                           .text_color(ui::hsla(c.fg_subtle()))
                                            .child(ui::text(*summary)));
     if (body)
       column = std::move(column).child(ui::div()
@@ -512,7 +512,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                                            .overflow_y_scroll()
                                            .text_size(look.px(12))
                                            .line_height(look.px(20))
-                                           .text_color(blocks::hsla(c.fg_subtle()))
+                                           .text_color(ui::hsla(c.fg_subtle()))
                                            .child(ui::div().line_clamp(6).child(ui::text(*body))));
     if (summary || body) card = std::move(card).child(std::move(column));
   }
@@ -520,8 +520,8 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   // Allow / Deny.
   if (expanded && answer_mode) {
     auto pill = [&](std::string id, std::string label, bool accent, bool allow) {
-      auto b = blocks::render_button(cx.app(), std::move(id), std::nullopt, std::move(label),
-                                     accent ? blocks::ButtonStyle::Accent : blocks::ButtonStyle::Control);
+      auto b = ui::render_button(cx.app(), std::move(id), std::nullopt, std::move(label),
+                                     accent ? ui::ButtonStyle::Accent : ui::ButtonStyle::Control);
       if (!answered_) {
         b = std::move(b).cursor(ui::Cursor::PointingHand).on_click(cx.listener(
             [allow](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
@@ -545,9 +545,9 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   // Reply.
   if (expanded && reply_visible) {
     // Ready to send: an accent disc that brightens under the pointer; else a bare, quiet arrow.
-    const ui::Hsla send_hover = send_ready ? blocks::hsla(c.accent_bright()) : ui::Hsla{0, 0, 0, 0};
-    auto send = blocks::build_icon_button(look, {"notice-send", "arrow-up",
-                                                     blocks::hsla(send_ready ? c.on_accent() : c.fg_faint()), 24, 12,
+    const ui::Hsla send_hover = send_ready ? ui::hsla(c.accent_bright()) : ui::Hsla{0, 0, 0, 0};
+    auto send = ui::build_icon_button(look, {"notice-send", "arrow-up",
+                                                     ui::hsla(send_ready ? c.on_accent() : c.fg_faint()), 24, 12,
                                                      std::nullopt, true, true, send_hover})
                     .cursor(ui::Cursor::PointingHand)
                     .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window& w,
@@ -555,15 +555,15 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                       w.stop_propagation();
                       card.send_reply(w, ccx);
                     }));
-    if (send_ready) send = std::move(send).bg(blocks::hsla(c.accent()));
+    if (send_ready) send = std::move(send).bg(ui::hsla(c.accent()));
     card = std::move(card).child(ui::div()
                                      .id("notice-reply")
                                      .mt(ui::rems(0.5f))
                                      .h(look.px(32))
                                      .rounded_full()
                                      .border_1()
-                                     .border_color(blocks::hsla(focused ? c.accent() : c.line()))
-                                     .bg(blocks::hsla(c.control()))
+                                     .border_color(ui::hsla(focused ? c.accent() : c.line()))
+                                     .bg(ui::hsla(c.control()))
                                      .pl(ui::rems(0.75f))
                                      .pr(ui::rems(0.25f))
                                      .flex_row()
@@ -583,7 +583,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                                      .id("notice-error")
                                      .mt(ui::rems(0.5f))
                                      .text_size(look.px(12))
-                                     .text_color(blocks::hsla(c.danger()))
+                                     .text_color(ui::hsla(c.danger()))
                                      .child(ui::text(*error_)));
   }
 

@@ -9,8 +9,8 @@
 
 namespace views::onboarding {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::Div render_section_heading(ui::App& app, std::string title, std::string trailing) {
   const Look look(app);
@@ -112,7 +112,7 @@ ui::Div render_summary_value(ui::App& app, std::string text) {
 }
 
 ui::AnyElement render_code_cell(ui::App& app, std::string_view character) {
-  return blocks::render_pairing_code_char(app, character);
+  return ui::render_pairing_code_char(app, character);
 }
 
 ui::AnyElement new_qr_canvas(ui::App& app, std::shared_ptr<const QrModules> modules, float side) {

@@ -128,7 +128,7 @@ class AgentsKanban {
   // A click on a card selects it and opens it, when it is still on the board.
   void on_card_click(const std::string& card_id, ui::Context<AgentsKanban>& cx);
   // The lock a card shows while it follows its agent, with the tooltip saying so.
-  static ui::AnyElement render_lock_piece(const std::string& card_id, const blocks::Look& look);
+  static ui::AnyElement render_lock_piece(const std::string& card_id, const ui::Look& look);
   void open_card_agent(std::size_t agent, ui::Context<AgentsKanban>& cx);
   // An agent row of a card: the row's agent opens, and the card beneath does not take the click.
   void on_agent_row_click(std::size_t agent, ui::Window& window, ui::Context<AgentsKanban>& cx);
@@ -161,7 +161,7 @@ class AgentsKanban {
   // issues while `issues_known` is off, nor for the others while `agents_known` is); the "Needs you" header fades `flash` over itself when the
   // page holds one for it. Drawn in the current theme's colours.
   static ui::AnyElement render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
-                                             std::optional<blocks::Flash> flash, bool issues_known = true, bool agents_known = true);
+                                             std::optional<ui::Flash> flash, bool issues_known = true, bool agents_known = true);
 
   const std::vector<ab::BoardColumn>& columns() const { return columns_; }
   const std::vector<ab::BoardAgent>& agents() const { return agents_; }
@@ -214,7 +214,7 @@ class AgentsKanban {
   std::size_t rebuilds_ = 0;
   // The scroll area over the columns, and what each column body knows of its cards' heights.
   ui::ScrollHandle scroll_;
-  std::unordered_map<std::string, std::shared_ptr<blocks::LazyList>> lazy_;
+  std::unordered_map<std::string, std::shared_ptr<ui::LazyList>> lazy_;
 };
 
 // The question a drop on "Done" asks first: `title` and `detail` over the note that Done and

@@ -9,8 +9,8 @@
 namespace views::pages::agents_kanban {
 
 namespace {
-ui::AnyElement line(const blocks::Look& look, std::string text, float size, const theme::Color& color, bool strong = false) {
-  auto d = ui::div().text_size(look.px(size)).text_color(blocks::hsla(color));
+ui::AnyElement line(const ui::Look& look, std::string text, float size, const theme::Color& color, bool strong = false) {
+  auto d = ui::div().text_size(look.px(size)).text_color(ui::hsla(color));
   if (strong) d = std::move(d).font_weight(500);
   return std::move(d).child(ui::text(std::move(text)).whitespace_normal());
 }
@@ -23,7 +23,7 @@ void open_issue_close_dialog(IssueCloseRequest request, ui::Window& window) {
 
 void build_issue_close_dialog(const std::shared_ptr<const IssueCloseRequest>& req, ui::kit::Dialog& d, ui::Window&,
                               ui::App& a) {
-  const blocks::Look look(a);
+  const ui::Look look(a);
   const auto& c = look.c();
   d.width = 520 * look.z;
   d.close_button = false;

@@ -25,8 +25,8 @@
 
 namespace views::pages::agents_kanban {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<AgentsKanban>;
 
 namespace {
@@ -37,7 +37,7 @@ class CardGhost {
   static constexpr std::string_view kTypeName = "KanbanCardGhost";
   explicit CardGhost(std::string label) : label_(std::move(label)) {}
   ui::AnyElement render(ui::Window&, ui::Context<CardGhost>& cx) {
-    return blocks::render_drag_chip(cx.app(), label_, {blocks::DragChipKind::Menu, "kanban-ghost", true});
+    return ui::render_drag_chip(cx.app(), label_, {ui::DragChipKind::Menu, "kanban-ghost", true});
   }
 
  private:
@@ -78,35 +78,35 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
       const auto snapshot = state::agent_status::conversation_snapshot(cv);
       const bool waits = cv.activity == records::AgentActivity::Idle && cv.waiting &&
                          (cv.waiting->kind == records::WaitingKind::Queued || cv.waiting->kind == records::WaitingKind::Background);
-      badge = waits ? blocks::render_agent_status_icon(app, cv.waiting->kind, badge_size)
-                    : blocks::make_finished_or_status_icon(app, cv.activity, snapshot.done_not_seen, badge_size);
+      badge = waits ? ui::render_agent_status_icon(app, cv.waiting->kind, badge_size)
+                    : ui::make_finished_or_status_icon(app, cv.activity, snapshot.done_not_seen, badge_size);
       label = state::labels::display_label(cv);
       status = state::agent_status::describe_row(std::string_view(cv.seat), std::nullopt, snapshot, now);
     } else if (shell != k.terminal_agents_.end()) {
       logo = ui::make_agent_tool_logo(app, shell->tool, logo_size);
-      badge = blocks::make_agent_status_icon(app, shell->activity, badge_size);
+      badge = ui::make_agent_status_icon(app, shell->activity, badge_size);
       label = shell->make_display_name();
       state::agent_status::AgentStatusFacts snapshot;
       snapshot.activity = shell->activity;
       status = state::agent_status::describe_row(std::nullopt, std::string_view(shell->tool), snapshot, now);
     } else {
       // Gone from the host's lists: a plain bot, idle, nameless; a click still asks the board.
-      logo = blocks::make_icon("bot", logo_size, hsla(c.fg_subtle()));
-      badge = blocks::make_agent_status_icon(app, records::AgentActivity::Idle, badge_size);
+      logo = ui::make_icon("bot", logo_size, hsla(c.fg_subtle()));
+      badge = ui::make_agent_status_icon(app, records::AgentActivity::Idle, badge_size);
     }
     const std::string id = "kanban-agent-" + agent.id;
     auto marker = ui::div()
                       .id(id)
                       .flex_none()
                       .cursor_pointer()
-                      .child(blocks::make_icon_with_badge(app, std::move(logo), std::move(badge), hsla(c.panel()), std::nullopt, 1))
+                      .child(ui::make_icon_with_badge(app, std::move(logo), std::move(badge), hsla(c.panel()), std::nullopt, 1))
                       .on_click([weak, index](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                         w.stop_propagation();
                         (void)weak.update_in(a, w, [&](AgentsKanban& board, Cx& bcx) { board.open_card_agent(index, bcx); });
                       });
     ui::kit::TooltipBuilder tip = status ? ui::PlaceHint::build_tooltip(label, status->name + " · " + status->phrase)
                                          : ui::PlaceHint::build_tooltip(label, "");
-    return blocks::attach_element_tooltip(ui::AnyElement(std::move(marker)), id, std::move(tip));
+    return ui::attach_element_tooltip(ui::AnyElement(std::move(marker)), id, std::move(tip));
   }
   return std::nullopt;
 }
@@ -141,7 +141,7 @@ struct KanbanRender {
         const auto done = static_cast<std::uint64_t>(
             std::ranges::count_if(conversation->steps, [](const auto& s) { return s.done; }));
         inner = std::move(inner)
-                    .child(blocks::make_progress_ring(cx.app(), done, conversation->steps.size(), 12))
+                    .child(ui::make_progress_ring(cx.app(), done, conversation->steps.size(), 12))
                     .child(ui::text(std::to_string(done) + "/" + std::to_string(conversation->steps.size())));
       }
       // The last action reads as it does in the lists (its tool's chip, then the detail); without
@@ -204,7 +204,7 @@ struct KanbanRender {
       const auto& issue = k.issue_span()[*card.issue];
       auto head = ui::div().flex_row().items_center().gap(look.px(6));
       head = std::move(head)
-                 .child(blocks::make_icon(issues::priority_icon(issue.priority), look.zoomed(14), hsla(c().fg_subtle())))
+                 .child(ui::make_icon(issues::priority_icon(issue.priority), look.zoomed(14), hsla(c().fg_subtle())))
                  .child(sized_text(look, issue.identifier, 12, c().fg_subtle()));
       if (k.workspace_names_) {
         if (auto it = k.workspace_names_->find(issue.workspace_id); it != k.workspace_names_->end())
@@ -227,14 +227,14 @@ struct KanbanRender {
                                          .gap(look.px(4))
                                          .text_size(look.px(12))
                                          .text_color(hsla(c().fg_subtle()))
-                                         .child(blocks::make_icon("branch", look.zoomed(12), hsla(c().fg_subtle())))
+                                         .child(ui::make_icon("branch", look.zoomed(12), hsla(c().fg_subtle())))
                                          .child(ui::text(branch->name).truncate()));
           break;
         }
       }
     }
     if (auto it = k.row_motion_.flashes.find(card.key); it != k.row_motion_.flashes.end()) {
-      box = std::move(box).child(blocks::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
+      box = std::move(box).child(ui::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
                                                               {it->second.generation, order::row_motion::flash_color_kind(it->second.kind)},
                                                               cx.app().reduced_motion()));
     }
@@ -301,11 +301,11 @@ struct KanbanRender {
     }
     const std::size_t position = target ? k.drop_target_->position : 0;
     auto& lazy = k.lazy_[body_id];
-    if (!lazy) lazy = std::make_shared<blocks::LazyList>();
+    if (!lazy) lazy = std::make_shared<ui::LazyList>();
     // The part in sight moves in steps: a wheel step back and forth builds the same cards. While
     // a card is dragged every pointer move renders the board again, so only what is near sight is
     // built; the cards further off keep their measured heights as stand-ins.
-    blocks::LazyPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id(), 256, k.dragged_ ? look.zoomed(120) : 0);
+    ui::LazyPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id(), 256, k.dragged_ ? look.zoomed(120) : 0);
     for (std::size_t i = 0; i < cards.size(); ++i) {
       if (!pass.build(cards[i]->key)) continue;
       if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
@@ -353,8 +353,8 @@ struct KanbanRender {
                                   .text_color(hsla(c().fg_subtle()))
                                   .cursor_pointer()
                                   .hover(ui::HoverStyle{}.bg(hsla(c().hover())))
-                                  .child(blocks::make_caret_icon(cx.app(), k.idle_open_))
-                                  .child(blocks::make_agent_status_icon(cx.app(), records::AgentActivity::Idle, 12))
+                                  .child(ui::make_caret_icon(cx.app(), k.idle_open_))
+                                  .child(ui::make_agent_status_icon(cx.app(), records::AgentActivity::Idle, 12))
                                   .child(ui::text("Idle"))
                                   .child(ui::text(std::to_string(idle.size())))
                                   .on_click(cx.listener([](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
@@ -381,15 +381,15 @@ struct KanbanRender {
     const auto count = ab::running_count(live, k.settings_.board_agent_limit);
     ui::AnyElement count_element = k.agents_known_ ? sized_text(look, count.text, 12, c().fg_subtle()) : ui::AnyElement();
     if (count.tooltip && k.agents_known_) {
-      count_element = blocks::with_text_tooltip(ui::div()
+      count_element = ui::with_text_tooltip(ui::div()
                                                     .id("kanban-wip")
                                                     .text_size(look.px(12))
                                                     .text_color(hsla(count.warning ? c().warning() : c().fg_subtle()))
                                                     .child(ui::text(count.text)),
                                                 "kanban-wip", *count.tooltip);
     }
-    auto lanes_button = blocks::render_button(cx.app(), "kanban-lanes", "space", "Swimlanes by space",
-                                              k.lanes_ ? blocks::ButtonStyle::Selected : blocks::ButtonStyle::ControlBordered)
+    auto lanes_button = ui::render_button(cx.app(), "kanban-lanes", "space", "Swimlanes by space",
+                                              k.lanes_ ? ui::ButtonStyle::Selected : ui::ButtonStyle::ControlBordered)
                             .on_click(cx.listener([](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
                               board.toggle_lanes(bcx);
                             }));
@@ -409,9 +409,9 @@ struct KanbanRender {
   }
 
   ui::AnyElement column_headers() {
-    std::optional<blocks::Flash> flash;
+    std::optional<ui::Flash> flash;
     if (auto it = k.row_motion_.flashes.find("column:needs-you"); it != k.row_motion_.flashes.end())
-      flash = blocks::Flash{it->second.generation, order::row_motion::flash_color_kind(it->second.kind)};
+      flash = ui::Flash{it->second.generation, order::row_motion::flash_color_kind(it->second.kind)};
     // The headers move sideways with their columns but stay at the top while the cards scroll up
     // under them: among hundreds of cards they still say which column is which.
     auto row = ui::div()
@@ -463,8 +463,8 @@ struct KanbanRender {
 };
 
 ui::AnyElement AgentsKanban::render_lock_piece(const std::string& card_id, const Look& look) {
-  return blocks::with_text_tooltip(
-      ui::div().id("kanban-lock-" + card_id).flex_none().child(blocks::make_icon("lock", look.zoomed(12), hsla(look.c().fg_faint()))),
+  return ui::with_text_tooltip(
+      ui::div().id("kanban-lock-" + card_id).flex_none().child(ui::make_icon("lock", look.zoomed(12), hsla(look.c().fg_faint()))),
       "kanban-lock-" + card_id, "This card follows its agent: open it, send it a message or stop it.");
 }
 
@@ -489,14 +489,14 @@ void render_columns(std::span<const ab::ColumnKind> kinds, const LaneKey& lane, 
 }
 
 ui::AnyElement AgentsKanban::render_column_header(ui::App& app, ab::ColumnKind column, std::span<const ab::BoardColumn> columns,
-                                                  std::optional<blocks::Flash> flash, bool issues_known,
+                                                  std::optional<ui::Flash> flash, bool issues_known,
                                                   bool agents_known) {
   const auto index = static_cast<std::size_t>(column);
   std::optional<std::uint64_t> count = index < columns.size() ? columns[index].cards.size() + columns[index].idle_cards.size() : 0;
   // Only issues stand in these two: with none known, their count is not known either.
   const bool issues_only = column == ab::ColumnKind::Backlog || column == ab::ColumnKind::Todo;
   if (issues_only ? !issues_known : !agents_known) count.reset();
-  return blocks::render_column_header(app, static_cast<std::uint8_t>(column), count,
+  return ui::render_column_header(app, static_cast<std::uint8_t>(column), count,
                                       column == ab::ColumnKind::NeedsYou ? flash : std::nullopt);
 }
 
@@ -527,7 +527,7 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
   // can show.
   std::optional<ui::AnyElement> issues_failed;
   if (!issues_ && issues_failure_)
-    issues_failed = blocks::render_load_failed(
+    issues_failed = ui::render_load_failed(
         cx.app(), "the issues", *issues_failure_,
         cx.listener([](AgentsKanban&, const ui::ClickEvent&, ui::Window&, Cx&) {
           // The issues come with the owner's lists: its loop fetches them again on this bump.
@@ -538,7 +538,7 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
   if (empty && issues_failed) return std::move(root).child(std::move(*issues_failed));
   if (empty) {
     return std::move(root).child(
-        ui::div().id("kanban-empty").size_full().flex_col().items_center().justify_center().child(blocks::render_empty_state(
+        ui::div().id("kanban-empty").size_full().flex_col().items_center().justify_center().child(ui::render_empty_state(
             cx.app(), "board", "Nothing on the board",
             {"Issues of this workspace and the agents working on them show here, one column per state."}, {})));
   }

@@ -19,8 +19,8 @@ namespace views::pages::app_settings {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::Div row_texts(const Look& look, std::string title, std::string description, std::optional<ui::AnyElement> mark = {}) {
   const auto& c = look.c();
@@ -107,7 +107,7 @@ ui::AnyElement info_mark(const Look& look, std::string id, std::string tip) {
                   .flex_row()
                   .items_center()
                   .justify_center()
-                  .child(blocks::make_icon("info", look.zoomed(14), hsla(look.c().fg_faint())));
+                  .child(ui::make_icon("info", look.zoomed(14), hsla(look.c().fg_faint())));
   return ui::AnyElement(ui::kit::with_tooltip(id + "-tip", ui::AnyElement(std::move(mark)), ui::kit::text_tooltip(std::move(tip))));
 }
 
@@ -217,7 +217,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   if (capacity && in_use) {
     auto chips = ui::div().id("limit-capacity").flex_row().flex_wrap().items_stretch().gap(look.px(6));
     for (const auto& tile : state::capacity::capacity_rows(*capacity))
-      chips = std::move(chips).child(blocks::render_capacity_tile(cx.app(), tile));
+      chips = std::move(chips).child(ui::render_capacity_tile(cx.app(), tile));
     // The recommendation those facts give: a tile of the same shape on the active control colour.
     auto recommended = ui::div()
                            .flex_col()

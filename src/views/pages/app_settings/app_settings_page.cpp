@@ -36,8 +36,8 @@ namespace views::pages::app_settings {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using records::ThemeBase;
 using records::ThemeMode;
 
@@ -72,9 +72,9 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
       section_(section),
       agent_ask_path_(std::move(agent_ask_path)),
       ask_agent_(state::page_prefs::load_agent_ask_flag(agent_ask_path_)) {
-  storage_input_ = common::make_form_input(cx.app(), "");
-  limit_input_ = common::make_form_input(cx.app(), "");
-  theme_filter_input_ = common::make_form_input(cx.app(), "Filter themes");
+  storage_input_ = ui::make_form_input(cx.app(), "");
+  limit_input_ = ui::make_form_input(cx.app(), "");
+  theme_filter_input_ = ui::make_form_input(cx.app(), "Filter themes");
   const auto trimmed = [](std::string_view typed, std::string_view saved) { return core::trim(typed) == saved; };
   storage_draft_ = drafts::FieldDraft("setting:storage-folder", "the storage folder", trimmed);
   limit_draft_ = drafts::FieldDraft("setting:agent-limit", "the agent limit", trimmed);
@@ -306,7 +306,7 @@ void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) 
 
 void AppSettingsPage::on_app_mode_option(bool disabled, records::AppMode mode, ui::Context<AppSettingsPage>& cx) {
   if (disabled) return;
-  views::common::set_app_mode(mode, cx.app());
+  views::ui::set_app_mode(mode, cx.app());
   cx.notify();
 }
 
@@ -509,9 +509,9 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   const auto page = page_for_section(section_);
   auto weak = cx.weak_view();
 
-  std::vector<common::Crumb> crumbs;
+  std::vector<ui::Crumb> crumbs;
   auto crumb = [&](std::string label, std::optional<AppSettingsSection> target) {
-    common::Crumb out{std::move(label), {}};
+    ui::Crumb out{std::move(label), {}};
     if (target)
       out.action = [weak, section = *target](ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
@@ -566,8 +566,8 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       .id("app-settings")
       .size_full()
       .flex_col()
-      .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement()))
-      .child(blocks::render_scroll_area("app-settings-scroll", scroll_handle_, std::move(children)));
+      .child(ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement()))
+      .child(ui::render_scroll_area("app-settings-scroll", scroll_handle_, std::move(children)));
 }
 
 }  // namespace views::pages::app_settings

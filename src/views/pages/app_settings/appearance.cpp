@@ -22,16 +22,16 @@ namespace views::pages::app_settings {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
-using blocks::ThemeCardEntry;
+using ui::hsla;
+using ui::Look;
+using ui::ThemeCardEntry;
 using records::ThemeMode;
 
 constexpr std::string_view kCustomLabel = "Custom";
 constexpr std::string_view kCustomDescription = "Your own colors, kept on this computer";
 
-std::shared_ptr<const blocks::ThemeChoice> choose_on(ui::WeakView<AppSettingsPage> weak) {
-  return std::make_shared<const blocks::ThemeChoice>([weak](const ThemeMode& mode, ui::Window& w, ui::App& a) {
+std::shared_ptr<const ui::ThemeChoice> choose_on(ui::WeakView<AppSettingsPage> weak) {
+  return std::make_shared<const ui::ThemeChoice>([weak](const ThemeMode& mode, ui::Window& w, ui::App& a) {
     (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.choose_theme(mode, pcx); });
   });
 }
@@ -195,7 +195,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
       for (const auto& row : group.rows)
         entries.push_back({ThemeMode::of_gallery(row.position), std::string(row.label), std::string(row.description)});
       groups = std::move(groups).child(
-          blocks::render_gallery_group(app, group.label, entries, theme_.mode, columns, choose, &theme_.custom));
+          ui::render_gallery_group(app, group.label, entries, theme_.mode, columns, choose, &theme_.custom));
     }
     grouped.body = ui::AnyElement(std::move(groups));
     sections.push_back(std::move(grouped));
@@ -229,7 +229,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, u
   const Look look(app);
   const std::size_t columns = gallery_columns(window.viewport_size().width);
   ui::AnyElement list = render_theme_gallery(theme_filter_input_.read(app).text(), columns, cx);
-  auto search = blocks::render_search_field(app, theme_filter_input_).w(look.px(288)).max_w(ui::relative(1.0f));
+  auto search = ui::render_search_field(app, theme_filter_input_).w(look.px(288)).max_w(ui::relative(1.0f));
   std::vector<ui::AnyElement> card_rows;
   card_rows.push_back(ui::AnyElement(
       ui::div().id("themes-gallery").flex_col().py(ui::rems(1)).gap(ui::rems(1)).child(std::move(search)).child(std::move(list))));

@@ -13,8 +13,8 @@ namespace views::pages::app_settings {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using settings::ChoiceOption;
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace views::pages::app_settings {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 const std::vector<settings::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "On"}};
 

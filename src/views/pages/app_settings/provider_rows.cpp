@@ -10,8 +10,8 @@
 
 namespace views::pages::app_settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -137,21 +137,21 @@ ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& 
   // A pill's click is its own: the row under it does not open or close.
   if (pills.copy_install)
     actions = std::move(actions).child(
-        blocks::render_button(app, "provider-copy-" + tool, "copy", "Copy install", blocks::ButtonStyle::ControlBordered)
+        ui::render_button(app, "provider-copy-" + tool, "copy", "Copy install", ui::ButtonStyle::ControlBordered)
             .on_click([command = *provider.install](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
               w.stop_propagation();
               a.clipboard().write_text(command);
             }));
   if (pills.sign_in)
     actions = std::move(actions).child(
-        blocks::render_button(app, "provider-sign-in-" + tool, std::nullopt, "Sign in", blocks::ButtonStyle::ControlBordered)
+        ui::render_button(app, "provider-sign-in-" + tool, std::nullopt, "Sign in", ui::ButtonStyle::ControlBordered)
             .on_click([tool, sign_in = context.start_provider_sign_in](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
               w.stop_propagation();
               if (sign_in) sign_in(tool, w, a);
             }));
   if (pills.docs)
     actions = std::move(actions).child(
-        blocks::render_button(app, "provider-docs-" + tool, std::nullopt, "Docs", blocks::ButtonStyle::Ghost)
+        ui::render_button(app, "provider-docs-" + tool, std::nullopt, "Docs", ui::ButtonStyle::Ghost)
             .on_click(views::ui::open_url_on_click(*provider.docs)));
 
   auto header = ui::div()

@@ -19,8 +19,8 @@ namespace views::pages::app_settings {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 constexpr std::string_view kDot = " \u00b7 ";
 
@@ -181,7 +181,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
                           .cursor_pointer()
                           .hover(ui::HoverStyle().bg(hsla(c.hover())))
                           .on_click(on_page([v = change.version](AppSettingsPage& p, auto& pcx) { p.toggle_change(v, pcx); }))
-                          .child(blocks::make_caret_icon(app, open))
+                          .child(ui::make_caret_icon(app, open))
                           .child(ui::div().text_size(look.px(13)).font_medium().text_color(hsla(c.fg())).child(ui::text(change.version)));
         if (auto date = release_date(change.published_at))
           header = std::move(header).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text(*date)));

@@ -24,8 +24,8 @@
 
 namespace views::pages::dashboard {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<DashboardPage>;
 using namespace std::chrono_literals;
 
@@ -163,14 +163,14 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   auto root = ui::div().id("page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
 
   if (!dashboard_) {
-    root = std::move(root).child(common::render_page_header(cx.app(), {common::Crumb{"Dashboard", nullptr}},
+    root = std::move(root).child(ui::render_page_header(cx.app(), {ui::Crumb{"Dashboard", nullptr}},
                                                             ui::AnyElement(), ui::AnyElement()));
     if (not_found_)
       return std::move(root).child(ui::div().id("dashboard-not-found").flex_1().min_h(ui::px(0)).child(
-          blocks::render_empty_state(cx.app(), "dashboard", "Dashboard not found", {"It may have been deleted."}, {})));
+          ui::render_empty_state(cx.app(), "dashboard", "Dashboard not found", {"It may have been deleted."}, {})));
     if (load_failure_)
       return std::move(root).child(ui::div().id("dashboard-failed-page").flex_1().min_h(ui::px(0)).child(
-          blocks::render_page_load_failed(cx.app(), "this dashboard", *load_failure_,
+          ui::render_page_load_failed(cx.app(), "this dashboard", *load_failure_,
                                      cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                        p.retry_load(pcx);
                                      }),
@@ -185,14 +185,14 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                                                : state::dashboards::format_updated_label(d.updated_at, now_ms());
   const bool can_refresh = !host_refreshing && !refreshing_;
 
-  auto refresh = blocks::render_button(cx.app(), "dashboard-refresh", std::nullopt, "Refresh",
-                                       blocks::ButtonStyle::ControlBordered);
+  auto refresh = ui::render_button(cx.app(), "dashboard-refresh", std::nullopt, "Refresh",
+                                       ui::ButtonStyle::ControlBordered);
   refresh = can_refresh ? std::move(refresh).on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w,
                                                                      Cx& pcx) { p.refresh(w, pcx); }))
                         : unavailable(std::move(refresh));
 
-  auto conversation = blocks::render_button(cx.app(), "dashboard-conversation", std::nullopt, "Open conversation",
-                                            blocks::ButtonStyle::ControlBordered);
+  auto conversation = ui::render_button(cx.app(), "dashboard-conversation", std::nullopt, "Open conversation",
+                                            ui::ButtonStyle::ControlBordered);
   ui::AnyElement conversation_button;
   if (d.conversation_id && conversation_live_) {
     conversation_button = std::move(conversation).on_click(
@@ -202,8 +202,8 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   } else {
     std::string why = d.conversation_id ? "The conversation it came from is archived."
                                         : "The conversation it came from is gone.";
-    conversation_button = blocks::TipDiv(unavailable(std::move(conversation)), "dashboard-conversation-tip",
-                                         ui::kit::text_tooltip(std::move(why)), blocks::TipRule::Element);
+    conversation_button = ui::TipDiv(unavailable(std::move(conversation)), "dashboard-conversation-tip",
+                                         ui::kit::text_tooltip(std::move(why)), ui::TipRule::Element);
   }
 
   // The subtitle stands in the header's status, which gives way before the dashboard's name does.
@@ -220,7 +220,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   // (U+202A..U+202E, U+2066..U+2069) is made inert with the rest of the line where the text is
   // laid out (core::make_one_line), so it cannot turn the title after it around.
   const std::string row_title = d.icon ? *d.icon + " " + d.title : d.title;
-  auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent)
+  auto open = ui::render_button(cx.app(), "dashboard-open", "open", "Open in browser", ui::ButtonStyle::Accent)
                   .on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                     p.open_in_browser(w, pcx);
                   }));
@@ -267,7 +267,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .flex_col()
                     .child(settings::render_settings_card(cx.app(), std::move(card_rows)));
   return std::move(root)
-      .child(common::render_page_header(cx.app(), {common::Crumb{d.title, nullptr}}, ui::AnyElement(), std::move(actions),
+      .child(ui::render_page_header(cx.app(), {ui::Crumb{d.title, nullptr}}, ui::AnyElement(), std::move(actions),
                                         ui::AnyElement(std::move(status))))
       .child(ui::div()
                  .id("dashboard-scroll")

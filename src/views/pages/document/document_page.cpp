@@ -23,7 +23,7 @@
 
 namespace views::pages::document {
 
-using blocks::hsla;
+using ui::hsla;
 using Cx = DocumentPage::Cx;
 using state::vault::VaultTreeNode;
 namespace doc = tasks::document;
@@ -156,9 +156,9 @@ void DocumentPage::follow_link(std::string target, Cx& cx) {
 }
 
 ui::AnyElement DocumentPage::render_folder_row(const VaultTreeNode& node, Cx& cx) {
-  blocks::ListingEntry entry{node.key, node.name, std::nullopt};
+  ui::ListingEntry entry{node.key, node.name, std::nullopt};
   if (node.kind == VaultTreeNode::Kind::Folder) entry.children = node.children.size();
-  return blocks::render_listing_row(cx.app(), entry,
+  return ui::render_listing_row(cx.app(), entry,
                                     [weak = cx.weak_view()](const std::string& path, ui::Window&, ui::App& app) {
                                       (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) { p.on_file_row_click(path, pcx); });
                                     });
@@ -169,7 +169,7 @@ void DocumentPage::on_file_row_click(const std::string& path, Cx& cx) {
 }
 
 ui::AnyElement DocumentPage::render_body(Cx& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   auto note = [&](std::string text) {
     return ui::AnyElement(ui::div().text_color(hsla(c.fg_subtle())).child(ui::text(std::move(text))));
@@ -189,7 +189,7 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
   // A folder is known from the tree alone: before it came, the folder is coming, not empty.
   if (kind == doc::FileKind::None && !tree_loaded_) {
     if (tree_failure_)
-      return blocks::render_load_failed(
+      return ui::render_load_failed(
           cx.app(), "the documents", *tree_failure_,
           [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::vault); },
           "document-tree-failed");
@@ -276,9 +276,9 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
       }
     });
   }
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
-  std::vector<common::Crumb> crumbs;
+  std::vector<ui::Crumb> crumbs;
   for (auto& crumb : document_crumbs(path_, names_))
     crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), path = crumb.path](ui::Window&, ui::App& app) {
                         (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) {
@@ -293,7 +293,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
           .flex_col()
           .bg(hsla(c.app()))
           .text_color(hsla(c.fg()))
-          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement()))
+          .child(ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement()))
           .child(ui::div()
                      .id("document-scroll")
                      .flex_1()

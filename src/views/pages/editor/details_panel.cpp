@@ -29,7 +29,7 @@
 namespace views::pages::editor {
 
 using Cx = EditorPage::Cx;
-using blocks::hsla;
+using ui::hsla;
 namespace outline = state::document_outline;
 
 namespace {
@@ -41,7 +41,7 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : ms;
 }
 
-ui::AnyElement plain_value(const blocks::Look& look, std::string id, std::string text) {
+ui::AnyElement plain_value(const ui::Look& look, std::string id, std::string text) {
   return ui::AnyElement(ui::div()
                             .id(std::move(id))
                             .flex_row()
@@ -63,25 +63,25 @@ std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(
 }  // namespace
 
 std::optional<ui::AnyElement> next_backlink_document_row(const std::optional<records::DocumentBacklinks>& backlinks,
-                                                         std::size_t& position, const blocks::Look& look,
+                                                         std::size_t& position, const ui::Look& look,
                                                          const ui::WeakView<EditorPage>& page) {
   if (!backlinks || position >= backlinks->documents.size()) return std::nullopt;
   const std::size_t i = position++;
   const auto& d = backlinks->documents[i];
-  auto icon = ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(look.c().fg_subtle())));
-  return ui::AnyElement(blocks::render_link_row(look, fmt::format("details-back-{}", i), std::move(icon), d.title)
+  auto icon = ui::AnyElement(ui::make_icon("document", look.zoomed(14), hsla(look.c().fg_subtle())));
+  return ui::AnyElement(ui::render_link_row(look, fmt::format("details-back-{}", i), std::move(icon), d.title)
                             .on_click(open_on_click(page, PageLocation(page_location::Document{d.id}))));
 }
 
 std::optional<ui::AnyElement> next_backlink_issue_row(const std::optional<records::DocumentBacklinks>& backlinks,
                                                       std::size_t& position, std::size_t& row_number, ui::App& app,
-                                                      const blocks::Look& look, const ui::WeakView<EditorPage>& page) {
+                                                      const ui::Look& look, const ui::WeakView<EditorPage>& page) {
   if (!backlinks || position >= backlinks->issues.size()) return std::nullopt;
   const auto& issue = backlinks->issues[position++];
   const std::size_t n = row_number++;
   return ui::AnyElement(
-      blocks::render_link_row(look, fmt::format("details-issue-{}", n),
-                              ui::AnyElement(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14))),
+      ui::render_link_row(look, fmt::format("details-issue-{}", n),
+                              ui::AnyElement(ui::render_issue_status_icon(app, issue.status, look.zoomed(14))),
                               fmt::format("{}  {}", issue.identifier, issue.title))
           .on_click(open_on_click(page, PageLocation(page_location::Issue{issue.identifier}))));
 }
@@ -163,7 +163,7 @@ std::vector<outline::WikiLink> EditorPage::drop_self_links(std::vector<outline::
 }
 
 std::size_t EditorPage::render_link_rows(const std::vector<records::DocumentLink>& list, std::size_t first,
-                                         ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                                         ui::WeakView<EditorPage> weak, const ui::Look& look,
                                          std::vector<ui::AnyElement>& out) const {
   const auto& c = look.c();
   for (std::size_t k = 0; k < list.size(); ++k) {
@@ -176,29 +176,29 @@ std::size_t EditorPage::render_link_rows(const std::vector<records::DocumentLink
         name = n;
         break;
       }
-    auto row = blocks::render_link_row(look, fmt::format("details-link-{}", i),
-                               ui::AnyElement(blocks::make_icon(group ? "folder" : "branch", look.zoomed(14), hsla(c.fg_subtle()))),
+    auto row = ui::render_link_row(look, fmt::format("details-link-{}", i),
+                               ui::AnyElement(ui::make_icon(group ? "folder" : "branch", look.zoomed(14), hsla(c.fg_subtle()))),
                                std::move(name))
                    .flex_grow(1)
                    .flex_shrink(1);
     if (!group) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Space{link.id})));
-    auto unlink = blocks::build_icon_button(look, {fmt::format("details-unlink-{}", i), "close", hsla(c.fg_faint()), 24, 12, 6})
+    auto unlink = ui::build_icon_button(look, {fmt::format("details-unlink-{}", i), "close", hsla(c.fg_faint()), 24, 12, 6})
                       .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                         (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
                       });
     out.push_back(ui::AnyElement(ui::div().flex_row().items_center().child(std::move(row)).child(
-        blocks::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink"))));
+        ui::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink"))));
   }
   return out.size();
 }
 
 std::size_t EditorPage::render_outline_rows(std::span<const outline::OutlineItem> list, std::uint32_t min_level,
-                                            std::size_t first, ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                                            std::size_t first, ui::WeakView<EditorPage> weak, const ui::Look& look,
                                             std::vector<ui::AnyElement>& out) {
   for (std::size_t k = 0; k < list.size(); ++k) {
     const std::size_t i = first + k;
     out.push_back(ui::AnyElement(
-        blocks::render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, list[k].title)
+        ui::render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, list[k].title)
             .pl(look.px(8 + 12 * static_cast<float>(static_cast<std::uint8_t>(list[k].level - min_level))))
             .on_click([weak, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
               (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.scroll_to_heading(i, w, pcx); });
@@ -208,13 +208,13 @@ std::size_t EditorPage::render_outline_rows(std::span<const outline::OutlineItem
 }
 
 std::size_t EditorPage::render_outgoing_link_rows(std::span<const outline::WikiLink> list, std::size_t first,
-                                                  ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                                                  ui::WeakView<EditorPage> weak, const ui::Look& look,
                                                   std::vector<ui::AnyElement>& out) {
   const auto& c = look.c();
   for (std::size_t k = 0; k < list.size(); ++k) {
     const auto& l = list[k];
-    auto row = blocks::render_link_row(look, fmt::format("details-out-{}", first + k),
-                                       ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))),
+    auto row = ui::render_link_row(look, fmt::format("details-out-{}", first + k),
+                                       ui::AnyElement(ui::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))),
                                        l.target, l.document_id.has_value());
     if (l.document_id) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Document{*l.document_id})));
     out.push_back(ui::AnyElement(std::move(row)));
@@ -224,7 +224,7 @@ std::size_t EditorPage::render_outgoing_link_rows(std::span<const outline::WikiL
 
 std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& app, ui::WeakView<EditorPage> weak) const {
   if (load_state_ != LoadState::Loaded || !detail_) return std::nullopt;
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const records::DocumentEntry* shown = &detail_->document;
   for (const auto& d : context_.documents)
@@ -238,13 +238,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   const std::int64_t now = now_ms();
 
   // Properties.
-  auto folder = blocks::render_property_trigger(app, "details-folder", folder_anchor_)
+  auto folder = ui::render_property_trigger(app, "details-folder", folder_anchor_)
                     .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(w, pcx); });
                     })
-                    .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
+                    .child(ui::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
                     // Filling the row, a long path stays on the mark's line and is cut there.
-                    .child(blocks::make_filling_text(state::describe_document_location(ancestors)));
+                    .child(ui::make_filling_text(state::describe_document_location(ancestors)));
 
   // The page's own copy of the links, the one an unlink click toggles: it changes at once, while the
   // sidebar's entry only follows the host's answer, and a row shown from it could be clicked again
@@ -252,7 +252,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   std::vector<ui::AnyElement> link_chips;
   render_link_rows(detail_->document.links, 0, weak, look, link_chips);
   auto linked = ui::div().flex_col().children(std::move(link_chips));
-  linked = std::move(linked).child(blocks::render_property_trigger(app, "details-link-add", link_anchor_)
+  linked = std::move(linked).child(ui::render_property_trigger(app, "details-link-add", link_anchor_)
                                        .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                          (void)weak.update(a, [&](EditorPage& p, Cx& pcx) {
                                            p.open_details_link_menu(w, pcx);
@@ -264,14 +264,14 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   auto properties = ui::div()
                         .flex_col()
                         .gap(ui::rems(0.25f))
-                        .child(blocks::render_property_row(look, "Folder", ui::AnyElement(std::move(folder))))
-                        .child(blocks::render_property_row(look, "Linked", ui::AnyElement(std::move(linked))))
-                        .child(blocks::render_property_row(look, "Created", plain_value(look, "details-created",
+                        .child(ui::render_property_row(look, "Folder", ui::AnyElement(std::move(folder))))
+                        .child(ui::render_property_row(look, "Linked", ui::AnyElement(std::move(linked))))
+                        .child(ui::render_property_row(look, "Created", plain_value(look, "details-created",
                             state::relative_time::format_ago(detail_->document.created_at, now))))
-                        .child(blocks::render_property_row(look, "Updated", plain_value(look, "details-updated",
+                        .child(ui::render_property_row(look, "Updated", plain_value(look, "details-updated",
                             state::relative_time::format_ago(shown->updated_at, now))))
-                        .child(blocks::render_property_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
-                        .child(blocks::render_property_row(look, "Reading", plain_value(look, "details-reading",
+                        .child(ui::render_property_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
+                        .child(ui::render_property_row(look, "Reading", plain_value(look, "details-reading",
                             minutes == 0 ? std::string("\u2014") : fmt::format("{} min", minutes))));
 
   // Outline and links: rows of one height, of which only those in sight are built, so that a
@@ -288,7 +288,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
                          [render_range = std::move(render_range), count](ui::ItemRange range, ui::Window&, ui::App& a) {
                            std::vector<ui::AnyElement> rows;
                            rows.reserve(range.size());
-                           render_range(range.start, std::min(range.end, count), blocks::Look(a), rows);
+                           render_range(range.start, std::min(range.end, count), ui::Look(a), rows);
                            return rows;
                          })
             .in_flow()
@@ -297,13 +297,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
     return out;
   };
   auto outline_rows = rows_in_sight("details-outline-rows", facts->outline.size(),
-                                    [facts, min_level, weak](std::size_t from, std::size_t to, const blocks::Look& l,
+                                    [facts, min_level, weak](std::size_t from, std::size_t to, const ui::Look& l,
                                                              std::vector<ui::AnyElement>& rows) {
                                       render_outline_rows(std::span(facts->outline).subspan(from, to - from), min_level,
                                                           from, weak, l, rows);
                                     });
   auto link_rows = rows_in_sight("details-links-rows", facts->links.size(),
-                                 [facts, weak](std::size_t from, std::size_t to, const blocks::Look& l,
+                                 [facts, weak](std::size_t from, std::size_t to, const ui::Look& l,
                                                std::vector<ui::AnyElement>& rows) {
                                    render_outgoing_link_rows(std::span(facts->links).subspan(from, to - from), from, weak,
                                                              l, rows);
@@ -326,13 +326,13 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
           .flex_col()
           .p(look.px(12))
           .child(std::move(properties))
-          .child(blocks::render_details_section(look, "details-section-outline", "Outline", outline_count,
+          .child(ui::render_details_section(look, "details-section-outline", "Outline", outline_count,
                                         "Headings (# Title) show here, to jump between sections.", std::move(outline_rows)))
-          .child(blocks::render_details_section(look, "details-section-links", "Links", links_count, "[[Title]] links to other documents show here.",
+          .child(ui::render_details_section(look, "details-section-links", "Links", links_count, "[[Title]] links to other documents show here.",
                                         std::move(link_rows)))
-          .child(blocks::render_details_section(look, "details-section-backlinks", "Backlinks", back_count,
+          .child(ui::render_details_section(look, "details-section-backlinks", "Backlinks", back_count,
                                         when_loaded("Documents that link here with [[Title]] show here."), std::move(back_rows)))
-          .child(blocks::render_details_section(look, "details-section-issues", "Issues", issue_count,
+          .child(ui::render_details_section(look, "details-section-issues", "Issues", issue_count,
                                         when_loaded("Issues that link or cite this document show here."), std::move(issue_rows))));
 }
 
@@ -361,7 +361,7 @@ void EditorPage::emit_open_location(const PageLocation& location, Cx& cx) { cx.e
 void EditorPage::scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx) {
   const auto bounds = cx.app().read(editor_).nth_heading_bounds(index);
   if (!bounds) return;
-  const float z = blocks::Look(cx.app()).z;
+  const float z = ui::Look(cx.app()).z;
   const float top = scroll_handle_.bounds().origin.y;
   const ui::Point offset = scroll_handle_.offset();
   const float max = scroll_handle_.max_offset().y;

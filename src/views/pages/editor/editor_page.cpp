@@ -615,7 +615,7 @@ void EditorPage::open_link(const std::string& target, Cx& cx) {
 
 void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<menu::MenuEntry> entries,
                               ui::Window& window, Cx& cx) {
-  const float z = blocks::Look(cx.app()).z;
+  const float z = ui::Look(cx.app()).z;
   const ui::Point at{anchor->origin.x, anchor->origin.y + anchor->size.height + 4 * z};
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
   menu::open_popup_menu(link_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);

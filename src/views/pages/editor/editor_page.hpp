@@ -18,6 +18,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
@@ -25,9 +26,9 @@
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 
-namespace views::blocks {
+namespace views::ui {
 struct Look;
-}  // namespace views::blocks
+}  // namespace views::ui
 
 // The page of one library document: its title, its links to groups and spaces, its attachments
 // and a block editor holding its body, with a details panel beside it. Edits save by themselves,
@@ -161,16 +162,16 @@ class EditorPage {
   // The rows of the details lists, numbered from `first` in list order, appended to `out`; each
   // returns the new length of `out`. Clicks hold only `weak`, so a page gone by then does nothing.
   std::size_t render_link_rows(const std::vector<records::DocumentLink>& list, std::size_t first,
-                               ui::WeakView<EditorPage> weak, const blocks::Look& look,
+                               ui::WeakView<EditorPage> weak, const ui::Look& look,
                                std::vector<ui::AnyElement>& out) const;
   // Each heading indented by its depth below `min_level`; a click scrolls to that heading.
   static std::size_t render_outline_rows(std::span<const state::document_outline::OutlineItem> list,
                                          std::uint32_t min_level, std::size_t first, ui::WeakView<EditorPage> weak,
-                                         const blocks::Look& look, std::vector<ui::AnyElement>& out);
+                                         const ui::Look& look, std::vector<ui::AnyElement>& out);
   // A resolved link opens its document; an unresolved one is drawn faint and takes no click.
   static std::size_t render_outgoing_link_rows(std::span<const state::document_outline::WikiLink> list,
                                                std::size_t first, ui::WeakView<EditorPage> weak,
-                                               const blocks::Look& look, std::vector<ui::AnyElement>& out);
+                                               const ui::Look& look, std::vector<ui::AnyElement>& out);
   void load_backlinks(Cx& cx);
   // The backlinks' answer: a list replaces the one shown; a failure (none) keeps it.
   void apply_backlinks(std::optional<records::DocumentBacklinks> answer, Cx& cx);
@@ -338,10 +339,10 @@ std::optional<ui::AnyView> details_view_of(const ui::AnyView& page, ui::App& app
 // "details-back-<position>", an issue row "details-issue-<row number>" (the number counts up);
 // a click has the page open the document or the issue.
 std::optional<ui::AnyElement> next_backlink_document_row(const std::optional<records::DocumentBacklinks>& backlinks,
-                                                         std::size_t& position, const blocks::Look& look,
+                                                         std::size_t& position, const ui::Look& look,
                                                          const ui::WeakView<EditorPage>& page);
 std::optional<ui::AnyElement> next_backlink_issue_row(const std::optional<records::DocumentBacklinks>& backlinks,
                                                       std::size_t& position, std::size_t& row_number, ui::App& app,
-                                                      const blocks::Look& look, const ui::WeakView<EditorPage>& page);
+                                                      const ui::Look& look, const ui::WeakView<EditorPage>& page);
 
 }  // namespace views::pages::editor

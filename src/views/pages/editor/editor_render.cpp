@@ -18,13 +18,13 @@
 namespace views::pages::editor {
 
 using Cx = EditorPage::Cx;
-using blocks::hsla;
+using ui::hsla;
 
 namespace {
 
 // The document's column: the document and what stands in for it before it comes take the same
 // place.
-ui::Div document_column(const blocks::Look& look) {
+ui::Div document_column(const ui::Look& look) {
   return ui::div().w_full().max_w(look.px(760)).pt(ui::rems(2)).px(ui::rems(2)).flex_col().gap(ui::rems(0.75f));
 }
 
@@ -42,7 +42,7 @@ std::optional<std::string> name_of_link(const records::DocumentLink& link, const
 // id). A link whose target is gone stays, in the faint colour, so that it can still be taken away.
 ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, std::size_t index, const PlaceContext& context,
                                            ui::App& app, ui::WeakView<EditorPage> weak) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   const bool group = link.kind == records::DocumentLinkKind::Group;
   const auto name = name_of_link(link, context);
@@ -70,7 +70,7 @@ ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, st
                     .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.remove_link(link, w, pcx); });
                     })
-                    .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_faint())));
+                    .child(ui::make_icon("close", look.zoomed(10), hsla(c.fg_faint())));
   return ui::AnyElement(
       ui::div()
           .id("link-" + n)
@@ -84,9 +84,9 @@ ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, st
           .border_1()
           .border_color(hsla(c.line()))
           .text_size(look.px(12))
-          .child(ui::div().flex_none().child(blocks::make_icon(group ? "folder" : "branch", look.zoomed(12), hsla(c.fg_subtle()))))
+          .child(ui::div().flex_none().child(ui::make_icon(group ? "folder" : "branch", look.zoomed(12), hsla(c.fg_subtle()))))
           .child(std::move(label))
-          .child(blocks::with_text_tooltip(std::move(remove), "link-remove-" + n, "Unlink")));
+          .child(ui::with_text_tooltip(std::move(remove), "link-remove-" + n, "Unlink")));
 }
 
 std::function<void(ui::Window&, ui::App&)> EditorPage::link_to_page(ui::WeakView<EditorPage> page, PageLocation location) {
@@ -106,11 +106,11 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
     reload_requested_ = false;
     load(false, cx);
   }
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const auto weak = cx.weak_view();
 
-  std::vector<common::Crumb> crumbs;
+  std::vector<ui::Crumb> crumbs;
   if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, link_to_page(weak, PageLocation(page_location::Home{}))});
   crumbs.push_back({"Documents", link_to_page(weak, PageLocation(page_location::List{ListingKind::documents}))});
   for (const auto& a : document_ancestors(context_.documents, document_id_))
@@ -148,7 +148,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                     .text_size(look.px(12))
                     .text_color(hsla(failed ? c.danger() : c.fg_faint()))
                     .child(ui::text(text).truncate());
-    status = failed ? ui::AnyElement(blocks::with_text_tooltip(std::move(line), "editor-save-state", std::move(text)))
+    status = failed ? ui::AnyElement(ui::with_text_tooltip(std::move(line), "editor-save-state", std::move(text)))
                     : ui::AnyElement(std::move(line));
   }
 
@@ -158,7 +158,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
     auto column = document_column(look);
     if (coming || !own_title.empty())
       column = std::move(column).child(  // in line with the title's text
-          blocks::render_title_standin(cx.app(), own_title, look.zoomed(28), look.zoomed(36)).pl(look.px(10)));
+          ui::render_title_standin(cx.app(), own_title, look.zoomed(28), look.zoomed(36)).pl(look.px(10)));
     return ui::AnyElement(ui::div().id(std::move(id)).w_full().flex_col().items_center().child(
         std::move(column).child(std::move(under))));
   };
@@ -167,7 +167,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
     case LoadState::Loading:
       // The title and text lines stand in while the document is on its way, where they will be.
       body = render_standin("editor-loading", true,
-                            ui::AnyElement(blocks::render_text_placeholder(cx.app()).pl(look.px(10))));
+                            ui::AnyElement(ui::render_text_placeholder(cx.app()).pl(look.px(10))));
       break;
     case LoadState::Loaded: body = render_body(window, cx); break;
     case LoadState::Missing:
@@ -183,7 +183,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
       body = render_standin(
           "editor-failed", false,
           ui::AnyElement(ui::div().pl(look.px(10)).child(
-              blocks::render_part_load_failed(cx.app(), "this document", load_failure_,
+              ui::render_part_load_failed(cx.app(), "this document", load_failure_,
                                               cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                                 p.reload_requested_ = true;
                                                 pcx.notify();
@@ -208,7 +208,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
           .on_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
             p.close_empty_writing_prompt(e, w, pcx);
           }))
-          .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(),
+          .child(ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(),
                                             std::move(status)))
           .child(restored_draft_ ? render_restored_draft(cx) : ui::AnyElement(ui::div()))
           .child(std::move(body))
@@ -243,7 +243,7 @@ void EditorPage::close_empty_writing_prompt(const ui::KeyDownEvent& event, ui::W
 }
 
 ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   const auto weak = cx.weak_view();
   auto pill = [&](std::string id, std::string_view icon, std::string label, std::string tip) {
@@ -260,7 +260,7 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
                       .text_size(look.px(12))
                       .text_color(hsla(c.fg_faint()))
                       .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_subtle())))
-                      .child(blocks::make_icon(icon, look.zoomed(12), hsla(c.fg_faint())))
+                      .child(ui::make_icon(icon, look.zoomed(12), hsla(c.fg_faint())))
                       .child(ui::text(std::move(label)));
     return std::pair{std::move(button), std::move(tip)};
   };
@@ -284,8 +284,8 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
     for (std::size_t i = 0; i < detail_->document.links.size(); ++i)
       actions = std::move(actions).child(render_link_row(detail_->document.links[i], i, context_, cx.app(), weak));
   actions = std::move(actions)
-                .child(blocks::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
-                .child(blocks::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
+                .child(ui::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
+                .child(ui::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
   if (status_) {
     std::string text = status_->first;
     if (const auto sending = upload_progress(); sending && !status_->second && sending->second > 0)
@@ -311,7 +311,7 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
                     .child(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())))
                     .child(ui::cached(editor_));
   auto centred = ui::div().w_full().flex_col().items_center().child(std::move(column));
-  return ui::AnyElement(blocks::render_scroll_area("document-scroll", scroll_handle_, ui::AnyElement(std::move(centred)))
+  return ui::AnyElement(ui::render_scroll_area("document-scroll", scroll_handle_, ui::AnyElement(std::move(centred)))
                             .on_drop<ui::ExternalPaths>([weak](const ui::ExternalPaths& dropped, ui::Window& w, ui::App& app) {
                               if (dropped.paths.empty()) return;
                               (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.attach_path(std::filesystem::path(dropped.paths.front()), w.handle(), pcx); });

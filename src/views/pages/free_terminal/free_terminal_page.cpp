@@ -99,7 +99,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
   const float z = theme::ui_zoom_factor(app);
   const auto found = std::find_if(terminals_.begin(), terminals_.end(), [&](const auto& t) { return t.id == terminal_id_; });
 
-  std::vector<views::common::Crumb> crumbs{{"Terminals", nullptr}};
+  std::vector<views::ui::Crumb> crumbs{{"Terminals", nullptr}};
   // No branch, no tag: the header then keeps no gap for one, and the folder's name has the room.
   ui::AnyElement middle;
   ui::AnyElement actions;
@@ -109,7 +109,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
     crumbs.push_back({folder_name(record.folder), nullptr});
     if (record.branch) {
       middle = views::ui::render_tag(
-                   app, ui::AnyElement(views::blocks::make_icon("branch", 12 * z, theme::to_ui(colors->fg_subtle()))),
+                   app, ui::AnyElement(views::ui::make_icon("branch", 12 * z, theme::to_ui(colors->fg_subtle()))),
                    *record.branch)
                    .id("free-terminal-branch");
     }
@@ -119,9 +119,9 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
                   .flex_row()
                   .items_center()
                   .gap(ui::rems(0.5f))
-                  .child(views::blocks::render_button(app, "free-terminal-space", "space",
+                  .child(views::ui::render_button(app, "free-terminal-space", "space",
                                                       std::string(space_action_label(record.folder, space_paths_)),
-                                                      views::blocks::ButtonStyle::ControlBordered)
+                                                      views::ui::ButtonStyle::ControlBordered)
                              .on_click([weak, id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                                (void)weak.update(a, [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) {
                                  p.on_space_click(id, pcx);
@@ -129,8 +129,8 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
                              }))
                   .child(ui::kit::with_tooltip(
                       "free-terminal-close-tip",
-                      ui::AnyElement(views::blocks::render_button(app, "free-terminal-close", "close", "Close terminal",
-                                                                  views::blocks::ButtonStyle::ControlBordered)
+                      ui::AnyElement(views::ui::render_button(app, "free-terminal-close", "close", "Close terminal",
+                                                                  views::ui::ButtonStyle::ControlBordered)
                                          .on_click([weak, record](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                                            (void)weak.update(a, [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) {
                                              p.on_close_click(record, pcx);
@@ -165,7 +165,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
       .size_full()
       .min_w(ui::px(0))
       .min_h(ui::px(0))
-      .child(views::common::render_page_header(app, std::move(crumbs), std::move(middle), std::move(actions)))
+      .child(views::ui::render_page_header(app, std::move(crumbs), std::move(middle), std::move(actions)))
       .child(ui::div()
                  .flex_row()
                  .flex_1()

@@ -584,7 +584,7 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
   const auto& positions = drawing.positions;
   const std::size_t n = std::min(nodes.size(), positions.size());
   auto& extent = *in.canvas.extent;
-  if (extent && views::common::fit_anew(extent->canvas, bounds.size, in.canvas.zoom != 1 || in.canvas.pan != ui::Point{}))
+  if (extent && views::ui::fit_anew(extent->canvas, bounds.size, in.canvas.zoom != 1 || in.canvas.pan != ui::Point{}))
     extent.reset();
   if (!extent) {
     const GraphFit fitted = fit_graph(positions, drawing.shape->radius, n, bounds.size,
@@ -1138,7 +1138,7 @@ ui::Size legend_corner(std::size_t rows, float rem) {
 std::optional<ui::AnyElement> render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden,
                                                  ui::Context<GraphPage>& cx) {
   if (count == 0) return std::nullopt;
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   auto dot = ui::div().w(ui::px(8)).h(ui::px(8)).flex_none().rounded(ui::px(9999));
   dot = hidden ? std::move(dot).border_1().border_color(slot(c, 12)) : std::move(dot).bg(slot(c, kind_swatch(kind)));
@@ -1166,7 +1166,7 @@ std::optional<ui::AnyElement> render_legend_chip(GraphNodeKind kind, std::size_t
 void GraphPage::emit_open_graph(Cx& cx) { cx.emit(PageEvent{page_event::Open{page_location::Graph{}}}); }
 
 ui::AnyElement GraphPage::render_legend(Cx& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   auto legend = ui::div()
                     .id("graph-legend")
@@ -1188,10 +1188,10 @@ ui::AnyElement GraphPage::render_legend(Cx& cx) {
 
 ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   auto& app = cx.app();
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  common::Crumb title{"Graph",
+  ui::Crumb title{"Graph",
                       [weak](ui::Window&, ui::App& a) {
                         (void)weak.update(a, [](GraphPage& p, Cx& pcx) { p.emit_open_graph(pcx); });
                       },
@@ -1245,10 +1245,10 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
     auto new_document = [](GraphPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { views::emit_new_document_request(pcx); };
     if (!any_document && graph_->nodes.empty()) {
       std::vector<ui::AnyElement> actions;
-      actions.push_back(blocks::render_button(app, "graph-empty-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
+      actions.push_back(ui::render_button(app, "graph-empty-new-document", "plus", "New document", ui::ButtonStyle::Accent)
                             .on_click(cx.listener(new_document)));
       body = std::move(body).child(
-          ui::div().absolute().size_full().flex_col().items_center().justify_center().child(blocks::render_empty_state(
+          ui::div().absolute().size_full().flex_col().items_center().justify_center().child(ui::render_empty_state(
               app, "graph", "No documents yet",
               {"Documents, their folders and the groups, spaces and issues they link show up here, connected."},
               std::move(actions))));
@@ -1291,7 +1291,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
     if (load_failure_) {
       // Near the top, as every page that could not load says it.
       body = std::move(body).child(ui::div().absolute().top(ui::px(0)).left(ui::px(0)).w_full().child(
-          blocks::render_failed_note(app, *load_failure_,
+          ui::render_failed_note(app, *load_failure_,
                                      cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                        p.retry_load(pcx);
                                      }),
@@ -1301,14 +1301,14 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
           ui::div().id("graph-loading").text_size(look.px(13)).text_color(slot(c, 11)).child("Loading the graph\u2026")));
     }
   }
-  std::vector<common::Crumb> crumbs;
+  std::vector<ui::Crumb> crumbs;
   crumbs.push_back(std::move(title));
   return ui::div()
       .id("graph-page")
       .size_full()
       .flex_col()
       .bg(slot(c, 0))
-      .child(common::render_page_header(app, std::move(crumbs), std::move(subtitle), ui::AnyElement()))
+      .child(ui::render_page_header(app, std::move(crumbs), std::move(subtitle), ui::AnyElement()))
       .child(std::move(body));
 }
 

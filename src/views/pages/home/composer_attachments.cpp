@@ -114,7 +114,7 @@ void open_attachment_preview(std::filesystem::path path, ui::Window& window) {
   const auto bytes = std::filesystem::file_size(path, ec);
   if (!ec) viewer.caption = attachment_size_text(bytes);
   const ui::Size viewport = window.viewport_size();
-  const float z = blocks::Look(window.app()).z;
+  const float z = ui::Look(window.app()).z;
   viewer.width = std::min(1200 * z, viewport.width * 0.8f);
   viewer.height = std::min(900 * z, viewport.height * 0.7f);
   dialogs::open_image_viewer(std::move(viewer), window);

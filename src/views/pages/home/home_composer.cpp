@@ -44,8 +44,8 @@
 
 namespace views::pages::home {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<HomePage>;
 
 void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx) {
@@ -105,7 +105,7 @@ void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx)
                          .flex_row()
                          .items_center()
                          .justify_center()
-                         .child(blocks::make_icon("document", look.zoomed(16), hsla(c.accent()))))
+                         .child(ui::make_icon("document", look.zoomed(16), hsla(c.accent()))))
               .child(ui::div()
                          .flex_col()
                          .flex_1()
@@ -139,7 +139,7 @@ void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx)
             .cursor_pointer()
             .opacity(0)
             .group_hover(group, ui::HoverStyle().opacity(1))
-            .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_muted())))
+            .child(ui::make_icon("close", look.zoomed(10), hsla(c.fg_muted())))
             .on_click(cx.listener([i](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
               w.stop_propagation();
               p.remove_attachment(i, pcx);
@@ -153,9 +153,9 @@ namespace {
 // A square 26 × 26 icon button with a tooltip.
 ui::AnyElement icon_button(const Look& look, std::string id, std::string_view icon, std::string tip,
                            ui::Handler<ui::ClickEvent> on_click) {
-  auto box = blocks::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 26, 14, 6.0f})
+  auto box = ui::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 26, 14, 6.0f})
                  .on_click(std::move(on_click));
-  return blocks::TipDiv(std::move(box), id + "-tip", ui::kit::text_tooltip(std::move(tip)), blocks::TipRule::Element);
+  return ui::TipDiv(std::move(box), id + "-tip", ui::kit::text_tooltip(std::move(tip)), ui::TipRule::Element);
 }
 
 // One segment of the Terminal/Chat switch: selected, or plain with its action.
@@ -172,7 +172,7 @@ ui::AnyElement view_segment(const Look& look, std::string_view icon, std::string
                   .rounded_full()
                   .text_size(look.px(12))
                   .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
-                  .child(blocks::make_icon(icon, look.zoomed(12), hsla(selected ? c.fg() : c.fg_subtle())))
+                  .child(ui::make_icon(icon, look.zoomed(12), hsla(selected ? c.fg() : c.fg_subtle())))
                   .child(ui::text(std::move(label)));
   if (selected) return std::move(pill).bg(hsla(c.control_active()));
   if (on_click)
@@ -196,7 +196,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   if (!studio && agent_options_) {
     const auto pick = effective_pick();
     const auto provider = std::ranges::find(agent_options_->providers, pick->tool, &records::AgentProviderOption::tool);
-    views::common::PickerBar pickers;
+    views::ui::PickerBar pickers;
     if (provider != agent_options_->providers.end() && provider->chat) {
       const bool chat = pick->mode == "chat";
       auto segment = [&](std::string_view icon, std::string label, bool is_chat) {
@@ -226,11 +226,11 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
     pickers.on_model_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
       (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_model_menu(w, pcx); });
     };
-    chooser = views::common::render_agent_model_pickers(cx.app(), std::move(pickers));
+    chooser = views::ui::render_agent_model_pickers(cx.app(), std::move(pickers));
   } else if (!agent_options_ && agent_options_failure_) {
     // The choices could not be had: say so where they would be, rather than leave the user to
     // wonder where the switch and the pickers went. What is typed below stays.
-    chooser = views::common::render_agent_choices_failed(
+    chooser = views::ui::render_agent_choices_failed(
         cx.app(), "home", *agent_options_failure_, [weak = cx.weak_view()](ui::Window&, ui::App& app) {
           (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.retry_agent_options(pcx); });
         });
@@ -278,9 +278,9 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                       // Only the name gives way in a narrow composer: the icons keep their size.
                       .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
                       .child(ui::div().max_w(look.px(240)).min_w(ui::px(0)).flex_shrink(1).overflow_hidden().child(
-                          blocks::make_truncated_text(label)))
+                          ui::make_truncated_text(label)))
                       .child(ui::div().flex_none().flex_row().items_center().child(
-                          blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint()))))
+                          ui::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint()))))
                       .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                         p.on_space_picker_toggle(w, pcx);
                       }));
@@ -397,7 +397,7 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                                        .text_size(look.px(11))
                                        .text_color(hsla(c.fg_faint()))
                                        .child(render_group_icon(cx.app(), g, look.zoomed(14)))
-                                       .child(blocks::make_truncated_text(g.name)));
+                                       .child(ui::make_truncated_text(g.name)));
     for (const auto& r : g.rows) {
       any = true;
       auto row = ui::div()
@@ -415,13 +415,13 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                      .child(render_space_icon(cx.app(), r, look.zoomed(14)))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(r.name)))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(r.name)))
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.on_space_pick(id, pcx);
                      }));
       if (k++ == picker_highlight_) row = std::move(row).bg(hsla(c.hover()));
       if (target && *target == r.id)
-        row = std::move(row).child(blocks::make_icon("check", look.zoomed(14), hsla(c.accent())));
+        row = std::move(row).child(ui::make_icon("check", look.zoomed(14), hsla(c.accent())));
       list = std::move(list).child(std::move(row));
     }
   }
@@ -446,7 +446,7 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                  .border_color(hsla(c.menu_line()))
                  .child(ui::kit::text_input(space_search_).id("home-picker-search").text_size(look.zoomed(13))))
       .child(ui::div().relative().flex_col().min_h(ui::px(0)).flex_shrink(1).child(std::move(list)).child(
-          blocks::render_overlay_scrollbar("home-picker-scrollbar", picker_scroll_)));
+          ui::render_overlay_scrollbar("home-picker-scrollbar", picker_scroll_)));
   // It hangs under its button (30 below the button's top) and ends a margin above the page's
   // foot (the page stands 8 inside the window, and clips what passes its edge), its list the
   // shorter for it, so that it never covers the button it came from. With room below for less

@@ -46,8 +46,8 @@
 
 namespace views::pages::home {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<HomePage>;
 
 namespace {
@@ -517,7 +517,7 @@ ui::Point menu_point(const ui::Bounds& anchor, float z) {
   return {std::max(anchor.right() - 240 * z, 8 * z), anchor.bottom() + 4 * z};
 }
 
-views::common::PickCallback pick_callback(Cx& cx) {
+views::ui::PickCallback pick_callback(Cx& cx) {
   return std::make_shared<const std::function<void(state::AgentPick, ui::Window&, ui::App&)>>(
       [weak = cx.weak_view()](state::AgentPick pick, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.on_agent_pick(std::move(pick), pcx); });
@@ -534,14 +534,14 @@ void HomePage::dismiss_open_menu(Cx& cx) {
 void HomePage::open_launch_menu(ui::Window& window, Cx& cx) {
   const auto pick = effective_pick();
   if (!pick) return;
-  auto entries = views::common::build_agent_launch_menu(*agent_options_, *pick, false, pick_callback(cx));
+  auto entries = views::ui::build_agent_launch_menu(*agent_options_, *pick, false, pick_callback(cx));
   open_menu_at(*agent_anchor_, std::move(entries), window, cx);
 }
 
 void HomePage::open_model_menu(ui::Window& window, Cx& cx) {
   const auto pick = effective_pick();
   if (!pick) return;
-  auto entries = views::common::build_agent_model_menu(agent_options_->providers, *pick, pick_callback(cx));
+  auto entries = views::ui::build_agent_model_menu(agent_options_->providers, *pick, pick_callback(cx));
   if (entries.empty()) return;
   open_menu_at(*model_anchor_, std::move(entries), window, cx);
 }

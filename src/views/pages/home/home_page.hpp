@@ -359,8 +359,8 @@ class HomePage {
   // The page's scroll area, and the agent sections that can run to thousands of rows on a long
   // host: only their rows near sight are built.
   ui::ScrollHandle scroll_;
-  std::shared_ptr<blocks::LazyList> lazy_waiting_ = std::make_shared<blocks::LazyList>();
-  std::shared_ptr<blocks::LazyList> lazy_working_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<ui::LazyList> lazy_waiting_ = std::make_shared<ui::LazyList>();
+  std::shared_ptr<ui::LazyList> lazy_working_ = std::make_shared<ui::LazyList>();
   std::optional<ListsStamp> lists_stamp_;
   bool lists_loaded_ = false;
   bool settled_ = false;

@@ -47,8 +47,8 @@
 
 namespace views::pages::home {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<HomePage>;
 
 // The least width of each of the two lists that stand side by side.
@@ -155,7 +155,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
                                 .items_center()
                                 .justify_center()
                                 .child(start_in_background_
-                                           ? ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.on_accent())))
+                                           ? ui::AnyElement(ui::make_icon("check", look.zoomed(10), hsla(c.on_accent())))
                                            : ui::AnyElement(ui::div())))
                      .child("Start in the background")
                      .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -179,10 +179,10 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const float unlaid_height = window.viewport_size().height;
   // Its rows, not built yet, stand in at the height of the waiting rows measured.
   std::optional<float> next_list_top;
-  const auto agent_rows = [&](const std::shared_ptr<blocks::LazyList>& list, const auto& conversations,
+  const auto agent_rows = [&](const std::shared_ptr<ui::LazyList>& list, const auto& conversations,
                               const auto& agents, const std::vector<std::string>& keys) {
     std::vector<ui::AnyElement> rows;
-    blocks::LazyPass lazy(list, scroll_, look.zoomed(5), cx.entity_id(), 0, 0, unlaid_height);
+    ui::LazyPass lazy(list, scroll_, look.zoomed(5), cx.entity_id(), 0, 0, unlaid_height);
     if (next_list_top) {
       lazy.start_below_header(*next_list_top);
       if (list != lazy_waiting_) lazy.guess_like(*lazy_waiting_);
@@ -212,7 +212,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   if (lists_.agents_failure) {
     std::vector<ui::AnyElement> rows;
     // Retry asks the sidebar for the conversations again; the page shows whatever it then holds.
-    rows.push_back(blocks::render_load_failed(
+    rows.push_back(ui::render_load_failed(
         cx.app(), "agents", *lists_.agents_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         }),
@@ -246,8 +246,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
             .text_color(hsla(c.fg_subtle()))
             .child(ui::div().min_w(ui::px(0)).child(
                 ui::text("Could not load the terminal agents: " + *lists_.shell_agents_failure + ".").whitespace_normal()))
-            .child(blocks::render_button(cx.app(), "home-shell-agents-failed-retry", std::nullopt, "Retry",
-                                         blocks::ButtonStyle::Control)
+            .child(ui::render_button(cx.app(), "home-shell-agents-failed-retry", std::nullopt, "Retry",
+                                         ui::ButtonStyle::Control)
                        .flex_none()
                        .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) {
                          state::changes::bump(state::changes::ChangeTopic::shell_agents);
@@ -283,7 +283,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     } else if (pulls_failed) {
       std::vector<ui::AnyElement> rows;
       // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
-      rows.push_back(blocks::render_load_failed(
+      rows.push_back(ui::render_load_failed(
           cx.app(), wording.lower_many, *lists_.pull_request_failure, cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
             pcx.emit(PageEvent{page_event::PullRequestsChanged{}});
           })));
@@ -308,7 +308,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   } else if (documents_failed) {
     // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
     std::vector<ui::AnyElement> rows;
-    rows.push_back(blocks::render_load_failed(
+    rows.push_back(ui::render_load_failed(
         cx.app(), "documents", *lists_.documents_failure,
         cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window&, Cx&) {
           state::changes::bump(state::changes::ChangeTopic::documents);
@@ -334,7 +334,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   } else {
     // The waiting and working sections list every agent, which on a busy workspace runs to
     // hundreds of rows: the bar shows how far the recent sections lie below and takes one there.
-    body = blocks::render_scroll_area("home-scroll", scroll_, ui::AnyElement(std::move(column).pt(look.px(64)).pb(look.px(80))));
+    body = ui::render_scroll_area("home-scroll", scroll_, ui::AnyElement(std::move(column).pt(look.px(64)).pb(look.px(80))));
   }
   return ui::div()
       .id("page")
@@ -344,9 +344,9 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       .child(views::ui::render_open_menu(cx.app(), open_menu_))
       // The page's own title opens the home page (a fresh one when this one was left in a tab),
       // and is a link to it: dragged as the home page, opened in a new tab from its menu.
-      .child(common::render_page_header(
+      .child(ui::render_page_header(
           cx.app(),
-          {common::Crumb{"Home",
+          {ui::Crumb{"Home",
                          [weak = cx.weak_view()](ui::Window&, ui::App& app) {
                            (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.on_home_link_click(pcx); });
                          },

@@ -43,8 +43,8 @@
 
 namespace views::pages::home {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<HomePage>;
 
 namespace {
@@ -89,7 +89,7 @@ ui::AnyElement render_place_label(const HomePage& page, const std::string& space
                                         .min_w(ui::px(0))
                                         .child(render_space_icon(app, r, look.zoomed(12)))
                                         // The documents space goes by that name everywhere, whatever the host calls it.
-                                        .child(blocks::make_truncated_text(r.kind == records::SpaceKind::Brain ? std::string("Documents") : r.name)));
+                                        .child(ui::make_truncated_text(r.kind == records::SpaceKind::Brain ? std::string("Documents") : r.name)));
     }
   }
   const auto* space = find_space(lists.spaces, space_id);
@@ -98,7 +98,7 @@ ui::AnyElement render_place_label(const HomePage& page, const std::string& space
   if (!space && !page.lists_loaded()) return ui::div();
   std::string name = space ? space->name : "Removed space";
   if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
-  return ui::div().min_w(ui::px(0)).overflow_hidden().child(blocks::make_truncated_text(std::move(name)));
+  return ui::div().min_w(ui::px(0)).overflow_hidden().child(ui::make_truncated_text(std::move(name)));
 }
 
 ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
@@ -121,7 +121,7 @@ ui::Div render_list_item(ui::App& app, std::string id, ui::AnyElement leading, s
                                        .text_size(look.px(13))
                                        .text_color(hsla(c.fg()))
                                        .max_w(look.px(500))
-                                       .child(blocks::make_truncated_text(std::move(title))))
+                                       .child(ui::make_truncated_text(std::move(title))))
                             .child(ui::div()
                                        .text_size(look.px(12))
                                        .text_color(hsla(c.fg_subtle()))
@@ -139,7 +139,7 @@ namespace {
 // The waiting mark of an idle agent queued or sent to the background; else its activity, with the
 // done mark for an idle one whose steps are all done and that was not looked at since.
 ui::AnyElement conversation_glyph(ui::App& app, const records::ConversationSummary& c, float size) {
-  return blocks::make_row_state_icon(app, state::agent_status::classify(c), size);
+  return ui::make_row_state_icon(app, state::agent_status::classify(c), size);
 }
 
 // The status glyph of an agent row, under `id`, with the agent's name and status phrase as its hover
@@ -153,8 +153,8 @@ ui::AnyElement status_glyph(const std::string& id, ui::AnyElement icon, std::opt
     return views::ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
   };
   // The glyph's own tooltip silences the row's while the pointer is on it, as an element tooltip.
-  return blocks::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(icon)), id,
-                        std::move(build), blocks::TipRule::Element);
+  return ui::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(icon)), id,
+                        std::move(build), ui::TipRule::Element);
 }
 
 // A terminal agent is known by its activity alone: no wait, action, end or loss.
@@ -208,7 +208,7 @@ ui::Div place_and_meter(ui::AnyElement place, const std::optional<double>& perce
                    .text_size(look.px(12))
                    .text_color(hsla(look.c().fg_subtle()))
                    .child(std::move(place));
-  if (percent) group = std::move(group).child(blocks::render_context_meter(app, *percent));
+  if (percent) group = std::move(group).child(ui::render_context_meter(app, *percent));
   return group;
 }
 }  // namespace
@@ -258,7 +258,7 @@ void HomePage::build_document_rows(const std::vector<const records::DocumentEntr
   const Look look(cx.app());
   const auto& c = look.c();
   for (const auto* d : documents) {
-    rows.push_back(render_list_item(cx.app(), "home-doc-" + d->id, blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
+    rows.push_back(render_list_item(cx.app(), "home-doc-" + d->id, ui::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
                              d->title.empty() ? std::string("Untitled") : d->title,
                              ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d->updated_at, now_ms)).truncate()), {})
                        .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -291,8 +291,8 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
                                  : pr.status == records::PullRequestStatus::Closed ? "closed"
                                                                                    : "open";
   // The forge's mark with the state badge, which names the state and kind when hovered.
-  auto mark = blocks::render_pull_request_state_icon(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
-                                               blocks::BadgeHover{row_name, hsla(c.hover())});
+  auto mark = ui::render_pull_request_state_icon(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, card_ground(c),
+                                               ui::BadgeHover{row_name, hsla(c.hover())});
   return render_list_item(cx.app(), "home-pr-" + pr.url, std::move(mark), pr.title,
                    ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(pr.updated_at, now_ms)).truncate()),
                    {})
@@ -326,7 +326,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
     detail = std::move(detail).child(
         ui::div().text_color(faint).min_w(ui::px(0)).child(ui::text("\u00b7 " + *detail_text).truncate()));
   }
-  if (c.context_percent) detail = std::move(detail).child(blocks::render_context_meter(cx.app(), *c.context_percent));
+  if (c.context_percent) detail = std::move(detail).child(ui::render_context_meter(cx.app(), *c.context_percent));
   std::optional<std::string> steps;
   if (!c.steps.empty()) {
     const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
@@ -350,7 +350,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                     .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
   return render_list_item(cx.app(), "home-shell-" + a.pane_id,
                    status_glyph("home-glyph-" + a.pane_id,
-                                blocks::make_agent_status_icon(cx.app(), a.activity, look.zoomed(14)),
+                                ui::make_agent_status_icon(cx.app(), a.activity, look.zoomed(14)),
                                 std::nullopt, a.tool, activity_only(a.activity)),
                    a.make_display_name(), std::move(detail), {})
       .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -393,7 +393,7 @@ ui::AnyElement render_section(ui::App& app, std::string title, std::optional<std
       .gap(look.px(8))
       .min_w(ui::px(0))
       .child(std::move(header))
-      .child(blocks::render_card(app, std::move(rows)));
+      .child(ui::render_card(app, std::move(rows)));
 }
 
 }  // namespace views::pages::home

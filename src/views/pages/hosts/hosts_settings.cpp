@@ -24,8 +24,8 @@ namespace views::pages::hosts {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 bool is_local(const records::Host& host) { return host.id == "local"; }
 
@@ -452,7 +452,7 @@ ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettin
   auto column = ui::div().id("hosts-settings").flex_col();
   // In the page's column, its words in line with the host cards' headings under it.
   if (profile_failure_)
-    column = std::move(column).child(ui::div().px(ui::rems(1)).mt(ui::rems(2)).child(blocks::render_part_load_failed(
+    column = std::move(column).child(ui::div().px(ui::rems(1)).mt(ui::rems(2)).child(ui::render_part_load_failed(
         app, "the list of hosts", *profile_failure_,
         cx.listener([](HostsSettings& p, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {
           p.refresh_profile(hcx);

@@ -26,8 +26,8 @@
 
 namespace views::pages::issue {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = IssuePage::Cx;
 
 void IssuePage::render_comments(const std::vector<records::IssueComment>& comments, const Look& look,
@@ -54,7 +54,7 @@ void IssuePage::render_comments(const std::vector<records::IssueComment>& commen
                        .mb(look.px(6))
                        .text_size(look.px(12))
                        .text_color(hsla(c.fg_subtle()))
-                       .child(ui::div().mr(ui::rems(0.25f)).child(blocks::render_author_badge(cx.app(), m.author)))
+                       .child(ui::div().mr(ui::rems(0.25f)).child(ui::render_author_badge(cx.app(), m.author)))
                        .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(m.author))))
                        // Not the host's yet: it says so until the host takes it (a refusal or no
                        // answer takes it away and gives its text back to the box).
@@ -93,7 +93,7 @@ ui::AnyElement IssuePage::render_save_state(Cx& cx) {
                   .text_color(hsla(failure ? c.danger() : c.fg_faint()))
                   .child(ui::text(text).truncate());
   if (!failure) return ui::AnyElement(std::move(line));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(line), "issue-save-state", std::move(text)));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(line), "issue-save-state", std::move(text)));
 }
 
 ui::AnyElement IssuePage::render_actions(Cx& cx) {
@@ -105,11 +105,11 @@ ui::AnyElement IssuePage::render_actions(Cx& cx) {
   });
   if (early && has_agent)
     row = std::move(row).child(
-        blocks::render_button(cx.app(), "issue-move-in-progress", std::nullopt, "Move to In progress", blocks::ButtonStyle::Ghost)
+        ui::render_button(cx.app(), "issue-move-in-progress", std::nullopt, "Move to In progress", ui::ButtonStyle::Ghost)
             .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.move_in_progress(w, pcx); })));
   if (state::page_prefs::app_mode() != records::AppMode::Studio)
     row = std::move(row).child(
-        blocks::render_button(cx.app(), "issue-start-agent", "terminal", "Start agent", blocks::ButtonStyle::Control)
+        ui::render_button(cx.app(), "issue-start-agent", "terminal", "Start agent", ui::ButtonStyle::Control)
             .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.start_agent(w, pcx); })));
   return ui::AnyElement(std::move(row));
 }
@@ -142,7 +142,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
     };
   };
   const std::string identifier = detail_ ? detail_->issue.identifier : shown_identifier(issue_id_, issues());
-  std::vector<common::Crumb> crumbs = {
+  std::vector<ui::Crumb> crumbs = {
       {studio ? "Requests" : "Issues", emit_open(page_location::Issues{"active"})},
       {identifier, emit_open(page_location::Issue{detail_ ? detail_->issue.id : issue_id_})},
   };
@@ -157,7 +157,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                   .capture_key_down(cx.listener([](IssuePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
                     p.on_escape(e, w, pcx);
                   }))
-                  .child(common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(),
+                  .child(ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(),
                                                     detail_ ? render_actions(cx) : ui::AnyElement(),
                                                     detail_ ? render_save_state(cx) : ui::AnyElement()));
   if (restored_draft_)
@@ -192,7 +192,7 @@ std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const s
                    .pl(ui::rems(0.25f))
                    .text_size(look.px(12))
                    .text_color(hsla(c.fg_subtle()))
-                   .child(blocks::render_author_badge(app, a.actor))
+                   .child(ui::render_author_badge(app, a.actor))
                    .child(ui::div().flex_none().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(actor_name(a.actor))))
                    .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(
                        state::issues::describe_activity(a.type, a.from, a.to) + " \u00b7 " +
@@ -222,7 +222,7 @@ ui::Div IssuePage::render_standin(bool coming, Cx& cx) const {
   // A title that is not coming has no bar to hold its place.
   if (!coming && (!listed || listed->title.empty())) return column;
   return std::move(column).child(
-      blocks::render_title_standin(cx.app(), listed ? std::string_view(listed->title) : std::string_view(), look.zoomed(24),
+      ui::render_title_standin(cx.app(), listed ? std::string_view(listed->title) : std::string_view(), look.zoomed(24),
                                    look.zoomed(32))
           .pl(look.px(kTextInset)));  // in line with the title's text
 }
@@ -237,8 +237,8 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
         auto standin = render_standin(true, cx).id("issue-loading");
         if (issue_slow_)
           standin = std::move(standin).child(
-              blocks::render_still_waiting(cx.app(), "issue-waiting", "this issue").pl(look.px(kTextInset)).pb(ui::rems(0.5f)));
-        return ui::AnyElement(std::move(standin).child(blocks::render_text_placeholder(cx.app()).pl(look.px(kTextInset))));
+              ui::render_still_waiting(cx.app(), "issue-waiting", "this issue").pl(look.px(kTextInset)).pb(ui::rems(0.5f)));
+        return ui::AnyElement(std::move(standin).child(ui::render_text_placeholder(cx.app()).pl(look.px(kTextInset))));
       }
     case IssueLoadState::Missing:
       return ui::AnyElement(ui::div().flex_1().p(ui::rems(2)).text_color(hsla(c.fg_subtle())).child(
@@ -246,7 +246,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
     case IssueLoadState::Failed:
       // Under the title the list gave, in the issue's own column, in line with the title's text.
       return ui::AnyElement(render_standin(false, cx).id("issue-failed").child(ui::div().pl(look.px(kTextInset)).child(
-          blocks::render_part_load_failed(cx.app(), "this issue", load_failure_,
+          ui::render_part_load_failed(cx.app(), "this issue", load_failure_,
                                           cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                             // The user asked again: the page shows the issue coming.
                                             p.load_state_ = IssueLoadState::Loading;
@@ -273,8 +273,8 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
     sub_header = std::move(sub_header).child(
         ui::div().id("sub-issue-count").text_size(look.px(12)).font_weight(400).text_color(hsla(c.fg_faint())).child(
             ui::text(std::to_string(subs.closed) + "/" + std::to_string(subs.rows.size()))));
-  sub_header = std::move(sub_header).child(ui::div().ml_auto().child(blocks::with_text_tooltip(
-      blocks::make_icon_box(cx.app(), "sub-issue-add", "plus", look.zoomed(24))
+  sub_header = std::move(sub_header).child(ui::div().ml_auto().child(ui::with_text_tooltip(
+      ui::make_icon_box(cx.app(), "sub-issue-add", "plus", look.zoomed(24))
           .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.request_sub_issue(pcx); })),
       "sub-issue-add", "Add sub-issue")));
   // The blocks of the description are drawn 10 px into the editor, and the title is set in line
@@ -289,7 +289,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
         },
         rows);
     subs_section = std::move(subs_section).child(
-        ui::div().mt(ui::rems(0.25f)).child(blocks::render_card(cx.app(), std::move(rows)).w_full()));
+        ui::div().mt(ui::rems(0.25f)).child(ui::render_card(cx.app(), std::move(rows)).w_full()));
   }
 
   // The timeline: activity (description edits left out) and comments, oldest first.
@@ -333,7 +333,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                        p.focus_comment_box(pcx);
                      }))
                      .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Ctrl+Enter")))
-                     .child(blocks::render_button(cx.app(), "issue-comment", std::nullopt, "Comment", blocks::ButtonStyle::Control)
+                     .child(ui::render_button(cx.app(), "issue-comment", std::nullopt, "Comment", ui::ButtonStyle::Control)
                                 .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                   p.send_comment(pcx);
                                 }))));
@@ -373,7 +373,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
           .flex_1()
           .min_h(ui::px(0))
           .flex_row()
-          .child(blocks::render_scroll_area("issue-scroll", scroll_, ui::AnyElement(std::move(column).flex_none())).min_w(ui::px(0))));
+          .child(ui::render_scroll_area("issue-scroll", scroll_, ui::AnyElement(std::move(column).flex_none())).min_w(ui::px(0))));
 }
 
 }  // namespace views::pages::issue

@@ -32,24 +32,24 @@ using core::trim;
 
 
 ui::Hsla status_color(ui::App& app, records::IssueStatus s) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   using S = records::IssueStatus;
   switch (s) {
-    case S::Backlog: return blocks::hsla(c.status_backlog());
-    case S::Todo: return blocks::hsla(c.status_todo());
-    case S::InProgress: return blocks::hsla(c.status_in_progress());
-    case S::InReview: return blocks::hsla(c.status_in_review());
-    case S::Done: return blocks::hsla(c.status_done());
-    case S::Canceled: return blocks::hsla(c.status_canceled());
+    case S::Backlog: return ui::hsla(c.status_backlog());
+    case S::Todo: return ui::hsla(c.status_todo());
+    case S::InProgress: return ui::hsla(c.status_in_progress());
+    case S::InReview: return ui::hsla(c.status_in_review());
+    case S::Done: return ui::hsla(c.status_done());
+    case S::Canceled: return ui::hsla(c.status_canceled());
   }
-  return blocks::hsla(c.fg_subtle());
+  return ui::hsla(c.fg_subtle());
 }
 
 ui::Hsla priority_color(ui::App& app, records::IssuePriority p) {
-  const blocks::Look look(app);
-  if (p == records::IssuePriority::None) return blocks::hsla(look.c().fg_subtle());
-  return blocks::hsla(p == records::IssuePriority::Urgent ? look.c().priority_urgent() : look.c().priority());
+  const ui::Look look(app);
+  if (p == records::IssuePriority::None) return ui::hsla(look.c().fg_subtle());
+  return ui::hsla(p == records::IssuePriority::Urgent ? look.c().priority_urgent() : look.c().priority());
 }
 
 std::vector<MenuEntry> label_entries(ui::App& app, const std::vector<records::IssueLabel>& labels,

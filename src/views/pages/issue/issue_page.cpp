@@ -57,7 +57,7 @@ namespace views::pages::issue {
 
 using block_editor::BlockEditor;
 using block_editor::BlockEditorEvent;
-using blocks::Look;
+using ui::Look;
 using Cx = IssuePage::Cx;
 
 namespace {

@@ -227,7 +227,7 @@ class IssuePage {
   ui::AnyElement render_save_state(Cx& cx);
   // Appends, per comment in order, its time and its block: a bordered panel card with the author's
   // badge, name and age over the comment as forge text; the caller orders the timeline.
-  void render_comments(const std::vector<records::IssueComment>& comments, const blocks::Look& look, std::int64_t now_ms,
+  void render_comments(const std::vector<records::IssueComment>& comments, const ui::Look& look, std::int64_t now_ms,
                        std::vector<std::pair<std::int64_t, ui::AnyElement>>& entries, Cx& cx);
   // After a prompt changed the issue on the host: fetch it again.
   static void reload_after(ui::WeakView<IssuePage> weak, ui::App& app);
@@ -335,7 +335,7 @@ std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& 
 // The next activity from `position` on (moved past it) that is no description edit, as its time
 // and its row ("issue-activity-<index>"): who did it and what, with how long ago; none at the end.
 std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const std::vector<records::IssueActivity>& activity,
-                                                                         std::size_t& position, const blocks::Look& look,
+                                                                         std::size_t& position, const ui::Look& look,
                                                                          std::int64_t now_ms, ui::App& app);
 
 // The page factory's entry for an issue location.

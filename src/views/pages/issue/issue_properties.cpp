@@ -22,8 +22,8 @@
 
 namespace views::pages::issue {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<IssuePage>;
 using Weak = ui::WeakView<IssuePage>;
 
@@ -47,7 +47,7 @@ ui::AnyElement anchor_probe(std::shared_ptr<ui::Bounds> cell) {
 
 // A property's value, opening its menu under itself; a value not set yet reads quieter.
 ui::Div property_button(ui::App& app, std::string id, std::shared_ptr<ui::Bounds> anchor, bool quiet) {
-  auto trigger = blocks::render_property_trigger(app, std::move(id), std::move(anchor));
+  auto trigger = ui::render_property_trigger(app, std::move(id), std::move(anchor));
   if (quiet) trigger = std::move(trigger).text_color(hsla(Look(app).c().fg_subtle()));
   return trigger;
 }
@@ -58,7 +58,7 @@ ui::Div property_button(ui::App& app, std::string id, std::shared_ptr<ui::Bounds
 ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::size_t position, Weak weak) {
   const Look look(app);
   const std::string remove_id = "issue-label-remove-" + label.id;
-  auto remove = blocks::make_icon_box(app, remove_id, "close", look.zoomed(14))
+  auto remove = ui::make_icon_box(app, remove_id, "close", look.zoomed(14))
                     .on_click([weak = std::move(weak), position](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       w.stop_propagation();
                       (void)weak.update_in(a, w, [&](IssuePage& p, Cx& pcx) { p.on_label_remove_click(position, w, pcx); });
@@ -67,14 +67,14 @@ ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::s
                             .id("issue-label-" + label.id)
                             .flex_none()
                             .child(views::issues::render_chip(app, label).pr(look.px(2)).child(
-                                blocks::with_text_tooltip(std::move(remove), remove_id, "Remove label"))));
+                                ui::with_text_tooltip(std::move(remove), remove_id, "Remove label"))));
 }
 
 }  // namespace
 
 ui::AnyElement IssueProperties::render_row(ui::App& app, std::string label, ui::AnyElement value) {
   // The document details panel lays its rows out the same way.
-  return ui::AnyElement(blocks::render_property_row(Look(app), std::move(label), std::move(value)));
+  return ui::AnyElement(ui::render_property_row(Look(app), std::move(label), std::move(value)));
 }
 
 std::optional<ui::AnyElement> IssueProperties::render_link_row(const IssuePage& page,
@@ -94,16 +94,16 @@ std::optional<ui::AnyElement> IssueProperties::render_link_row(const IssuePage& 
   if (const auto* d = std::get_if<records::issue_link::Document>(&link)) saved = records::saved_page::Document{d->id};
   if (const auto* sp = std::get_if<records::issue_link::Space>(&link))
     saved = records::saved_page::Space{sp->id, std::nullopt, std::nullopt};
-  auto open = blocks::render_link_row(look, "issue-link-open-" + n,
-                                      ui::AnyElement(blocks::make_icon(label.icon, look.zoomed(14), hsla(c.fg_subtle())).flex_none()),
+  auto open = ui::render_link_row(look, "issue-link-open-" + n,
+                                      ui::AnyElement(ui::make_icon(label.icon, look.zoomed(14), hsla(c.fg_subtle())).flex_none()),
                                       label.text)
                   .w_full()
                   .on_click([weak, link](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                     (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.on_link_click(link, pcx); });
                   });
-  auto remove = common::reveal_on_group_hover(
-      ui::div().flex_none().opacity(0).child(blocks::with_text_tooltip(
-          blocks::make_icon_box(app, "issue-link-remove-" + n, "close", look.zoomed(24))
+  auto remove = ui::reveal_on_group_hover(
+      ui::div().flex_none().opacity(0).child(ui::with_text_tooltip(
+          ui::make_icon_box(app, "issue-link-remove-" + n, "close", look.zoomed(24))
               .on_click(on_page(weak, [i](IssuePage& p, ui::Window& w, Cx& pcx) { p.remove_link(i, w, pcx); })),
           "issue-link-remove-" + n, "Remove link")),
       "issue-link-" + n);
@@ -130,11 +130,11 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   };
 
   auto status = property_button(app, "issue-status", anchor(Anchor::Status), false)
-                    .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
+                    .child(ui::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                     .child(ui::text(std::string(views::issues::status_label(issue.status))))
                     .on_click(opens(&IssuePage::open_status_menu));
   auto priority = property_button(app, "issue-priority", anchor(Anchor::Priority), false)
-                      .child(blocks::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(16),
+                      .child(ui::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(16),
                                                priority_color(app, issue.priority)))
                       .child(ui::text(std::string(views::issues::priority_label(issue.priority))))
                       .on_click(opens(&IssuePage::open_priority_menu));
@@ -155,7 +155,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   for (const auto& [position, l] : shown) labels = std::move(labels).child(label_chip(app, *l, position, weak));
 
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
-                 .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
+                 .child(ui::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
                  .child(ui::text(issue.due_date ? format_due_date(*issue.due_date) : "Set due date"))
                  .on_click(opens(&IssuePage::open_due_date_menu));
 
@@ -172,13 +172,13 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
     // but here a wrap would stand the icon alone above the identifier.
     auto chip = property_button(app, "issue-parent", anchor(Anchor::Parent), false)
                     .flex_nowrap()
-                    .child(blocks::render_issue_status_icon(app, parent->status, look.zoomed(14)))
+                    .child(ui::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
                     .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent(pcx); }));
-    auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(blocks::with_text_tooltip(
+    auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(ui::with_text_tooltip(
                                                                      std::move(chip), "issue-parent", parent->title)),
                                             records::SavedPage(records::saved_page::Issue{parent->id}), parent->identifier);
-    auto remove = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-parent-remove", "close", look.zoomed(24))
+    auto remove = ui::with_text_tooltip(ui::make_icon_box(app, "issue-parent-remove", "close", look.zoomed(24))
                                                 .on_click(on_page(weak, [](IssuePage& p, ui::Window& w, Cx& pcx) {
                                                   p.clear_parent(w, pcx);
                                                 })),
@@ -201,7 +201,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
                   .child(IssueProperties::render_row(app, "Parent", std::move(parent_value)));
 
   // Links: the header with "Open together" and the add button, then the rows or a hint.
-  auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
+  auto add_link = ui::with_text_tooltip(ui::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
                                                 .on_click(opens(&IssuePage::open_link_menu)),
                                             "issue-link-add", "Add link");
   auto header = ui::div()

@@ -9,7 +9,7 @@ namespace views::pages::issue {
 
 void build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* const> issues, const OpenIssue& open,
                           std::vector<ui::AnyElement>& rows) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   for (const auto* entry : issues) {
     const records::IssueEntry& issue = *entry;
@@ -23,18 +23,18 @@ void build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* con
                    .px(look.px(10))
                    .text_size(look.px(13))
                    .cursor_pointer()
-                   .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
+                   .child(ui::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                    .child(ui::div()
                               .flex_none()
                               .min_w(look.px(56))
                               .text_size(look.px(12))
-                              .text_color(blocks::hsla(c.fg_subtle()))
+                              .text_color(ui::hsla(c.fg_subtle()))
                               .child(ui::text(issue.identifier)))
                    .child(ui::div()
                               .flex_1()
                               .min_w(ui::px(0))
                               .truncate()
-                              .text_color(blocks::hsla(closed ? c.fg_subtle() : c.fg()))
+                              .text_color(ui::hsla(closed ? c.fg_subtle() : c.fg()))
                               .child(ui::text(issue.title)));
     if (open)
       row = std::move(row).on_click([open, id = issue.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(id, w, a); });

@@ -11,7 +11,7 @@ class IssueGhost {
   static constexpr std::string_view kTypeName = "IssueGhost";
   explicit IssueGhost(std::string title) : title_(std::move(title)) {}
   ui::AnyElement render(ui::Window&, ui::Context<IssueGhost>& cx) {
-    return blocks::render_drag_chip(cx.app(), title_, {blocks::DragChipKind::Menu, "issue-ghost", true});
+    return ui::render_drag_chip(cx.app(), title_, {ui::DragChipKind::Menu, "issue-ghost", true});
   }
 
  private:
@@ -37,7 +37,7 @@ ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) c
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
     head = std::move(head).child(subtle_icon("bot", 12));
   if (has_property(state, IssueProperty::Status) && state.grouping != iv::IssueGrouping::Status)
-    head = std::move(head).child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(12)));
+    head = std::move(head).child(ui::render_issue_status_icon(app, issue.status, look.zoomed(12)));
   auto card = ui::div()
                   .id("issue-card-" + row.key)
                   .w_full()

@@ -81,7 +81,7 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
   std::vector<ui::AnyElement> actions;
   const std::string P(words.lower_plural), C(words.plural), S(words.lower);
   auto create = [&] {
-    return blocks::render_tone_chip(app, "issues-empty-new", std::nullopt, fill("Create new {}", S), 0)
+    return ui::render_tone_chip(app, "issues-empty-new", std::nullopt, fill("Create new {}", S), 0)
         .child(ui::div().ml(look.px(4)).px(look.px(4)).rounded(look.px(4)).bg(faded(hsla(look.c().on_accent()), 0.2f)).text_size(
             look.px(10)).child(ui::text("C")))
         .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -94,7 +94,7 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
     std::string reason = *page.search_failure_;
     if (!reason.empty()) reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
     lines = {reason + "."};
-    actions.push_back(blocks::render_button(app, "issues-search-retry", std::nullopt, "Retry", blocks::ButtonStyle::Control)
+    actions.push_back(ui::render_button(app, "issues-search-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
                           .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.run_search(pcx); })));
   } else if (!q.empty()) {
     title = fill("No {} found", P);
@@ -102,7 +102,7 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
   } else if (hidden > 0) {
     title = fill("No {} match the filters", P);
     lines = {"Remove a filter, or clear them all."};
-    actions.push_back(blocks::render_button(app, "issues-empty-clear", std::nullopt, "Clear filters", blocks::ButtonStyle::Control)
+    actions.push_back(ui::render_button(app, "issues-empty-clear", std::nullopt, "Clear filters", ui::ButtonStyle::Control)
                           .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.clear_filters(pcx); })));
   } else {
     if (view.id == "all") {
@@ -128,7 +128,7 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
     if (view.id != "review") {
       actions.push_back(create());
       if (view.id == "active")
-        actions.push_back(blocks::render_button(app, "issues-empty-backlog", std::nullopt, "View backlog", blocks::ButtonStyle::Control)
+        actions.push_back(ui::render_button(app, "issues-empty-backlog", std::nullopt, "View backlog", ui::ButtonStyle::Control)
                               .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                 p.open_issue_view("backlog", pcx);
                               })));
@@ -136,7 +136,7 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
   }
   std::vector<std::string_view> views_of_lines(lines.begin(), lines.end());
   return ui::div().id("issues-empty").flex_1().min_h(ui::px(0)).flex_col().items_center().justify_center().child(
-      blocks::render_empty_state(app, "issues", std::move(title), views_of_lines, std::move(actions)));
+      ui::render_empty_state(app, "issues", std::move(title), views_of_lines, std::move(actions)));
 }
 
 ui::AnyElement IssuesRender::item(const IssueListModel& m, std::size_t i) const {
@@ -192,7 +192,7 @@ ui::AnyElement IssuesRender::list(std::shared_ptr<const GroupedIssues> grouped) 
 ui::AnyElement IssuesRender::loading_rows() const {
   auto rows = ui::div().id("issues-loading").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
   for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
-    rows = std::move(rows).child(blocks::render_placeholder_bar(app, width * look.z));
+    rows = std::move(rows).child(ui::render_placeholder_bar(app, width * look.z));
   return rows;
 }
 
@@ -200,7 +200,7 @@ ui::AnyElement IssuesRender::body() const {
   if (!page.issues_) {
     // Before the first list: why it did not come, with a way to ask again, or that it is coming.
     if (const auto& failure = page.issues_failure_)
-      return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
+      return ui::div().id("issues-failed").flex_1().min_h(ui::px(0)).child(ui::render_page_load_failed(
           app, "the " + std::string(words.lower_plural), *failure,
           click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_issues(pcx); })));
     return loading_rows();
@@ -241,7 +241,7 @@ ui::AnyElement IssuesRender::search_failed() const {
       .text_size(look.px(12))
       .text_color(hsla(look.c().fg_subtle()))
       .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(std::move(line)).whitespace_normal()))
-      .child(blocks::render_retry_button("issues-search-retry",
+      .child(ui::render_retry_button("issues-search-retry",
                                          click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.run_search(pcx); })));
 }
 

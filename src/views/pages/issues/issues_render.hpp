@@ -34,8 +34,8 @@
 namespace views::pages::issues {
 
 namespace iv = state::issue_view;
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = IssuesPage::Cx;
 
 // The template with its "{}" replaced by the word.
@@ -74,11 +74,11 @@ struct IssuesRender {
 
   ui::AnyElement subtle_icon(std::string_view name) const { return views::issues::make_small_icon(app, name); }
   ui::AnyElement subtle_icon(std::string_view name, float size) const {
-    return blocks::make_icon(name, look.zoomed(size), hsla(look.c().fg_subtle()));
+    return ui::make_icon(name, look.zoomed(size), hsla(look.c().fg_subtle()));
   }
 
   ui::AnyElement priority_icon(records::IssuePriority p, float size) const {
-    return blocks::make_icon(views::issues::priority_icon(p), look.zoomed(size), issue::priority_color(app, p));
+    return ui::make_icon(views::issues::priority_icon(p), look.zoomed(size), issue::priority_color(app, p));
   }
 
   // ---- group headings ----

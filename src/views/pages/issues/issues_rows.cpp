@@ -26,7 +26,7 @@ std::pair<ui::AnyElement, std::string> IssuesRender::render_group_heading(std::s
   switch (state.grouping) {
     case iv::IssueGrouping::Status:
       if (auto s = records::issue_status::parse(key))
-        return {blocks::render_issue_status_icon(app, *s, look.zoomed(14)),
+        return {ui::render_issue_status_icon(app, *s, look.zoomed(14)),
                 std::string(views::issues::status_label(*s))};
       return {subtle_icon("issues"), std::string(key)};
     case iv::IssueGrouping::Priority:
@@ -60,13 +60,13 @@ ui::AnyElement IssuesRender::render_group_add_button(std::string_view key) const
   if (state.grouping != iv::IssueGrouping::Status) return {};
   const auto status = records::issue_status::parse(key);
   if (!status) return {};
-  auto box = blocks::make_icon_box(app, "issues-new-" + std::string(key), "plus", look.zoomed(24))
+  auto box = ui::make_icon_box(app, "issues-new-" + std::string(key), "plus", look.zoomed(24))
                  .on_click(click([s = *status](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                    w.stop_propagation();
                    p.request_new_issue_in_status(s, pcx);
                  }));
   const std::string tip = "New " + std::string(words.lower) + " in " + std::string(views::issues::status_label(*status));
-  return blocks::with_text_tooltip(std::move(box), "issues-new-" + std::string(key), tip);
+  return ui::with_text_tooltip(std::move(box), "issues-new-" + std::string(key), tip);
 }
 
 ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
@@ -113,7 +113,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                  }));
   if (has_property(state, IssueProperty::Priority))
     div = std::move(div).child(
-        blocks::render_round_icon_button(app, "issue-priority-" + row.key, priority_icon(issue.priority, 16), "Change priority")
+        ui::render_round_icon_button(app, "issue-priority-" + row.key, priority_icon(issue.priority, 16), "Change priority")
             .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
               w.stop_propagation();
               p.open_priority_menu(id, e, w, pcx);
@@ -123,8 +123,8 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
         ui::text(issue.identifier).whitespace_nowrap()));
   if (has_property(state, IssueProperty::Status))
     div = std::move(div).child(
-        blocks::render_round_icon_button(app, "issue-status-" + row.key,
-                                         blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)), "Change status")
+        ui::render_round_icon_button(app, "issue-status-" + row.key,
+                                         ui::render_issue_status_icon(app, issue.status, look.zoomed(14)), "Change status")
             .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
               w.stop_propagation();
               p.open_status_menu(id, e, w, pcx);
@@ -169,12 +169,12 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                     .text_size(look.px(12))
                     .text_color(hsla(c.fg_subtle()))
                     .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                    .child(blocks::make_caret_icon(app, row.sub_issues_shown))
+                    .child(ui::make_caret_icon(app, row.sub_issues_shown))
                     .child(ui::text(sub_issue_text(row.sub_issue_count)).whitespace_nowrap())
                     .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                       p.toggle_sub_issues(id, w, pcx);
                     }));
-    lead = std::move(lead).child(blocks::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
+    lead = std::move(lead).child(ui::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
                                                            row.sub_issues_shown ? "Fold the sub-issues" : "Show the sub-issues"));
   }
   // The "Not reviewed" badge, labels, agent, branch, request, workspace and due date share what
@@ -198,7 +198,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
     while (auto chip = next_label_chip(issue.label_ids, at, page, app)) marks.push_back(std::move(*chip));
   }
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
-    add_mark(blocks::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(subtle_icon("bot")),
+    add_mark(ui::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(subtle_icon("bot")),
                                                                  "issue-agent-" + row.key, "An agent was started on it"));
   if (has_property(state, IssueProperty::Branch) && !is_studio())
     if (const auto* b = first_branch(issue))
@@ -236,7 +236,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                  .text_size(look.px(12))
                  .text_color(hsla(c.fg_faint()))
                  .child(ui::text(state::relative_time::format_month_day(at)).whitespace_nowrap());
-    return blocks::with_text_tooltip(std::move(d), std::move(id), std::move(tip));
+    return ui::with_text_tooltip(std::move(d), std::move(id), std::move(tip));
   };
   auto cluster = ui::div()
                      .id("issue-marks-" + row.key)
@@ -284,7 +284,7 @@ ui::AnyElement IssuesRender::render_hidden_notice(std::size_t count) const {
       .text_size(look.px(12))
       .text_color(hsla(c.fg_subtle()))
       .child(ui::text(std::to_string(count) + (count == 1 ? " issue" : " issues") + " hidden by filters"))
-      .child(blocks::render_button(app, "issues-hidden-clear", "close", "Clear filters", blocks::ButtonStyle::Ghost)
+      .child(ui::render_button(app, "issues-hidden-clear", "close", "Clear filters", ui::ButtonStyle::Ghost)
                  .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.clear_filters(pcx); })));
 }
 

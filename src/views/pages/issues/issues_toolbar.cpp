@@ -79,41 +79,41 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
 }
 
 ui::AnyElement IssuesRender::header() const {
-  std::vector<common::Crumb> crumbs = {
+  std::vector<ui::Crumb> crumbs = {
       {std::string(words.plural), [weak = weak, id = view.id](ui::Window&, ui::App& app) {
          (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) { p.open_issue_view(id, pcx); });
        }}};
-  std::vector<blocks::SegmentItem> layouts = {{std::nullopt, "List", "list", nullptr, false},
+  std::vector<ui::SegmentItem> layouts = {{std::nullopt, "List", "list", nullptr, false},
                                               {std::nullopt, "Board", "board", nullptr, false}};
-  auto layout = blocks::render_segmented_control(
+  auto layout = ui::render_segmented_control(
       app, "issues-layout", std::move(layouts), state.layout == IssueLayout::Board ? 1 : 0, false,
       [weak = weak](std::size_t i, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.set_layout(i == 1 ? IssueLayout::Board : IssueLayout::List, pcx); });
       });
-  auto add = blocks::render_tone_chip(app, "issues-new", "plus", fill("New {}", words.lower), 2)
+  auto add = ui::render_tone_chip(app, "issues-new", "plus", fill("New {}", words.lower), 2)
                  .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                    pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, 255}});
                  }));
   auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(layout)).child(std::move(add));
-  return common::render_page_header(app, std::move(crumbs), ui::AnyElement(), std::move(actions));
+  return ui::render_page_header(app, std::move(crumbs), ui::AnyElement(), std::move(actions));
 }
 
 ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all) const {
-  std::vector<blocks::SegmentItem> items;
+  std::vector<ui::SegmentItem> items;
   const auto tabs = build_view_tabs(all, page.counts_for(all), weak);
   std::size_t selected = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& tab = tabs[i];
     if (all[i].id == view.id) selected = i;
-    blocks::SegmentItem item{tab.has_matches ? std::optional<std::uint64_t>(tab.count) : std::nullopt, *tab.name,
+    ui::SegmentItem item{tab.has_matches ? std::optional<std::uint64_t>(tab.count) : std::nullopt, *tab.name,
                              std::nullopt, nullptr, false};
     if (tab.menu_action) {
-      item.menu = std::make_shared<const blocks::SegmentMenu>(*tab.menu_action);
+      item.menu = std::make_shared<const ui::SegmentMenu>(*tab.menu_action);
       item.show_more = all[i].id == view.id;
     }
     items.push_back(std::move(item));
   }
-  return blocks::render_segmented_control(app, "issues-view", std::move(items), selected, false,
+  return ui::render_segmented_control(app, "issues-view", std::move(items), selected, false,
                                           [weak = weak, all](std::size_t i, ui::Window& w, ui::App& app) {
                                             if (i >= all.size()) return;
                                             (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
@@ -160,21 +160,21 @@ ui::AnyElement IssuesRender::track_views_row() const {
 }
 
 ui::AnyElement IssuesRender::views_list_button() const {
-  auto button = blocks::build_icon_button(look, {"issues-views-list", "chevron-down", hsla(look.c().fg_subtle()), 24, 12, 6.f})
+  auto button = ui::build_icon_button(look, {"issues-views-list", "chevron-down", hsla(look.c().fg_subtle()), 24, 12, 6.f})
                     .relative()
                     .child(probe(page.views_list_anchor_))
                     .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) { p.open_views_list(e, w, pcx); }));
-  return blocks::with_text_tooltip(std::move(button), "issues-views-list", "All views");
+  return ui::with_text_tooltip(std::move(button), "issues-views-list", "All views");
 }
 
 ui::AnyElement IssuesRender::search() const {
   const auto& c = look.c();
   if (!page.search_open_) {
-    auto button = blocks::build_icon_button(look, {"issues-search", "search", hsla(c.fg_subtle()), 28, 14, 6.f})
+    auto button = ui::build_icon_button(look, {"issues-search", "search", hsla(c.fg_subtle()), 28, 14, 6.f})
                       .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.focus_search(w, pcx); }));
-    return blocks::with_text_tooltip(std::move(button), "issues-search", "Search  /");
+    return ui::with_text_tooltip(std::move(button), "issues-search", "Search  /");
   }
-  auto close = blocks::build_icon_button(look, {"issues-search-close", "close", hsla(c.fg_subtle()), 22, 14, 6.f})
+  auto close = ui::build_icon_button(look, {"issues-search-close", "close", hsla(c.fg_subtle()), 22, 14, 6.f})
                    .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.clear_search(w, pcx); }));
   return ui::div()
       .id("issues-search-field")
@@ -199,20 +199,20 @@ ui::AnyElement IssuesRender::search() const {
       .child(subtle_icon("search"))
       .child(ui::div().flex_1().min_w(ui::px(0)).child(
           ui::kit::text_input(page.search_input_).appearance(false).text_size(look.zoomed(13))))
-      .child(blocks::with_text_tooltip(std::move(close), "issues-search-close", "Close search"));
+      .child(ui::with_text_tooltip(std::move(close), "issues-search-close", "Close search"));
 }
 
 ui::AnyElement IssuesRender::toolbar() const {
   const auto& c = look.c();
   const auto views = iv::list_views(page.views_);
   const std::string filter_label = state.filters.empty() ? "Filter" : "Filter " + std::to_string(state.filters.size());
-  auto filter = blocks::render_tone_chip(app, "issues-filter", "filter", filter_label, 4)
+  auto filter = ui::render_tone_chip(app, "issues-filter", "filter", filter_label, 4)
                     .relative()
                     .child(probe(page.filter_anchor_))
                     .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                       p.open_filter_field_menu(e, *p.filter_anchor_, w, pcx);
                     }));
-  auto display = blocks::render_button(app, "issues-display", "sliders", "Display", blocks::ButtonStyle::Ghost)
+  auto display = ui::render_button(app, "issues-display", "sliders", "Display", ui::ButtonStyle::Ghost)
                      .relative()
                      .child(probe(page.display_anchor_))
                      .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
@@ -276,7 +276,7 @@ ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilter
                   .text_size(look.px(12))
                   .text_color(hsla(c.fg_muted()))
                   .child(std::move(field))
-                  .child(blocks::with_text_tooltip(std::move(op), "issues-chip-op-" + n, "Turn it around"));
+                  .child(ui::with_text_tooltip(std::move(op), "issues-chip-op-" + n, "Turn it around"));
   if (!is_flag_field(rule.field))
     chip = std::move(chip).child(render_filter_segment("issues-chip-values-" + n)
                                      .max_w(look.px(220))
@@ -300,7 +300,7 @@ ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilter
                     .hover(ui::HoverStyle().bg(hsla(c.hover())))
                     .child(subtle_icon("close", 12))
                     .on_click(click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.remove_filter_rule(i, pcx); }));
-  return std::move(chip).child(blocks::with_text_tooltip(std::move(remove), "issues-chip-remove-" + n, "Remove filter"));
+  return std::move(chip).child(ui::with_text_tooltip(std::move(remove), "issues-chip-remove-" + n, "Remove filter"));
 }
 
 ui::AnyElement IssuesRender::filter_row(bool modified) const {
@@ -318,34 +318,34 @@ ui::AnyElement IssuesRender::filter_row(bool modified) const {
                  .border_color(hsla(c.panel_line()))
                  .bg(faded(hsla(c.control()), 0.4f));
   render_filter_conditions(row);
-  auto add = blocks::build_icon_button(look, {"issues-chip-add", "plus", hsla(c.fg_subtle()), 24, 14, 6.f})
+  auto add = ui::build_icon_button(look, {"issues-chip-add", "plus", hsla(c.fg_subtle()), 24, 14, 6.f})
                  .relative()
                  .child(probe(page.chip_add_anchor_))
                  .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                    p.open_filter_field_menu(e, *p.chip_add_anchor_, w, pcx);
                  }));
-  row = std::move(row).child(blocks::with_text_tooltip(std::move(add), "issues-chip-add", "Add filter"));
+  row = std::move(row).child(ui::with_text_tooltip(std::move(add), "issues-chip-add", "Add filter"));
   auto right = ui::div().ml_auto().flex_none().flex_row().items_center().gap(ui::rems(0.25f));
   if (!state.filters.empty())
-    right = std::move(right).child(blocks::render_button(app, "issues-clear", std::nullopt, "Clear", blocks::ButtonStyle::Ghost)
+    right = std::move(right).child(ui::render_button(app, "issues-clear", std::nullopt, "Clear", ui::ButtonStyle::Ghost)
                                        .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                          p.clear_filters(pcx);
                                        })));
   if (modified) {
-    auto reset = blocks::render_button(app, "issues-reset", std::nullopt, "Reset", blocks::ButtonStyle::Ghost)
+    auto reset = ui::render_button(app, "issues-reset", std::nullopt, "Reset", ui::ButtonStyle::Ghost)
                      .on_click(click([id = view.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.reset_view(id, pcx);
                      }));
-    right = std::move(right).child(blocks::with_text_tooltip(std::move(reset), "issues-reset", "Back to how the view was"));
+    right = std::move(right).child(ui::with_text_tooltip(std::move(reset), "issues-reset", "Back to how the view was"));
     if (!view.built_in)
       right = std::move(right).child(
-          blocks::render_button(app, "issues-update", std::nullopt, "Update view", blocks::ButtonStyle::ControlBordered)
+          ui::render_button(app, "issues-update", std::nullopt, "Update view", ui::ButtonStyle::ControlBordered)
               .on_click(click([id = view.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                 p.update_view(id, pcx);
               })));
   }
   right = std::move(right).child(
-      blocks::render_button(app, "issues-save", std::nullopt, "Save as view", blocks::ButtonStyle::ControlBordered)
+      ui::render_button(app, "issues-save", std::nullopt, "Save as view", ui::ButtonStyle::ControlBordered)
           .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.save_as_new_view(w, pcx); })));
   return std::move(row).child(std::move(right));
 }

@@ -15,8 +15,8 @@ namespace views::pages::listing {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 namespace agent_status = state::agent_status;
 
 std::string seat_tool(const std::string& seat) { return seat.substr(0, seat.find(':')); }
@@ -30,8 +30,8 @@ ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::opt
     auto d = agent_status::describe_row(seat, tool, snapshot, core::unix_millis(core::wall_now()));
     return views::ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
   };
-  return blocks::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(mark)), id,
-                        std::move(build), blocks::TipRule::Element);
+  return ui::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(mark)), id,
+                        std::move(build), ui::TipRule::Element);
 }
 
 std::optional<std::string> seat_of(const records::ConversationSummary& c) {
@@ -60,8 +60,8 @@ ui::AnyElement render_conversation_status_cell(ui::App& app, const records::Conv
   const Look look(app);
   const std::string id = "list-status-" + conversation.id;
   if (conversation.archived)
-    return ui::div().id(id).flex_none().child(blocks::make_icon("archive", look.zoomed(14), hsla(look.c().fg_faint())));
-  return wrap_status_tooltip(id, blocks::make_row_state_icon(app, agent_status::classify(conversation), look.zoomed(14)),
+    return ui::div().id(id).flex_none().child(ui::make_icon("archive", look.zoomed(14), hsla(look.c().fg_faint())));
+  return wrap_status_tooltip(id, ui::make_row_state_icon(app, agent_status::classify(conversation), look.zoomed(14)),
                          seat_of(conversation), std::nullopt, agent_status::conversation_snapshot(conversation));
 }
 
@@ -76,7 +76,7 @@ ui::AnyElement render_conversation_logo_cell(ui::App& app, const records::Conver
 
 ui::AnyElement render_shell_status_cell(ui::App& app, const records::ShellAgent& agent) {
   const Look look(app);
-  return wrap_status_tooltip("list-status-" + agent.pane_id, blocks::make_agent_status_icon(app, agent.activity, look.zoomed(14)),
+  return wrap_status_tooltip("list-status-" + agent.pane_id, ui::make_agent_status_icon(app, agent.activity, look.zoomed(14)),
                          std::nullopt, agent.tool, activity_only(agent.activity));
 }
 
@@ -97,8 +97,8 @@ ui::AnyElement render_last_action_cell(ui::App& app, const std::string& row_id, 
                    views::last_action::render_last_action_line(app, *command, look.zoomed(12), faint));
   else cell = std::move(cell).child(ui::text(text).truncate());
   // The whole action on hover: the cell cuts it to its width.
-  return blocks::attach_element_tooltip(ui::AnyElement(std::move(cell)), id,
-                                        common::build_last_action_hint(std::move(text), std::move(command)));
+  return ui::attach_element_tooltip(ui::AnyElement(std::move(cell)), id,
+                                        ui::build_last_action_hint(std::move(text), std::move(command)));
 }
 
 }  // namespace views::pages::listing

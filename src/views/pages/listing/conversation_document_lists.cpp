@@ -55,8 +55,8 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
@@ -110,14 +110,14 @@ ui::AnyElement render_rows_coming(ui::App& app, std::string id) {
   const Look look(app);
   auto bars = ui::div().id(std::move(id)).flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
   for (const float width : {320.0f, 260.0f, 300.0f, 220.0f, 280.0f})
-    bars = std::move(bars).child(blocks::render_placeholder_bar(app, width * look.z));
+    bars = std::move(bars).child(ui::render_placeholder_bar(app, width * look.z));
   return bars;
 }
 
 namespace {
 
 ui::AnyElement no_matches(ui::App& app) {
-  return blocks::render_empty_state(app, "search", "No matches", {"Nothing listed matches these filters."}, {})
+  return ui::render_empty_state(app, "search", "No matches", {"Nothing listed matches these filters."}, {})
       .id("listing-empty")
       .flex_1();
 }
@@ -326,14 +326,14 @@ std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<cons
     if (with_workspace) cells.push_back(render_workspace_cell(conv.space_id, app));
     // The repository it runs in; a worktree's own branch is the next cell.
     cells.push_back(render_space_cell(place ? place->owner : nullptr, conv.id, app));
-    std::optional<common::BranchRef> branch;
-    if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
-    cells.push_back(common::render_branch_chip(app, branch, "list-" + conv.id, look.zoomed(13), true));
+    std::optional<ui::BranchRef> branch;
+    if (space && space->git && space->git->branch) branch = ui::BranchRef{*space->git->branch, space->path};
+    cells.push_back(ui::render_branch_chip(app, branch, "list-" + conv.id, look.zoomed(13), true));
     cells.push_back(render_last_action_cell(app, conv.id, last_action_text(conv),
                                             conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt));
     std::vector<bool> flags;
     for (const auto& s : conv.steps) flags.push_back(s.done);
-    cells.push_back(common::render_steps_count(app, flags));
+    cells.push_back(ui::render_steps_count(app, flags));
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(conv.last_activity_at, now_ms)).truncate()));
     std::vector<ui::AnyElement> wrapped;
     for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
@@ -368,13 +368,13 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     body = no_matches(cx.app());
   } else if (rows->empty() && host_.conversations_failure && host_.conversations.empty()) {
     // Conversations that never came are no "none yet": say why, and ask the sidebar again.
-    body = ui::div().id("listing-conversations-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
+    body = ui::div().id("listing-conversations-failed").flex_1().min_h(ui::px(0)).child(ui::render_page_load_failed(
         cx.app(), "conversations", *host_.conversations_failure,
         cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         })));
   } else if (rows->empty()) {
-    body = blocks::render_empty_state(cx.app(), "terminal", "No conversations yet",
+    body = ui::render_empty_state(cx.app(), "terminal", "No conversations yet",
                                       {"Each conversation is an agent's tab. Start one from Home or in any space."}, {})
                .id("listing-empty")
                .flex_1();
@@ -411,7 +411,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
     const auto& d = *r.doc;
     std::vector<ui::AnyElement> cells;
     const bool is_folder = d.kind == records::DocumentKind::Folder;
-    cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
+    cells.push_back(ui::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
     const std::string& title = shown_title(d);
     cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(
         ui::text(title).truncate()));
@@ -559,7 +559,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   ui::AnyElement body = ui::div();
   if (failed) {
     // Retry wakes the sidebar's documents loop; the page shows whatever it then holds.
-    body = ui::div().id("listing-documents-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
+    body = ui::div().id("listing-documents-failed").flex_1().min_h(ui::px(0)).child(ui::render_page_load_failed(
         cx.app(), "documents", *host_.documents_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx&) {
           state::changes::bump(state::changes::ChangeTopic::documents);
         })));
@@ -570,14 +570,14 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   } else if (rows->empty() && !words.empty()) {
     body = no_matches(cx.app());
   } else if (rows->empty() && folder_id_) {
-    body = blocks::render_empty_state(cx.app(), "folder", "This folder is empty", {"Documents moved into it show here."}, {})
+    body = ui::render_empty_state(cx.app(), "folder", "This folder is empty", {"Documents moved into it show here."}, {})
                .id("listing-empty")
                .flex_1();
   } else if (rows->empty()) {
     std::vector<ui::AnyElement> buttons;
-    buttons.push_back(blocks::render_button(cx.app(), "listing-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
+    buttons.push_back(ui::render_button(cx.app(), "listing-new-document", "plus", "New document", ui::ButtonStyle::Accent)
                           .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { views::emit_new_document_request(pcx); })));
-    body = blocks::render_empty_state(cx.app(), "document", "No documents yet",
+    body = ui::render_empty_state(cx.app(), "document", "No documents yet",
                                       {"Notes, specs and plans live here, linked to the groups and spaces they are about."},
                                       std::move(buttons))
                .id("listing-empty")

@@ -11,8 +11,8 @@
 namespace views::pages::listing {
 
 namespace {
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 }  // namespace
 
 std::string filter_select_label(const FilterSelect& select) {
@@ -51,9 +51,9 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
                     .text_size(look.px(12))
                     .text_color(hsla(c.fg()))
                     .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; }).absolute().inset(ui::px(0)))
-                    .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+                    .child(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                     .child(ui::div().whitespace_nowrap().child(ui::text(label)))
-                    .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint())));
+                    .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint())));
   return ui::AnyElement(std::move(button).on_click(
       [shared, slot, anchor, changed, on_choose](const ui::ClickEvent&, ui::Window& w, ui::App& a) mutable {
         if (slot.is_open()) {
@@ -106,13 +106,13 @@ ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string labe
                     .font_medium()
                     .cursor_pointer()
                     .text_color(text)
-                    .child(ui::div().flex_none().child(blocks::make_icon(icon, look.zoomed(12), text)))
+                    .child(ui::div().flex_none().child(ui::make_icon(icon, look.zoomed(12), text)))
                     .child(ui::div().whitespace_nowrap().child(ui::text(std::move(label))))
                     .on_click([on, on_set = std::move(on_set)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                       if (on_set) on_set(!on, w, a);
                     });
   if (on) button = std::move(button).bg(hsla(c.control()));
-  return ui::AnyElement(blocks::render_segment_frame(app, std::move(button)));
+  return ui::AnyElement(ui::render_segment_frame(app, std::move(button)));
 }
 
 }  // namespace views::pages::listing

@@ -7,11 +7,11 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
+using ui::hsla;
 
 ui::AnyElement render_filter_row(ui::App& app, std::string id, std::vector<ui::AnyElement> controls,
-                                 std::vector<blocks::FilterChip> chips, ui::WeakView<ListingPage> page) {
-  const blocks::Look look(app);
+                                 std::vector<ui::FilterChip> chips, ui::WeakView<ListingPage> page) {
+  const ui::Look look(app);
   const auto& c = look.c();
   auto row = ui::div()
                  .id(id)
@@ -26,7 +26,7 @@ ui::AnyElement render_filter_row(ui::App& app, std::string id, std::vector<ui::A
                  .border_b(1)
                  .border_color(hsla(c.line()).scale_alpha(0.6f));
   for (auto& control : controls) row = std::move(row).child(std::move(control));
-  std::erase_if(chips, [](const blocks::FilterChip& chip) { return chip.label.empty(); });
+  std::erase_if(chips, [](const ui::FilterChip& chip) { return chip.label.empty(); });
   if (chips.empty()) return ui::AnyElement(std::move(row));
   auto active = ui::div()
                     .flex_row()
@@ -36,7 +36,7 @@ ui::AnyElement render_filter_row(ui::App& app, std::string id, std::vector<ui::A
                     .child(ui::div().flex_none().w(look.px(1)).h(look.px(16)).mx(ui::rems(0.25f)).bg(hsla(c.line())));
   for (const auto& chip : chips)
     active = std::move(active).child(
-        ui::div().id(id + "-chip-" + chip.key).flex_row().min_w(ui::px(0)).child(blocks::render_filter_chip(app, id, chip)));
+        ui::div().id(id + "-chip-" + chip.key).flex_row().min_w(ui::px(0)).child(ui::render_filter_chip(app, id, chip)));
   active = std::move(active).child(
       ui::div()
           .id(id + "-clear-all")

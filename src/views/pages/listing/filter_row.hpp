@@ -15,6 +15,6 @@ class ListingPage;
 // "Clear" ("<id>-clear-all"), which clears every filter of the page's kind. A chip without text
 // is left out.
 ui::AnyElement render_filter_row(ui::App& app, std::string id, std::vector<ui::AnyElement> controls,
-                                 std::vector<blocks::FilterChip> chips, ui::WeakView<ListingPage> page);
+                                 std::vector<ui::FilterChip> chips, ui::WeakView<ListingPage> page);
 
 }  // namespace views::pages::listing

@@ -54,8 +54,8 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 

@@ -57,8 +57,8 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
@@ -87,7 +87,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
   const std::optional<std::string_view> title_icon = column.icon ? std::nullopt : column_icon(column.title);
   auto arrow = [&] {
-    return blocks::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
+    return ui::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
                              hsla(c.fg()));
   };
   auto cell = ui::div()
@@ -100,13 +100,13 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
     // A column that takes the rest pads both sides; its title gives way when it must.
     cell = std::move(cell).px(ui::rems(0.75f)).flex_grow().flex_shrink().flex_basis(ui::px(0));
     if (column.icon) {
-      cell = std::move(cell).child(blocks::make_icon(*column.icon, look.zoomed(14), color));
+      cell = std::move(cell).child(ui::make_icon(*column.icon, look.zoomed(14), color));
       if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     } else {
       auto inner = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).flex_shrink();
-      if (title_icon) inner = std::move(inner).child(blocks::make_icon(*title_icon, look.zoomed(12), color));
+      if (title_icon) inner = std::move(inner).child(ui::make_icon(*title_icon, look.zoomed(12), color));
       cell = std::move(cell).child(std::move(inner).child(
-          common::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500)));
+          ui::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500)));
       if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     }
     if (column.right_aligned) cell = std::move(cell).justify_end();
@@ -120,17 +120,17 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
     };
     std::vector<ui::AnyElement> content;
     if (column.icon) {
-      content.push_back(blocks::make_icon(*column.icon, look.zoomed(14), color));
+      content.push_back(ui::make_icon(*column.icon, look.zoomed(14), color));
       if (active) content.push_back(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     } else {
       float least = header_title_width(app, column.title, look.zoomed(12));
       if (title_icon) least += look.zoomed(12);
       if (active) least += look.zoomed(12);
-      auto title = common::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500);
+      auto title = ui::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500);
       title = std::move(title).flex_shrink(least > look.zoomed(*column.width) ? 1.f : 0.f);
       if (title_icon) {
         content.push_back(ui::div().flex_none().flex_row().items_center().child(
-            blocks::make_icon(*title_icon, look.zoomed(12), color)));
+            ui::make_icon(*title_icon, look.zoomed(12), color)));
         content.push_back(spacer(look.px(6), 1.f));
       }
       content.push_back(std::move(title));
@@ -183,14 +183,14 @@ ui::AnyElement ListingPage::render_table_header(const order::listing::ListSort& 
   return row;
 }
 
-std::vector<common::Crumb> ListingPage::build_breadcrumbs(Cx& cx) const {
+std::vector<ui::Crumb> ListingPage::build_breadcrumbs(Cx& cx) const {
   const auto open = [weak = cx.weak_view()](ui::Window&, ui::App& app, const PageLocation& target) {
     (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
   };
   const auto crumb = [&](std::string label, PageLocation target) {
     return views::ui::make_breadcrumb(std::move(label), std::move(target), open);
   };
-  std::vector<common::Crumb> crumbs;
+  std::vector<ui::Crumb> crumbs;
   if (!folder_id_) {
     crumbs.push_back(crumb("Home", page_location::Home{}));
     crumbs.push_back(crumb(list_title(kind_, pull_groups()), page_location::List{kind_}));
@@ -291,7 +291,7 @@ ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optio
   const Look look(cx.app());
   auto crumbs = build_breadcrumbs(cx);
   auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
-  root = std::move(root).child(common::render_page_header(cx.app(), std::move(crumbs), {}, std::move(actions)));
+  root = std::move(root).child(ui::render_page_header(cx.app(), std::move(crumbs), {}, std::move(actions)));
   if (filter_bar) root = std::move(root).child(std::move(*filter_bar));
   return std::move(root).child(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)));
 }
@@ -299,7 +299,7 @@ ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optio
 ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   std::vector<ui::AnyElement> controls;
   if (search_input_)
-    controls.push_back(ui::div().id("listing-search").flex_none().child(blocks::render_search_field_240(cx.app(), *search_input_)));
+    controls.push_back(ui::div().id("listing-search").flex_none().child(ui::render_search_field_240(cx.app(), *search_input_)));
   auto changed = [weak = cx.weak_view()](ui::App& app) { (void)weak.update(app, [](ListingPage&, Cx& pcx) { pcx.notify(); }); };
   // A setter runs inside an update of the page and then the change steps.
   auto setter = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, std::optional<std::string>)> set) {
@@ -429,7 +429,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (f.only_running) chips.push_back({"running", "Running only"});
   }
   const std::string bar_id = std::string(id_of(filter_kind(kind_))) + "-filters";
-  std::vector<blocks::FilterChip> filter_chips;
+  std::vector<ui::FilterChip> filter_chips;
   filter_chips.reserve(chips.size());
   for (auto& chip : chips) {
     const std::string key = chip.key;
@@ -464,7 +464,7 @@ std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
                             .border_b(1)
                             .border_color(hsla(c.line()).scale_alpha(0.6f))
                             .child(ui::div().id("listing-search").flex_none().child(
-                                blocks::render_search_field_240(cx.app(), *search_input_))));
+                                ui::render_search_field_240(cx.app(), *search_input_))));
 }
 
 }  // namespace views::pages::listing

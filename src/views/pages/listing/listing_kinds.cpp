@@ -58,8 +58,8 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
@@ -280,8 +280,8 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     rebuild_pull_rows(cx);
     // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
     std::unordered_set<std::string> avatars;
-    collect_missing_avatar_urls({}, *pull_groups_, {}, common::remote_images(cx.app()), avatars);
-    common::fetch_remote_images(state::strings::drain_set_members(std::move(avatars)), cx.app());
+    collect_missing_avatar_urls({}, *pull_groups_, {}, ui::remote_images(cx.app()), avatars);
+    ui::fetch_remote_images(state::strings::drain_set_members(std::move(avatars)), cx.app());
   }
   cx.notify();
 }

@@ -62,8 +62,8 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ListingPage>;
 namespace agent_order = views::order::agent_order;
 using order::listing::SortDirection;
@@ -613,7 +613,7 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
   const auto now = core::now();
   (void)order::row_motion::prune_expired(row_motion_, now);
   order::row_motion::record_row_changes(row_motion_, made->changes, made->moves, now);
-  if (common::last_motion_end(row_motion_)) settle_row_motion_task(cx);
+  if (ui::last_motion_end(row_motion_)) settle_row_motion_task(cx);
 }
 
 std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows) const {
@@ -662,7 +662,7 @@ void ListingPage::settle_row_motion_task(Cx& cx) {
   motion_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
       std::optional<core::Instant> end;
-      if (!task.update([&](ListingPage& p, Cx&) { end = common::last_motion_end(p.row_motion_); }) || !end) co_return;
+      if (!task.update([&](ListingPage& p, Cx&) { end = ui::last_motion_end(p.row_motion_); }) || !end) co_return;
       // A frame after the last one ends, so that its final frame is drawn without it.
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*end + std::chrono::milliseconds(16) - core::now());
       if (wait.count() > 0) co_await task.timer(wait);
@@ -772,18 +772,18 @@ ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsl
                               .text_color(hsla(c.fg_faint())));
   // Named after the row: two agents of one space would otherwise share one id.
   const std::string from_id = "list-from-" + key;
-  return blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin);
+  return ui::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin);
 }
 
 ui::AnyElement ListingPage::render_workspace_cell(const std::string& space_id, ui::App& app) const {
   const auto workspace = lookup_linked_entry(host_, space_id);
   if (!workspace) return ui::div();
-  return common::make_icon_with_label(app, find_workspace_icon(host_.workspace_icons, workspace->first),
-                                      workspace->second, blocks::Look(app).zoomed(13));
+  return ui::make_icon_with_label(app, find_workspace_icon(host_.workspace_icons, workspace->first),
+                                      workspace->second, ui::Look(app).zoomed(13));
 }
 
 ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space, const std::string& key, ui::App& app) const {
-  return common::render_space_label(app, space, std::nullopt, "list-" + key, blocks::Look(app).zoomed(13), false);
+  return ui::render_space_label(app, space, std::nullopt, "list-" + key, ui::Look(app).zoomed(13), false);
 }
 
 ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& records,
@@ -823,9 +823,9 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
   // A conversation shows the repository it runs in (its worktree's branch is the next cell).
   cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, key, app));
   // Branch
-  std::optional<common::BranchRef> branch;
-  if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
-  cells.push_back(common::render_branch_chip(app, branch, "list-" + key, look.zoomed(13), true));
+  std::optional<ui::BranchRef> branch;
+  if (space && space->git && space->git->branch) branch = ui::BranchRef{*space->git->branch, space->path};
+  cells.push_back(ui::render_branch_chip(app, branch, "list-" + key, look.zoomed(13), true));
   // Last action: a terminal agent reports none, so the row says how it was started.
   if (row.shell) {
     cells.push_back(render_last_action_cell(app, key, "Started by hand \u00b7 tab " + shell->location, std::nullopt));
@@ -838,7 +838,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
   if (conv && !conv->steps.empty()) {
     std::vector<bool> flags;
     for (const auto& s : conv->steps) flags.push_back(s.done);
-    cells.push_back(common::render_steps_count(app, flags));
+    cells.push_back(ui::render_steps_count(app, flags));
   } else {
     cells.push_back(ui::div());
   }
@@ -866,8 +866,8 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
     element = std::move(element).child(build_table_cell(app, columns[i], std::move(cells[i])));
   // A row whose agent changed status lights up once.
   if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
-    element = std::move(element).relative().child(blocks::render_flash_overlay(
-        app, "list-flash-" + key, blocks::Flash{flash->second.generation, order::row_motion::flash_color_kind(flash->second.kind)}, app.reduced_motion()));
+    element = std::move(element).relative().child(ui::render_flash_overlay(
+        app, "list-flash-" + key, ui::Flash{flash->second.generation, order::row_motion::flash_color_kind(flash->second.kind)}, app.reduced_motion()));
   std::optional<std::string> tab;
   if (row.shell) tab = shell->tab_id;
   else if (conv->tab) tab = conv->tab->id;
@@ -928,7 +928,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   // Only the agents page, which has its other views, offers History: the space overview's listing
   // is told it by the overview.
   if (canvas_ && view == 0 && !view_prefs_file_.empty())
-    actions = std::move(actions).child(common::render_agents_history_header(
+    actions = std::move(actions).child(ui::render_agents_history_header(
         cx.app(),
         // The click asks for the opposite of the state this draw showed: two clicks before the
         // next draw ask for the same state twice.
@@ -937,11 +937,11 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
         },
         show_history_));
   if (canvas_) {
-    std::vector<blocks::SegmentItem> segments = {{std::nullopt, "List", "text", nullptr, false},
+    std::vector<ui::SegmentItem> segments = {{std::nullopt, "List", "text", nullptr, false},
                                                  {std::nullopt, "Kanban", "board", nullptr, false},
                                                  {std::nullopt, "Canvas", "canvas", nullptr, false}};
     actions = std::move(actions).child(
-        blocks::render_segmented_control(cx.app(), "agents-view", std::move(segments), view, false,
+        ui::render_segmented_control(cx.app(), "agents-view", std::move(segments), view, false,
                                          [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
                                            (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
                                              p.choose_agents_view(index, pcx);
@@ -979,14 +979,14 @@ ui::AnyElement ListingPage::render_shell_agents_state(ui::AnyElement body, Cx& c
   const Look look(cx.app());
   auto lines = ui::div().flex_col();
   if (conversations_failure)
-    lines = std::move(lines).child(blocks::render_load_failed(
+    lines = std::move(lines).child(ui::render_load_failed(
         cx.app(), "conversations", *conversations_failure,
         cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         }),
         "listing-agents-conversations-failed"));
   if (failure)
-    lines = std::move(lines).child(blocks::render_load_failed(
+    lines = std::move(lines).child(ui::render_load_failed(
         cx.app(), "the terminal agents", *failure,
         [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window&, ui::App& app) {
           (void)weak.update(app, [](ListingPage& p, Cx&) { p.retry_shell_agents(); });
@@ -1018,7 +1018,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   if (shown.empty() && (agent_rows_pending_ || (agent_order_pending_ && !kept_agents_)))
     return std::move(root).child(render_rows_coming(cx.app(), "listing-agents-loading"));
   if (filters_active() && shown.empty() && !agent_rows_->empty()) {
-    return std::move(root).child(blocks::render_empty_state(cx.app(), "search", "No matches",
+    return std::move(root).child(ui::render_empty_state(cx.app(), "search", "No matches",
                                                             {"Nothing listed matches these filters."}, {})
                                      .id("listing-empty")
                                      .flex_1());
@@ -1034,7 +1034,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
                                     : "Agents you start in a space show here while they work.";
     if (empty_texts_) line = history ? empty_texts_->second : empty_texts_->first;
     const std::vector<std::string_view> lines{line};
-    return std::move(root).child(blocks::render_empty_state(cx.app(), "canvas", history ? "No agents yet" : "No agents running",
+    return std::move(root).child(ui::render_empty_state(cx.app(), "canvas", history ? "No agents yet" : "No agents running",
                                                             lines, {})
                                      .id("listing-empty")
                                      .flex_1());
@@ -1064,8 +1064,8 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
     const auto filter_lane = rank_of_code(read_agent_state_filter(filters_.agents));
     const bool collapsed = filter_lane != lane && is_agent_section_collapsed(lane);
     ui::AnyElement icon = lane == StatusRank::NotRunning
-                              ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                              : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
+                              ? ui::AnyElement(ui::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
+                              : ui::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
     table = std::move(table).child(render_group_header(cx.app(), "list-section-" + std::string(lane_word(lane)),
                                                        std::move(icon), lane_label(lane), section.items.size(),
                                                        !collapsed, ui::AnyElement(), cx.weak_view(), lane));

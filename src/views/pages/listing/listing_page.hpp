@@ -274,7 +274,7 @@ class ListingPage {
   void show_folder(std::string folder_id) { folder_id_ = std::move(folder_id); }
   const std::optional<std::string>& folder_id() const { return folder_id_; }
   // The header's path, left to right: each crumb's label and the page it opens in place of this one.
-  std::vector<common::Crumb> build_breadcrumbs(ui::Context<ListingPage>& cx) const;
+  std::vector<ui::Crumb> build_breadcrumbs(ui::Context<ListingPage>& cx) const;
   // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
   // filter bar's saves and makes the search field, holding the stored query.
   void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
@@ -283,7 +283,7 @@ class ListingPage {
   static void collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
                                           std::span<const records::PullRequestGroup> groups,
                                           std::span<const records::PullRequestSummary> more_loose,
-                                          const common::RemoteImages& avatars, std::unordered_set<std::string>& urls);
+                                          const ui::RemoteImages& avatars, std::unordered_set<std::string>& urls);
   // One entry per port of a process: "Open <host>:<port> in browser", opening "http://<host>:<port>".
   // Each path as the note of an archived conversation shows it: the rest after `base` and one "/"
   // when the path lies below the base (with something after the "/"), else the path unchanged.

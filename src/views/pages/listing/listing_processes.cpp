@@ -62,8 +62,8 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
@@ -122,7 +122,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
     return ui::text(std::move(text)).truncate().whitespace_nowrap().text_size(look.px(size)).text_color(color);
   };
   const auto list_row = [&](std::string id, bool indent) {
-    return common::build_section_row(cx.app(), std::move(id), look.zoomed(8), indent);
+    return ui::build_section_row(cx.app(), std::move(id), look.zoomed(8), indent);
   };
   auto fold = ui::div()
                   .id("runners-fold")
@@ -134,7 +134,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                   .rounded(look.px(4))
                   .cursor_pointer()
                   .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                  .child(blocks::make_caret_icon(cx.app(), open))
+                  .child(ui::make_caret_icon(cx.app(), open))
                   .on_click(cx.listener([key, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                     p.save_section_open_state(key, !open, pcx);
                   }));
@@ -149,8 +149,8 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                     .text_size(look.px(12))
                     .font_weight(500)
                     .text_color(hsla(c.fg_subtle()))
-                    .child(blocks::with_text_tooltip(std::move(fold), "runners-fold", open ? "Collapse runners" : "Expand runners"))
-                    .child(blocks::make_icon("play", look.zoomed(14), hsla(c.fg_subtle())))
+                    .child(ui::with_text_tooltip(std::move(fold), "runners-fold", open ? "Collapse runners" : "Expand runners"))
+                    .child(ui::make_icon("play", look.zoomed(14), hsla(c.fg_subtle())))
                     .child(ui::text("Runners"))
                     .child(ui::div().font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pairs.size()))));
   auto block = ui::div().id("runners-panel").flex_col().flex_none().child(std::move(header));
@@ -203,7 +203,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
     std::optional<std::string> log;
     if (host) log = remote::connection::host_process_log_url(*host, "runner:" + rkey);
     auto row = list_row("list-runner-" + rkey, false)
-                   .child(blocks::with_text_tooltip(std::move(status), "runner-status-" + rkey, state_label))
+                   .child(ui::with_text_tooltip(std::move(status), "runner-status-" + rkey, state_label))
                    .child(ui::text(runner->name).flex_none().whitespace_nowrap().font_weight(500).text_color(hsla(c.fg())))
                    .child(ui::div().flex_1().min_w(ui::px(0)).child(
                        one_line(listing::runner_detail_line(*runner, summary->host.name), 12, hsla(c.fg_faint()))))
@@ -229,7 +229,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                         .flex_row()
                         .items_center()
                         .justify_center()
-                        .child(blocks::tint_on_group_hover(blocks::make_icon("open", look.zoomed(14), hsla(c.fg_faint())),
+                        .child(ui::tint_on_group_hover(ui::make_icon("open", look.zoomed(14), hsla(c.fg_faint())),
                                                            "runner-job-github", c))
                         .on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
                           w.stop_propagation();
@@ -241,8 +241,8 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                          .child(ui::div().w(look.px(128)).flex_none().child(
                              one_line(runners::job_state_label(job), 12, hsla(c.fg_subtle()))))
                          .child(ui::div().w(look.px(128)).flex_none().child(
-                             one_line(blocks::format_local_time_ms(job.started_at), 12, hsla(c.fg_faint()))))
-                         .child(blocks::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))
+                             one_line(ui::format_local_time_ms(job.started_at), 12, hsla(c.fg_faint()))))
+                         .child(ui::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))
                          .on_click([link](const ui::ClickEvent&, ui::Window&, ui::App& app) {
                            if (auto opener = app.services().opener) (void)opener->open_url(link);
                          });
@@ -251,7 +251,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
   }
   // The kit's bar over the rows' right edge says there are more than in sight and drags them.
   block = std::move(block).child(ui::div().relative().flex_col().flex_shrink().min_h(ui::px(0)).child(
-      std::move(rows)).child(blocks::render_overlay_scrollbar("runners-scrollbar", runners_scroll_)));
+      std::move(rows)).child(ui::render_overlay_scrollbar("runners-scrollbar", runners_scroll_)));
   return ui::AnyElement(ui::div()
                             .id("runners-box")
                             .flex_col()
@@ -290,7 +290,7 @@ ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_vie
                     if (auto opener = a.services().opener) (void)opener->open_url(address);
                   });
   // Its own tooltip, over the row's: the address it opens.
-  return blocks::attach_element_tooltip(ui::AnyElement(std::move(pill)), id + "-tip", ui::kit::text_tooltip("Open " + address));
+  return ui::attach_element_tooltip(ui::AnyElement(std::move(pill)), id + "-tip", ui::kit::text_tooltip("Open " + address));
 }
 
 ui::AnyElement build_problem_line(ui::App& app, std::string text) {
@@ -328,7 +328,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
     default: break;
   }
   std::vector<ui::AnyElement> cells;
-  cells.push_back(blocks::with_text_tooltip(ui::div()
+  cells.push_back(ui::with_text_tooltip(ui::div()
                                                 .id("process-status-" + key)
                                                 .size(look.px(14))
                                                 .flex_row()
@@ -357,20 +357,20 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
     name = std::move(name).child(
         ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
   }
-  cells.push_back(blocks::with_text_tooltip(std::move(name), "process-name-" + key, detail));
+  cells.push_back(ui::with_text_tooltip(std::move(name), "process-name-" + key, detail));
   cells.push_back(ui::div()
                       .flex_row()
                       .items_center()
                       .gap(look.px(6))
                       .text_size(look.px(12))
                       .text_color(hsla(c.fg_subtle()))
-                      .child(blocks::make_icon(process_kind_icon_name(row), look.zoomed(14), hsla(c.fg_subtle())))
+                      .child(ui::make_icon(process_kind_icon_name(row), look.zoomed(14), hsla(c.fg_subtle())))
                       .child(ui::text(std::string(process_kind_name(row))).truncate()));
-  cells.push_back(common::render_space_label(app, space, std::nullopt, "process-" + key, look.zoomed(13), false));
+  cells.push_back(ui::render_space_label(app, space, std::nullopt, "process-" + key, look.zoomed(13), false));
   // The row's own branch, so the cell shows what the details say and the column sorts by.
-  std::optional<common::BranchRef> branch;
-  if (row.branch()) branch = common::BranchRef{*row.branch(), space ? space->path : std::string()};
-  cells.push_back(common::render_branch_chip(app, branch, "process-" + key, look.zoomed(13), false));
+  std::optional<ui::BranchRef> branch;
+  if (row.branch()) branch = ui::BranchRef{*row.branch(), space ? space->path : std::string()};
+  cells.push_back(ui::render_branch_chip(app, branch, "process-" + key, look.zoomed(13), false));
   if (const auto started_by = row.agent()) {
     const std::string space_id = row.space_id();
     const std::string agent(*started_by);
@@ -384,7 +384,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                         .text_size(look.px(12))
                         .text_color(hsla(c.fg_subtle()))
                         .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-                        .child(blocks::make_icon("bot", look.zoomed(12), hsla(c.fg_subtle())))
+                        .child(ui::make_icon("bot", look.zoomed(12), hsla(c.fg_subtle())))
                         .child(ui::text(agent_label.value_or("Agent")).truncate())
                         .on_click(page_listener(weak, [space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                           w.stop_propagation();
@@ -411,7 +411,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   cells.push_back(faint(since ? std::optional(state::duration_text::format_span(*since, now_ms)) : std::nullopt));
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
   auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
-    return blocks::with_text_tooltip(blocks::make_icon_box(app, id, icon, look.zoomed(24))
+    return ui::with_text_tooltip(ui::make_icon_box(app, id, icon, look.zoomed(24))
                                          .on_click(page_listener(weak, [action](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                                            w.stop_propagation();
                                            pcx.emit(ListingPageEvent{action});
@@ -590,7 +590,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
   // not yet counted.
   const bool coming = (process_rows_pending_ && process_rows_->empty()) || !kept_processes_ ||
                       (asked_process_table_ && kept_processes_->table->groups.empty());
-  const std::vector<blocks::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
+  const std::vector<ui::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
                                                      {std::nullopt, "By kind", std::nullopt, nullptr, false}};
   auto actions = ui::div()
                      .flex_row()
@@ -604,7 +604,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
                                 .child(std::holds_alternative<records::RunningListing>(host_.running) && !coming
                                            ? host_.scope_label + " \u00b7 " + std::to_string(running) + " running"
                                            : host_.scope_label))
-                     .child(blocks::render_segmented_control(
+                     .child(ui::render_segmented_control(
                                 cx.app(), "processes-group", segments, process_grouping_, false,
                                 [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
                                   (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
@@ -656,7 +656,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
               .bg(hsla(c.app()))
               .stays_in_sight_y_in_parent(look.zoomed(kTableHeadHeight))
               .child(render_group_header_owned(
-                  cx.app(), "list-section-" + group.key, blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())),
+                  cx.app(), "list-section-" + group.key, ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())),
                   group.label, group.rows.size(), open, ui::AnyElement(), section, cx.weak_view())));
       if (!open || group.rows.empty()) {
         table = std::move(table).child(std::move(section_box));
@@ -688,12 +688,12 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
     // A long listing's rows still being made: they are coming, not missing.
     body = render_rows_coming(cx.app(), "listing-processes-loading");
   } else if (!filters_active() || process_rows_->empty()) {
-    body = blocks::render_empty_state(cx.app(), "container", "Nothing running",
+    body = ui::render_empty_state(cx.app(), "container", "Nothing running",
                                       {"Dev servers, builds and Docker containers of this workspace's spaces show here."}, {})
                .id("listing-empty")
                .flex_1();
   } else {
-    body = blocks::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
+    body = ui::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
                .id("listing-empty")
                .flex_1();
   }

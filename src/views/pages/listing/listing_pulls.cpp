@@ -53,8 +53,8 @@
 
 namespace views::pages::listing {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
@@ -76,11 +76,11 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .gap(look.px(6))
                       .text_size(look.px(12))
                       .text_color(tone)
-                      .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
+                      .child(ui::make_icon("pull-request", look.zoomed(14), tone))
                       .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
   cells.push_back(ui::text(std::string(row.title())).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
   if (with_workspace)
-    cells.push_back(row.workspace() ? common::make_icon_with_label(app, row.workspace_icon(), *row.workspace(), look.zoomed(13))
+    cells.push_back(row.workspace() ? ui::make_icon_with_label(app, row.workspace_icon(), *row.workspace(), look.zoomed(13))
                                   : ui::AnyElement(ui::div()));
   auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
   if (auto logo = ui::make_forge_logo(app, row.url(), look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
@@ -95,11 +95,11 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .min_w(ui::px(0))
                       .text_size(look.px(12))
                       .text_color(hsla(c.fg_faint()))
-                      .child(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
+                      .child(ui::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
                       .child(ui::text(std::string(row.branch())).truncate()));
   if (const auto author = row.author()) {
     std::optional<ui::ImageSource> picture;
-    if (const auto avatar = row.avatar_url()) picture = common::remote_image_source(std::string(*avatar));
+    if (const auto avatar = row.avatar_url()) picture = ui::remote_image_source(std::string(*avatar));
     cells.push_back(ui::div()
                         .flex_row()
                         .items_center()
@@ -107,7 +107,7 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                         .min_w(ui::px(0))
                         .text_size(look.px(12))
                         .text_color(hsla(c.fg_subtle()))
-                        .child(common::make_avatar(app, *author, std::move(picture)))
+                        .child(ui::make_avatar(app, *author, std::move(picture)))
                         .child(ui::text(std::string(*author)).truncate()));
   } else {
     cells.push_back(ui::div());
@@ -170,7 +170,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                                                   : "Could not refresh " + std::to_string(failures.size()) + " repositories";
     std::string tip;
     for (const auto& f : failures) tip += (tip.empty() ? "" : "\n") + f;
-    strip = std::move(strip).child(blocks::with_text_tooltip(ui::div().id("pulls-failed").text_color(hsla(c.danger())).child(text),
+    strip = std::move(strip).child(ui::with_text_tooltip(ui::div().id("pulls-failed").text_color(hsla(c.danger())).child(text),
                                                              "pulls-failed", tip));
   }
   // The age of the stalest list.
@@ -184,7 +184,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(text));
   }
   strip = std::move(strip).child(
-      blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), "pulls-page-refresh", "restart", look.zoomed(24))
+      ui::with_text_tooltip(ui::make_icon_box(cx.app(), "pulls-page-refresh", "restart", look.zoomed(24))
                                     .p(look.px(6))
                                     .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                       pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
@@ -199,7 +199,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
 
   ui::AnyElement body = ui::div();
   if (active && shown == 0 && total > 0) {
-    body = blocks::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
+    body = ui::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
                .id("listing-empty")
                .flex_1();
   } else if (shown > 0) {
@@ -227,12 +227,12 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     body = render_rows_coming(cx.app(), "listing-pulls-loading");
   } else if (failed) {
     // Retry asks the sidebar for the requests again; the page shows whatever it then holds.
-    body = ui::div().id("listing-pulls-failed").flex_1().min_h(ui::px(0)).child(blocks::render_page_load_failed(
+    body = ui::div().id("listing-pulls-failed").flex_1().min_h(ui::px(0)).child(ui::render_page_load_failed(
         cx.app(), plural_lower, *host_.pull_failure, cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
         })));
   } else {
-    body = blocks::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
+    body = ui::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
                                       {"Open " + plural_lower + " of this workspace's repositories show here."}, {})
                .id("listing-empty")
                .flex_1();

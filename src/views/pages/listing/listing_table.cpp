@@ -9,8 +9,8 @@ namespace views::pages::listing {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 }  // namespace
 

@@ -331,7 +331,7 @@ namespace views::pages::listing {
 void ListingPage::collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
                                               std::span<const records::PullRequestGroup> groups,
                                               std::span<const records::PullRequestSummary> more_loose,
-                                              const common::RemoteImages& avatars, std::unordered_set<std::string>& urls) {
+                                              const ui::RemoteImages& avatars, std::unordered_set<std::string>& urls) {
   auto add = [&](const records::PullRequestSummary& pr) {
     if (pr.author_avatar_url) state::strings::insert_unless_excluded(avatars, urls, *pr.author_avatar_url);
   };

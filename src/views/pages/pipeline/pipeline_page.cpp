@@ -35,8 +35,8 @@
 
 namespace views::pages::pipeline {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using records::PipelineStage;
 using Cx = ui::Context<PipelinePage>;
 
@@ -283,7 +283,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   ui::AnyElement action = ui::AnyElement(ui::div());
   if (!studio_mode && workspace_id_) {
     const std::size_t picked = picked_ready().size();
-    auto chip = blocks::render_tone_chip(cx.app(), "pipeline-integrate", std::nullopt,
+    auto chip = ui::render_tone_chip(cx.app(), "pipeline-integrate", std::nullopt,
                                          picked > 0 ? fmt::format("Integrate {}", picked) : std::string("Integrate"), 0)
                     .on_click(cx.listener([](PipelinePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                       p.open_integrate_prompt(w, pcx);
@@ -297,12 +297,12 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
                   .size_full()
                   .min_h(ui::px(0))
                   .bg(hsla(c.panel()))
-                  .child(ui::AnyElement(common::render_page_header(cx.app(), {common::Crumb{page_title, {}}},
+                  .child(ui::AnyElement(ui::render_page_header(cx.app(), {ui::Crumb{page_title, {}}},
                                                                    ui::AnyElement(), std::move(action))));
   // The one workspace not known yet: nothing to pick, the page waits for it or says why it did not
   // come, and Retry asks for the workspaces again.
   if (!workspace_id_ && awaited_workspace_ && *awaited_workspace_)
-    return ui::AnyElement(std::move(page).child(blocks::render_page_load_failed(
+    return ui::AnyElement(std::move(page).child(ui::render_page_load_failed(
         cx.app(), "the " + subject + " on their way to main", **awaited_workspace_,
         cx.listener([](PipelinePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::RetryWorkspaces{}});
@@ -310,7 +310,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   if (!workspace_id_ && awaited_workspace_) {
     auto rows = ui::div().id("pipeline-waiting").flex_1().min_h(ui::px(0)).flex_col().gap(look.px(14)).px(look.px(24)).py(look.px(20));
     for (const float width : {320.0f, 260.0f, 300.0f})
-      rows = std::move(rows).child(blocks::render_placeholder_bar(cx.app(), width * look.z));
+      rows = std::move(rows).child(ui::render_placeholder_bar(cx.app(), width * look.z));
     return ui::AnyElement(std::move(page).child(std::move(rows)));
   }
   if (!workspace_id_) {
@@ -318,10 +318,10 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
         fmt::format("{} belongs to one workspace: switch to it to see its {} move from work to main.", page_title, subject);
     return ui::AnyElement(std::move(page).child(ui::AnyElement(
         ui::div().flex_1().flex_col().items_center().justify_center().child(ui::AnyElement(
-            blocks::render_empty_state(cx.app(), "pipeline", "Pick a workspace", {line}, {}))))));
+            ui::render_empty_state(cx.app(), "pipeline", "Pick a workspace", {line}, {}))))));
   }
   if (!listing_ && load_failure_)
-    return ui::AnyElement(std::move(page).child(blocks::render_page_load_failed(
+    return ui::AnyElement(std::move(page).child(ui::render_page_load_failed(
         cx.app(), "the " + subject + " on their way to main", *load_failure_,
         cx.listener([](PipelinePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           p.load_failure_.reset();
@@ -342,7 +342,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   for (const auto stage : kLanes) columns = std::move(columns).child(render_lane(stage, shown.items, shown.batches, wording, cx));
   if (listing_slow_ && !listing_)
     page = std::move(page).child(ui::AnyElement(
-        blocks::render_still_waiting(cx.app(), "pipeline-waiting", "the " + subject + " on their way to main")
+        ui::render_still_waiting(cx.app(), "pipeline-waiting", "the " + subject + " on their way to main")
             .flex_none()
             .px(look.px(8))
             .pt(look.px(4))));
@@ -437,8 +437,8 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
                            if (made) card = std::move(*made);
                          } else if (const std::size_t line = i - batch_count; line < lines) {
                            if (line < shown->skeleton_lines) {
-                             blocks::Children one;
-                             blocks::push_skeleton_lines(app, one, line, line + 1);
+                             ui::Children one;
+                             ui::push_skeleton_lines(app, one, line, line + 1);
                              card = std::move(one.front());
                            } else {
                              const Look look(app);
@@ -535,7 +535,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
                     }));
     if (picked)
       pick = std::move(pick).border_color(hsla(c.accent())).bg(hsla(c.accent())).child(
-          ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.on_accent()))));
+          ui::AnyElement(ui::make_icon("check", look.zoomed(10), hsla(c.on_accent()))));
     else
       pick = std::move(pick).border_color(hsla(c.line()));
     top = std::move(top).child(ui::AnyElement(std::move(pick)));

@@ -17,8 +17,8 @@ namespace views::pages::pull_checks {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using records::CheckState;
 
 struct StateLook {
@@ -66,7 +66,7 @@ std::string_view check_state_word(CheckState state) {
 }
 
 ui::AnyElement ChecksHint::render(ui::Window&, ui::Context<ChecksHint>& cx) {
-  if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  if (ui::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   const auto& c = look.c();
   auto card = ui::div()
@@ -99,7 +99,7 @@ ui::AnyElement ChecksHint::render(ui::Window&, ui::Context<ChecksHint>& cx) {
             .items_center()
             .gap(look.px(6))
             .min_w(ui::px(0))
-            .child(blocks::make_icon(sl.icon, look.zoomed(12), sl.color))
+            .child(ui::make_icon(sl.icon, look.zoomed(12), sl.color))
             // The label takes the row's room, so the words line up at the card's right edge.
             .child(ui::div()
                        .flex_1()
@@ -126,12 +126,12 @@ ui::kit::TooltipBuilder ChecksHint::build_tooltip(std::vector<records::PullReque
 
 namespace views::pages::pull_request {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 std::optional<ui::AnyElement> render_checks_indicator(ui::App& app, const records::PullRequestView& request, bool active,
                                                       std::function<void(ui::Window&, ui::App&)> on_click) {
-  using blocks::CheckState;
+  using ui::CheckState;
   const auto segments = views::order::lists::collect_check_segments(request.checks);
   if (segments.empty()) return std::nullopt;
   const Look look(app);
@@ -157,13 +157,13 @@ std::optional<ui::AnyElement> render_checks_indicator(ui::App& app, const record
   static constexpr std::array<CheckState, 4> kStates{CheckState::Passed, CheckState::Failed, CheckState::Running,
                                                      CheckState::Skipped};
   for (const auto& segment : segments)
-    div = std::move(div).child(blocks::render_check_count(app, kStates[segment.kind], segment.count, active));
+    div = std::move(div).child(ui::render_check_count(app, kStates[segment.kind], segment.count, active));
   if (on_click)
     div = std::move(div).on_click(
         [on_click = std::move(on_click)](const ui::ClickEvent&, ui::Window& window, ui::App& a) { on_click(window, a); });
-  return ui::AnyElement(blocks::TipDiv(std::move(div), "pr-checks-indicator",
+  return ui::AnyElement(ui::TipDiv(std::move(div), "pr-checks-indicator",
                                        pull_checks::ChecksHint::build_tooltip(request.check_list),
-                                       blocks::TipRule::Element));
+                                       ui::TipRule::Element));
 }
 
 }  // namespace views::pages::pull_request

@@ -48,8 +48,8 @@
 
 namespace views::pages::pull_checks {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using records::CheckState;
 using Cx = ui::Context<ChecksPane>;
 namespace checks = tasks::checks;
@@ -76,7 +76,7 @@ std::optional<std::string> elapsed_of(std::optional<std::int64_t> started, std::
 // The pane's empty sentence takes all the room its side of the pane has; the holder only names it.
 ui::AnyElement pane_message(ui::App& app, std::string id, std::string_view text) {
   return ui::AnyElement(ui::div().id(std::move(id)).flex().flex_1().min_w(ui::px(0)).min_h(ui::px(0)).child(
-      common::build_centered_message(app, text)));
+      ui::build_centered_message(app, text)));
 }
 
 ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
@@ -84,10 +84,10 @@ ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
       ui::div().flex_none().w(look.px(width)).h(look.px(height)).rounded(look.px(4)).bg(hsla(look.c().control())));
 }
 
-ui::AnyElement caret(ui::App& app, bool open) { return ui::AnyElement(blocks::make_caret_icon(app, open)); }
+ui::AnyElement caret(ui::App& app, bool open) { return ui::AnyElement(ui::make_caret_icon(app, open)); }
 
 ui::AnyElement state_icon(ui::App& app, const Look& look, CheckState state, float size) {
-  return ui::AnyElement(blocks::make_icon(pc::state_look(state).icon, look.zoomed(size), state_color(app, state)));
+  return ui::AnyElement(ui::make_icon(pc::state_look(state).icon, look.zoomed(size), state_color(app, state)));
 }
 
 using Weak = ui::WeakView<ChecksPane>;
@@ -758,7 +758,7 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
     return ui::AnyElement(std::move(root).child(render_loading(cx.app())));
   if (const auto* failure = std::get_if<std::string>(&state_.load_state)) {
     // "Retry" shows that the checks are coming and asks the host again.
-    return ui::AnyElement(std::move(root).child(blocks::render_failed_note(
+    return ui::AnyElement(std::move(root).child(ui::render_failed_note(
         cx.app(), *failure,
         cx.listener([](ChecksPane& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           p.state_.load_state = checks::NotLoaded{};
@@ -797,7 +797,7 @@ ui::AnyElement render_skeleton_row(ui::App& app, std::size_t index) {
                             .gap(look.px(6))
                             .pl(look.px(skeleton_row_indent(index)))
                             .child(views::ui::make_placeholder_bar(app, look.zoomed(14), 14))
-                            .child(blocks::render_inline_color_bar(app, look.zoomed(13),
+                            .child(ui::render_inline_color_bar(app, look.zoomed(13),
                                                                    look.zoomed(skeleton_row_bar_width(index)),
                                                                    hsla(look.c().control()))));
 }
@@ -817,7 +817,7 @@ ui::AnyElement ChecksPane::render_loading(ui::App& app) const {
                   .border_color(hsla(c.panel_line()))
                   .child(ui::AnyElement(ui::div().h(look.px(40)).px(ui::rems(0.75f)).flex_row().items_center().border_b(1)
                                             .border_color(hsla(c.panel_line()))
-                                            .child(blocks::render_inline_color_bar(app, look.zoomed(12), 110, hsla(c.control())))))
+                                            .child(ui::render_inline_color_bar(app, look.zoomed(12), 110, hsla(c.control())))))
                   .child(ui::AnyElement(std::move(rows)));
   auto bars = ui::div().flex_col().gap(look.px(10)).p(ui::rems(1));
   for (float w : {150.0f, 120.0f, 180.0f}) bars = std::move(bars).child(placeholder_bar(look, w, 14));
@@ -826,7 +826,7 @@ ui::AnyElement ChecksPane::render_loading(ui::App& app) const {
                    .flex_1()
                    .child(ui::AnyElement(ui::div().h(look.px(40)).px(ui::rems(1)).gap(ui::rems(0.5f)).flex_row().items_center()
                                              .border_b(1).border_color(hsla(c.panel_line()))
-                                             .child(blocks::render_inline_color_bar(app, look.zoomed(12), 160, hsla(c.control())))))
+                                             .child(ui::render_inline_color_bar(app, look.zoomed(12), 160, hsla(c.control())))))
                    .child(ui::AnyElement(std::move(bars)));
   return ui::AnyElement(ui::div().flex_row().size_full().child(ui::AnyElement(std::move(left))).child(ui::AnyElement(std::move(right))));
 }
@@ -890,7 +890,7 @@ ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std
       if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, now))
         r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
                                                   .text_color(hsla(cc.fg_faint())).child(ui::text(*t))));
-      return ui::AnyElement(blocks::with_text_tooltip(
+      return ui::AnyElement(ui::with_text_tooltip(
           std::move(r), fmt::format("pr-checks-job-{}", job.id),
           fmt::format("{} \u00b7 {}", job.name, pc::state_look(job.state).word)));
     }
@@ -915,14 +915,14 @@ ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std
       auto r = folder_row(l, app, id, filling_text(check.name), check.state, std::nullopt, 0);
       if (check.url) {
         r = std::move(r)
-                .child(ui::AnyElement(blocks::make_icon("open", l.zoomed(12), hsla(cc.fg_faint()))))
+                .child(ui::AnyElement(ui::make_icon("open", l.zoomed(12), hsla(cc.fg_faint()))))
                 .on_click([url = *check.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-                  common::open_in_browser(a, url);
+                  ui::open_in_browser(a, url);
                 });
       } else {
         r = std::move(r).cursor(ui::Cursor::Arrow);
       }
-      return ui::AnyElement(blocks::with_text_tooltip(
+      return ui::AnyElement(ui::with_text_tooltip(
           std::move(r), id,
           fmt::format("{} \u00b7 {}", check.name,
                       check.description ? *check.description
@@ -981,14 +981,14 @@ ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) 
                             .child(ui::AnyElement(std::move(list))));
 }
 
-ui::AnyElement ChecksPane::header_button(std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
+ui::AnyElement ChecksPane::header_button(std::string id, std::string_view icon, std::string label, ui::ButtonStyle style,
                                          ui::Handler<ui::ClickEvent> on_click, ui::App& app, bool busy) const {
   const bool words = !narrow_ || busy;
-  auto button = blocks::render_button(app, id, icon, words ? label : std::string(), style).flex_none().on_click(std::move(on_click));
+  auto button = ui::render_button(app, id, icon, words ? label : std::string(), style).flex_none().on_click(std::move(on_click));
   // Its icon alone in a narrow pane, the words in its tooltip.
   if (words) return ui::AnyElement(std::move(button));
   const Look look(app);
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(button).px(look.px(7)).gap(ui::px(0)), std::move(id), std::move(label)));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(button).px(look.px(7)).gap(ui::px(0)), std::move(id), std::move(label)));
 }
 
 ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run, Cx& cx) {
@@ -1049,7 +1049,7 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
                     .pl(look.px(8))
                     .pr(ui::rems(0.5f))
                     .gap(ui::rems(0.5f))
-                    .child(ui::AnyElement(blocks::make_icon("search", look.zoomed(12), hsla(c.fg_subtle()))))
+                    .child(ui::AnyElement(ui::make_icon("search", look.zoomed(12), hsla(c.fg_subtle()))))
                     .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(
                         ui::kit::text_input(*search_input_).id("pr-checks-search-input").appearance(false).text_size(look.zoomed(12)))));
   // While a long log is searched, no count: the last search's would be the wrong one.
@@ -1079,13 +1079,13 @@ ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, co
     const Weak weak = cx.weak_view();
     header = std::move(header).child(header_button("pr-checks-rerun", "restart",
                                                    state_.rerunning ? "Re-running\u2026" : "Re-run failed jobs",
-                                                   blocks::ButtonStyle::ControlBordered,
+                                                   ui::ButtonStyle::ControlBordered,
                                                    on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.rerun_failed(id, pcx); }),
                                                    cx.app(), state_.rerunning));
   }
   header = std::move(header).child(header_button(
-      "pr-checks-open-run", "open", "Open on GitHub", blocks::ButtonStyle::Ghost,
-      [url = run.url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); }, cx.app()));
+      "pr-checks-open-run", "open", "Open on GitHub", ui::ButtonStyle::Ghost,
+      [url = run.url](const ui::ClickEvent&, ui::Window&, ui::App& a) { ui::open_in_browser(a, url); }, cx.app()));
   return ui::AnyElement(std::move(header));
 }
 
@@ -1181,7 +1181,7 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
   }
   if (!tint && has_match) tint = hsla(c.warning()).scale_alpha(0.06f);
   const std::string suffix = fmt::format("{}-{}-{}", job.id, row.step_number, row.line);
-  auto number = blocks::with_text_tooltip(
+  auto number = ui::with_text_tooltip(
       ui::div()
           .id("pr-checks-line-n-" + suffix)
           .flex_none()
@@ -1198,7 +1198,7 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
       "pr-checks-line-n-" + suffix, fmt::format("Line {} on GitHub", line.n));
   number = std::move(number).on_click([link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
     w.stop_propagation();
-    common::open_in_browser(a, link);
+    ui::open_in_browser(a, link);
   });
   auto content = ui::div()
                      .absolute()
@@ -1281,7 +1281,7 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
       if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, ctx.now))
         header = std::move(header).child(
             ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(*t))));
-      auto button = blocks::with_text_tooltip(
+      auto button = ui::with_text_tooltip(
           ui::div()
               .id(fmt::format("pr-checks-job-open-{}", job.id))
               .h(look.px(24))
@@ -1297,13 +1297,13 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
               .text_color(hsla(c.fg_subtle()))
               .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
               .cursor_pointer()
-              .child(ui::AnyElement(blocks::make_icon("open", look.zoomed(12), hsla(c.fg_faint()))))
+              .child(ui::AnyElement(ui::make_icon("open", look.zoomed(12), hsla(c.fg_faint()))))
               .when(!ctx.narrow, [](ui::Div d) { return std::move(d).child(ui::text("GitHub")); })
               .when(ctx.narrow, [&](ui::Div d) { return std::move(d).px(look.px(6)); }),
           fmt::format("pr-checks-job-open-{}", job.id), "Open this job on GitHub");
       button = std::move(button).on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
         w.stop_propagation();
-        common::open_in_browser(a, url);
+        ui::open_in_browser(a, url);
       });
       header = std::move(header).child(ui::AnyElement(std::move(button)))
                    .on_click(on_pane(weak, [id = job.id](ChecksPane& p, Cx& pcx) { p.toggle_job(id, pcx); }));

@@ -153,7 +153,7 @@ class ChecksPane {
   // A button of the run's header: its icon and label, or in a narrow pane its icon alone with the
   // label as its tooltip. A `busy` button keeps its label even there: an icon alone would give no
   // sign that the click is being acted on.
-  ui::AnyElement header_button(std::string id, std::string_view icon, std::string label, blocks::ButtonStyle style,
+  ui::AnyElement header_button(std::string id, std::string_view icon, std::string label, ui::ButtonStyle style,
                                ui::Handler<ui::ClickEvent> on_click, ui::App& app, bool busy = false) const;
   // The runs tree's width, narrower in a narrow pane.
   float tree_width() const { return narrow_ ? 200 : 264; }

@@ -27,8 +27,8 @@ float tree_skeleton_bar_width(std::uint64_t index) {
 }
 
 ui::AnyElement render_tree_skeleton_row(ui::App& app, std::uint64_t index) {
-  const blocks::Look look(app);
-  const ui::Hsla control = blocks::hsla(look.c().control());
+  const ui::Look look(app);
+  const ui::Hsla control = ui::hsla(look.c().control());
   return ui::AnyElement(
       ui::div()
           .w_full()
@@ -39,13 +39,13 @@ ui::AnyElement render_tree_skeleton_row(ui::App& app, std::uint64_t index) {
           .pr(ui::rems(0.75f))
           .pl(look.px(12.0f + 12.0f * static_cast<float>(tree_skeleton_depth(index))))
           .child(views::ui::make_placeholder_bar(app, look.zoomed(14), 14))
-          .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_inline_color_bar(
+          .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::render_inline_color_bar(
               app, look.zoomed(13), look.zoomed(tree_skeleton_bar_width(index)), control))));
 }
 
 void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, std::vector<ui::AnyElement>& out) {
-  const blocks::Look look(app);
-  const ui::Hsla control = blocks::hsla(look.c().control());
+  const ui::Look look(app);
+  const ui::Hsla control = ui::hsla(look.c().control());
   for (std::uint64_t i = first; i < end; ++i) {
     auto text = ui::div()
                     .flex_col()
@@ -53,14 +53,14 @@ void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, st
                     .min_w(ui::px(0))
                     .gap(look.px(2))
                     .child(views::ui::make_rounded_frame(app, ui::relative(loading_row_fraction(i)), 13))
-                    .child(blocks::render_inline_color_bar(app, 12, look.zoomed(120), control));
+                    .child(ui::render_inline_color_bar(app, 12, look.zoomed(120), control));
     auto end_bars = ui::div()
                         .flex_none()
                         .flex_row()
                         .items_center()
                         .gap(ui::rems(0.75f))
                         .pt(look.px(2))
-                        .child(blocks::render_inline_color_bar(app, 12, look.zoomed(48), control))
+                        .child(ui::render_inline_color_bar(app, 12, look.zoomed(48), control))
                         .child(views::ui::make_placeholder_bar(app, look.zoomed(68), 20));
     out.push_back(ui::div()
                       .flex_row()
@@ -68,14 +68,14 @@ void build_loading_rows(ui::App& app, std::uint64_t first, std::uint64_t end, st
                       .py(look.px(12))
                       .px(ui::rems(0.75f))
                       .gap(ui::rems(0.75f))
-                      .child(blocks::make_placeholder_circle(app, 20))
+                      .child(ui::make_placeholder_circle(app, 20))
                       .child(std::move(text))
                       .child(std::move(end_bars)));
   }
 }
 
 ui::Div render_empty_note(ui::App& app, std::string text) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   return ui::div()
       .w_full()
       .flex()
@@ -83,7 +83,7 @@ ui::Div render_empty_note(ui::App& app, std::string text) {
       .py(ui::rems(2.5f))
       .px(ui::rems(1))
       .text_size(look.px(13))
-      .text_color(blocks::hsla(look.c().fg_subtle()))
+      .text_color(ui::hsla(look.c().fg_subtle()))
       .child(ui::text(std::move(text)));
 }
 

@@ -28,8 +28,8 @@
 
 namespace views::pages::pull_request {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<PullRequestPage>;
 namespace sp = state::pull_request;
 
@@ -319,7 +319,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                    (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_file_collapsed(p, pcx); });
                  })
-                 .child(ui::AnyElement(blocks::make_caret_icon(app, !collapsed)))
+                 .child(ui::AnyElement(ui::make_caret_icon(app, !collapsed)))
                  .child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().font_family(kMono)
                                            .text_size(look.px(10)).text_color(letter_color).child(ui::text(std::string(letter)))))
                  .child(ui::AnyElement(std::move(path)))
@@ -331,7 +331,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
   if (thread_count > 0)
     row = std::move(row).child(ui::AnyElement(
         ui::div().flex_none().flex_row().items_center().gap(look.px(2)).text_size(look.px(11)).text_color(hsla(c.fg_faint()))
-            .child(ui::AnyElement(blocks::make_icon("comment", look.zoomed(12), hsla(c.fg_faint()))))
+            .child(ui::AnyElement(ui::make_icon("comment", look.zoomed(12), hsla(c.fg_faint()))))
             .child(ui::text(std::to_string(thread_count)))));
   if (large)
     row = std::move(row).child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.accent_bright())).child(
@@ -360,7 +360,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
               w.stop_propagation();
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_file_viewed_from_header(p, viewed, pcx); });
             })
-            .child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))
+            .child(ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))
             .child(ui::text("Viewed"))));
   }
   return ui::AnyElement(std::move(row));
@@ -487,7 +487,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   if (const auto* folder = std::get_if<sp::TreeRow::Folder>(&tree_row.row)) {
     return ui::AnyElement(
         ui::render_folder_row(app, "pr-folder-" + folder->path, label(folder->name, false), folder->depth,
-                                  blocks::FolderMark{folder->expanded})
+                                  ui::FolderMark{folder->expanded})
             .on_click([page, p = folder->path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
             }));
@@ -500,7 +500,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   const bool current = cx.current_index == file_row.file;
   auto row = ui::render_folder_row(app, "pr-file-" + file.path,
                                        label(file_row.name, file.status == records::FileChangeStatus::Deleted), file_row.depth,
-                                       blocks::FileMark{file.path})
+                                       ui::FileMark{file.path})
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                    (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.reveal_file(p, pcx); });
                  });
@@ -509,16 +509,16 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   if (threads > 0)
     row = std::move(row).child(ui::AnyElement(
         ui::div().flex_none().flex_row().items_center().gap(look.px(2)).text_size(look.px(11)).text_color(hsla(c.fg_faint()))
-            .child(ui::AnyElement(blocks::make_icon("comment", look.zoomed(12), hsla(c.fg_faint()))))
+            .child(ui::AnyElement(ui::make_icon("comment", look.zoomed(12), hsla(c.fg_faint()))))
             .child(ui::text(std::to_string(threads)))));
   if (file.viewed) {
-    row = std::move(row).child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(c.done()))));
+    row = std::move(row).child(ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(c.done()))));
   } else {
     const auto [letter, color] = status_mark(c, file.status);
     row = std::move(row).child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().font_family(kMono)
                                                   .text_size(look.px(10)).text_color(color).child(ui::text(std::string(letter)))));
   }
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "pr-file-" + file.path, file.path));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(row), "pr-file-" + file.path, file.path));
 }
 
 
@@ -570,10 +570,10 @@ ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
 }
 
 ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
-  std::vector<blocks::SegmentItem> items(2);
+  std::vector<ui::SegmentItem> items(2);
   items[0].label = "Split";
   items[1].label = "Unified";
-  return ui::AnyElement(blocks::render_segmented_control(
+  return ui::AnyElement(ui::render_segmented_control(
       cx.app(), "pr-layout", std::move(items), layout_ == DiffLayout::Split ? 0 : 1, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
@@ -624,7 +624,7 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   entries.push_back(menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
                                               [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, selected_commit_.has_value()));
   entries.push_back(menu::MenuEntry::separator());
-  for (auto& e : common::build_text_size_menu_items()) entries.push_back(std::move(e));
+  for (auto& e : ui::build_text_size_menu_items()) entries.push_back(std::move(e));
   menu::open_popup_menu(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
                         look.zoomed(240), [weak](ui::Window&, ui::App& app) {
                           (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.dismiss_view_options_menu(pcx); });
@@ -645,7 +645,7 @@ void PullRequestPage::push_skeleton_diff_rows(ui::App& app, std::vector<ui::AnyE
                                               std::uint64_t end) const {
   if (end <= first) return;
   out.reserve(out.size() + static_cast<std::size_t>(end - first));
-  const float height = blocks::skeleton_diff_row_height(code_view_.font_step);
+  const float height = ui::skeleton_diff_row_height(code_view_.font_step);
   for (std::uint64_t i = first; i < end; ++i) out.push_back(render_placeholder_line(app, i, layout_ == DiffLayout::Unified, height));
 }
 
@@ -690,7 +690,7 @@ ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
                   .flex_col()
                   .child(ui::AnyElement(ui::div().w_full().h(look.px(kFileHeaderHeight)).flex_none().flex_row().items_center()
                                             .gap(ui::rems(0.5f)).px(look.px(8)).border_b(1).border_color(hsla(c.panel_line()))
-                                            .child(ui::AnyElement(blocks::make_caret_icon(cx.app(), true)))
+                                            .child(ui::AnyElement(ui::make_caret_icon(cx.app(), true)))
                                             .child(ui::AnyElement(placeholder_block(look, 8, 10)))
                                             .child(inline_bar(look, 12, 280))
                                             .child(inline_bar(look, 12, 56))));
@@ -1237,7 +1237,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                      .border_color(hsla(c.panel_line()))
                                      .text_size(look.px(12))
                                      .text_color(hsla(c.fg_subtle()))
-                                     .child(blocks::make_truncated_text(count_text))));
+                                     .child(ui::make_truncated_text(count_text))));
   auto panel = ui::div()
                    .id("pr-files-panel")
                    .w(look.px(264))
@@ -1277,7 +1277,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                      std::vector<ui::AnyElement> count;
                                                      if (!narrow_)
                                                        count.emplace_back(ui::div().min_w(ui::px(0)).child(
-                                                           blocks::make_truncated_text(std::move(count_text))));
+                                                           ui::make_truncated_text(std::move(count_text))));
                                                      return count;
                                                    }())
                                                    .children([&] {

@@ -31,8 +31,8 @@
 
 namespace views::pages::pull_request {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<PullRequestPage>;
 namespace sp = state::pull_request;
 
@@ -88,7 +88,7 @@ std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, in
 ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
   const Look look(app);
   std::vector<ui::AnyElement> text_lines;
-  blocks::push_skeleton_lines(app, text_lines, 0, 5);
+  ui::push_skeleton_lines(app, text_lines, 0, 5);
   auto lines = ui::div().id(id + "-lines").flex_col().gap(ui::rems(0.25f)).children(std::move(text_lines));
   auto blocks_column = ui::div().flex_col().gap(ui::rems(0.75f));
   for (std::uint64_t i = 0; i < 3; ++i)
@@ -102,8 +102,8 @@ ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
 }  // namespace
 
 ui::AnyElement PullRequestPage::render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
-                                                      std::int64_t now_ms, const blocks::BodyRenderer& body,
-                                                      const blocks::AvatarRenderer& avatar) {
+                                                      std::int64_t now_ms, const ui::BodyRenderer& body,
+                                                      const ui::AvatarRenderer& avatar) {
   const Look look(app);
   const auto& c = look.c();
   const std::string login = entry.author ? entry.author->login : std::string("ghost");
@@ -112,11 +112,11 @@ ui::AnyElement PullRequestPage::render_timeline_entry(ui::App& app, const record
                     .items_center()
                     .gap(ui::rems(0.5f))
                     .text_size(look.px(12))
-                    .child(avatar ? avatar(entry.author, look.zoomed(20), app) : blocks::make_avatar(app, login, std::nullopt, look.zoomed(20)))
+                    .child(avatar ? avatar(entry.author, look.zoomed(20), app) : ui::make_avatar(app, login, std::nullopt, look.zoomed(20)))
                     .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(login)));
-  if (auto v = blocks::review_verdict(entry)) {
-    const theme::Color& tone = v->tone == blocks::Verdict::Tone::Done     ? c.done()
-                               : v->tone == blocks::Verdict::Tone::Danger ? c.danger()
+  if (auto v = ui::review_verdict(entry)) {
+    const theme::Color& tone = v->tone == ui::Verdict::Tone::Done     ? c.done()
+                               : v->tone == ui::Verdict::Tone::Danger ? c.danger()
                                                                   : c.fg_subtle();
     header = std::move(header).child(ui::div().text_color(hsla(tone)).child(ui::text(std::string(v->word))));
   }
@@ -134,17 +134,17 @@ ui::AnyElement PullRequestPage::render_timeline_entry(ui::App& app, const record
 ui::AnyElement PullRequestPage::render_timeline_placeholder(ui::App& app, std::uint64_t index) {
   const Look look(app);
   const ui::Hsla control = hsla(look.c().control());
-  const auto [first, second] = blocks::timeline_placeholder_widths(index);
+  const auto [first, second] = ui::timeline_placeholder_widths(index);
   return card_frame(look)
       .child(ui::div()
                  .flex_row()
                  .items_center()
                  .gap(ui::rems(0.5f))
-                 .child(blocks::make_placeholder_circle(app, 16))
-                 .child(blocks::render_inline_color_bar(app, look.zoomed(12), look.zoomed(72), control))
-                 .child(blocks::render_inline_color_bar(app, look.zoomed(12), look.zoomed(40), control)))
-      .child(blocks::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(first), control))
-      .child(blocks::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(second), control));
+                 .child(ui::make_placeholder_circle(app, 16))
+                 .child(ui::render_inline_color_bar(app, look.zoomed(12), look.zoomed(72), control))
+                 .child(ui::render_inline_color_bar(app, look.zoomed(12), look.zoomed(40), control)))
+      .child(ui::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(first), control))
+      .child(ui::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(second), control));
 }
 
 ui::AnyElement PullRequestPage::render_avatar(const std::optional<records::ForgeUser>& user, float size,
@@ -155,7 +155,7 @@ ui::AnyElement PullRequestPage::render_avatar(const std::optional<records::Forge
       picture = ui::ImageSource::custom([image = it->second](ui::Window&, ui::App&) {
         return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, image, {}};
       });
-  return blocks::make_avatar(app, user ? user->login : std::string("ghost"), std::move(picture), size);
+  return ui::make_avatar(app, user ? user->login : std::string("ghost"), std::move(picture), size);
 }
 
 ui::AnyElement PullRequestPage::render_avatar_stack(const std::vector<records::CommitPerson>& people, std::size_t most,
@@ -254,7 +254,7 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                     .child(render_tab_bar(cx));
   if (request_slow_ && std::holds_alternative<Loading>(pull_request_))
     column = std::move(column).child(ui::AnyElement(
-        blocks::render_still_waiting(cx.app(), "pr-waiting", "this pull request").flex_none().px(ui::rems(1)).py(ui::rems(0.5f))));
+        ui::render_still_waiting(cx.app(), "pr-waiting", "this pull request").flex_none().px(ui::rems(1)).py(ui::rems(0.5f))));
   column = std::move(column).child(std::move(body));
   return ui::AnyElement(std::move(root).child(ui::AnyElement(std::move(column))));
 }
@@ -269,7 +269,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
       (void)weak.update(app, [&](PullRequestPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
     };
   };
-  std::vector<common::Crumb> crumbs = {
+  std::vector<ui::Crumb> crumbs = {
       {"Home", open(page_location::Home{})},
       {std::string(wording.capital_many), open(page_location::List{ListingKind::pulls})},
       {std::string(wording.number_sign) + std::to_string(number_), nullptr},
@@ -278,7 +278,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
   if (request) {
     // The page's actions are the quiet header chips (tone 4).
     auto chip = [&](std::string id, std::string_view icon, std::string label) {
-      return blocks::render_tone_chip(cx.app(), std::move(id), icon, std::move(label), 4);
+      return ui::render_tone_chip(cx.app(), std::move(id), icon, std::move(label), 4);
     };
     if (request->checkout) {
       actions = std::move(actions).child(ui::AnyElement(
@@ -295,7 +295,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
             })));
   }
   return ui::AnyElement(
-      common::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(std::move(actions))));
+      ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(std::move(actions))));
 }
 
 ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
@@ -323,15 +323,15 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
                     .gap(ui::rems(0.75f))
                     .text_size(look.px(12))
                     .child(ui::AnyElement(group().child(placeholder_bar(look, 14, 14)).child(
-                        blocks::render_inline_color_bar(app, 12, look.zoomed(32), hsla(c.control())))))
-                    .child(ui::AnyElement(group().child(ui::AnyElement(blocks::make_placeholder_circle(app, 16))).child(
-                        blocks::render_inline_color_bar(app, 12, look.zoomed(72), hsla(c.control())))))
+                        ui::render_inline_color_bar(app, 12, look.zoomed(32), hsla(c.control())))))
+                    .child(ui::AnyElement(group().child(ui::AnyElement(ui::make_placeholder_circle(app, 16))).child(
+                        ui::render_inline_color_bar(app, 12, look.zoomed(72), hsla(c.control())))))
                     .child(ui::AnyElement(group()
                                               .child(placeholder_bar(look, 12, 12))
-                                              .child(blocks::render_inline_color_bar(app, 11, look.zoomed(140), hsla(c.control())))
+                                              .child(ui::render_inline_color_bar(app, 11, look.zoomed(140), hsla(c.control())))
                                               .child(placeholder_bar(look, 12, 12))
-                                              .child(blocks::render_inline_color_bar(app, 11, look.zoomed(48), hsla(c.control())))))
-                    .child(blocks::render_inline_color_bar(app, 12, look.zoomed(84), hsla(c.control()))))));
+                                              .child(ui::render_inline_color_bar(app, 11, look.zoomed(48), hsla(c.control())))))
+                    .child(ui::render_inline_color_bar(app, 12, look.zoomed(84), hsla(c.control()))))));
   }
   const auto wording = request_wording(studio_mode(), request->forge);
   const std::string title = request->title;
@@ -372,7 +372,7 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
                                              .gap(look.px(6))
                                              .font_weight(500)
                                              .text_color(status_color)
-                                             .child(ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), status_color)))
+                                             .child(ui::AnyElement(ui::make_icon("pull-request", look.zoomed(14), status_color)))
                                              .child(ui::text(std::string(status_word)))));
   if (request->author)
     facts = std::move(facts).child(ui::AnyElement(
@@ -389,9 +389,9 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
                                         .items_center()
                                         .min_w(ui::px(0))
                                         .gap(look.px(6))
-                                        .child(ui::AnyElement(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint()))))
+                                        .child(ui::AnyElement(ui::make_icon("branch", look.zoomed(12), hsla(c.fg_faint()))))
                                         .child(branch(request->head_branch))
-                                        .child(ui::AnyElement(blocks::make_icon("chevron", look.zoomed(12), hsla(c.fg_faint()))))
+                                        .child(ui::AnyElement(ui::make_icon("chevron", look.zoomed(12), hsla(c.fg_faint()))))
                                         .child(branch(request->base_branch))))
               .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
                   ui::text("updated " + state::relative_time::format_ago(request->updated_at, now_ms())))));
@@ -455,13 +455,13 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
             .py(ui::rems(0.25f))
             .text_size(look.px(12))
             .text_color(hsla(c.fg_subtle()))
-            .child(ui::AnyElement(blocks::make_icon("commit", look.zoomed(12), hsla(c.fg_subtle()))))
+            .child(ui::AnyElement(ui::make_icon("commit", look.zoomed(12), hsla(c.fg_subtle()))))
             .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(
                 ui::text("Commit " + short_sha(*selected_commit_) + " " + title))))
             .child(ui::AnyElement(
-                blocks::with_text_tooltip(
+                ui::with_text_tooltip(
                     ui::div().id("pr-all-changes").flex_none().cursor_pointer().child(
-                        ui::AnyElement(blocks::make_icon("close", look.zoomed(12), hsla(c.fg_faint())))),
+                        ui::AnyElement(ui::make_icon("close", look.zoomed(12), hsla(c.fg_faint())))),
                     "pr-all-changes", "Show all changes")
                     .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                       p.select_commit(std::nullopt, pcx);
@@ -517,7 +517,7 @@ ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThr
     if (thread.resolved)
       header = std::move(header).child(ui::AnyElement(
           ui::div().ml_auto().flex_row().items_center().gap(ui::rems(0.25f)).text_color(hsla(c.done()))
-              .child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(c.done()))))
+              .child(ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(c.done()))))
               .child(ui::text("Resolved"))));
     card = std::move(card).child(ui::AnyElement(std::move(header)));
   }
@@ -706,10 +706,10 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
                      .text_color(hsla(c.fg_subtle()))
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())));
-  if (copied) sha_box = std::move(sha_box).child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(c.done()))));
+  if (copied) sha_box = std::move(sha_box).child(ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(c.done()))));
   else sha_box = std::move(sha_box).child(ui::text(short_sha(commit.sha)));
   stats = std::move(stats).child(ui::AnyElement(
-      blocks::with_text_tooltip(std::move(sha_box), "pr-commit-sha-" + commit.sha, "Copy the full sha")
+      ui::with_text_tooltip(std::move(sha_box), "pr-commit-sha-" + commit.sha, "Copy the full sha")
           .on_click(cx.listener([sha = commit.sha](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
             w.stop_propagation();
             p.copy_sha(sha, pcx);
@@ -753,7 +753,7 @@ ui::AnyElement build_commit_day_group(ui::App& app, const std::string& title, st
                                         ui::text(title))))
                                     .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
                                         ui::text(std::to_string(count)))))))
-          .child(ui::AnyElement(blocks::render_card(app, std::move(rows)))));
+          .child(ui::AnyElement(ui::render_card(app, std::move(rows)))));
 }
 
 }  // namespace
@@ -768,16 +768,16 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   if (!commits) {
     auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f))
                       .child(ui::AnyElement(ui::div().flex_row().items_center().gap(ui::rems(0.75f)).text_size(look.px(13))
-                                                .child(ui::AnyElement(blocks::make_placeholder_circle(cx.app(), 20)))
-                                                .child(blocks::render_inline_color_bar(cx.app(), 13, look.zoomed(240),
+                                                .child(ui::AnyElement(ui::make_placeholder_circle(cx.app(), 20)))
+                                                .child(ui::render_inline_color_bar(cx.app(), 13, look.zoomed(240),
                                                                                        hsla(c.control())))));
     auto rows = std::vector<ui::AnyElement>{};
     build_loading_rows(cx.app(), 0, 8, rows);
     column = std::move(column).child(ui::AnyElement(
         ui::div().flex_col().gap(ui::rems(0.5f))
             .child(ui::AnyElement(ui::div().px(ui::rems(0.25f)).child(
-                blocks::render_inline_color_bar(cx.app(), 12, look.zoomed(96), hsla(c.control())))))
-            .child(ui::AnyElement(blocks::render_card(cx.app(), std::move(rows))))));
+                ui::render_inline_color_bar(cx.app(), 12, look.zoomed(96), hsla(c.control())))))
+            .child(ui::AnyElement(ui::render_card(cx.app(), std::move(rows))))));
     return ui::AnyElement(ui::div().id("pr-commits-loading").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).overflow_hidden()
                               .child(ui::AnyElement(std::move(column))));
   }

@@ -65,8 +65,8 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
     (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) { page.clear_scroll_text(pcx); });
   });
   // The code view options are the app's: a change made from any pane's menu shows here at once.
-  code_view_ = common::CodeView::ensure_global(cx.app());
-  code_view_subscription_ = common::observe_code_view(cx.app(), [weak = cx.weak_view()](ui::App& app) {
+  code_view_ = ui::CodeView::ensure_global(cx.app());
+  code_view_subscription_ = ui::observe_code_view(cx.app(), [weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) { page.sync_code_view(pcx); });
   });
   // A missing or unreadable file gives split.
@@ -261,7 +261,7 @@ void PullRequestPage::collect_new_texts(const std::vector<const std::string*>& t
 void PullRequestPage::fetch_avatars(const std::string& url, Cx& cx) {
   avatars_.emplace(url, nullptr);
   tasks::start_view_task(
-      cx, [url] { return common::fetch_remote_image(url); },
+      cx, [url] { return ui::fetch_remote_image(url); },
       [url](PullRequestPage& page, std::optional<std::shared_ptr<const ui::RenderImage>> image, Cx& pcx) {
         page.apply_avatar_result(url, std::move(image), pcx);
       })
@@ -302,7 +302,7 @@ void PullRequestPage::refresh_file_renderings() {
 }
 
 void PullRequestPage::sync_code_view(Cx& cx) {
-  code_view_ = common::CodeView::ensure_global(cx.app());
+  code_view_ = ui::CodeView::ensure_global(cx.app());
   refresh_file_renderings();
   list_state_.remeasure();
   cx.notify();

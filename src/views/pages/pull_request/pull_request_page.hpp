@@ -268,8 +268,8 @@ class PullRequestPage {
   // "pr-timeline-<id>". The page passes its forge text and its loaded avatar pictures; without
   // them the body is plain markdown and the author shows as the initial of the login.
   static ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
-                                              std::int64_t now_ms, const blocks::BodyRenderer& body = {},
-                                              const blocks::AvatarRenderer& avatar = {});
+                                              std::int64_t now_ms, const ui::BodyRenderer& body = {},
+                                              const ui::AvatarRenderer& avatar = {});
   // A grey card standing in for a timeline entry while the request loads; its bars' widths differ
   // by `index` and stay the same from frame to frame.
   static ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);

@@ -28,8 +28,8 @@
 
 namespace views::pages::runners_settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<RunnersSettings>;
 namespace rt = tasks::runners;
 
@@ -44,7 +44,7 @@ ui::Hsla faded(ui::Hsla c, float factor) {
 }
 
 std::string read_trimmed(ui::App& app, const ui::View<ui::kit::InputState>& input) {
-  return common::read_trimmed_input_text(app.read(input));
+  return ui::read_trimmed_input_text(app.read(input));
 }
 
 // A block with 1 rem above and below holding `text` at 12 in fg-subtle.
@@ -99,16 +99,16 @@ ui::AnyElement render_runner_button(ui::App& app, std::string_view action, const
                                     ui::Handler<ui::ClickEvent> on_click) {
   const Look look(app);
   const std::string id = "runner-" + std::string(action) + "-" + runner_key;
-  auto box = blocks::make_icon_box(app, id, icon, look.zoomed(26));
+  auto box = ui::make_icon_box(app, id, icon, look.zoomed(26));
   if (unavailable) box = std::move(box).opacity(0.5f);
   if (on_click) box = std::move(box).on_click(std::move(on_click));
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(box), id, std::move(tooltip)));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(tooltip)));
 }
 
 RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx, std::optional<ui::ScrollHandle> page_scroll)
     : api_(std::move(api)),
-      ssh_input_(common::make_form_input(cx.app(), "vps-oracle")),
-      run_as_input_(common::make_form_input(cx.app(), "Login user", "gha-runner")),
+      ssh_input_(ui::make_form_input(cx.app(), "vps-oracle")),
+      run_as_input_(ui::make_form_input(cx.app(), "Login user", "gha-runner")),
       page_scroll_(std::move(page_scroll)) {
   const auto trimmed = [](std::string_view typed, std::string_view saved) { return core::trim(typed) == saved; };
   ssh_draft_ = drafts::FieldDraft("setting:runner-host-ssh", "the new runner host", trimmed);
@@ -180,11 +180,11 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
     return;
   }
   AddRunnerInputs inputs{{},
-                         common::make_form_input(cx.app(), "owner/name"),
-                         common::make_form_input(cx.app(), "Automatic"),
-                         common::make_form_input(cx.app(), "vasdel-release"),
-                         common::make_form_input(cx.app(), "None"),
-                         common::make_form_input(cx.app(), "None", "85"),
+                         ui::make_form_input(cx.app(), "owner/name"),
+                         ui::make_form_input(cx.app(), "Automatic"),
+                         ui::make_form_input(cx.app(), "vasdel-release"),
+                         ui::make_form_input(cx.app(), "None"),
+                         ui::make_form_input(cx.app(), "None", "85"),
                          false};
   const std::pair<const ui::View<ui::kit::InputState>*, std::string_view> fields[] = {
       {&inputs.repo_input, "repo"}, {&inputs.name_input, "name"}, {&inputs.labels_input, "labels"},
@@ -606,7 +606,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   if (auto log = remote::connection::process_log_url(*api_, "runner:" + key)) {
     buttons = std::move(buttons).child(render_runner_button(
         app, "log", key, "list", "Show log in browser", pending,
-        [url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); }));
+        [url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) { ui::open_in_browser(a, url); }));
   }
   if (managed_elsewhere) buttons = std::move(buttons).child(action_button("take-over", "open", "Manage it from this host"));
   buttons = std::move(buttons).child(render_runner_button(
@@ -616,7 +616,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
       })));
 
   auto with_tip = [&](ui::Div box, std::string id, std::string tip) {
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(box), std::move(id), std::move(tip)));
+    return ui::AnyElement(ui::with_text_tooltip(std::move(box), std::move(id), std::move(tip)));
   };
   auto dot_box = with_tip(ui::div().id("runner-dot-" + key).w(look.px(8)).h(look.px(8)).flex_shrink_0().rounded(ui::px(9999)).bg(dot),
                           "runner-dot-" + key, std::string(state.word));
@@ -649,7 +649,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
                                      .text_color(hsla(c.fg_subtle()))
                                      .cursor_pointer()
                                      .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-                                     .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { common::open_in_browser(a, url); })
+                                     .on_click([url](const ui::ClickEvent&, ui::Window&, ui::App& a) { ui::open_in_browser(a, url); })
                                      .child(ui::text(current_job_text(*runner.current_job))));
   }
   auto row = ui::div()

@@ -4,8 +4,8 @@
 
 namespace views::pages::settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 std::string choice_pill_id(std::string_view prefix, std::string_view label) {
   std::string out(prefix);

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/pages/settings/row_cards.hpp"
 
 #include <chrono>
@@ -9,8 +10,8 @@
 
 namespace views::pages::settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -163,7 +164,7 @@ ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::
 namespace views::ui {
 
 ::ui::Div render_checkbox(::ui::App& app, bool checked) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   auto box = ui::div()
                  .flex_none()
@@ -173,16 +174,16 @@ namespace views::ui {
                  .flex_row()
                  .items_center()
                  .justify_center();
-  if (!checked) return std::move(box).border_color(blocks::hsla(c.line()));
+  if (!checked) return std::move(box).border_color(ui::hsla(c.line()));
   return std::move(box)
-      .border_color(blocks::hsla(c.accent()))
-      .bg(blocks::hsla(c.accent()))
-      .child(ui::svg().path("icons/check.svg").size(look.px(12)).flex_none().text_color(blocks::hsla(c.app())));
+      .border_color(ui::hsla(c.accent()))
+      .bg(ui::hsla(c.accent()))
+      .child(ui::svg().path("icons/check.svg").size(look.px(12)).flex_none().text_color(ui::hsla(c.app())));
 }
 
 ::ui::Div render_status_label(::ui::App& app, std::string word, bool ok) {
-  const blocks::Look look(app);
-  const ::ui::Hsla color = blocks::hsla(ok ? look.c().done() : look.c().warning());
+  const ui::Look look(app);
+  const ::ui::Hsla color = ui::hsla(ok ? look.c().done() : look.c().warning());
   return ui::div()
       .flex_none()
       .w(look.px(84))
@@ -199,14 +200,14 @@ namespace views::ui {
 
 
 ::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string id, float w, float h) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   auto block = ui::div()
                    .id(id + "-block")
                    .flex_none()
                    .w(ui::px(w))
                    .h(ui::px(h))
                    .rounded(look.px(4))
-                   .bg(blocks::hsla(look.c().control_active()));
+                   .bg(ui::hsla(look.c().control_active()));
   ui::Animation pulse{std::chrono::milliseconds(1600), true, ui::easing::linear};
   // 1 → 0.5 → 1, eased in and out on each half.
   return ui::with_animation<ui::Div>(std::move(block), std::move(id), pulse, [fade = anim::half_fade()](ui::Div d, float t) {

@@ -1,3 +1,4 @@
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/pages/settings/sections.hpp"
 
 #include <algorithm>
@@ -11,8 +12,8 @@
 
 namespace views::pages::settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::optional<std::string>& host_name) {
   const Look look(app);
@@ -50,7 +51,7 @@ ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::o
                   .whitespace_nowrap()
                   .child(ui::text(std::move(label)));
   // The shared text tooltip: silenced, as every row's, while tooltips are held back.
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(chip), id + "-tip", std::move(tip)));
+  return ui::AnyElement(ui::with_text_tooltip(std::move(chip), id + "-tip", std::move(tip)));
 }
 
 std::optional<JumpHighlight> jump_for_title(ui::App& app, std::string_view title) {
@@ -173,15 +174,15 @@ ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::
 namespace views::ui {
 
 ::ui::Div render_click_text(::ui::App& app, std::string id, std::string label, ::ui::Handler<::ui::ClickEvent> on_click) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   return ::ui::div()
       .id(std::move(id))
       .flex_none()
       .text_size(look.px(12))
-      .text_color(blocks::hsla(c.fg_subtle()))
+      .text_color(ui::hsla(c.fg_subtle()))
       .cursor_pointer()
-      .hover(::ui::HoverStyle().text_color(blocks::hsla(c.fg_muted())))
+      .hover(::ui::HoverStyle().text_color(ui::hsla(c.fg_muted())))
       .whitespace_nowrap()
       .child(::ui::text(std::move(label)))
       .on_click(std::move(on_click));

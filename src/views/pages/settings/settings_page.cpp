@@ -32,8 +32,8 @@
 
 namespace views::pages::settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<SettingsPage>;
 
 namespace {
@@ -345,7 +345,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   auto open_home = [weak = cx.weak_view()](ui::Window&, ui::App& a) {
     (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) { p.open_first_location(pcx); });
   };
-  std::vector<common::Crumb> crumbs = {{title, std::move(open_home), PageLocation{page_location::Home{}}},
+  std::vector<ui::Crumb> crumbs = {{title, std::move(open_home), PageLocation{page_location::Home{}}},
                                        {"Settings", open(page_location::Settings{workspace_id_}),
                                         PageLocation{page_location::Settings{workspace_id_}}}};
 
@@ -375,7 +375,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                            .overflow_hidden()
                            .cursor_pointer()
                            .opacity(busy_ ? 0.5f : 1.0f)
-                           .child(blocks::make_shared_cell_canvas(icon_box_))
+                           .child(ui::make_shared_cell_canvas(icon_box_))
                            .child(entity_icon::render_icon(
                                app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
                            .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
@@ -459,9 +459,9 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                             .size_full()
                             .relative()
                             .min_h(ui::px(0))
-                            .child(common::render_page_header(app, std::move(crumbs), ui::AnyElement(),
+                            .child(ui::render_page_header(app, std::move(crumbs), ui::AnyElement(),
                                                               ui::AnyElement()))
-                            .child(blocks::render_scroll_area("settings-scroll", scroll_, ui::AnyElement(std::move(column))))
+                            .child(ui::render_scroll_area("settings-scroll", scroll_, ui::AnyElement(std::move(column))))
                             .child(views::ui::render_open_menu(app, icon_menu_)));
 }
 

@@ -8,8 +8,8 @@
 
 namespace views::pages::settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 void scroll_to_center(const ui::ScrollHandle& scroll, const std::array<float, 4>& rect) {
   const ui::Bounds viewport = scroll.bounds();

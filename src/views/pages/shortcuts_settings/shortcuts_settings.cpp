@@ -19,8 +19,8 @@
 
 namespace views::pages::shortcuts_settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<ShortcutsSettings>;
 namespace keymap = state::keymap;
 

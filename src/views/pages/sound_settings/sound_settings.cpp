@@ -28,8 +28,8 @@
 
 namespace views::pages::sound_settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using records::AlertSound;
 using records::NotifyWhen;
 using Cx = ui::Context<SoundSettings>;
@@ -237,7 +237,7 @@ std::optional<SoundEvent> SoundSettings::choosing() const {
 }
 
 void SoundSettings::clear_choosing(Cx& cx) {
-  common::clear_choosing(choice_);
+  ui::clear_choosing(choice_);
   cx.notify();
 }
 
@@ -245,7 +245,7 @@ void SoundSettings::finish_custom_file_choice(core::Result<std::filesystem::path
   const std::optional<SoundEvent> kind = choice_.choosing;
   const auto& sounds = Sounds::ensure_global(cx.app());
   records::SoundPrefs prefs = sounds.prefs;
-  if (common::apply_chosen_file(choice_, prefs, std::move(chosen), sounds.custom_sound_dir) && kind) {
+  if (ui::apply_chosen_file(choice_, prefs, std::move(chosen), sounds.custom_sound_dir) && kind) {
     auto& setting = records::alert_setting(prefs, *kind);
     if (setting.custom) Sounds::set_custom_sound(cx.app(), std::move(*setting.custom), *kind);
   }
@@ -401,8 +401,8 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
 
   const bool menu_here = sound_menu_event() == e;
   // The chosen sound in the program's select trigger, so that the menu opens where it is drawn.
-  auto select = blocks::render_select_trigger(cx.app(), prefix + "-sound",
-                                              blocks::make_icon("volume", look.zoomed(14), hsla(c.fg_muted())),
+  auto select = ui::render_select_trigger(cx.app(), prefix + "-sound",
+                                              ui::make_icon("volume", look.zoomed(14), hsla(c.fg_muted())),
                                               sound_label(setting.sound, setting.custom), menu_here,
                                               select_bounds_[index(e)])
                     .w(look.px(200))
@@ -413,9 +413,9 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
   auto controls = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(select));
   if (setting.sound == AlertSound::Custom) {
     const bool choosing_here = choosing() == e;
-    auto choose = blocks::render_button(cx.app(), prefix + "-choose", std::nullopt,
+    auto choose = ui::render_button(cx.app(), prefix + "-choose", std::nullopt,
                                         choosing_here ? "Choosing\u2026" : "Choose file\u2026",
-                                        blocks::ButtonStyle::ControlBordered);
+                                        ui::ButtonStyle::ControlBordered);
     if (!choosing_here)
       choose = std::move(choose).on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window& w, Cx& scx) {
         s.choose_custom_file(e, w, scx);
@@ -423,7 +423,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
     controls = std::move(controls).child(std::move(choose));
   }
   controls = std::move(controls).child(
-      blocks::render_button(cx.app(), prefix + "-preview", "play", "Preview", blocks::ButtonStyle::ControlBordered)
+      ui::render_button(cx.app(), prefix + "-preview", "play", "Preview", ui::ButtonStyle::ControlBordered)
           .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window&, Cx& scx) { s.preview_sound(e, scx); })));
   auto control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(controls));
   if (const auto error = event_error(e)) control = std::move(control).child(settings::render_setting_hint(cx.app(), *error));
@@ -436,7 +436,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
                     .flex_row()
                     .items_center()
                     .gap(ui::rems(0.5f))
-                    .child(blocks::make_icon("volume", look.zoomed(14), hsla(c.fg_muted())))
+                    .child(ui::make_icon("volume", look.zoomed(14), hsla(c.fg_muted())))
                     .child(ui::div().w(look.px(160)).child(
                         ui::kit::slider(prefix + "-volume")
                             .range(0, 100)

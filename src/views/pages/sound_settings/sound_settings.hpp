@@ -102,7 +102,7 @@ class SoundSettings {
 
   std::vector<ui::Subscription> subscriptions_;
   // Which event's file is being chosen, and each event's error.
-  common::SoundChoiceState choice_;
+  ui::SoundChoiceState choice_;
   std::optional<std::string> quiet_error_;
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;

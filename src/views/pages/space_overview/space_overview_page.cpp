@@ -24,8 +24,8 @@
 
 namespace views::pages::space_overview {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = ui::Context<SpaceOverviewPage>;
 namespace prefs = state::page_prefs;
 
@@ -267,8 +267,8 @@ namespace {
 
 // A crumb that runs one of the page's links with the space id.
 using PageLink = void (SpaceOverviewPage::*)(std::string, Cx&);
-common::Crumb link_crumb(std::string label, PageLink link, std::string space_id, Cx& cx) {
-  return common::Crumb{std::move(label), [weak = cx.weak_view(), link, space_id = std::move(space_id)](ui::Window&, ui::App& app) {
+ui::Crumb link_crumb(std::string label, PageLink link, std::string space_id, Cx& cx) {
+  return ui::Crumb{std::move(label), [weak = cx.weak_view(), link, space_id = std::move(space_id)](ui::Window&, ui::App& app) {
                          (void)weak.update(app, [&](SpaceOverviewPage& p, Cx& pcx) { (p.*link)(space_id, pcx); });
                        }};
 }
@@ -289,14 +289,14 @@ ui::AnyElement under_list_failures(Cx& cx, const std::optional<std::string>& con
   ui::App& app = cx.app();
   auto column = ui::div().flex_1().min_h(ui::px(0)).flex_col();
   if (conversations)
-    column = std::move(column).child(blocks::render_load_failed(
+    column = std::move(column).child(ui::render_load_failed(
         app, "conversations", *conversations,
         cx.listener([](SpaceOverviewPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         }),
         "overview-conversations-failed"));
   if (shell_agents)
-    column = std::move(column).child(blocks::render_load_failed(
+    column = std::move(column).child(ui::render_load_failed(
         app, "the terminal agents", *shell_agents,
         [](const ui::ClickEvent&, ui::Window&, ui::App&) { state::changes::bump(state::changes::ChangeTopic::shell_agents); },
         "overview-shell-agents-failed"));
@@ -314,7 +314,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
     // Until the sidebar has a listing the page waits without a word.
     const std::string message = listings_loaded_ ? "This space is not in the current workspace." : "";
     return std::move(root)
-        .child(common::render_page_header(cx.app(), {link_crumb("Agents", &SpaceOverviewPage::open_child_overview, space_id_, cx)},
+        .child(ui::render_page_header(cx.app(), {link_crumb("Agents", &SpaceOverviewPage::open_child_overview, space_id_, cx)},
                                           ui::AnyElement(), ui::AnyElement()))
         .child(ui::div()
                    .id("overview-missing")
@@ -328,20 +328,20 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
                    .child(ui::text(message)));
   }
 
-  std::vector<blocks::SegmentItem> options;
+  std::vector<ui::SegmentItem> options;
   options.push_back({std::nullopt, "List", "text", nullptr, false});
   options.push_back({std::nullopt, "Canvas", "canvas", nullptr, false});
   options.push_back({std::nullopt, "Graph", "graph", nullptr, false});
   // The view switch first; the list's history toggle after it, in list mode only.
   auto actions = ui::div().flex_row().items_center().gap(look.px(8));
-  actions = std::move(actions).child(blocks::render_segmented_control(
+  actions = std::move(actions).child(ui::render_segmented_control(
       cx.app(), "overview-view", std::move(options), static_cast<std::size_t>(mode_), false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         static constexpr std::array<ViewMode, 3> kModes{ViewMode::List, ViewMode::Canvas, ViewMode::Graph};
         (void)weak.update(app, [index](SpaceOverviewPage& p, Cx& pcx) { p.choose_mode(kModes, index, pcx); });
       }));
   if (mode_ == ViewMode::List)
-    actions = std::move(actions).child(common::render_agents_history_header(
+    actions = std::move(actions).child(ui::render_agents_history_header(
         cx.app(),
         [weak = cx.weak_view()](ui::Window&, ui::App& app) {
           (void)weak.update(app, [](SpaceOverviewPage& p, Cx& pcx) { p.toggle_history(pcx); });
@@ -350,7 +350,7 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
 
   // The title leads to the space's own page.
   const std::string title = mode_ == ViewMode::Graph ? "Codebase" : "All agents";
-  root = std::move(root).child(common::render_page_header(
+  root = std::move(root).child(ui::render_page_header(
       cx.app(), {link_crumb(title, &SpaceOverviewPage::open_space, space_id_, cx)}, ui::AnyElement(), std::move(actions)));
   switch (mode_) {
     case ViewMode::List:

@@ -24,8 +24,8 @@
 
 namespace views::studio_conversation {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using Cx = StudioConversationPage::Cx;
 
 namespace {
@@ -168,7 +168,7 @@ ui::AnyElement StudioConversationPage::render_notice(ui::App& app, std::string t
                                .items_center()
                                .justify_center()
                                .bg(hsla(look.c().control()))
-                               .child(blocks::make_icon("comment", look.zoomed(18), hsla(look.c().fg_subtle()))))
+                               .child(ui::make_icon("comment", look.zoomed(18), hsla(look.c().fg_subtle()))))
                     .child(ui::div().text_size(look.px(15)).font_medium().text_color(hsla(look.c().fg())).child(
                         ui::text(std::move(title))))
                     .child(ui::div().text_size(look.px(13)).text_color(hsla(look.c().fg_subtle())).child(
@@ -180,20 +180,20 @@ ui::AnyElement StudioConversationPage::render_notice(ui::App& app, std::string t
 ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
   const Look look(app);
   const auto& page = state_.pages.front();
-  auto open = blocks::render_button(app, "studio-page-open", "open", "Open", blocks::ButtonStyle::ControlBordered)
+  auto open = ui::render_button(app, "studio-page-open", "open", "Open", ui::ButtonStyle::ControlBordered)
                   .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                     (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.open_page(w, pcx); });
                   });
   ui::Div dashboard = ui::div();
   if (const auto* made = dashboard_of_page(state_.dashboards, state_.conversation->id, page.path)) {
-    dashboard = blocks::render_button(app, "studio-page-dashboard", "dashboard", "Open dashboard",
-                                      blocks::ButtonStyle::ControlBordered)
+    dashboard = ui::render_button(app, "studio-page-dashboard", "dashboard", "Open dashboard",
+                                      ui::ButtonStyle::ControlBordered)
                     .on_click([weak = cx.weak_view(), id = made->id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
                       (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.open_dashboard(id, pcx); });
                     });
   } else {
-    dashboard = blocks::render_button(app, "studio-page-save", std::nullopt, "Save as dashboard",
-                                      blocks::ButtonStyle::Accent);
+    dashboard = ui::render_button(app, "studio-page-save", std::nullopt, "Save as dashboard",
+                                      ui::ButtonStyle::Accent);
     if (state_.saving_dashboard) {
       dashboard = unavailable(std::move(dashboard));
     } else {
@@ -213,7 +213,7 @@ ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
       .border_b(1)
       .border_color(hsla(look.c().line()))
       .bg(hsla(look.c().panel()))
-      .child(blocks::make_icon("dashboard", look.zoomed(14), hsla(look.c().fg_subtle())))
+      .child(ui::make_icon("dashboard", look.zoomed(14), hsla(look.c().fg_subtle())))
       .child(ui::div()
                  .id("studio-page-name")
                  .flex_grow()
@@ -279,7 +279,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
     return std::move(root).child(std::move(body).child(render_chat(window, cx)));
   }
   if (state_.conversation) {
-    auto action = blocks::render_button(app, "open-as-chat", std::nullopt, "Open as chat", blocks::ButtonStyle::Accent)
+    auto action = ui::render_button(app, "open-as-chat", std::nullopt, "Open as chat", ui::ButtonStyle::Accent)
                       .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                         (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_open_as_chat(w, pcx); });
                       });

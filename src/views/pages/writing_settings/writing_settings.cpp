@@ -24,8 +24,8 @@
 
 namespace views::pages::writing_settings {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 using records::WritingProvider;
 using Cx = ui::Context<WritingSettings>;
 namespace texts = state::writing_texts;
@@ -484,7 +484,7 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
                       "or its own command). vasdel never reads, stores or forwards its login."
                     : state::agent_seat::display_label(seat) + " was not found on this host. Install it and sign in, or pick another provider.";
       auto select =
-          blocks::make_select_button(cx.app(), "writing-agent",
+          ui::make_select_button(cx.app(), "writing-agent",
                                      ui::AnyElement(ui::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))),
                                      std::move(label))
               .text_size(look.px(12))
@@ -566,7 +566,7 @@ ui::AnyElement WritingSettings::render_usage(Cx& cx) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     auto lines = ui::div().id("writing-usage-recent").flex_col().py(ui::rems(0.5f));
-    for (const auto& entry : usage.recent) lines = std::move(lines).child(blocks::render_usage_row(cx.app(), entry, now_ms));
+    for (const auto& entry : usage.recent) lines = std::move(lines).child(ui::render_usage_row(cx.app(), entry, now_ms));
     rows.push_back(ui::AnyElement(std::move(lines)));
   } else {
     rows.push_back(ui::AnyElement(ui::div()

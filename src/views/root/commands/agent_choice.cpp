@@ -36,12 +36,12 @@ void VasdelApp::ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakVi
       }
   const auto default_tool = std::make_shared<const std::string>(catalog.default_tool);
   ui::kit::open_dialog(window, [providers, default_tool, sidebar](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const blocks::Look look(a);
+    const ui::Look look(a);
     const auto& c = look.c();
     d.width = 420 * look.z;
-    d.title = ui::div().text_size(look.px(13)).font_weight(500).text_color(blocks::hsla(c.fg())).child(ui::text("Start with which agent?"));
+    d.title = ui::div().text_size(look.px(13)).font_weight(500).text_color(ui::hsla(c.fg())).child(ui::text("Start with which agent?"));
     if (providers->empty()) {
-      d.content.push_back(ui::div().id("agent-choice-none").text_size(look.px(12)).text_color(blocks::hsla(c.fg_subtle())).child(
+      d.content.push_back(ui::div().id("agent-choice-none").text_size(look.px(12)).text_color(ui::hsla(c.fg_subtle())).child(
           ui::text("No agent is installed on this host.").whitespace_normal()));
       return;
     }
@@ -57,8 +57,8 @@ void VasdelApp::ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakVi
                      .rounded(look.px(6))
                      .cursor_pointer()
                      .text_size(look.px(13))
-                     .text_color(blocks::hsla(c.fg()))
-                     .hover(ui::HoverStyle().bg(blocks::hsla(c.hover())))
+                     .text_color(ui::hsla(c.fg()))
+                     .hover(ui::HoverStyle().bg(ui::hsla(c.hover())))
                      .child(ui::div().flex_grow(1).child(ui::text(p.name.empty() ? p.tool : p.name)))
                      .on_click([sidebar, launch = agent_launch(p)](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
                        ui::kit::close_dialog(w);
@@ -67,7 +67,7 @@ void VasdelApp::ask_which_agent(records::AgentOptionsCatalog catalog, ui::WeakVi
                        });
                      });
       if (p.tool == *default_tool)
-        row = std::move(row).child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(ui::text("Default")));
+        row = std::move(row).child(ui::div().text_size(look.px(12)).text_color(ui::hsla(c.fg_faint())).child(ui::text("Default")));
       list = std::move(list).child(std::move(row));
     }
     d.content.push_back(std::move(list));

@@ -153,14 +153,14 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const float card_width = window_width - fit.sidebar.value_or(half_rem) - fit.context.value_or(half_rem);
   const bool details_shown = hand_details_panel((card_width - panes_least * z) / z, cx);
   context::set_panels_open(context_panel_, mirror_context_panel_, context_shown, details_shown, cx.app());
-  blocks::context_toggle_visible(cx.app()) = context_toggle_visible;
+  ui::context_toggle_visible(cx.app()) = context_toggle_visible;
   window_active_ = window.is_active();
 
   auto toggle = [&](std::string id, bool right, bool active, std::string tip, auto on_click) {
     auto place = ui::div().absolute().top(ui::px(8 * z));
     place = right ? std::move(place).right(ui::px(8 * z)) : std::move(place).left(ui::px(8 * z));
     return std::move(place).child(
-        blocks::render_icon_button(cx.app(), id, right ? "sidebar-right" : "sidebar", active, true, std::move(tip))
+        ui::render_icon_button(cx.app(), id, right ? "sidebar-right" : "sidebar", active, true, std::move(tip))
             .on_click(std::move(on_click)));
   };
 

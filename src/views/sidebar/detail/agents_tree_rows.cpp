@@ -31,8 +31,8 @@ std::string agent_node_key(const AgentTreeNode& node, std::span<const state::age
 void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui::Context<Sidebar>& cx,
                             std::span<const state::agent_tree::AgentRef> entries, const AgentLabel& label_of,
                             const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out,
-                            blocks::LazyPass* lazy, std::span<const std::string> keys) {
-  const blocks::Look look(cx.app());
+                            ui::LazyPass* lazy, std::span<const std::string> keys) {
+  const ui::Look look(cx.app());
   const auto& c = look.c();
   if (!keys.empty() && keys.size() != nodes.size()) core::fatal("agent tree keys do not match its nodes");
   std::string made;
@@ -54,7 +54,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
     if (node.kind == AgentTreeNode::Kind::Space) {
       const auto count = state::agent_tree::count_agent_nodes(node.children);
       emit(render_collapsible_section(
-          s, "agents.branch." + node.space_id, ui::AnyElement(blocks::make_icon("branch", look.zoomed(14), blocks::hsla(c.fg_subtle()))),
+          s, "agents.branch." + node.space_id, ui::AnyElement(ui::make_icon("branch", look.zoomed(14), ui::hsla(c.fg_subtle()))),
           node.label.value_or(""), std::nullopt, render_section_count(count, cx.app()),
           ui::AnyElement(ui::wrap_children(cx.app(), std::move(children))), cx));
       continue;

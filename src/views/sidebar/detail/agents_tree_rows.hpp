@@ -40,7 +40,7 @@ std::string agent_node_key(const state::agent_tree::AgentTreeNode& node, std::sp
 void render_agent_tree_rows(std::span<const state::agent_tree::AgentTreeNode> nodes, Sidebar& s,
                             ui::Context<Sidebar>& cx, std::span<const state::agent_tree::AgentRef> entries,
                             const AgentLabel& label_of, const AgentTreeRowBuilders& rows,
-                            std::vector<ui::AnyElement>& out, blocks::LazyPass* lazy = nullptr,
+                            std::vector<ui::AnyElement>& out, ui::LazyPass* lazy = nullptr,
                             std::span<const std::string> keys = {});
 
 // What the sidebar keeps of an ordering of its agents for the next one: each ordered row's agent

@@ -10,7 +10,7 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
+using ui::hsla;
 
 ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, ui::AnyElement label,
                          bool open, bool caret_first) {
@@ -31,12 +31,12 @@ ui::Div build_group_head(ui::App& app, std::string id, std::vector<ui::AnyElemen
 ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyElement leading, std::string title,
                                           std::optional<std::string> tooltip, std::optional<ui::AnyElement> trailing,
                                           ui::AnyElement body, ui::Context<Sidebar>& cx) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const bool open = !s.is_key_collapsed(key);
-  auto head = blocks::build_list_row(cx.app(), key)
+  auto head = ui::build_list_row(cx.app(), key)
                   .child(ui::div().flex_none().child(std::move(leading)))
                   .child(ui::div().min_w(ui::px(0)).child(ui::text(std::move(title))))
-                  .child(blocks::make_caret_icon(cx.app(), open))
+                  .child(ui::make_caret_icon(cx.app(), open))
                   .child(ui::div().flex_1());
   if (trailing)
     head = std::move(head).child(ui::div()
@@ -50,7 +50,7 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.toggle_collapse_key(key, scx);
   }));
-  auto header = tooltip ? ui::AnyElement(blocks::with_text_tooltip(std::move(head), key, std::move(*tooltip)))
+  auto header = tooltip ? ui::AnyElement(ui::with_text_tooltip(std::move(head), key, std::move(*tooltip)))
                         : ui::AnyElement(std::move(head));
   auto section = ui::div().flex_col().gap(look.px(1)).child(std::move(header));
   if (open) section = std::move(section).child(std::move(body));
@@ -59,7 +59,7 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
 
 // The count a section of agents shows at the end of its header: 12 px in fg-faint.
 ui::AnyElement render_section_count(std::size_t count, ui::App& app) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   return ui::AnyElement(
       ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::to_string(count))));
 }

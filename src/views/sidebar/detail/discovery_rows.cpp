@@ -58,8 +58,8 @@ DiscoveryOutcome open_task(const api::client::Client& api, const std::string& wo
 
 }  // namespace discovered
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -176,9 +176,9 @@ ui::AnyElement Sidebar::render_discovered_worktree_row(const records::Discovered
                                                       ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string id = sidebar::discovered_row_id(worktree.path);
-  auto row = blocks::build_list_row(cx.app(), id)
-                 .child(blocks::make_icon("branch", look.zoomed(14), hsla(look.c().fg_subtle())))
-                 .child(blocks::make_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
+  auto row = ui::build_list_row(cx.app(), id)
+                 .child(ui::make_icon("branch", look.zoomed(14), hsla(look.c().fg_subtle())))
+                 .child(ui::make_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
                  .on_click(cx.listener([path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                    s.open_discovered_folder(path, w, scx);
@@ -205,9 +205,9 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
   const auto shown = sidebar::select_discovered_repositories(listing.repositories, s.show_hidden_discovered_, mode);
   for (const auto* repo : shown) {
     const std::string id = sidebar::discovered_row_id(repo->path);
-    auto row = blocks::build_list_row(cx.app(), id)
-                   .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
-                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(repo->name)));
+    auto row = ui::build_list_row(cx.app(), id)
+                   .child(ui::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(repo->name)));
     if (repo->hidden) row = std::move(row).text_color(hsla(c.fg_faint()));
     if (repo->branch)
       row = std::move(row).child(ui::div()
@@ -216,7 +216,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                                      .text_size(look.px(12))
                                      .font_weight(400)
                                      .text_color(hsla(c.fg_faint()))
-                                     .child(blocks::make_truncated_text(*repo->branch)));
+                                     .child(ui::make_truncated_text(*repo->branch)));
     row = std::move(row).on_click(cx.listener([path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                   ui::Context<Sidebar>& scx) {
       sb.open_discovered_folder(path, w, scx);

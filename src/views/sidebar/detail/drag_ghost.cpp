@@ -6,8 +6,8 @@
 namespace views::sidebar {
 
 ui::AnyElement DragGhost::render(ui::Window&, ui::Context<DragGhost>& cx) {
-  return blocks::render_drag_chip(cx.app(), item_.label ? *item_.label : std::string(),
-                                  {blocks::DragChipKind::Row, "drag-ghost", false});
+  return ui::render_drag_chip(cx.app(), item_.label ? *item_.label : std::string(),
+                                  {ui::DragChipKind::Row, "drag-ghost", false});
 }
 
 ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDrag& item, ui::App& app) {

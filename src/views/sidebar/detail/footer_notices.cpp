@@ -13,8 +13,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 // Made when the tooltip is shown: a queue of hundreds of commands would otherwise be described
 // again in every frame the sidebar draws.
@@ -55,7 +55,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                      .child(ui::text(label));
-      out.emplace_back(blocks::with_text_tooltip(std::move(box), "update-notice", notice->detail())
+      out.emplace_back(ui::with_text_tooltip(std::move(box), "update-notice", notice->detail())
                            .on_click(cx.listener([notice = *notice](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                     ui::Context<Sidebar>& scx) {
                              sb.act_on_update_notice(notice, w, scx);
@@ -74,13 +74,13 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                          .gap(look.px(6))
                          .cursor_pointer()
                          .children(std::move(children));
-    return blocks::TipDiv(std::move(indicator), "heavy-queue", std::move(tip), blocks::TipRule::Row)
+    return ui::TipDiv(std::move(indicator), "heavy-queue", std::move(tip), ui::TipRule::Row)
         .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
           sb.open_heavy_queue_dialog(w, scx);
         }));
   };
   const auto heavy_box = [&](std::string id, ui::Hsla icon_color) {
-    return blocks::build_icon_button(look, {std::move(id), "build", icon_color, 28, 14})
+    return ui::build_icon_button(look, {std::move(id), "build", icon_color, 28, 14})
         .relative()
         .border_1()
         .border_color(hsla(c.line()));
@@ -97,19 +97,19 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                               .child(ui::text("!")));
     children.emplace_back(heavy_box("heavy-queue-arc", hsla(c.fg_subtle())));
     out.emplace_back(heavy_indicator(std::move(children),
-                                     blocks::build_text_tooltip_owned(heavy_queue_failure_text(*lists.heavy_queue_failure))));
+                                     ui::build_text_tooltip_owned(heavy_queue_failure_text(*lists.heavy_queue_failure))));
   } else if (!lists.heavy_queue) {
     // Nor is a queue still on its way: the way to it is there from the start, faint and without a
     // count until the host says what it holds.
     std::vector<ui::AnyElement> children;
     children.emplace_back(heavy_box("heavy-queue-loading", hsla(c.fg_faint())));
-    out.emplace_back(heavy_indicator(std::move(children), blocks::build_text_tooltip_owned(std::string(kHeavyQueueLoading))));
+    out.emplace_back(heavy_indicator(std::move(children), ui::build_text_tooltip_owned(std::string(kHeavyQueueLoading))));
   } else if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
     if (const auto& split = lists.heavy_split) {
       // The arc turns a twelfth per pulse frame (the pulse steps the turn and repaints the arc
       // alone), and stays still while the system asks for less motion.
       const auto arc_icon = [&] {
-        return blocks::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle()));
+        return ui::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle()));
       };
       ui::Svg arc = cx.app().reduced_motion() ? arc_icon() : arc_icon().rotate(s.heavy_turn());
       auto arc_box = heavy_box("heavy-queue-arc", hsla(c.fg_subtle())).child(ui::div()

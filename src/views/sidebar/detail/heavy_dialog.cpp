@@ -126,8 +126,8 @@ std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit&
   return lines;
 }
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 HeavyQueueDialog::HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx)
     : ticker_(run_clock(cx)), sidebar_(std::move(sidebar)) {}
@@ -243,8 +243,8 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                                  .text_color(hsla(c.danger()))
                                  .whitespace_normal()
                                  .child(ui::text(sidebar::heavy_queue_failure_text(*failure))))
-                      .child(blocks::render_button(cx.app(), "heavy-queue-retry", std::nullopt, "Retry",
-                                                   blocks::ButtonStyle::Control)
+                      .child(ui::render_button(cx.app(), "heavy-queue-retry", std::nullopt, "Retry",
+                                                   ui::ButtonStyle::Control)
                                  .on_click([](const ui::ClickEvent&, ui::Window&, ui::App&) {
                                    state::changes::bump(state::changes::ChangeTopic::heavy);
                                  }));
@@ -284,7 +284,7 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                        .rounded_full()
                        .border_1()
                        .border_color(hsla(c.line()))
-                       .child(blocks::make_icon("build", look.zoomed(14), hsla(c.fg_faint()))))
+                       .child(ui::make_icon("build", look.zoomed(14), hsla(c.fg_faint()))))
             .child(ui::div()
                        .text_size(look.px(13))
                        .font_weight(500)
@@ -315,7 +315,7 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   std::vector<ui::AnyElement> column;
   // Built a few rows beyond sight: the tick renders the dialog every second, and a wheel step
   // that brings a stand-in near sight renders it again at once.
-  blocks::LazyPass lazy(lazy_, scroll_, 0, cx.entity_id(), 0, look.zoomed(sidebar::kRowReach));
+  ui::LazyPass lazy(lazy_, scroll_, 0, cx.entity_id(), 0, look.zoomed(sidebar::kRowReach));
   const auto add = [&](const std::string& key, const std::function<ui::AnyElement()>& build) {
     if (!lazy.build(key)) return;
     if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
@@ -363,7 +363,7 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
                                                      .flex_shrink()
                                                      .mx(look.px(-8))
                                                      .child(std::move(list))
-                                                     .child(blocks::render_overlay_scrollbar("heavy-queue-list-scrollbar", scroll_))));
+                                                     .child(ui::render_overlay_scrollbar("heavy-queue-list-scrollbar", scroll_))));
 }
 
 ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandRow& row, std::int64_t now,
@@ -387,7 +387,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                          .text_color(hsla(c.fg_faint()))
                          .child(std::move(marker));
   ui::AnyElement glyph = row.tool_id ? ui::make_agent_tool_logo(cx.app(), *row.tool_id, look.zoomed(14))
-                                  : ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
+                                  : ui::AnyElement(ui::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
   auto icon_cell =
       ui::div().size(look.px(16)).flex_none().flex_row().items_center().justify_center().child(std::move(glyph));
 
@@ -455,8 +455,8 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                        .child(std::move(icon_cell))
                        .child(std::move(texts))
                        .child(std::move(elapsed))
-                       .child(blocks::make_caret_icon(cx.app(), open));
-  auto toggle = blocks::with_text_tooltip(std::move(main_line), "heavy-toggle-" + e.id, e.command)
+                       .child(ui::make_caret_icon(cx.app(), open));
+  auto toggle = ui::with_text_tooltip(std::move(main_line), "heavy-toggle-" + e.id, e.command)
                     .on_click(cx.listener([id = e.id](HeavyQueueDialog& d, const ui::ClickEvent&, ui::Window&,
                                                       ui::Context<HeavyQueueDialog>& dcx) { d.toggle_expanded(id, dcx); }));
 
@@ -469,9 +469,9 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                   .child(std::move(toggle));
   if (!open) head = std::move(head).hover(ui::HoverStyle().bg(hsla(c.hover())));
   if (row.conversation_id && row.opens_tab) {
-    auto button = blocks::make_icon_box(cx.app(), "heavy-open-" + e.id, "open", look.zoomed(28)).rounded_full();
+    auto button = ui::make_icon_box(cx.app(), "heavy-open-" + e.id, "open", look.zoomed(28)).rounded_full();
     head = std::move(head).child(
-        blocks::with_text_tooltip(std::move(button), "heavy-open-" + e.id, "Open its tab")
+        ui::with_text_tooltip(std::move(button), "heavy-open-" + e.id, "Open its tab")
             .on_click([sidebar = sidebar_, conversation = *row.conversation_id](const ui::ClickEvent&, ui::Window& w,
                                                                                    ui::App& app) {
               ui::kit::close_dialog(w);
@@ -480,8 +480,8 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
               });
             }));
   }
-  auto stop = blocks::make_icon_box(cx.app(), "heavy-stop-" + e.id, "stop", look.zoomed(28)).rounded_full();
-  head = std::move(head).child(blocks::with_text_tooltip(std::move(stop), "heavy-stop-" + e.id,
+  auto stop = ui::make_icon_box(cx.app(), "heavy-stop-" + e.id, "stop", look.zoomed(28)).rounded_full();
+  head = std::move(head).child(ui::with_text_tooltip(std::move(stop), "heavy-stop-" + e.id,
                                                          running ? "Stop" : "Remove from queue")
                                    .on_click([sidebar = sidebar_, entry = e](const ui::ClickEvent&, ui::Window& w,
                                                                              ui::App& app) {
@@ -512,7 +512,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                 .px(ui::rems(0.5f))
                                 .whitespace_normal()
                                 .child(ui::text(e.command)));
-  using blocks::heavy::render_detail_row;
+  using ui::heavy::render_detail_row;
   auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(render_detail_row(cx.app(), "Folder", row.folder));
   lines = std::move(lines).child(render_detail_row(cx.app(), running ? "Started" : "Queued", sidebar::local_clock_time(from)));
   if (running) lines = std::move(lines).child(render_detail_row(cx.app(), "Priority", e.priority.value_or("\u2014")));

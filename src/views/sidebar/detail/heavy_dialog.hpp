@@ -109,7 +109,7 @@ class HeavyQueueDialog {
   std::set<std::string> expanded_;
   // A long queue builds only the rows near what its list shows.
   ui::ScrollHandle scroll_;
-  std::shared_ptr<blocks::LazyList> lazy_ = std::make_shared<blocks::LazyList>();
+  std::shared_ptr<ui::LazyList> lazy_ = std::make_shared<ui::LazyList>();
 };
 
 namespace heavy {

@@ -141,13 +141,13 @@ core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const s
     if (!picture) return std::unexpected(std::move(picture.error()));
     const std::string format = picture->content_type.starts_with("image/svg")
                                    ? "svg"
-                                   : views::common::remote_image_format(picture->content_type).value_or("");
+                                   : views::ui::remote_image_format(picture->content_type).value_or("");
     auto image = ui::decode_image(picture->bytes, format);
     if (!image) return std::unexpected(std::move(image.error()));
     return IconImage(std::move(*image));
   }
   // Another server never sees the host's credentials.
-  if (auto image = views::common::fetch_remote_image(url)) return IconImage(std::move(*image));
+  if (auto image = views::ui::fetch_remote_image(url)) return IconImage(std::move(*image));
   return core::fail("the picture at " + url + " could not be had");
 }
 

@@ -129,7 +129,7 @@ void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std
   for (const std::uint8_t tab : visible) {
     const bool selected = tab == current;
     const theme::Color& plain = selected ? colors.fg() : colors.fg_subtle();
-    auto icon = [&](std::string_view name) { return blocks::make_icon(name, 14.f * zoom, blocks::hsla(plain)); };
+    auto icon = [&](std::string_view name) { return ui::make_icon(name, 14.f * zoom, ui::hsla(plain)); };
     switch (tab) {
       case 0: out.push_back({"tab-Spaces", "Spaces", icon("space"), 0, plain}); break;
       case 1: {
@@ -142,8 +142,8 @@ void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std
           const auto badge = blocked > 0   ? records::AgentActivity::Blocked
                              : working > 0 ? records::AgentActivity::Working
                                            : records::AgentActivity::Idle;
-          bot = blocks::make_icon_with_badge(app, std::move(bot), blocks::make_agent_status_icon(app, badge, 9.f * zoom),
-                                             blocks::hsla(selected ? colors.control_active() : colors.control()),
+          bot = ui::make_icon_with_badge(app, std::move(bot), ui::make_agent_status_icon(app, badge, 9.f * zoom),
+                                             ui::hsla(selected ? colors.control_active() : colors.control()),
                                              std::nullopt, 1.0f);
         }
         out.push_back({"tab-Agents", std::move(tip), std::move(bot), blocked + working, plain});

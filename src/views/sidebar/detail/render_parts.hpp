@@ -41,7 +41,7 @@ struct SpaceListContext {
 // the window leaves for the card (unzoomed pixels, set by every render).
 struct HoverCardTarget {
   std::optional<std::string> row_key;
-  blocks::ScrollMetrics steps;
+  ui::ScrollMetrics steps;
   float room = 0;
 };
 

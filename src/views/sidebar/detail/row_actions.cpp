@@ -445,7 +445,7 @@ void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window&
   std::function<void(ui::App&)> drop_unsaved;
   if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
     drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { state::file_drafts::FileDrafts::clear_panes(app, panes); };
-  common::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab, std::move(drop_unsaved));
+  ui::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab, std::move(drop_unsaved));
 }
 
 void Sidebar::close_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -465,7 +465,7 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
     close_pane(tab_id, pane.id, window, cx);
     return;
   }
-  common::confirm_in_turn(std::move(questions),
+  ui::confirm_in_turn(std::move(questions),
                           [weak = cx.weak_view(), tab_id, pane_id = pane.id, unsaved](ui::Window& w, ui::App& app) {
                             if (unsaved) state::file_drafts::FileDrafts::clear_pane(app, pane_id);
                             (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });

@@ -45,11 +45,11 @@ std::vector<StepDetail> build_step_lines(const std::vector<records::Conversation
   return out;
 }
 
-std::vector<blocks::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels) {
-  std::vector<blocks::SegmentItem> out;
+std::vector<ui::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels) {
+  std::vector<ui::SegmentItem> out;
   out.reserve(labels.size());
   for (auto label : labels) {
-    blocks::SegmentItem option;
+    ui::SegmentItem option;
     option.label = std::string(label);
     out.push_back(std::move(option));
   }

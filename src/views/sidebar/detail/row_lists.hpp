@@ -50,7 +50,7 @@ std::vector<StepDetail> build_step_lines(const std::vector<records::Conversation
 
 // The options of a sort chooser: the labels alone, in order; the chooser names each segment
 // "<prefix>-" and its label in lower case with "-" for spaces ("agents-sort-by-state").
-std::vector<blocks::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels);
+std::vector<ui::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels);
 
 // ---- A workspace's document tree ----
 struct VaultNode {

@@ -12,6 +12,7 @@
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 #include "views/menu/entries.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/model/run_tree/run_tree.hpp"
@@ -45,7 +46,7 @@ struct RunPullsParts {
   static RowState tree_row_state(const Sidebar& s, std::string key, bool open_by_default);
   // A line of text in a tab's list (an error, an empty list), 12 px in `color`; `wraps` lets a long
   // text take more lines.
-  static ui::AnyElement section_line(const blocks::Look& look, std::string id, std::string text,
+  static ui::AnyElement section_line(const ui::Look& look, std::string id, std::string text,
                                      ui::Hsla color, bool wraps);
   struct Group {
     std::string key;
@@ -61,7 +62,7 @@ struct RunPullsParts {
   static ui::AnyElement render_pull_group(Sidebar& s, Group g, ui::Context<Sidebar>& cx);
   // "{space}: could not refresh {requests} ({why})" for a group the host could not refresh; no
   // space, no prefix.
-  static ui::AnyElement render_group_refresh_error(const blocks::Look& look, const records::SpaceSummary* space,
+  static ui::AnyElement render_group_refresh_error(const ui::Look& look, const records::SpaceSummary* space,
                                                    const records::PullRequestGroup& group, const std::string& error);
 
   // ---- What runs ----
@@ -124,7 +125,7 @@ struct RunPullsParts {
                                     const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- Pull requests ----
-  static ui::Hsla pull_color(const blocks::Look& look, records::PullRequestStatus status);
+  static ui::Hsla pull_color(const ui::Look& look, records::PullRequestStatus status);
 };
 
 // The address "host:port" of each port, in order: what the row's copy actions hold.

@@ -19,8 +19,8 @@
 
 namespace views::sidebar {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 ui::Div build_nav_row(const Look& look, std::string id) {
   return ui::div()
@@ -66,7 +66,7 @@ ui::AnyElement render_empty_row(const Look& look, std::string text, std::optiona
                  .py(ui::rems(0.25f))
                  .text_size(look.px(12))
                  .text_color(hsla(look.c().fg_faint()))
-                 .child(blocks::make_truncated_text(std::move(text)).flex_1());
+                 .child(ui::make_truncated_text(std::move(text)).flex_1());
   if (create) {
     // The section has nothing yet: the way to make its first item sits on the message itself.
     row = std::move(row).child(ui::div()
@@ -80,7 +80,7 @@ ui::AnyElement render_empty_row(const Look& look, std::string text, std::optiona
                                    .cursor_pointer()
                                    .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
                                    .on_click(std::move(create->on_click))
-                                   .child(blocks::make_icon("plus", 12 * look.z, hsla(look.c().fg_subtle()))));
+                                   .child(ui::make_icon("plus", 12 * look.z, hsla(look.c().fg_subtle()))));
   }
   if (id) row = std::move(row).id(std::move(*id));
   return row;
@@ -116,7 +116,7 @@ std::vector<ui::AnyElement> render_without_workspace(const Sidebar& s, const std
 ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
                                 ui::Context<Sidebar>& cx) {
   return ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
-      blocks::render_button(cx.app(), std::move(id), std::nullopt, "Retry", blocks::ButtonStyle::Control)
+      ui::render_button(cx.app(), std::move(id), std::nullopt, "Retry", ui::ButtonStyle::Control)
           .on_click(cx.listener([retry = std::move(retry)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                            ui::Context<Sidebar>& scx) { retry(sb, scx); }))));
 }
@@ -126,7 +126,7 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.
   auto bounds = std::make_shared<ui::Bounds>();
-  auto button = blocks::build_icon_button(look, {std::move(id), "plus", hsla(c.fg_subtle()), 24, 12})
+  auto button = ui::build_icon_button(look, {std::move(id), "plus", hsla(c.fg_subtle()), 24, 12})
       .relative()
       .opacity(0)
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
@@ -137,7 +137,7 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
         if (open) open(sb, *bounds, w, scx);
       }));
   // Hidden until the pointer is over its row.
-  return blocks::reveal_on_group_hover(std::move(button), std::move(group));
+  return ui::reveal_on_group_hover(std::move(button), std::move(group));
 }
 
 ui::Div render_workspace_row(const std::string& key, const std::string& name, entity_icon::IconIdentity icon, bool open,
@@ -157,7 +157,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
   std::vector<ui::AnyElement> leading;
   leading.emplace_back(entity_icon::render_icon(cx.app(), icon, look.zoomed(18)));
   auto bar = views::ui::render_disclosure_button_with_label_element(
-                 cx.app(), key, std::move(leading), ui::div().min_w(ui::px(0)).child(blocks::make_truncated_text(name)),
+                 cx.app(), key, std::move(leading), ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(name)),
                  open, kWorkspaceHead)
                  .flex_1()
                  .min_w(ui::px(0))
@@ -176,7 +176,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
       .rounded(look.px(8))
       .hover(ui::HoverStyle().bg(hsla(c.hover())))
       .child(std::move(bar))
-      .child(blocks::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
+      .child(ui::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
 }
 
 ui::Div with_drop_mark(const Look& look, ui::Div row, const std::optional<DropHover>& hover, std::string_view key) {
@@ -196,7 +196,7 @@ namespace views::sidebar {
 ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<ui::AnyElement> rows,
                                 std::vector<ui::AnyElement> pinned, std::optional<std::string> override_key,
                                 ui::Context<Sidebar>& cx, std::optional<sidebar::CreateEntries> create) {
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const std::string fold = sidebar::section_fold_key(key);
   const bool open = override_key ? is_folder_open(*override_key) : !collapsed_.contains(fold);
   // A section's title reads quieter than the groups inside it: faint text that brightens under
@@ -210,7 +210,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
       .hover_text = theme::Entry::fg_subtle,
   };
   auto title_button = views::ui::render_disclosure_button_with_label_element(cx.app(), fold, {},
-                                                                          blocks::make_truncated_text(title), open,
+                                                                          ui::make_truncated_text(title), open,
                                                                           kSectionTitle)
                           .flex_1()
                           .min_w(ui::px(0))
@@ -246,7 +246,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
                    sb.open_section_create_menu(key, button, w, scx);
                  });
     auto create_box = sidebar::render_create_button("create-in-" + key, group, std::move(opener), cx);
-    row = std::move(row).child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));
+    row = std::move(row).child(ui::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));
   }
   // Dragged, the row carries the section; held over it, another section, a group or a document
   // finds its place by the order of sections as drawn, and is handed to the sidebar on the drop.

@@ -28,7 +28,7 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
 // The mark of where a dragged row would land on `row`, when the sidebar's drop target is `key`:
 // an accent bar a pixel above the row (before) or below it (after), or the row tinted with the
 // accent (into).
-ui::Div with_drop_mark(const blocks::Look& look, ui::Div row, const std::optional<DropHover>& hover,
+ui::Div with_drop_mark(const ui::Look& look, ui::Div row, const std::optional<DropHover>& hover,
                        std::string_view key);
 
 // A workspace's header row in the lists of every workspace: its icon, its name (cut to fit) and
@@ -40,7 +40,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
 
 // A navigation row of the sidebar's top list ("Home", "Issues", "Documents", "Graph"): 28 high,
 // rounded, weight 500 in fg-subtle, the hover background; the caller adds its icon and label.
-ui::Div build_nav_row(const blocks::Look& look, std::string id);
+ui::Div build_nav_row(const ui::Look& look, std::string id);
 
 // The button at the end of an empty section's row that makes the section's first item.
 struct EmptyRowAction {
@@ -50,7 +50,7 @@ struct EmptyRowAction {
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
 // with the id a test or the driver looks for when given, and a "plus" button when the section
 // can make its first item.
-ui::AnyElement render_empty_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt,
+ui::AnyElement render_empty_row(const ui::Look& look, std::string text, std::optional<std::string> id = std::nullopt,
                                 std::optional<EmptyRowAction> create = std::nullopt);
 // A "Retry" button on a row of its own, at the rows' indent, whose click calls `retry`.
 ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
@@ -62,7 +62,7 @@ std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
                                                std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
                                                ui::Context<Sidebar>& cx);
 // Rows with a dot and a bar of each width given (a share of the row), while a list loads.
-ui::AnyElement render_skeleton_rows(const blocks::Look& look, std::string id, std::initializer_list<float> widths);
+ui::AnyElement render_skeleton_rows(const ui::Look& look, std::string id, std::initializer_list<float> widths);
 // While no workspace is known (its list still coming, or refused) a list of what lives in one has
 // no "nothing here" to say: the rows it shows instead, skeleton rows (`id` + "-loading") or the
 // host's reason with a Retry that asks for the workspaces again (`id` + "-error"). Empty when a

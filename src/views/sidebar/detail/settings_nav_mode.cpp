@@ -20,8 +20,8 @@
 
 namespace views::sidebar::settings_nav {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 namespace {
 
@@ -38,7 +38,7 @@ SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
   search->input_events = cx.template subscribe<ui::kit::InputChangeEvent>(
       search->input, [](Sidebar& sb, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                         ui::Context<Sidebar>& scx) {
-        common::on_search_input_event(sb.settings_search_state(), scx);
+        ui::on_search_input_event(sb.settings_search_state(), scx);
       });
   slot = std::move(search);
   return *slot;
@@ -59,7 +59,7 @@ ui::Div nav_row(const Look& look, std::string id, bool fixed_height = true) {
 }
 
 ui::AnyElement truncated(std::string text) {
-  return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(std::move(text))));
+  return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(text))));
 }
 
 std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<PageLocation>& current,
@@ -97,7 +97,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
                       .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                   ui::Context<Sidebar>& scx) { sb.toggle_section(key, scx); }));
     if (icon) header = std::move(header).child(std::move(*icon));
-    header = std::move(header).child(truncated(label)).child(blocks::make_caret_icon(cx.app(), open));
+    header = std::move(header).child(truncated(label)).child(ui::make_caret_icon(cx.app(), open));
     auto block = ui::div()
                      .flex_col()
                      .gap(ui::px(1))
@@ -125,17 +125,17 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
     const auto& hit = hits[i];
     auto texts = hit_texts(hit, workspace ? std::optional(workspace->second) : std::nullopt);
     auto row = nav_row(look, "settings-found-" + texts.key, false)
-                   .child(blocks::make_icon(hit.page->icon, look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::make_icon(hit.page->icon, look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div()
                               .flex_1()
                               .min_w(ui::px(0))
                               .flex_col()
-                              .child(blocks::make_truncated_text(texts.title))
+                              .child(ui::make_truncated_text(texts.title))
                               .child(ui::div()
                                          .text_size(look.px(11))
                                          .line_height(look.px(14))
                                          .text_color(hsla(c.fg_faint()))
-                                         .child(blocks::make_truncated_text(texts.detail))))
+                                         .child(ui::make_truncated_text(texts.detail))))
                    .on_click(cx.listener([hit](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_settings_entry(hit, scx);
                    }));
@@ -211,7 +211,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
 
   auto back = nav_row(look, "settings-back")
                   .flex_1()
-                  .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
+                  .child(ui::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
                   .child(truncated("Back to app"))
                   .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.leave_settings(scx);
@@ -232,7 +232,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                                                     ui::Context<Sidebar>& scx) {
                      if (sb.handle_settings_filter_key(e.keystroke.key, w, scx)) w.stop_propagation();
                    }))
-                   .child(blocks::make_icon("search", look.zoomed(14), hsla(c.fg_faint())))
+                   .child(ui::make_icon("search", look.zoomed(14), hsla(c.fg_faint())))
                    .child(ui::div()
                               .flex_1()
                               .min_w(ui::px(0))
@@ -328,17 +328,17 @@ std::optional<ui::AnyElement> render_row(const state::settings_nav::Page& entry,
                                          const std::optional<std::string>& target, ui::Context<sidebar::Sidebar>& cx) {
   auto location = PageLocation::for_settings_page(entry.id, target);
   if (!location) return std::nullopt;
-  const blocks::Look look(cx.app());
+  const ui::Look look(cx.app());
   const auto& c = look.c();
-  auto row = blocks::build_list_row(cx.app(), "settings-" + entry.id);
-  if (current && current->equals(*location)) row = std::move(row).bg(blocks::hsla(c.hover())).text_color(blocks::hsla(c.fg()));
+  auto row = ui::build_list_row(cx.app(), "settings-" + entry.id);
+  if (current && current->equals(*location)) row = std::move(row).bg(ui::hsla(c.hover())).text_color(ui::hsla(c.fg()));
   row = std::move(row)
             .on_click(cx.listener([location = std::move(*location)](sidebar::Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<sidebar::Sidebar>& scx) {
               sb.select_and_open_page(location, false, scx);
             }))
-            .child(blocks::make_icon(entry.icon, look.zoomed(14), blocks::hsla(c.fg_subtle())))
-            .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::make_truncated_text(entry.label)));
+            .child(ui::make_icon(entry.icon, look.zoomed(14), ui::hsla(c.fg_subtle())))
+            .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(entry.label)));
   return sidebar::wrap_row_with_target(std::move(row), std::nullopt, cx);
 }
 

@@ -11,7 +11,7 @@
 
 namespace views::sidebar::studio {
 
-using blocks::hsla;
+using ui::hsla;
 
 PinStore PinStore::load() {
   return load(state::page_prefs::resolve_dashboard_pins_path(), state::page_prefs::resolve_pins_path());
@@ -89,7 +89,7 @@ ui::Div render_nav_row(const theme::ThemeColors& c, float zoom, std::string_view
                  .text_color(hsla(active ? c.fg() : c.fg_subtle()))
                  .cursor_pointer()
                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                 .child(blocks::make_icon(icon, 14 * zoom, hsla(active ? c.fg() : c.fg_subtle())));
+                 .child(ui::make_icon(icon, 14 * zoom, hsla(active ? c.fg() : c.fg_subtle())));
   if (active) row = std::move(row).bg(hsla(c.control_active()));
   return row;
 }

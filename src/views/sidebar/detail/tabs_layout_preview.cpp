@@ -35,8 +35,8 @@ namespace views::sidebar::tabs {
 
 namespace {
 
-using blocks::hsla;
-using blocks::Look;
+using ui::hsla;
+using ui::Look;
 
 constexpr float kWidth = 200;
 constexpr float kHeight = 120;
@@ -100,12 +100,12 @@ ui::AnyElement render_layout_pane_tile(ui::App& app, const LayoutPreviewPane& pa
     if (pane.agent_tool) {
       auto logo = ui::make_agent_tool_logo(app, *pane.agent_tool, look.zoomed(14));
       if (pane.badge_state == kNoBadge) return logo;
-      auto badge = blocks::render_agent_state_icon(app, pane.badge_state, look.zoomed(9));
-      return blocks::make_icon_with_badge(app, std::move(logo), std::move(badge), hsla(pane.tint ? c.menu() : c.app()),
+      auto badge = ui::render_agent_state_icon(app, pane.badge_state, look.zoomed(9));
+      return ui::make_icon_with_badge(app, std::move(logo), std::move(badge), hsla(pane.tint ? c.menu() : c.app()),
                                           std::nullopt, 1);
     }
     if (pane.file_path) return ui::AnyElement(code_view::make_file_type_icon(app, *pane.file_path, look.zoomed(14)));
-    return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
+    return ui::AnyElement(ui::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
   }();
   const ui::Hsla tint = hsla(c.entries[21]);
   ui::Hsla border = pane.tint ? tint : hsla(c.menu_line());
@@ -163,7 +163,7 @@ ui::AnyElement LayoutPreview::render(ui::Window&, ui::Context<LayoutPreview>& cx
 ui::kit::TooltipBuilder LayoutPreview::build_tooltip(std::string name, std::vector<LayoutPreviewPane> panes) {
   return [name = std::move(name), panes = std::move(panes)](ui::Window&, ui::App& app) {
     // While tooltips are hidden (a menu is open over the rows) the preview would cover it.
-    if (blocks::get_tooltip_hide_flag(app) != 0)
+    if (ui::get_tooltip_hide_flag(app) != 0)
       return ui::AnyView(app.new_view<ui::NoTooltip>([](auto&) { return ui::NoTooltip{}; }));
     return ui::AnyView(app.new_view<LayoutPreview>([&](auto&) { return LayoutPreview{name, panes}; }));
   };

@@ -12,7 +12,7 @@
 
 namespace views::workbench {
 
-using blocks::hsla;
+using ui::hsla;
 
 std::optional<records::SavedPage> crumb_page(const Crumb& crumb, const std::string& space_id) {
   switch (crumb.kind) {
@@ -28,7 +28,7 @@ std::optional<records::SavedPage> crumb_page(const Crumb& crumb, const std::stri
 
 std::vector<ui::AnyElement> render_breadcrumb_trail(ui::App& app, std::vector<Breadcrumb> crumbs,
                                                     const TrailContext& context) {
-  const blocks::Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
   out.reserve(crumbs.size());
@@ -48,9 +48,9 @@ std::vector<ui::AnyElement> render_breadcrumb_trail(ui::App& app, std::vector<Br
       item = std::move(item).min_w(ui::px(look.zoomed(6 + 14 + 6) + icon + ellipsis)).overflow_hidden();
     }
     if (i > 0)
-      item = std::move(item).pl(look.px(6)).child(blocks::make_icon("chevron", look.zoomed(14), hsla(c.fg_faint())));
+      item = std::move(item).pl(look.px(6)).child(ui::make_icon("chevron", look.zoomed(14), hsla(c.fg_faint())));
     if (b.icon == Breadcrumb::Icon::Branch) {
-      item = std::move(item).child(blocks::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
+      item = std::move(item).child(ui::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle())));
     } else if (b.icon == Breadcrumb::Icon::Entity) {
       if (auto entry = entity_icon::lookup_icon_entry(app, b.entity))
         item = std::move(item).child(entity_icon::render_icon(app, *entry, look.zoomed(14)));
@@ -63,12 +63,12 @@ std::vector<ui::AnyElement> render_breadcrumb_trail(ui::App& app, std::vector<Br
                      .cursor_pointer()
                      .truncate()
                      .text_color(hsla(is_last ? c.fg() : c.fg_subtle()))
-                     .child(ui::text(blocks::shown_name(b.crumb.label)));
+                     .child(ui::text(ui::shown_name(b.crumb.label)));
     if (!is_last) label = std::move(label).hover(ui::HoverStyle().text_color(hsla(c.fg())));
     auto open = [open = context.open, crumb = b.crumb](ui::Window& w, ui::App& a) {
       if (open) open(crumb, w, a);
     };
-    const std::string title = blocks::shown_name(b.crumb.label);
+    const std::string title = ui::shown_name(b.crumb.label);
     item = std::move(item).child(page_link::make_page_link_with_action(
         id + "-link", ui::AnyElement(std::move(label)), crumb_page(b.crumb, context.space_id), title, std::move(open)));
     out.emplace_back(std::move(item));

@@ -58,6 +58,6 @@ struct UsageMeterPlaceholder {
 // an empty control-coloured bar; none at the end. `position` moves past the entry given.
 std::optional<ui::AnyElement> next_usage_meter_placeholder(std::span<const UsageMeterPlaceholder> entries,
                                                            std::span<const bool> fits, std::size_t& position,
-                                                           const views::blocks::Look& look);
+                                                           const views::ui::Look& look);
 
 }  // namespace views::workbench

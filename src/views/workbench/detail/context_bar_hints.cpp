@@ -16,8 +16,8 @@
 
 namespace views::workbench {
 
-using views::blocks::hsla;
-using views::blocks::Look;
+using views::ui::hsla;
+using views::ui::Look;
 
 namespace {
 
@@ -59,19 +59,19 @@ ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vec
 ui::AnyElement ContextHint::render_usage_row(ui::App& app, const HintUsageRow& row) {
   const Look look(app);
   const auto& c = look.c();
-  const blocks::UsageLevel level = blocks::usage_level(row.percent);
-  const ui::Hsla text = level == blocks::UsageLevel::High ? hsla(c.danger())
-                        : level == blocks::UsageLevel::Raised ? hsla(c.status_in_progress())
+  const ui::UsageLevel level = ui::usage_level(row.percent);
+  const ui::Hsla text = level == ui::UsageLevel::High ? hsla(c.danger())
+                        : level == ui::UsageLevel::Raised ? hsla(c.status_in_progress())
                                                       : hsla(c.fg());
-  const ui::Hsla bar = level == blocks::UsageLevel::High ? hsla(c.danger())
-                       : level == blocks::UsageLevel::Raised ? hsla(c.status_in_progress())
+  const ui::Hsla bar = level == ui::UsageLevel::High ? hsla(c.danger())
+                       : level == ui::UsageLevel::Raised ? hsla(c.status_in_progress())
                                                      : hsla(c.fg_subtle());
   auto top = ui::div()
                  .flex_row()
                  .items_baseline()
                  .gap(look.px(6))
                  .child(ui::div().w(look.px(52)).flex_none().text_color(hsla(c.fg_subtle())).child(ui::text(std::string(row.label))))
-                 .child(ui::div().font_weight(500).text_color(text).child(ui::text(blocks::usage_percent_text(row.percent))));
+                 .child(ui::div().font_weight(500).text_color(text).child(ui::text(ui::usage_percent_text(row.percent))));
   if (row.detail) {
     top = std::move(top).child(
         ui::div().ml_auto().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(ui::text(*row.detail)));
@@ -193,7 +193,7 @@ ui::Div tag(ui::App& app, const std::string& text) {
 }  // namespace
 
 ui::AnyElement LaunchHint::render(ui::Window&, ui::Context<LaunchHint>& cx) {
-  if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  if (views::ui::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   auto out = card(look, 240, 8).id("launch-hint");
   for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintDetailRow>*>{"Launched with", &launched_with},
@@ -206,7 +206,7 @@ ui::AnyElement LaunchHint::render(ui::Window&, ui::Context<LaunchHint>& cx) {
 }
 
 ui::AnyElement ContextHint::render(ui::Window&, ui::Context<ContextHint>& cx) {
-  if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  if (views::ui::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::AnyElement> sections;
