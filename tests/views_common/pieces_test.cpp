@@ -71,7 +71,16 @@ TEST(SharedPieces, PickerLabelsAndTheModelPickersPresence) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(views::ui::model_input_mode(c.provider), c.mode);
-    EXPECT_EQ(views::ui::describe_model_choice(c.provider, c.model, c.effort), c.label);
+    EXPECT_EQ(views::ui::describe_model_choice(&c.provider, c.model, c.effort), c.label);
+  }
+  // A tool the catalogue does not list: only the choice of nothing has a name.
+  const struct {
+    std::optional<std::string> model, effort;
+    const char* label;
+  } unlisted[] = {{{}, {}, "Default"}, {"m", {}, ""}, {{}, "high", ""}, {"m", "high", ""}};
+  for (const auto& c : unlisted) {
+    SCOPED_TRACE(c.model.value_or("-") + " " + c.effort.value_or("-"));
+    EXPECT_EQ(views::ui::describe_model_choice(nullptr, c.model, c.effort), c.label);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "views/codebase_graph/codebase_layout/codebase_order.hpp"
+#include "views/codebase_graph/graph_view.hpp"
 #include "views/pages/pipeline/pipeline_order.hpp"
 
 namespace codebase_test {
@@ -105,13 +106,14 @@ TEST(CodebaseOrders, LabelsByPriorityAndLinkLists) {
   EXPECT_TRUE(order_labels_by_priority({}).empty());
 
   const std::vector<UnitEdge> links = {{0, 1, 2}, {2, 1, 5}, {1, 1, 1}, {1, 3, 2}, {4, 1, 2}};
-  auto into = collect_importers(links, 1);
+  using views::codebase_graph::CodebaseGraphView;
+  auto into = CodebaseGraphView::collect_importers(links, 1);
   EXPECT_EQ(into, (std::vector<WeightedNode>{{0, 2}, {2, 5}, {1, 1}, {4, 2}}));
   sort_by_weight_descending(into);
   EXPECT_EQ(into, (std::vector<WeightedNode>{{2, 5}, {0, 2}, {4, 2}, {1, 1}}));
   // A link to itself is in both lists.
-  EXPECT_EQ(collect_imports(links, 1), (std::vector<WeightedNode>{{1, 1}, {3, 2}}));
-  EXPECT_TRUE(collect_importers(links, 3).size() == 1 && collect_imports(links, 3).empty());
+  EXPECT_EQ(CodebaseGraphView::collect_imports(links, 1), (std::vector<WeightedNode>{{1, 1}, {3, 2}}));
+  EXPECT_TRUE(CodebaseGraphView::collect_importers(links, 3).size() == 1 && CodebaseGraphView::collect_imports(links, 3).empty());
 
   const std::vector<UnitDisc> discs = {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}};
   const Strings groups = {"src", "lib", "src"};

@@ -1347,6 +1347,20 @@ ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
 }
 
 
+std::vector<cl::WeightedNode> CodebaseGraphView::collect_importers(std::span<const cl::UnitEdge> links, std::size_t node) {
+  std::vector<cl::WeightedNode> out;
+  for (const cl::UnitEdge& l : links)
+    if (l.to == node) out.emplace_back(l.from, l.count);
+  return out;
+}
+
+std::vector<cl::WeightedNode> CodebaseGraphView::collect_imports(std::span<const cl::UnitEdge> links, std::size_t node) {
+  std::vector<cl::WeightedNode> out;
+  for (const cl::UnitEdge& l : links)
+    if (l.from == node) out.emplace_back(l.to, l.count);
+  return out;
+}
+
 std::vector<ui::AnyElement> CodebaseGraphView::build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions) {
   std::vector<ui::AnyElement> out;
   for (const float fraction : fractions)
@@ -1462,8 +1476,8 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     edges = &l.edges;
     name_of = [&l](std::size_t i) { return l.units[i].label; };
   }
-  auto importers = state::codebase_layout::collect_importers(*edges, n);
-  auto imports = state::codebase_layout::collect_imports(*edges, n);
+  auto importers = collect_importers(*edges, n);
+  auto imports = collect_imports(*edges, n);
   auto header = panel_header(
       app, ui::make_icon("folder", 16, col(app, 11)), title, subtitle,
       ui::AnyElement(ui::div().text_size(ui::px(12)).text_color(col(app, 11)).pt(ui::rems(0.25f)).child(

@@ -17,6 +17,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/codebase_graph/codebase_layout/codebase_model.hpp"
+#include "views/codebase_graph/codebase_layout/codebase_order.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
 
 // The code of one space as a picture: a treemap of its files, a dependency graph of its folders
@@ -80,6 +81,12 @@ class CodebaseGraphView {
   // the part of a file the layouts and the painting read.
   static std::vector<state::codebase_layout::FileFacts> slim_files(const std::vector<records::CodebaseMapFile>& files);
   // A grey bar row per fraction (of the row's width) while a side list has no data yet.
+  // The file panel's "Imported by": the links into `node`; its "Imports": the links out of it;
+  // both in link order, each with the link's weight.
+  static std::vector<state::codebase_layout::WeightedNode> collect_importers(
+      std::span<const state::codebase_layout::UnitEdge> links, std::size_t node);
+  static std::vector<state::codebase_layout::WeightedNode> collect_imports(
+      std::span<const state::codebase_layout::UnitEdge> links, std::size_t node);
   static std::vector<ui::AnyElement> build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions);
   // The graph modes' canvas: records the canvas bounds, fits the layout into it on the first paint
   // and draws the dependencies or the architecture with the shared camera (graph_paint.hpp holds

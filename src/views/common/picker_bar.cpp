@@ -57,23 +57,25 @@ std::string model_input_mode(const records::AgentProviderOption& provider) {
   return provider.models.empty() ? "none" : "list";
 }
 
-std::string describe_model_choice(const records::AgentProviderOption& provider, const std::optional<std::string>& model,
+std::string describe_model_choice(const records::AgentProviderOption* provider, const std::optional<std::string>& model,
                                   const std::optional<std::string>& effort) {
   if (!model && !effort) return "Default";
+  // A tool the catalogue does not list has nothing to name its choices by.
+  if (!provider) return "";
   std::string label;
   // A tool that takes no model names none; one without efforts names no effort.
-  if (model_input_mode(provider) != "none") {
+  if (model_input_mode(*provider) != "none") {
     label = "Default model";
     if (model) {
       label = *model;
-      for (const auto& m : provider.models)
+      for (const auto& m : provider->models)
         if (m.id == *model) {
           label = m.label;
           break;
         }
     }
   }
-  if (!provider.efforts.empty()) {
+  if (!provider->efforts.empty()) {
     if (!label.empty()) label += " \u00B7 ";
     label += effort ? records::AgentProviderOption::format_effort_label(*effort) : std::string("Default effort");
   }
@@ -140,7 +142,7 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                                 .max_w(look.px(180))
                                 .min_w(ui::px(0))
                                 .overflow_hidden()
-                                .child(ui::text(describe_model_choice(*provider, bar.pick.model, bar.pick.effort)).truncate()))
+                                .child(ui::text(describe_model_choice(provider, bar.pick.model, bar.pick.effort)).truncate()))
                      .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
     inner = std::move(inner).child(clickable(std::move(model), look, bar.disabled, std::move(bar.on_model_click)));
   }

@@ -22,8 +22,8 @@ std::string model_input_mode(const records::AgentProviderOption& provider);
 
 // "Default" with neither model nor effort; else the model's label and the effort's joined by
 // " · " ("Default model" / "Default effort" for the one missing), the model part left out for a
-// provider that takes none.
-std::string describe_model_choice(const records::AgentProviderOption& provider, const std::optional<std::string>& model,
+// provider that takes none; the empty text for a choice of a tool with no provider record.
+std::string describe_model_choice(const records::AgentProviderOption* provider, const std::optional<std::string>& model,
                                   const std::optional<std::string>& effort);
 
 struct PickerBar {

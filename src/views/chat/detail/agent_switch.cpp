@@ -40,15 +40,13 @@ std::string provider_name(const records::AgentOptionsCatalog& options, const std
 namespace {
 
 std::string model_label(const records::AgentOptionsCatalog& options, const state::AgentPick& pick) {
-  records::AgentProviderOption unknown;
-  unknown.tool = pick.tool;
-  const records::AgentProviderOption* provider = &unknown;
+  const records::AgentProviderOption* provider = nullptr;
   for (const auto& p : options.providers)
     if (p.tool == pick.tool) {
       provider = &p;
       break;
     }
-  std::string label = ui::describe_model_choice(*provider, pick.model, pick.effort);
+  std::string label = ui::describe_model_choice(provider, pick.model, pick.effort);
   return label == "Default" ? std::string("the CLI's defaults") : label;
 }
 

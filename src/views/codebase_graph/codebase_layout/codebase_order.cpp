@@ -106,20 +106,6 @@ std::vector<const UnitDisc*> collect_group_positions(std::span<const UnitDisc> p
   return out;
 }
 
-std::vector<WeightedNode> collect_importers(std::span<const UnitEdge> links, std::size_t node) {
-  std::vector<WeightedNode> out;
-  for (const UnitEdge& l : links)
-    if (l.to == node) out.emplace_back(l.from, l.count);
-  return out;
-}
-
-std::vector<WeightedNode> collect_imports(std::span<const UnitEdge> links, std::size_t node) {
-  std::vector<WeightedNode> out;
-  for (const UnitEdge& l : links)
-    if (l.from == node) out.emplace_back(l.to, l.count);
-  return out;
-}
-
 void sort_by_weight_descending(std::vector<WeightedNode>& pairs) {
   std::ranges::stable_sort(pairs, [](const WeightedNode& a, const WeightedNode& b) { return a.second > b.second; });
 }

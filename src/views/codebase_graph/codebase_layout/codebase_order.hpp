@@ -71,9 +71,6 @@ std::vector<const UnitDisc*> collect_group_positions(std::span<const UnitDisc> p
                                                      std::span<const std::string> groups, std::string_view group);
 
 using WeightedNode = std::pair<std::size_t, std::uint64_t>;  // (the other end, the link's weight)
-// "Imported by": the links into `node`; "Imports": the links out of it; both in link order.
-std::vector<WeightedNode> collect_importers(std::span<const UnitEdge> links, std::size_t node);
-std::vector<WeightedNode> collect_imports(std::span<const UnitEdge> links, std::size_t node);
 // Heaviest first; equal weights keep their order.
 void sort_by_weight_descending(std::vector<WeightedNode>& pairs);
 

@@ -181,6 +181,16 @@ class AgentsKanban {
   friend std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban&, std::span<const std::size_t>&, ui::App&,
                                                          ui::WeakView<AgentsKanban>);
   std::span<const records::IssueEntry> issue_span() const;
+  // One column of one lane: its cards in their drop slots, the drop gap or the start hint, the
+  // done column's hidden count and the working column's Idle group.
+  ui::AnyElement render_column_body(ab::ColumnKind column, const LaneKey& lane, ui::Context<AgentsKanban>& cx);
+  // One card, with the drop gap above it when `gap_above`.
+  ui::AnyElement render_card(const ab::BoardCard& card, bool gap_above, ui::Context<AgentsKanban>& cx);
+  // The agent block of a card: its first agent's row, and "+n" for the agents past three.
+  ui::AnyElement render_card_agent_row(const std::vector<std::size_t>& indices, ui::Context<AgentsKanban>& cx);
+  // The column bodies of one lane, in column order.
+  std::vector<ui::AnyElement> render_lane_columns(const LaneKey& lane, ui::Context<AgentsKanban>& cx);
+  std::string card_title(const ab::BoardCard& card) const;
   // The main-list cards of the column in the lane (every card for "all").
   std::vector<const ab::BoardCard*> lane_cards(ab::ColumnKind column, const LaneKey& lane) const;
   // The cards of one list of a column that stand in the lane.

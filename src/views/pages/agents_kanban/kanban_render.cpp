@@ -111,268 +111,13 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
   return std::nullopt;
 }
 
-// The render's pieces, with the board's state at hand.
+// The frame's pieces around the column bodies, with the board's state at hand.
 struct KanbanRender {
   AgentsKanban& k;
-  ui::Window& window;
   Cx& cx;
   Look look;
-  std::int64_t now_ms;
 
   const theme::ThemeColors& c() const { return look.c(); }
-
-  ui::AnyElement render_card_agent_row(const std::vector<std::size_t>& indices) {
-    auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c().fg_faint()));
-    if (indices.size() >= 4)
-      row = std::move(row).child(sized_text(look, "+" + std::to_string(indices.size() - 3), 10, c().fg_subtle()));
-    if (indices.empty()) return row;
-    const std::size_t index = indices.front();
-    const auto& agent = k.agents_[index];
-    auto inner = ui::div().flex_row().items_center().gap(look.px(2)).min_w(ui::px(0));
-    const records::ConversationSummary* conversation = nullptr;
-    for (const auto& cv : k.conversations_)
-      if (cv.id == agent.id) conversation = &cv;
-    const records::ShellAgent* shell = nullptr;
-    if (!conversation)
-      for (const auto& a : k.terminal_agents_)
-        if (a.pane_id == agent.id) shell = &a;
-    if (conversation) {
-      if (!conversation->steps.empty()) {
-        const auto done = static_cast<std::uint64_t>(
-            std::ranges::count_if(conversation->steps, [](const auto& s) { return s.done; }));
-        inner = std::move(inner)
-                    .child(ui::make_progress_ring(cx.app(), done, conversation->steps.size(), 12))
-                    .child(ui::text(std::to_string(done) + "/" + std::to_string(conversation->steps.size())));
-      }
-      // The last action reads as it does in the lists (its tool's chip, then the detail); without
-      // one, the summary.
-      auto line = conversation->last_action
-                      ? last_action::render_last_action_line(cx.app(), *conversation->last_action, look.zoomed(12),
-                                                             hsla(c().fg_faint()))
-                      : ui::AnyElement(ui::text(conversation->summary.value_or("")).truncate());
-      inner = std::move(inner).child(ui::div().flex_1().min_w(ui::px(0)).child(std::move(line)));
-      inner = std::move(inner).child(
-          ui::div().flex_none().child(ui::text(state::relative_time::format_ago(conversation->last_activity_at, now_ms))));
-    } else if (shell) {
-      inner = std::move(inner).child(ui::div().min_w(ui::px(0)).child(ui::text("Started by hand \u00b7 tab " + shell->location).truncate()));
-    } else {
-      inner = std::move(inner).child(ui::text(""));
-    }
-    return std::move(row)
-        .id("kanban-agent-" + agent.id)
-        .min_w(ui::px(0))
-        .child(std::move(inner).flex_1())
-        .on_click(cx.listener([index](AgentsKanban& board, const ui::ClickEvent&, ui::Window& w, Cx& bcx) {
-          board.on_agent_row_click(index, w, bcx);
-        }));
-  }
-
-  std::string card_title(const ab::BoardCard& card) const {
-    if (card.issue) return k.issue_span()[*card.issue].title;
-    const auto& agent = k.agents_[card.agents.front()];
-    for (const auto& cv : k.conversations_)
-      if (cv.id == agent.id) return state::labels::display_label(cv);
-    for (const auto& a : k.terminal_agents_)
-      if (a.pane_id == agent.id) return a.make_display_name();
-    return "";
-  }
-
-  ui::AnyElement card(const ab::BoardCard& card, bool gap_above) {
-    const bool locked = ab::is_locked(card, k.agents_);
-    auto box = ui::div()
-                   .id("kanban-card-" + card.key)
-                   .relative()
-                   .flex_col()
-                   .py(look.px(8))
-                   .px(look.px(10))
-                   .gap(look.px(6))
-                   .rounded(look.px(6))
-                   .border(1)
-                   .border_color(hsla(k.selected_ == card.key ? c().accent() : c().line()))
-                   .bg(hsla(c().panel()))
-                   .cursor_pointer();
-    if (k.dragged_ == card.key) box = std::move(box).opacity(0.4f);
-
-    auto lock_piece = [&] { return AgentsKanban::render_lock_piece(card.key, look); };
-    const std::string title = card_title(card);
-    if (!card.issue) {
-      auto head = ui::div().flex_row().items_center().gap(look.px(6));
-      head = std::move(head).child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).font_weight(500).text_color(hsla(c().fg())).child(ui::text(title).truncate()));
-      if (locked) head = std::move(head).child(lock_piece());
-      box = std::move(box).child(std::move(head)).child(render_card_agent_row(card.agents));
-    } else {
-      const auto& issue = k.issue_span()[*card.issue];
-      auto head = ui::div().flex_row().items_center().gap(look.px(6));
-      head = std::move(head)
-                 .child(ui::make_icon(issues::priority_icon(issue.priority), look.zoomed(14), hsla(c().fg_subtle())))
-                 .child(sized_text(look, issue.identifier, 12, c().fg_subtle()));
-      if (k.workspace_names_) {
-        if (auto it = k.workspace_names_->find(issue.workspace_id); it != k.workspace_names_->end())
-          head = std::move(head).child(sized_text(look, it->second, 12, c().fg_faint()));
-      }
-      head = std::move(head).child(ui::div().flex_1());
-      if (locked) head = std::move(head).child(lock_piece());
-      box = std::move(box)
-                .child(std::move(head))
-                .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c().fg())).child(ui::text(issue.title).whitespace_normal()));
-      if (!card.agents.empty()) {
-        box = std::move(box).child(render_card_agent_row(card.agents));
-      } else {
-        for (const auto& link : issue.links) {
-          const auto* branch = std::get_if<records::IssueLink::Branch>(&link);
-          if (!branch) continue;
-          box = std::move(box).child(ui::div()
-                                         .flex_row()
-                                         .items_center()
-                                         .gap(look.px(4))
-                                         .text_size(look.px(12))
-                                         .text_color(hsla(c().fg_subtle()))
-                                         .child(ui::make_icon("branch", look.zoomed(12), hsla(c().fg_subtle())))
-                                         .child(ui::text(branch->name).truncate()));
-          break;
-        }
-      }
-    }
-    if (auto it = k.row_motion_.flashes.find(card.key); it != k.row_motion_.flashes.end()) {
-      box = std::move(box).child(ui::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
-                                                              {it->second.generation, order::row_motion::flash_color_kind(it->second.kind)},
-                                                              cx.app().reduced_motion()));
-    }
-    box = std::move(box).on_click(cx.listener([id = card.key](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
-      board.on_card_click(id, bcx);
-    }));
-    if (!locked) {
-      box = std::move(box).on_drag<KanbanCardDrag>(
-          KanbanCardDrag{card.key, k.issue_span()[*card.issue].identifier + " " + title},
-          [](const KanbanCardDrag& d, ui::Point, ui::Window&, ui::App& app) {
-            return ui::AnyView(app.new_view<CardGhost>([&](auto&) { return CardGhost(d.label); }));
-          });
-    }
-    auto slot = ui::div().flex_col().items_stretch();
-    if (gap_above) slot = std::move(slot).child(ui::div().id("kanban-gap").h(look.px(32)).flex_none());
-    return std::move(slot).child(std::move(box));
-  }
-
-  ui::AnyElement render_column_body(ab::ColumnKind column, const LaneKey& lane) {
-    const auto index = ab::column_index(column);
-    const auto& col = k.columns_[index];
-    const auto cards = k.lane_cards(column, lane);
-    const auto idle = column == ab::ColumnKind::Working ? k.lane_filter(col.idle_cards, lane) : std::vector<const ab::BoardCard*>{};
-
-    const bool target = k.drop_target_ && k.drop_target_->column == column && k.drop_target_->lane == lane;
-    bool gaps = false;
-    bool starts = false;
-    if (target && k.dragged_) {
-      const auto outcome = k.drop_outcome(*k.dragged_, column);
-      starts = outcome.kind == ab::DropOutcome::Kind::StartAgent;
-      gaps = outcome.allowed() && !starts;
-    }
-    const bool valid = target && (gaps || starts);
-    const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text();
-    auto body = ui::div()
-                    .id(body_id)
-                    .flex_col()
-                    .items_stretch()
-                    .w(look.px(256))
-                    .min_w(look.px(256))  // a narrow window scrolls the board rather than squeeze it
-                    .min_h(look.px(k.lanes_ ? 48 : 96))
-                    .flex_grow(1)
-                    .flex_shrink(1)
-                    .p(look.px(6))
-                    .gap(look.px(6))
-                    .rounded(look.px(8))
-                    .border(1)
-                    .border_color(valid ? hsla(c().accent()).alpha(0.5f) : ui::transparent_black());
-    if (valid) body = std::move(body).bg(hsla(c().accent()).alpha(0.05f));
-    if (starts) {
-      std::optional<std::string> seat;
-      if (const auto& options = k.settings_.agent_options)
-        seat = ab::suggest_seat(options->seats, options->default_tool, k.agents_);
-      body = std::move(body).child(ui::div()
-                                       .id("kanban-start-hint")
-                                       .text_size(look.px(12))
-                                       .text_color(hsla(c().accent()))
-                                       .py(look.px(8))
-                                       .px(look.px(10))
-                                       .rounded(look.px(6))
-                                       .border(1)
-                                       .border_color(hsla(c().accent()).alpha(0.6f))
-                                       .child(ui::text(seat ? "Starts an agent on " + *seat : std::string("Starts an agent"))));
-    }
-    const std::size_t position = target ? k.drop_target_->position : 0;
-    auto& lazy = k.lazy_[body_id];
-    if (!lazy) lazy = std::make_shared<ui::LazyList>();
-    // The part in sight moves in steps: a wheel step back and forth builds the same cards. While
-    // a card is dragged every pointer move renders the board again, so only what is near sight is
-    // built; the cards further off keep their measured heights as stand-ins.
-    ui::LazyPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id(), 256, k.dragged_ ? look.zoomed(120) : 0);
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-      if (!pass.build(cards[i]->key)) continue;
-      if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
-      const bool gap = gaps && position == i && k.dragged_ != cards[i]->key;
-      body = std::move(body).child(pass.measured_slot(cards[i]->key,
-          ui::div()
-              .id("kanban-slot-" + cards[i]->key)
-              .flex_col()
-              .items_stretch()
-              .child(card(*cards[i], gap))
-              .on_drag_move<KanbanCardDrag>(cx.listener([column, lane, i](AgentsKanban& board,
-                                                                          const ui::DragMoveEvent<KanbanCardDrag>& e,
-                                                                          ui::Window&, Cx& bcx) {
-                if (inside(e.position, e.bounds)) board.drag_over_column(e.drag().card_id, column, lane, i, bcx);
-              }))));
-    }
-    if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
-    if (gaps && position >= cards.size()) body = std::move(body).child(ui::div().id("kanban-gap").h(look.px(32)).flex_none());
-    if (column == ab::ColumnKind::Done && lane.kind == LaneKey::Kind::All && col.hidden > 0) {
-      body = std::move(body).child(ui::div()
-                                       .id("kanban-hidden")
-                                       .text_size(look.px(12))
-                                       .text_color(hsla(c().fg_faint()))
-                                       .py(ui::rems(0.25f))
-                                       .px(ui::rems(0.5f))
-                                       .child(ui::text("and " + std::to_string(col.hidden) + " more")));
-    }
-    if (!idle.empty()) {
-      auto group = ui::div()
-                       .flex_col()
-                       .border_t(1)
-                       .border_color(hsla(c().line()).alpha(0.6f))
-                       .pt(look.px(6))
-                       .gap(look.px(6))
-                       .child(ui::div()
-                                  .id("kanban-idle-" + lane.as_text())
-                                  .flex_row()
-                                  .items_center()
-                                  .h(look.px(24))
-                                  .px(ui::rems(0.5f))
-                                  .gap(look.px(6))
-                                  .rounded(look.px(6))
-                                  .text_size(look.px(12))
-                                  .font_weight(500)
-                                  .text_color(hsla(c().fg_subtle()))
-                                  .cursor_pointer()
-                                  .hover(ui::HoverStyle{}.bg(hsla(c().hover())))
-                                  .child(ui::make_caret_icon(cx.app(), k.idle_open_))
-                                  .child(ui::make_agent_status_icon(cx.app(), records::AgentActivity::Idle, 12))
-                                  .child(ui::text("Idle"))
-                                  .child(ui::text(std::to_string(idle.size())))
-                                  .on_click(cx.listener([](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
-                                    board.toggle_idle_open(bcx);
-                                  })));
-      if (k.idle_open_)
-        for (const auto* card_ptr : idle) group = std::move(group).child(card(*card_ptr, false));
-      body = std::move(body).child(std::move(group));
-    }
-    return std::move(body)
-        .on_drag_move<KanbanCardDrag>(cx.listener([column, lane](AgentsKanban& board, const ui::DragMoveEvent<KanbanCardDrag>& e,
-                                                                 ui::Window&, Cx& bcx) {
-          if (inside(e.position, e.bounds)) board.drag_over_column(e.drag().card_id, column, lane, std::nullopt, bcx);
-        }))
-        .on_drop<KanbanCardDrag>(cx.listener([column](AgentsKanban& board, const KanbanCardDrag& d, ui::Window& w, Cx& bcx) {
-          board.drop_card(d.card_id, column, w, bcx);
-        }));
-  }
 
   ui::AnyElement header() {
     std::size_t live = 0;
@@ -447,9 +192,7 @@ struct KanbanRender {
                                                .text_color(hsla(c().fg_subtle()))
                                                .child(ui::text(ab::lane_title(space, k.spaces_))));
     }
-    std::vector<ui::AnyElement> columns;
-    render_columns(ab::kBoardColumns, key,
-                   [this](ab::ColumnKind column, const LaneKey& lane) { return render_column_body(column, lane); }, columns);
+    std::vector<ui::AnyElement> columns = k.render_lane_columns(key, cx);
     // The bodies stand as tall as the lane, and a single lane reaches the board's bottom: the
     // blank under a column's last card is that column, where a card dropped lands.
     auto row = ui::div().flex_row().gap(ui::rems(0.5f)).items_stretch();
@@ -461,6 +204,270 @@ struct KanbanRender {
     return std::move(lane_box).child(std::move(row));
   }
 };
+
+std::string AgentsKanban::card_title(const ab::BoardCard& card) const {
+  if (card.issue) return issue_span()[*card.issue].title;
+  const auto& agent = agents_[card.agents.front()];
+  for (const auto& cv : conversations_)
+    if (cv.id == agent.id) return state::labels::display_label(cv);
+  for (const auto& a : terminal_agents_)
+    if (a.pane_id == agent.id) return a.make_display_name();
+  return "";
+}
+
+ui::AnyElement AgentsKanban::render_card_agent_row(const std::vector<std::size_t>& indices, Cx& cx) {
+  const Look look(cx.app());
+  const std::int64_t now_ms = core::unix_millis(core::wall_now());
+  auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(look.c().fg_faint()));
+  if (indices.size() >= 4)
+    row = std::move(row).child(sized_text(look, "+" + std::to_string(indices.size() - 3), 10, look.c().fg_subtle()));
+  if (indices.empty()) return row;
+  const std::size_t index = indices.front();
+  const auto& agent = agents_[index];
+  auto inner = ui::div().flex_row().items_center().gap(look.px(2)).min_w(ui::px(0));
+  const records::ConversationSummary* conversation = nullptr;
+  for (const auto& cv : conversations_)
+    if (cv.id == agent.id) conversation = &cv;
+  const records::ShellAgent* shell = nullptr;
+  if (!conversation)
+    for (const auto& a : terminal_agents_)
+      if (a.pane_id == agent.id) shell = &a;
+  if (conversation) {
+    if (!conversation->steps.empty()) {
+      const auto done = static_cast<std::uint64_t>(
+          std::ranges::count_if(conversation->steps, [](const auto& s) { return s.done; }));
+      inner = std::move(inner)
+                  .child(ui::make_progress_ring(cx.app(), done, conversation->steps.size(), 12))
+                  .child(ui::text(std::to_string(done) + "/" + std::to_string(conversation->steps.size())));
+    }
+    // The last action reads as it does in the lists (its tool's chip, then the detail); without
+    // one, the summary.
+    auto line = conversation->last_action
+                    ? last_action::render_last_action_line(cx.app(), *conversation->last_action, look.zoomed(12),
+                                                           hsla(look.c().fg_faint()))
+                    : ui::AnyElement(ui::text(conversation->summary.value_or("")).truncate());
+    inner = std::move(inner).child(ui::div().flex_1().min_w(ui::px(0)).child(std::move(line)));
+    inner = std::move(inner).child(
+        ui::div().flex_none().child(ui::text(state::relative_time::format_ago(conversation->last_activity_at, now_ms))));
+  } else if (shell) {
+    inner = std::move(inner).child(ui::div().min_w(ui::px(0)).child(ui::text("Started by hand \u00b7 tab " + shell->location).truncate()));
+  } else {
+    inner = std::move(inner).child(ui::text(""));
+  }
+  return std::move(row)
+      .id("kanban-agent-" + agent.id)
+      .min_w(ui::px(0))
+      .child(std::move(inner).flex_1())
+      .on_click(cx.listener([index](AgentsKanban& board, const ui::ClickEvent&, ui::Window& w, Cx& bcx) {
+        board.on_agent_row_click(index, w, bcx);
+      }));
+}
+
+ui::AnyElement AgentsKanban::render_card(const ab::BoardCard& card, bool gap_above, Cx& cx) {
+  const Look look(cx.app());
+  const bool locked = ab::is_locked(card, agents_);
+  auto box = ui::div()
+                 .id("kanban-card-" + card.key)
+                 .relative()
+                 .flex_col()
+                 .py(look.px(8))
+                 .px(look.px(10))
+                 .gap(look.px(6))
+                 .rounded(look.px(6))
+                 .border(1)
+                 .border_color(hsla(selected_ == card.key ? look.c().accent() : look.c().line()))
+                 .bg(hsla(look.c().panel()))
+                 .cursor_pointer();
+  if (dragged_ == card.key) box = std::move(box).opacity(0.4f);
+
+  auto lock_piece = [&] { return AgentsKanban::render_lock_piece(card.key, look); };
+  const std::string title = card_title(card);
+  if (!card.issue) {
+    auto head = ui::div().flex_row().items_center().gap(look.px(6));
+    head = std::move(head).child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).font_weight(500).text_color(hsla(look.c().fg())).child(ui::text(title).truncate()));
+    if (locked) head = std::move(head).child(lock_piece());
+    box = std::move(box).child(std::move(head)).child(render_card_agent_row(card.agents, cx));
+  } else {
+    const auto& issue = issue_span()[*card.issue];
+    auto head = ui::div().flex_row().items_center().gap(look.px(6));
+    head = std::move(head)
+               .child(ui::make_icon(issues::priority_icon(issue.priority), look.zoomed(14), hsla(look.c().fg_subtle())))
+               .child(sized_text(look, issue.identifier, 12, look.c().fg_subtle()));
+    if (workspace_names_) {
+      if (auto it = workspace_names_->find(issue.workspace_id); it != workspace_names_->end())
+        head = std::move(head).child(sized_text(look, it->second, 12, look.c().fg_faint()));
+    }
+    head = std::move(head).child(ui::div().flex_1());
+    if (locked) head = std::move(head).child(lock_piece());
+    box = std::move(box)
+              .child(std::move(head))
+              .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(look.c().fg())).child(ui::text(issue.title).whitespace_normal()));
+    if (!card.agents.empty()) {
+      box = std::move(box).child(render_card_agent_row(card.agents, cx));
+    } else {
+      for (const auto& link : issue.links) {
+        const auto* branch = std::get_if<records::IssueLink::Branch>(&link);
+        if (!branch) continue;
+        box = std::move(box).child(ui::div()
+                                       .flex_row()
+                                       .items_center()
+                                       .gap(look.px(4))
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(look.c().fg_subtle()))
+                                       .child(ui::make_icon("branch", look.zoomed(12), hsla(look.c().fg_subtle())))
+                                       .child(ui::text(branch->name).truncate()));
+        break;
+      }
+    }
+  }
+  if (auto it = row_motion_.flashes.find(card.key); it != row_motion_.flashes.end()) {
+    box = std::move(box).child(ui::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
+                                                            {it->second.generation, order::row_motion::flash_color_kind(it->second.kind)},
+                                                            cx.app().reduced_motion()));
+  }
+  box = std::move(box).on_click(cx.listener([id = card.key](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
+    board.on_card_click(id, bcx);
+  }));
+  if (!locked) {
+    box = std::move(box).on_drag<KanbanCardDrag>(
+        KanbanCardDrag{card.key, issue_span()[*card.issue].identifier + " " + title},
+        [](const KanbanCardDrag& d, ui::Point, ui::Window&, ui::App& app) {
+          return ui::AnyView(app.new_view<CardGhost>([&](auto&) { return CardGhost(d.label); }));
+        });
+  }
+  auto slot = ui::div().flex_col().items_stretch();
+  if (gap_above) slot = std::move(slot).child(ui::div().id("kanban-gap").h(look.px(32)).flex_none());
+  return std::move(slot).child(std::move(box));
+}
+
+ui::AnyElement AgentsKanban::render_column_body(ab::ColumnKind column, const LaneKey& lane, Cx& cx) {
+  const Look look(cx.app());
+  const auto index = ab::column_index(column);
+  const auto& col = columns_[index];
+  const auto cards = lane_cards(column, lane);
+  const auto idle = column == ab::ColumnKind::Working ? lane_filter(col.idle_cards, lane) : std::vector<const ab::BoardCard*>{};
+
+  const bool target = drop_target_ && drop_target_->column == column && drop_target_->lane == lane;
+  bool gaps = false;
+  bool starts = false;
+  if (target && dragged_) {
+    const auto outcome = drop_outcome(*dragged_, column);
+    starts = outcome.kind == ab::DropOutcome::Kind::StartAgent;
+    gaps = outcome.allowed() && !starts;
+  }
+  const bool valid = target && (gaps || starts);
+  const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text();
+  auto body = ui::div()
+                  .id(body_id)
+                  .flex_col()
+                  .items_stretch()
+                  .w(look.px(256))
+                  .min_w(look.px(256))  // a narrow window scrolls the board rather than squeeze it
+                  .min_h(look.px(lanes_ ? 48 : 96))
+                  .flex_grow(1)
+                  .flex_shrink(1)
+                  .p(look.px(6))
+                  .gap(look.px(6))
+                  .rounded(look.px(8))
+                  .border(1)
+                  .border_color(valid ? hsla(look.c().accent()).alpha(0.5f) : ui::transparent_black());
+  if (valid) body = std::move(body).bg(hsla(look.c().accent()).alpha(0.05f));
+  if (starts) {
+    std::optional<std::string> seat;
+    if (const auto& options = settings_.agent_options)
+      seat = ab::suggest_seat(options->seats, options->default_tool, agents_);
+    body = std::move(body).child(ui::div()
+                                     .id("kanban-start-hint")
+                                     .text_size(look.px(12))
+                                     .text_color(hsla(look.c().accent()))
+                                     .py(look.px(8))
+                                     .px(look.px(10))
+                                     .rounded(look.px(6))
+                                     .border(1)
+                                     .border_color(hsla(look.c().accent()).alpha(0.6f))
+                                     .child(ui::text(seat ? "Starts an agent on " + *seat : std::string("Starts an agent"))));
+  }
+  const std::size_t position = target ? drop_target_->position : 0;
+  auto& lazy = lazy_[body_id];
+  if (!lazy) lazy = std::make_shared<ui::LazyList>();
+  // The part in sight moves in steps: a wheel step back and forth builds the same cards. While
+  // a card is dragged every pointer move renders the board again, so only what is near sight is
+  // built; the cards further off keep their measured heights as stand-ins.
+  ui::LazyPass pass(lazy, scroll_, look.zoomed(6), cx.entity_id(), 256, dragged_ ? look.zoomed(120) : 0);
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    if (!pass.build(cards[i]->key)) continue;
+    if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
+    const bool gap = gaps && position == i && dragged_ != cards[i]->key;
+    body = std::move(body).child(pass.measured_slot(cards[i]->key,
+        ui::div()
+            .id("kanban-slot-" + cards[i]->key)
+            .flex_col()
+            .items_stretch()
+            .child(render_card(*cards[i], gap, cx))
+            .on_drag_move<KanbanCardDrag>(cx.listener([column, lane, i](AgentsKanban& board,
+                                                                        const ui::DragMoveEvent<KanbanCardDrag>& e,
+                                                                        ui::Window&, Cx& bcx) {
+              if (inside(e.position, e.bounds)) board.drag_over_column(e.drag().card_id, column, lane, i, bcx);
+            }))));
+  }
+  if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
+  if (gaps && position >= cards.size()) body = std::move(body).child(ui::div().id("kanban-gap").h(look.px(32)).flex_none());
+  if (column == ab::ColumnKind::Done && lane.kind == LaneKey::Kind::All && col.hidden > 0) {
+    body = std::move(body).child(ui::div()
+                                     .id("kanban-hidden")
+                                     .text_size(look.px(12))
+                                     .text_color(hsla(look.c().fg_faint()))
+                                     .py(ui::rems(0.25f))
+                                     .px(ui::rems(0.5f))
+                                     .child(ui::text("and " + std::to_string(col.hidden) + " more")));
+  }
+  if (!idle.empty()) {
+    auto group = ui::div()
+                     .flex_col()
+                     .border_t(1)
+                     .border_color(hsla(look.c().line()).alpha(0.6f))
+                     .pt(look.px(6))
+                     .gap(look.px(6))
+                     .child(ui::div()
+                                .id("kanban-idle-" + lane.as_text())
+                                .flex_row()
+                                .items_center()
+                                .h(look.px(24))
+                                .px(ui::rems(0.5f))
+                                .gap(look.px(6))
+                                .rounded(look.px(6))
+                                .text_size(look.px(12))
+                                .font_weight(500)
+                                .text_color(hsla(look.c().fg_subtle()))
+                                .cursor_pointer()
+                                .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())))
+                                .child(ui::make_caret_icon(cx.app(), idle_open_))
+                                .child(ui::make_agent_status_icon(cx.app(), records::AgentActivity::Idle, 12))
+                                .child(ui::text("Idle"))
+                                .child(ui::text(std::to_string(idle.size())))
+                                .on_click(cx.listener([](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
+                                  board.toggle_idle_open(bcx);
+                                })));
+    if (idle_open_)
+      for (const auto* card_ptr : idle) group = std::move(group).child(render_card(*card_ptr, false, cx));
+    body = std::move(body).child(std::move(group));
+  }
+  return std::move(body)
+      .on_drag_move<KanbanCardDrag>(cx.listener([column, lane](AgentsKanban& board, const ui::DragMoveEvent<KanbanCardDrag>& e,
+                                                               ui::Window&, Cx& bcx) {
+        if (inside(e.position, e.bounds)) board.drag_over_column(e.drag().card_id, column, lane, std::nullopt, bcx);
+      }))
+      .on_drop<KanbanCardDrag>(cx.listener([column](AgentsKanban& board, const KanbanCardDrag& d, ui::Window& w, Cx& bcx) {
+        board.drop_card(d.card_id, column, w, bcx);
+      }));
+}
+
+std::vector<ui::AnyElement> AgentsKanban::render_lane_columns(const LaneKey& lane, Cx& cx) {
+  std::vector<ui::AnyElement> columns;
+  render_columns(ab::kBoardColumns, lane,
+                 [this, &cx](ab::ColumnKind column, const LaneKey& key) { return render_column_body(column, key, cx); }, columns);
+  return columns;
+}
 
 ui::AnyElement AgentsKanban::render_lock_piece(const std::string& card_id, const Look& look) {
   return ui::with_text_tooltip(
@@ -506,7 +513,7 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
     dragged_.reset();
     drop_target_.reset();
   }
-  KanbanRender r{*this, window, cx, Look(cx.app()), core::unix_millis(core::wall_now())};
+  KanbanRender r{*this, cx, Look(cx.app())};
   auto root = ui::div()
                   .id("kanban")
                   .key_context("Kanban")
