@@ -322,6 +322,46 @@ TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {
   EXPECT_EQ(canvas().zoom(), zoom);
 }
 
+// The fit asked for a later frame moves only a camera that no fit or user has placed since the
+// content changed: new agents are fitted in while the camera is where the last fit put it, and a
+// camera the user moved stays where they put it.
+TEST_F(AgentCanvasTest, ALaterFitMovesOnlyACameraTheUserLeftAlone) {
+  open();
+  give(sample_cards());
+  auto with_another_space = [] {
+    auto cards = sample_cards();
+    auto web = space("s2", "web");
+    web.tabs = {tab("t9", 1, {pane("p9", 1, "c9")}), tab("t10", 2, {pane("p10", 1)})};
+    auto more = views::canvas::build_overview_cards(web, {conversation("c9", records::AgentActivity::Working)});
+    cards.insert(cards.end(), more.begin(), more.end());
+    return cards;
+  };
+  auto camera = [&] { return std::pair{canvas().zoom(), canvas().pan()}; };
+  auto new_cards_then_later_fit = [&](std::vector<sc::CanvasCard> cards) {
+    view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
+      c.set_cards(std::move(cards), cx);
+      c.fit_unless_fitted(cx);
+    });
+  };
+
+  window->drag({600, 600}, {500, 560});
+  window->draw();
+  const auto moved = camera();
+  new_cards_then_later_fit(with_another_space());
+  EXPECT_EQ(camera(), moved) << "the user's camera stays";
+
+  give(sample_cards());
+  ASSERT_TRUE(window->click("canvas-fit"));
+  window->draw();
+  const auto fitted_before = camera();
+  new_cards_then_later_fit(with_another_space());
+  const auto refitted = camera();
+  EXPECT_NE(refitted, fitted_before) << "the new space is fitted in";
+  ASSERT_TRUE(window->click("canvas-fit"));
+  window->draw();
+  EXPECT_EQ(camera(), refitted) << "the later fit is the fit of what the canvas shows";
+}
+
 // One space and its tabs keep their width whatever the window: a window as narrow as 760 px leaves
 // fits them whole, the space card and every tab and pane in sight, on opening, after a resize and
 // from the fit button alike.

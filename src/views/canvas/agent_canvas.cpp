@@ -194,7 +194,7 @@ void AgentCanvas::toggle_card_fold(const std::string& card_id, Cx& cx) {
   // The card stays where it was on screen while the cards under it show or hide.
   if (const auto after = place_of(layout_); before && after) {
     pan_ = {pan_.x + zoom_ * (before->x - after->x), pan_.y + zoom_ * (before->y - after->y)};
-    fit_pending_ = false;
+    fitted_ = true;
   }
   cx.notify();
 }
@@ -212,7 +212,7 @@ void AgentCanvas::reveal_card(const std::string& card_id, Cx& cx) {
       if (p.card.id == card_id) {
         const ui::Size size = (*viewport_bounds_)->size;
         pan_ = {size.width / 2 - zoom_ * (p.x + p.width / 2), size.height / 2 - zoom_ * (p.y + p.height / 2)};
-        fit_pending_ = false;
+        fitted_ = true;
         break;
       }
   selected_card_ = card_id;
@@ -259,7 +259,7 @@ void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
   if (loaded_ && cards == cards_) return;
   // Agents that come after the first fit (the terminal agents' own answer, a new agent) are
   // fitted in too while the camera is where that fit put it; a camera the user moved stays.
-  if (loaded_ && fitted_camera_ && *fitted_camera_ == Camera{zoom_, pan_}) fit_pending_ = true;
+  if (loaded_ && fitted_camera_ && *fitted_camera_ == Camera{zoom_, pan_}) fitted_ = false;
   cards_ = std::move(cards);
   loaded_ = true;
   laid_out_for_.reset();
@@ -321,6 +321,15 @@ void AgentCanvas::fit_to_view(Cx& cx) {
   if (apply_fit()) cx.notify();
 }
 
+void AgentCanvas::fit_unless_fitted(Cx& cx) {
+  if (!fitted_ && loaded_) {
+    // The surface may have a new shape since the last frame's layout; fit what it will show.
+    relayout();
+    fit_to_view(cx);
+  }
+  cx.notify();
+}
+
 bool AgentCanvas::apply_fit() {
   const bool links = !grid_links().empty();
   ui::Size largest;
@@ -337,7 +346,7 @@ bool AgentCanvas::apply_fit() {
   zoom_ = camera->zoom;
   pan_ = camera->pan;
   fitted_camera_ = *camera;
-  fit_pending_ = false;
+  fitted_ = true;
   return true;
 }
 
@@ -348,13 +357,13 @@ void AgentCanvas::zoom_at(float factor, ui::Point anchor, Cx& cx) {
   const ui::Point canvas_point{(anchor.x - pan_.x) / zoom_, (anchor.y - pan_.y) / zoom_};
   zoom_ = next;
   pan_ = {anchor.x - canvas_point.x * zoom_, anchor.y - canvas_point.y * zoom_};
-  fit_pending_ = false;
+  fitted_ = true;
   cx.notify();
 }
 
 void AgentCanvas::pan_by(ui::Point delta, Cx& cx) {
   pan_ = pan_ + delta;
-  fit_pending_ = false;
+  fitted_ = true;
   cx.notify();
 }
 
@@ -407,7 +416,7 @@ void AgentCanvas::on_mouse_move(const ui::MouseMoveEvent& event, Cx& cx) {
   } else if (pan_drag_) {
     if (!left && !middle) return finish_pointer(cx);
     pan_ = pan_drag_->pan + (pointer - pan_drag_->pointer);
-    fit_pending_ = false;
+    fitted_ = true;
     cx.notify();
   } else {
     hover_links(pointer, cx);
@@ -577,8 +586,8 @@ void AgentCanvas::track_canvas_bounds(ui::Bounds bounds, const ViewportCell& cel
   // within it).
   app.defer([weak, resized](ui::App& a) {
     (void)weak.update(a, [resized](AgentCanvas& v, Cx& vcx) {
-      if (resized && v.fitted_camera_ == Camera{v.zoom_, v.pan_}) v.fit_pending_ = true;
-      vcx.notify();
+      if (resized && v.fitted_camera_ == Camera{v.zoom_, v.pan_}) v.fitted_ = false;
+      v.fit_unless_fitted(vcx);
     });
   });
 }
@@ -660,7 +669,7 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
   // Laid out afresh every frame: a drag, a resize or the free places change it between frames.
   relayout();
   // Fitting changes only the pan and zoom read below; no second frame is needed.
-  if (fit_pending_ && loaded_ && *viewport_bounds_) apply_fit();
+  if (!fitted_ && loaded_ && *viewport_bounds_) apply_fit();
 
   // A link under the pointer can be picked.
   const ui::Cursor cursor = pan_drag_ || card_drag_              ? ui::Cursor::ClosedHand

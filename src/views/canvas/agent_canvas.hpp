@@ -183,6 +183,9 @@ class AgentCanvas {
   void set_cards(std::vector<state::canvas::CanvasCard> cards, ui::Context<AgentCanvas>& cx);
   // Scales the content to the window (never above 100 %) and centres it under the top bar.
   void fit_to_view(ui::Context<AgentCanvas>& cx);
+  // The fit asked for a later frame (the surface got its size or a new one): fits only while the
+  // canvas is not fitted yet, then repaints.
+  void fit_unless_fitted(ui::Context<AgentCanvas>& cx);
   // Zooms by `factor` keeping the canvas point under `anchor` (window pixels relative to the
   // canvas) where it is.
   void zoom_at(float factor, ui::Point anchor, ui::Context<AgentCanvas>& cx);
@@ -412,9 +415,10 @@ class AgentCanvas {
   std::shared_ptr<std::optional<ui::Bounds>> needs_you_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   std::optional<ui::Size> laid_out_for_;
   state::canvas::CanvasLayout layout_;
-  // The content is fitted once it is known and the surface has a size; the user's pan and zoom
-  // are kept after that.
-  bool fit_pending_ = true;
+  // Set by a fit, and by the user's own pan or zoom, so that no automatic fit moves the camera
+  // after that; cleared when new content or a new surface size comes while the camera is still
+  // where the last fit put it.
+  bool fitted_ = false;
   // Where the last fit put the camera; none before the first.
   std::optional<Camera> fitted_camera_;
   std::vector<LinkCurve> link_curves_;

@@ -147,7 +147,7 @@ void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {
                                    event.modifiers.control || event.modifiers.platform);
   zoom_ = next.zoom;
   pan_ = next.pan;
-  fit_pending_ = false;
+  fitted_ = true;
   cx.notify();
 }
 
