@@ -173,8 +173,7 @@ void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFil
     tasks::listing::store_filters(filters_file_, kind_, filters_);
   }
   apply_agent_filters(cx);
-  // The agents' search and order are the agent filters' own, made just now.
-  if (kind_ != ListingKind::agents) apply_search_and_order(cx);
+  apply_search_and_order(cx);
   cx.notify();
 }
 
