@@ -291,6 +291,55 @@ TEST_F(WritingPage, AFailedSaveShowsUnderItsFieldAndKeepsTheText) {
   EXPECT_EQ(page().status()->settings.anthropic_model, "claude-haiku-5-5");
 }
 
+// A field's failure stands only while it is the last word on that setting: a later save the host
+// took settles it, and an older save's failure answered after a newer save was taken is dropped,
+// so the field neither shows a failure for a value the host has nor goes back to an old value.
+TEST_F(WritingPage, AFieldsFailureGoesOnceALaterSaveOfItIsTaken) {
+  const struct {
+    const char* what;
+    const char* failed;
+    const char* taken;
+    bool failure_answered_last;
+  } cases[] = {
+      {"the same value saved again after it failed", "7", "7", false},
+      {"an older save failing after a newer one was taken", "5", "6", true},
+  };
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string taken = std::string(R"({"settings": {"provider": "anthropic", "monthlyCapUsd": )") + c.taken +
+                              R"(}, "usage": {"month": "2026-12", "spentUsd": 0, "requests": 0, "recent": []}})";
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    h.host.route("PATCH", "/api/writing", [taken, answered, held = c.failure_answered_last](const Request&) {
+      if (answered->fetch_add(1) > 0) return Response::json(taken);
+      Response failed = Response::error(500, "disk full");
+      failed.held = held;
+      return failed;
+    });
+    type_into(page().input("monthlyCapUsd"), "writing-monthlyCapUsd", c.failed);
+    window->key("enter");
+    ASSERT_TRUE(h.run_until([&] { return answered->load() == 1; }));
+    if (!c.failure_answered_last) {
+      ASSERT_TRUE(h.run_until([&] { return page().field_error("monthlyCapUsd").has_value(); }));
+      window->draw();
+      ASSERT_TRUE(shown_text("disk full"));
+    }
+    type_into(page().input("monthlyCapUsd"), "writing-monthlyCapUsd", c.taken);
+    window->key("enter");
+    ASSERT_TRUE(h.run_until([&] { return answered->load() == 2 && page().status()->settings.monthly_cap_usd == std::stod(c.taken); }));
+    if (c.failure_answered_last) {
+      ASSERT_EQ(h.host.release_held(), 1u);
+    }
+    ASSERT_TRUE(h.run_until_started_work_done());
+    window->draw();
+    EXPECT_FALSE(page().field_error("monthlyCapUsd"));
+    EXPECT_FALSE(shown_text("disk full"));
+    EXPECT_EQ(text_of(page().input("monthlyCapUsd")), c.taken);
+  }
+}
+
 TEST_F(WritingPage, AKeyGoesToTheHostOnlyAndItsFieldEmptiesOnceSaved) {
   open();
   ASSERT_TRUE(h.run_until([&] { return loaded(); }));
