@@ -74,7 +74,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
     const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
     if (!list || list->empty()) continue;
     const std::string key = "docs.workspace." + workspace_id;
-    const bool open = !s.collapsed_.contains(key);
+    const bool open = !s.toggled_rows_.contains(key);
     const auto named = names.find(workspace_id);
     const std::string name = named == names.end() ? workspace_id : named->second;
 

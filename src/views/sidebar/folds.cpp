@@ -7,7 +7,7 @@ namespace views::sidebar {
 void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx) {
   // Opening or closing a fold forgets what was pinned under it.
   tab_pins_.erase(key);
-  if (!collapsed_.erase(key)) collapsed_.insert(key);
+  if (!toggled_rows_.erase(key)) toggled_rows_.insert(key);
   cx.emit(SidebarEvent{sidebar::event::FoldsChanged{}});
   cx.notify();
 }
@@ -27,21 +27,21 @@ void Sidebar::toggle_section_fold(const std::string& collapse_key, const std::op
 records::Folds Sidebar::folds() const {
   // std::set and std::map already walk their keys in byte order.
   records::Folds out;
-  out.collapsed.assign(collapsed_.begin(), collapsed_.end());
+  out.collapsed.assign(toggled_rows_.begin(), toggled_rows_.end());
   out.open_folders.assign(open_folders_.begin(), open_folders_.end());
   out.tab_pins = tab_pins_;
   return out;
 }
 
 void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sidebar>& cx) {
-  collapsed_.clear();
+  toggled_rows_.clear();
   open_folders_.clear();
   tab_pins_.clear();
   if (folds) {
     std::vector<std::string> collapsed;
     collapsed.reserve(folds->collapsed.size());
     for (const auto& id : folds->collapsed) collapsed.push_back(sidebar::legacy_group_id(id));
-    collapsed_ = order::sidebar::collect_collapsed_keys_in_order(collapsed);
+    toggled_rows_ = order::sidebar::collect_collapsed_keys_in_order(collapsed);
     open_folders_.insert(folds->open_folders.begin(), folds->open_folders.end());
     tab_pins_ = std::move(folds->tab_pins);
   }
@@ -60,7 +60,7 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   std::optional<records::Pin> selected;
   if (shown_ && current_tab_)
     if (const auto* space = std::get_if<page_location::Space>(&*shown_)) selected = records::Pin{space->space, *current_tab_};
-  auto next = refresh_tab_pins(tab_pins_, collapsed_, entries, selected);
+  auto next = refresh_tab_pins(tab_pins_, toggled_rows_, entries, selected);
   if (next == tab_pins_) return;
   tab_pins_ = std::move(next);
   cx.defer([](Sidebar&, ui::Context<Sidebar>& scx) { scx.emit(SidebarEvent{sidebar::event::FoldsChanged{}}); });

@@ -14,6 +14,16 @@ void Sidebar::toggle_tree_row(const std::string& key, ui::Window& window, ui::Co
   toggle_collapse_key(key, cx);
 }
 
+Sidebar::RowState Sidebar::tree_row_state(std::string key, bool open_by_default) const {
+  if (open_by_default) {
+    const bool open = !toggled_rows_.contains(key);
+    return {std::move(key), open};
+  }
+  std::string stored = "open:" + key;
+  const bool open = toggled_rows_.contains(stored);
+  return {std::move(stored), open};
+}
+
 ui::Div Sidebar::expand_caret(std::string key, bool open, ui::Context<Sidebar>& cx) {
   return ui::div()
       .id("caret." + key)

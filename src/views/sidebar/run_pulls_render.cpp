@@ -108,20 +108,10 @@ ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view i
   return sidebar::with_row_target_menu(std::move(id), std::move(tipped), std::move(for_menu), cx);
 }
 
-RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::string key, bool open_by_default) {
-  if (open_by_default) {
-    const bool open = !s.collapsed_.contains(key);
-    return {std::move(key), open};
-  }
-  std::string stored = "open:" + key;
-  const bool open = s.collapsed_.contains(stored);
-  return {std::move(stored), open};
-}
-
-ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context<Sidebar>& cx) {
+ui::AnyElement pulls::render_pull_group(Sidebar& s, PullGroup g, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  auto state = tree_row_state(s, g.key, g.open_by_default);
-  const std::string id = g.id_prefix + state.key;
+  auto state = s.tree_row_state(g.key, g.open_by_default);
+  const std::string id = "pulls-group." + state.key;
   std::vector<ui::AnyElement> leading;
   leading.emplace_back(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)));
   auto head = sidebar::build_group_head(cx.app(), id, std::move(leading),
@@ -131,8 +121,8 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
   if (auto count = sidebar::pulls::render_count_label(cx.app(), g.count ? g.count : state.open ? 0 : g.folded_count))
     head = std::move(head).child(ui::div().flex_none().child(std::move(*count)));
   head = std::move(head).on_click(
-      cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-        sb.toggle_collapse_key(key, scx);
+      cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.toggle_tree_row(key, w, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
   col = g.hint ? std::move(col).child(ui::with_text_tooltip(std::move(head), id, *g.hint))
@@ -142,14 +132,14 @@ ui::AnyElement RunPullsParts::render_pull_group(Sidebar& s, Group g, ui::Context
   return ui::AnyElement(std::move(col));
 }
 
-ui::AnyElement RunPullsParts::render_group_refresh_error(const Look& look, const records::SpaceSummary* space,
-                                                         const records::PullRequestGroup& group, const std::string& error) {
+ui::AnyElement pulls::render_group_refresh_error(const Look& look, const records::SpaceSummary* space,
+                                                const records::PullRequestGroup& group, const std::string& error) {
   const bool gitlab = group.forge == records::Forge::Gitlab;
   const std::string noun = state::page_prefs::app_mode() == records::AppMode::Studio ? "updates to review"
                            : gitlab                                                        ? "merge requests"
                                                                                            : "pull requests";
   std::string text = (space ? space->name + ": " : std::string()) + "could not refresh " + noun + " (" + error + ")";
-  return section_line(look, "pulls-group-error." + group.space_id, std::move(text), hsla(look.c().danger()), false);
+  return RunPullsParts::section_line(look, "pulls-group-error." + group.space_id, std::move(text), hsla(look.c().danger()), false);
 }
 
 ui::Hsla RunPullsParts::pull_color(const Look& look, records::PullRequestStatus status) {
@@ -338,7 +328,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
       // The request's page of a worktree or child space of the group's space counts too.
       selected = pair < tree.id_sets.size() && tree.id_sets[pair].contains(shown->space);
     }
-  const auto state = P::tree_row_state(s, "pulls.pr." + key, false);
+  const auto state = s.tree_row_state("pulls.pr." + key, false);
   const bool hovered = s.hovered_pull_request_ == key;
 
   sidebar::TreeRow row;
@@ -528,7 +518,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
 
     if (!s.pulls_by_space_) {
       for (const auto* pair : with_error)
-        out.push_back(P::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
+        out.push_back(pulls::render_group_refresh_error(look, pair->first, *pair->second, *pair->second->error));
       float header_top = 0;  // where the next group's header is estimated to lie
       for (const auto& group : order->by_action) {
         const auto& action = *group.action;
@@ -538,7 +528,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
         // A host may list a hundred thousand: an open group builds its rows near sight, a folded
         // one none (the rows are 1 px apart).
         std::vector<ui::AnyElement> members;
-        if (P::tree_row_state(s, key, action.open).open) {
+        if (s.tree_row_state(key, action.open).open) {
           ui::LazyPass lazy(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
           lazy.start_below_header(header_top);
           for (const auto& row : ranked) {
@@ -551,7 +541,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
           if (auto stand_in = lazy.take_stand_in()) members.push_back(std::move(*stand_in));
           header_top = lazy.next_top();
         }
-        rows.push_back(P::render_pull_group(
+        rows.push_back(pulls::render_pull_group(
             s,
             {.key = key,
              .open_by_default = action.open,
@@ -572,7 +562,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
         const std::string key = "pulls.group." + space->id;
         std::vector<ui::AnyElement> item_rows;
         std::optional<ui::LazyPass> lazy;
-        if (P::tree_row_state(s, key, true).open) {
+        if (s.tree_row_state(key, true).open) {
           lazy.emplace(s.lazy_group(key), s.spaces_scroll_, look.z, cx.entity_id());
           lazy->start_below_header(header_top);
         }
@@ -593,7 +583,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
             members.push_back(pulls::render_pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
           const auto n = members.size();
           item_rows.push_back(lazy->measured(
-              id, P::render_pull_group(s,
+              id, pulls::render_pull_group(s,
                            {.key = "pulls.branch." + space->id + "." + item.branch,
                             .open_by_default = true,
                             .leading = ui::AnyElement(ui::make_icon("branch", look.zoomed(14), hsla(c.fg_subtle()))),
@@ -609,9 +599,9 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
           header_top = lazy->next_top();
         }
         std::vector<ui::AnyElement> children;
-        if (group->error) children.push_back(P::render_group_refresh_error(look, nullptr, *group, *group->error));
+        if (group->error) children.push_back(pulls::render_group_refresh_error(look, nullptr, *group, *group->error));
         children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
-        rows.push_back(P::render_pull_group(
+        rows.push_back(pulls::render_pull_group(
             s,
             {.key = key,
              .open_by_default = true,

@@ -424,7 +424,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
   if (stoppable) row.actions.push_back(row_action("Stop process", "stop", run_on_sidebar(cx.weak_view(), stop), true));
 
   const bool has_workers = !p.children.empty();
-  const bool unfolded = has_workers && s.collapsed_.contains(workers_key);
+  const bool unfolded = has_workers && s.toggled_rows_.contains(workers_key);
   auto icon = ui::div().flex_none().flex_row().items_center().gap(look.px(2));
   if (has_workers)
     icon = std::move(icon).child(Sidebar::expand_caret(workers_key, unfolded, cx));
@@ -553,7 +553,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
                                                                 const records::SpaceSummary* space) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool open = !s.collapsed_.contains(key);
+  const bool open = !s.toggled_rows_.contains(key);
   std::vector<ui::AnyElement> leading;
   leading.push_back(space ? ui::AnyElement(render_space_icon(s, *space, cx.app()))
                           : ui::AnyElement(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
@@ -615,7 +615,7 @@ void RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& r
         icon = "build";
         break;
     }
-    const bool open = !s.collapsed_.contains(key);
+    const bool open = !s.toggled_rows_.contains(key);
     emit(key, depth, [&] {
       // A builds group counts what it lists; the others count what is live below them.
       std::size_t n = row.children.size();
@@ -807,7 +807,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
       });
-      if (!s.collapsed_.contains(key)) render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
+      if (!s.toggled_rows_.contains(key)) render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
   } else {
     for (std::size_t g = 0; g < run_order->by_kind.size(); ++g) {
@@ -820,7 +820,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 std::to_string(run_order->counts[g]), cx)
             .first;
       });
-      if (!s.collapsed_.contains(key)) render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
+      if (!s.toggled_rows_.contains(key)) render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
     }
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));

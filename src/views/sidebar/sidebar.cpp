@@ -246,7 +246,7 @@ shared::SectionsState& Sidebar::sections() {
 
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
-  const bool open = !collapsed_.contains(key);
+  const bool open = !toggled_rows_.contains(key);
   boost::unordered_flat_map<std::string_view, std::string_view> names;
   state::extend_id_to_name_map(workspaces_, names);
   const auto found = names.find(workspace_id);

@@ -618,6 +618,13 @@ class Sidebar {
   // `new_tab`: Ctrl was held, so the page opens in a new app tab and the selection stays.
   // A fold caret inside a row: folds or unfolds `key` without the row's own click.
   void toggle_tree_row(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Whether a foldable row is open, and the key its state is kept under in `toggled_rows_`: a row
+  // open by default under its own key, one closed by default under "open:" + key.
+  struct RowState {
+    std::string key;
+    bool open = false;
+  };
+  RowState tree_row_state(std::string key, bool open_by_default) const;
   // The small caret ("caret." + `key`) that leads a row with something to unfold, drawn `open` or
   // turned back; its click folds or unfolds `key` (`toggle_tree_row`).
   static ui::Div expand_caret(std::string key, bool open, ui::Context<Sidebar>& cx);
@@ -1395,7 +1402,7 @@ class Sidebar {
   // entity icons, for views that know a space by its id alone.
   void publish_space_icons(ui::App& app) const;
   const std::vector<std::string>& strip_ids() const { return tracked_workspace_ids_; }
-  bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
+  bool is_collapsed(const std::string& key) const { return toggled_rows_.contains(key); }
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
   // that shows while the pointer is over the row.
   ui::AnyElement render_workspace_header(const std::string& workspace_id, std::string key, ui::Context<Sidebar>& cx);
@@ -1414,7 +1421,7 @@ class Sidebar {
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
   void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
-  bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
+  bool is_key_collapsed(std::string_view key) const { return toggled_rows_.contains(std::string(key)); }
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
   void toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_folder_open(std::string_view key) const { return open_folders_.contains(std::string(key)); }
@@ -1544,7 +1551,8 @@ private:
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
   std::vector<std::string> tracked_workspace_ids_;
   std::vector<sidebar::WorkspaceListing> listing_cache_;
-  std::set<std::string> collapsed_;
+  // The keys of the foldable rows whose state differs from their default (`tree_row_state`).
+  std::set<std::string> toggled_rows_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
   // Shared with the conversation table that rows elsewhere read (ui::conversation_table).

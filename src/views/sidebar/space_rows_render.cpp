@@ -138,7 +138,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   const auto& c = look.c();
   const auto kind = sidebar::classify_space_row(space);
   const std::string fold = sidebar::space_fold_key(space.id);
-  const bool collapsed = s.collapsed_.contains(fold);
+  const bool collapsed = s.toggled_rows_.contains(fold);
   const auto sel = R::selection(s);
   const bool selected = sel.space == space.id;
   const std::string hover_group = "space-row-" + space.id;

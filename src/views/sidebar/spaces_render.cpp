@@ -144,7 +144,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   // The blocks sit in the section's column, one pixel apart.
   ui::LazyPass lazy(s.lazy_blocks_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
   // A folded section shows none of its blocks: they are not built.
-  const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
+  const bool section_open = !s.toggled_rows_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
     if (!section_open) {
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
@@ -189,7 +189,7 @@ std::vector<ui::AnyElement> Sidebar::render_workspace_sections(std::span<const s
   bool first = true;
   for (const auto& [id, listing] : listings) {
     auto key = sidebar::workspace_collapse_key(id);
-    const bool open = !collapsed_.contains(key);
+    const bool open = !toggled_rows_.contains(key);
     // The header's block comes first in the pass: the rows under it are placed after it.
     (void)lazy.build("workspace-block:" + id);
     // Open, its groups and spaces or the row of an empty workspace; folded, its space shown and
@@ -217,7 +217,7 @@ ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vec
   const Look look(cx.app());
   const std::string key = sidebar::workspace_collapse_key(id);
   // One reading of the fold decides the caret and the body.
-  const bool open = !collapsed_.contains(key);
+  const bool open = !toggled_rows_.contains(key);
   std::vector<ui::AnyElement> body = open ? std::move(open_body) : std::move(folded_body);
   // Each workspace reads as a section of its own: a wider step above its header (a quarter rem
   // above the first) and between the header and its rows than between two rows. The rows stay
@@ -331,7 +331,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const auto sel = selection(s);
   const auto visible = sidebar::select_movable_spaces(group.spaces);
   const std::string fold = sidebar::group_fold_key(group.id);
-  const bool collapsed = s.collapsed_.contains(fold);
+  const bool collapsed = s.toggled_rows_.contains(fold);
   SpaceListContext list{group.id, group.name,
                         std::make_shared<const std::vector<std::string>>(sidebar::collect_row_space_ids(visible))};
 

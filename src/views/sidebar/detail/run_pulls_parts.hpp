@@ -33,37 +33,31 @@ namespace pulls {
 std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestSummary& pr,
                                                      const std::optional<records::ConversationSummary>& linked,
                                                      ui::WeakView<Sidebar> weak);
+
+// A group of the pulls tab that folds: its header row, then its rows while open.
+struct PullGroup {
+  std::string key;
+  bool open_by_default = true;
+  ui::AnyElement leading;
+  std::string title;
+  std::optional<std::string> hint;
+  std::uint64_t count = 0;         // shown open or folded; 0 shows none
+  std::uint64_t folded_count = 0;  // shown only while folded, when `count` is 0
+  std::vector<ui::AnyElement> children;
+};
+ui::AnyElement render_pull_group(Sidebar& s, PullGroup g, ui::Context<Sidebar>& cx);
+// "{space}: could not refresh {requests} ({why})" for a group the host could not refresh; no
+// space, no prefix.
+ui::AnyElement render_group_refresh_error(const ui::Look& look, const records::SpaceSummary* space,
+                                          const records::PullRequestGroup& group, const std::string& error);
 }  // namespace pulls
 
 struct RunPullsParts {
   // ---- Shared ----
-  // Whether a foldable row is open, and the key its state is kept under: a row open by default
-  // under its own key, one closed by default under "open:" + key.
-  struct RowState {
-    std::string key;
-    bool open = false;
-  };
-  static RowState tree_row_state(const Sidebar& s, std::string key, bool open_by_default);
   // A line of text in a tab's list (an error, an empty list), 12 px in `color`; `wraps` lets a long
   // text take more lines.
   static ui::AnyElement section_line(const ui::Look& look, std::string id, std::string text,
                                      ui::Hsla color, bool wraps);
-  struct Group {
-    std::string key;
-    bool open_by_default = true;
-    ui::AnyElement leading;
-    std::string title;
-    std::optional<std::string> hint;
-    std::uint64_t count = 0;         // shown open or folded; 0 shows none
-    std::uint64_t folded_count = 0;  // shown only while folded, when `count` is 0
-    std::vector<ui::AnyElement> children;
-    std::string id_prefix = "pulls-group.";   // the header's element id: prefix + stored key
-  };
-  static ui::AnyElement render_pull_group(Sidebar& s, Group g, ui::Context<Sidebar>& cx);
-  // "{space}: could not refresh {requests} ({why})" for a group the host could not refresh; no
-  // space, no prefix.
-  static ui::AnyElement render_group_refresh_error(const ui::Look& look, const records::SpaceSummary* space,
-                                                   const records::PullRequestGroup& group, const std::string& error);
 
   // ---- What runs ----
   // The shown spaces in the sidebar's order, and beside each its family of labels (the space and
