@@ -20,12 +20,20 @@ class IssueGhost {
 
 }  // namespace
 
-ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) const {
+ui::AnyElement IssuesPage::render_board_card(const ui::WeakView<IssuesPage>& weak, const IssueRow& row,
+                                             const iv::IssueViewState& state, bool drag, ui::Window&, ui::App& app) {
+  const auto strong = weak.upgrade();
+  if (!strong) return ui::AnyElement(ui::div());
+  const IssuesPage& page = strong->read(app);
+  const Look look(app);
   const auto& c = look.c();
+  const auto subtle_icon = [&](std::string_view name) {
+    return ui::make_icon(name, look.zoomed(12), hsla(c.fg_subtle()));
+  };
   const records::IssueEntry& issue = *row.issue;
   const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
   auto head = ui::div().flex_row().items_center().gap(look.px(6));
-  if (has_property(state, IssueProperty::Priority)) head = std::move(head).child(priority_icon(issue.priority, 14));
+  if (has_property(state, IssueProperty::Priority)) head = std::move(head).child(ui::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(14), issue::priority_color(app, issue.priority)));
   if (has_property(state, IssueProperty::Id))
     head = std::move(head).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
         ui::text(issue.identifier).whitespace_nowrap()));
@@ -35,7 +43,7 @@ ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) c
           ui::text(it->second).truncate()));
   head = std::move(head).child(ui::div().flex_1());
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
-    head = std::move(head).child(subtle_icon("bot", 12));
+    head = std::move(head).child(subtle_icon("bot"));
   if (has_property(state, IssueProperty::Status) && state.grouping != iv::IssueGrouping::Status)
     head = std::move(head).child(ui::render_issue_status_icon(app, issue.status, look.zoomed(12)));
   auto card = ui::div()
@@ -79,14 +87,14 @@ ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) c
   bool any_meta = false;
   if (has_property(state, IssueProperty::Pr))
     if (auto number = request_number_text(issue)) {
-      meta = std::move(meta).child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(subtle_icon("pull-request", 12)).child(
+      meta = std::move(meta).child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(subtle_icon("pull-request")).child(
           ui::text(std::move(*number))));
       any_meta = true;
     }
   if (has_property(state, IssueProperty::Branch) && !is_studio())
     if (const auto* b = first_branch(issue)) {
       meta = std::move(meta).child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).min_w(ui::px(0)).child(
-          subtle_icon("branch", 12)).child(ui::div().min_w(ui::px(0)).child(ui::text(b->name).truncate())));
+          subtle_icon("branch")).child(ui::div().min_w(ui::px(0)).child(ui::text(b->name).truncate())));
       any_meta = true;
     }
   if (row.sub_issue_count > 0) {
@@ -102,9 +110,9 @@ ui::AnyElement IssuesRender::render_board_card(const IssueRow& row, bool drag) c
              .on_mouse_move([weak = weak, key = row.key](const ui::MouseMoveEvent&, ui::Window& w, ui::App& app) {
                (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.select_issue_under_pointer(key, pcx); });
              })
-             .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-               p.emit_open_issue(id, pcx);
-             }));
+             .on_click([weak = weak, id = issue.id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.emit_open_issue(id, pcx); });
+             });
   const records::SavedPage target{records::saved_page::Issue{issue.id}};
   auto open = std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
       [target](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(target, w, app); });
@@ -147,15 +155,16 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
     }
     // Only the cards in sight are built; each takes its gap below it.
     auto cards = ui::list(column_state,
-                          [rows = std::make_shared<std::vector<IssueRow>>(group.rows), drag, weak = weak, words = words,
-                           view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
+                          [rows = std::make_shared<std::vector<IssueRow>>(group.rows), drag, weak = weak,
+                           state = state](std::size_t i, ui::Window& window, ui::App& app) {
                             auto page = weak.upgrade();
                             if (!page || i >= rows->size()) return ui::AnyElement(ui::div());
-                            const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
+                            const Look look(app);
                             // A column stack, so that the card (inside its link and menu
                             // wrappers) takes the column's width rather than its text's.
-                            return ui::AnyElement(ui::div().w_full().flex_col().px(r.look.px(6)).pt(
-                                r.look.px(i == 0 ? 6 : 0)).pb(r.look.px(6)).child(r.render_board_card((*rows)[i], drag)));
+                            return ui::AnyElement(ui::div().w_full().flex_col().px(look.px(6)).pt(
+                                look.px(i == 0 ? 6 : 0)).pb(look.px(6)).child(
+                                IssuesPage::render_board_card(weak, (*rows)[i], state, drag, window, app)));
                           })
                      .id("issues-column-" + group.id)
                      .size_full();

@@ -223,6 +223,12 @@ class IssuesPage {
   void drop_on_group(const std::string& issue_id, const std::string& group_key,
                      const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
 
+  // One board card of `row`: its head, title, labels and details as the view `state` shows them;
+  // with `drag` it drags its issue and takes drops before itself. Nothing once the page is gone.
+  static ui::AnyElement render_board_card(const ui::WeakView<IssuesPage>& page, const IssueRow& row,
+                                          const state::issue_view::IssueViewState& state, bool drag,
+                                          ui::Window& window, ui::App& app);
+
   // ---- the handlers the render registers ----
   // The pointer over a row or card puts the keyboard cursor there (a redraw only when it moved).
   void select_issue_under_pointer(const std::string& row_key, Cx& cx);

@@ -94,7 +94,6 @@ struct IssuesRender {
 
   // ---- board ----
 
-  ui::AnyElement render_board_card(const IssueRow& row, bool drag) const;
   ui::AnyElement board(const GroupedIssues& grouped) const;
 
   // ---- header, toolbar, filter row, empty state ----
