@@ -94,7 +94,7 @@ core::Result<void> send_chat_message(const Client& c, const std::string& id, con
 core::Result<void> answer_chat_request(const Client& c, const std::string& id, const std::string& request_id,
                                        bool allow, const std::optional<json::Value>& answers) {
   json::Value b = body({{"requestId", request_id}, {"behavior", allow ? "allow" : "deny"}});
-  if (answers) b.as_object().insert("answers", records::copy_value(*answers));
+  if (answers) b.as_object().insert("answers", json_value::copy_value(*answers));
   return send_unread(c, "POST", path("/api/conversations/{}/chat/answers", id), std::move(b));
 }
 core::Result<void> interrupt_chat(const Client& c, const std::string& id) {

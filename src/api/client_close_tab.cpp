@@ -37,7 +37,7 @@ core::Result<void> close_tab(const Client& client, const std::string& tab_id, co
   if (!closed || !closed->is_object()) return {};
   const json::Value* space = closed->find("spaceId");
   if (!space || !space->is_string()) return {};
-  (void)closed_entry_sender().send(records::ClosedEntry{records::ClosedEntry::Tab{label, records::copy_value(*closed)}});
+  (void)closed_entry_sender().send(records::ClosedEntry{records::ClosedEntry::Tab{label, json_value::copy_value(*closed)}});
   return {};
 }
 

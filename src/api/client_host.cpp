@@ -22,7 +22,7 @@ core::Result<HostConnectionReport> test_host(const Client& c, const std::string&
   return send_read<HostConnectionReport>(c, "POST", path("/api/hosts/{}/test", host));
 }
 core::Result<HubHost> pair_host(const Client& c, const json::Value& b) {
-  return send_read<HubHost>(c, "POST", "/api/hosts/pair", records::copy_value(b));
+  return send_read<HubHost>(c, "POST", "/api/hosts/pair", json_value::copy_value(b));
 }
 core::Result<PairingOffer> create_pairing_offer(const Client& c) {
   return send_read<PairingOffer>(c, "POST", "/api/pairing-offers", json::Object{});
@@ -43,7 +43,7 @@ core::Result<void> restart_server(const Client& c) {
 
 core::Result<RunnersOverview> get_runners(const Client& c) { return read<RunnersOverview>(c, "/api/runners"); }
 core::Result<AddedRunner> add_runner(const Client& c, const json::Value& b) {
-  return send_read<AddedRunner>(c, "POST", "/api/runners", records::copy_value(b));
+  return send_read<AddedRunner>(c, "POST", "/api/runners", json_value::copy_value(b));
 }
 core::Result<void> run_runner_action(const Client& c, const std::string& host, const std::string& runner,
                                      std::string_view action) {
@@ -118,7 +118,7 @@ core::Result<HighlightedCode> highlight_code(const Client& c, const std::string&
 }
 core::Result<RenderedDiagram> render_diagram(const Client& c, const std::string& source, const json::Value& palette) {
   return send_read<RenderedDiagram>(c, "POST", "/api/diagrams/svg",
-                                    body({{"source", source}, {"palette", records::copy_value(palette)}}));
+                                    body({{"source", source}, {"palette", json_value::copy_value(palette)}}));
 }
 core::Result<MachineCapacity> get_machine_capacity(const Client& c) {
   return read<MachineCapacity>(c, "/api/machine/capacity");

@@ -33,7 +33,7 @@ core::Result<IssueEntry> move_issue(const Client& c, const std::string& issue, c
 core::Result<StartedIssue> start_issue(const Client& c, const std::string& issue, const std::string& space,
                                        const std::string& branch, const std::optional<json::Value>& agent) {
   json::Value b = body({{"spaceId", space}, {"branch", branch}});
-  if (agent) b.as_object().insert("agent", records::copy_value(*agent));
+  if (agent) b.as_object().insert("agent", json_value::copy_value(*agent));
   return send_read<StartedIssue>(c, "POST", path("/api/issues/{}/start", issue), std::move(b));
 }
 core::Result<void> request_issue_review(const Client& c, const std::string& issue) {

@@ -38,7 +38,7 @@ core::Result<TabSummary> create_tab_with_agent_options(const Client& c, const st
                                                        const std::optional<json::Value>& options) {
   json::Object o;
   o.insert("kind", "agent");
-  if (options) o.insert("agent", records::copy_value(*options));
+  if (options) o.insert("agent", json_value::copy_value(*options));
   return request_tab_summary(c, "POST", path("/api/spaces/{}/tabs", space), std::move(o));
 }
 core::Result<TabSummary> rename_tab(const Client& c, const std::string& tab, const std::string& name) {
@@ -69,7 +69,7 @@ core::Result<std::optional<json::Value>> delete_tab(const Client& c, const std::
   return send_json(c, "DELETE", path("/api/tabs/{}", tab));
 }
 core::Result<TabSummary> reopen_tab(const Client& c, const json::Value& closed) {
-  return request_tab_summary(c, "POST", "/api/tabs/reopen", records::copy_value(closed));
+  return request_tab_summary(c, "POST", "/api/tabs/reopen", json_value::copy_value(closed));
 }
 
 core::Result<TabSummary> split_pane(const Client& c, const std::string& tab, const std::string& pane,
@@ -84,7 +84,7 @@ core::Result<TabSummary> split_pane_with_agent_options(const Client& c, const st
                                                        const json::Value& options) {
   return request_tab_summary(c, "POST", path("/api/tabs/{}/panes", tab),
                              body({{"kind", "agent"},
-                                   {"agent", records::copy_value(options)},
+                                   {"agent", json_value::copy_value(options)},
                                    {"paneId", pane},
                                    {"direction", direction_text(direction)}}));
 }

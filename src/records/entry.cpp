@@ -47,6 +47,10 @@ core::AppError unanswered_in_time(std::string detail) {
 
 bool is_unanswered_in_time(const core::AppError& error) { return has_marker(error, kUnansweredInTime); }
 
+}  // namespace records
+
+namespace json_value {
+
 json::Value copy_value(const json::Value& value) {
   switch (value.kind()) {
     case json::Value::Kind::Float:
@@ -69,4 +73,4 @@ json::Value copy_value(const json::Value& value) {
   }
 }
 
-}  // namespace records
+}  // namespace json_value

@@ -30,8 +30,12 @@ core::Result<T> read_answer(std::string_view body) {
   return std::move(*record);
 }
 
+}  // namespace records
+
+namespace json_value {
+
 // A deep copy for request bodies that embed a value the caller keeps. A float that is not
 // finite has no JSON form and becomes null.
 json::Value copy_value(const json::Value& value);
 
-}  // namespace records
+}  // namespace json_value

@@ -99,7 +99,7 @@ TEST(CopyValue, DeepCopyDropsNonFiniteFloats) {
   object.insert("c", json::Array{json::Value(std::nan("")), json::Value("x")});
   const json::Value original(std::move(object));
 
-  const json::Value copy = copy_value(original);
+  const json::Value copy = json_value::copy_value(original);
   ASSERT_TRUE(copy.is_object());
   const auto& members = copy.as_object().members();
   ASSERT_EQ(members.size(), 3u);
