@@ -289,8 +289,7 @@ json::Result<IssueViews> read_issue_views(std::string_view text) {
   return read_issue_views(*value);
 }
 
-void IssueViewState::write_json(json::Writer& w) const {
-  const IssueViewState& state = *this;
+void write_view_state(json::Writer& w, const IssueViewState& state) {
   w.begin_object();
   w.key("layout");
   w.string(word_of(state.layout));
@@ -337,7 +336,7 @@ void write_issue_views(json::Writer& w, const IssueViews& views) {
     w.key("name");
     w.string(view.name);
     w.key("state");
-    view.state.write_json(w);
+    write_view_state(w, view.state);
     w.end_object();
   }
   w.end_array();
@@ -345,7 +344,7 @@ void write_issue_views(json::Writer& w, const IssueViews& views) {
   w.begin_object();
   for (const auto& [id, state] : views.states) {
     w.key(id);
-    state.write_json(w);
+    write_view_state(w, state);
   }
   w.end_object();
   w.end_object();

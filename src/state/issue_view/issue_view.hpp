@@ -63,9 +63,6 @@ struct IssueViewState {
   // Properties priority, id, status, labels, branch, pr, workspace, due and created; no
   // filters; list, priority descending, grouped by status; sub-issues shown, empty groups not.
   static IssueViewState standard_default();
-  // The stored form: "layout", "grouping", "ordering", "direction", "showSubIssues",
-  // "showEmptyGroups", "properties" and "filters", in that order.
-  void write_json(json::Writer& w) const;
   bool operator==(const IssueViewState&) const = default;
 };
 
@@ -113,6 +110,9 @@ IssueViews read_issue_views(const json::Value& value);
 // The same from JSON text; only malformed text fails.
 json::Result<IssueViews> read_issue_views(std::string_view text);
 
+// One view state at the writer's current depth: "layout", "grouping", "ordering", "direction",
+// "showSubIssues", "showEmptyGroups", "properties" and "filters", in that order.
+void write_view_state(json::Writer& w, const IssueViewState& state);
 // One workspace's value: "version" 2, "saved" and "states".
 void write_issue_views(json::Writer& w, const IssueViews& views);
 // The session file's member "issue_views": an object of workspace keys.
