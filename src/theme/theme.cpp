@@ -166,13 +166,19 @@ void flash_token(ui::App& app, bool on, std::size_t index) {
   apply(app);
 }
 
-CustomTheme custom_theme_from_base(bool light) {
+std::map<std::string, std::string> base_colors_map(bool light) {
   const BaseColors& base = light ? LIGHT_BASE : DARK_BASE;
   std::array<ColorSlot, kTokenCount> slots;
   for (std::size_t i = 0; i < kTokenCount; ++i) slots[i] = {TOKENS[i].name, base[i]};
+  std::map<std::string, std::string> colors;
+  for (auto& [name, text] : list_color_texts(slots)) colors.emplace(std::move(name), std::move(text));
+  return colors;
+}
+
+CustomTheme custom_theme_from_base(bool light) {
   CustomTheme out;
   out.base = light ? ThemeBase::Light : ThemeBase::Dark;
-  for (auto& [name, text] : list_color_texts(slots)) out.colors.emplace(std::move(name), std::move(text));
+  out.colors = base_colors_map(light);
   return out;
 }
 

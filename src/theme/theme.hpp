@@ -49,7 +49,10 @@ void on_appearance_changed(ui::App& app, Appearance appearance);
 core::Result<void> save_theme_file(ui::App& app, const ThemeSetting& setting);
 // While `on`, shows custom token `index` in a loud colour so the user sees where it is used.
 void flash_token(ui::App& app, bool on, std::size_t index);
-// A custom theme on the light or the dark base, every base colour at that base's default: what
+// Each of the fourteen token names to the light or the dark base's default colour, as "#rrggbb":
+// the colours "Reset colors" puts back.
+std::map<std::string, std::string> base_colors_map(bool light);
+// A custom theme on the light or the dark base, its colours `base_colors_map`'s: what
 // "Reset colors" and a new custom theme start from.
 CustomTheme custom_theme_from_base(bool light);
 
