@@ -32,6 +32,12 @@
 // Agents as cards on a surface the user pans and zooms: each space a group card over the cards of
 // its tabs, the groups in rows that fit the window. A click on a card asks the owner to open its
 // tab (or the space, for a group card); "Fit to window" brings everything back into view.
+namespace views::tasks {
+template <typename V>
+class ViewTask;
+class InFlight;
+}  // namespace views::tasks
+
 namespace views::canvas {
 
 // One end of a message between two agents: its conversation, its pane, or both.
@@ -344,6 +350,15 @@ class AgentCanvas {
   // The stored card sizes in card id order, as the file keeps them.
   std::map<std::string, std::pair<float, float>> collect_stored_sizes() const;
   void save_into_canvas_file();
+  // Starts a card action's host call: `request` with a new handle to the host's client on the
+  // background executor, then `completion(canvas, result, window, cx)` once it answered.
+  template <typename Request, typename Completion>
+  void start_host_call(Request request, Completion completion, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  // The waiting task of one host call: it holds the canvas only by its weak handle, so a canvas
+  // released meanwhile, or its window gone, drops the answer (a failure too) without a word.
+  template <typename Job, typename Completion>
+  static ui::Task<> await_host_call(Job job, tasks::ViewTask<AgentCanvas> task, Completion completion,
+                                    tasks::InFlight ticket);
   // What a menu action does once its host call has answered.
   void finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,
                         ui::Context<AgentCanvas>& cx);

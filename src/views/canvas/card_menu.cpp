@@ -223,6 +223,28 @@ void notify_card_failure(ui::Window& window, std::string_view failure_title, con
 
 }  // namespace
 
+template <typename Job, typename Completion>
+ui::Task<> AgentCanvas::await_host_call(Job job, tasks::ViewTask<AgentCanvas> task, Completion completion,
+                                        tasks::InFlight ticket) {
+  auto background = task.background(std::move(job));
+  auto result = co_await background;
+  (void)task.update_in_window([&](AgentCanvas& c, ui::Window& w, Cx& ccx) { completion(c, std::move(result), w, ccx); });
+  ticket.end();
+}
+
+template <typename Request, typename Completion>
+void AgentCanvas::start_host_call(Request request, Completion completion, ui::Window& window, Cx& cx) {
+  auto job = [api = host_api(cx.app()), request = std::move(request)]() mutable { return request(api); };
+  tasks::InFlight ticket;
+  tasks::spawn_view_task(cx, window.handle(),
+                         [job = std::move(job), completion = std::move(completion),
+                          ticket = std::move(ticket)](tasks::ViewTask<AgentCanvas> task) mutable {
+                           return await_host_call(std::move(job), std::move(task), std::move(completion),
+                                                  std::move(ticket));
+                         })
+      .detach();
+}
+
 void AgentCanvas::finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,
                                    Cx& cx) {
   if (failure) notify_card_failure(window, failure_title, *failure);
@@ -233,7 +255,7 @@ void AgentCanvas::finish_host_call(std::string_view failure_title, const core::A
 }
 
 void AgentCanvas::restart_conversation(std::string conversation_id, ui::Window& window, Cx& cx) {
-  run_host_call([id = std::move(conversation_id)](
+  start_host_call([id = std::move(conversation_id)](
                     const api::client::Client& api) { return api::client::restart_conversation(api, id); },
                 [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
                   c.finish_host_call("Agent not restarted", outcome ? nullptr : &outcome.error(), w, ccx);
@@ -242,7 +264,7 @@ void AgentCanvas::restart_conversation(std::string conversation_id, ui::Window& 
 }
 
 void AgentCanvas::restart_agent(std::string tab_id, std::string pane_id, ui::Window& window, Cx& cx) {
-  run_host_call(
+  start_host_call(
       [tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const api::client::Client& api) {
         return api::client::restart_pane_agent(api, tab_id, pane_id);
       },
@@ -253,7 +275,7 @@ void AgentCanvas::restart_agent(std::string tab_id, std::string pane_id, ui::Win
 }
 
 void AgentCanvas::archive_conversation(std::string conversation_id, ui::Window& window, Cx& cx) {
-  run_host_call([id = std::move(conversation_id)](
+  start_host_call([id = std::move(conversation_id)](
                     const api::client::Client& api) { return api::client::delete_conversation(api, id); },
                 [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
                   c.finish_host_call("Not archived", outcome ? nullptr : &outcome.error(), w, ccx);
@@ -262,7 +284,7 @@ void AgentCanvas::archive_conversation(std::string conversation_id, ui::Window& 
 }
 
 void AgentCanvas::close_tab(std::string tab_id, std::string label, ui::Window& window, Cx& cx) {
-  run_host_call([tab_id = std::move(tab_id), label = std::move(label)](
+  start_host_call([tab_id = std::move(tab_id), label = std::move(label)](
                     const api::client::Client& api) { return api::client::close_tab(api, tab_id, label); },
                 [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
                   c.finish_host_call("Tab not closed", outcome ? nullptr : &outcome.error(), w, ccx);
@@ -271,7 +293,7 @@ void AgentCanvas::close_tab(std::string tab_id, std::string label, ui::Window& w
 }
 
 void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
-  run_host_call(
+  start_host_call(
       [id = std::move(tab_id)](const api::client::Client& api) { return api::client::pin_tab(api, id); },
       [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
         c.finish_host_call("Tab not kept open", outcome ? nullptr : &outcome.error(), w, ccx);
@@ -282,7 +304,7 @@ void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
 void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window, Cx& cx) {
   // The panes the tab had: the first answered pane not among them is the new shell.
   std::vector<std::string> old_panes = state::collect_ids(tab.panes);
-  run_host_call(
+  start_host_call(
       [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
         return api::client::split_pane(api, tab_id, pane_id,
                                        down ? records::SplitDirection::Down : records::SplitDirection::Right,
