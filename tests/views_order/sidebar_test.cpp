@@ -18,6 +18,7 @@ namespace sidebar_test {
 namespace {
 
 using namespace views::order::sidebar;
+using views::sidebar::Sidebar;
 
 records::ConversationSummary in_tab(std::string id, std::optional<std::pair<std::uint32_t, std::uint32_t>> tab,
                                     std::string space = "s") {
@@ -116,12 +117,12 @@ TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
 
   records::PullRequestSummary pr;
   pr.checks = records::ChecksState::Pending;
-  EXPECT_EQ(collect_pull_status_texts(pr), (std::vector<std::string>{"Checks running"}));
+  EXPECT_EQ(Sidebar::collect_pull_status_texts(pr), (std::vector<std::string>{"Checks running"}));
   pr.review_decision = records::ReviewDecision::Approved;
   pr.checks = records::ChecksState::Failing;
-  EXPECT_EQ(collect_pull_status_texts(pr), (std::vector<std::string>{"Checks failing", "Approved"}));
+  EXPECT_EQ(Sidebar::collect_pull_status_texts(pr), (std::vector<std::string>{"Checks failing", "Approved"}));
   pr.status = records::PullRequestStatus::Merged;
-  EXPECT_TRUE(collect_pull_status_texts(pr).empty());
+  EXPECT_TRUE(Sidebar::collect_pull_status_texts(pr).empty());
 
   const std::vector<records::PullRequestReview> reviews = {{"ana", records::ReviewVerdict::Approved},
                                                            {"ben", records::ReviewVerdict::Commented}};
@@ -161,14 +162,14 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   const std::vector<records::SpaceRunning> running = {r};
   const auto kinds = [&](bool own) {
     std::vector<int> out;
-    for (const auto& t : collect_running_things(running, own)) out.push_back(t.kind);
+    for (const auto& t : Sidebar::collect_running_things(running, own)) out.push_back(t.kind);
     return out;
   };
   EXPECT_EQ(kinds(false), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(kinds(true), (std::vector<int>{0, 0, 1, 2}));
   const std::vector<const records::SpaceSummary*> listed = {&top[1], &top[0]};
   const std::vector<records::SpaceRunning> two = {r, r};
-  const auto joined = join_spaces_with_running(listed, two);
+  const auto joined = Sidebar::join_spaces_with_running(listed, two);
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(joined[0].second, &two[0]);
 }
@@ -186,14 +187,14 @@ TEST(SidebarOrders, PullGroupsJoinTheirSpacesAndTheFailedOnesGetErrorRows) {
   groups[2].error = "ignored";
   groups[3].space_id = "gone";  // no listed space
   const std::vector<const records::SpaceSummary*> listed = {&spaces[0], &spaces[1], &spaces[2]};
-  const auto pairs = join_spaces_with_pull_groups(listed, groups);
+  const auto pairs = Sidebar::join_spaces_with_pull_groups(listed, groups);
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0], (SpacePullGroupPair{&spaces[0], &groups[1]}));
   EXPECT_EQ(pairs[1], (SpacePullGroupPair{&spaces[2], &groups[0]}));
-  const auto failed = select_spaces_with_pull_error(pairs);
+  const auto failed = Sidebar::select_spaces_with_pull_error(pairs);
   ASSERT_EQ(failed.size(), 1u);
   EXPECT_EQ(failed[0], &pairs[1]);
-  EXPECT_TRUE(select_spaces_with_pull_error({}).empty());
+  EXPECT_TRUE(Sidebar::select_spaces_with_pull_error({}).empty());
 }
 
 }  // namespace

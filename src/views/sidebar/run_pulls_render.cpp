@@ -164,7 +164,7 @@ std::string request_tooltip(const records::PullRequestSummary& pr, const std::st
   if (!pr.branch.empty()) parts[2] = pr.branch;
   parts[3] = "updated " + state::relative_time::format_ago(pr.updated_at, now);
   std::vector<std::string> lines = state::strings::collect_present(std::move(parts));
-  for (auto& status : order::sidebar::collect_pull_status_texts(pr)) lines.push_back(std::move(status));
+  for (auto& status : Sidebar::collect_pull_status_texts(pr)) lines.push_back(std::move(status));
   return core::join(lines, " \u00b7 ");
 }
 
@@ -430,7 +430,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
       tree.shown.push_back(&space);
       return true;
     });
-    if (groups) tree.pairs = order::sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
+    if (groups) tree.pairs = Sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
     for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
     if (order) tree.shared_urls = order->shared_urls;
     // Only an issue with links can belong to a request: each request's rows look through these
@@ -501,7 +501,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
       return;
     }
 
-    const auto with_error = order::sidebar::select_spaces_with_pull_error(tree.pairs);
+    const auto with_error = Sidebar::select_spaces_with_pull_error(tree.pairs);
     std::size_t total = 0;
     for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size();
     if (total == 0 && with_error.empty()) {

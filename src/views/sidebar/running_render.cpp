@@ -688,7 +688,7 @@ std::size_t Sidebar::count_running_items() const {
     return true;
   });
   std::size_t n = 0;
-  for (const auto& [space, running] : order::sidebar::join_spaces_with_running(spaces, listing->spaces)) {
+  for (const auto& [space, running] : join_spaces_with_running(spaces, listing->spaces)) {
     for (const auto& p : running->processes) n += !p.vasdel.has_value();
     for (const auto& ctr : running->containers) n += run::is_running_like(ctr);
     for (const auto& b : running->builds) n += !b.is_queued();

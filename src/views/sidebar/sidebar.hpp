@@ -41,6 +41,7 @@
 #include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/pull_order.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/detail/run_order.hpp"
 #include "views/sidebar/detail/scope.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
@@ -231,6 +232,21 @@ class Sidebar {
   // One "Open host:port in browser" entry per port, in order, with the "open" icon; choosing it
   // opens "http://host:port" in the browser. The row's own button: the first port's alone.
   static std::vector<menu::MenuEntry> make_port_menu_entries(const Sidebar& s, const std::vector<std::uint16_t>& ports);
+  // "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
+  // neither for a merged or closed request.
+  static std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
+  // Per record: its processes (the program's own only when shown), containers, then builds.
+  static std::vector<order::sidebar::RunningThing> collect_running_things(std::span<const records::SpaceRunning> running,
+                                                                          bool show_own);
+  // The listed spaces that have running records, each with its first record, in space order.
+  static std::vector<order::sidebar::SpaceRunningPair> join_spaces_with_running(
+      std::span<const records::SpaceSummary* const> spaces, std::span<const records::SpaceRunning> running);
+  // The listed spaces that have pull-request groups, each with its first group, in space order.
+  static std::vector<order::sidebar::SpacePullGroupPair> join_spaces_with_pull_groups(
+      std::span<const records::SpaceSummary* const> spaces, std::span<const records::PullRequestGroup> groups);
+  // The pairs whose group reports an error, in order: one error row each.
+  static std::vector<const order::sidebar::SpacePullGroupPair*> select_spaces_with_pull_error(
+      std::span<const order::sidebar::SpacePullGroupPair> pairs);
   // "http://<host>:<port>", the host being the one the sidebar's connection reaches.
   static std::string port_url(const Sidebar& s, std::uint16_t port);
   static std::vector<TreeRowAction> make_open_port_entries(const Sidebar& s, const std::vector<std::uint16_t>& ports);

@@ -34,7 +34,7 @@ std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::Ru
   for (const auto& entry : listing.spaces)
     for (const auto& p : entry.processes) made->own += p.vasdel.has_value();
   // The things in listing order, each with its record.
-  for (const auto& thing : order::sidebar::collect_running_things(listing.spaces, made->key.show_own)) {
+  for (const auto& thing : Sidebar::collect_running_things(listing.spaces, made->key.show_own)) {
     const std::string& space_id = *thing.space_id;
     if (const auto* p = std::get_if<const records::RunningProcess*>(&thing.record)) {
       made->items.push_back({space_id, std::nullopt, !(*p)->ports.empty(), rt::RunItemKind::Process});

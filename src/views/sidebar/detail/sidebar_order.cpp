@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/unicode_case.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::order::sidebar {
 
@@ -75,7 +76,13 @@ std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull) {
+}  // namespace views::order::sidebar
+
+namespace views::sidebar {
+
+using namespace views::order::sidebar;
+
+std::vector<std::string> Sidebar::collect_pull_status_texts(const records::PullRequestSummary& pull) {
   std::vector<std::string> out;
   if (pull.status == records::PullRequestStatus::Merged || pull.status == records::PullRequestStatus::Closed) return out;
   if (pull.checks) {
@@ -95,7 +102,7 @@ std::vector<std::string> collect_pull_status_texts(const records::PullRequestSum
   return out;
 }
 
-std::vector<RunningThing> collect_running_things(std::span<const records::SpaceRunning> running, bool show_own) {
+std::vector<RunningThing> Sidebar::collect_running_things(std::span<const records::SpaceRunning> running, bool show_own) {
   std::vector<RunningThing> out;
   for (const auto& r : running) {
     for (const auto& p : r.processes)
@@ -106,21 +113,21 @@ std::vector<RunningThing> collect_running_things(std::span<const records::SpaceR
   return out;
 }
 
-std::vector<SpaceRunningPair> join_spaces_with_running(std::span<const records::SpaceSummary* const> spaces,
+std::vector<SpaceRunningPair> Sidebar::join_spaces_with_running(std::span<const records::SpaceSummary* const> spaces,
                                                        std::span<const records::SpaceRunning> running) {
   return join_spaces_with(spaces, running);
 }
 
-std::vector<SpacePullGroupPair> join_spaces_with_pull_groups(std::span<const records::SpaceSummary* const> spaces,
+std::vector<SpacePullGroupPair> Sidebar::join_spaces_with_pull_groups(std::span<const records::SpaceSummary* const> spaces,
                                                              std::span<const records::PullRequestGroup> groups) {
   return join_spaces_with(spaces, groups);
 }
 
-std::vector<const SpacePullGroupPair*> select_spaces_with_pull_error(std::span<const SpacePullGroupPair> pairs) {
+std::vector<const SpacePullGroupPair*> Sidebar::select_spaces_with_pull_error(std::span<const SpacePullGroupPair> pairs) {
   std::vector<const SpacePullGroupPair*> out;
   for (const auto& pair : pairs)
     if (pair.second->error) out.push_back(&pair);
   return out;
 }
 
-}  // namespace views::order::sidebar
+}  // namespace views::sidebar

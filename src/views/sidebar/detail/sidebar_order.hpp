@@ -46,18 +46,12 @@ std::vector<const records::DiscoveredRepository*> select_discovered_repositories
 // The non-empty lines of a text, each trimmed.
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
 
-// "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
-// neither for a merged or closed request.
-std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
-
 // One thing the running section lists.
 struct RunningThing {
   std::uint8_t kind = 0;  // 0 process, 1 container, 2 build
   std::variant<const records::RunningProcess*, const records::RunningContainer*, const records::RunningBuild*> record;
   const std::string* space_id = nullptr;
 };
-// Per record: its processes (the program's own only when shown), containers, then builds.
-std::vector<RunningThing> collect_running_things(std::span<const records::SpaceRunning> running, bool show_own);
 
 // The first record of each listed space that has one, in space order.
 template <typename Record>
@@ -73,13 +67,5 @@ std::vector<std::pair<const records::SpaceSummary*, const Record*>> join_spaces_
 
 using SpaceRunningPair = std::pair<const records::SpaceSummary*, const records::SpaceRunning*>;
 using SpacePullGroupPair = std::pair<const records::SpaceSummary*, const records::PullRequestGroup*>;
-// The listed spaces that have running records, each with its first record, in space order.
-std::vector<SpaceRunningPair> join_spaces_with_running(std::span<const records::SpaceSummary* const> spaces,
-                                                       std::span<const records::SpaceRunning> running);
-// The listed spaces that have pull-request groups, each with its first group, in space order.
-std::vector<SpacePullGroupPair> join_spaces_with_pull_groups(std::span<const records::SpaceSummary* const> spaces,
-                                                             std::span<const records::PullRequestGroup> groups);
-// The pairs whose group reports an error, in order: one error row each.
-std::vector<const SpacePullGroupPair*> select_spaces_with_pull_error(std::span<const SpacePullGroupPair> pairs);
 
 }  // namespace views::order::sidebar
