@@ -281,11 +281,11 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
   }
 }
 
-// The documents space goes by "Documents" where a row says where it lives, whatever the host
-// calls it: the name the agents list, the board and the canvas lanes give it.
+// The documents space that no group offers goes by "Documents" where a row says where it lives,
+// whatever the host calls it.
 TEST_F(HomePageTest, ARowInTheDocumentsSpaceSaysDocuments) {
   auto lists = one_space_with_a_recent_conversation("notes", "brain");
-  lists.space_groups = {{"Product", {{"api", "api"}}}, {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
+  lists.space_groups = {{"Product", {{"api", "api"}}}, {"Spaces", {{"web", "web"}}}};
   auto [window, view] =
       h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
   view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });

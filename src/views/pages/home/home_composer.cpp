@@ -248,7 +248,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
       for (const auto& r : g.rows)
         if (target && r.id == *target) {
           label = lists_.space_groups.size() > 1 ? r.name + " \u00b7 " + g.name : r.name;
-          icon = render_space_icon(cx.app(), r, look.zoomed(12));
+          icon = render_space_icon(cx.app(), r.picture, r.kind, look.zoomed(12));
           found = true;
           break;
         }
@@ -396,7 +396,7 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                                        .pb(look.px(2))
                                        .text_size(look.px(11))
                                        .text_color(hsla(c.fg_faint()))
-                                       .child(render_group_icon(cx.app(), g, look.zoomed(14)))
+                                       .child(render_group_icon(cx.app(), g, look.zoomed(14), look.zoomed(9)))
                                        .child(ui::make_truncated_text(g.name)));
     for (const auto& r : g.rows) {
       any = true;
@@ -414,7 +414,7 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                      .text_color(hsla(c.fg()))
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                     .child(render_space_icon(cx.app(), r, look.zoomed(14)))
+                     .child(render_space_icon(cx.app(), r.picture, r.kind, look.zoomed(14)))
                      .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(r.name)))
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.on_space_pick(id, pcx);

@@ -60,19 +60,15 @@ bool is_plain_file(const std::filesystem::path& p) {
 
 }  // namespace
 
-// The group's and the space's icons, drawn as the sidebar draws them, with the pictures it fetched.
-ui::AnyElement render_group_icon(ui::App& app, const SpacePickerGroup& group, float size) {
-  return entity_icon::render_icon(
-      app, {group.appearance, group.name, entity_icon::picture_of(group.picture), entity_icon::IconKind::Folder}, size);
+ui::AnyElement render_group_icon(ui::App& app, const SpacePickerGroup& group, float size, float initial_size) {
+  return entity_icon::render_icon_or_initial(app, group.name, entity_icon::picture_of(group.picture), size, initial_size);
 }
 
-ui::AnyElement render_space_icon(ui::App& app, const SpacePickerRow& row, float size) {
-  using entity_icon::IconKind;
-  IconKind kind = IconKind::Space;
-  if (row.draft) kind = IconKind::Terminal;
-  else if (row.kind == records::SpaceKind::Brain) kind = IconKind::Brain;
-  else if (row.kind == records::SpaceKind::Worktree) kind = IconKind::Worktree;
-  return entity_icon::render_icon(app, {row.appearance, row.name, entity_icon::picture_of(row.picture), kind}, size);
+ui::AnyElement render_space_icon(ui::App& app, std::shared_ptr<const ui::RenderImage> picture, records::SpaceKind kind,
+                                 float size) {
+  if (auto image = entity_icon::picture_of(std::move(picture))) return entity_icon::render_picture(app, std::move(*image), size, false);
+  const std::string_view icon = kind == records::SpaceKind::Brain ? "brain" : kind == records::SpaceKind::Worktree ? "branch" : "space";
+  return ui::AnyElement(ui::make_icon(icon, size, ui::hsla(ui::Look(app).c().fg_subtle())));
 }
 
 void collect_spaces(const std::vector<records::SpaceSummary>& from, std::unordered_set<std::string>& ids) {

@@ -277,6 +277,9 @@ class HomePage {
   // The "View all" link of a section: opens the listing of `kind` and drags as that page.
   SectionLink listing_link(std::string section, ListingKind kind, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_picker(ui::Window& window, ui::Context<HomePage>& cx);
+  // What names a space on a home row, from the page's lists: its top-level row (with its group when
+  // there are several), else "Documents" for the brain space, its name, or "Removed space".
+  ui::AnyElement space_label(const std::string& space_id, ui::App& app) const;
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
   // The rows of "Recent conversations", in the order given, appended to `rows`: each its glyph,
@@ -378,9 +381,5 @@ class HomePage {
 // The click of a conversation row: the page asks to open the conversation.
 void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
                            std::optional<std::string> tab_id, ui::Context<HomePage>& cx);
-
-// What names a space on a home row, from the page's lists: its top-level row (with its group when
-// there are several), else "Documents" for the brain space, its name, or "Removed space".
-ui::AnyElement render_place_label(const HomePage& page, const std::string& space_id, ui::App& app);
 
 }  // namespace views::pages::home

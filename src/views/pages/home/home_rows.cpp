@@ -53,9 +53,9 @@ namespace {
 constexpr float kGroupPartShrink = 10000;
 }  // namespace
 
-ui::AnyElement render_place_label(const HomePage& page, const std::string& space_id, ui::App& app) {
+ui::AnyElement HomePage::space_label(const std::string& space_id, ui::App& app) const {
   const Look look(app);
-  const HomeLists& lists = page.lists();
+  const HomeLists& lists = lists_;
   const auto& c = look.c();
   // A space listed under another (a worktree under its repository) is named by its top-level row.
   for (const auto& g : lists.space_groups) {
@@ -78,7 +78,7 @@ ui::AnyElement render_place_label(const HomePage& page, const std::string& space
                                            .flex_shrink(kGroupPartShrink)
                                            .overflow_hidden()
                                            .drops_whole()
-                                           .child(render_group_icon(app, g, look.zoomed(14)))
+                                           .child(render_group_icon(app, g, look.zoomed(14), look.zoomed(9)))
                                            .child(ui::div().flex_none().whitespace_nowrap().text_color(hsla(c.fg_muted())).child(g.name))
                                            .child(ui::div().flex_none().mr(look.px(4)).text_color(hsla(c.fg_faint())).child("\u203a")));
       // A name from the host, on one line and cut to what a row can show.
@@ -87,15 +87,14 @@ ui::AnyElement render_place_label(const HomePage& page, const std::string& space
                                         .items_center()
                                         .gap(look.px(4))
                                         .min_w(ui::px(0))
-                                        .child(render_space_icon(app, r, look.zoomed(12)))
-                                        // The documents space goes by that name everywhere, whatever the host calls it.
-                                        .child(ui::make_truncated_text(r.kind == records::SpaceKind::Brain ? std::string("Documents") : r.name)));
+                                        .child(render_space_icon(app, r.picture, r.kind, look.zoomed(12)))
+                                        .child(ui::make_truncated_text(r.name)));
     }
   }
   const auto* space = find_space(lists.spaces, space_id);
   // Until the spaces have come (or while they cannot be loaded) no space is known to be gone:
   // the row names none rather than call it removed.
-  if (!space && !page.lists_loaded()) return ui::div();
+  if (!space && !lists_loaded_) return ui::div();
   std::string name = space ? space->name : "Removed space";
   if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
   return ui::div().min_w(ui::px(0)).overflow_hidden().child(ui::make_truncated_text(std::move(name)));
@@ -235,7 +234,7 @@ void HomePage::render_conversation_rows(const std::vector<const records::Convers
                          state::labels::display_label(c),
                          ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
                          {})
-            .child(place_and_meter(render_place_label(*this, c.space_id, cx.app()), c.context_percent, look, cx.app()))
+            .child(place_and_meter(space_label(c.space_id, cx.app()), c.context_percent, look, cx.app()))
             .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                                    id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
               open_conversation_row(p, space, id, tab, pcx);
@@ -299,7 +298,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
       .group(row_name)
       // In a narrow column the space's name gives way first and the number stays whole on its
       // line: the title keeps the rest of the row.
-      .child(place_and_meter(render_place_label(*this, space_id, cx.app()), std::nullopt, look, cx.app())
+      .child(place_and_meter(space_label(space_id, cx.app()), std::nullopt, look, cx.app())
                  .child(ui::div()
                             .id("home-pr-number-" + pr.url)
                             .flex_none()
@@ -315,7 +314,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
 ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
   const Look look(cx.app());
   ui::AnyElement icon = conversation_status_glyph(cx.app(), "home-glyph-" + c.id, c, look.zoomed(14));
-  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(kept_place(render_place_label(*this, c.space_id, cx.app())));
+  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(kept_place(space_label(c.space_id, cx.app())));
   const auto faint = hsla(look.c().fg_faint());
   if (c.last_action && !c.last_action->empty()) {
     detail = std::move(detail)
@@ -346,7 +345,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                     .flex_row()
                     .items_center()
                     .gap(ui::rems(0.25f))
-                    .child(kept_place(render_place_label(*this, a.space_id, cx.app())))
+                    .child(kept_place(space_label(a.space_id, cx.app())))
                     .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
   return render_list_item(cx.app(), "home-shell-" + a.pane_id,
                    status_glyph("home-glyph-" + a.pane_id,
