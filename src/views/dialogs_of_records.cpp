@@ -69,7 +69,7 @@ ui::Div render_detail_row(const ui::Look& look, std::string_view label, std::str
                  .child(ui::text(std::string(value)).whitespace_normal()));
 }
 
-void show_details(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
+void open_details_dialog(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
                   std::string copy_text, ui::Window& window) {
   std::vector<DetailRow> rows;
   rows.reserve(details.size());

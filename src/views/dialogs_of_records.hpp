@@ -41,7 +41,7 @@ void open_details(std::string title, std::vector<DetailRow> rows, std::string co
 // and "Close".
 void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
 // The same for a row's "Show details": its (label, value) pairs under its title.
-void show_details(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
+void open_details_dialog(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
                   std::string copy_text, ui::Window& window);
 
 struct ArchivedConversation {

@@ -289,7 +289,7 @@ class ListingPage {
   // when the path lies below the base (with something after the "/"), else the path unchanged.
   static std::vector<std::string> relative_paths(const std::vector<std::string>& paths,
                                                  const std::optional<std::string>& base);
-  static std::vector<menu::MenuEntry> make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
+  static std::vector<menu::MenuEntry> make_port_open_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
   // The label of the agent that started each row, under the row's key: for a row whose agent is
   // one of `conversations`, that conversation's label ("New conversation" when it has none); rows
   // without an agent, or with one not listed, get none.

@@ -19,6 +19,7 @@
 #include "remote/connection.hpp"
 #include "remote/process_log.hpp"
 #include "views/pages/listing/filter_row.hpp"
+#include "views/pages/listing/process_menu.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
 #include "state/changes/changes.hpp"
@@ -458,39 +459,20 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
       [entries, details, title, space_id, agent, host = host_name_, ports = row.ports(),
        weak](ui::Window&, ui::App&) {
         using Does = ProcessMenuEntry::Does;
-        std::vector<menu::MenuEntry> out = make_port_entries(host, ports);
+        std::vector<menu::MenuEntry> out = make_port_open_entries(host, ports);
         for (const auto& e : *entries) {
-          if (e.does == Does::Separator) {
-            out.push_back(menu::MenuEntry::separator());
-            continue;
-          }
-          auto item = menu::MenuEntry::item(e.label).with_icon(menu::MenuIcon::named(e.icon));
           switch (e.does) {
-            case Does::Copy:
-              item = std::move(item).on_select(views::ui::copy_entry_text(e.text));
-              break;
+            case Does::Separator: out.push_back(menu::MenuEntry::separator()); break;
+            case Does::Copy: out.push_back(views::ui::make_copy_text_entry(e.label, e.text)); break;
             case Does::OpenAgent:
-              item = std::move(item).on_select([weak, space_id, agent](ui::Window&, ui::App& app) {
-                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}}); });
-              });
+              out.push_back(views::ui::make_open_entry(e.label, e.icon, weak, PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}}));
               break;
-            case Does::ShowDetails:
-              item = std::move(item).on_select(
-                  [title, details, text = e.text](ui::Window& w, ui::App&) { dialogs::show_details(title, details, text, w); });
-              break;
+            case Does::ShowDetails: out.push_back(views::ui::make_details_entry(e.label, e.icon, title, details, e.text)); break;
             case Does::OpenSpace:
-              item = std::move(item).on_select([weak, space_id](ui::Window&, ui::App& app) {
-                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}}); });
-              });
+              out.push_back(views::ui::make_open_entry(e.label, e.icon, weak, PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}}));
               break;
-            case Does::Act:
-              item = std::move(item).on_select([weak, action = *e.action](ui::Window&, ui::App& app) {
-                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(ListingPageEvent{action}); });
-              });
-              break;
-            case Does::Separator: break;
+            case Does::Act: out.push_back(views::ui::make_process_action_entry(e.label, e.icon, weak, ListingPageEvent{*e.action})); break;
           }
-          out.push_back(std::move(item));
         }
         return out;
       });
@@ -564,7 +546,7 @@ void ListingPage::refresh_process_table(Cx& cx) {
       });
 }
 
-std::vector<menu::MenuEntry> ListingPage::make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+std::vector<menu::MenuEntry> ListingPage::make_port_open_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
   std::vector<menu::MenuEntry> out;
   out.reserve(ports.size());
   for (const auto port : ports)
