@@ -27,4 +27,8 @@ void update_input_placeholder(::ui::App& app, const ::ui::View<::ui::kit::InputS
   });
 }
 
+void set_input_default_text_owned(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text) {
+  app.update(input, [&](::ui::kit::InputState& s, ::ui::Context<::ui::kit::InputState>& cx) { s.set_text(std::move(text), cx); });
+}
+
 }  // namespace views::ui

@@ -19,6 +19,10 @@ void set_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& inp
 void replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
                         ::ui::Window* window = nullptr);
 
+// A text input just made takes `text` as its content, the caret at its end; tells no one of a
+// change.
+void set_input_default_text_owned(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text);
+
 // Shows `placeholder` in a text input while it is empty.
 void update_input_placeholder(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string placeholder);
 

@@ -165,7 +165,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     if (kind == ListingKind::agents) p.set_view_prefs_file(agents_kanban::resolve_agents_view_path(), cx);
     // Process ports are opened on the host's machine, which is this computer only for a local host.
     p.set_host_name(process_host_name(host_session(app).host.urls));
-    p.attach_search_and_filters(filters_file::resolve_path(), window, cx);
+    p.attach_search_and_filters(window, cx);
     if (kind == ListingKind::processes) p.set_connection(host_api(app), cx);
     if (kind == ListingKind::agents)
       p.create_board_and_canvas(requested_view, agents_kanban::resolve_agents_view_path(), state::canvas::resolve_canvas_file_path(), cx);

@@ -121,7 +121,11 @@ ListingPage ListingPage::new_for_folder(std::string folder_id, Cx& cx) {
   return page;
 }
 
-void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
+void ListingPage::attach_search_and_filters(ui::Window& window, Cx& cx) {
+  attach_search_and_filters(filters_file::resolve_path(), window, cx);
+}
+
+void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window&, Cx& cx) {
   const auto stored = views::pages::listing::load_list_filters(filters_path);
   // Only this kind's record is taken: the file's others wait for their own pages.
   if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
@@ -134,8 +138,7 @@ void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, 
     s.placeholder(std::string(search_placeholder(kind_)));
     return s;
   });
-  if (!query.empty())
-    ui::set_input_text(cx.app(), input, query, &window);
+  views::ui::set_input_default_text_owned(cx.app(), input, std::move(query));
   search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
       input, [](ListingPage& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         p.set_query(e.text, pcx);

@@ -275,8 +275,10 @@ class ListingPage {
   const std::optional<std::string>& folder_id() const { return folder_id_; }
   // The header's path, left to right: each crumb's label and the page it opens in place of this one.
   std::vector<ui::Crumb> build_breadcrumbs(ui::Context<ListingPage>& cx) const;
-  // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
-  // filter bar's saves and makes the search field, holding the stored query.
+  // Reads the kind's stored filters from the app's "filters.json", keeps its path for the filter
+  // bar's saves and makes the search field, holding the stored query.
+  void attach_search_and_filters(ui::Window& window, ui::Context<ListingPage>& cx);
+  // The same with the file at `filters_path` in place of the app's own.
   void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
   // Adds the author picture address of each request that has one and whose picture is not in
   // `avatars`: the loose requests, the groups' in group order, then the second loose list.
