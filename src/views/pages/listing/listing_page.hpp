@@ -362,7 +362,7 @@ class ListingPage {
   const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
   const std::vector<std::size_t>& visible_pull_rows() const { return *visible_pull_rows_; }
   bool mine_available() const { return mine_available_; }
-  PullFilterState pull_filter_state() const;
+  PullFilterState effective_pull_filter() const;
   void apply_search_and_order();
   // The same, a long list of requests sorted or filtered on another thread: the rows shown stay
   // in their order until the new one is in.
@@ -374,7 +374,7 @@ class ListingPage {
 
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
   // provider only while it is offered (else it counts as none).
-  AgentFilterState agent_filter_state() const;
+  AgentFilterState effective_agent_filter() const;
   // The agent rows the filter keeps, in their order, and the table of them in the page's sort: at
   // once, or for a long list on another thread (with `cx`), the rows shown staying until then.
   void apply_agent_filters();
