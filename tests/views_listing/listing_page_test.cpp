@@ -185,6 +185,32 @@ TEST_F(ListingPageTest, AFilterToggleIsSavedAtOnceAfterTheSearchTypedBeforeIt) {
   EXPECT_EQ(stored.pulls.query, "tidy");
 }
 
+// Every kind that shows the processes controls clears them with "Clear", in memory and in the
+// file; the agents and pulls filters stay as they were.
+TEST_F(ListingPageTest, ClearEmptiesTheProcessFiltersOfEveryKindThatShowsThem) {
+  for (const ListingKind kind : {ListingKind::processes, ListingKind::conversations, ListingKind::documents}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    open(kind, listing::ListingHostData{});
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      p.filters_mut().agents.with_pr = true;
+      p.filters_mut().pulls.author = "octo";
+      p.filters_mut().processes.top_id = "api";
+      p.filters_mut().processes.only_running = true;
+      p.filters_mut().processes.query = "node";
+      p.clear_filters(cx);
+    });
+    const auto& kept = view->read(h.app()).filters();
+    EXPECT_FALSE(kept.processes.top_id);
+    EXPECT_FALSE(kept.processes.only_running);
+    EXPECT_EQ(kept.processes.query, "");
+    EXPECT_TRUE(kept.agents.with_pr);
+    EXPECT_EQ(kept.pulls.author, std::optional<std::string>("octo"));
+    const auto stored = views::pages::listing::load_list_filters(dir / "filters.json");
+    EXPECT_FALSE(stored.processes.top_id);
+    EXPECT_FALSE(stored.processes.only_running);
+  }
+}
+
 TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("api", 90), pr_row("web", 112), pr_row("api", 100),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "core/unicode_case.hpp"
 #include "core/text.hpp"
 #include "views/common/app/open_request.hpp"
 #include "views/blocks/runner_texts.hpp"
@@ -320,7 +321,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::string value;
   };
   std::vector<Chip> chips;
-  const std::string query(core::trim(kind_query()));
+  const std::string query(core::trim_unicode(kind_query()));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
   const auto to_filter_choices = [](const std::vector<ListChoice>& in) {
     std::vector<FilterChoice> out;

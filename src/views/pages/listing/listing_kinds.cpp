@@ -194,7 +194,7 @@ void ListingPage::clear_filters(Cx& cx) {
   clear_search(cx);
   if (kind_ == ListingKind::agents) filters_.agents = {};
   else if (kind_ == ListingKind::pulls) filters_.pulls = {};
-  else if (kind_ == ListingKind::processes) filters_.processes = {};
+  else filters_.processes = {};
   apply_filter_change(cx);
 }
 
