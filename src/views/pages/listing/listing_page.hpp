@@ -582,8 +582,11 @@ class ListingPage {
                                     ui::App& app) const;
   // The workspace a row's space belongs to, with its name; empty when it has none shown.
   ui::AnyElement render_workspace_cell(const std::string& space_id, ui::App& app) const;
-  // The space a row runs in ("Removed space" when it is gone), its ids made from the row's key.
-  ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& key, ui::App& app) const;
+  // The space a row runs in ("Removed space" when it is gone), its ids made from `id`.
+  ui::AnyElement render_place_cell(const records::SpaceSummary* space, const std::string& id, ui::App& app) const;
+  // One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined
+  // pill; a click opens "http://<host>:<port>" in the browser, which its tooltip names.
+  static ui::AnyElement render_port_chip(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host);
   ui::AnyElement render_row(const AgentRow& row, const AgentRecords& records, const std::optional<state::SpaceWithParent>& place,
                             const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
                             const ui::WeakView<ListingPage>& weak) const;
@@ -947,9 +950,6 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
 // list's first rows are still being made): five placeholder bars under `id`.
 ui::AnyElement render_rows_coming(ui::App& app, std::string id);
 
-// One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined
-// pill; a click opens "http://<host>:<port>" in the browser, which its tooltip names.
-ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host);
 
 // One problem line of the running listing: the text in the danger colour over a faint rule.
 ui::AnyElement build_problem_line(ui::App& app, std::string text);
