@@ -105,7 +105,7 @@ void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& d, ui
                      [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }));
 }
 
-void open_archived_conversation(ArchivedConversation content, ui::Window& window) {
+void open_archived_conversation_dialog(ArchivedConversation content, ui::Window& window) {
   auto c = std::make_shared<const ArchivedConversation>(std::move(content));
   ui::kit::open_dialog(window, [c](ui::kit::Dialog& d, ui::Window& w, ui::App& a) { render_archived_conversation(*c, d, w, a); });
 }

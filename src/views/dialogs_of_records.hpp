@@ -57,7 +57,7 @@ struct ArchivedConversation {
 };
 
 // The status note of a conversation that ended and was put away; a snapshot of `content`.
-void open_archived_conversation(ArchivedConversation content, ui::Window& window);
+void open_archived_conversation_dialog(ArchivedConversation content, ui::Window& window);
 // The archived conversation dialog's content, built each time the kit draws the dialog.
 void render_archived_conversation(const ArchivedConversation& content, ui::kit::Dialog& dialog, ui::Window& window,
                                   ui::App& app);

@@ -72,7 +72,7 @@ TEST_F(RecordDialogs, AnArchivedConversationShowsItsStatusNote) {
   c.branch = "fix/login-timeout";
   c.open_space = counting(opened);
   c.resume = counting(resumed);
-  views::dialogs::open_archived_conversation(c, window->window());
+  views::dialogs::open_archived_conversation_dialog(c, window->window());
   window->draw();
   for (const char* text : {"Archived", "login-fix", "fix/login-timeout", "Summary", "Steps", "2/4", "Files written",
                            "test/timeout.test.ts", "Made the timeout configurable."})
@@ -86,7 +86,7 @@ TEST_F(RecordDialogs, AnArchivedConversationShowsItsStatusNote) {
   // The space is gone and the note says nothing: only Close is offered beside what was handed in.
   views::dialogs::ArchivedConversation empty;
   empty.title = "An old chat";
-  views::dialogs::open_archived_conversation(empty, window->window());
+  views::dialogs::open_archived_conversation_dialog(empty, window->window());
   window->draw();
   EXPECT_TRUE(window->find_text("Removed space"));
   EXPECT_TRUE(window->find_text("Its status note is empty."));
@@ -102,7 +102,7 @@ TEST_F(RecordDialogs, AnArchivedConversationsLastActionIsShownWhole) {
   views::dialogs::ArchivedConversation c;
   c.title = "Release the build";
   c.last_action = "Bash: make release\nmake upload\nmake tag\nmake announce";
-  views::dialogs::open_archived_conversation(c, window->window());
+  views::dialogs::open_archived_conversation_dialog(c, window->window());
   for (int i = 0; i < 3; ++i) window->draw();
   save("archived-last-action");
   const auto frame = window->bounds("last-action-frame");
@@ -122,7 +122,7 @@ TEST_F(RecordDialogs, ADoneStepsLineIsOnePixelAtAnyZoom) {
     views::dialogs::ArchivedConversation c;
     c.title = "Raise the session timeout";
     c.steps = {{"Find the constant", true, false}, {"Update the test", false, false}};
-    views::dialogs::open_archived_conversation(c, window->window());
+    views::dialogs::open_archived_conversation_dialog(c, window->window());
     window->draw();
     std::vector<float> lines;
     for (const auto& el : window->all())

@@ -149,6 +149,8 @@ std::vector<std::string> ListingPage::relative_paths(const std::vector<std::stri
   return out;
 }
 
+void ListingPage::emit_open_request(const PageEvent& request, Cx& cx) { cx.emit(request); }
+
 std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(const records::ConversationSummary& conv,
                                                                                 const std::optional<state::SpaceWithParent>& place,
                                                                                 const ui::WeakView<ListingPage>& weak) const {
@@ -160,8 +162,8 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
   const std::string id = conv.id;
   std::function<void(ui::Window&, ui::App&)> on_click;
   if (!conv.archived) {
-    on_click = [weak, space_id, tab, id](ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}}); });
+    on_click = [weak, request = PageEvent{page_event::OpenSpace{space_id, tab, id}}](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.emit_open_request(request, pcx); });
     };
   } else {
     // An archived conversation opens its note: what it did, and the way back to it.
@@ -178,10 +180,11 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     if (owner)
       note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
           ListingPage::open_row_target_handler(std::make_shared<const PageLocation>(page_location::Space{owner->id}), weak));
-    note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
-    });
-    on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation(note, w); };
+    note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
+        [weak, request = PageEvent{page_event::ResumeAgent{id}}](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.emit_open_request(request, pcx); });
+        });
+    on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation_dialog(note, w); };
   }
   return open_row_in_list_view(state::page_prefs::resolve_overview_path(), std::move(on_click));
 }

@@ -51,6 +51,10 @@
 // the owner to open the agent's tab. The space overview shows it as its list.
 // The agents list's board and canvas views are held by handle only: their headers stay out of the
 // units that include this one.
+namespace views {
+struct PageEvent;
+}  // namespace views
+
 namespace views::canvas {
 class AgentCanvas;
 }
@@ -582,6 +586,9 @@ class ListingPage {
                                     ui::App& app) const;
   // The workspace a row's space belongs to, with its name; empty when it has none shown.
   ui::AnyElement render_workspace_cell(const std::string& space_id, ui::App& app) const;
+  // The page asks its owner to open what `request` names (a conversation in its space, a page, a
+  // resume).
+  void emit_open_request(const views::PageEvent& request, ui::Context<ListingPage>& cx);
   // The space a row runs in ("Removed space" when it is gone), its ids made from `id`.
   ui::AnyElement render_place_cell(const records::SpaceSummary* space, const std::string& id, ui::App& app) const;
   // One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined
