@@ -130,8 +130,8 @@ TEST(EntityIcon, EveryShapeIsASquareOfTheAskedSize) {
   EXPECT_FALSE(h.app().load_asset("glyphs/no-such-glyph.svg"));
   // Only the glyph path form names a glyph; the loader's other sources answer the rest.
   for (const char* other : {"glyphs/.svg", "glyphs/rocket.png", "icons/rocket.svg", "glyphs/rocket", "glyphs/rocket.svg/"})
-    EXPECT_FALSE(views::ui::assets::find_catalog_glyph(other)) << other;
-  EXPECT_EQ(views::ui::assets::find_catalog_glyph("glyphs/rocket.svg"), **svg);
+    EXPECT_FALSE(::assets::find_catalog_glyph(other)) << other;
+  EXPECT_EQ(::assets::find_catalog_glyph("glyphs/rocket.svg"), **svg);
   h.save_both_themes(window, std::string(VASDEL_BINARY_DIR) + "/entity-icons");
 }
 
@@ -140,7 +140,7 @@ TEST(CatalogGlyphs, IndexKeepsTheLastGlyphOfAnIdAndDrawsAnEmptyGlyphAsABareRoot)
   const std::vector<CatalogGlyph> glyphs{
       {"star", "Star", {"M1 1L2 2"}}, {"empty", "Empty", {}}, {"star", "Star again", {"M3 3", "M4 4"}}};
   std::unordered_map<std::string, std::string> svgs;
-  views::ui::assets::index_catalog_glyph_svgs(glyphs, svgs);
+  ::assets::index_catalog_glyph_svgs(glyphs, svgs);
   ASSERT_EQ(svgs.size(), 2u);
   EXPECT_EQ(svgs.at("star"), state::icon_catalog::glyph_svg(glyphs[2]));
   EXPECT_NE(svgs.at("star").find("<path d=\"M3 3\"/><path d=\"M4 4\"/></svg>"), std::string::npos);

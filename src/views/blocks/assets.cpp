@@ -11,9 +11,9 @@
 
 namespace views::ui {
 
-using assets::find_catalog_glyph;
-using assets::index_catalog_glyph_svgs;
-using assets::list_assets;
+using ::assets::find_catalog_glyph;
+using ::assets::index_catalog_glyph_svgs;
+using ::assets::list_assets;
 
 namespace {
 
@@ -56,6 +56,16 @@ class EmbeddedAssets final : public ui::AssetSource {
 
 }  // namespace
 
+
+std::shared_ptr<ui::AssetSource> embedded_assets() {
+  static const std::shared_ptr<ui::AssetSource> source = std::make_shared<EmbeddedAssets>();
+  return source;
+}
+
+void install_assets(ui::App& app) { app.set_asset_source(embedded_assets()); }
+
+}  // namespace views::ui
+
 namespace assets {
 
 std::optional<std::string> find_catalog_glyph(std::string_view path) {
@@ -63,7 +73,7 @@ std::optional<std::string> find_catalog_glyph(std::string_view path) {
   constexpr std::string_view suffix = ".svg";
   if (path.size() < prefix.size() + suffix.size() || !path.starts_with(prefix) || !path.ends_with(suffix))
     return std::nullopt;
-  const auto& svgs = catalog_glyph_svgs();
+  const auto& svgs = views::ui::catalog_glyph_svgs();
   const auto it = svgs.find(std::string(path.substr(prefix.size(), path.size() - prefix.size() - suffix.size())));
   if (it == svgs.end()) return std::nullopt;
   return it->second;
@@ -75,23 +85,14 @@ void index_catalog_glyph_svgs(std::span<const state::icon_catalog::CatalogGlyph>
   for (const auto& g : glyphs) out.insert_or_assign(g.id, state::icon_catalog::glyph_svg(g));
 }
 
-}  // namespace assets
-
-std::shared_ptr<ui::AssetSource> embedded_assets() {
-  static const std::shared_ptr<ui::AssetSource> source = std::make_shared<EmbeddedAssets>();
-  return source;
-}
-
-void install_assets(ui::App& app) { app.set_asset_source(embedded_assets()); }
-
-std::vector<std::string> assets::collect_paths_with_prefix(std::string_view prefix) {
+std::vector<std::string> collect_paths_with_prefix(std::string_view prefix) {
   std::vector<std::string> out;
-  for (const auto& f : files())
+  for (const auto& f : views::ui::files())
     if (std::string_view(f.path).starts_with(prefix)) out.emplace_back(f.path);
   return out;
 }
 
-core::Result<std::vector<std::string>> assets::list_assets(std::string_view prefix) {
+core::Result<std::vector<std::string>> list_assets(std::string_view prefix) {
   auto out = collect_paths_with_prefix(prefix);
   auto kit = ui::kit::list_assets(prefix);
   if (!kit) return core::fail(std::move(kit.error()));
@@ -99,4 +100,4 @@ core::Result<std::vector<std::string>> assets::list_assets(std::string_view pref
   return out;
 }
 
-}  // namespace views::ui
+}  // namespace assets

@@ -22,6 +22,8 @@ std::shared_ptr<ui::AssetSource> embedded_assets();
 // Makes the embedded assets the application's asset source.
 void install_assets(ui::App& app);
 
+}  // namespace views::ui
+
 namespace assets {
 
 // Every path of the program's own table that starts with `prefix`, in table order; the brand
@@ -39,5 +41,3 @@ void index_catalog_glyph_svgs(std::span<const state::icon_catalog::CatalogGlyph>
                               std::unordered_map<std::string, std::string>& out);
 
 }  // namespace assets
-
-}  // namespace views::ui
