@@ -502,9 +502,9 @@ TEST(AppTabStrip, TheLayoutReportNamesEdgesInWholePixelsAndTheGapAfterTheLastChi
   EXPECT_EQ(probe_line("S", {}, list, 0, 0, plus),
             "app tabs: S tracked=0 list=[0..300] scroll=0 max=0 last_tab_right=None plus=[230..258] gap=None");
   // A line like the last one written is not written again.
-  EXPECT_TRUE(views::app_tabs::print_changed_debug_line("app tabs: probe one"));
-  EXPECT_FALSE(views::app_tabs::print_changed_debug_line("app tabs: probe one"));
-  EXPECT_TRUE(views::app_tabs::print_changed_debug_line("app tabs: probe two"));
+  EXPECT_TRUE(views::app::print_changed_debug_line("app tabs: probe one"));
+  EXPECT_FALSE(views::app::print_changed_debug_line("app tabs: probe one"));
+  EXPECT_TRUE(views::app::print_changed_debug_line("app tabs: probe two"));
 }
 
 // In a strip too narrow for every chip at its 220, the unpinned chips give way alike down to 110

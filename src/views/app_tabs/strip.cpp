@@ -113,20 +113,6 @@ std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& 
                      some(last_right ? std::optional<float>(plus_left - *last_right) : std::nullopt));
 }
 
-bool print_changed_debug_line(const std::string& line) {
-  thread_local std::string last;
-  if (line == last) return false;
-  last = line;
-  std::fprintf(stderr, "%s\n", line.c_str());
-  return true;
-}
-
-void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds, ui::Window&) {
-  const std::vector<ui::Bounds> chips = ui::collect_offset_bounds(probe.list, 0, probe.count);
-  (void)print_changed_debug_line(probe_line(probe.summary, chips, probe.list.bounds(), probe.list.offset().x,
-                                               probe.list.max_offset().x, probe.plus ? *probe.plus : ui::Bounds{}));
-}
-
 namespace {
 
 // The pointer of a drag move while it is inside the strip's box.
@@ -376,8 +362,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
             .text_size(px(11))
             .text_color(c(colors->fg_faint()))
             .child(ui::text(line))
-            .child(ui::canvas([probe = AppTabsProbe{line, s.scroll, s.plus_box, s.tabs.size()}](
-                                  ui::Bounds b, ui::Window& w, ui::App&) { print_app_tabs_probe(probe, b, w); })
+            .child(ui::canvas([probe = views::app::AppTabsProbe{line, s.scroll, s.plus_box, s.tabs.size()}](
+                                  ui::Bounds b, ui::Window& w, ui::App&) { views::app::print_app_tabs_probe(probe, b, w); })
                        .absolute()
                        .size(ui::px(0))));
   }
@@ -424,3 +410,22 @@ ui::AnyElement TabGhost::render(ui::Window&, ui::Context<TabGhost>& cx) {
 }
 
 }  // namespace views::app_tabs
+
+namespace views::app {
+
+bool print_changed_debug_line(const std::string& line) {
+  thread_local std::string last;
+  if (line == last) return false;
+  last = line;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return true;
+}
+
+void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds, ui::Window&) {
+  const std::vector<ui::Bounds> chips = ui::collect_offset_bounds(probe.list, 0, probe.count);
+  (void)print_changed_debug_line(app_tabs::probe_line(probe.summary, chips, probe.list.bounds(),
+                                                     probe.list.offset().x, probe.list.max_offset().x,
+                                                     probe.plus ? *probe.plus : ui::Bounds{}));
+}
+
+}  // namespace views::app

@@ -116,19 +116,6 @@ std::string debug_line(const StripInputs& inputs);
 // scroll and the "+" lie and the gap between the last chip and the "+", in whole pixels.
 std::string probe_line(std::string_view summary, const std::vector<ui::Bounds>& chips, ui::Bounds list, float scroll,
                        float max_scroll, ui::Bounds plus);
-// Writes the line to the standard error stream unless it is the one written last; whether it did.
-bool print_changed_debug_line(const std::string& line);
-// What the strip's layout report reads when it is painted: the state line, the tab list's scroll
-// handle (its bounds, offset and largest offset, and each chip's box), the "+" box and how many
-// tabs there are.
-struct AppTabsProbe {
-  std::string summary;
-  ui::ScrollHandle list;
-  std::shared_ptr<ui::Bounds> plus;
-  std::size_t count = 0;
-};
-// The report's paint step: the line of this layout, printed when it changed.
-void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds bounds, ui::Window& window);
 
 // The strip, or none with fewer than two tabs.
 std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs);
@@ -150,3 +137,23 @@ std::size_t page_drop_index(const std::vector<bool>& pinned, const std::vector<u
 inline std::size_t move_target(std::size_t from, std::size_t drop) { return from < drop ? drop - 1 : drop; }
 
 }  // namespace views::app_tabs
+
+// The root view's debug lines: the one last written is kept for the UI thread, so a line the
+// strip reports on every frame reaches the error stream only when it changed.
+namespace views::app {
+
+// Writes the line to the standard error stream unless it is the one written last; whether it did.
+bool print_changed_debug_line(const std::string& line);
+// What the strip's layout report reads when it is painted: the state line, the tab list's scroll
+// handle (its bounds, offset and largest offset, and each chip's box), the "+" box and how many
+// tabs there are.
+struct AppTabsProbe {
+  std::string summary;
+  ui::ScrollHandle list;
+  std::shared_ptr<ui::Bounds> plus;
+  std::size_t count = 0;
+};
+// The report's paint step: the line of this layout, printed when it changed.
+void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds bounds, ui::Window& window);
+
+}  // namespace views::app
