@@ -14,11 +14,12 @@ Reconnecting::Reconnecting(api::client::Client connection, ui::Context<Reconnect
   watch_ = tasks::spawn_view_task(cx, &Reconnecting::watch_health);
 }
 
-ui::Task<> Reconnecting::watch_health(tasks::ViewTask<Reconnecting> task) {
+ui::Task<core::Result<void>> Reconnecting::watch_health(tasks::ViewTask<Reconnecting> task) {
   for (;;) {
     co_await task.app().background_timer(1s);
-    const bool alive = task.update([](Reconnecting& r, ui::Context<Reconnecting>& vcx) { r.refresh_health(vcx); });
-    if (!alive) co_return;  // the view is gone
+    auto looked = tasks::apply(task.app(), task.view(),
+                               [](Reconnecting& r, ui::Context<Reconnecting>& vcx) { r.refresh_health(vcx); });
+    if (!looked) co_return looked;  // the view is gone: "entity released"
   }
 }
 

@@ -40,14 +40,14 @@ class Reconnecting {
   ui::AnyElement render(ui::Window& window, ui::Context<Reconnecting>& cx);
 
   // The watcher: once a second, on the background executor's timer, `refresh_health` through the
-  // view's weak handle; it ends when the view is gone.
-  static ui::Task<> watch_health(tasks::ViewTask<Reconnecting> task);
+  // view's weak handle; it ends only when the view is gone, with the error the handle gave.
+  static ui::Task<core::Result<void>> watch_health(tasks::ViewTask<Reconnecting> task);
 
  private:
   // The health as last read, the running watch (dropped with the view, which ends it), and the
   // connection of the host on screen.
   remote::connection::HealthSnapshot health_;
-  ui::Task<> watch_;
+  ui::Task<core::Result<void>> watch_;
   api::client::Client connection_;
   std::size_t looks_ = 0;
 };

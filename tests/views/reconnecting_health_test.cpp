@@ -121,6 +121,28 @@ TEST(Reconnecting, WatcherEndsWithTheView) {
   EXPECT_TRUE(f.run_until([&] { return weak.expired(); }));
 }
 
+TEST(Reconnecting, AWatcherWhoseViewWentEndsWithEntityReleased) {
+  records::Host record;
+  record.id = "h1";
+  record.name = "Nowhere";
+  record.urls = {"http://127.0.0.1:9"};
+  blocks_test::Fixture f;
+  ui::WeakView<views::Reconnecting> gone;
+  {
+    auto view = f.app().new_view<views::Reconnecting>([&](ui::Context<views::Reconnecting>& cx) {
+      return views::Reconnecting(remote::connection::build_api_client({}, record), cx);
+    });
+    gone = view.downgrade();
+  }
+  auto watch = views::Reconnecting::watch_health(
+      views::tasks::ViewTask<views::Reconnecting>(gone, ui::AsyncApp(f.app()), std::nullopt));
+  watch.schedule_start();
+  ASSERT_TRUE(f.run_until([&] { return watch.is_ready(); }));
+  const auto ended = watch.take_result();
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_EQ(ended.error().message(), "entity released");
+}
+
 }  // namespace
 
 }  // namespace reconnecting_health_test

@@ -200,11 +200,11 @@ class ViewTask {
   std::optional<ui::WindowHandle> window_;
 };
 
-// Starts `body(ViewTask<V>) -> ui::Task<>` as a task of the view, in `window` (the window that
+// Starts `body(ViewTask<V>) -> ui::Task<R>` as a task of the view, in `window` (the window that
 // shows the view; by default the one the context has). It starts on a later turn of the event
 // loop. The caller detaches the handle or keeps it in the view.
 template <typename V, typename Body>
-ui::Task<> spawn_view_task(ui::Context<V>& cx, std::optional<ui::WindowHandle> window, Body body) {
+auto spawn_view_task(ui::Context<V>& cx, std::optional<ui::WindowHandle> window, Body body) {
   UiStep step;
   // The body's captures live in this closure, which the framework keeps as long as the task.
   return cx.spawn([window, body = std::move(body)](ui::WeakView<V> view, ui::AsyncApp app) mutable {
@@ -212,7 +212,7 @@ ui::Task<> spawn_view_task(ui::Context<V>& cx, std::optional<ui::WindowHandle> w
   });
 }
 template <typename V, typename Body>
-ui::Task<> spawn_view_task(ui::Context<V>& cx, Body body) {
+auto spawn_view_task(ui::Context<V>& cx, Body body) {
   return spawn_view_task(cx, window_of(cx), std::move(body));
 }
 
