@@ -254,14 +254,22 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
   return ui::AnyElement(std::move(body));
 }
 
+ui::Task<> DocumentPage::follow_links(core::Receiver<std::string> links, Cx& cx) {
+  return tasks::document::follow_links(cx, std::move(links));
+}
+
+ui::Task<> DocumentPage::load_and_refresh(Cx& cx) {
+  return tasks::document::load_and_refresh(cx, api_, tasks::document::split_doc_location(path_, workspace_id_));
+}
+
 ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
   if (!started_) {
     // The tasks start with the first frame, in the page's window.
     started_ = true;
     auto [sender, receiver] = core::channel<std::string>();
     links_ = std::move(sender);
-    link_task_ = tasks::document::follow_links(cx, std::move(receiver));
-    load_task_ = tasks::document::load_and_refresh(cx, api_, tasks::document::split_doc_location(path_, workspace_id_));
+    link_task_ = follow_links(std::move(receiver), cx);
+    load_task_ = load_and_refresh(cx);
     tree_task_ = tasks::spawn_view_task(cx, [api = api_](tasks::ViewTask<DocumentPage> task) -> ui::Task<> {
       for (;;) {
         auto job = task.background([api] { return fetch_tree(api); });

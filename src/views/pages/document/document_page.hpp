@@ -52,6 +52,11 @@ class DocumentPage {
   // The tree could not be listed (`api::load_failure_reason`): said while none was ever shown.
   void set_tree_failure(std::string reason, Cx& cx);
   void follow_link(std::string target, Cx& cx);
+  // The page's two tasks, started with its first frame and kept by it: the links followed in the
+  // shown text, each applied by `follow_link` in the order sent, until the page drops its sender;
+  // and the load of the file, fetched again for a text whenever the vault changes on the host.
+  ui::Task<> follow_links(core::Receiver<std::string> links, Cx& cx);
+  ui::Task<> load_and_refresh(Cx& cx);
   // A load's answer: it replaces what the page shows, except that a failure keeps a text or a
   // picture already shown.
   void apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx);
