@@ -124,9 +124,6 @@ std::optional<std::string> card_body_text(const CardAgent& agent, const std::opt
     if (!blank(text)) return text;
   }
   const auto* c = as_conversation(agent);
-  // A terminal agent's request is not looked up in a chat: what the host says it asks is the
-  // body, before what the agent did.
-  if (c && !request && c->pending_request && !blank(c->pending_request->summary)) return c->pending_request->summary;
   if (c && c->summary && !blank(*c->summary)) return *c->summary;
   return std::nullopt;
 }
@@ -179,15 +176,15 @@ NoticeCard::NoticeCard(AgentNotice notice, ui::View<sidebar::Sidebar> sidebar, u
                                                    reply_draft_key(agent_id_), "a reply to an agent", ""));
   const CardAgent agent = find_agent(cx.app());
   if (const auto* c = as_conversation(agent); c && c->mode == records::ConversationMode::Chat && needs_you_)
-    fetch_pending_part(cx);
+    look_up_open_request(*this, cx);
 }
 
-void NoticeCard::fetch_pending_part(ui::Context<NoticeCard>& cx) {
-  lookup_ = tasks::start_view_task(
-      cx, [client = client_, id = agent_id_] { return api::client::get_chat_since(client, id, 0); },
-      [](NoticeCard& card, core::Result<records::ChatHistory> answer, ui::Context<NoticeCard>& ccx) {
+void look_up_open_request(NoticeCard& card, ui::Context<NoticeCard>& cx) {
+  card.lookup_ = tasks::start_view_task(
+      cx, [client = card.client_, id = card.agent_id_] { return api::client::get_chat_since(client, id, 0); },
+      [](NoticeCard& shown, core::Result<records::ChatHistory> answer, ui::Context<NoticeCard>& ccx) {
         if (!answer) return;
-        card.pending_part_ = answer->find_last_pending_part();
+        shown.open_request_ = answer->find_last_pending_part();
         ccx.notify();
       });
 }
@@ -203,7 +200,7 @@ void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
   const auto tab = card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
   if (!tab) return fail_without_tab(cx);
   answered_ = true;
-  error_.reset();
+  error_text_.reset();
   cx.notify();
   run_host_call(
       client_,
@@ -217,11 +214,11 @@ void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
 }
 
 void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>& cx) {
-  const auto* permission = as_permission(pending_part_);
+  const auto* permission = as_permission(open_request_);
   const auto tab = permission ? std::nullopt : card_tab_id(sidebar_.read(cx.app()), find_agent(cx.app()));
   if (!permission && !tab) return fail_without_tab(cx);
   answered_ = true;
-  error_.reset();
+  error_text_.reset();
   cx.notify();
   auto done = [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
     card.await_delivery(std::move(r), ccx);
@@ -246,7 +243,7 @@ void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>&
 // Replies and keys go to the agent's tab: with none listed there is nowhere to send them, and
 // the card says so rather than dropping the answer.
 void NoticeCard::fail_without_tab(ui::Context<NoticeCard>& cx) {
-  error_ = "This agent has no open tab to send to.";
+  error_text_ = "This agent has no open tab to send to.";
   cx.notify();
 }
 
@@ -256,7 +253,7 @@ void NoticeCard::await_delivery(core::Result<void> result, ui::Context<NoticeCar
     // The card is the answer's own place: the host's reason alone says what went wrong. Without
     // words of the host's (a proxy's page while the host restarts) it is said in plain words, the
     // request line being the log's.
-    error_ = api::hosts_own_words(result.error()).value_or(api::failure_sentence(result.error()));
+    error_text_ = api::hosts_own_words(result.error()).value_or(api::failure_sentence(result.error()));
     cx.notify();
     return;
   }
@@ -344,11 +341,11 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   const auto& c = look.c();
   const bool focused = reply_input_focused(window, cx.app());
   const bool expanded = hovered_ || focused;
-  const bool answer_mode = card_answer_mode(needs_you_, agent, pending_part_);
+  const bool answer_mode = card_answer_mode(needs_you_, agent, open_request_);
   const bool reply_visible = card_reply_visible(answer_mode, answered_, needs_you_, agent);
-  const auto command = answer_mode ? card_command(agent, pending_part_) : std::nullopt;
-  const auto body = card_body_text(agent, pending_part_);
-  const auto summary = card_request_summary(pending_part_);
+  const auto command = answer_mode ? card_command(agent, open_request_) : std::nullopt;
+  const auto body = card_body_text(agent, open_request_);
+  const auto summary = card_request_summary(open_request_);
   const bool send_ready = !core::trim(reply_input_.read(cx.app()).text()).empty();
 
   std::string title, tool, space_id;
@@ -578,13 +575,13 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   }
 
   // Error.
-  if (expanded && error_) {
+  if (expanded && error_text_) {
     card = std::move(card).child(ui::div()
                                      .id("notice-error")
                                      .mt(ui::rems(0.5f))
                                      .text_size(look.px(12))
                                      .text_color(ui::hsla(c.danger()))
-                                     .child(ui::text(*error_)));
+                                     .child(ui::text(*error_text_)));
   }
 
   return std::move(card)

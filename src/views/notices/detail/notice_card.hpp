@@ -96,9 +96,9 @@ class NoticeCard {
   std::uint64_t seq() const { return seq_; }
   bool needs_you() const { return needs_you_; }
   bool answered() const { return answered_; }
-  const std::optional<std::string>& error() const { return error_; }
+  const std::optional<std::string>& error_text() const { return error_text_; }
   const ui::View<ui::kit::InputState>& reply_input() const { return reply_input_; }
-  const std::optional<records::ChatPart>& pending_part() const { return pending_part_; }
+  const std::optional<records::ChatPart>& open_request() const { return open_request_; }
   const SwipeState& swipe() const { return swipe_; }
   bool pressed() const { return swipe_.pressed_at.has_value(); }
   bool reply_input_focused(const ui::Window& window, const ui::App& app) const;
@@ -115,16 +115,16 @@ class NoticeCard {
   void end_press(ui::Context<NoticeCard>& cx);
 
  private:
-  void fetch_pending_part(ui::Context<NoticeCard>& cx);
+  friend void look_up_open_request(NoticeCard& card, ui::Context<NoticeCard>& cx);
   void await_delivery(core::Result<void> result, ui::Context<NoticeCard>& cx);
   void fail_without_tab(ui::Context<NoticeCard>& cx);
 
-  std::optional<records::ChatPart> pending_part_;
+  std::optional<records::ChatPart> open_request_;
   std::string agent_id_;
   std::uint64_t seq_ = 0;
   bool needs_you_ = false;
   std::vector<ui::Subscription> subscriptions_;
-  std::optional<std::string> error_;
+  std::optional<std::string> error_text_;
   SwipeState swipe_;
   ui::View<sidebar::Sidebar> sidebar_;
   ui::WeakView<NoticeStack> stack_;
@@ -137,5 +137,10 @@ class NoticeCard {
   bool answered_ = false;
   ui::Task<> lookup_;
 };
+
+// What a chat agent that needs the user asks: its whole chat is fetched once in the background and
+// the last pending permission or question becomes the card's open request. A failed fetch leaves
+// the card without one and shows nothing; a card gone by then drops the answer.
+void look_up_open_request(NoticeCard& card, ui::Context<NoticeCard>& cx);
 
 }  // namespace views::notices
