@@ -1,6 +1,8 @@
 #include "state/written_files.hpp"
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <unordered_set>
 
 #include "core/unicode_case.hpp"
@@ -89,6 +91,54 @@ WrittenFiles group_paths(const std::vector<std::string>& paths, const std::optio
   std::ranges::stable_sort(out.groups, by_lower([](const FolderGroup& g) -> const std::string& { return g.display; }));
   for (auto& g : out.groups)
     std::ranges::stable_sort(g.files, by_lower([](const auto& f) -> const std::string& { return f.first; }));
+  return out;
+}
+
+namespace {
+
+// `path` relative to `root` when it lies under it.
+std::optional<std::string> path_below(std::string_view path, std::string_view root) {
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+  if (root.empty() || path.size() <= root.size() + 1) return std::nullopt;
+  if (!path.starts_with(root) || path[root.size()] != '/') return std::nullopt;
+  return std::string(path.substr(root.size() + 1));
+}
+
+}  // namespace
+
+std::string normalise_written_path(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
+                                 const std::optional<std::string>& second_root, const std::optional<std::string>& home) {
+  WrittenSplit out;
+  const std::string base = normalise_written_path(std::string(root));
+  std::set<std::string> seen;
+  std::map<std::string, std::vector<OutsideFile>> groups;
+  for (const auto& raw : paths) {
+    std::string path = normalise_written_path(raw);
+    if (path.empty() || !seen.insert(path).second) continue;
+    if (auto rel = path_below(path, base)) {
+      out.inside.emplace_back(std::move(*rel), path);
+      continue;
+    }
+    const auto slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    groups[folder].push_back({std::move(name), path});
+  }
+  const std::optional<std::string> second = second_root ? std::optional(normalise_written_path(*second_root)) : std::nullopt;
+  for (auto& [folder, files] : groups) {
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::string display = folder.empty() ? std::string(".") : display_path(folder, home);
+    if (second) {
+      if (auto rel = path_below(folder, *second)) display = *rel;
+    }
+    out.outside.push_back({folder, std::move(display), std::move(files)});
+  }
   return out;
 }
 

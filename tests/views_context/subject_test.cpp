@@ -3,6 +3,7 @@
 // the library's groups.
 #include <gtest/gtest.h>
 
+#include "state/written_files.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/context/window_panels.hpp"
 
@@ -188,7 +189,7 @@ TEST(ContextSubject, StatusAndRequestWording) {
 }
 
 TEST(ContextSubject, WrittenFilesSplitByTheAgentsFolder) {
-  const auto split = split_written_files(
+  const auto split = state::written_files::split_written_files(
       {"/w/src/a.cpp", "\\w\\src\\a.cpp", "/w/src/b/", "/etc/z.conf", "/etc/a.conf", "/home/u/.env", "/w/src/a.cpp"}, "/w",
       std::optional<std::string>("/home"));
   ASSERT_EQ(split.inside.size(), 2u);  // the backslash and trailing-slash forms count once
@@ -201,14 +202,14 @@ TEST(ContextSubject, WrittenFilesSplitByTheAgentsFolder) {
   EXPECT_EQ(split.outside[1].display, "u");  // relative to the second root
 
   // Outside the second root, folders under the host's home folder read from "~".
-  const auto homed = split_written_files({"/home/u/.env", "/home/u/notes/todo.md", "/home/uv/x", "/etc/z.conf"}, "/w",
+  const auto homed = state::written_files::split_written_files({"/home/u/.env", "/home/u/notes/todo.md", "/home/uv/x", "/etc/z.conf"}, "/w",
                                          std::nullopt, std::optional<std::string>("/home/u/"));
   std::vector<std::string> shown;
   for (const auto& g : homed.outside) shown.push_back(g.display);
   EXPECT_EQ(shown, (std::vector<std::string>{"/etc", "~", "~/notes", "/home/uv"}));
 
   // A folder that only begins like the root is outside it.
-  EXPECT_TRUE(split_written_files({"/work/x"}, "/w", std::nullopt).inside.empty());
+  EXPECT_TRUE(state::written_files::split_written_files({"/work/x"}, "/w", std::nullopt).inside.empty());
 }
 
 TEST(ContextSubject, FileTrees) {

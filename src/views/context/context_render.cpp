@@ -12,6 +12,7 @@
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/last_action/last_action.hpp"
 #include "state/page_prefs.hpp"
+#include "state/written_files.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/lists/lists.hpp"
 #include "views/model/relative_time/relative_time.hpp"
@@ -60,32 +61,6 @@ namespace views::context_panel {
 
 using context::ContextPanel;
 
-// A file of a written-files tree: the text its element id ends with, its path, and the open-file
-// request a click hands on (to the conversation that wrote it, else the subject's).
-struct WrittenFile {
-  std::string id_name;
-  std::string path;
-  ui::Handler<ui::ClickEvent> on_open;
-};
-// One entry of the flattened tree: a file (by its place in the tree's file list) or a folder.
-struct WrittenFileEntry {
-  std::string name;
-  std::size_t index = 0;
-  std::uint64_t depth = 0;
-};
-struct WrittenFolderEntry {
-  std::string name;
-  std::string path;
-  std::uint64_t depth = 0;
-  bool open = false;
-};
-using WrittenFileTreeEntry = std::variant<WrittenFileEntry, WrittenFolderEntry>;
-// What every row of one tree shares: its key (apart from another tree's rows with equal paths)
-// and its files.
-struct WrittenTree {
-  std::string key;
-  std::vector<WrittenFile> files;
-};
 
 // The panel's placeholder when there is nothing to show: the terminal icon over the text.
 ui::Div render_empty_message(ui::App& app, std::string_view text) {
@@ -102,8 +77,24 @@ ui::Div render_empty_message(ui::App& app, std::string_view text) {
       .child(ui::text(std::string(text)).whitespace_normal());
 }
 
-ui::AnyElement build_written_file_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
-                                      const ui::WeakView<ContextPanel>& weak, ui::App& app) {
+}  // namespace views::context_panel
+
+namespace views::context {
+
+ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAgentContext& subject,
+                                                                 std::optional<std::string> conversation_id,
+                                                                 std::string path, ui::Context<ContextPanel>& cx) {
+  if (!conversation_id) conversation_id = subject.conversation_id;
+  return [panel = cx.weak_view(), space = subject.space_id, conversation = std::move(conversation_id),
+          full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+    (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+      p.emit_open_file(context_panel_event::ShowFile{conversation, space, full}, pcx);
+    });
+  };
+}
+
+ui::AnyElement ContextPanel::render_written_tree_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
+                                                     const ui::WeakView<ContextPanel>& weak, ui::App& app) {
   const ui::Look look(app);
   auto style = [&](ui::Div row, std::uint64_t depth) {
     return std::move(row).pl(look.px(static_cast<float>(depth) * 12 + 8)).pr(ui::rems(0.5f)).rounded(look.px(6));
@@ -126,20 +117,98 @@ ui::AnyElement build_written_file_row(const WrittenFileTreeEntry& entry, const W
   return ui::with_text_tooltip(std::move(row), id + "-tip", file.path);
 }
 
-}  // namespace views::context_panel
-
-namespace views::context {
-
-ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAgentContext& subject,
-                                                                 std::optional<std::string> conversation_id,
-                                                                 std::string path, ui::Context<ContextPanel>& cx) {
-  if (!conversation_id) conversation_id = subject.conversation_id;
-  return [panel = cx.weak_view(), space = subject.space_id, conversation = std::move(conversation_id),
-          full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-    (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-      p.emit_open_file(context_panel_event::ShowFile{conversation, space, full}, pcx);
-    });
+ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, const std::vector<std::string>& paths,
+                                                  const FocusedAgentContext& subject,
+                                                  const std::map<std::string, std::string>& conversations,
+                                                  ui::Context<ContextPanel>& cx) const {
+  const ui::Look look(cx.app());
+  const auto px = [&](float v) { return look.px(v); };
+  auto split = state::written_files::split_written_files(paths, subject.written_root, second_root_, home_dir());
+  auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
+  // The library names its paths as the host wrote them, with either slash and sometimes a
+  // trailing one; the rows carry the split's cleaned paths, so the writers are looked up by the
+  // cleaned form too, or such a file would open with the subject's agent instead of its writer.
+  std::map<std::string, std::string> writer_of;
+  for (const auto& [path, conversation] : conversations) writer_of.insert_or_assign(state::written_files::normalise_written_path(path), conversation);
+  auto open_of = [&](const std::string& path) {
+    std::optional<std::string> conversation;
+    if (auto it = writer_of.find(path); it != writer_of.end()) conversation = it->second;
+    return ContextPanel::make_file_open_handler(subject, std::move(conversation), path, cx);
   };
+  // Both lists are flat runs of the file tree's 28 px rows; only the rows in sight are built, so
+  // an agent that wrote hundreds of files costs what the panel shows.
+  auto rows_list = [&](std::string id, WrittenTree tree,
+                       std::vector<WrittenFileTreeEntry> entries) {
+    const std::size_t count = entries.size();
+    auto shared = std::make_shared<const std::pair<WrittenTree, std::vector<WrittenFileTreeEntry>>>(
+        std::move(tree), std::move(entries));
+    return ui::uniform_list(std::move(id), count,
+                            [shared, weak = cx.weak_view()](
+                                ui::ItemRange range, ui::Window&, ui::App& app) {
+                              const auto& [tree, entries] = *shared;
+                              std::vector<ui::AnyElement> out;
+                              out.reserve(range.size());
+                              for (std::size_t i = range.start; i < range.end && i < entries.size(); ++i)
+                                out.push_back(ContextPanel::render_written_tree_row(entries[i], tree, weak, app));
+                              return out;
+                            })
+        .in_flow()
+        .h(px(28 * static_cast<float>(count)))
+        .mx(px(-8));
+  };
+  auto heading = [&](std::string text) {
+    return ui::div().text_size(px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::move(text)));
+  };
+  if (!split.inside.empty()) {
+    auto part = ui::div().flex_col().gap(px(8));
+    if (!split.outside.empty()) part = std::move(part).child(heading("In " + subject.place_name));
+    std::vector<std::string> relative;
+    std::map<std::string, std::string> full_of;
+    for (auto& [rel, full] : split.inside) {
+      relative.push_back(rel);
+      full_of.emplace(rel, full);
+    }
+    WrittenTree written{prefix + "-in", {}};
+    const std::string in_key = written.key + ":";
+    const auto tree = build_file_tree(relative);
+    // Folders are open until the user folds them.
+    const auto folded = views::order::lists::collect_prefixed_paths(collapsed_written_folders_, in_key);
+    state::codebase_tree::OpenSet open;
+    for (const auto& [folder, entry] : tree)
+      if (!folder.empty() && !folded.contains(folder)) open.insert(folder);
+    const auto rows = tree_rows(tree, open);
+    std::vector<WrittenFileTreeEntry> entries;
+    entries.reserve(rows.size());
+    for (const auto& row : rows) {
+      if (row.folder) {
+        entries.emplace_back(WrittenFolderEntry{row.name, row.path, row.depth, row.open});
+      } else {
+        auto it = full_of.find(row.path);
+        std::string full = it == full_of.end() ? row.path : it->second;
+        auto on_open = open_of(full);
+        entries.emplace_back(WrittenFileEntry{row.name, written.files.size(), row.depth});
+        written.files.push_back({row.path, std::move(full), std::move(on_open)});
+      }
+    }
+    result = std::move(result).child(std::move(part).child(rows_list(prefix + "-in-rows", std::move(written), std::move(entries))));
+  }
+  if (!split.outside.empty()) {
+    auto part = ui::div().flex_col().gap(px(8));
+    if (!split.inside.empty()) part = std::move(part).child(heading("Outside " + subject.place_name));
+    WrittenTree written{prefix + "-out", {}};
+    std::vector<WrittenFileTreeEntry> entries;
+    for (const auto& group : split.outside) {
+      const bool open = !collapsed_written_folders_.contains(written.key + ":" + group.folder);
+      entries.emplace_back(WrittenFolderEntry{group.display, group.folder, 0, open});
+      if (!open) continue;
+      for (const auto& f : group.files) {
+        entries.emplace_back(WrittenFileEntry{f.name, written.files.size(), 1});
+        written.files.push_back({f.path, f.path, open_of(f.path)});
+      }
+    }
+    result = std::move(result).child(std::move(part).child(rows_list(prefix + "-out-rows", std::move(written), std::move(entries))));
+  }
+  return result;
 }
 
 void ContextPanel::on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx) {
@@ -519,7 +588,7 @@ struct PanelRender {
         if (item->path) paths.push_back(rooted(*item->path));
       std::map<std::string, std::string> conversations;
       for (auto& [path, conversation] : map_path_conversations(g.items)) conversations.emplace(rooted(path), std::move(conversation));
-      return std::move(section).child(render_written_files("lib", paths, subject, conversations));
+      return std::move(section).child(p.render_written_files("lib", paths, subject, conversations, cx));
     }
     if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));
     return std::move(section).child(render_library_rows(g.items));
@@ -596,96 +665,6 @@ struct PanelRender {
 
   // ---- Written files
 
-  ui::AnyElement render_written_files(const std::string& prefix, const std::vector<std::string>& paths,
-                               const FocusedAgentContext& subject, const std::map<std::string, std::string>& conversations) {
-    auto split = split_written_files(paths, subject.written_root, p.second_root_, p.home_dir());
-    auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
-    // The library names its paths as the host wrote them, with either slash and sometimes a
-    // trailing one; the rows carry the split's cleaned paths, so the writers are looked up by the
-    // cleaned form too, or such a file would open with the subject's agent instead of its writer.
-    std::map<std::string, std::string> writer_of;
-    for (const auto& [path, conversation] : conversations) writer_of.insert_or_assign(normalise_written_path(path), conversation);
-    auto open_of = [&](const std::string& path) {
-      std::optional<std::string> conversation;
-      if (auto it = writer_of.find(path); it != writer_of.end()) conversation = it->second;
-      return ContextPanel::make_file_open_handler(subject, std::move(conversation), path, cx);
-    };
-    // Both lists are flat runs of the file tree's 28 px rows; only the rows in sight are built, so
-    // an agent that wrote hundreds of files costs what the panel shows.
-    auto rows_list = [&](std::string id, context_panel::WrittenTree tree,
-                         std::vector<context_panel::WrittenFileTreeEntry> entries) {
-      const std::size_t count = entries.size();
-      auto shared = std::make_shared<const std::pair<context_panel::WrittenTree, std::vector<context_panel::WrittenFileTreeEntry>>>(
-          std::move(tree), std::move(entries));
-      return ui::uniform_list(std::move(id), count,
-                              [shared, weak = cx.weak_view()](
-                                  ui::ItemRange range, ui::Window&, ui::App& app) {
-                                const auto& [tree, entries] = *shared;
-                                std::vector<ui::AnyElement> out;
-                                out.reserve(range.size());
-                                for (std::size_t i = range.start; i < range.end && i < entries.size(); ++i)
-                                  out.push_back(context_panel::build_written_file_row(entries[i], tree, weak, app));
-                                return out;
-                              })
-          .in_flow()
-          .h(px(28 * static_cast<float>(count)))
-          .mx(px(-8));
-    };
-    auto heading = [&](std::string text) {
-      return ui::div().text_size(px(12)).text_color(hsla(c().fg_faint())).child(ui::text(std::move(text)));
-    };
-    if (!split.inside.empty()) {
-      auto part = ui::div().flex_col().gap(px(8));
-      if (!split.outside.empty()) part = std::move(part).child(heading("In " + subject.place_name));
-      std::vector<std::string> relative;
-      std::map<std::string, std::string> full_of;
-      for (auto& [rel, full] : split.inside) {
-        relative.push_back(rel);
-        full_of.emplace(rel, full);
-      }
-      context_panel::WrittenTree written{prefix + "-in", {}};
-      const std::string in_key = written.key + ":";
-      const auto tree = build_file_tree(relative);
-      // Folders are open until the user folds them.
-      const auto folded = views::order::lists::collect_prefixed_paths(p.collapsed_written_folders_, in_key);
-      state::codebase_tree::OpenSet open;
-      for (const auto& [folder, entry] : tree)
-        if (!folder.empty() && !folded.contains(folder)) open.insert(folder);
-      const auto rows = tree_rows(tree, open);
-      std::vector<context_panel::WrittenFileTreeEntry> entries;
-      entries.reserve(rows.size());
-      for (const auto& row : rows) {
-        if (row.folder) {
-          entries.emplace_back(context_panel::WrittenFolderEntry{row.name, row.path, row.depth, row.open});
-        } else {
-          auto it = full_of.find(row.path);
-          std::string full = it == full_of.end() ? row.path : it->second;
-          auto on_open = open_of(full);
-          entries.emplace_back(context_panel::WrittenFileEntry{row.name, written.files.size(), row.depth});
-          written.files.push_back({row.path, std::move(full), std::move(on_open)});
-        }
-      }
-      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-in-rows", std::move(written), std::move(entries))));
-    }
-    if (!split.outside.empty()) {
-      auto part = ui::div().flex_col().gap(px(8));
-      if (!split.inside.empty()) part = std::move(part).child(heading("Outside " + subject.place_name));
-      context_panel::WrittenTree written{prefix + "-out", {}};
-      std::vector<context_panel::WrittenFileTreeEntry> entries;
-      for (const auto& group : split.outside) {
-        const bool open = !p.collapsed_written_folders_.contains(written.key + ":" + group.folder);
-        entries.emplace_back(context_panel::WrittenFolderEntry{group.display, group.folder, 0, open});
-        if (!open) continue;
-        for (const auto& f : group.files) {
-          entries.emplace_back(context_panel::WrittenFileEntry{f.name, written.files.size(), 1});
-          written.files.push_back({f.path, f.path, open_of(f.path)});
-        }
-      }
-      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-out-rows", std::move(written), std::move(entries))));
-    }
-    return result;
-  }
-
   // ---- Agent details
 
   std::vector<ui::AnyElement> render_agent_details(const FocusedAgentContext& s) {
@@ -721,7 +700,7 @@ struct PanelRender {
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
             panel.toggle_detail_section(DetailsSection::files_written, pcx);
           }));
-      if (open) section = std::move(section).child(render_written_files("written", s.files_written, s, {}));
+      if (open) section = std::move(section).child(p.render_written_files("written", s.files_written, s, {}, cx));
       parts.push_back(std::move(section));
     }
     return parts;

@@ -134,6 +134,33 @@ struct PanelHooks {
   std::function<void(const OpenItemEvent&, ui::App&)> open_item;
 };
 
+// A file of a written-files tree: the text its element id ends with, its path, and the open-file
+// request a click hands on (to the conversation that wrote it, else the subject's).
+struct WrittenFile {
+  std::string id_name;
+  std::string path;
+  ui::Handler<ui::ClickEvent> on_open;
+};
+// One entry of the flattened tree: a file (by its place in the tree's file list) or a folder.
+struct WrittenFileEntry {
+  std::string name;
+  std::size_t index = 0;
+  std::uint64_t depth = 0;
+};
+struct WrittenFolderEntry {
+  std::string name;
+  std::string path;
+  std::uint64_t depth = 0;
+  bool open = false;
+};
+using WrittenFileTreeEntry = std::variant<WrittenFileEntry, WrittenFolderEntry>;
+// What every row of one tree shares: its key (apart from another tree's rows with equal paths)
+// and its files.
+struct WrittenTree {
+  std::string key;
+  std::vector<WrittenFile> files;
+};
+
 class ContextPanel {
  public:
   static constexpr std::string_view kTypeName = "ContextPanel";
@@ -209,6 +236,18 @@ class ContextPanel {
   void on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx);
   // The click of a written file's row: the file opens in the subject's space with the agent that
   // wrote it, else the subject's, as captured when the row was built.
+  // The written files of an agent as the details and the library list them: the paths under the
+  // subject's `written_root` as a folder tree, the others by folder, each part headed with the
+  // subject's place when both show; `prefix` keeps each list's folds and element ids apart, and
+  // `conversations` names the writer of a path (else the subject's conversation opens it).
+  ui::AnyElement render_written_files(const std::string& prefix, const std::vector<std::string>& paths,
+                                      const FocusedAgentContext& subject,
+                                      const std::map<std::string, std::string>& conversations,
+                                      ui::Context<ContextPanel>& cx) const;
+  // One row of a written-files tree: a folder ("written-folder-<key>") folds on a click, a file
+  // ("written-file-<key>:<path>") opens; indented 12 × depth + 8.
+  static ui::AnyElement render_written_tree_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
+                                                const ui::WeakView<ContextPanel>& weak, ui::App& app);
   static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedAgentContext& subject,
                                                             std::optional<std::string> conversation_id,
                                                             std::string path, ui::Context<ContextPanel>& cx);

@@ -21,13 +21,6 @@ std::optional<records::WaitingKind> queue_of(const std::optional<records::AgentW
   return waiting->kind;
 }
 
-// `path` relative to `root` when it lies under it.
-std::optional<std::string> relative_to(std::string_view path, std::string_view root) {
-  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
-  if (root.empty() || path.size() <= root.size() + 1) return std::nullopt;
-  if (!path.starts_with(root) || path[root.size()] != '/') return std::nullopt;
-  return std::string(path.substr(root.size() + 1));
-}
 
 }  // namespace
 
@@ -188,42 +181,6 @@ std::string pull_request_label(const std::vector<records::PullRequestBadge>& bad
   if (gitlab == 0) return one ? "PR" : "PRs";
   if (gitlab == badges.size()) return one ? "MR" : "MRs";
   return one ? "PR/MR" : "PRs/MRs";
-}
-
-std::string normalise_written_path(std::string path) {
-  std::replace(path.begin(), path.end(), '\\', '/');
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
-                                 const std::optional<std::string>& second_root, const std::optional<std::string>& home) {
-  WrittenSplit out;
-  const std::string base = normalise_written_path(std::string(root));
-  std::set<std::string> seen;
-  std::map<std::string, std::vector<OutsideFile>> groups;
-  for (const auto& raw : paths) {
-    std::string path = normalise_written_path(raw);
-    if (path.empty() || !seen.insert(path).second) continue;
-    if (auto rel = relative_to(path, base)) {
-      out.inside.emplace_back(std::move(*rel), path);
-      continue;
-    }
-    const auto slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    groups[folder].push_back({std::move(name), path});
-  }
-  const std::optional<std::string> second = second_root ? std::optional(normalise_written_path(*second_root)) : std::nullopt;
-  for (auto& [folder, files] : groups) {
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    std::string display = folder.empty() ? std::string(".") : state::written_files::display_path(folder, home);
-    if (second) {
-      if (auto rel = relative_to(folder, *second)) display = *rel;
-    }
-    out.outside.push_back({folder, std::move(display), std::move(files)});
-  }
-  return out;
 }
 
 FileTree build_file_tree(const std::vector<std::string>& paths) { return state::codebase_tree::build_folder_map(paths); }

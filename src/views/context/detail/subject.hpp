@@ -127,32 +127,6 @@ std::string pull_request_label(const std::vector<records::PullRequestBadge>& bad
 
 // ---- Written files ----
 
-struct OutsideFile {
-  std::string name;
-  std::string path;
-  bool operator==(const OutsideFile&) const = default;
-};
-struct OutsideGroup {
-  std::string folder;
-  std::string display;
-  std::vector<OutsideFile> files;
-  bool operator==(const OutsideGroup&) const = default;
-};
-struct WrittenSplit {
-  // (relative path, full path) of the files under the root, in input order.
-  std::vector<std::pair<std::string, std::string>> inside;
-  std::vector<OutsideGroup> outside;
-};
-// A written path as the lists compare it: backslashes become "/" and trailing "/" go.
-std::string normalise_written_path(std::string path);
-// Backslashes become "/", trailing "/" go, repeats are dropped; files under `root` keep their
-// relative path; the others are grouped by folder (ordered by folder, files by name), each
-// group's display name relative to `second_root` when it lies under it, else with the host's
-// `home` folder shown as "~".
-WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
-                                 const std::optional<std::string>& second_root,
-                                 const std::optional<std::string>& home = std::nullopt);
-
 // ---- File trees (the written files' tree and the space's codebase) ----
 
 struct FileRow {
