@@ -351,7 +351,7 @@ struct PanelRender {
       if (!p.subject_ || !p.subject_->conversation_id)
         body = std::move(body).child(context_panel::render_empty_message(cx.app(), "No agent in this pane."));
       else
-        for (auto& block : render_agent_details(*p.subject_)) body = std::move(body).child(std::move(block));
+        for (auto& block : p.render_agent_details(*p.subject_, window, cx)) body = std::move(body).child(std::move(block));
       return std::move(root).child(std::move(body));
     }
 
@@ -397,7 +397,7 @@ struct PanelRender {
     else if (shown == ContextView::Codebase)
       body = std::move(body).child(codebase_view(p.subject_->space_id));
     else
-      body = std::move(body).child(render_library(*p.subject_));
+      body = std::move(body).child(p.render_library(*p.subject_, window, cx));
     return with_menu(std::move(root).child(std::move(body)));
   }
 
@@ -500,7 +500,7 @@ struct PanelRender {
 
   // ---- Library
 
-  ui::AnyElement render_library(const FocusedAgentContext& subject) {
+  ui::AnyElement library_view(const FocusedAgentContext& subject) {
     const bool studio = studio_mode();
     auto launcher = ui::render_link_button(
         cx.app(), "library-search", "search", "Search the library",
@@ -591,11 +591,11 @@ struct PanelRender {
       return std::move(section).child(p.render_written_files("lib", paths, subject, conversations, cx));
     }
     if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));
-    return std::move(section).child(render_library_rows(g.items));
+    return std::move(section).child(p.render_library_rows(g.items, window, cx));
   }
 
   // The rows of a group that is neither pictures nor files, in the group's order.
-  ui::AnyElement render_library_rows(const std::vector<const records::LibraryItem*>& items) {
+  ui::AnyElement library_rows(const std::vector<const records::LibraryItem*>& items) {
     auto rows = ui::div().flex_col().mx(px(-8));
     for (const auto* item : items) rows = std::move(rows).child(library_row(*item));
     return rows;
@@ -667,7 +667,7 @@ struct PanelRender {
 
   // ---- Agent details
 
-  std::vector<ui::AnyElement> render_agent_details(const FocusedAgentContext& s) {
+  std::vector<ui::AnyElement> agent_details(const FocusedAgentContext& s) {
     std::vector<ui::AnyElement> parts;
     parts.push_back(facts_grid(s));
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
@@ -773,7 +773,7 @@ struct PanelRender {
   }
 
   ui::AnyElement last_action_block(const FocusedAgentContext& s) {
-    auto card = render_command_card(s);
+    auto card = p.render_command_card(s, window, cx);
     auto header = ui::div()
                       .flex_row()
                       .h(px(24))
@@ -814,7 +814,7 @@ struct PanelRender {
         .child(ui::div().flex_col().gap(px(10)).child(std::move(body)));
   }
 
-  std::optional<ui::AnyElement> render_command_card(const FocusedAgentContext& s) {
+  std::optional<ui::AnyElement> command_card(const FocusedAgentContext& s) {
     namespace vc = state::vasdel_command;
     auto action = vc::describe_agent_command(s.last_action, s.command);
     if (!action) return std::nullopt;
@@ -1078,6 +1078,26 @@ struct PanelRender {
         .child(std::move(text).child(ui::text(step.text).whitespace_normal()));
   }
 };
+
+std::vector<ui::AnyElement> ContextPanel::render_agent_details(const FocusedAgentContext& subject, ui::Window& window,
+                                                               ui::Context<ContextPanel>& cx) {
+  return PanelRender(*this, window, cx).agent_details(subject);
+}
+
+std::optional<ui::AnyElement> ContextPanel::render_command_card(const FocusedAgentContext& subject, ui::Window& window,
+                                                                ui::Context<ContextPanel>& cx) {
+  return PanelRender(*this, window, cx).command_card(subject);
+}
+
+ui::AnyElement ContextPanel::render_library(const FocusedAgentContext& subject, ui::Window& window,
+                                            ui::Context<ContextPanel>& cx) {
+  return PanelRender(*this, window, cx).library_view(subject);
+}
+
+ui::AnyElement ContextPanel::render_library_rows(const std::vector<const records::LibraryItem*>& items, ui::Window& window,
+                                                 ui::Context<ContextPanel>& cx) {
+  return PanelRender(*this, window, cx).library_rows(items);
+}
 
 ui::Div ContextPanel::render_caption(ui::App& app, std::string text) {
   const ui::Look look(app);

@@ -246,6 +246,19 @@ class ContextPanel {
                                       ui::Context<ContextPanel>& cx) const;
   // One row of a written-files tree: a folder ("written-folder-<key>") folds on a click, a file
   // ("written-file-<key>:<path>") opens; indented 12 × depth + 8.
+  // The agent details: the facts grid, then the sections the subject has (summary, steps, the
+  // command card, written files, pull requests, the last action), each a block of the details
+  // column.
+  std::vector<ui::AnyElement> render_agent_details(const FocusedAgentContext& subject, ui::Window& window,
+                                                   ui::Context<ContextPanel>& cx);
+  // The card of the agent's last command when it is one of the program's own; none otherwise.
+  std::optional<ui::AnyElement> render_command_card(const FocusedAgentContext& subject, ui::Window& window,
+                                                    ui::Context<ContextPanel>& cx);
+  // The Library view of the subject: the search launcher and scope pill, then its items by kind.
+  ui::AnyElement render_library(const FocusedAgentContext& subject, ui::Window& window, ui::Context<ContextPanel>& cx);
+  // One row per item of a library group, in order.
+  ui::AnyElement render_library_rows(const std::vector<const records::LibraryItem*>& items, ui::Window& window,
+                                     ui::Context<ContextPanel>& cx);
   static ui::AnyElement render_written_tree_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
                                                 const ui::WeakView<ContextPanel>& weak, ui::App& app);
   static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedAgentContext& subject,
