@@ -48,7 +48,7 @@ TEST(ConversationPane, TheConversationsOwnTabAndItsPaneElseTheTabsFirstPane) {
     conversation.id = c.conversation;
     conversation.archived = c.archived;
     if (c.tab) conversation.tab = records::ConversationTab{*c.tab, 1, "", records::LabelSource::Number, 0};
-    const auto found = state::find_conversation_tab_and_pane(tabs, conversation);
+    const auto found = views::sidebar::find_conversation_tab_and_pane(tabs, conversation);
     ASSERT_EQ(found.has_value(), c.want.has_value()) << c.what;
     if (found) {
       EXPECT_EQ((std::pair{found->first.id, found->second.id}), *c.want) << c.what;

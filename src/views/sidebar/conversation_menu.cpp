@@ -25,7 +25,7 @@ std::optional<std::pair<records::TabSummary, records::PaneSummary>> pane_of(cons
   std::vector<const records::TabSummary*> tabs;
   tabs.reserve(listed.size());
   for (const auto& tab : listed) tabs.push_back(&tab);
-  return state::find_conversation_tab_and_pane(tabs, conversation);
+  return views::sidebar::find_conversation_tab_and_pane(tabs, conversation);
 }
 
 }  // namespace

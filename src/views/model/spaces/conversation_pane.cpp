@@ -1,6 +1,6 @@
 #include "views/model/spaces/conversation_pane.hpp"
 
-namespace state {
+namespace views::sidebar {
 
 std::optional<std::pair<records::TabSummary, records::PaneSummary>> find_conversation_tab_and_pane(
     const std::vector<const records::TabSummary*>& tabs, const records::ConversationSummary& conversation) {
@@ -15,4 +15,4 @@ std::optional<std::pair<records::TabSummary, records::PaneSummary>> find_convers
   return std::nullopt;
 }
 
-}  // namespace state
+}  // namespace views::sidebar

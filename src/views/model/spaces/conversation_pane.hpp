@@ -7,7 +7,7 @@
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 
-namespace state {
+namespace views::sidebar {
 
 // The tab a conversation runs in and the pane that shows it, among the listed tabs: the first tab
 // with the conversation's tab id, and in it the pane that carries the conversation, else the
@@ -16,4 +16,4 @@ namespace state {
 std::optional<std::pair<records::TabSummary, records::PaneSummary>> find_conversation_tab_and_pane(
     const std::vector<const records::TabSummary*>& tabs, const records::ConversationSummary& conversation);
 
-}  // namespace state
+}  // namespace views::sidebar
