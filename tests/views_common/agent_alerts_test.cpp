@@ -14,14 +14,14 @@ constexpr auto kIdle = records::AgentActivity::Idle;
 constexpr auto kWorking = records::AgentActivity::Working;
 constexpr auto kBlocked = records::AgentActivity::Blocked;
 
-AgentSnapshotEntry agent(std::optional<std::int64_t> activity, bool waiting, records::AgentActivity status) {
+AttentionEntry agent(std::optional<std::int64_t> activity, bool waiting, records::AgentActivity status) {
   return {"api", activity, waiting, status};
 }
 
 TEST(AgentAlerts, ChangesBetweenTwoChecks) {
   struct Case {
     const char* what;
-    AgentSnapshotEntry before, now;
+    AttentionEntry before, now;
     std::optional<SoundEvent> alert;
   };
   const Case cases[] = {
@@ -37,7 +37,7 @@ TEST(AgentAlerts, ChangesBetweenTwoChecks) {
       {"starts asking for the user", agent(5, false, kWorking), agent(5, false, kBlocked), SoundEvent::NeedsYou},
   };
   for (const auto& c : cases) {
-    const std::vector<AgentSnapshotEntry> previous = {{"web", 0, false, kWorking}, c.before};
+    const std::vector<AttentionEntry> previous = {{"web", 0, false, kWorking}, c.before};
     const auto got = agent_alert_for(c.now, previous);
     ASSERT_EQ(got.has_value(), c.alert.has_value()) << c.what;
     if (got) {
@@ -45,7 +45,7 @@ TEST(AgentAlerts, ChangesBetweenTwoChecks) {
     }
   }
   // An agent the previous check did not see, or saw under another name's bytes, gives nothing.
-  EXPECT_FALSE(agent_alert_for({"API", 9, true, kBlocked}, std::vector<AgentSnapshotEntry>{agent(0, false, kIdle)}));
+  EXPECT_FALSE(agent_alert_for({"API", 9, true, kBlocked}, std::vector<AttentionEntry>{agent(0, false, kIdle)}));
   EXPECT_FALSE(agent_alert_for(agent(9, true, kBlocked), {}));
 }
 
@@ -114,10 +114,10 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
   const std::vector<records::ConversationSummary> conversations{lost, done};
   const std::vector<records::ShellAgent> shells{shell};
   EXPECT_EQ(build_status_snapshot(conversations, shells),
-            (std::vector<AgentSnapshotEntry>{{"c-lost", std::nullopt, true, kWorking}, {"c-done", 42, false, kIdle},
+            (std::vector<AttentionEntry>{{"c-lost", std::nullopt, true, kWorking}, {"c-done", 42, false, kIdle},
                                              {"p-1", std::nullopt, false, kBlocked}}));
 
-  const std::vector<AgentSnapshotEntry> before{{"c-done", 40, false, kIdle}, {"p-1", std::nullopt, false, kWorking},
+  const std::vector<AttentionEntry> before{{"c-done", 40, false, kIdle}, {"p-1", std::nullopt, false, kWorking},
                                                {"c-lost", std::nullopt, false, kWorking}};
   const auto now = build_status_snapshot(conversations, shells);
   EXPECT_TRUE(agent_alerts_since(now, std::nullopt, {}).empty());
@@ -127,7 +127,7 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
   EXPECT_EQ(agent_alerts_since(now, before, {"c-lost", "p-1"}),
             (std::vector<AgentAlert>{{"c-done", SoundEvent::Finished}}));
   // Of two previous entries with one name, the first is the one compared.
-  std::vector<AgentSnapshotEntry> twice = before;
+  std::vector<AttentionEntry> twice = before;
   twice.insert(twice.begin(), {"c-done", 42, false, kIdle});
   EXPECT_EQ(agent_alerts_since(now, twice, {"c-lost", "p-1"}), std::vector<AgentAlert>{});
 

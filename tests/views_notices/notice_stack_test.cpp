@@ -727,7 +727,7 @@ TEST_F(Notices, AnAgentThatFinishesSoundsOnceAndAMutedOneNever) {
   sounds.last_played.reset();
   set_activity("c-term", "working");
   ASSERT_TRUE(activity_is("c-term", records::AgentActivity::Working));
-  views::notifications::Notifications::ensure_global(h.app()).muted_agents = {"c-chat"};
+  views::notifications::Notifications::set_agent_muted(h.app(), "c-chat", true);
   set_activity("c-chat", "idle");
   ASSERT_TRUE(activity_is("c-chat", records::AgentActivity::Idle));
   EXPECT_FALSE(sounds.last_played.has_value());

@@ -427,8 +427,7 @@ void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   alert_conversations_ = conversations;
   alert_shell_agents_ = shell_agents;
   auto current = sounds::build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
-  const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_,
-                                                 notifications::Notifications::ensure_global(cx.app()).muted_agents);
+  const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_, session_.muted_agents);
   alert_snapshot_ = std::move(current);
   if (alerts.empty()) return;
   sounds::AlertWindowState state;

@@ -556,7 +556,7 @@ class VasdelApp {
   std::vector<notifications::PullWatch> pull_watches_;
   std::weak_ptr<const std::vector<records::PullRequestGroup>> watched_pull_groups_;
   // The agents as the previous alert sound pass saw them; none before the first pass.
-  std::optional<std::vector<sounds::AgentSnapshotEntry>> alert_snapshot_;
+  std::optional<std::vector<sounds::AttentionEntry>> alert_snapshot_;
   // The lists the snapshot was taken of: the sidebar notifies on every hover and selection, and
   // lists that did not change sound nothing, though with a hundred thousand agents comparing them
   // takes a frame's time.

@@ -8,10 +8,10 @@
 
 namespace views::sounds {
 
-std::optional<AgentAlert> agent_alert_for(const AgentSnapshotEntry& entry,
-                                          std::span<const AgentSnapshotEntry> previous) {
+std::optional<AgentAlert> agent_alert_for(const AttentionEntry& entry,
+                                          std::span<const AttentionEntry> previous) {
   const auto before = std::find_if(previous.begin(), previous.end(),
-                                   [&](const AgentSnapshotEntry& p) { return p.name == entry.name; });
+                                   [&](const AttentionEntry& p) { return p.name == entry.name; });
   if (before == previous.end()) return std::nullopt;
   const auto alert = [&](SoundEvent kind) { return std::optional<AgentAlert>(AgentAlert{entry.name, kind}); };
   if (entry.waiting && !before->waiting) return alert(SoundEvent::NeedsYou);
@@ -40,9 +40,9 @@ bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& win
   return true;
 }
 
-std::vector<AgentSnapshotEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
+std::vector<AttentionEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
                                                std::span<const records::ShellAgent> shell_agents) {
-  std::vector<AgentSnapshotEntry> out;
+  std::vector<AttentionEntry> out;
   out.reserve(conversations.size() + shell_agents.size());
   for (const auto& c : conversations)
     out.push_back({c.id, c.finished_at, c.lost_at.has_value(), c.activity});
@@ -50,14 +50,14 @@ std::vector<AgentSnapshotEntry> build_status_snapshot(std::span<const records::C
   return out;
 }
 
-std::vector<AgentAlert> agent_alerts_since(std::span<const AgentSnapshotEntry> current,
-                                           const std::optional<std::vector<AgentSnapshotEntry>>& previous,
-                                           const std::set<std::string>& muted) {
+std::vector<AgentAlert> agent_alerts_since(std::span<const AttentionEntry> current,
+                                           const std::optional<std::vector<AttentionEntry>>& previous,
+                                           const std::unordered_set<std::string>& muted) {
   std::vector<AgentAlert> out;
   if (!previous) return out;
   // The first previous entry of each name, found once: a pass runs after every sidebar change and
   // stays linear in the number of agents.
-  std::unordered_map<std::string_view, const AgentSnapshotEntry*> first;
+  std::unordered_map<std::string_view, const AttentionEntry*> first;
   first.reserve(previous->size());
   for (const auto& p : *previous) first.try_emplace(p.name, &p);
   for (const auto& entry : current) {

@@ -5,6 +5,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/clock.hpp"
@@ -17,12 +18,12 @@
 namespace views::sounds {
 
 // An agent as one check saw it.
-struct AgentSnapshotEntry {
+struct AttentionEntry {
   std::string name;                      // the conversation's id, a shell agent's pane id
   std::optional<std::int64_t> activity;  // when its last turn finished, Unix ms
   bool waiting = false;                  // lost: it needs the user to bring it back
   records::AgentActivity status = records::AgentActivity::Idle;
-  bool operator==(const AgentSnapshotEntry&) const = default;
+  bool operator==(const AttentionEntry&) const = default;
 };
 
 using records::SoundEvent;
@@ -42,8 +43,8 @@ struct AlertWindowState {
 // The alert an agent's change since the previous check calls for: none for an agent not seen
 // before; needs-you when it starts waiting; for an unchanged idle status, finished when its
 // activity moved on; for a changed status, finished on idle, none on working, else needs-you.
-std::optional<AgentAlert> agent_alert_for(const AgentSnapshotEntry& entry,
-                                          std::span<const AgentSnapshotEntry> previous);
+std::optional<AgentAlert> agent_alert_for(const AttentionEntry& entry,
+                                          std::span<const AttentionEntry> previous);
 
 // Mute, the alert's own switch, quiet hours (start included, end excluded, across midnight when
 // start is later; equal or unreadable times hold nothing back), then the "when" setting.
@@ -51,14 +52,14 @@ bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& win
 
 // One check's entries: the conversations in list order, then the shell agents (which never
 // finish a turn nor get lost; their activity alone tells).
-std::vector<AgentSnapshotEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
+std::vector<AttentionEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
                                                std::span<const records::ShellAgent> shell_agents);
 
 // The alerts of the current entries against the previous check, in entry order, less those of
 // agents the user muted. Without a previous check there are none: the first check only records.
-std::vector<AgentAlert> agent_alerts_since(std::span<const AgentSnapshotEntry> current,
-                                           const std::optional<std::vector<AgentSnapshotEntry>>& previous,
-                                           const std::set<std::string>& muted);
+std::vector<AgentAlert> agent_alerts_since(std::span<const AttentionEntry> current,
+                                           const std::optional<std::vector<AttentionEntry>>& previous,
+                                           const std::unordered_set<std::string>& muted);
 
 // The one sound a check plays: none when no alert passes the settings or the last sound is under
 // 2 s old; needs-you when any passing alert needs the user, else finished.

@@ -47,10 +47,14 @@ std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& s
   return sounds.prefs.alert_sound_bytes(event == SoundEvent::NeedsYou, sounds.custom_sound_dir);
 }
 
+void queue_alert_sound(std::shared_ptr<const std::vector<std::uint8_t>> bytes, float volume) {
+  ui::sound::play_alert(std::move(bytes), volume);
+}
+
 void preview_sound(ui::App& app, SoundEvent event) {
   const auto& s = Sounds::ensure_global(app);
   const auto& setting = records::alert_setting(s.prefs, event);
-  ui::sound::play_alert(sound_bytes_for(s, event), setting.volume);
+  queue_alert_sound(sound_bytes_for(s, event), setting.volume);
 }
 
 void Sounds::set_alert_on(ui::App& app, SoundEvent event, bool on) {
@@ -87,7 +91,7 @@ void request_alert(ui::App& app, const AlertWindowState& window, std::span<const
   if (!kind) return;
   s.last_played = now;
   auto bytes = sound_bytes_for(s, *kind);
-  ui::sound::play_alert(std::move(bytes), records::alert_setting(s.prefs, *kind).volume);
+  queue_alert_sound(std::move(bytes), records::alert_setting(s.prefs, *kind).volume);
 }
 
 int local_minute_now() {

@@ -54,6 +54,9 @@ struct Sounds {
 // The audio the event plays: its custom file when chosen and readable, else its built-in sound
 // (the event's default one for a custom choice without a usable file).
 std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& sounds, SoundEvent event);
+// Hands a sound and its volume to the alert player thread ("alert-sounds", started on first use)
+// and returns at once: what goes wrong while playing stays with the player.
+void queue_alert_sound(std::shared_ptr<const std::vector<std::uint8_t>> bytes, float volume);
 // Plays the event's sound at its stored volume, whatever the mute, quiet hours and "when" say.
 void preview_sound(ui::App& app, SoundEvent event);
 

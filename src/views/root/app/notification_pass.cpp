@@ -124,7 +124,7 @@ void VasdelApp::apply_notice_pass(notifications::DetectResult result, const stat
   if (!result.events.empty()) {
     notifications::RouteContext context;
     context.window_active = window_active_;
-    context.muted = n.muted_agents;
+    context.muted = std::set<std::string>(session_.muted_agents.begin(), session_.muted_agents.end());
     const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
     context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, sounds::local_minute_now());
     collect_on_screen_agents(context.on_screen, sidebar);
