@@ -388,6 +388,8 @@ TEST_F(Notices, AChatPermissionIsLookedUpAndAllowedThroughTheChat) {
   ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
 }
 
+// While the window is in the background a question comes as a system notification: a plain click on it
+// opens its agent, its Deny button answers the agent, and it is withdrawn once the agent works again.
 TEST_F(Notices, WhileTheWindowIsInactiveANotificationComesAndItsDenyAnswers) {
   window.set_active(false);
   post("/api/test/agents/c-term/wait", R"({"kind":"permission","summary":"Run it"})");
@@ -400,8 +402,16 @@ TEST_F(Notices, WhileTheWindowIsInactiveANotificationComesAndItsDenyAnswers) {
   EXPECT_EQ(shown.body, "Run it");
   EXPECT_EQ(shown.actions.size(), 2u);
   EXPECT_TRUE(stack().entries().empty());  // no card
-  notifier->activate({shown.tag, "Deny"});  // not a button id: a plain click
+  // Not a button id: a plain click, which opens the agent's space with it and leaves no tag behind.
+  notifier->activate({shown.tag, "Deny"});
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& r = root.read(h.app());
+    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+                                                          : std::nullopt;
+    return wb && wb->read(h.app()).space().id == "web";
+  }));
   EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).activated_tag, std::nullopt);
+  EXPECT_EQ(h.requests_to("POST /api/conversations/c-term/chat/answers"), 0u);
   notifier->activate({shown.tag, "deny"});
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-term/chat/answers") == 1; }));
   // Once the agent works again the notification is withdrawn.

@@ -78,8 +78,11 @@ bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,
     });
     return true;
   }
-  if (found) n.activated_tag = tag;
-  else n.activated_tag.reset();
+  // Through the app's update, so that the root view's observer opens the clicked agent.
+  app.update_global<Notifications>([&](Notifications& g, ui::App&) {
+    if (found) g.activated_tag = tag;
+    else g.activated_tag.reset();
+  });
   return false;
 }
 

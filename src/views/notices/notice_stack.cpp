@@ -111,19 +111,10 @@ NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client
     : sidebar_(std::move(sidebar)), client_(std::move(client)), window_(window.handle()) {
   auto& n = Notifications::ensure_global(cx.app());
   n.connection = client_;
-  // A click on a system notification brings this window forward and opens the agent it names.
-  notifications::install_activation_handler(
-      cx.app(), [handle = window.handle(), sidebar = sidebar_, stack = cx.weak_view()](ui::App& app) {
-        app.activate_window(handle);
-        auto& n = Notifications::ensure_global(app);
-        const auto tag = std::exchange(n.activated_tag, std::nullopt);
-        if (!tag) return;
-        auto it = n.pending.find(*tag);
-        if (it == n.pending.end() || !it->second.conversation_id) return;
-        SpaceOpener opener;
-        (void)stack.update(app, [&](NoticeStack& s, ui::Context<NoticeStack>&) { opener = s.space_opener(); });
-        (void)open_card_agent(find_card_agent(sidebar.read(app), *it->second.conversation_id), sidebar, opener, app);
-      });
+  // A click on a system notification brings this window forward; the root view, told of the
+  // clicked tag through the notification state, opens the agent it names.
+  notifications::install_activation_handler(cx.app(),
+                                            [handle = window.handle()](ui::App& app) { app.activate_window(handle); });
   prefs_observer_ = cx.app().observe_global<Notifications>([weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](NoticeStack&, ui::Context<NoticeStack>& scx) { scx.notify(); });
   });

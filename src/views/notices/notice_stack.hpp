@@ -109,7 +109,6 @@ class NoticeStack {
   // those shown: the root view's list of them.
   using DismissalKeeper = std::function<void(const std::string& agent_id, std::uint64_t seq, ui::App& app)>;
   void set_dismissal_keeper(DismissalKeeper keeper) { dismissal_keeper_ = std::move(keeper); }
-  const SpaceOpener& space_opener() const { return space_opener_; }
 
   const std::vector<NoticeEntry>& entries() const { return entries_; }
   std::size_t live_count() const;

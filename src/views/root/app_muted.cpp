@@ -1,7 +1,9 @@
 // The root view's copy of the agents the user muted: the session keeps them across starts, the
 // app-wide notification state decides which notices and sounds stay quiet, and the sidebar shows
 // "Mute" or "Unmute" from its own copy.
+#include <optional>
 #include <set>
+#include <utility>
 #include <unordered_set>
 
 #include "views/root/vasdel_app.hpp"
@@ -9,7 +11,27 @@
 
 namespace views {
 
-void VasdelApp::on_notifications_changed(ui::Context<VasdelApp>& cx) { sync_muted_agents(cx); }
+void VasdelApp::on_notifications_changed(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  sync_muted_agents(cx);
+  open_notified_agent(window, cx);
+}
+
+void VasdelApp::open_notified_agent(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto& n = notifications::Notifications::ensure_global(cx.app());
+  const auto tag = std::exchange(n.activated_tag, std::nullopt);
+  if (!tag) return;
+  const auto it = n.pending.find(*tag);
+  if (it == n.pending.end() || !it->second.conversation_id) return;
+  const std::string& id = *it->second.conversation_id;
+  const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
+  for (const auto& c : sidebar.conversations())
+    if (c.id == id) return open_space_by_id(c.space_id, std::nullopt, std::nullopt, c.id, window, cx);
+  // A terminal agent's notification names its pane: without this its click would open nothing.
+  for (const auto& a : sidebar.shell_agents())
+    if (a.pane_id == id)
+      return open_space_by_id(a.space_id, a.tab_id.empty() ? std::nullopt : std::optional(a.tab_id), a.pane_id,
+                              std::nullopt, window, cx);
+}
 
 void VasdelApp::sync_muted_agents(ui::Context<VasdelApp>& cx) {
   const auto& muted = notifications::Notifications::ensure_global(cx.app()).muted_agents;
@@ -19,6 +41,7 @@ void VasdelApp::sync_muted_agents(ui::Context<VasdelApp>& cx) {
   save_session();
   std::set<std::string> copy = muted;
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_muted_agents(std::move(copy), scx); });
+  record_page_visit(cx);
 }
 
 }  // namespace views

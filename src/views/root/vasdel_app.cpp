@@ -262,8 +262,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     shared.muted_agents = std::set<std::string>(session_.muted_agents.begin(), session_.muted_agents.end());
     sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_muted_agents(shared.muted_agents, scx); });
     subscriptions_.push_back(
-        cx.app().observe_global<notifications::Notifications>([weak = cx.weak_view()](ui::App& app) {
-          (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.on_notifications_changed(rcx); });
+        cx.app().observe_global<notifications::Notifications>([weak = cx.weak_view(), handle = window.handle()](ui::App& app) {
+          ui::Window* w = app.window(handle);
+          if (!w) return;
+          (void)weak.update_in(app, *w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+            root.on_notifications_changed(*w, rcx);
+          });
         }));
   }
 

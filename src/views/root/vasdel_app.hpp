@@ -167,11 +167,15 @@ class VasdelApp {
 
   // The observer of the app-wide notification state: its muted agents (changed by the sidebar's
   // conversation menus) go into the session, saved, and into the sidebar's copy; nothing when they
-  // are the same. A clicked notification's agent is opened by the notice stack, which owns the click.
-  void on_notifications_changed(ui::Context<VasdelApp>& cx);
+  // are the same. Then the agent of a system notification the user clicked opens.
+  void on_notifications_changed(ui::Window& window, ui::Context<VasdelApp>& cx);
   // A muted set of the notification state that differs from the session's: the session takes a
-  // copy (saved) and the sidebar's copy is replaced by another.
+  // copy (saved), the sidebar's copy is replaced by another, and the visit is recorded.
   void sync_muted_agents(ui::Context<VasdelApp>& cx);
+  // Takes the tag of the system notification the user clicked out of the notification state and
+  // opens the agent it was about: a listed conversation's space with that conversation, a listed
+  // terminal agent's space at its tab and pane. An agent the sidebar does not list opens nothing.
+  void open_notified_agent(ui::Window& window, ui::Context<VasdelApp>& cx);
 
   // ---- Navigation and the page factory (root/navigation/): locations and stored pages opened,
   // the page shown and its saved form, the page history, page events, closed entries, app tabs ----
