@@ -423,6 +423,44 @@ TEST_F(Notices, WhileTheWindowIsInactiveANotificationComesAndItsDenyAnswers) {
   }));
 }
 
+// A terminal agent's system notification names its pane, not a conversation: a click on it still
+// opens the agent's space.
+TEST_F(Notices, AClickOnATerminalAgentsNotificationOpensItsSpace) {
+  auto list_shell_agent = [&](const char* activity) {
+    h.host.set_records("shell-agents", std::string(R"([{"spaceId": "web", "tabId": "t1", "paneId": "t1-p2",
+        "location": "1", "tool": "codex", "title": "Port the importer", "tabNumber": 1, "activity": ")") +
+                                           activity + R"("}])");
+    h.host.publish_event(R"({"type":"changed","topic":"shell-agents"})");
+    ASSERT_TRUE(h.run_until([&] {
+      const auto& agents = root.read(h.app()).sidebar().read(h.app()).shell_agents();
+      return agents.size() == 1 && agents[0].activity == (std::string_view(activity) == "idle"
+                                                              ? records::AgentActivity::Idle
+                                                              : records::AgentActivity::Working);
+    }));
+  };
+  list_shell_agent("working");
+  ASSERT_TRUE(h.run_until_step_done());  // the pass has recorded it working
+  window.set_active(false);
+  list_shell_agent("idle");
+  auto notifier = std::dynamic_pointer_cast<ui::FakeNotifier>(h.app().services().notifier);
+  ASSERT_TRUE(notifier);
+  std::string tag;
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& n : notifier->shown())
+      if (n.tag.ends_with("t1-p2")) tag = n.tag;
+    return !tag.empty();
+  }));
+  EXPECT_NE(root.read(h.app()).page().kind, views::PageKind::Workbench);
+  notifier->activate({tag, std::nullopt});
+  ASSERT_TRUE(h.run_until([&] {
+    const auto& r = root.read(h.app());
+    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+                                                          : std::nullopt;
+    return wb && wb->read(h.app()).space().id == "web";
+  }));
+  EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).activated_tag, std::nullopt);
+}
+
 // The agent row's menu mutes the agent: the app-wide set, the session file and the sidebar's copy
 // follow, no card rises for it, and unmuting brings its cards back.
 TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
