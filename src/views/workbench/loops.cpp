@@ -103,7 +103,7 @@ void Workbench::apply_agent_options(const records::AgentOptionsCatalog& catalog,
   for (const auto& p : catalog.providers) {
     if (!p.chat) continue;
     if (p.tool == catalog.default_tool) default_tool_chat_ = true;
-    if (p.available) chat_offered_ = true;
+    if (p.available) any_chat_ = true;
   }
   cx.notify();
 }

@@ -718,7 +718,7 @@ void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& p
       window, cx);
 }
 
-std::optional<ui::TabDrop> Workbench::tab_drop_slot(const std::string& dragged_tab, float pointer_x) const {
+std::optional<TabDropSlot> Workbench::tab_drop_slot(const std::string& dragged_tab, float pointer_x) const {
   std::vector<ui::TabSlot> slots;
   std::optional<std::size_t> dragged;
   for (std::size_t i = 0; i < tabs_.size(); ++i) {

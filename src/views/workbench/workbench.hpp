@@ -102,6 +102,10 @@ struct GridBounds {
 using api::client::PaneLaunch;
 
 class Workbench;
+
+// Where a tab dragged along the tab strip would land: before the tab at the index, onto it, or
+// nowhere new. The workbench's tab strip and the window's share one rule for it.
+using TabDropSlot = ui::TabDrop;
 using WorkbenchContext = ui::Context<Workbench>;
 
 // What a pane's header and content show besides the pane's record: when none of it changed, the
@@ -309,7 +313,7 @@ class Workbench {
                         ui::Window& window, WorkbenchContext& cx);
   // Where the dragged tab would land with the pointer at `pointer_x` over the strip: onto the
   // middle half of another tab (neither a preview), else between tabs; none where it would stay.
-  std::optional<ui::TabDrop> tab_drop_slot(const std::string& dragged_tab, float pointer_x) const;
+  std::optional<TabDropSlot> tab_drop_slot(const std::string& dragged_tab, float pointer_x) const;
   // Whether `point` (window pixels) lies on the tab bar as last painted.
   bool tab_bar_contains(ui::Point point) const { return tab_strip_origin_->contains(point); }
   void move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx);
@@ -508,8 +512,8 @@ class Workbench {
   std::optional<std::string> hovered_pane_;
   std::optional<PaneDropTarget> pane_drop_target_;
   std::optional<std::string> pane_drop_tab_;
-  std::optional<ui::TabDrop> tab_drop_;
-  bool pane_over_tab_bar_ = false;
+  std::optional<TabDropSlot> tab_drop_;
+  bool pane_over_tab_strip_ = false;
   std::shared_ptr<GridBounds> grid_bounds_ = std::make_shared<GridBounds>();
   // Each tab's box in the strip as last laid out, by tab id, and the strip's right edge.
   std::shared_ptr<std::vector<std::pair<std::string, ui::Bounds>>> tab_boxes_ =
@@ -525,7 +529,7 @@ class Workbench {
   // instead of showing shapes of what is coming.
   std::map<std::string, std::string> context_failures_;
   bool default_tool_chat_ = false;
-  bool chat_offered_ = false;
+  bool any_chat_ = false;
   std::optional<std::string> pending_account_switch_;
   // Each agent pane's account chip as last laid out, by pane id: the account menu opens below it.
   std::shared_ptr<std::map<std::string, ui::Bounds>> pane_bounds_ =
@@ -587,7 +591,7 @@ class Workbench {
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
-  std::shared_ptr<ui::Bounds> docs_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> linked_docs_anchor_ = std::make_shared<ui::Bounds>();
 
   // Wake-ups of the two loops: a waiting loop fetches again at once, and any number of them sent
   // during a pass make one more pass.

@@ -174,7 +174,7 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
   std::vector<MenuEntry> entries;
   for (const OpenTabMenuEntry& e : kOpenTabMenuEntries) {
     // A chat is offered only when some agent the host has can hold one.
-    if (e.launch == PaneLaunch::ChatAgent && !chat_offered_) continue;
+    if (e.launch == PaneLaunch::ChatAgent && !any_chat_) continue;
     entries.push_back(entry(std::string(e.label), std::string(e.icon), weak,
                             [launch = e.launch](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
                               wb.start_agent_maybe_asking(launch, w, c);
@@ -250,7 +250,7 @@ void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::A
 namespace views::workbench {
 
 void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
-  const ui::Point at = below_control(*docs_anchor_, cx.app());
+  const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto entries = views::menu::linked_document_entries(

@@ -253,7 +253,7 @@ struct Render {
     auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
     if (!wb.linked_documents_.empty()) {
       const std::size_t n = wb.linked_documents_.size();
-      auto anchor = wb.docs_anchor_;
+      auto anchor = wb.linked_docs_anchor_;
       auto chip = ui::div()
                       .id("linked-docs")
                       .relative()
@@ -380,7 +380,7 @@ struct Render {
                    .px(look.px(8))
                    .border_b(1)
                    .border_color(hsla(c.panel_line()));
-    if (wb.pane_over_tab_bar_ && !wb.pane_drop_tab_) bar = std::move(bar).bg(hsla(c.accent()).alpha(0.08f));
+    if (wb.pane_over_tab_strip_ && !wb.pane_drop_tab_) bar = std::move(bar).bg(hsla(c.accent()).alpha(0.08f));
     if (!wb.tabs_.empty()) {
       auto strip = ui::div()
                        .id("tabs")
@@ -407,7 +407,7 @@ struct Render {
                     .relative()
                     .rounded_full()
                     .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
-                    .when(wb.pane_over_tab_bar_ && !wb.pane_drop_tab_,
+                    .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
                           [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
                     .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
                                .absolute()
@@ -428,7 +428,7 @@ struct Render {
                                               WorkbenchContext& c) {
           const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
                               e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
-          const std::optional<ui::TabDrop> slot =
+          const std::optional<TabDropSlot> slot =
               inside ? w.tab_drop_slot(e.drag().tab_id, e.position.x) : std::nullopt;
           if (slot != w.tab_drop_) {
             w.tab_drop_ = slot;
@@ -462,14 +462,14 @@ struct Render {
           const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
                               e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
           const bool over = from && from->panes.size() >= 2 && inside;
-          if (over != w.pane_over_tab_bar_) {
-            w.pane_over_tab_bar_ = over;
+          if (over != w.pane_over_tab_strip_) {
+            w.pane_over_tab_strip_ = over;
             c.notify();
           }
         }))
         .on_drop<DraggedPane>(cx.listener([](Workbench& w, const DraggedPane& pane, ui::Window& win,
                                              WorkbenchContext& c) {
-          const bool over = std::exchange(w.pane_over_tab_bar_, false);
+          const bool over = std::exchange(w.pane_over_tab_strip_, false);
           c.notify();
           // Over a tab the pane moves into that tab (its own drop handling); only the strip's
           // empty part makes it a tab of its own.
@@ -1239,7 +1239,7 @@ ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t ind
           auto target = std::exchange(w.pane_drop_tab_, std::nullopt);
           if (target != tab_id) return;
           win.stop_propagation();
-          w.pane_over_tab_bar_ = false;
+          w.pane_over_tab_strip_ = false;
           w.move_pane_to_tab(pane.tab_id, pane.pane_id, tab_id, win, c);
         }));
     // What the tab holds, pane by pane; its close button and glyph name themselves instead.
@@ -1310,7 +1310,7 @@ ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, Workbench
     wb.tab_drop_.reset();
     wb.pane_drop_target_.reset();
     wb.pane_drop_tab_.reset();
-    wb.pane_over_tab_bar_ = false;
+    wb.pane_over_tab_strip_ = false;
   }
   const TabSummary* tab = wb.focus_.active_tab ? find_tab(wb.tabs_, *wb.focus_.active_tab) : nullptr;
   const PaneSummary* pane = tab && wb.focus_.active_pane ? find_pane(*tab, *wb.focus_.active_pane) : nullptr;
