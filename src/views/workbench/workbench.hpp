@@ -414,8 +414,8 @@ class Workbench {
                               const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
   // One tab's chip in the tab bar: glyph, name, close button, and the drags it starts and takes.
-  ui::AnyElement render_tab_chip(const records::TabSummary& tab, std::size_t index, ui::Window& window,
-                                 WorkbenchContext& cx);
+  ui::AnyElement render_tab(const records::TabSummary& tab, std::size_t index, ui::Window& window,
+                            WorkbenchContext& cx);
   // One pane's header and content, as its cell in the grid shows them.
   ui::AnyElement render_pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
                                   WorkbenchContext& cx);

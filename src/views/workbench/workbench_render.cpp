@@ -392,7 +392,7 @@ struct Render {
                        .mx(look.px(-4))
                        .overflow_x_scroll()
                        .track_scroll(wb.tab_strip_scroll_);
-      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(wb.render_tab_chip(wb.tabs_[i], i, window, cx));
+      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(wb.render_tab(wb.tabs_[i], i, window, cx));
       bar = std::move(bar).child(ui::div()
                                      .relative()
                                      .min_w(ui::px(0))
@@ -1062,8 +1062,8 @@ ui::AnyView Workbench::pane_cell(const PaneSummary& pane, const PaneCellState& s
   return cell.view;
 }
 
-ui::AnyElement Workbench::render_tab_chip(const TabSummary& tab, std::size_t index, ui::Window& window,
-                                          WorkbenchContext& cx) {
+ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, ui::Window& window,
+                                     WorkbenchContext& cx) {
   Render r{*this, window, cx, Look(cx.app())};
   Look& look = r.look;
   Workbench& wb = *this;
