@@ -89,6 +89,12 @@ KeyOverrides current_overrides(const KeyState& keys) {
   return keys.overrides_;
 }
 
+KeyOverrides current_key_overrides() { return current_overrides(key_override_store()); }
+
+core::Result<void> save_key_overrides(KeyOverrides overrides) {
+  return save_overrides(key_override_store(), std::move(overrides));
+}
+
 std::string key_file_text(const KeyOverrides& overrides) {
   return json::write_indented(KeyFile{overrides});
 }

@@ -108,6 +108,12 @@ KeyOverrides current_overrides(const KeyState& keys);
 // Replaces the overrides and writes the file whole. Before loading it drops the map and writes
 // nothing. A failed write keeps the new map in memory for the rest of the run.
 [[nodiscard]] core::Result<void> save_overrides(KeyState& keys, KeyOverrides overrides);
+
+// The process's own overrides, those of `key_override_store`: a copy, and their replacement
+// saved to the file. The save's failure is given back so the shortcuts settings can say the keys
+// will not come back after a restart.
+KeyOverrides current_key_overrides();
+[[nodiscard]] core::Result<void> save_key_overrides(KeyOverrides overrides);
 // The text the overrides file holds.
 std::string key_file_text(const KeyOverrides& overrides);
 
