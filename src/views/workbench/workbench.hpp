@@ -416,6 +416,11 @@ class Workbench {
   // One tab's chip in the tab bar: glyph, name, close button, and the drags it starts and takes.
   ui::AnyElement render_tab(const records::TabSummary& tab, std::size_t index, ui::Window& window,
                             WorkbenchContext& cx);
+  // The cluster at a pane's right end: the held-message badge, then the split and close buttons
+  // (shown while the pane is hovered, always beside a badge).
+  ui::AnyElement render_pane_controls(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                      bool show_controls, bool show_close, const std::string& group,
+                                      ui::Window& window, WorkbenchContext& cx);
   // One pane's header and content, as its cell in the grid shows them.
   ui::AnyElement render_pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
                                   WorkbenchContext& cx);

@@ -571,48 +571,6 @@ struct Render {
                                                     fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
   }
 
-  // The cluster at a pane's right end: the held-message badge, then the split and close buttons.
-  ui::AnyElement render_pane_controls(const TabSummary& tab, const PaneSummary& pane, bool show_controls,
-                                      bool show_close, const std::string& group) {
-    auto cluster = ui::div().flex_row().items_center().flex_none().gap(look.px(4));
-    const auto entry = views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id);
-    if (entry) cluster = std::move(cluster).child(waiting_badge(pane, *entry));
-    if ((!show_controls && !entry) || (tab.preview && !show_close)) return cluster;
-    // With held messages the buttons stay in sight; otherwise they show while the pane is hovered.
-    // A press on these buttons does not make their pane the active one first: activating it can
-    // move the layout (the agent's details column leaves with the agent's focus), and the
-    // release would then land beside the button and the click be lost.
-    auto controls = ui::div().flex_row().items_center().flex_none().on_mouse_down(
-        ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
-    if (!entry) controls = std::move(controls).opacity(0).group_hover(group, ui::HoverStyle().opacity(1));
-    if (!tab.preview) {
-      for (auto [dir, icon] : {std::pair{records::SplitDirection::Right, "split-right"},
-                               std::pair{records::SplitDirection::Down, "split-down"}}) {
-        const std::string id = std::string(icon) + "-" + pane.id;
-        controls = std::move(controls).child(tipped(
-            icon_button(look, id, icon, 20, 12)
-                .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id, dir](
-                                          Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
-                  if (dir == records::SplitDirection::Right) w.on_split_right_click(tab_id, pane_id, e, win, c);
-                  else w.on_split_down_click(tab_id, pane_id, e, win, c);
-                })),
-            id, dir == records::SplitDirection::Right ? "Split right" : "Split down"));
-      }
-    }
-    if (show_close)
-      controls = std::move(controls).child(tipped(
-          icon_button(look, "close-pane-" + pane.id, "close", 20, 12)
-              .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent& e,
-                                                                         ui::Window& win, WorkbenchContext& c) {
-                w.on_close_pane_click(tab_id, pane_id, e, win, c);
-              })),
-          "close-pane-" + pane.id, "Close pane"));
-    // Beside a badge the buttons' room is kept while they are hidden, so that the badge does not
-    // slide away from a pointer coming to it and leave a split button under it.
-    if (!show_controls) controls = std::move(controls).invisible();
-    return std::move(cluster).child(std::move(controls));
-  }
-
   ui::AnyElement pane_header(const TabSummary& tab, const PaneSummary& pane, bool active, bool hovered,
                              const std::string& group) {
     const auto& c = look.c();
@@ -680,7 +638,7 @@ struct Render {
       header = std::move(header).child(
           ui::div().id("pane-active-" + pane.id).flex_none().size(look.px(4)).rounded_full().bg(hsla(c.accent())));
     return std::move(header)
-        .child(ui::div().ml_auto().flex_none().child(render_pane_controls(tab, pane, hovered, true, group)))
+        .child(ui::div().ml_auto().flex_none().child(wb.render_pane_controls(tab, pane, hovered, true, group, window, cx)))
         .on_drag<DraggedPane>(DraggedPane{tab.id, pane.id, pane.label}, ghost_of<DraggedPane>())
         // The click acts on the records as this header showed them: the cell is drawn again
         // whenever its pane changes.
@@ -731,7 +689,7 @@ struct Render {
                                        .right(ui::rems(0.25f))
                                        .rounded(look.px(4))
                                        .bg(hsla(look.c().panel()))
-                                       .child(render_pane_controls(tab, pane, state.hovered, false, group)));
+                                       .child(wb.render_pane_controls(tab, pane, state.hovered, false, group, window, cx)));
     }
     return ui::AnyElement(std::move(cell));
   }
@@ -1060,6 +1018,50 @@ ui::AnyView Workbench::pane_cell(const PaneSummary& pane, const PaneCellState& s
     typed->update(cx.app(), [&](PaneCellView& v, auto&) { v.show(pane, state); });
   window.notify_view(cell.view.id());
   return cell.view;
+}
+
+// The cluster at a pane's right end: the held-message badge, then the split and close buttons.
+ui::AnyElement Workbench::render_pane_controls(const TabSummary& tab, const PaneSummary& pane, bool show_controls,
+                                               bool show_close, const std::string& group, ui::Window& window,
+                                               WorkbenchContext& cx) {
+  Render r{*this, window, cx, Look(cx.app())};
+  auto cluster = ui::div().flex_row().items_center().flex_none().gap(r.look.px(4));
+  const auto entry = views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id);
+  if (entry) cluster = std::move(cluster).child(r.waiting_badge(pane, *entry));
+  if ((!show_controls && !entry) || (tab.preview && !show_close)) return cluster;
+  // With held messages the buttons stay in sight; otherwise they show while the pane is hovered.
+  // A press on these buttons does not make their pane the active one first: activating it can
+  // move the layout (the agent's details column leaves with the agent's focus), and the
+  // release would then land beside the button and the click be lost.
+  auto controls = ui::div().flex_row().items_center().flex_none().on_mouse_down(
+      ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
+  if (!entry) controls = std::move(controls).opacity(0).group_hover(group, ui::HoverStyle().opacity(1));
+  if (!tab.preview) {
+    for (auto [dir, icon] : {std::pair{records::SplitDirection::Right, "split-right"},
+                             std::pair{records::SplitDirection::Down, "split-down"}}) {
+      const std::string id = std::string(icon) + "-" + pane.id;
+      controls = std::move(controls).child(tipped(
+          icon_button(r.look, id, icon, 20, 12)
+              .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id, dir](
+                                        Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
+                if (dir == records::SplitDirection::Right) w.on_split_right_click(tab_id, pane_id, e, win, c);
+                else w.on_split_down_click(tab_id, pane_id, e, win, c);
+              })),
+          id, dir == records::SplitDirection::Right ? "Split right" : "Split down"));
+    }
+  }
+  if (show_close)
+    controls = std::move(controls).child(tipped(
+        icon_button(r.look, "close-pane-" + pane.id, "close", 20, 12)
+            .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent& e,
+                                                                       ui::Window& win, WorkbenchContext& c) {
+              w.on_close_pane_click(tab_id, pane_id, e, win, c);
+            })),
+        "close-pane-" + pane.id, "Close pane"));
+  // Beside a badge the buttons' room is kept while they are hidden, so that the badge does not
+  // slide away from a pointer coming to it and leave a split button under it.
+  if (!show_controls) controls = std::move(controls).invisible();
+  return std::move(cluster).child(std::move(controls));
 }
 
 ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, ui::Window& window,
