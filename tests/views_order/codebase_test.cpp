@@ -109,7 +109,7 @@ TEST(CodebaseOrders, LabelsByPriorityAndLinkLists) {
   using views::codebase_graph::CodebaseGraphView;
   auto into = CodebaseGraphView::collect_importers(links, 1);
   EXPECT_EQ(into, (std::vector<WeightedNode>{{0, 2}, {2, 5}, {1, 1}, {4, 2}}));
-  sort_by_weight_descending(into);
+  CodebaseGraphView::sort_by_weight_descending(into);
   EXPECT_EQ(into, (std::vector<WeightedNode>{{2, 5}, {0, 2}, {4, 2}, {1, 1}}));
   // A link to itself is in both lists.
   EXPECT_EQ(CodebaseGraphView::collect_imports(links, 1), (std::vector<WeightedNode>{{1, 1}, {3, 2}}));
@@ -117,11 +117,11 @@ TEST(CodebaseOrders, LabelsByPriorityAndLinkLists) {
 
   const std::vector<UnitDisc> discs = {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}};
   const Strings groups = {"src", "lib", "src"};
-  const auto members = collect_group_positions(discs, groups, "src");
+  const auto members = CodebaseGraphView::collect_group_positions(discs, groups, "src");
   ASSERT_EQ(members.size(), 2u);
   EXPECT_EQ(members[0], &discs[0]);
   EXPECT_EQ(members[1], &discs[2]);
-  EXPECT_TRUE(collect_group_positions(discs, groups, "Src").empty());
+  EXPECT_TRUE(CodebaseGraphView::collect_group_positions(discs, groups, "Src").empty());
 }
 
 TEST(CodebaseOrders, WritersCountedOncePerFileAndRankedPerModule) {

@@ -1347,6 +1347,20 @@ ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
 }
 
 
+std::vector<const cl::UnitDisc*> CodebaseGraphView::collect_group_positions(std::span<const cl::UnitDisc> positions,
+                                                                         std::span<const std::string> groups,
+                                                                         std::string_view group) {
+  std::vector<const cl::UnitDisc*> out;
+  const std::size_t n = std::min(positions.size(), groups.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (groups[i] == group) out.push_back(&positions[i]);
+  return out;
+}
+
+void CodebaseGraphView::sort_by_weight_descending(std::vector<cl::WeightedNode>& pairs) {
+  std::ranges::stable_sort(pairs, [](const cl::WeightedNode& a, const cl::WeightedNode& b) { return a.second > b.second; });
+}
+
 std::vector<cl::WeightedNode> CodebaseGraphView::collect_importers(std::span<const cl::UnitEdge> links, std::size_t node) {
   std::vector<cl::WeightedNode> out;
   for (const cl::UnitEdge& l : links)
@@ -1388,7 +1402,7 @@ ui::AnyElement render_module_links_section(ui::App& app, std::string title, ui::
                                            std::vector<std::pair<std::size_t, std::uint64_t>> groups,
                                            const std::function<std::string(std::size_t)>& name_of, std::string empty,
                                            ui::Context<CodebaseGraphView>& cx) {
-  state::codebase_layout::sort_by_weight_descending(groups);
+  CodebaseGraphView::sort_by_weight_descending(groups);
   auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(render_legend_row(app, title, accent, groups.size()));
   if (groups.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
   for (auto& row : CodebaseGraphView::render_folder_group_rows(std::move(groups), title, name_of, cx.weak_view(), app))

@@ -81,6 +81,12 @@ class CodebaseGraphView {
   // the part of a file the layouts and the painting read.
   static std::vector<state::codebase_layout::FileFacts> slim_files(const std::vector<records::CodebaseMapFile>& files);
   // A grey bar row per fraction (of the row's width) while a side list has no data yet.
+  // The positions of the nodes of one group (by exact name), in node order: its outline's points.
+  static std::vector<const state::codebase_layout::UnitDisc*> collect_group_positions(
+      std::span<const state::codebase_layout::UnitDisc> positions, std::span<const std::string> groups,
+      std::string_view group);
+  // Heaviest first; equal weights keep their order.
+  static void sort_by_weight_descending(std::vector<state::codebase_layout::WeightedNode>& pairs);
   // The file panel's "Imported by": the links into `node`; its "Imports": the links out of it;
   // both in link order, each with the link's weight.
   static std::vector<state::codebase_layout::WeightedNode> collect_importers(

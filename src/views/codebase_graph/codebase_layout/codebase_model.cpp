@@ -314,7 +314,7 @@ std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUn
         ++counts[at->second].second;
       }
     }
-    state::codebase_layout::sort_by_weight_descending(counts);
+    views::codebase_graph::CodebaseGraphView::sort_by_weight_descending(counts);
     std::vector<std::size_t>& ranked = out.emplace_back();
     ranked.reserve(counts.size());
     for (const auto& [writer, n] : counts) ranked.push_back(writer);
@@ -637,7 +637,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   std::unordered_set<std::string_view> clustered;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (!clustered.insert(keys[i]).second) continue;
-    const auto members = state::codebase_layout::collect_group_positions(out.discs, keys, keys[i]);
+    const auto members = views::codebase_graph::CodebaseGraphView::collect_group_positions(out.discs, keys, keys[i]);
     if (members.size() < 2) continue;
     double cx = 0, cy = 0;
     for (const UnitDisc* d : members) {

@@ -97,18 +97,6 @@ std::vector<std::size_t> order_labels_by_priority(std::span<const double> priori
   return out;
 }
 
-std::vector<const UnitDisc*> collect_group_positions(std::span<const UnitDisc> positions,
-                                                     std::span<const std::string> groups, std::string_view group) {
-  std::vector<const UnitDisc*> out;
-  const std::size_t n = std::min(positions.size(), groups.size());
-  for (std::size_t i = 0; i < n; ++i)
-    if (groups[i] == group) out.push_back(&positions[i]);
-  return out;
-}
-
-void sort_by_weight_descending(std::vector<WeightedNode>& pairs) {
-  std::ranges::stable_sort(pairs, [](const WeightedNode& a, const WeightedNode& b) { return a.second > b.second; });
-}
 
 std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::size_t first, std::size_t last) {
   std::vector<std::uint64_t> out(last > first ? last - first : 0, 0);

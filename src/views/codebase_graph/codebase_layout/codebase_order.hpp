@@ -66,13 +66,8 @@ void reduce_crossings(std::vector<std::vector<std::size_t>>& layers, std::span<c
 bool is_label_before_by_weight(std::size_t a, std::size_t b, std::span<const double> weights);
 std::vector<std::size_t> order_labels_by_priority(std::span<const double> priorities);
 
-// The discs of the nodes of one group, in node order.
-std::vector<const UnitDisc*> collect_group_positions(std::span<const UnitDisc> positions,
-                                                     std::span<const std::string> groups, std::string_view group);
 
 using WeightedNode = std::pair<std::size_t, std::uint64_t>;  // (the other end, the link's weight)
-// Heaviest first; equal weights keep their order.
-void sort_by_weight_descending(std::vector<WeightedNode>& pairs);
 
 // File (its place in the file list) to the places of the writers that wrote it.
 using WriterIndex = std::unordered_map<std::size_t, std::vector<std::size_t>>;
