@@ -10,6 +10,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/pages/agents_kanban/board_tasks.hpp"
 
 namespace {
@@ -79,7 +80,7 @@ struct Fixture {
   std::vector<std::string> notices() { return views_test::notice_messages(root.read(h.app())); }
   void move(board::IssueMove m) {
     h.update_in_window(*window, view, [&](Board&, ui::Window&, ui::Context<Board>& cx) {
-      board::move_issue(cx, views::host_api(h.app()), std::move(m));
+      views::pages::agents_kanban::send_issue_move(cx, views::host_api(h.app()), std::move(m));
     });
   }
 };

@@ -301,7 +301,7 @@ void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<st
   move.set_priority = priority;
   // The card stays where the owner's list has it: a move the host took comes back with the owner's
   // next list, and a refusal says so.
-  tasks::board::move_issue(cx, host_, std::move(move));
+  send_issue_move(cx, host_, std::move(move));
 }
 
 void AgentsKanban::toggle_lanes(Cx& cx) {

@@ -20,6 +20,7 @@
 #include "views/model/row_motion/row_motion.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/agent_board/board_model.hpp"
+#include "views/host_call.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/agents_kanban/board_tasks.hpp"
 #include "views/blocks/lazy_list.hpp"
@@ -149,6 +150,17 @@ class AgentsKanban {
                   ui::Context<AgentsKanban>& cx);
   // The finish question's answer: the issue moves to the chosen final status, at no given place.
   void apply_finish_answer(const records::IssueEntry& issue, records::IssueStatus status, ui::Context<AgentsKanban>& cx);
+  // Blocks (background only): the priority, then the status, each first and on its own when one
+  // is to be set (a refusal stops there), then the move.
+  static core::Result<records::IssueEntry> move_issue_job(const api::client::Client& api,
+                                                          const tasks::board::IssueMove& move);
+  // The host's answer to a move: a failure is told (`report_move_failure`) and changes no card; a
+  // success hands the host's copy of the issue to whoever holds the board (the root view gives it
+  // to the sidebar), and the board itself draws nothing new.
+  template <typename V>
+  static void apply_issue_move(core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& cx);
+  // "Issue move not saved" with the host's reason, in the board's window.
+  static void report_move_failure(ui::Window& window, const core::AppError& error);
   void toggle_lanes(ui::Context<AgentsKanban>& cx);
   void toggle_idle_open(ui::Context<AgentsKanban>& cx);
 
@@ -226,6 +238,24 @@ class AgentsKanban {
   ui::ScrollHandle scroll_;
   std::unordered_map<std::string, std::shared_ptr<ui::LazyList>> lazy_;
 };
+
+template <typename V>
+void AgentsKanban::apply_issue_move(core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& cx) {
+  if (!answer) return report_move_failure(window, answer.error());
+  cx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
+}
+
+// Sends the move. Moves are not kept: several may run at once.
+template <typename V>
+void send_issue_move(ui::Context<V>& cx, api::client::Client api, tasks::board::IssueMove move) {
+  run_host_call(
+      std::move(api),
+      [move = std::move(move)](const api::client::Client& api) { return AgentsKanban::move_issue_job(api, move); },
+      [](V&, core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& vcx) {
+        AgentsKanban::apply_issue_move(std::move(answer), window, vcx);
+      },
+      cx);
+}
 
 // The question a drop on "Done" asks first: `title` and `detail` over the note that Done and
 // Canceled are final, with Cancel, "Close without merging" and "Merged, mark done"; the answer goes

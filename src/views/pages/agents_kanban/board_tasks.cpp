@@ -1,8 +1,11 @@
 #include "views/pages/agents_kanban/board_tasks.hpp"
 
-namespace views::tasks::board {
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 
-core::Result<records::IssueEntry> move_issue_job(const api::client::Client& api, const IssueMove& move) {
+namespace views::pages::agents_kanban {
+
+core::Result<records::IssueEntry> AgentsKanban::move_issue_job(const api::client::Client& api,
+                                                              const tasks::board::IssueMove& move) {
   if (move.set_priority) {
     records::IssuePatch patch;
     patch.priority = move.set_priority;
@@ -18,4 +21,8 @@ core::Result<records::IssueEntry> move_issue_job(const api::client::Client& api,
   return api::client::move_issue(api, move.issue_id, move.before_id, move.move_status);
 }
 
-}  // namespace views::tasks::board
+void AgentsKanban::report_move_failure(ui::Window& window, const core::AppError& error) {
+  notify_failure(window, "Issue move not saved", error);
+}
+
+}  // namespace views::pages::agents_kanban

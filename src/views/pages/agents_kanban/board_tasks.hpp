@@ -120,29 +120,4 @@ struct IssueMove {
   std::optional<records::IssuePriority> set_priority = std::nullopt;  // set before anything, on its own
 };
 
-// Blocks (background only): the priority, then the status, each first and on its own when one is to
-// be set (a refusal stops there), then the move.
-core::Result<records::IssueEntry> move_issue_job(const api::client::Client& api, const IssueMove& move);
-
-// The host's answer to a move: a failure shows "Issue move not saved: ..." in the board's window
-// and changes no card; a success hands the host's copy of the issue to whoever holds the board
-// (the root view gives it to the sidebar), and the board itself draws nothing new.
-template <typename V>
-void apply_issue_move(core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& cx) {
-  if (!answer) return notify_failure(window, "Issue move not saved", answer.error());
-  cx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
-}
-
-// Sends the move. Moves are not kept: several may run at once.
-template <typename V>
-void move_issue(ui::Context<V>& cx, api::client::Client api, IssueMove move) {
-  run_host_call(
-      std::move(api),
-      [move = std::move(move)](const api::client::Client& api) { return move_issue_job(api, move); },
-      [](V&, core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& vcx) {
-        apply_issue_move(std::move(answer), window, vcx);
-      },
-      cx);
-}
-
 }  // namespace views::tasks::board
