@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "ui/ui.hpp"
 #include "views/blocks/status.hpp"
@@ -20,5 +21,13 @@ std::string_view board_column_title(std::uint8_t column);
 // for it.
 ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::optional<std::uint64_t> count,
                                     std::optional<Flash> needs_you_flash);
+
+// `parent` with one element per board card of `cards` (pointers, in list order) appended, each
+// built by `build(card)`.
+template <typename Cards, typename Build>
+ui::Div extend_children_with_cards(ui::Div parent, const Cards& cards, Build&& build) {
+  for (const auto* card : cards) parent = std::move(parent).child(build(*card));
+  return parent;
+}
 
 }  // namespace views::ui

@@ -449,7 +449,8 @@ ui::AnyElement AgentsKanban::render_column_body(ab::ColumnKind column, const Lan
                                   board.toggle_idle_open(bcx);
                                 })));
     if (idle_open_)
-      for (const auto* card_ptr : idle) group = std::move(group).child(render_card(*card_ptr, false, cx));
+      group = ui::extend_children_with_cards(std::move(group), idle,
+                                             [&](const ab::BoardCard& card) { return render_card(card, false, cx); });
     body = std::move(body).child(std::move(group));
   }
   return std::move(body)
