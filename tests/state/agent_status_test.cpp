@@ -76,7 +76,7 @@ TEST(AgentStatus, NameLabelsComeFromTheSeatElseTheTool) {
       {"", "codex", ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(as::describe_name(c.seat, c.tool), c.label)
+    EXPECT_EQ(as::make_name_label(c.seat, c.tool), c.label)
         << c.seat.value_or("-") << " / " << c.tool.value_or("-");
 }
 

@@ -46,7 +46,7 @@ std::string duration_text(std::int64_t seconds) {
 
 }  // namespace
 
-std::string describe_name(const std::optional<std::string_view>& seat,
+std::string make_name_label(const std::optional<std::string_view>& seat,
                             const std::optional<std::string_view>& tool) {
   // The seat names the agent best; without one the tool id does, and either one that carries an
   // account ("tool:account") shows it beside the tool's name.
@@ -99,7 +99,7 @@ std::string short_name(const AgentStatusLabel& label) {
 
 AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
                                const AgentStatusFacts& snapshot, std::int64_t now_ms) {
-  return {describe_name(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
+  return {make_name_label(seat, tool), describe_phrase(snapshot, now_ms), std::nullopt};
 }
 
 AgentStatusFacts conversation_snapshot(const records::ConversationSummary& c) {

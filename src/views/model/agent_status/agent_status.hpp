@@ -120,7 +120,7 @@ struct AgentStatusFacts {
 
 // The seat key if given, else the tool id, else "Agent": the tool's display name, followed by
 // " · " and the whole key when it names a seat ("Codex · codex:work").
-std::string describe_name(const std::optional<std::string_view>& seat,
+std::string make_name_label(const std::optional<std::string_view>& seat,
                             const std::optional<std::string_view>& tool);
 
 // "Ended", "Ended (exit 2)", "Lost: it stopped reporting", "Stopped", "Working: …", "Needs you",
