@@ -320,7 +320,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
                    (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_file_collapsed(p, pcx); });
                  })
                  .child(ui::AnyElement(ui::make_caret_icon(app, !collapsed)))
-                 .child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().font_family(kMono)
+                 .child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().items_center().justify_center().font_family(kMono)
                                            .text_size(look.px(10)).text_color(letter_color).child(ui::text(std::string(letter)))))
                  .child(ui::AnyElement(std::move(path)))
                  .child(ui::AnyElement(ui::div().flex_none().flex_row().gap(ui::rems(0.25f))
@@ -515,7 +515,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
     row = std::move(row).child(ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(c.done()))));
   } else {
     const auto [letter, color] = status_mark(c, file.status);
-    row = std::move(row).child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().font_family(kMono)
+    row = std::move(row).child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().items_center().justify_center().font_family(kMono)
                                                   .text_size(look.px(10)).text_color(color).child(ui::text(std::string(letter)))));
   }
   return ui::AnyElement(ui::with_text_tooltip(std::move(row), "pr-file-" + file.path, file.path));
