@@ -369,6 +369,9 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
                   .w_full()
                   .flex_col()
                   .child(Sidebar::render_tree_row(cx.app(), std::move(row)))
+                  .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    sb.open_row_page(page, false, scx);
+                  }))
                   .on_hover(cx.listener([key](Sidebar& sb, const bool& over, ui::Window&, ui::Context<Sidebar>& scx) {
                     if (over && sb.hovered_pull_request_ != key) {
                       sb.hovered_pull_request_ = key;
@@ -377,9 +380,6 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
                       sb.hovered_pull_request_.reset();
                       scx.notify();
                     }
-                  }))
-                  .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                    sb.open_row_page(page, false, scx);
                   }));
   const NavTarget target{NavTarget::Page{page}};
   body = Sidebar::make_row_draggable(std::move(body), target)
