@@ -305,20 +305,20 @@ void Sidebar::start_running_action(Sidebar& s, run::RunningAction action, ui::Wi
       s.api_, std::move(request),
       [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,
                                    ui::Context<Sidebar>& scx) {
-        RunPullsParts::await_running_action(sb, action, outcome, w, scx);
+        Sidebar::await_running_action(sb, action, outcome, w, scx);
       },
       window, cx);
 }
 
 // Reached only through the call's weak handle of the sidebar and its window: a sidebar or window
 // gone by the time the host answers never gets here, and the outcome is dropped.
-void RunPullsParts::await_running_action(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,
-                                         ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::await_running_action(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,
+                                   ui::Window& window, ui::Context<Sidebar>& cx) {
   finish_stop_running_item(s, action, outcome, window, cx);
 }
 
-void RunPullsParts::finish_stop_running_item(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,
-                                          ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::finish_stop_running_item(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,
+                                       ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) {
     ui::kit::Notification n;
     n.message = api::failure_sentence(outcome.error());

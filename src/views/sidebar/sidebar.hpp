@@ -262,6 +262,14 @@ class Sidebar {
   // Sends the action's request in the background; nothing waits for it and nothing marks the row.
   static void start_running_action(Sidebar& s, running::RunningAction action, ui::Window& window,
                                    ui::Context<Sidebar>& cx);
+  // The foreground step of a started action, once its request has ended and the sidebar is still
+  // shown in its window: hands the outcome on to the finish below.
+  static void await_running_action(Sidebar& s, const running::RunningAction& action,
+                                   const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A failure shows its text as a window notification; a success changes the sidebar's copy of the
+  // listing at once (the next load brings the host's own view).
+  static void finish_stop_running_item(Sidebar& s, const running::RunningAction& action,
+                                       const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
   // The second line of an agent row: its space's name ("Removed space" when no longer listed),
   // after "↳ {label} · " when it hangs under another row (`under`: row position to that row's
   // position), the label being that row's name, "New conversation" when it has none.

@@ -109,14 +109,6 @@ struct RunPullsParts {
   static std::vector<menu::MenuEntry> build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak, const records::RunningBuild& b,
                                                  const records::SpaceSummary& space);
   static std::string describe_current_host_name(const Sidebar& s);
-  // The foreground step of a started action, once its request has ended and the sidebar is still
-  // shown in its window: hands the outcome on to the finish below.
-  static void await_running_action(Sidebar& s, const sidebar::running::RunningAction& action,
-                                   const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
-  // A failure shows its text as a window notification; a success changes the sidebar's copy of the
-  // listing at once (the next load brings the host's own view).
-  static void finish_stop_running_item(Sidebar& s, const sidebar::running::RunningAction& action,
-                                    const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- Pull requests ----
   static ui::Hsla pull_color(const ui::Look& look, records::PullRequestStatus status);
