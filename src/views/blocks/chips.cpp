@@ -157,16 +157,6 @@ ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
       });
 }
 
-ui::AnyElement heavy::render_detail_row(ui::App& app, std::string_view label, std::string_view value) {
-  const Look look(app);
-  const auto& c = look.c();
-  return ui::div()
-      .flex_row()
-      .gap(ui::rems(0.75f))
-      .child(ui::div().w(look.px(72)).flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::string(label))))
-      .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_subtle())).child(ui::text(std::string(value))));
-}
-
 ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character) {
   const Look look(app);
   const auto& c = look.c();
@@ -204,3 +194,17 @@ std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view c
 }
 
 }  // namespace views::ui
+
+namespace views::sidebar::heavy {
+
+ui::AnyElement render_detail_row(ui::App& app, std::string_view label, std::string_view value) {
+  const ui::Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_row()
+      .gap(ui::rems(0.75f))
+      .child(ui::div().w(look.px(72)).flex_none().text_color(ui::hsla(c.fg_faint())).child(ui::text(std::string(label))))
+      .child(ui::div().flex_1().min_w(ui::px(0)).text_color(ui::hsla(c.fg_subtle())).child(ui::text(std::string(value))));
+}
+
+}  // namespace views::sidebar::heavy

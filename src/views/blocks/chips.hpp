@@ -55,14 +55,15 @@ std::vector<AiAction> ai_actions_for(std::string_view text);
 ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
                               std::function<void(const std::string&, ui::Window&, ui::App&)> start);
 
-namespace heavy {
-// A detail line of a heavy-queue entry: a label 72 × zoom wide in `fg-faint` and its value in
-// `fg-subtle`.
-ui::AnyElement render_detail_row(ui::App& app, std::string_view label, std::string_view value);
-}  // namespace heavy
-
 // One element per character of a pairing code: a dash for "-", a key box for any other.
 std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code);
 ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character);
 
 }  // namespace views::ui
+
+// The heavy queue's dialog draws its entries' details with it; the gallery shows it too.
+namespace views::sidebar::heavy {
+// A detail line of a heavy-queue entry: a label 72 × zoom wide in `fg-faint` and its value in
+// `fg-subtle`.
+ui::AnyElement render_detail_row(ui::App& app, std::string_view label, std::string_view value);
+}  // namespace views::sidebar::heavy

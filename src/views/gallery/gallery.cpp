@@ -332,9 +332,9 @@ AnyElement chips_section(ui::App& app, const Look& look) {
   auto heavy = col(look, 4)
                    .w(look.px(320))
                    .text_size(look.px(12))
-                   .child(heavy::render_detail_row(app, "Folder", "/home/me/src/api"))
-                   .child(heavy::render_detail_row(app, "Priority", "high"))
-                   .child(heavy::render_detail_row(app, "PID", "48213"));
+                   .child(sidebar::heavy::render_detail_row(app, "Folder", "/home/me/src/api"))
+                   .child(sidebar::heavy::render_detail_row(app, "Priority", "high"))
+                   .child(sidebar::heavy::render_detail_row(app, "PID", "48213"));
   return section(look, "CHIPS AND PILLS",
                  col(look, 10).child(std::move(filters)).child(std::move(pills)).child(std::move(checks)).child(std::move(prs))
                      .child(std::move(ai)).child(std::move(code)).child(std::move(heavy)));

@@ -512,7 +512,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                 .px(ui::rems(0.5f))
                                 .whitespace_normal()
                                 .child(ui::text(e.command)));
-  using ui::heavy::render_detail_row;
+  using heavy::render_detail_row;
   auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(render_detail_row(cx.app(), "Folder", row.folder));
   lines = std::move(lines).child(render_detail_row(cx.app(), running ? "Started" : "Queued", sidebar::local_clock_time(from)));
   if (running) lines = std::move(lines).child(render_detail_row(cx.app(), "Priority", e.priority.value_or("\u2014")));
