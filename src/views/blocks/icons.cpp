@@ -20,7 +20,7 @@ ui::Svg make_icon(std::string_view name, float size, ui::Hsla color) {
   return ui::svg().path(icon_path(name)).size(ui::px(size)).flex_none().text_color(color);
 }
 
-ui::Svg tint_on_group_hover(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors) {
+ui::Svg apply_group_hover_text_colour(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors) {
   return std::move(icon).set_group_hover(std::string(group), ui::HoverStyle().text_color(hsla(colors.fg())));
 }
 
