@@ -59,6 +59,14 @@ ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_vi
 
 ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string title,
                            const std::vector<std::string_view>& description, std::vector<ui::AnyElement> actions) {
+  ::ui::ElementList lines;
+  views::ui::extend_children_from_items(lines, description,
+                                        [](std::string_view line, std::size_t) { return views::ui::render_description_line(line); });
+  return render_empty_state_with_elements(app, icon, std::move(title), std::move(lines), std::move(actions));
+}
+
+ui::Div render_empty_state_with_elements(ui::App& app, std::string_view icon, std::string title,
+                                         ::ui::ElementList description, std::vector<ui::AnyElement> actions) {
   const Look look(app);
   const auto& c = look.c();
   auto lines = ui::div()
@@ -68,8 +76,7 @@ ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string titl
                    .text_size(look.px(13))
                    .line_height(look.px(20))
                    .text_color(hsla(c.fg_subtle()));
-  views::ui::extend_children_from_items(lines.child_elements(), description,
-                                        [](std::string_view line, std::size_t) { return views::ui::render_description_line(line); });
+  lines.child_elements() = std::move(description);
   auto column = ui::div()
                     .w(look.px(340))
                     .max_w(ui::relative(1))

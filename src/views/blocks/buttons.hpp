@@ -35,5 +35,8 @@ ui::Div render_button(ui::App& app, std::string id, std::optional<std::string_vi
 // the actions in a wrapping row.
 ui::Div render_empty_state(ui::App& app, std::string_view icon, std::string title,
                            const std::vector<std::string_view>& description, std::vector<ui::AnyElement> actions);
+// The same with the description lines already built, each its own element in the column.
+ui::Div render_empty_state_with_elements(ui::App& app, std::string_view icon, std::string title,
+                                         ::ui::ElementList description, std::vector<ui::AnyElement> actions);
 
 }  // namespace views::ui

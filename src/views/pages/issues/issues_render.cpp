@@ -134,9 +134,10 @@ ui::AnyElement IssuesRender::empty_state(std::size_t hidden) const {
                               })));
     }
   }
-  std::vector<std::string_view> views_of_lines(lines.begin(), lines.end());
+  ::ui::ElementList text;
+  for (const auto& line : lines) text.push_back(ui::render_description_line(line));
   return ui::div().id("issues-empty").flex_1().min_h(ui::px(0)).flex_col().items_center().justify_center().child(
-      ui::render_empty_state(app, "issues", std::move(title), views_of_lines, std::move(actions)));
+      ui::render_empty_state_with_elements(app, "issues", std::move(title), std::move(text), std::move(actions)));
 }
 
 ui::AnyElement IssuesRender::item(const IssueListModel& m, std::size_t i) const {
