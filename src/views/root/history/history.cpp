@@ -45,10 +45,10 @@ std::optional<HistoryEntry> navigate(PageHistory& h, bool back, core::Instant no
     break;
   }
   if (!target) return std::nullopt;
-  return step(h, std::move(*target), back, now);
+  return PageHistory::step(h, std::move(*target), back, now);
 }
 
-HistoryEntry step(PageHistory& h, HistoryEntry target, bool back, core::Instant now) {
+HistoryEntry PageHistory::step(PageHistory& h, HistoryEntry target, bool back, core::Instant now) {
   if (h.current) (back ? h.forward : h.back).push_back(h.current->entry);
   h.current = Timed{target, now};
   h.pending = Timed{target, now};

@@ -30,6 +30,10 @@ struct PageHistory {
   std::optional<Timed> current;
   // What a back or forward step asked for, until it is reported as shown.
   std::optional<Timed> pending;
+
+  // Moves to `target`: the current entry goes onto the other list (no limit there) and the target
+  // becomes current and pending. Gives the target.
+  static HistoryEntry step(PageHistory& history, HistoryEntry target, bool back, core::Instant now);
 };
 
 // Records that `entry` is shown now. A place shown under half a second is replaced rather than
@@ -41,9 +45,6 @@ void record_visit(PageHistory& history, HistoryEntry entry, core::Instant now);
 // the list runs out. The current entry moves to the other list; the target becomes current and
 // pending.
 std::optional<HistoryEntry> navigate(PageHistory& history, bool back, core::Instant now);
-// Moves to `target`: the current entry goes onto the other list (no limit there) and the target
-// becomes current and pending. Gives the target.
-HistoryEntry step(PageHistory& history, HistoryEntry target, bool back, core::Instant now);
 
 // The page an app-tab switch asked to show, and when it asked.
 struct Requested {
