@@ -217,6 +217,16 @@ TEST(SidebarTabDrop, IndexAndLocalOrder) {
   }
 }
 
+namespace {
+// The end of a delay as the sidebar's timer finishes it, with what the sidebar does after it.
+sb::HoverCardState::Step settle(sb::HoverCardState& p, const std::string& key, bool closing, std::uint64_t now_ms) {
+  const auto before = p.shown();
+  if (closing) p.finish_hide(key, now_ms);
+  else p.finish_show(key);
+  return p.change_since(before);
+}
+}  // namespace
+
 TEST(SidebarHoverCardState, OpensAfterTheDelayAndComesBackQuickly) {
   using P = sb::HoverCardState;
   P p;
@@ -226,10 +236,10 @@ TEST(SidebarHoverCardState, OpensAfterTheDelayAndComesBackQuickly) {
   EXPECT_FALSE(s.redraw);
   p.leave("tab.a");
   EXPECT_EQ(p.phase(), P::Phase::Idle);
-  EXPECT_FALSE(p.settle("tab.a", false, 1500).redraw) << "a late delay finds nothing to open";
+  EXPECT_FALSE(settle(p, "tab.a", false, 1500).redraw) << "a late delay finds nothing to open";
 
   p.enter("tab.a", 2000);
-  EXPECT_TRUE(p.settle("tab.a", false, 2500).redraw);
+  EXPECT_TRUE(settle(p, "tab.a", false, 2500).redraw);
   EXPECT_EQ(p.shown(), "tab.a");
   // Straight to another row while open: at once, one redraw.
   s = p.enter("tab.b", 2600);
@@ -240,16 +250,16 @@ TEST(SidebarHoverCardState, OpensAfterTheDelayAndComesBackQuickly) {
   EXPECT_EQ(p.leave("tab.b").start_delay, true);
   EXPECT_FALSE(p.enter("tab.b", 2650).redraw);
   EXPECT_EQ(p.phase(), P::Phase::Open);
-  EXPECT_FALSE(p.settle("tab.b", true, 2700).redraw) << "the stale close finds the preview open";
+  EXPECT_FALSE(settle(p, "tab.b", true, 2700).redraw) << "the stale close finds the preview open";
   // Closed: emptied and redrawn; another row within 300 ms opens at once, later it waits again.
   p.leave("tab.b");
-  s = p.settle("tab.b", true, 3000);
+  s = settle(p, "tab.b", true, 3000);
   EXPECT_TRUE(s.clear_content && s.redraw);
   s = p.enter("tab.c", 3200);
   EXPECT_FALSE(s.start_delay);
   EXPECT_EQ(p.shown(), "tab.c");
   p.leave("tab.c");
-  p.settle("tab.c", true, 4000);
+  settle(p, "tab.c", true, 4000);
   EXPECT_EQ(p.enter("tab.d", 4300).start_delay, false);
 }
 
@@ -265,19 +275,19 @@ TEST(SidebarHoverCardState, ADismissEndsEveryPhaseAtOnce) {
   s = p.dismiss(2100);
   EXPECT_FALSE(s.redraw);
   EXPECT_EQ(p.phase(), P::Phase::Idle);
-  EXPECT_FALSE(p.settle("tab.a", false, 2500).redraw);
+  EXPECT_FALSE(settle(p, "tab.a", false, 2500).redraw);
   EXPECT_FALSE(p.shown());
 
   // Open, or closing: emptied and redrawn; a row entered within 300 ms opens at once.
   for (const bool closing : {false, true}) {
     P q;
     q.enter("tab.a", 5000);
-    q.settle("tab.a", false, 5500);
+    settle(q, "tab.a", false, 5500);
     if (closing) q.leave("tab.a");
     s = q.dismiss(6000);
     EXPECT_TRUE(s.redraw && s.clear_content) << closing;
     EXPECT_EQ(q.phase(), P::Phase::Idle) << closing;
-    EXPECT_FALSE(q.settle("tab.a", true, 6100).redraw) << closing;
+    EXPECT_FALSE(settle(q, "tab.a", true, 6100).redraw) << closing;
     s = q.enter("tab.b", 6200);
     EXPECT_FALSE(s.start_delay) << closing;
     EXPECT_EQ(q.shown(), "tab.b") << closing;

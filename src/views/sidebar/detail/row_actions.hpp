@@ -109,19 +109,24 @@ class HoverCardState {
 
   Step enter(const std::string& key, std::uint64_t now_ms);
   Step leave(const std::string& key);
-  Step settle(const std::string& key, bool closing, std::uint64_t now_ms);
+  // The end of the hide delay: a card still leaving that row goes, the time kept for a quick return.
+  void finish_hide(const std::string& key, std::uint64_t now_ms);
+  // The end of the show delay: a card still pending for that row shows.
+  void finish_show(const std::string& key);
   // Gone at once, as a close: a preview still waiting for its delay goes without a redraw.
   Step dismiss(std::uint64_t now_ms);
 
   Phase phase() const { return phase_; }
+  // What the caller does now that the shown row was `before`: empty the card when it went away,
+  // redraw when what is shown changed.
+  Step change_since(const std::optional<std::string>& before) const;
   // The row whose preview is shown (open or closing).
   std::optional<std::string> shown() const;
 
  private:
-  Step finish(const std::optional<std::string>& before) const;
   Phase phase_ = Phase::Idle;
   std::string row_id_;
-  std::optional<std::uint64_t> closed_at_ms_;  // the last close; none until a card has closed
+  std::optional<std::uint64_t> armed_at_;  // the last close; none until a card has closed
 };
 
 }  // namespace views::sidebar
