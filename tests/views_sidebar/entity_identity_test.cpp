@@ -21,6 +21,19 @@ namespace sb = views::sidebar;
 using ei::IconKind;
 using views_test::glyph_appearance;
 
+// The four types named exactly; every other answer, a near spelling included, is read as PNG (the
+// decoder still goes by the bytes).
+TEST(EntityIdentity, AnIconPicturesFormatComesFromItsExactContentType) {
+  const struct {
+    const char* content_type;
+    const char* format;
+  } cases[] = {{"image/jpeg", "jpeg"},    {"image/webp", "webp"}, {"image/gif", "gif"},
+               {"image/svg+xml", "svg"},  {"image/png", "png"},   {"image/jpg", "png"},
+               {"Image/JPEG", "png"},     {"image/svg", "png"},   {"application/octet-stream", "png"},
+               {"", "png"}};
+  for (const auto& c : cases) EXPECT_EQ(sb::icon_image_format(c.content_type), c.format) << c.content_type;
+}
+
 TEST(EntityIdentity, SidebarEntitiesCarryTheirAppearanceTheirCachedPictureAndTheirKind) {
   sb::IconImages images{{"workspace:w1", std::make_shared<const ui::RenderImage>()},
                         {"group:g1", std::make_shared<const ui::RenderImage>()},

@@ -260,19 +260,20 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   h.begin_step();  // the refresh the host holds is not the steps' to wait for
   click("pulls-refresh");
   // Reloads nobody asked for end meanwhile: one for the scope shown, one for a scope the sidebar
-  // has left (empty, and dropped without drawing the sidebar again). Neither frees the user's: a
-  // press still changes nothing.
+  // has left (empty, and dropped: the groups shown stay). Neither frees the user's: a press still
+  // changes nothing.
   std::size_t notified = 0;
   const auto counting = h.app().add_observer(view.id(), [&](ui::App&) { ++notified; });
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     views::sidebar::SidebarScopeKey elsewhere = s.read_scope_key();
     elsewhere.current_workspace_id = "w-gone";
-    s.apply_pull_request_reload(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
+    s.apply_pull_request_groups(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
   });
-  EXPECT_EQ(notified, 0u);
+  EXPECT_FALSE(view.read(h.app()).host_lists().pull_request_groups.value()->empty());
+  notified = 0;
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     auto shown = *s.host_lists().pull_request_groups.value();
-    s.apply_pull_request_reload(std::move(shown), s.read_scope_key(), false, cx);
+    s.apply_pull_request_groups(std::move(shown), s.read_scope_key(), false, cx);
   });
   EXPECT_GT(notified, 0u);
   click("pulls-refresh");

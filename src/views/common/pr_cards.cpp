@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/text.hpp"
+#include "ui/background_jobs.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/strings/text_lists.hpp"
@@ -18,6 +19,30 @@
 #include "views/blocks/ui/children.hpp"
 
 namespace views::ui {
+
+namespace {
+// Up to this many requests the cards are stored at once, as the sidebar orders its rows at once.
+constexpr std::size_t kCardsStoredAtOnce = 2'000;
+}  // namespace
+
+void remember_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups) {
+  if (!groups) return;
+  std::size_t n = 0;
+  for (const auto& g : *groups) n += g.pull_requests.size();
+  auto* pool = ui::running_background_executor();
+  if (n <= kCardsStoredAtOnce || !pool) return state::pr_card::store_cards(*groups);
+  // Each storing waits for the one asked for before it (or does it first, when no worker has
+  // taken it), so a newer list's cards are never overwritten by an older one's; the groups are let
+  // go of on the pool once stored.
+  static ui::WaitableJob last;
+  last = ui::submit_waitable(*pool, [before = last, groups = std::move(groups)]() mutable {
+    if (before) before.wait();
+    before = {};
+    state::pr_card::store_cards(*groups);
+    groups.reset();
+  });
+}
+
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,10 @@ struct HiddenTooltip {
   static constexpr std::string_view kTypeName = "vasdel_desktop::views::ui::HiddenTooltip";
   ui::AnyElement render(ui::Window&, ui::Context<HiddenTooltip>&) { return ui::div(); }
 };
+
+// The card cache's cards (`state::pr_card::store_cards`) of every request of the groups: at once
+// for a short list, on the background pool for a long one, after every storing asked for before it.
+void remember_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups);
 
 class PullRequestCard {
  public:

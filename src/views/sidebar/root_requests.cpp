@@ -8,6 +8,7 @@
 #include "api/client_spaces.hpp"
 #include "api/failure.hpp"
 #include "state/changes/changes.hpp"
+#include "views/common/pr_cards.hpp"
 #include "views/tasks/app_task.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
@@ -258,18 +259,17 @@ ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, Pul
   auto answer = co_await job;
   // A sidebar gone meanwhile takes nothing: the answer is dropped with the task.
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.apply_pull_request_reload(std::move(answer), ids, forced, cx);
+    s.apply_pull_request_groups(std::move(answer), ids, forced, cx);
   });
 }
 
-void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRequestGroup>> answer,
+void Sidebar::apply_pull_request_groups(core::Result<std::vector<records::PullRequestGroup>> answer,
                                         const SidebarScopeKey& ids, bool forced, ui::Context<Sidebar>& cx) {
   // Only the user's reload holds the flag: another one ending does not free the button.
   if (forced) pulls_refreshing_ = false;
-  // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one. Nothing
-  // it shows changed then, unless the user's refresh button comes back.
+  // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
   if (read_scope_key() != ids) {
-    if (forced) cx.notify();
+    cx.notify();
     return;
   }
   if (!forced) {
@@ -277,7 +277,7 @@ void Sidebar::apply_pull_request_reload(core::Result<std::vector<records::PullRe
   } else if (answer) {
     lists_.pull_error.reset();
     (void)lists_.pull_request_groups.apply(std::move(answer));
-    sidebar::store_pull_request_cards(lists_.pull_request_groups.shared());
+    views::ui::remember_pull_request_cards(lists_.pull_request_groups.shared());
   } else {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
     lists_.pull_error = failure_ending(answer.error());

@@ -1125,7 +1125,7 @@ class Sidebar {
   void refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced = false);
   // The reload's answer for the scope it was asked for (`ids`): dropped when the sidebar has moved
   // to other workspaces meanwhile.
-  void apply_pull_request_reload(core::Result<std::vector<records::PullRequestGroup>> answer, const SidebarScopeKey& ids,
+  void apply_pull_request_groups(core::Result<std::vector<records::PullRequestGroup>> answer, const SidebarScopeKey& ids,
                                  bool forced, ui::Context<Sidebar>& cx);
   // The requests of the listed spaces in each action rank (review, attention, ready, waiting,
   // others, merged this week); none until the requests loaded, or while loading them failed.
@@ -1680,7 +1680,7 @@ private:
   // The pull requests tab: grouped by space rather than by action; the user's reload running.
   bool pulls_by_space_ = false;
   bool pulls_refreshing_ = false;
-  // The reload's own task: awaits the fetch, then hands its answer to `apply_pull_request_reload`
+  // The reload's own task: awaits the fetch, then hands its answer to `apply_pull_request_groups`
   // unless the sidebar is gone.
   using PullRequestFetch = std::function<core::Result<std::vector<records::PullRequestGroup>>()>;
   static ui::Task<> await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch, SidebarScopeKey ids,

@@ -20,6 +20,7 @@
 #include "ui/background_jobs.hpp"
 #include "views/model/document_lookup/document_lookup.hpp"
 #include "views/model/heavy_queue/heavy_queue.hpp"
+#include "views/common/pr_cards.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/detail/pull_order.hpp"
@@ -218,26 +219,8 @@ bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
   if (answered) lists.pull_error.reset();
   const bool changed = lists.pull_request_groups.apply(std::move(answer));
   // The badges' hover cards read them; an answer equal to the groups held stores the same.
-  if (answered) store_pull_request_cards(lists.pull_request_groups.shared());
+  if (answered) views::ui::remember_pull_request_cards(lists.pull_request_groups.shared());
   return changed || cleared;
-}
-
-void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups) {
-  if (!groups) return;
-  std::size_t n = 0;
-  for (const auto& g : *groups) n += g.pull_requests.size();
-  auto* pool = ui::running_background_executor();
-  if (n <= kPullsOrderedAtOnce || !pool) return state::pr_card::store_cards(*groups);
-  // Each storing waits for the one asked for before it (or does it first, when no worker has
-  // taken it), so a newer list's cards are never overwritten by an older one's; the groups are let
-  // go of on the pool once stored.
-  static ui::WaitableJob last;
-  last = ui::submit_waitable(*pool, [before = last, groups = std::move(groups)]() mutable {
-    if (before) before.wait();
-    before = {};
-    state::pr_card::store_cards(*groups);
-    groups.reset();
-  });
 }
 
 std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,

@@ -278,9 +278,6 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
                                                                                const Client& api);
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer);
-// `state::pr_card::store_cards` with the groups held: at once for a short list, on the background
-// pool for a long one, after every storing asked for before it.
-void store_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups);
 // The title of the first request numbered `number`, in group order, that the group of that space
 // lists or whose checkout is that space; none until the groups have loaded.
 std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,

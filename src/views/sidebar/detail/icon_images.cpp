@@ -135,14 +135,19 @@ entity_icon::IconIdentity describe_space_identity(const records::SpaceSummary& s
   return {space.appearance, space.name, cached_picture(images, space.id), kind};
 }
 
+std::string icon_image_format(std::string_view content_type) {
+  if (content_type == "image/jpeg") return "jpeg";
+  if (content_type == "image/webp") return "webp";
+  if (content_type == "image/gif") return "gif";
+  if (content_type == "image/svg+xml") return "svg";
+  return "png";
+}
+
 core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const std::string& url) {
   if (url.starts_with("/")) {
     auto picture = api::client::fetch_image(api, url);
     if (!picture) return std::unexpected(std::move(picture.error()));
-    const std::string format = picture->content_type.starts_with("image/svg")
-                                   ? "svg"
-                                   : views::ui::remote_image_format(picture->content_type).value_or("");
-    auto image = ui::decode_image(picture->bytes, format);
+    auto image = ui::decode_image(picture->bytes, icon_image_format(picture->content_type));
     if (!image) return std::unexpected(std::move(image.error()));
     return IconImage(std::move(*image));
   }
