@@ -47,9 +47,9 @@ docs::DocumentDropPosition as_row_drop(DropPosition p) {
 
 }  // namespace
 
-std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sidebar>& cx) {
   // Documents that never came are no "none yet": say why, with a way to ask again.
-  if (const auto& failed = s.lists_.documents_failure)
+  if (const auto& failed = lists_.documents_failure)
     return sidebar::render_failed_rows("documents-error", api::load_failure_sentence("documents", *failed),
                                        [](Sidebar&, ui::Context<Sidebar>&) {
                                          state::changes::bump(state::changes::ChangeTopic::documents);
@@ -57,28 +57,28 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
                                        cx);
   // Before the first answer the documents are coming, not missing; so are those of every
   // workspace while the workspaces' listings, by which they are grouped, are on their way.
-  if (!s.documents_loaded() || (s.all_workspaces_ && s.spaces_coming())) {
+  if (!documents_loaded() || (all_workspaces_ && spaces_coming())) {
     std::vector<ui::AnyElement> out;
     out.push_back(sidebar::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
     return out;
   }
-  if (!s.all_workspaces_) {
-    if (!s.current_workspace_id_) return sidebar::render_without_workspace(s, "documents", cx);
-    return render_workspace_documents(s, *s.current_workspace_id_, cx);
+  if (!all_workspaces_) {
+    if (!current_workspace_id_) return sidebar::render_without_workspace(*this, "documents", cx);
+    return render_workspace_documents(*current_workspace_id_, cx);
   }
   const Look look(cx.app());
   std::map<std::string, std::string, std::less<>> names;
-  state::extend_id_to_name_map(s.workspaces_, names);
+  state::extend_id_to_name_map(workspaces_, names);
   std::vector<ui::AnyElement> out;
-  for (const auto& [workspace_id, listing] : s.workspace_listings_) {
-    const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
+  for (const auto& [workspace_id, listing] : workspace_listings_) {
+    const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id);
     if (!list || list->empty()) continue;
     const std::string key = "docs.workspace." + workspace_id;
-    const bool open = !s.toggled_rows_.contains(key);
+    const bool open = !toggled_rows_.contains(key);
     const auto named = names.find(workspace_id);
     const std::string name = named == names.end() ? workspace_id : named->second;
 
-    auto identity = sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, workspace_id);
+    auto identity = sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id);
     if (identity.name.empty()) identity.name = name;  // a workspace the lists do not hold yet
     auto header = sidebar::render_workspace_row(
         key, name, std::move(identity), open,
@@ -88,13 +88,13 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
 
     std::vector<ui::AnyElement> rows;
     if (open) {
-      rows = render_workspace_documents(s, workspace_id, cx);
-    } else if (s.shown_) {
+      rows = render_workspace_documents(workspace_id, cx);
+    } else if (shown_) {
       // Folded, the group still shows the document open in the window.
-      if (const auto* doc = std::get_if<page_location::Document>(&*s.shown_))
+      if (const auto* doc = std::get_if<page_location::Document>(&*shown_))
         for (const auto& d : *list)
           if (d.id == doc->id) {
-            rows.push_back(render_document_row(s, d, false, cx));
+            rows.push_back(render_document_row(d, false, cx));
             break;
           }
     }
@@ -106,9 +106,9 @@ std::vector<ui::AnyElement> DocumentsRender::render_documents_section(Sidebar& s
   return out;
 }
 
-std::vector<ui::AnyElement> DocumentsRender::render_workspace_documents(Sidebar& s, const std::string& workspace_id,
-                                                                 ui::Context<Sidebar>& cx) {
-  const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
+std::vector<ui::AnyElement> Sidebar::render_workspace_documents(const std::string& workspace_id,
+                                                                ui::Context<Sidebar>& cx) {
+  const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id);
   if (!list || list->empty()) {
     std::vector<ui::AnyElement> out;
     sidebar::EmptyRowAction create{
@@ -122,17 +122,17 @@ std::vector<ui::AnyElement> DocumentsRender::render_workspace_documents(Sidebar&
     return out;
   }
   // Only what the open folders show is walked: a tree of thousands costs its open folders.
-  std::vector<std::string_view> open(s.open_folders_.begin(), s.open_folders_.end());
+  std::vector<std::string_view> open(open_folders_.begin(), open_folders_.end());
   std::optional<std::string_view> selected;
-  if (s.shown_)
-    if (const auto* doc = std::get_if<page_location::Document>(&*s.shown_)) selected = doc->id;
+  if (shown_)
+    if (const auto* doc = std::get_if<page_location::Document>(&*shown_)) selected = doc->id;
   const auto rows = tree::shown_rows(*list, open, selected);
   std::size_t cursor = 0;
-  if (s.all_workspaces_) return render_document_subtree(s, rows, cursor, 0, cx);
+  if (all_workspaces_) return render_document_subtree(rows, cursor, 0, cx);
   // The tree of the workspace shown sits in the scroll area's column: its top-level rows (each
   // with what shows under it) far out of sight stand in as empty boxes of their last height.
   const Look look(cx.app());
-  ui::LazyPass lazy(s.lazy_documents_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  ui::LazyPass lazy(lazy_documents_, spaces_scroll_, look.zoomed(1), cx.entity_id());
   std::vector<ui::AnyElement> out;
   while (cursor < rows.size()) {
     const std::size_t first = cursor;
@@ -142,7 +142,7 @@ std::vector<ui::AnyElement> DocumentsRender::render_workspace_documents(Sidebar&
       }
       continue;
     }
-    auto block = render_document_subtree_one(s, rows, cursor, cx);
+    auto block = DocumentsRender::render_document_subtree_one(*this, rows, cursor, cx);
     if (auto run = lazy.take_stand_in()) out.push_back(std::move(*run));
     out.push_back(lazy.measured(key, std::move(block)));
   }
@@ -154,14 +154,14 @@ ui::AnyElement DocumentsRender::render_document_subtree_one(Sidebar& s, const st
                                                      std::size_t& cursor, ui::Context<Sidebar>& cx) {
   const auto& top = rows[cursor];
   if (!top.open) {
-    auto block = render_document_subtree(s, rows, cursor, top.depth, cx, 1);
+    auto block = s.render_document_subtree(rows, cursor, top.depth, cx, 1);
     return std::move(block.front());
   }
   // An open top-level folder: its own rows far out of sight stand in too, so that a folder of
   // hundreds costs what is near sight.
   const Look look(cx.app());
   ++cursor;
-  auto row = render_document_row(s, *top.document, true, cx);
+  auto row = s.render_document_row(*top.document, true, cx);
   auto& list = s.lazy_document_folders_[top.document->id];
   if (!list) list = std::make_shared<ui::LazyList>();
   ui::LazyPass lazy(list, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
@@ -173,7 +173,7 @@ ui::AnyElement DocumentsRender::render_document_subtree_one(Sidebar& s, const st
       }
       continue;
     }
-    auto block = render_document_subtree(s, rows, cursor, top.depth + 1, cx, 1);
+    auto block = s.render_document_subtree(rows, cursor, top.depth + 1, cx, 1);
     if (auto run = lazy.take_stand_in()) children.push_back(std::move(*run));
     children.push_back(lazy.measured(key, std::move(block.front())));
   }
@@ -186,18 +186,18 @@ ui::AnyElement DocumentsRender::render_document_subtree_one(Sidebar& s, const st
                             .child(ui::wrap_children(cx.app(), std::move(children))));
 }
 
-std::vector<ui::AnyElement> DocumentsRender::render_document_subtree(Sidebar& s, const std::vector<tree::ShownRow>& rows,
-                                                              std::size_t& cursor, std::size_t depth,
-                                                              ui::Context<Sidebar>& cx, std::size_t at_most) {
+std::vector<ui::AnyElement> Sidebar::render_document_subtree(const std::vector<tree::ShownRow>& rows,
+                                                             std::size_t& cursor, std::size_t depth,
+                                                             ui::Context<Sidebar>& cx, std::size_t at_most) {
   const Look look(cx.app());
   std::vector<ui::AnyElement> out;
   while (cursor < rows.size() && rows[cursor].depth >= depth && out.size() < at_most) {
     const auto& shown = rows[cursor];
     ++cursor;
-    auto row = render_document_row(s, *shown.document, shown.open, cx);
+    auto row = render_document_row(*shown.document, shown.open, cx);
     // What follows one level deeper is this row's: an open folder's children, or the selected
     // document under a closed branch.
-    auto children = render_document_subtree(s, rows, cursor, depth + 1, cx);
+    auto children = render_document_subtree(rows, cursor, depth + 1, cx);
     if (children.empty()) {
       out.push_back(std::move(row));
       continue;
@@ -211,8 +211,8 @@ std::vector<ui::AnyElement> DocumentsRender::render_document_subtree(Sidebar& s,
   return out;
 }
 
-ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
-                                             ui::Context<Sidebar>& cx) {
+ui::AnyElement Sidebar::render_document_row(const records::DocumentEntry& entry, bool open,
+                                            ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const bool folder = entry.kind == records::DocumentKind::Folder;
@@ -221,7 +221,7 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
   const std::string title = docs::display_title(entry.title);
 
   auto row = ui::build_list_row(cx.app(), id).w_full();
-  if (is_selected_document(s.shown_, entry.id)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  if (is_selected_document(shown_, entry.id)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(ui::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
             .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(title)));
@@ -255,16 +255,15 @@ ui::AnyElement DocumentsRender::render_document_row(Sidebar& s, const records::D
           sb.track_document_drag_over(row_id, workspace, folder, drop_key, e, scx);
         });
       });
-  s.register_drop(drop_key, [row_id = entry.id](Sidebar& sb, const SidebarDrag& item, DropPosition position,
+  register_drop(drop_key, [row_id = entry.id](Sidebar& sb, const SidebarDrag& item, DropPosition position,
                                                 ui::Window& w, ui::Context<Sidebar>& scx) {
     sb.drop_on_document_row(row_id, item, as_row_drop(position), w, scx);
   });
-  row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
+  row = sidebar::with_drop_mark(look, std::move(row), drop_hover_, drop_key);
   // A middle-button press opens a document in a new tab; folders are no pages.
   if (!folder)
     row = sidebar::attach_row_target_gestures(std::move(row), NavTarget{NavTarget::Page{page_location::Document{entry.id}}}, cx);
 
-  // The row's menu opens in the sidebar's menu slot, built from the row's document when it opens.
   row = std::move(row).on_mouse_down(
       ui::MouseButton::Right, cx.listener([entry](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                   ui::Context<Sidebar>& scx) {

@@ -190,7 +190,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     conversations.push_back(sidebar::render_empty_row(look, "No conversations yet.", "conversations-empty"));
   out.push_back(ui::AnyElement(
       s.render_section("conversations", "Conversations", std::move(conversations), {}, std::nullopt, cx)));
-  out.push_back(ui::AnyElement(s.render_section("documents", "Documents", render_documents_section(s, cx), {}, std::nullopt, cx)));
+  out.push_back(ui::AnyElement(s.render_section("documents", "Documents", s.render_documents_section(cx), {}, std::nullopt, cx)));
 
   const auto vault = vault_rows(s.lists_.vault_tree, s.current_workspace_id_, s.all_workspaces_);
   if (!vault.empty()) {

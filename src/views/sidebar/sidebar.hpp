@@ -85,6 +85,10 @@ namespace views::order::settings {
 struct SettingsResult;
 }
 
+namespace views::order::document_tree {
+struct ShownRow;
+}  // namespace views::order::document_tree
+
 namespace views::sidebar {
 
 struct AgentsModel;
@@ -1195,6 +1199,17 @@ class Sidebar {
   sidebar::documents::WorkspaceDocumentContext workspace_document_context(std::string_view workspace_id) const;
   std::vector<sidebar::documents::LinkedDocument> documents_linked_to_space(std::string_view space_id) const;
   std::vector<sidebar::documents::DocumentPaletteEntry> document_palette_entries() const;
+  // The documents section's rows: the current workspace's tree, or in the all-workspaces mode one
+  // foldable group per workspace with documents; "No documents yet." when there is nothing.
+  std::vector<ui::AnyElement> render_documents_section(ui::Context<Sidebar>& cx);
+  std::vector<ui::AnyElement> render_workspace_documents(const std::string& workspace_id, ui::Context<Sidebar>& cx);
+  // The rows of one level from `cursor` on, each with the shown rows under it; consumes the level
+  // (at most `at_most` rows of it).
+  std::vector<ui::AnyElement> render_document_subtree(const std::vector<order::document_tree::ShownRow>& rows,
+                                                      std::size_t& cursor, std::size_t depth, ui::Context<Sidebar>& cx,
+                                                      std::size_t at_most = SIZE_MAX);
+  // One document or folder row: icon, title, caret, link badge, click, drag and drop, menu.
+  ui::AnyElement render_document_row(const records::DocumentEntry& entry, bool open, ui::Context<Sidebar>& cx);
   // A folder opens or closes (the folds are saved); a document's page opens.
   void click_document_row(const std::string& id, bool folder, ui::Context<Sidebar>& cx);
   // Each change shows in the copy at once, goes to the host, and the workspace's documents are

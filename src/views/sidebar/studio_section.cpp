@@ -216,7 +216,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     auto new_document_menu = [](Sidebar& sb, ui::Context<Sidebar>& scx) {
       return sb.build_new_document_menu(std::nullopt, std::nullopt, scx.weak_view());
     };
-    out.items.push_back(studio_section(*this, "documents", "Documents", DocumentsRender::render_documents_section(*this, cx),
+    out.items.push_back(studio_section(*this, "documents", "Documents", render_documents_section(cx),
                                        std::nullopt, cx, new_document_menu));
     out.items.push_back(ui::AnyElement(
         ui::div()

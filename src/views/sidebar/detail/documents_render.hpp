@@ -22,21 +22,9 @@ struct DocumentsRender {
   // The spaces tab's content while the documents view is open.
   static std::vector<ui::AnyElement> view(Sidebar& s, ui::Context<Sidebar>& cx);
 
-  // The documents section's rows: the current workspace's tree, or in the all-workspaces mode one
-  // foldable group per workspace with documents; "No documents yet." when there is nothing.
-  static std::vector<ui::AnyElement> render_documents_section(Sidebar& s, ui::Context<Sidebar>& cx);
-  static std::vector<ui::AnyElement> render_workspace_documents(Sidebar& s, const std::string& workspace_id,
-                                                         ui::Context<Sidebar>& cx);
-  // The rows of one level from `cursor` on, each with the shown rows under it; consumes the level.
-  static std::vector<ui::AnyElement> render_document_subtree(Sidebar& s,
-                                                      const std::vector<order::document_tree::ShownRow>& rows,
-                                                      std::size_t& cursor, std::size_t depth, ui::Context<Sidebar>& cx,
-                                                      std::size_t at_most = SIZE_MAX);
   // The row at `cursor` with the rows under it, as one element.
   static ui::AnyElement render_document_subtree_one(Sidebar& s, const std::vector<order::document_tree::ShownRow>& rows,
                                              std::size_t& cursor, ui::Context<Sidebar>& cx);
-  static ui::AnyElement render_document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
-                                     ui::Context<Sidebar>& cx);
 
   // What a section header's "+" offers, by the section's key.
   static std::vector<menu::MenuEntry> section_create_entries(Sidebar& s, std::string_view key, ui::Context<Sidebar>& cx);
