@@ -1977,6 +1977,20 @@ TEST_F(EditorScreen, AFieldIsAsTallAsItsRowsAtTheWidthItIsGiven) {
   EXPECT_TRUE(std::ranges::is_sorted(wrapped[0].wraps));
   EXPECT_FLOAT_EQ(field(0).measure(200, Space::definite(900), window->window()).height,
                   lh * static_cast<float>(wrapped[0].wraps.size() + 1));
+  // Each line's top is the rows above it (a wrapped line's rows included); an empty field with no
+  // placeholder lays out one row of its own.
+  const struct {
+    std::string text;
+    std::vector<float> tops;
+  } stacks[] = {{"", {0}}, {"one\ntwo\nthree", {0, lh, 2 * lh}}, {words + "\nlast", {0, lh * static_cast<float>(wrapped[0].wraps.size() + 1)}}};
+  for (const auto& c : stacks) {
+    auto f = h.app().new_view<RichField>([&](ui::Context<RichField>& cx) {
+      return RichField(state::rich::RichText{c.text, {}}, field(0).style(), window->window(), cx);
+    });
+    std::vector<float> tops;
+    for (const auto& line : h.app().read(f).layout_lines(200, window->window())) tops.push_back(line.top);
+    EXPECT_EQ(tops, c.tops) << c.text;
+  }
 
   // In the window: the block is as tall as its rows in the frame that narrows it (the editor's
   // tail follows the paragraph).

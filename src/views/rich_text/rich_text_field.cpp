@@ -758,10 +758,16 @@ ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<floa
   return req;
 }
 
-std::vector<RichField::LaidLine> RichField::layout_lines(float width, ui::Window& window) const {
-  std::vector<LaidLine> out;
-  if (content_->text.empty() && placeholder_.empty()) return out;
-  const auto layout = window.app().text_system().layout(layout_request(window.app(), width));
+std::vector<RichFieldLine> RichField::layout_lines(float width, ui::Window& window) const {
+  std::vector<RichFieldLine> out;
+  ui::TextLayoutRequest request = layout_request(window.app(), width);
+  if (request.text.empty()) {
+    // Neither text nor placeholder: one space in the placeholder's run, so the field has a row.
+    request.text = " ";
+    request.runs.front().len = 1;
+    request.runs.resize(1);
+  }
+  const auto layout = window.app().text_system().layout(request);
   const std::string_view text = layout->text;
   for (const auto& row : layout->lines) {
     // A row that does not start the text or follow a line feed goes on the line before it.
@@ -770,7 +776,8 @@ std::vector<RichField::LaidLine> RichField::layout_lines(float width, ui::Window
       out.back().wraps.push_back(row.start);
       out.back().end = row.end;
     } else {
-      out.push_back({row.start, row.end, {}});
+      const float top = out.empty() ? 0 : out.back().top + static_cast<float>(out.back().wraps.size() + 1) * style_.line_height;
+      out.push_back({row.start, row.end, top, {}});
     }
   }
   return out;
@@ -783,8 +790,8 @@ ui::Size RichField::measure(std::optional<float> known_width, ui::AvailableSpace
                           ? available_width.value
                           : ui::Look(window.app()).zoomed(10000);
   const float lh = style_.line_height;
-  float height = 0;
-  for (const auto& line : layout_lines(width, window)) height += static_cast<float>(line.wraps.size() + 1) * lh;
+  const auto lines = layout_lines(width, window);
+  float height = lines.empty() ? 0 : lines.back().top + static_cast<float>(lines.back().wraps.size() + 1) * lh;
   if (shaped_lines_ > 0 && !content_->text.empty()) {
     // Only the first lines were laid out: the rest of the text takes as many rows a byte as they.
     const auto layout = window.app().text_system().layout(layout_request(window.app(), width));

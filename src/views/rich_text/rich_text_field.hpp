@@ -172,6 +172,16 @@ struct TextRunWalk {
 std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<state::rich::MarkSpan>& spans,
                                          const TextRunSettings& settings, const ui::Look& look);
 
+// One logical line of the text (or of the placeholder an empty field shows) laid out at a width:
+// its byte range, the offsets where it wraps onto a new row, and its top edge below the text's
+// top (the heights of the lines above it, each its rows times the line height).
+struct RichFieldLine {
+  std::size_t start = 0, end = 0;
+  float top = 0;
+  std::vector<std::size_t> wraps;
+  bool operator==(const RichFieldLine&) const = default;
+};
+
 class RichField {
  public:
   static constexpr std::string_view kTypeName = "RichField";
@@ -282,14 +292,9 @@ class RichField {
   std::optional<std::size_t> character_index_for_point(ui::Point point, ui::Window& window,
                                                        ui::Context<RichField>& cx);
 
-  // One logical line of the text (or of the placeholder an empty field shows) laid out at a
-  // width: its byte range and the offsets where it wraps onto a new row.
-  struct LaidLine {
-    std::size_t start = 0, end = 0;
-    std::vector<std::size_t> wraps;
-    bool operator==(const LaidLine&) const = default;
-  };
-  std::vector<LaidLine> layout_lines(float width, ui::Window& window) const;
+  // The field's logical lines laid out at a width, in order: the text's, else the placeholder's,
+  // else a single space's (an empty field still measures one row).
+  std::vector<RichFieldLine> layout_lines(float width, ui::Window& window) const;
   // The field's size when layout asks: as wide as it is let be (unwrapped lines when asked for
   // its content's width), as tall as its rows at that width, never less than one line.
   ui::Size measure(std::optional<float> known_width, ui::AvailableSpace available_width, ui::Window& window) const;
