@@ -2009,6 +2009,26 @@ TEST_F(EditorScreen, AFieldIsAsTallAsItsRowsAtTheWidthItIsGiven) {
   theme::set_ui_zoom_percent(h.app(), 100);
 }
 
+// The input method's rectangle of a range: one row high where the range starts, reaching its end,
+// and a hairline wide for a caret; nothing before the field was painted.
+TEST_F(EditorScreen, AnInputMethodsRangeIsOneRowFromItsStartToItsEndAndNeverNarrowerThanAHairline) {
+  open("hello world");
+  auto unpainted = h.app().new_view<RichField>([&](ui::Context<RichField>& cx) {
+    return RichField(state::rich::RichText{"hello", {}}, field(0).style(), window->window(), cx);
+  });
+  EXPECT_FALSE(h.app().read(unpainted).bounds_for_utf16_range({0, 2}, window->window()));
+  window->draw();
+  const auto caret = field(0).bounds_for_utf16_range({3, 3}, window->window());
+  const auto word = field(0).bounds_for_utf16_range({0, 5}, window->window());
+  const auto reversed = field(0).bounds_for_utf16_range({5, 0}, window->window());
+  ASSERT_TRUE(caret && word && reversed);
+  EXPECT_FLOAT_EQ(caret->size.width, 1);
+  EXPECT_GT(word->size.width, 3);
+  EXPECT_EQ(*reversed, *word);
+  EXPECT_FLOAT_EQ(word->origin.y, caret->origin.y);
+  EXPECT_FLOAT_EQ(word->size.height, field(0).style().line_height);
+}
+
 // A rich fragment replaces a range with its own marks and is one undo step.
 TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
   open("hello world");

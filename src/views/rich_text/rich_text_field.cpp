@@ -539,14 +539,19 @@ void RichField::unmark_text(ui::Window&, ui::Context<RichField>& cx) {
 
 std::optional<ui::Bounds> RichField::bounds_for_range(ui::Utf16Range range, ui::Window& window,
                                                       ui::Context<RichField>&) {
+  return bounds_for_utf16_range(range, window);
+}
+
+std::optional<ui::Bounds> RichField::bounds_for_utf16_range(ui::Utf16Range range, ui::Window& window) const {
   if (!last_layout_ || last_layout_->lines.empty()) return std::nullopt;
   const auto [s, e] = convert_from_utf16_range(content_->text, std::min(range.start, range.end), std::max(range.start, range.end));
   const ui::Point a = last_layout_->position_for_index(s);
   const ui::Point b = last_layout_->position_for_index(e);
   const float unit = theme::ui_zoom_factor(window.app());
   const float left = last_origin_.x + a.x;
-  const float width = std::max(unit, b.y == a.y ? b.x - a.x : 0.0f);
-  return ui::Bounds{{left, last_origin_.y + a.y}, {width, last_layout_->line_height}};
+  // Never narrower than a hairline, an empty range or one whose end lies left of its start included.
+  const float right = last_origin_.x + b.x;
+  return ui::Bounds{{left, last_origin_.y + a.y}, {std::max(right, left + unit) - left, last_layout_->line_height}};
 }
 
 std::optional<std::size_t> RichField::character_index_for_point(ui::Point point, ui::Window&, ui::Context<RichField>&) {

@@ -289,6 +289,9 @@ class RichField {
                                       ui::Context<RichField>& cx);
   void unmark_text(ui::Window& window, ui::Context<RichField>& cx);
   std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range range, ui::Window& window, ui::Context<RichField>& cx);
+  // The screen rectangle of a UTF-16 range from the last paint's layout: from its start's place to
+  // its end's x, one row high, at least a hairline wide; none before any paint.
+  std::optional<ui::Bounds> bounds_for_utf16_range(ui::Utf16Range range, ui::Window& window) const;
   std::optional<std::size_t> character_index_for_point(ui::Point point, ui::Window& window,
                                                        ui::Context<RichField>& cx);
 
