@@ -102,12 +102,10 @@ std::vector<records::DiffToken> mark_whitespace(const std::vector<records::DiffT
   return out;
 }
 
-std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown) {
-  // A separator at the very end belongs to the name ("views/"), so the search starts before it.
-  if (shown.size() < 2) return {std::string_view(), shown};
-  const auto cut = shown.find_last_of("/\\", shown.size() - 2);
-  if (cut == std::string_view::npos) return {std::string_view(), shown};
-  return {shown.substr(0, cut + 1), shown.substr(cut + 1)};
+std::pair<std::string_view, std::string_view> split_file_name(std::string_view path) {
+  const auto cut = path.find_last_of("/\\");
+  if (cut == std::string_view::npos) return {std::string_view(), path};
+  return {path.substr(0, cut + 1), path.substr(cut + 1)};
 }
 
 std::string normalize_path_text(std::string_view path) {

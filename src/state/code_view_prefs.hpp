@@ -58,10 +58,9 @@ std::string visible_whitespace(char32_t c, std::size_t tab_width);
 std::vector<records::DiffToken> mark_whitespace(const std::vector<records::DiffToken>& runs, std::size_t tab_width,
                                                 std::string_view color);
 
-// A shown path as its folder part (up to and including the last "/" or "\\" that is not the
-// text's last character) and its name part (the rest): "src/views/" is "src/" and "views/";
-// without such a separator the folder part is empty.
-std::pair<std::string_view, std::string_view> split_folder_and_name(std::string_view shown);
+// A path as its folder part (up to and including its last "/" or "\\") and its name (the rest);
+// without a separator the folder part is empty and the name is the whole path.
+std::pair<std::string_view, std::string_view> split_file_name(std::string_view path);
 
 // A path with every "\\" made "/" and no "/" at its end (one of only "/" becomes empty).
 std::string normalize_path_text(std::string_view path);

@@ -24,20 +24,20 @@ namespace {
 
 using blocks_test::Fixture;
 
-TEST(PathChip, SplitsTheShownPathAtItsLastInnerSeparator) {
+TEST(PathChip, SplitsTheShownPathAtItsLastSeparator) {
   const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
       {"src/views/file.cpp", "src/views/", "file.cpp"},
-      {"src/views/", "src/", "views/"},  // a final separator is never the split point
+      {"src/views/", "src/views/", ""},  // a final separator is the last one too
       {"README.md", "", "README.md"},
       {"C:\\code\\main.rs", "C:\\code\\", "main.rs"},
       {"a/b\\c.txt", "a/b\\", "c.txt"},  // whichever separator comes last
       {"a\\b/c.txt", "a\\b/", "c.txt"},
-      {"/", "", "/"},
+      {"/", "/", ""},
       {"/etc", "/", "etc"},
       {"", "", ""},
   };
   for (const auto& [shown, folder, name] : cases) {
-    const auto [f, n] = state::code_view::split_folder_and_name(shown);
+    const auto [f, n] = state::code_view::split_file_name(shown);
     EXPECT_EQ(f, folder) << shown;
     EXPECT_EQ(n, name) << shown;
   }

@@ -140,7 +140,7 @@ ui::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_
                                 bool copied) {
   const ui::Look look(app);
   const auto& c = look.c();
-  const auto [folder, name] = state::code_view::split_folder_and_name(shown_path);
+  const auto [folder, name] = state::code_view::split_file_name(shown_path);
   // The folder gives way first; the name is cut (with an ellipsis) only once the folder is gone
   // and it is still wider than the chip, so it never runs on under what stands beside the chip.
   auto path = ui::div().flex_row().min_w(ui::px(0)).whitespace_nowrap();
