@@ -559,7 +559,7 @@ std::optional<std::size_t> RichField::character_index_for_point(ui::Point point,
 }
 
 std::optional<std::size_t> RichField::utf16_index_at_point(ui::Point point) const {
-  const auto at = find_index_at_point(point);
+  const auto at = find_index_at_point(*this, point);
   if (!at) return std::nullopt;
   return convert_to_utf16_range(content_->text, *at, *at).first;
 }
@@ -573,9 +573,9 @@ std::optional<ui::Bounds> RichField::caret_bounds() const {
   return ui::Bounds{{last_origin_.x + p.x, last_origin_.y + p.y}, {1, last_layout_->line_height}};
 }
 
-std::optional<std::size_t> RichField::find_index_at_point(ui::Point point) const {
-  if (!last_layout_) return std::nullopt;
-  return clamp_offset(last_layout_->index_for_point(point - last_origin_));
+std::optional<std::size_t> find_index_at_point(const RichField& field, ui::Point point) {
+  if (!field.last_layout_ || field.last_layout_->lines.empty()) return std::nullopt;
+  return field.clamp_offset(field.last_layout_->index_for_point(point - field.last_origin_));
 }
 
 // ---- lines ----
@@ -637,7 +637,7 @@ void RichField::paste(ui::Window& window, ui::Context<RichField>& cx) {
 }
 
 void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<RichField>& cx) {
-  const auto at = find_index_at_point(ev.position);
+  const auto at = find_index_at_point(*this, ev.position);
   const bool follow = ev.modifiers.control || ev.modifiers.platform || !focus_handle_.is_focused(w);
   // Only a press on a link's own glyphs follows it: beside the text (past a line that ends
   // in a link) the press places the caret as anywhere else.
@@ -895,7 +895,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   root = std::move(root).on_mouse_move(
       cx.listener([](RichField& f, const ui::MouseMoveEvent& ev, ui::Window&, ui::Context<RichField>& fcx) {
         if (ev.pressed_button != ui::MouseButton::Left || !f.is_selecting_) return;
-        if (const auto at = f.find_index_at_point(ev.position)) f.move_caret(*at, true, fcx);
+        if (const auto at = find_index_at_point(f, ev.position)) f.move_caret(*at, true, fcx);
       }));
   // The drag ends wherever the button comes up, inside the field or out of it.
   auto release = [](RichField& f, const ui::MouseUpEvent&, ui::Window&, ui::Context<RichField>&) { f.is_selecting_ = false; };

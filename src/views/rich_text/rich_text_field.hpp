@@ -182,6 +182,11 @@ struct RichFieldLine {
   bool operator==(const RichFieldLine&) const = default;
 };
 
+class RichField;
+// The byte offset of a field's text under a window point, from the field's last paint; none
+// before it.
+std::optional<std::size_t> find_index_at_point(const RichField& field, ui::Point point);
+
 class RichField {
  public:
   static constexpr std::string_view kTypeName = "RichField";
@@ -306,8 +311,7 @@ class RichField {
   std::optional<ui::Bounds> caret_bounds() const;
   // The number of the last frame that painted the field (`Window::frame_count` as it drew it).
   std::optional<std::uint64_t> painted_frame() const { return painted_frame_; }
-  // The byte offset under a window point, from the last paint; none before it.
-  std::optional<std::size_t> find_index_at_point(ui::Point point) const;
+  friend std::optional<std::size_t> find_index_at_point(const RichField& field, ui::Point point);
   // The input method's index at a point: the UTF-16 units of the text before the byte there.
   std::optional<std::size_t> utf16_index_at_point(ui::Point point) const;
   // The first and the end offset of the row the caret is on, from the last paint; the whole
