@@ -220,8 +220,8 @@ void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made
 void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced) {
   if (forced) {
     // A second press while one runs changes nothing.
-    if (pulls_refreshing_) return;
-    pulls_refreshing_ = true;
+    if (pull_requests_refreshing_) return;
+    pull_requests_refreshing_ = true;
     cx.notify();
   }
   auto scope = collect_workspace_scope();
@@ -266,7 +266,7 @@ ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, Pul
 void Sidebar::apply_pull_request_groups(core::Result<std::vector<records::PullRequestGroup>> answer,
                                         const SidebarScopeKey& ids, bool forced, ui::Context<Sidebar>& cx) {
   // Only the user's reload holds the flag: another one ending does not free the button.
-  if (forced) pulls_refreshing_ = false;
+  if (forced) pull_requests_refreshing_ = false;
   // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
   if (read_scope_key() != ids) {
     cx.notify();
@@ -275,12 +275,12 @@ void Sidebar::apply_pull_request_groups(core::Result<std::vector<records::PullRe
   if (!forced) {
     sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
   } else if (answer) {
-    lists_.pull_error.reset();
+    lists_.pull_request_error.reset();
     (void)lists_.pull_request_groups.apply(std::move(answer));
     views::ui::remember_pull_request_cards(lists_.pull_request_groups.shared());
   } else {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
-    lists_.pull_error = failure_ending(answer.error());
+    lists_.pull_request_error = failure_ending(answer.error());
   }
   cx.notify();
 }

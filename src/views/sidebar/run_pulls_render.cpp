@@ -448,8 +448,8 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
         age = state::relative_time::format_ago(*earliest, now);
     const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
     auto button = ui::build_icon_button(look, {"pulls-refresh", "restart",
-                                                       hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
-                                                       6.0f, !s.pulls_refreshing_})
+                                                       hsla(s.pull_requests_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
+                                                       6.0f, !s.pull_requests_refreshing_})
                       .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                         sb.refresh_pull_requests_now(scx);
                       }));
@@ -480,7 +480,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
                 std::move(refresh)))
             .child(std::move(page))));
 
-    if (const auto& error = s.lists_.pull_error)
+    if (const auto& error = s.lists_.pull_request_error)
       out.push_back(RunPullsParts::section_line(
           look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
     if (const auto* failed = s.lists_.pull_request_groups.error()) {

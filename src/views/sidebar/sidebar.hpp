@@ -1694,7 +1694,7 @@ private:
   std::uint8_t start_mode_ = 2;
   // The pull requests tab: grouped by space rather than by action; the user's reload running.
   bool pulls_by_space_ = false;
-  bool pulls_refreshing_ = false;
+  bool pull_requests_refreshing_ = false;
   // The reload's own task: awaits the fetch, then hands its answer to `apply_pull_request_groups`
   // unless the sidebar is gone.
   using PullRequestFetch = std::function<core::Result<std::vector<records::PullRequestGroup>>()>;

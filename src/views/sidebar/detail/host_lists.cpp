@@ -215,8 +215,8 @@ bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
   const bool answered = answer.has_value();
-  const bool cleared = answered && lists.pull_error.has_value();
-  if (answered) lists.pull_error.reset();
+  const bool cleared = answered && lists.pull_request_error.has_value();
+  if (answered) lists.pull_request_error.reset();
   const bool changed = lists.pull_request_groups.apply(std::move(answer));
   // The badges' hover cards read them; an answer equal to the groups held stores the same.
   if (answered) views::ui::remember_pull_request_cards(lists.pull_request_groups.shared());

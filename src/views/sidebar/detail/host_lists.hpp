@@ -173,7 +173,7 @@ struct HostLists {
   PullLoad pull_request_groups;
   // Why the user's last refresh of the pull requests failed, as the end of a sentence (its full
   // stop too, after the program's words); any load that succeeds clears it.
-  std::optional<std::string> pull_error;
+  std::optional<std::string> pull_request_error;
   std::vector<WorkspaceDocuments> document_groups;
   bool documents_loaded = false;
   // Why the documents could not be loaded while no list of them ever came: the section says so,
