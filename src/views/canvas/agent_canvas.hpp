@@ -84,11 +84,6 @@ std::optional<CardTerminalTarget> card_terminal_target(const state::canvas::Canv
 // status as a 9 / 14 badge on panel while it needs the user, works or idles, a file pane's file type,
 // else the logo alone.
 ui::AnyElement make_card_icon(ui::App& app, const state::canvas::CanvasCard& card, float size);
-// The card's glyph with its status on hover (under "glyph.card." and the card's id): the
-// conversation's status when it is known, else the tool's name with the card's activity for a
-// card that needs the user, works or idles; a card without a tool keeps its glyph bare.
-ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>& conversations,
-                                  const state::canvas::CanvasCard& card, ui::AnyElement glyph);
 // In expert mode, the cards that are drawn large with a terminal inside (or with the note that
 // nothing runs): every card but groups, file panes and tabs of several panes, that has a pane or
 // a conversation.
@@ -486,3 +481,13 @@ std::vector<state::canvas::CanvasCard> build_group_cards(std::span<const records
                                                          const std::vector<records::ShellAgent>& shell_agents);
 
 }  // namespace views::canvas
+
+namespace views::terminal {
+
+// A terminal card's glyph with its agent's status on hover (under "glyph.card." and the card's
+// id): the conversation's status when it is known, else the tool's name with the card's activity
+// for a card that needs the user, works or idles; a card without a tool keeps its glyph bare.
+ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>& conversations,
+                                 const state::canvas::CanvasCard& card, ui::AnyElement glyph);
+
+}  // namespace views::terminal

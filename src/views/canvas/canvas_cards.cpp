@@ -46,35 +46,6 @@ std::optional<CardTerminalTarget> card_terminal_target(const sc::CanvasCard& car
   return std::nullopt;
 }
 
-ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>& conversations, const sc::CanvasCard& card,
-                                 ui::AnyElement glyph) {
-  if (!card.tool) return glyph;
-  const records::ConversationSummary* conversation = nullptr;
-  if (card.conversation_id) {
-    const auto it = std::find_if(conversations.begin(), conversations.end(),
-                                 [&](const auto& c) { return c.id == *card.conversation_id; });
-    if (it != conversations.end()) conversation = &*it;
-  }
-  if (!conversation && !sc::is_live(card.status)) return glyph;
-  // Worded when the hover opens, so that a wait's elapsed time is current.
-  ui::kit::TooltipBuilder build;
-  if (conversation) {
-    build = [c = *conversation](ui::Window& w, ui::App& app) {
-      auto d = state::agent_status::describe_status(c, core::unix_millis(core::wall_now()));
-      return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
-    };
-  } else {
-    state::agent_status::AgentStatusFacts snapshot;
-    snapshot.activity = sc::card_activity(card.status);
-    build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
-      auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));
-      return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
-    };
-  }
-  const std::string id = "glyph.card." + card.id;
-  return ui::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(glyph))), id, std::move(build));
-}
-
 ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float size) {
   const Look look(app);
   const auto& c = look.c();
@@ -222,7 +193,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
   if (card.status == sc::CardStatus::TerminalClosed) box = std::move(box).opacity(0.7f);
 
   auto glyph = [&](float size) -> ui::AnyElement {
-    return attach_glyph_card(conversations_, card, make_card_icon(cx.app(), card, size));
+    return terminal::attach_glyph_card(conversations_, card, make_card_icon(cx.app(), card, size));
   };
   const std::string title = card.name.empty() && !group ? std::string("Terminal") : ui::shown_name(card.name);
   const std::string context = caption ? *caption : std::string();
@@ -468,3 +439,38 @@ ui::AnyElement AgentCanvas::render_card_body(const sc::PlacedCard& placed, std::
 }
 
 }  // namespace views::canvas
+
+namespace views::terminal {
+
+namespace sc = state::canvas;
+
+ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>& conversations, const sc::CanvasCard& card,
+                                 ui::AnyElement glyph) {
+  if (!card.tool) return glyph;
+  const records::ConversationSummary* conversation = nullptr;
+  if (card.conversation_id) {
+    const auto it = std::find_if(conversations.begin(), conversations.end(),
+                                 [&](const auto& c) { return c.id == *card.conversation_id; });
+    if (it != conversations.end()) conversation = &*it;
+  }
+  if (!conversation && !sc::is_live(card.status)) return glyph;
+  // Worded when the hover opens, so that a wait's elapsed time is current.
+  ui::kit::TooltipBuilder build;
+  if (conversation) {
+    build = [c = *conversation](ui::Window& w, ui::App& app) {
+      auto d = state::agent_status::describe_status(c, core::unix_millis(core::wall_now()));
+      return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    };
+  } else {
+    state::agent_status::AgentStatusFacts snapshot;
+    snapshot.activity = sc::card_activity(card.status);
+    build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
+      auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));
+      return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    };
+  }
+  const std::string id = "glyph.card." + card.id;
+  return ui::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(glyph))), id, std::move(build));
+}
+
+}  // namespace views::terminal
