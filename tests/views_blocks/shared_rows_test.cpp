@@ -224,7 +224,7 @@ TEST(DividerCaption, OneLineUnderARuleWhereAHintBodyWraps) {
         .flex_col()
         .child(column("short", views::ui::render_divider_caption(app, "Fix")))
         .child(column("caption", views::ui::render_divider_caption(app, long_text)))
-        .child(column("body", views::ui::render_hint_body(app, long_text)));
+        .child(column("body", views::sidebar::render_hint_body(app, long_text)));
   }, {700, 400});
   const auto short_card = w.bounds("short"), caption = w.bounds("caption"), body = w.bounds("body");
   ASSERT_TRUE(short_card && caption && body);

@@ -419,7 +419,7 @@ struct HintShell {
 TEST(SharedPieces, TextHintCardsHeadingRuleAndWrappedBody) {
   views_test::ViewHarness h;
   const std::string body = "The agent in this pane finished its turn and waits for your next message before it goes on.";
-  ui::AnyView hint(h.app().new_view<views::ui::TextHint>([&](auto&) { return views::ui::TextHint{"Fix login", body}; }));
+  ui::AnyView hint(h.app().new_view<views::sidebar::tabs::TextHint>([&](auto&) { return views::sidebar::tabs::TextHint{"Fix login", body}; }));
   auto [window, view] = h.open<HintShell>([&](auto&) { return HintShell{hint}; }, {800, 300});
   window.draw();
   const auto card = window.bounds("hint");

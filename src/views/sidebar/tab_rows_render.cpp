@@ -155,7 +155,7 @@ ui::AnyElement render_title_cell(const sidebar::PaneTitleParts& parts, ui::App& 
 
 ui::kit::TooltipBuilder Sidebar::make_row_hint(std::string title, std::string detail) {
   if (detail.empty()) return ui::build_row_tooltip(std::make_shared<const std::string>(std::move(title)));
-  return ui::TextHint::build_tooltip(std::move(title), std::move(detail));
+  return tabs::TextHint::build_tooltip(std::move(title), std::move(detail));
 }
 
 ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sidebar>& cx) {

@@ -37,14 +37,6 @@ ui::Div card_rule(const ui::Look& look) {
 }
 }  // namespace
 
-std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text) {
-  const ui::Look look(app);
-  std::vector<ui::AnyElement> out;
-  out.emplace_back(card_rule(look));
-  out.emplace_back(ui::div().max_w(look.px(360)).text_color(ui::hsla(look.c().fg_muted())).child(ui::text(std::move(text))));
-  return out;
-}
-
 std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string text) {
   const ui::Look look(app);
   std::vector<ui::AnyElement> out;
@@ -58,6 +50,31 @@ std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string tex
                        .child(ui::text(std::move(text))));
   return out;
 }
+
+ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text) {
+  return [text = std::move(text)](ui::Window& window, ui::App& app) {
+    if (ui::get_tooltip_hide_flag(app) != 0 || ui::get_tooltip_suppress_flag(app))
+      return ui::AnyView(app.new_view<NoTooltip>([](auto&) { return NoTooltip{}; }));
+    return ui::kit::text_tooltip(*text)(window, app);
+  };
+}
+
+
+}  // namespace views::ui
+
+namespace views::sidebar {
+
+std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text) {
+  const ui::Look look(app);
+  std::vector<ui::AnyElement> out;
+  out.emplace_back(ui::card_rule(look));
+  out.emplace_back(ui::div().max_w(look.px(360)).text_color(ui::hsla(look.c().fg_muted())).child(ui::text(std::move(text))));
+  return out;
+}
+
+}  // namespace views::sidebar
+
+namespace views::sidebar::tabs {
 
 ui::AnyElement TextHint::render(ui::Window&, ui::Context<TextHint>& cx) {
   if (ui::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
@@ -74,7 +91,7 @@ ui::AnyElement TextHint::render(ui::Window&, ui::Context<TextHint>& cx) {
                   .text_size(look.px(12))
                   .text_color(ui::hsla(look.c().fg()))
                   .child(ui::text(title));
-  for (auto& e : render_hint_body(cx.app(), detail)) card = std::move(card).child(std::move(e));
+  for (auto& e : sidebar::render_hint_body(cx.app(), detail)) card = std::move(card).child(std::move(e));
   return card;
 }
 
@@ -84,13 +101,4 @@ ui::kit::TooltipBuilder TextHint::build_tooltip(std::string title, std::string d
   };
 }
 
-ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text) {
-  return [text = std::move(text)](ui::Window& window, ui::App& app) {
-    if (ui::get_tooltip_hide_flag(app) != 0 || ui::get_tooltip_suppress_flag(app))
-      return ui::AnyView(app.new_view<NoTooltip>([](auto&) { return NoTooltip{}; }));
-    return ui::kit::text_tooltip(*text)(window, app);
-  };
-}
-
-
-}  // namespace views::ui
+}  // namespace views::sidebar::tabs

@@ -27,18 +27,6 @@ struct PlaceHint {
   static ui::kit::TooltipBuilder build_tooltip(std::string title, std::string detail);
 };
 
-// A heading and a body on a small card in the menu's colours (a sidebar tab's hover text);
-// nothing while a menu is open.
-struct TextHint {
-  static constexpr std::string_view kTypeName = "vasdel_desktop::views::sidebar::tabs::TextHint";
-  std::string title;
-  std::string detail;
-  ui::AnyElement render(ui::Window& window, ui::Context<TextHint>& cx);
-  static ui::kit::TooltipBuilder build_tooltip(std::string title, std::string detail);
-};
-// The lower half of a hint card: a menu-line rule reaching 8 × zoom past the card's content on
-// both sides, then the text in `fg-muted`, wrapping at 360 × zoom.
-std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text);
 // The foot of a popup card: the same rule, then one line of `fg-muted` text at most 360 × zoom
 // wide, cut with "…".
 std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string text);
@@ -51,3 +39,25 @@ using ui::build_text_tooltip;
 using ui::build_text_tooltip_owned;
 
 }  // namespace views::ui
+
+namespace views::sidebar {
+
+// The lower half of a hint card: a menu-line rule reaching 8 × zoom past the card's content on
+// both sides, then the text in `fg-muted`, wrapping at 360 × zoom.
+std::vector<ui::AnyElement> render_hint_body(ui::App& app, std::string text);
+
+}  // namespace views::sidebar
+
+namespace views::sidebar::tabs {
+
+// A heading and a body on a small card in the menu's colours (a sidebar tab's hover text);
+// nothing while a menu is open.
+struct TextHint {
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::sidebar::tabs::TextHint";
+  std::string title;
+  std::string detail;
+  ui::AnyElement render(ui::Window& window, ui::Context<TextHint>& cx);
+  static ui::kit::TooltipBuilder build_tooltip(std::string title, std::string detail);
+};
+
+}  // namespace views::sidebar::tabs
