@@ -18,12 +18,6 @@ const char* side_text(PaneDropSide s) {
 }
 }  // namespace
 
-json::Value launch_object(PaneLaunch launch) {
-  json::Object o;
-  o.insert("kind", launch == PaneLaunch::Shell ? "shell" : "agent");
-  if (launch == PaneLaunch::ChatAgent) o.insert("agent", body({{"mode", "chat"}}));
-  return o;
-}
 
 core::Result<std::vector<TabSummary>> list_space_tabs(const Client& c, const std::string& space) {
   return read<std::vector<TabSummary>>(c, path("/api/spaces/{}/tabs", space));
@@ -32,7 +26,7 @@ core::Result<TabTarget> get_tab(const Client& c, const std::string& tab) {
   return read<TabTarget>(c, path("/api/tabs/{}", tab));
 }
 core::Result<TabSummary> create_tab(const Client& c, const std::string& space, PaneLaunch launch) {
-  return request_tab_summary(c, "POST", path("/api/spaces/{}/tabs", space), launch_object(launch));
+  return request_tab_summary(c, "POST", path("/api/spaces/{}/tabs", space), ::views::sidebar::build_launch_spec(launch));
 }
 core::Result<TabSummary> create_tab_with_agent_options(const Client& c, const std::string& space,
                                                        const std::optional<json::Value>& options) {
@@ -74,7 +68,7 @@ core::Result<TabSummary> reopen_tab(const Client& c, const json::Value& closed) 
 
 core::Result<TabSummary> split_pane(const Client& c, const std::string& tab, const std::string& pane,
                                     SplitDirection direction, PaneLaunch launch) {
-  json::Value b = launch_object(launch);
+  json::Value b = ::views::sidebar::build_launch_spec(launch);
   b.as_object().insert("paneId", pane);
   b.as_object().insert("direction", direction_text(direction));
   return request_tab_summary(c, "POST", path("/api/tabs/{}/panes", tab), std::move(b));
@@ -124,3 +118,15 @@ core::Result<void> restart_pane_agent(const Client& c, const std::string& tab, c
 }
 
 }  // namespace api::client
+
+namespace views::sidebar {
+
+json::Value build_launch_spec(api::client::PaneLaunch launch) {
+  using api::client::PaneLaunch;
+  json::Object o;
+  o.insert("kind", launch == PaneLaunch::Shell ? "shell" : "agent");
+  if (launch == PaneLaunch::ChatAgent) o.insert("agent", api::client::body({{"mode", "chat"}}));
+  return o;
+}
+
+}  // namespace views::sidebar

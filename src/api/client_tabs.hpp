@@ -22,11 +22,19 @@ using records::TabTarget;
 
 // What a new tab or split pane starts.
 enum class PaneLaunch : std::uint8_t { Shell = 0, Agent = 1, ChatAgent = 2 };
+
+}  // namespace api::client
+
+namespace views::sidebar {
+// The launch object of a new tab or split pane: {"kind": …} first, then {"agent": {"mode": "chat"}}
+// for a chat agent.
+json::Value build_launch_spec(api::client::PaneLaunch launch);
+}  // namespace views::sidebar
+
+namespace api::client {
 // Where a moved pane goes against its target pane.
 enum class PaneDropSide : std::uint8_t { Center = 0, Left = 1, Right = 2, Top = 3, Bottom = 4 };
 
-// {"kind": …} first, then {"agent": {"mode": "chat"}} for a chat agent.
-json::Value launch_object(PaneLaunch launch);
 
 core::Result<std::vector<TabSummary>> list_space_tabs(const Client& client, const std::string& space_id);
 core::Result<TabTarget> get_tab(const Client& client, const std::string& tab_id);
