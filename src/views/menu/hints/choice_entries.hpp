@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,18 @@ using ChoicePick = std::function<void(const std::string& value, ui::Window&, ui:
 inline void run_text_choice(const ChoicePick& pick, const std::string& text, ui::Window& window, ui::App& app) {
   if (pick) pick(text, window, app);
 }
+
+}  // namespace views::hints
+
+namespace views::ui {
+
+// The entry with a click that hands its own copy of `value` to the shared `pick`.
+menu::MenuEntry attach_listing_menu_handler(menu::MenuEntry entry, std::string value,
+                                            std::shared_ptr<const hints::ChoicePick> pick);
+
+}  // namespace views::ui
+
+namespace views::hints {
 
 // `first` (when given), then one entry per choice in order: its label, the icon `icon` names for
 // its value (none without `icon`), checked when its value is `current` (none: no choice is), and
