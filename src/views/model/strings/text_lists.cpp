@@ -186,3 +186,12 @@ std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view
 }
 
 }  // namespace state::strings
+
+namespace views::pages::listing {
+
+std::vector<std::string> format_detail_lines(const std::optional<std::string>& head,
+                                             const std::vector<std::pair<std::string, std::string>>& pairs) {
+  return state::strings::collect_head_and_pair_lines(head, pairs);
+}
+
+}  // namespace views::pages::listing

@@ -118,3 +118,13 @@ std::vector<std::string> copy_referenced_texts(const std::vector<const std::stri
 std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view>& texts);
 
 }  // namespace state::strings
+
+// The lines a process's copied details are made of, for the listing page and the sidebar's
+// running section alike.
+namespace views::pages::listing {
+
+// The head when present, then "<name>: <value>" per pair, in order.
+std::vector<std::string> format_detail_lines(const std::optional<std::string>& head,
+                                             const std::vector<std::pair<std::string, std::string>>& pairs);
+
+}  // namespace views::pages::listing

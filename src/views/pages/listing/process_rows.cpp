@@ -158,7 +158,7 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
 
 std::string process_details_text(const ProcessRow& row,
                                  const std::vector<std::pair<std::string, std::string>>& details) {
-  return core::join(state::strings::collect_head_and_pair_lines(row.title(), details), "\n");
+  return core::join(format_detail_lines(row.title(), details), "\n");
 }
 
 std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::string_view host,

@@ -73,7 +73,7 @@ std::string format_started(std::optional<std::int64_t> at_ms, std::int64_t now_m
 }
 
 std::string format_copied_details(std::string_view head, const Details& details) {
-  return core::join(state::strings::collect_head_and_pair_lines(std::string(head), details), "\n");
+  return core::join(views::pages::listing::format_detail_lines(std::string(head), details), "\n");
 }
 
 std::string host_of_url(std::string_view url) {
