@@ -31,8 +31,14 @@ struct AttachedFile {
   std::string name;
 };
 
+}  // namespace api::client
+
+namespace chat_attachment {
 // {"kind": "image" or "file", "path", "name"} for each file, in order.
-json::Array attachments_to_json(const std::vector<AttachedFile>& files);
+json::Array to_json_values(const std::vector<api::client::AttachedFile>& files);
+}  // namespace chat_attachment
+
+namespace api::client {
 
 // Reads one event of a chat stream as a `ChatLiveEvent` and hands it to `consumer`; text that
 // does not read as one is dropped silently, so one broken event does not end the stream.
