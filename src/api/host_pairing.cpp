@@ -47,7 +47,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
     if (hub_host) {
       auto host = registry::host_from_hub_host(*hub_host, reg.local_address, nullptr, nullptr);
       const std::string key = host.key();
-      if (auto stored = registry::store_hub_paired_host(reg.hosts_file, std::move(host)); !stored)
+      if (auto stored = registry::store_hub_host(reg.hosts_file, std::move(host)); !stored)
         return std::unexpected(stored.error());
       return key;
     }
@@ -98,7 +98,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
     host = std::move(*made);
   }
   const std::string key = host->key();
-  if (auto stored = registry::store_paired_host(reg.hosts_file, std::move(*host)); !stored)
+  if (auto stored = registry::merge_paired_host(reg.hosts_file, std::move(*host)); !stored)
     return std::unexpected(stored.error());
   return key;
 }
@@ -115,11 +115,11 @@ core::Result<void> forget_host(const HostRegistry& reg, std::string_view key) {
     auto local = connection::build_api_client(reg, Host::new_local(reg.local_address));
     if (auto deleted = api::client::delete_host(local, std::string(key)); !deleted)
       return std::unexpected(deleted.error());
-    auto removed = remove_hub_host(reg.hosts_file, id);
+    auto removed = forget_hub_host(reg.hosts_file, id);
     if (!removed) return std::unexpected(removed.error());
     return {};
   }
-  auto removed = remove_host(reg.hosts_file, key);
+  auto removed = forget_host(reg.hosts_file, key);
   if (!removed) return std::unexpected(removed.error());
   return {};
 }

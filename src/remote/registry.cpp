@@ -234,22 +234,22 @@ core::Result<HostFile> update_host_appearance(const std::filesystem::path& path,
                                                  const records::TextChange& custom_name, const records::TextChange& icon) {
   return change_file(path, [&](HostFile& f) { f.update_host_appearance(key, custom_name, icon); });
 }
-core::Result<HostFile> store_paired_host(const std::filesystem::path& path, Host host) {
+core::Result<HostFile> merge_paired_host(const std::filesystem::path& path, Host host) {
   return change_file(path, [&](HostFile& f) { f.merge_paired_host(std::move(host)); });
 }
-core::Result<HostFile> store_hub_paired_host(const std::filesystem::path& path, Host host) {
+core::Result<HostFile> store_hub_host(const std::filesystem::path& path, Host host) {
   return change_file(path, [&](HostFile& f) { f.store_hub_host(std::move(host)); });
 }
-core::Result<HostFile> remove_host(const std::filesystem::path& path, std::string_view key) {
+core::Result<HostFile> forget_host(const std::filesystem::path& path, std::string_view key) {
   return change_file(path, [&](HostFile& f) { f.forget_host(key); });
 }
-core::Result<HostFile> remove_hub_host(const std::filesystem::path& path, std::string_view id) {
+core::Result<HostFile> forget_hub_host(const std::filesystem::path& path, std::string_view id) {
   return change_file(path, [&](HostFile& f) { f.forget_hub_host(id); });
 }
-core::Result<HostFile> select_host(const std::filesystem::path& path, std::optional<std::string_view> key) {
+core::Result<HostFile> save_selected_host(const std::filesystem::path& path, std::optional<std::string_view> key) {
   return change_file(path, [&](HostFile& f) { f.select(key); });
 }
-core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::string_view server_id,
+core::Result<HostFile> save_hub_sync(const std::filesystem::path& path, std::string_view server_id,
                                      std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids) {
   return change_file(path, [&](HostFile& f) { f.adopt_hub_hosts(server_id, std::move(hub_hosts), handed_ids); });
 }
@@ -285,7 +285,7 @@ Host selected_host(const HostRegistry& reg) {
 }
 
 core::Result<void> set_selected_host(const HostRegistry& reg, std::optional<std::string_view> key) {
-  auto r = select_host(reg.hosts_file, key);
+  auto r = save_selected_host(reg.hosts_file, key);
   if (!r) return std::unexpected(r.error());
   return {};
 }
@@ -392,7 +392,7 @@ core::Result<HubHost> sync_hub(const HostRegistry& reg, const PictureToPng& to_p
   const HostFile before = again;
   again.adopt_hub_hosts(state->server_id, state->hub_hosts, state->handed_ids);
   if (again != before) {
-    auto saved = record_hub_sync(reg.hosts_file, state->server_id, state->hub_hosts, state->handed_ids);
+    auto saved = save_hub_sync(reg.hosts_file, state->server_id, state->hub_hosts, state->handed_ids);
     if (!saved) return std::unexpected(saved.error());
   }
   return state->own_entry;

@@ -69,12 +69,12 @@ inline constexpr std::size_t kMaxHostName = 64;
 // Sets, clears or keeps the custom name and the icon of the "hosts" entry with `key`.
 core::Result<HostFile> update_host_appearance(const std::filesystem::path& path, std::string_view key,
                                                  const records::TextChange& custom_name, const records::TextChange& icon);
-core::Result<HostFile> store_paired_host(const std::filesystem::path& path, Host host);
-core::Result<HostFile> store_hub_paired_host(const std::filesystem::path& path, Host host);
-core::Result<HostFile> remove_host(const std::filesystem::path& path, std::string_view key);
-core::Result<HostFile> remove_hub_host(const std::filesystem::path& path, std::string_view id);
-core::Result<HostFile> select_host(const std::filesystem::path& path, std::optional<std::string_view> key);
-core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::string_view server_id,
+core::Result<HostFile> merge_paired_host(const std::filesystem::path& path, Host host);
+core::Result<HostFile> store_hub_host(const std::filesystem::path& path, Host host);
+core::Result<HostFile> forget_host(const std::filesystem::path& path, std::string_view key);
+core::Result<HostFile> forget_hub_host(const std::filesystem::path& path, std::string_view id);
+core::Result<HostFile> save_selected_host(const std::filesystem::path& path, std::optional<std::string_view> key);
+core::Result<HostFile> save_hub_sync(const std::filesystem::path& path, std::string_view server_id,
                                      std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids);
 
 // The saved hosts the hub does not already carry, copies in their order: a host is left out when

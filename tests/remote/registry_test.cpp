@@ -59,7 +59,7 @@ TEST(Registry, SetupTakesTheAddressOverrideOnce) {
   EXPECT_NE(text->find("\"selected\": \"http://10.0.0.7:4780\""), std::string::npos) << *text;
 
   // The next start with the same value writes nothing, even after the user forgot the host.
-  ASSERT_TRUE(remove_host(remote.hosts_file, "http://10.0.0.7:4780"));
+  ASSERT_TRUE(forget_host(remote.hosts_file, "http://10.0.0.7:4780"));
   const std::string after_forget = core::read_file(remote.hosts_file).value_or("");
   setup("app", folder, std::string("http://10.0.0.7:4780"));
   EXPECT_EQ(core::read_file(remote.hosts_file).value_or(""), after_forget);
@@ -73,7 +73,7 @@ TEST(Registry, SelectionStatePathsAndHostList) {
   h.id = "";
   h.name = "box";
   h.urls = {"http://10.0.0.5:4780"};
-  ASSERT_TRUE(store_paired_host(reg.hosts_file, h));
+  ASSERT_TRUE(merge_paired_host(reg.hosts_file, h));
   ASSERT_TRUE(set_selected_host(reg, std::string_view("http://10.0.0.5:4780")));
   EXPECT_EQ(selected_host(reg).name, "box");
   ASSERT_TRUE(set_selected_host(reg, std::string_view("local")));
@@ -162,7 +162,7 @@ TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
   Host untokened = mine;
   untokened.id = "plain";
   untokened.token.reset();
-  for (auto h : {mine, fails, untokened}) ASSERT_TRUE(store_paired_host(reg.hosts_file, h));
+  for (auto h : {mine, fails, untokened}) ASSERT_TRUE(merge_paired_host(reg.hosts_file, h));
 
   auto own = sync_hub(reg);
   ASSERT_TRUE(own) << own.error().message();
@@ -291,7 +291,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
   pictured.urls = {"http://10.2.2.2:4780"};
   pictured.token = "tok";
   pictured.icon = encode_host_picture(png);
-  ASSERT_TRUE(store_paired_host(reg.hosts_file, pictured));
+  ASSERT_TRUE(merge_paired_host(reg.hosts_file, pictured));
 
   ASSERT_TRUE(sync_hub(reg));
   std::vector<test_support::SeenRequest> puts;
@@ -313,7 +313,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
   jpeg.id = "jpeg";
   jpeg.icon = encode_host_picture(std::string("\xFF\xD8\xFF\xE0 a jpeg", 11));
   ASSERT_TRUE(jpeg.icon);
-  ASSERT_TRUE(store_paired_host(reg.hosts_file, jpeg));
+  ASSERT_TRUE(merge_paired_host(reg.hosts_file, jpeg));
   ASSERT_TRUE(sync_hub(reg));
   for (const auto& seen : hub.seen_requests()) EXPECT_NE(seen.method, "PUT") << seen.target;
   EXPECT_EQ(hub.requests()[1], "POST /api/hosts") << "the host itself is still handed over";
@@ -343,7 +343,7 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
     Host host = pictured;
     host.id = c.id;
     host.icon = encode_host_picture(c.picture);
-    ASSERT_TRUE(store_paired_host(reg.hosts_file, host));
+    ASSERT_TRUE(merge_paired_host(reg.hosts_file, host));
     ASSERT_TRUE(sync_hub(reg, to_png));
     EXPECT_EQ(asked, std::vector<std::string>{"jpeg"});
     std::vector<test_support::SeenRequest> sent;

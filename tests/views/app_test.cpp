@@ -2127,7 +2127,7 @@ TEST_F(RootView, SwitchingHostRebuildsTheWindowForTheChosenHost) {
   other.name = "Build box";
   other.urls = {h.host.url()};
   other.token = "t";
-  ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, other));
+  ASSERT_TRUE(remote::registry::merge_paired_host(registry.hosts_file, other));
   remote::registry::set_host_registry(registry);
 
   auto o = open();

@@ -70,7 +70,7 @@ struct Hosts : ::testing::Test {
     box.name = "Build box";
     box.urls = {h.host.url(), "http://10.1.1.7:4780"};
     box.token = "sealed";
-    ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, box));
+    ASSERT_TRUE(remote::registry::merge_paired_host(registry.hosts_file, box));
     theme::ThemeSetting s;
     s.mode.kind = records::ThemeMode::Kind::Dark;
     theme::install_setting(h.app(), s, true);
@@ -427,7 +427,7 @@ TEST_F(Hosts, AConnectionTestShowsEachWay) {
   same.name = "Fake host";
   same.urls = {h.host.url()};
   same.token = "sealed";
-  ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, same));
+  ASSERT_TRUE(remote::registry::merge_paired_host(registry.hosts_file, same));
   open();
   ASSERT_TRUE(settle([&] { return window->find("host-test-fake-host").has_value(); }));
   ASSERT_TRUE(window->click("host-test-fake-host"));

@@ -930,7 +930,7 @@ TEST_F(Settings, ASearchedSettingOnTheHostsPageIsScrolledIntoSight) {
     box.name = "Build box " + std::to_string(i);
     box.urls = {"http://10.1.1." + std::to_string(i + 7) + ":4780"};
     box.token = "sealed";
-    ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, box));
+    ASSERT_TRUE(remote::registry::merge_paired_host(registry.hosts_file, box));
   }
   remote::registry::set_host_registry(registry);
   views::pages::settings::set_jump_target(h.app(), std::string("add-host"));

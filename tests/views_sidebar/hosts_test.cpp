@@ -89,7 +89,7 @@ class HostSwitcher : public views_test::SidebarTest {
     auto registry = remote::registry::setup("vasdel-hosts-test", folder.path, std::nullopt);
     Host remote = host("h1", "Build box", {"http://10.0.0.7:4780"});
     remote.token = "sealed";
-    EXPECT_TRUE(remote::registry::store_paired_host(registry.hosts_file, remote));
+    EXPECT_TRUE(remote::registry::merge_paired_host(registry.hosts_file, remote));
     remote::registry::set_host_registry(registry);
 
     EXPECT_TRUE(h.host.seed(kSeed));
@@ -324,7 +324,7 @@ TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
   registry.local_address = h.host.url();
   Host lab = host("h9", "Lab box", {"http://10.0.0.9:4780"});
   lab.via = h.host.url();
-  ASSERT_TRUE(remote::registry::store_hub_paired_host(registry.hosts_file, lab));
+  ASSERT_TRUE(remote::registry::store_hub_host(registry.hosts_file, lab));
   remote::registry::set_host_registry(registry);
   const auto before = remote::registry::load_all_hosts(registry).size();
 
