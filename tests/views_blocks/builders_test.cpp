@@ -375,7 +375,7 @@ TEST(Chrome, PageHeaderAndSearchFieldAtZoom) {
   Fixture g;
   g.zoom(50);
   auto input2 = g.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
-  auto [w2, v2] = g.open([&](ui::App& app) { return ui::div().id("search").child(render_listing_search_field(app, input2)); });
+  auto [w2, v2] = g.open([&](ui::App& app) { return ui::div().id("search").child(render_search_field_240(app, input2)); });
   EXPECT_EQ(size_of(w2, "search"), (ui::Size{120, 14}));
 }
 

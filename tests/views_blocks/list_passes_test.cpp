@@ -274,17 +274,12 @@ TEST(ListingRowSpaces, KeysFindTheirSpaceAndItsHolder) {
 
 TEST(ProcessKindOptions, CodesGiveTheirValueAndLabelInOrder) {
   using Options = std::vector<std::pair<std::string, std::string>>;
-  const auto choices = [](std::vector<std::uint8_t> codes, std::vector<views::tasks::listing::FilterOption> out = {}) {
-    views::pages::listing::process_kind_choices(codes, out);
-    Options pairs;
-    for (auto& o : out) pairs.emplace_back(o.value, o.label);
-    return pairs;
-  };
-  EXPECT_EQ(choices({3, 0}), (Options{{"other", "Other"}, {"servers", "Servers"}}));
-  EXPECT_EQ(choices({0, 1, 2, 3}),
+  const std::vector<std::uint8_t> some = {3, 0};
+  EXPECT_EQ(views::pages::listing::process_kind_options(some), (Options{{"other", "Other"}, {"servers", "Servers"}}));
+  const std::vector<std::uint8_t> all = {0, 1, 2, 3};
+  EXPECT_EQ(views::pages::listing::process_kind_options(all),
             (Options{{"servers", "Servers"}, {"builds", "Builds"}, {"containers", "Containers"}, {"other", "Other"}}));
-  EXPECT_TRUE(choices({}).empty());
-  EXPECT_EQ(choices({1}, {{"any", "All kinds"}}), (Options{{"any", "All kinds"}, {"builds", "Builds"}})) << "appended after what the list held";
+  EXPECT_TRUE(views::pages::listing::process_kind_options({}).empty());
 }
 
 TEST(StateChoices, CodesGiveTheirWordAndLabelInOrderAndUnknownCodesNothing) {

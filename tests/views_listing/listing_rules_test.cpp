@@ -420,7 +420,7 @@ TEST(ProcessMenu, PortEntriesOpenEachPortInTheBrowser) {
       {"localhost", {}, {}},
   };
   for (const auto& c : cases) {
-    const auto entries = listing::ListingPage::make_port_open_entries(c.host, c.ports);
+    const auto entries = listing::ListingPage::make_port_entries(c.host, c.ports);
     std::vector<std::string> got;
     for (const auto& e : entries) {
       got.push_back(e.label);

@@ -104,7 +104,7 @@ ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input) {
           ui::kit::text_input(std::move(input)).appearance(false).text_size(look.zoomed(13))));
 }
 
-ui::AnyElement render_listing_search_field(ui::App& app, ui::View<ui::kit::InputState> input) {
+ui::AnyElement render_search_field_240(ui::App& app, ui::View<ui::kit::InputState> input) {
   const Look look(app);
   return render_search_field(app, std::move(input)).w(look.px(240));
 }

@@ -57,6 +57,6 @@ bool& context_toggle_visible(ui::App& app);
 // A 28 × zoom framed row: the "search" icon and the kit's one-line input bound to `input`.
 ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input);
 // The same, 240 × zoom wide.
-ui::AnyElement render_listing_search_field(ui::App& app, ui::View<ui::kit::InputState> input);
+ui::AnyElement render_search_field_240(ui::App& app, ui::View<ui::kit::InputState> input);
 
 }  // namespace views::ui

@@ -201,7 +201,7 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
                      .child(std::move(buttons))
                      .child(std::move(drag_chips))
                      .child(ui::div().w_full().bg(hsla(look.c().app())).rounded(look.px(6)).child(std::move(header)))
-                     .child(render_listing_search_field(app, search))
+                     .child(render_search_field_240(app, search))
                      .child(ui::div().w(look.px(420)).child(views::ui::render_group_header(
                          app, "g-group-open", make_icon("issues", look.zoomed(14), hsla(look.c().fg_subtle())), "In review", 12,
                          true, ui::AnyElement(make_icon("plus", look.zoomed(14), hsla(look.c().fg_subtle()))), {})))

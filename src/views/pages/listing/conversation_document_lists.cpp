@@ -328,7 +328,7 @@ std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<cons
                         .child(ui::text(conversation_row_label(conv)).truncate()));
     if (with_workspace) cells.push_back(render_workspace_cell(conv.space_id, app));
     // The repository it runs in; a worktree's own branch is the next cell.
-    cells.push_back(render_place_cell(place ? place->owner : nullptr, "list-" + conv.id, app));
+    cells.push_back(render_space_cell(place ? place->owner : nullptr, "list-" + conv.id, app));
     std::optional<ui::BranchRef> branch;
     if (space && space->git && space->git->branch) branch = ui::BranchRef{*space->git->branch, space->path};
     cells.push_back(ui::render_branch_chip(app, branch, "list-" + conv.id, look.zoomed(13), true));

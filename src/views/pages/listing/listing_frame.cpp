@@ -300,7 +300,7 @@ ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optio
 ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   std::vector<ui::AnyElement> controls;
   if (search_input_)
-    controls.push_back(ui::div().id("listing-search").flex_none().child(ui::render_listing_search_field(cx.app(), *search_input_)));
+    controls.push_back(ui::div().id("listing-search").flex_none().child(ui::render_search_field_240(cx.app(), *search_input_)));
   auto changed = [weak = cx.weak_view()](ui::App& app) { (void)weak.update(app, [](ListingPage&, Cx& pcx) { pcx.notify(); }); };
   // A setter runs inside an update of the page and then the change steps.
   auto setter = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, std::optional<std::string>)> set) {
@@ -329,7 +329,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     return out;
   };
   if (kind_ == ListingKind::agents) {
-    const auto eff = effective_agent_filter();
+    const auto eff = agent_filter_state();
     std::vector<FilterChoice> states;
     constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
     agent_state_choices(kAgentStates, states);
@@ -368,7 +368,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});
     if (eff.with_pr) chips.push_back({"pr", pr_label});
   } else if (kind_ == ListingKind::pulls) {
-    const auto eff = effective_pull_filter();
+    const auto eff = pull_filter_state();
     std::vector<FilterChoice> states;
     constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
     pull_state_choices(kPullStates, states);
@@ -403,7 +403,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const auto& f = filters_.processes;
     std::vector<FilterChoice> kinds;
     constexpr std::uint8_t kKinds[] = {0, 1, 2, 3};
-    process_kind_choices(kKinds, kinds);
+    for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
     controls.push_back(render_filter_select(
         cx.app(),
         {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); }, "All kinds", f.kind, kinds},
@@ -465,7 +465,7 @@ std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
                             .border_b(1)
                             .border_color(hsla(c.line()).scale_alpha(0.6f))
                             .child(ui::div().id("listing-search").flex_none().child(
-                                ui::render_listing_search_field(cx.app(), *search_input_))));
+                                ui::render_search_field_240(cx.app(), *search_input_))));
 }
 
 }  // namespace views::pages::listing

@@ -441,11 +441,11 @@ void ListingPage::rebuild_pull_rows(Cx& cx) {
       });
 }
 
-PullFilterState ListingPage::effective_pull_filter() const {
+PullFilterState ListingPage::pull_filter_state() const {
   return listing::pull_filter_state(filters_.pulls, pull_space_choices_, pull_author_choices_, mine_available_);
 }
 
-AgentFilterState ListingPage::effective_agent_filter() const {
+AgentFilterState ListingPage::agent_filter_state() const {
   const auto& stored = filters_.agents;
   AgentFilterState f;
   f.query = stored.query;
@@ -586,7 +586,7 @@ ListingPage::AgentOrderAsk ListingPage::make_agent_order_ask(const order::listin
   AgentOrderAsk ask;
   ask.records = agent_records_;
   ask.rows = agent_rows_;
-  ask.filter = effective_agent_filter();
+  ask.filter = agent_filter_state();
   if (!agent_links_ || agent_links_generation_ != host_generation_) {
     auto links = std::make_shared<ListingHostData>();
     links->workspace_names = host_.workspace_names;
@@ -644,7 +644,7 @@ void ListingPage::apply_agent_filters(Cx& cx) {
 }
 
 bool ListingPage::agent_filter_active() const {
-  const auto f = effective_agent_filter();
+  const auto f = agent_filter_state();
   return agent_filter_on(f, query_words(f.query));
 }
 
@@ -670,13 +670,13 @@ void ListingPage::apply_search_and_order() {
   pull_order_pending_ = false;
   ++pull_order_asked_;
   visible_pull_rows_ = std::make_shared<const std::vector<std::size_t>>(
-      order_pull_rows(*pull_rows_, effective_pull_filter(), sort()));
+      order_pull_rows(*pull_rows_, pull_filter_state(), sort()));
   shown_pull_rows_ = pull_rows_;
 }
 
 void ListingPage::apply_search_and_order(Cx& cx) {
   if (kind_ == ListingKind::agents) return apply_agent_filters(cx);
-  const auto filter = effective_pull_filter();
+  const auto filter = pull_filter_state();
   // Unsorted and unfiltered the order is the rows' own, taken at once.
   if (kind_ != ListingKind::pulls || pull_rows_->size() <= kPullRowsMadeAtOnce ||
       (sort_direction_ == SortDirection::None && !pull_filter_active(filter)))
@@ -749,11 +749,11 @@ bool ListingPage::filters_active() const {
   if (!filters_file_) return false;
   switch (kind_) {
     case ListingKind::agents: {
-      const auto f = effective_agent_filter();
+      const auto f = agent_filter_state();
       return !query_words(f.query).empty() || read_agent_state_filter(f) || f.workspace_id ||
              f.space_id || f.provider || f.with_pr;
     }
-    case ListingKind::pulls: return pull_filter_active(effective_pull_filter());
+    case ListingKind::pulls: return pull_filter_active(pull_filter_state());
     default: {
       const auto& f = filters_.processes;
       return !core::is_blank(f.query) || f.kind || f.top_id || f.only_running;

@@ -782,7 +782,7 @@ ui::AnyElement ListingPage::render_workspace_cell(const std::string& space_id, u
                                       workspace->second, ui::Look(app).zoomed(13));
 }
 
-ui::AnyElement ListingPage::render_place_cell(const records::SpaceSummary* space, const std::string& id, ui::App& app) const {
+ui::AnyElement ListingPage::render_space_cell(const records::SpaceSummary* space, const std::string& id, ui::App& app) const {
   return ui::render_space_label(app, space, std::nullopt, id, ui::Look(app).zoomed(13), false);
 }
 
@@ -821,7 +821,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
                                      origin, key, app));
   if (spans_all_workspaces()) cells.push_back(render_workspace_cell(space_id, app));
   // A conversation shows the repository it runs in (its worktree's branch is the next cell).
-  cells.push_back(render_place_cell(!row.shell && place ? place->owner : space, "list-" + key, app));
+  cells.push_back(render_space_cell(!row.shell && place ? place->owner : space, "list-" + key, app));
   // Branch
   std::optional<ui::BranchRef> branch;
   if (space && space->git && space->git->branch) branch = ui::BranchRef{*space->git->branch, space->path};

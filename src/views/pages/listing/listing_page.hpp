@@ -295,7 +295,7 @@ class ListingPage {
   // when the path lies below the base (with something after the "/"), else the path unchanged.
   static std::vector<std::string> relative_paths(const std::vector<std::string>& paths,
                                                  const std::optional<std::string>& base);
-  static std::vector<menu::MenuEntry> make_port_open_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
+  static std::vector<menu::MenuEntry> make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
   // The label of the agent that started each row, under the row's key: for a row whose agent is
   // one of `conversations`, that conversation's label ("New conversation" when it has none); rows
   // without an agent, or with one not listed, get none.
@@ -366,7 +366,7 @@ class ListingPage {
   const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
   const std::vector<std::size_t>& visible_pull_rows() const { return *visible_pull_rows_; }
   bool mine_available() const { return mine_available_; }
-  PullFilterState effective_pull_filter() const;
+  PullFilterState pull_filter_state() const;
   void apply_search_and_order();
   // The same, a long list of requests sorted or filtered on another thread: the rows shown stay
   // in their order until the new one is in.
@@ -378,7 +378,7 @@ class ListingPage {
 
   // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
   // provider only while it is offered (else it counts as none).
-  AgentFilterState effective_agent_filter() const;
+  AgentFilterState agent_filter_state() const;
   // The agent rows the filter keeps, in their order, and the table of them in the page's sort: at
   // once, or for a long list on another thread (with `cx`), the rows shown staying until then.
   void apply_agent_filters();
@@ -590,10 +590,7 @@ class ListingPage {
   // resume).
   void emit_open_request(const views::PageEvent& request, ui::Context<ListingPage>& cx);
   // The space a row runs in ("Removed space" when it is gone), its ids made from `id`.
-  ui::AnyElement render_place_cell(const records::SpaceSummary* space, const std::string& id, ui::App& app) const;
-  // One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined
-  // pill; a click opens "http://<host>:<port>" in the browser, which its tooltip names.
-  static ui::AnyElement render_port_chip(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host);
+  ui::AnyElement render_space_cell(const records::SpaceSummary* space, const std::string& id, ui::App& app) const;
   ui::AnyElement render_row(const AgentRow& row, const AgentRecords& records, const std::optional<state::SpaceWithParent>& place,
                             const std::vector<ListingColumn>& columns, std::int64_t now_ms, ui::App& app,
                             const ui::WeakView<ListingPage>& weak) const;
@@ -957,6 +954,9 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
 // list's first rows are still being made): five placeholder bars under `id`.
 ui::AnyElement render_rows_coming(ui::App& app, std::string id);
 
+// One port of a running process ("process-port-<key>-<port>"): ":" and the port in an outlined
+// pill; a click opens "http://<host>:<port>" in the browser, which its tooltip names.
+ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host);
 
 // One problem line of the running listing: the text in the danger colour over a faint rule.
 ui::AnyElement build_problem_line(ui::App& app, std::string text);

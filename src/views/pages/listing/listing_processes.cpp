@@ -266,7 +266,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                             .child(std::move(block)));
 }
 
-ui::AnyElement ListingPage::render_port_chip(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host) {
+ui::AnyElement build_port_pill(ui::App& app, std::uint16_t port, std::string_view key, std::string_view host) {
   const Look look(app);
   const auto& c = look.c();
   const std::string address = port_address(host, port);
@@ -367,7 +367,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .text_color(hsla(c.fg_subtle()))
                       .child(ui::make_icon(process_kind_icon_name(row), look.zoomed(14), hsla(c.fg_subtle())))
                       .child(ui::text(std::string(process_kind_name(row))).truncate()));
-  cells.push_back(render_place_cell(space, "process-" + key, app));
+  cells.push_back(render_space_cell(space, "process-" + key, app));
   // The row's own branch, so the cell shows what the details say and the column sorts by.
   std::optional<ui::BranchRef> branch;
   if (row.branch()) branch = ui::BranchRef{*row.branch(), space ? space->path : std::string()};
@@ -401,7 +401,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .child(ui::text(status).truncate()));
   auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
   views::ui::extend_children_from_items(ports.child_elements(), row.ports(),
-                                        [&](std::uint16_t port, std::size_t) { return render_port_chip(app, port, key, host_name_); });
+                                        [&](std::uint16_t port, std::size_t) { return build_port_pill(app, port, key, host_name_); });
   cells.push_back(std::move(ports));
   auto faint = [&](std::optional<std::string> text) {
     return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
@@ -459,7 +459,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
       [entries, details, title, space_id, agent, host = host_name_, ports = row.ports(),
        weak](ui::Window&, ui::App&) {
         using Does = ProcessMenuEntry::Does;
-        std::vector<menu::MenuEntry> out = make_port_open_entries(host, ports);
+        std::vector<menu::MenuEntry> out = make_port_entries(host, ports);
         for (const auto& e : *entries) {
           switch (e.does) {
             case Does::Separator: out.push_back(menu::MenuEntry::separator()); break;
@@ -546,7 +546,7 @@ void ListingPage::refresh_process_table(Cx& cx) {
       });
 }
 
-std::vector<menu::MenuEntry> ListingPage::make_port_open_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
+std::vector<menu::MenuEntry> ListingPage::make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports) {
   std::vector<menu::MenuEntry> out;
   out.reserve(ports.size());
   for (const auto port : ports)

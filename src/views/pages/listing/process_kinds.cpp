@@ -5,18 +5,20 @@
 
 namespace views::pages::listing {
 
-void process_kind_choices(std::span<const std::uint8_t> codes, std::vector<tasks::listing::FilterOption>& out) {
+std::vector<std::pair<std::string, std::string>> process_kind_options(std::span<const std::uint8_t> codes) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kKinds = {{
       {"servers", "Servers"},
       {"builds", "Builds"},
       {"containers", "Containers"},
       {"other", "Other"},
   }};
-  out.reserve(out.size() + codes.size());
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(codes.size());
   for (const std::uint8_t code : codes) {
     const auto& [value, label] = kKinds[code < kKinds.size() ? code : kKinds.size() - 1];
-    out.push_back({std::string(value), std::string(label)});
+    out.emplace_back(std::string(value), std::string(label));
   }
+  return out;
 }
 
 }  // namespace views::pages::listing
