@@ -26,6 +26,8 @@ ui::Div build_list_row(ui::App& app, std::string id) {
       .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
 }
 
+ui::Div build_list_row_static_id(ui::App& app, std::string_view id) { return build_list_row(app, std::string(id)); }
+
 namespace {
 // No row is wide enough to show more characters than this: a longer name (a host may send any
 // length) is cut here, so what reaches the text system is bounded even before its own bound.
@@ -40,6 +42,8 @@ std::string shown_name(std::string name) {
 ui::Text make_truncated_text(std::string text) {
   return ui::text(shown_name(std::move(text))).min_w(ui::px(0)).truncate();
 }
+
+ui::Text build_truncated_label(std::string_view text) { return make_truncated_text(std::string(text)); }
 
 ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last) {
   const Look look(app);

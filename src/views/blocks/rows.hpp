@@ -17,9 +17,13 @@ namespace views::ui {
 // A 28 × zoom row: id, rounded 6 × zoom, 0.5 rem side padding, 0.5 rem gap, weight 500 in
 // `fg-subtle`, pointer cursor; `hover` background and `fg-muted` text under the pointer.
 ui::Div build_list_row(ui::App& app, std::string id);
+// The same row for an id that is a fixed text.
+ui::Div build_list_row_static_id(ui::App& app, std::string_view id);
 
 // One line of text that may shrink to nothing, ending in "…" when cut.
 ui::Text make_truncated_text(std::string text);
+// The same label for a fixed text.
+ui::Text build_truncated_label(std::string_view text);
 // A name from the host as any single-line place shows it: at most as many characters as the
 // widest row can show (a host may send names of any length). Line breaks and directional
 // controls are made harmless by the text element itself.

@@ -134,7 +134,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
                   .pr(ui::rems(0.25f))
                   .child(ui::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
                   .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg())).child(
-                      ui::make_truncated_text("Documents")))
+                      ui::build_truncated_label("Documents")))
                   .child(std::move(create))
                   .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.close_brain_view(scx);
@@ -151,7 +151,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   const bool graph_selected = s.shown_ && s.shown_->equals(graph_page);
   auto graph = sidebar::build_nav_row(look, "graph")
                    .child(ui::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
-                   .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text("Graph")))
+                   .child(ui::div().min_w(ui::px(0)).child(ui::build_truncated_label("Graph")))
                    .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_graph_page(e.modifiers().control, scx);
                    }));

@@ -236,11 +236,11 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   }
 
   // ---- Header: new conversation and the search ----
-  auto new_row = ui::build_list_row(cx.app(), "studio-new")
+  auto new_row = ui::build_list_row_static_id(cx.app(), "studio-new")
                      .flex_1()
                      .min_w(ui::px(0))
                      .child(ui::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text("New conversation")))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::build_truncated_label("New conversation")))
                      .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
                        sb.start_new_conversation(w, scx);
                      }));
