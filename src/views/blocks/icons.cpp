@@ -17,8 +17,10 @@ std::string icon_path(std::string_view name) {
 }
 
 ui::Svg make_icon(std::string_view name, float size, ui::Hsla color) {
-  return ui::svg().path(icon_path(name)).size(ui::px(size)).flex_none().text_color(color);
+  return set_icon_path(ui::svg(), icon_path(name)).size(ui::px(size)).flex_none().text_color(color);
 }
+
+ui::Svg set_icon_path(ui::Svg icon, std::string path) { return std::move(icon).path(path); }
 
 ui::Svg apply_group_hover_text_colour(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors) {
   return std::move(icon).set_group_hover(std::string(group), ui::HoverStyle().text_color(hsla(colors.fg())));

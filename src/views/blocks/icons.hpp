@@ -19,6 +19,8 @@ std::string icon_path(std::string_view name);
 
 // The icon `name`, `size` square, not flexing, tinted `color`.
 ui::Svg make_icon(std::string_view name, float size, ui::Hsla color);
+// The icon element with `path` as its picture, in place of any it had.
+ui::Svg set_icon_path(ui::Svg icon, std::string path);
 
 // `icon` drawn in the theme's `fg` while any element of the hover group `group` is under the
 // pointer; the group hover it had before is replaced.
