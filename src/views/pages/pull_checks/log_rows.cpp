@@ -143,13 +143,23 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
     }
     return;
   }
-  for (std::size_t i : state::pull_checks::visible_lines(logged->lines, opened)) {
+  push_log_line_rows(state::pull_checks::visible_lines(logged->lines, opened), s, step.number, j, rows);
+}
+
+}  // namespace
+
+void push_log_line_rows(std::span<const std::size_t> lines, std::uint32_t step, std::uint32_t step_number,
+                        std::uint32_t job, std::vector<LogRow>& rows) {
+  LogRow line;
+  line.kind = LogRow::Kind::Line;
+  line.job = job;
+  line.step = step;
+  line.step_number = step_number;
+  for (std::size_t i : lines) {
     line.line = static_cast<std::uint32_t>(i);
     rows.push_back(line);
   }
 }
-
-}  // namespace
 
 std::vector<LogRow> build_log_rows(const records::CheckWorkflowRun& run, const checks::ChecksPaneState& pane,
                                    const RunMatches& matches) {

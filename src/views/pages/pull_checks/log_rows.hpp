@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -67,6 +68,11 @@ bool step_shows_log(const tasks::checks::ChecksPaneState& pane, std::uint64_t jo
 // The rows of the run view of `run` for the pane's folds, logs and matches.
 std::vector<LogRow> build_log_rows(const records::CheckWorkflowRun& run, const tasks::checks::ChecksPaneState& pane,
                                    const RunMatches& matches);
+
+// Appends a line row for each of `lines` (indices into the log step's lines) of the step at
+// `step` of job `job`, whose log numbers it `step_number`, in the order given.
+void push_log_line_rows(std::span<const std::size_t> lines, std::uint32_t step, std::uint32_t step_number,
+                        std::uint32_t job, std::vector<LogRow>& rows);
 
 // The range of `before` that differs from `after` and how many rows replace it, or nothing when
 // they are equal.
