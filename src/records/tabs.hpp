@@ -104,6 +104,9 @@ struct PaneSummary {
   // Per pane, in order, what a tab's tooltip names it by: the file it shows; else `fallback` for a
   // plain shell (no conversation, no tool); else its title, or "Agent" without one.
   static std::vector<std::string> collect_labels(std::span<const PaneSummary> panes, std::string_view fallback);
+  // The pane's title: its name (even empty), else its agent's title unless the tab is named by
+  // number, else its file's name.
+  static std::optional<std::string> display_title(const PaneSummary& pane, TabNaming naming);
   // What closing the pane asks first while its agent works or waits; none otherwise.
   std::optional<views::workbench::Confirmation> close_pane_warning() const;
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists

@@ -248,14 +248,14 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(pane_content_key(p), "chat:c1");
 
   using records::TabNaming;
-  EXPECT_EQ(display_title(p, TabNaming::Agent), std::nullopt);
+  EXPECT_EQ(records::PaneSummary::display_title(p, TabNaming::Agent), std::nullopt);
   p.title = "Fix login";
-  EXPECT_EQ(display_title(p, TabNaming::Agent), "Fix login");
-  EXPECT_EQ(display_title(p, TabNaming::Number), std::nullopt);
+  EXPECT_EQ(records::PaneSummary::display_title(p, TabNaming::Agent), "Fix login");
+  EXPECT_EQ(records::PaneSummary::display_title(p, TabNaming::Number), std::nullopt);
   p.file = records::PaneFileRef{"/src/a.ts", "a.ts"};
-  EXPECT_EQ(display_title(p, TabNaming::Number), "a.ts");
+  EXPECT_EQ(records::PaneSummary::display_title(p, TabNaming::Number), "a.ts");
   p.name = "";
-  EXPECT_EQ(display_title(p, TabNaming::Agent), "");  // a name is used even when empty
+  EXPECT_EQ(records::PaneSummary::display_title(p, TabNaming::Agent), "");  // a name is used even when empty
 
   EXPECT_EQ(p.close_pane_warning(), std::nullopt);
   p.activity = records::AgentActivity::Blocked;

@@ -587,7 +587,7 @@ struct Render {
       icon = ui::make_finished_or_status_icon(cx.app(), *pane.activity,
                                                   conv && state::agent_status::is_done_unseen(*conv), look.zoomed(12));
     }
-    const auto title = display_title(pane, tab.naming);
+    const auto title = PaneSummary::display_title(pane, tab.naming);
     const ui::Hsla name_color = hsla(active ? c.fg() : c.fg_subtle());
     auto title_box = ui::div()
                          .id("pane-title-" + pane.id)

@@ -264,11 +264,6 @@ std::vector<std::string> pane_ids(const records::TabSummary& tab) { return state
 
 std::string pane_content_key(const records::PaneSummary& pane) { return state::terminal_pool::pane_key(pane).text(); }
 
-std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming) {
-  // A tab named by number hides its agents' own titles.
-  return state::labels::choose_display_name(pane, naming == records::TabNaming::Number);
-}
-
 std::optional<Confirmation> restart_warning(std::optional<records::AgentActivity> activity) {
   if (!state::agent_status::is_busy(activity)) return std::nullopt;
   return Confirmation{"Restart the agent?",
@@ -336,6 +331,11 @@ std::optional<views::workbench::Confirmation> records::TabSummary::close_tab_war
                                         std::string("An agent in it is ") + (blocked ? "blocked" : "working") +
                                             ". Closing the tab stops its agents and archives their conversations.",
                                         "Close tab"};
+}
+
+std::optional<std::string> records::PaneSummary::display_title(const PaneSummary& pane, TabNaming naming) {
+  // A tab named by number hides its agents' own titles.
+  return state::labels::choose_display_name(pane, naming == TabNaming::Number);
 }
 
 std::vector<std::string> records::PaneSummary::collect_labels(std::span<const PaneSummary> panes,

@@ -133,9 +133,6 @@ std::vector<std::string> pane_ids(const records::TabSummary& tab);
 // mode, "agent:<conversation>" for another pane with a conversation, "shell:<pane>" otherwise.
 std::string pane_content_key(const records::PaneSummary& pane);
 
-// The pane's title: its name (even empty), else its agent's title unless tabs are named by
-// number, else its file's name.
-std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming);
 
 // What a tab's hover tells of each pane, in pane order, joined with " · ": a file's path, the
 // space's folder for a plain shell, else the agent's title, else "Agent".

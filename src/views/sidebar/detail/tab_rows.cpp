@@ -46,7 +46,7 @@ TabTitleParts make_title_parts(const records::TabSummary& tab) {
 PaneTitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
   PaneTitleParts parts;
   const bool numbered = naming == records::TabNaming::Number;
-  auto shown = views::workbench::display_title(pane, naming);
+  auto shown = records::PaneSummary::display_title(pane, naming);
   if (!shown) {
     parts.text = pane.label;
     return parts;
