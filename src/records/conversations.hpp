@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -45,6 +46,14 @@ struct PendingRequest {
   bool operator==(const PendingRequest&) const = default;
 };
 
+}  // namespace records
+
+namespace state::agent_status {
+struct AgentStatusLabel;
+}
+
+namespace records {
+
 // One element of GET "/api/conversations".
 struct ConversationSummary {
   std::string id;
@@ -78,6 +87,16 @@ struct ConversationSummary {
   json::OptionalBox<AgentWaiting> waiting;
   json::OptionalBox<PendingRequest> pending_request;
   bool operator==(const ConversationSummary&) const = default;
+  // The seat's text before its first ":", the agent tool's id; the whole seat without one.
+  static std::string_view take_seat_prefix(const ConversationSummary& conversation) {
+    return std::string_view(conversation.seat).substr(0, conversation.seat.find(':'));
+  }
+  // The status tooltip's words for the conversation at `now_ms`: named after its seat (the
+  // caller's tool only when there is no seat), its phrase from what the host last said of it.
+  // Worded with the other status texts (views/model/agent_status).
+  static state::agent_status::AgentStatusLabel describe_status(const ConversationSummary& conversation,
+                                                               std::optional<std::string_view> tool,
+                                                               std::int64_t now_ms);
   // The conversation active last comes first.
   static bool is_more_recently_active(const ConversationSummary& a, const ConversationSummary& b) {
     return a.last_activity_at > b.last_activity_at;

@@ -101,6 +101,24 @@ bool PageLocation::equals(const PageLocation& other) const {
 
 NavTarget NavTarget::duplicate() const { return *this; }
 
+void NavTarget::release_texts() {
+  if (auto* page = std::get_if<Page>(&target)) return sidebar::drop_page_target(page->location);
+  auto& space = std::get<Space>(target);
+  // Moved over by an empty text, each one gives back what it held.
+  space.space_id = std::string();
+  space.tab_id.reset();
+  space.pane_id.reset();
+}
+
+namespace sidebar {
+
+void drop_page_target(PageLocation& location) {
+  // The same kind made anew: whatever text it held goes, a kind without one keeps nothing else.
+  std::visit([](auto& kind) { kind = std::decay_t<decltype(kind)>{}; }, static_cast<PageLocation::variant&>(location));
+}
+
+}  // namespace sidebar
+
 std::optional<records::SavedPage> NavTarget::to_saved_page() const {
   if (const auto* page = std::get_if<Page>(&target)) return records::SavedPage::from_page_target(page->location);
   const auto& space = std::get<Space>(target);

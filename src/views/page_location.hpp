@@ -158,6 +158,16 @@ struct NavTarget {
 
   // The form a dragged row carries.
   std::optional<records::SavedPage> to_saved_page() const;
+
+  // Frees the texts the target owns (a page's text, when its kind carries one; the space id and
+  // the tab and pane ids that are present): done with by the row builder once the row holds its
+  // own copies. The target then names nothing and is not used again.
+  void release_texts();
 };
+
+namespace sidebar {
+// Frees the text of a page location held alone, when its kind carries one.
+void drop_page_target(PageLocation& location);
+}  // namespace sidebar
 
 }  // namespace views

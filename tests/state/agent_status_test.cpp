@@ -173,26 +173,26 @@ TEST(AgentStatus, ConversationsAreDescribedFromTheirRecord) {
   c.seat = "codex:work";
   c.terminal_open = true;
   c.steps = {{"plan", true, false}, {"build", true, false}};
-  EXPECT_EQ(as::describe_status(c, kNow), (as::AgentStatusLabel{"Codex \u00b7 codex:work", "Done, not seen yet", std::nullopt}));
+  EXPECT_EQ(records::ConversationSummary::describe_status(c, std::nullopt, kNow), (as::AgentStatusLabel{"Codex \u00b7 codex:work", "Done, not seen yet", std::nullopt}));
 
   c.seen = true;
-  EXPECT_EQ(as::describe_status(c, kNow).phrase, "Idle");
+  EXPECT_EQ(records::ConversationSummary::describe_status(c, std::nullopt, kNow).phrase, "Idle");
 
   c.seen = false;
   c.waiting = wait(WaitingKind::Background, 2'000);
-  EXPECT_EQ(as::describe_status(c, kNow).phrase, "Running in background: make -j8 'all' (2s)");
+  EXPECT_EQ(records::ConversationSummary::describe_status(c, std::nullopt, kNow).phrase, "Running in background: make -j8 'all' (2s)");
 
   c.waiting = wait(WaitingKind::Other, 2'000);  // counts as no wait: done again
-  EXPECT_EQ(as::describe_status(c, kNow).phrase, "Done, not seen yet");
+  EXPECT_EQ(records::ConversationSummary::describe_status(c, std::nullopt, kNow).phrase, "Done, not seen yet");
 
   c.terminal_open = false;
-  EXPECT_EQ(as::describe_status(c, kNow).phrase, "Stopped");
+  EXPECT_EQ(records::ConversationSummary::describe_status(c, std::nullopt, kNow).phrase, "Stopped");
   c.ended = records::ConversationEnded{kNow, 0};
-  EXPECT_EQ(as::describe_status(c, kNow).phrase, "Ended (exit 0)");
+  EXPECT_EQ(records::ConversationSummary::describe_status(c, std::nullopt, kNow).phrase, "Ended (exit 0)");
 
   // Only a call with neither seat nor tool is worded "Agent"; the host's empty seat stays empty.
   c.seat.clear();
-  EXPECT_EQ(as::describe_status(c, kNow).name, "");
+  EXPECT_EQ(records::ConversationSummary::describe_status(c, std::nullopt, kNow).name, "");
   EXPECT_EQ(as::describe_row(std::nullopt, std::nullopt, {}, kNow).name, "Agent");
 }
 

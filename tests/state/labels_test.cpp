@@ -50,10 +50,10 @@ TEST(Labels, SeatsAndResume) {
   ConversationSummary c;
   c.seat = "claude";
   c.agent_session_id = "abc";
-  EXPECT_EQ(take_seat_prefix(c), "claude");
+  EXPECT_EQ(ConversationSummary::take_seat_prefix(c), "claude");
   EXPECT_EQ(resume_command(c, true), "claude --resume abc");
   c.seat = "codex:work:2";
-  EXPECT_EQ(take_seat_prefix(c), "codex");
+  EXPECT_EQ(ConversationSummary::take_seat_prefix(c), "codex");
   EXPECT_EQ(resume_command(c, true), "codex --resume abc");
   EXPECT_EQ(resume_command(c, false), "seats run codex:work:2 --resume abc");
   // A conversation whose agent never reported its session still gives the command, open-ended.

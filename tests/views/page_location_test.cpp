@@ -117,4 +117,35 @@ TEST(PageLocation, CopiesOwnTheirTexts) {
   EXPECT_EQ(*std::get<NavTarget::Space>(empty_copy.target).tab_id, "");
 }
 
+// A row builder's target, released once the row holds its copies, gives back its texts and leaves
+// the copies as they were; a page kind without a text stays that kind.
+TEST(PageLocation, AReleasedTargetHoldsNoTextAndItsCopiesKeepTheirs) {
+  const std::string long_id(64, 'x');  // past the small-text room, so the text has a buffer of its own
+  struct Case {
+    const char* name;
+    NavTarget target;
+    NavTarget released;
+  };
+  const Case cases[] = {
+      {"a document", NavTarget{NavTarget::Page{pl::Document{long_id}}}, NavTarget{NavTarget::Page{pl::Document{}}}},
+      {"a pull request", NavTarget{NavTarget::Page{pl::PullRequest{long_id, 7}}},
+       NavTarget{NavTarget::Page{pl::PullRequest{}}}},
+      {"the home page", NavTarget{NavTarget::Page{pl::Home{}}}, NavTarget{NavTarget::Page{pl::Home{}}}},
+      {"a pane of a tab", NavTarget{NavTarget::Space{long_id, long_id, long_id}},
+       NavTarget{NavTarget::Space{"", std::nullopt, std::nullopt}}},
+      {"a space alone", NavTarget{NavTarget::Space{long_id, std::nullopt, std::nullopt}},
+       NavTarget{NavTarget::Space{"", std::nullopt, std::nullopt}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavTarget builder = c.target.duplicate();
+    const NavTarget kept = builder.duplicate();
+    builder.release_texts();
+    EXPECT_EQ(builder, c.released);
+    EXPECT_EQ(kept, c.target);
+    if (const auto* space = std::get_if<NavTarget::Space>(&builder.target))
+      EXPECT_EQ(space->space_id.capacity(), std::string().capacity()) << "the text's buffer given back";
+  }
+}
+
 }  // namespace page_location_test

@@ -144,7 +144,7 @@ TEST_F(SidebarHoverCard, ADismissedCardGoesAtOnce) {
     view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.dismiss_hover_card(cx); });
     window->draw();
     EXPECT_FALSE(window->find("hover-card.c1")) << i;
-    EXPECT_EQ(view.read(h.app()).hover().phase(), views::sidebar::HoverCardState::Phase::Idle) << i;
+    EXPECT_EQ(view.read(h.app()).hover_card().phase(), views::sidebar::HoverCardState::Phase::Idle) << i;
   }
 }
 

@@ -67,7 +67,7 @@ TEST(RecordLists, OneOpenInNewTabPerMenu) {
   rest.push_back(MenuEntry::item("open in new tab"));  // other words: kept
   rest.push_back(MenuEntry::item("Open in new tab"));
   rest.push_back(MenuEntry::item("Rename"));
-  const auto menu = views::sidebar::add_open_in_new_tab_entry(
+  const auto menu = views::menu::add_open_in_new_tab_entry(
       std::move(rest), views::NavTarget{views::NavTarget::Page{views::page_location::Home{}}}, {});
   std::vector<std::string> labels;
   for (const auto& e : menu) labels.push_back(e.is_separator() ? "-" : e.label);

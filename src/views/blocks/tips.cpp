@@ -121,7 +121,7 @@ std::optional<state::agent_status::AgentStatusLabel> describe_conversation_by_id
                                                                                  std::int64_t now_ms) {
   const auto* conversation = find_conversation(app, id);
   if (!conversation) return std::nullopt;
-  return state::agent_status::describe_status(*conversation, now_ms);
+  return records::ConversationSummary::describe_status(*conversation, std::nullopt, now_ms);
 }
 
 // A component builds while its view lays out, before any element id is pushed, so the key alone

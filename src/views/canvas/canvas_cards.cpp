@@ -458,7 +458,7 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
   ui::kit::TooltipBuilder build;
   if (conversation) {
     build = [c = *conversation](ui::Window& w, ui::App& app) {
-      auto d = state::agent_status::describe_status(c, core::unix_millis(core::wall_now()));
+      auto d = records::ConversationSummary::describe_status(c, std::nullopt, core::unix_millis(core::wall_now()));
       return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   } else {

@@ -40,6 +40,11 @@ std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::v
   return normalize_separators(out);
 }
 
+std::vector<MenuEntry> remove_open_in_new_tab_entries(std::vector<MenuEntry> entries) {
+  std::erase_if(entries, [](const MenuEntry& e) { return !e.is_separator() && e.label == "Open in new tab"; });
+  return entries;
+}
+
 std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open) {
   if (!open) return {};
   return prepend_open_in_new_tab(open, {});

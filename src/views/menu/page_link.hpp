@@ -34,6 +34,9 @@ using OpenInNewTabTarget = PageOpenAction;
 // is that entry alone).
 std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::vector<MenuEntry> entries);
 
+// The entries without those labelled exactly "Open in new tab" (separators kept), in order.
+std::vector<MenuEntry> remove_open_in_new_tab_entries(std::vector<MenuEntry> entries);
+
 // The right-click entries of a page link: "Open in new tab" when it can be opened, else none.
 std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open);
 

@@ -70,7 +70,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   const Look look(cx.app());
   const auto& col = look.c();
   const auto status = state::agent_status::classify(c);
-  auto logo = ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(c), look.zoomed(14));
+  auto logo = ui::make_agent_tool_logo(cx.app(), records::ConversationSummary::take_seat_prefix(c), look.zoomed(14));
   auto glyph = ui::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), hsla(col.menu()),
                                             std::nullopt, 1);
   auto divider = [&] { return ui::div().flex_none().h(look.px(1)).mx(look.px(-8)).bg(hsla(col.menu_line())); };
@@ -133,7 +133,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     }
     // The steps scroll inside the room the window leaves (the wheel over the row moves them),
     // their measures kept for the wheel, faded at an edge with more beyond it.
-    auto target = s.hover_preview_;
+    auto target = s.hover_card_target_;
     const float room = target ? target->room : 0.0f;
     const float scroll = target && target->row_key == key ? target->steps.offset : 0.0f;
     if (target && target->row_key != key) *target = {key, {}, 0};
@@ -200,7 +200,7 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
                        .absolute()
                        .inset(ui::px(0)))
             .on_hover([weak = cx.weak_view(), key](bool hovered, ui::Window&, ui::App& app) {
-              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.on_row_hover(key, hovered, scx); });
+              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_hovered_row(key, hovered, scx); });
             });
   // The card never takes the pointer: the wheel over its row scrolls its steps, when they are
   // taller than the card's room (with Shift held, it scrolls the list as ever).
@@ -208,8 +208,8 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
                                                                     ui::App& app) {
     if (e.modifiers.shift) return;
     (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      auto& target = sb.hover_preview_;
-      if (!target || sb.hover_.shown() != key || target->row_key != key) return;
+      auto& target = sb.hover_card_target_;
+      if (!target || sb.hover_card_.shown() != key || target->row_key != key) return;
       const float z = theme::ui_zoom_factor(scx.app());
       const float delta = e.delta.unit == ui::ScrollDelta::Unit::Pixels ? e.delta.delta.y : e.delta.delta.y * 18 * z;
       auto& steps = target->steps;
@@ -228,7 +228,7 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
                                                                        ui::App& app) {
       (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.dismiss_hover_card(scx); });
     });
-  if (s.hover_.shown() != key || ui::row_tooltips_hidden(cx.app())) return row;
+  if (s.hover_card_.shown() != key || ui::row_tooltips_hidden(cx.app())) return row;
   const auto at = cells->find(key);
   if (at == cells->end()) return row;
   const float z = theme::ui_zoom_factor(cx.app());

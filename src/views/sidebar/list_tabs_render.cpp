@@ -213,13 +213,13 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   auto clickable = ui::div().id(row_id).w_full().flex_col().child(std::move(element)).on_click(
       cx.listener([space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                               ui::Context<Sidebar>& scx) {
-        sb.open_tree_row_space(space, tab, scx);
+        sb.click_agent_tree_row(space, tab, scx);
       }));
   return sidebar::wrap_row_with_target(std::move(clickable),
                                        NavTarget{NavTarget::Space{agent.space_id, agent.tab_id, agent.pane_id}}, cx);
 }
 
-void Sidebar::open_tree_row_space(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
+void Sidebar::click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
   std::optional<records::SpaceSummary> found;
   visit_spaces(find_space_visitor(space_id, found));
   if (found) click_space_row(*found, tab_id, std::nullopt, std::nullopt, cx);

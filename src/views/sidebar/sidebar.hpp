@@ -988,14 +988,14 @@ class Sidebar {
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
   // The pointer entered or left a row with a preview (its hover key).
-  void on_row_hover(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
+  void set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
   // A press on a row with a preview, or Escape anywhere in the window: the preview goes at once.
   void dismiss_hover_card(ui::Context<Sidebar>& cx);
   // The end of a hover delay for `key` (the hide delay, or the show delay): an open that is still
   // pending shows, a close that is still pending hides and records the close time; a late delay
   // changes nothing.
-  void finish_hover_delay(bool hide, const std::string& key, ui::Context<Sidebar>& cx);
-  const sidebar::HoverCardState& hover() const { return hover_; }
+  void finish_hover_card_timer(bool hide, const std::string& key, ui::Context<Sidebar>& cx);
+  const sidebar::HoverCardState& hover_card() const { return hover_card_; }
   // The row of one agent with its card, shown beside it once the pointer rests on it (the
   // preview's timing) under the row's `key`; a press on the row closes it, the wheel over it
   // scrolls the card's steps.
@@ -1580,7 +1580,7 @@ private:
   void start_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx);
   // After a hover step, given the row shown before it: empties the card's content when it went
   // away, redraws when what is shown changed.
-  void refresh_hover_card(const std::optional<std::string>& before, ui::Context<Sidebar>& cx);
+  void sync_hover_card_target(const std::optional<std::string>& before, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
   std::optional<std::string> current_workspace_id_;
@@ -1645,7 +1645,7 @@ private:
   // workspace to name, and says so rather than showing a name the host never gave.
   bool workspaces_unreadable_ = false;
   std::optional<std::string> conversations_error_;
-  sidebar::HoverCardState hover_;
+  sidebar::HoverCardState hover_card_;
   ui::Task<> hover_card_task_;
   std::set<std::string> open_folders_;
   std::optional<std::string> current_tab_;
@@ -1658,7 +1658,7 @@ private:
   // Where each row with a hover card was last painted, by its key.
   std::shared_ptr<std::map<std::string, ui::Bounds>> row_bounds_ = std::make_shared<std::map<std::string, ui::Bounds>>();
   // The hover card's scroll and measures between frames (made by the first render).
-  std::shared_ptr<sidebar::HoverCardTarget> hover_preview_;
+  std::shared_ptr<sidebar::HoverCardTarget> hover_card_target_;
   std::optional<std::string> current_pane_;
   // The hover group of the row under the pointer whose create button shows: that row makes room
   // at its right end.

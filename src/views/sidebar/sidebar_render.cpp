@@ -414,8 +414,8 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // The hover card's room: what the window's height leaves, unzoomed.
-  if (!hover_preview_) hover_preview_ = std::make_shared<sidebar::HoverCardTarget>();
-  hover_preview_->room = window.viewport_size().height / theme::ui_zoom_factor(cx.app());
+  if (!hover_card_target_) hover_card_target_ = std::make_shared<sidebar::HoverCardTarget>();
+  hover_card_target_->room = window.viewport_size().height / theme::ui_zoom_factor(cx.app());
   // The pins follow the lists in either mode: a tab closed while the settings show drops its pin
   // then, not when the settings are left.
   refresh_tab_pins(cx);

@@ -64,7 +64,7 @@ BadgeLook badge_look(const Look& look, bool selected, std::string group) {
 // "Open in new tab" and a separator before a row's own entries.
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
-  return sidebar::add_open_in_new_tab_entry(std::move(rest), target, weak);
+  return menu::add_open_in_new_tab_entry(std::move(rest), target, weak);
 }
 
 // The held-message menu of a row's badge opens in the sidebar's own menu slot, 300 wide.
@@ -182,15 +182,24 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
       // The tool's name and what its agent is doing, in the words of every status tooltip, worded
       // when the tooltip opens so that a wait's time is current.
       namespace status = state::agent_status;
-      status::AgentStatusFacts snapshot;
       const records::ConversationSummary* conversation =
           glyph.kind == Kind::Conversation ? sidebar::find_conversation(s.conversations(), *pane.conversation_id) : nullptr;
-      if (conversation) snapshot = status::conversation_snapshot(*conversation);
-      else snapshot.activity = pane.activity.value_or(records::AgentActivity::Idle);
-      ui::kit::TooltipBuilder describe = [tool = glyph.tool, snapshot](ui::Window& w, ui::App& app) {
-        auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
-        return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
-      };
+      ui::kit::TooltipBuilder describe;
+      if (conversation) {
+        // The list is held, not the record copied: a list taken in is never changed.
+        describe = [tool = glyph.tool, list = s.shared_conversations(), conversation](ui::Window& w, ui::App& app) {
+          auto d = records::ConversationSummary::describe_status(*conversation, std::string_view(tool),
+                                                                 core::unix_millis(core::wall_now()));
+          return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
+        };
+      } else {
+        status::AgentStatusFacts facts;
+        facts.activity = pane.activity.value_or(records::AgentActivity::Idle);
+        describe = [tool = glyph.tool, facts](ui::Window& w, ui::App& app) {
+          auto d = status::describe_row(std::nullopt, std::string_view(tool), facts, core::unix_millis(core::wall_now()));
+          return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
+        };
+      }
       return ui::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
                                             std::move(describe));
     }
@@ -244,13 +253,13 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
     return ui::make_finished_or_status_icon(cx.app(), conversation.activity, finished, look.zoomed(9));
   }();
   const auto bl = badge_look(look, selected, group);
-  auto logo = ui::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
+  auto logo = ui::make_agent_tool_logo(cx.app(), records::ConversationSummary::take_seat_prefix(conversation), look.zoomed(14));
   auto glyph = ui::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), bl.color, bl.hover, 1);
   const std::string glyph_id = "glyph.conversation." + conversation.id;
   // The agent's name and what it is doing, worded when the tooltip opens so that a wait's time is
   // current.
   ui::kit::TooltipBuilder describe = [conversation](ui::Window& w, ui::App& app) {
-    auto d = state::agent_status::describe_status(conversation, core::unix_millis(core::wall_now()));
+    auto d = records::ConversationSummary::describe_status(conversation, std::nullopt, core::unix_millis(core::wall_now()));
     return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
   };
   row = std::move(row)

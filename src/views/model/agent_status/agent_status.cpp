@@ -166,9 +166,6 @@ std::string_view state_word(AgentRowState state) {
   return "Idle";
 }
 
-AgentStatusLabel describe_status(const records::ConversationSummary& c, std::int64_t now_ms) {
-  return describe_row(std::string_view(c.seat), std::nullopt, conversation_snapshot(c), now_ms);
-}
 
 std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& items) {
   std::vector<Section> sections;
@@ -185,3 +182,15 @@ std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& it
 }
 
 }  // namespace state::agent_status
+
+namespace records {
+
+state::agent_status::AgentStatusLabel ConversationSummary::describe_status(const ConversationSummary& conversation,
+                                                                           std::optional<std::string_view> tool,
+                                                                           std::int64_t now_ms) {
+  namespace status = state::agent_status;
+  return status::describe_row(std::string_view(conversation.seat), tool, status::conversation_snapshot(conversation),
+                              now_ms);
+}
+
+}  // namespace records

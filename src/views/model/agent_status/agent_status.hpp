@@ -155,8 +155,8 @@ AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const
 // not seen when idle, not waiting, with steps that are all done, and not seen.
 AgentStatusFacts conversation_snapshot(const records::ConversationSummary& conversation);
 
-// The status label of a conversation, named after its seat (empty when the host gives an empty one).
-AgentStatusLabel describe_status(const records::ConversationSummary& conversation, std::int64_t now_ms);
+// A conversation's status label is `records::ConversationSummary::describe_status`, defined with
+// these texts: named after its seat (empty when the host gives an empty one).
 
 struct SectionItem {
   std::size_t row = 0;    // the row's place in the caller's list

@@ -29,12 +29,8 @@ std::string display_label(const ConversationSummary& c) {
   return label;
 }
 
-std::string_view take_seat_prefix(const ConversationSummary& c) {
-  return std::string_view(c.seat).substr(0, c.seat.find(':'));
-}
-
 std::string resume_command(const ConversationSummary& c, bool plain) {
-  if (plain) return fmt::format("{} --resume {}", take_seat_prefix(c), c.agent_session_id);
+  if (plain) return fmt::format("{} --resume {}", ConversationSummary::take_seat_prefix(c), c.agent_session_id);
   return fmt::format("seats run {} --resume {}", c.seat, c.agent_session_id);
 }
 

@@ -27,9 +27,6 @@ std::string format_label(const ConversationSummary& conversation);
 // The label, or "New conversation" when it is empty.
 std::string display_label(const ConversationSummary& conversation);
 
-// The part of the seat before the first ":", the whole seat without one.
-std::string_view take_seat_prefix(const ConversationSummary& conversation);
-
 // The command line that resumes a conversation in a terminal.
 std::string resume_command(const ConversationSummary& conversation, bool plain);
 

@@ -351,7 +351,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   std::string title, tool, space_id;
   if (const auto* conv = as_conversation(agent)) {
     title = state::labels::display_label(*conv);
-    tool = std::string(state::labels::take_seat_prefix(*conv));
+    tool = std::string(records::ConversationSummary::take_seat_prefix(*conv));
     space_id = conv->space_id;
   } else {
     const auto& a = std::get<ShellAgent>(agent);

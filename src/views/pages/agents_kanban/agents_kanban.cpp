@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/clock.hpp"
+#include "views/blocks/ui/open_page.hpp"
 #include "views/host_call.hpp"
 #include "views/model/order/names.hpp"
 #include "views/pages/agents_kanban/issue_close_dialog.hpp"
@@ -165,7 +166,7 @@ void AgentsKanban::open_card(const ab::BoardCard& card, Cx& cx) {
     return;
   }
   const auto& issue = issue_span()[*card.issue];
-  cx.emit(PageEvent{page_event::Open{page_location::Issue{issue.identifier}}});
+  ui::emit_open_issue_page(issue.identifier, cx);
 }
 
 void AgentsKanban::open_card_agent(std::size_t index, Cx& cx) {

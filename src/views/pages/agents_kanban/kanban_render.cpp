@@ -72,7 +72,7 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
     std::optional<state::agent_status::AgentStatusLabel> status;
     if (conversation != k.conversations_.end()) {
       const auto& cv = *conversation;
-      logo = ui::make_agent_tool_logo(app, state::labels::take_seat_prefix(cv), logo_size);
+      logo = ui::make_agent_tool_logo(app, records::ConversationSummary::take_seat_prefix(cv), logo_size);
       // A conversation waiting for a build slot or in the background shows that wait; any other
       // wait counts as none, and an idle one that finished its steps unseen shows the done mark.
       const auto snapshot = state::agent_status::conversation_snapshot(cv);

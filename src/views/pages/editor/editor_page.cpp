@@ -1,6 +1,7 @@
 #include "views/editor/block_editor_host_hooks.hpp"
 #include "core/strings.hpp"
 #include "views/blocks/ui/input_text.hpp"
+#include "views/blocks/ui/open_page.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/pages/editor/editor_page.hpp"
@@ -601,13 +602,13 @@ void EditorPage::apply_route(PlaceContext context, Cx& cx) {
 void EditorPage::open_link(const std::string& target, Cx& cx) {
   const LinkTarget link = classify_link(target);
   switch (link.kind) {
-    case LinkTarget::Kind::Document: return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Document{link.value})}});
-    case LinkTarget::Kind::Issue: return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Issue{link.value})}});
+    case LinkTarget::Kind::Document: return ui::emit_open_document_page(link.value, cx);
+    case LinkTarget::Kind::Issue: return ui::emit_open_issue_page(link.value, cx);
     case LinkTarget::Kind::Web: (void)cx.app().services().opener->open_url(link.value); return;
     case LinkTarget::Kind::Wiki:
       for (const auto& d : context_.documents)
         if (d.kind == records::DocumentKind::Document && core::to_lower_unicode(core::trim_unicode(d.title)) == link.value)
-          return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Document{d.id})}});
+          return ui::emit_open_document_page(d.id, cx);
       return;
     case LinkTarget::Kind::None: return;
   }

@@ -16,6 +16,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
+#include "views/blocks/ui/open_page.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
@@ -1034,9 +1035,9 @@ void GraphPage::open_hovered_node(Cx& cx) {
   const auto it = std::ranges::find_if(nodes, [&](const auto& n) { return n.id == *hovered_; });
   if (it == nodes.end()) return;
   switch (it->kind) {
-    case GraphNodeKind::Document: cx.emit(PageEvent{page_event::Open{page_location::Document{it->id}}}); return;
+    case GraphNodeKind::Document: ui::emit_open_document_page(it->id, cx); return;
     case GraphNodeKind::Space: cx.emit(PageEvent{page_event::Open{page_location::Space{it->id}}}); return;
-    case GraphNodeKind::Issue: cx.emit(PageEvent{page_event::Open{page_location::Issue{it->id}}}); return;
+    case GraphNodeKind::Issue: ui::emit_open_issue_page(it->id, cx); return;
     case GraphNodeKind::Folder:
     case GraphNodeKind::Group: {
       const auto i = static_cast<std::size_t>(it - nodes.begin());

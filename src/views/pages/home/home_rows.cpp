@@ -1,5 +1,6 @@
 // The home page's lists: the rows of agents, conversations, requests and documents, their
 // sections and the links to the full listings.
+#include "views/blocks/ui/open_page.hpp"
 #include "views/pages/home/home_page.hpp"
 
 #include <algorithm>
@@ -261,7 +262,7 @@ void HomePage::build_document_rows(const std::vector<const records::DocumentEntr
                              d->title.empty() ? std::string("Untitled") : d->title,
                              ui::div().text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d->updated_at, now_ms)).truncate()), {})
                        .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                         pcx.emit(PageEvent{page_event::Open{page_location::Document{id}}});
+                         ui::emit_open_document_page(id, pcx);
                        })));
     // The row is also a link to the document's page (drag, middle click, "Open in new tab").
     rows.back() = page_link::make_page_link("home-doc-link-" + d->id, std::move(rows.back()),

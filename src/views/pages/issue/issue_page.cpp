@@ -11,6 +11,7 @@
 // sub-issues, text patches) are `pages/issue/issue_rules.hpp`; the forms it opens are
 // `issues/issue_forms.hpp`.
 
+#include "views/blocks/ui/open_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 
 #include <algorithm>
@@ -371,8 +372,8 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
   using editor::LinkTarget;
   const LinkTarget target = editor::classify_link(link);
   switch (target.kind) {
-    case LinkTarget::Kind::Issue: return cx.emit(PageEvent{page_event::Open{page_location::Issue{target.value}}});
-    case LinkTarget::Kind::Document: return cx.emit(PageEvent{page_event::Open{page_location::Document{target.value}}});
+    case LinkTarget::Kind::Issue: return ui::emit_open_issue_page(target.value, cx);
+    case LinkTarget::Kind::Document: return ui::emit_open_document_page(target.value, cx);
     case LinkTarget::Kind::Web:
       if (auto opener = cx.app().services().opener) (void)opener->open_url(target.value);
       return;
@@ -381,7 +382,7 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
       for (const auto& d : documents_) {
         if (d.workspace_id != detail_->issue.workspace_id || is_folder(d)) continue;
         if (editor::classify_link("wiki:" + d.title).value != target.value) continue;
-        return cx.emit(PageEvent{page_event::Open{page_location::Document{d.id}}});
+        return ui::emit_open_document_page(d.id, cx);
       }
       return;
     }
@@ -1076,7 +1077,7 @@ void IssuePage::open_parent_menu(ui::Window& window, Cx& cx) {
 
 void IssuePage::open_parent(Cx& cx) {
   if (!detail_ || !detail_->issue.parent_id) return;
-  cx.emit(PageEvent{page_event::Open{page_location::Issue{*detail_->issue.parent_id}}});
+  ui::emit_open_issue_page(*detail_->issue.parent_id, cx);
 }
 
 void IssuePage::clear_parent(ui::Window& window, Cx& cx) { set_parent(std::nullopt, window, cx); }

@@ -33,6 +33,7 @@
 // The issues page's state: construction, what the root view hands over, the saved views, the
 // menus and lookups, the host calls and the edits of the view's state.
 #include "views/blocks/ui/input_text.hpp"
+#include "views/blocks/ui/open_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
 
 #include <algorithm>
@@ -811,7 +812,7 @@ void IssuesPage::select_issue_under_pointer(const std::string& row_key, Cx& cx) 
 }
 
 void IssuesPage::emit_open_issue(const std::string& issue_id, Cx& cx) {
-  cx.emit(PageEvent{page_event::Open{page_location::Issue{issue_id}}});
+  ui::emit_open_issue_page(issue_id, cx);
 }
 
 void IssuesPage::request_new_issue_in_status(records::IssueStatus status, Cx& cx) {

@@ -20,6 +20,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/tone_chip.hpp"
+#include "views/blocks/ui/open_page.hpp"
 #include "views/change_counters.hpp"
 #include "views/pages/pipeline/pipeline_order.hpp"
 #include "views/common/page_header.hpp"
@@ -555,7 +556,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
       records::SavedPage{records::SavedPage::Issue{item.issue.id}}, item.issue.identifier,
       [weak = cx.weak_view(), issue_id](ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](PipelinePage&, Cx& pcx) {
-          pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::Issue{issue_id}}}});
+          ui::emit_open_issue_page(issue_id, pcx);
         });
       }));
   box = std::move(box).child(ui::AnyElement(std::move(top)));

@@ -230,7 +230,7 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
   if (!chat_view_) {
     const std::string id = state_.conversation->id;
     std::optional<std::string> tool;
-    if (auto prefix = state::labels::take_seat_prefix(*state_.conversation); !prefix.empty()) tool = std::string(prefix);
+    if (auto prefix = records::ConversationSummary::take_seat_prefix(*state_.conversation); !prefix.empty()) tool = std::string(prefix);
     auto chat = chat::pooled_chat(id, tool, window, cx.app());
     terminal::pool_for(window, cx.app())->keep_only({"chat:" + id}, cx.app());
     // Another tool picked in a chat with messages asks for a new chat beside it.

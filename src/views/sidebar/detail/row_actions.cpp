@@ -185,8 +185,8 @@ HoverCardState::Step HoverCardState::enter(const std::string& key, std::uint64_t
     phase_ = Phase::Open, row_id_ = key;
   } else if (phase_ == Phase::Pending && row_id_ == key) {
   } else {
-    const bool recent = armed_at_ && (now_ms >= *armed_at_ ? now_ms - *armed_at_ : 0) <
-                                             static_cast<std::uint64_t>(kQuickReopen.count());
+    const bool recent = recently_closed_ && (now_ms >= closed_at_ms_ ? now_ms - closed_at_ms_ : 0) <
+                                                static_cast<std::uint64_t>(kQuickReopen.count());
     row_id_ = key;
     if (recent) {
       phase_ = Phase::Open;
@@ -217,7 +217,8 @@ HoverCardState::Step HoverCardState::leave(const std::string& key) {
 void HoverCardState::finish_hide(const std::string& key, std::uint64_t now_ms) {
   if (phase_ == Phase::Closing && row_id_ == key) {
     phase_ = Phase::Idle;
-    armed_at_ = now_ms;
+    recently_closed_ = true;
+    closed_at_ms_ = now_ms;
   }
 }
 
@@ -230,7 +231,8 @@ HoverCardState::Step HoverCardState::dismiss(std::uint64_t now_ms) {
   const auto before = shown();
   phase_ = Phase::Idle;
   row_id_.clear();
-  armed_at_ = now_ms;
+  recently_closed_ = true;
+  closed_at_ms_ = now_ms;
   return change_since(before);
 }
 
@@ -575,25 +577,25 @@ std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::Men
   return entries;
 }
 
-void Sidebar::on_row_hover(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
-  const auto before = hover_.shown();
-  const auto step = entered ? hover_.enter(key, hover_millis_now()) : hover_.leave(key);
+void Sidebar::set_hovered_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
+  const auto before = hover_card_.shown();
+  const auto step = entered ? hover_card_.enter(key, hover_millis_now()) : hover_card_.leave(key);
   if (step.start_delay) start_hover_card_timer(key, *step.start_delay, cx);
-  refresh_hover_card(before, cx);
+  sync_hover_card_target(before, cx);
 }
 
-void Sidebar::finish_hover_delay(bool hide, const std::string& key, ui::Context<Sidebar>& cx) {
-  const auto before = hover_.shown();
+void Sidebar::finish_hover_card_timer(bool hide, const std::string& key, ui::Context<Sidebar>& cx) {
+  const auto before = hover_card_.shown();
   // A timer whose state moved on (the pointer went elsewhere) changes nothing.
-  if (hide) hover_.finish_hide(key, hover_millis_now());
-  else hover_.finish_show(key);
-  refresh_hover_card(before, cx);
+  if (hide) hover_card_.finish_hide(key, hover_millis_now());
+  else hover_card_.finish_show(key);
+  sync_hover_card_target(before, cx);
 }
 
 void Sidebar::dismiss_hover_card(ui::Context<Sidebar>& cx) {
-  const auto before = hover_.shown();
-  (void)hover_.dismiss(hover_millis_now());
-  refresh_hover_card(before, cx);
+  const auto before = hover_card_.shown();
+  (void)hover_card_.dismiss(hover_millis_now());
+  sync_hover_card_target(before, cx);
 }
 
 void Sidebar::start_hover_card_timer(const std::string& key, bool closing, ui::Context<Sidebar>& cx) {
@@ -601,18 +603,18 @@ void Sidebar::start_hover_card_timer(const std::string& key, bool closing, ui::C
     co_await task.app().background_timer(closing ? sidebar::HoverCardState::kCloseDelay
                                                  : sidebar::HoverCardState::kOpenDelay);
     (void)task.update(
-        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.finish_hover_delay(closing, key, scx); });
+        [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.finish_hover_card_timer(closing, key, scx); });
   });
 }
 
-void Sidebar::refresh_hover_card(const std::optional<std::string>& before, ui::Context<Sidebar>& cx) {
-  const auto step = hover_.change_since(before);
+void Sidebar::sync_hover_card_target(const std::optional<std::string>& before, ui::Context<Sidebar>& cx) {
+  const auto step = hover_card_.change_since(before);
   // A card put away forgets its row and how far its steps were scrolled: the next card, of this
   // row or another, starts at the top (the room the window leaves stays as measured).
-  if (step.clear_content && hover_preview_) {
-    hover_preview_->row_key.reset();
-    hover_preview_->steps.offset = 0;
-    hover_preview_->steps.content_height = 0;
+  if (step.clear_content && hover_card_target_) {
+    hover_card_target_->row_key.reset();
+    hover_card_target_->steps.offset = 0;
+    hover_card_target_->steps.content_height = 0;
   }
   if (step.redraw) cx.notify();
 }

@@ -126,7 +126,8 @@ class HoverCardState {
  private:
   Phase phase_ = Phase::Idle;
   std::string row_id_;
-  std::optional<std::uint64_t> armed_at_;  // the last close; none until a card has closed
+  bool recently_closed_ = false;  // a card has closed (set at the first close, never cleared)
+  std::uint64_t closed_at_ms_ = 0;  // when the last card closed
 };
 
 }  // namespace views::sidebar

@@ -43,21 +43,7 @@ ui::Div Sidebar::make_row_draggable(ui::Div row, const NavTarget& target) {
 }
 
 std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar) {
-  return add_open_in_new_tab_entry({}, std::move(target), std::move(sidebar));
-}
-
-std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries) {
-  std::erase_if(entries, [](const menu::MenuEntry& e) { return !e.is_separator() && e.label == "Open in new tab"; });
-  return entries;
-}
-
-std::vector<menu::MenuEntry> add_open_in_new_tab_entry(std::vector<menu::MenuEntry> rest, NavTarget target,
-                                                       ui::WeakView<Sidebar> sidebar) {
-  auto open = std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
-      [sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
-        open_in_new_tab(sidebar, target, app);
-      });
-  return menu::prepend_open_in_new_tab(std::move(open), remove_open_in_new_tab_entries(std::move(rest)));
+  return menu::add_open_in_new_tab_entry({}, std::move(target), std::move(sidebar));
 }
 
 namespace {
@@ -70,10 +56,13 @@ std::string row_id_of(const ui::Div& row, std::string_view fallback) {
 
 ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
   if (!target) return ui::AnyElement(std::move(row));
-  // The gestures and the menu each keep their own copy of the target.
+  // The gestures and the menu each keep their own copy of the target; the builder's goes with
+  // the call.
+  NavTarget for_gestures = target->duplicate();
   NavTarget for_menu = target->duplicate();
+  target->release_texts();
   std::string id = row_id_of(row, "sidebar-target-row");
-  row = attach_row_target_gestures(std::move(row), std::move(target), cx);
+  row = attach_row_target_gestures(std::move(row), std::move(for_gestures), cx);
   return with_row_target_menu(std::move(id), ui::AnyElement(std::move(row)), std::move(for_menu), cx);
 }
 
@@ -158,3 +147,16 @@ menu::EntryState Sidebar::section_entry_state(const ui::WeakView<Sidebar>& sideb
 }
 
 }  // namespace views::sidebar
+
+namespace views::menu {
+
+std::vector<MenuEntry> add_open_in_new_tab_entry(std::vector<MenuEntry> rest, NavTarget target,
+                                                 ui::WeakView<sidebar::Sidebar> sidebar) {
+  auto open = std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+      [sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
+        views::sidebar::open_in_new_tab(sidebar, target, app);
+      });
+  return prepend_open_in_new_tab(std::move(open), remove_open_in_new_tab_entries(std::move(rest)));
+}
+
+}  // namespace views::menu

@@ -29,12 +29,6 @@ ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target
 // `row_id`.
 ui::AnyElement with_row_target_menu(std::string row_id, ui::AnyElement row, NavTarget target, ui::Context<Sidebar>& cx);
 
-// The entries without those labelled exactly "Open in new tab" (separators kept), in order.
-std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries);
-// "Open in new tab" and a separator first, then `rest` without another "Open in new tab": a menu
-// never shows the entry twice. The entry opens the target through the sidebar, while it lives.
-std::vector<menu::MenuEntry> add_open_in_new_tab_entry(std::vector<menu::MenuEntry> rest, NavTarget target,
-                                                       ui::WeakView<Sidebar> sidebar);
 // A row's right-click menu when the row has no entries of its own: that entry and its separator.
 std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar);
 
@@ -51,3 +45,14 @@ ui::AnyElement wrap_row_with_context_menu(std::string row_id, ui::AnyElement row
 std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const wording::RequestWording& wording);
 
 }  // namespace views::sidebar
+
+// The menu's entry that opens a sidebar row's target in a new tab: the menus' own operation, made
+// here, beside the sidebar whose event it emits.
+namespace views::menu {
+
+// "Open in new tab" and a separator first, then `rest` without another "Open in new tab": a menu
+// never shows the entry twice. The entry opens the target through the sidebar, while it lives.
+std::vector<MenuEntry> add_open_in_new_tab_entry(std::vector<MenuEntry> rest, NavTarget target,
+                                                 ui::WeakView<sidebar::Sidebar> sidebar);
+
+}  // namespace views::menu

@@ -85,7 +85,7 @@ PaneGlyph classify_pane_glyph(const records::PaneSummary& pane,
   if (pane.conversation_id)
     if (const auto* c = find_conversation(conversations, *pane.conversation_id)) {
       g.kind = PaneGlyph::Kind::Conversation;
-      g.tool = pane.tool ? *pane.tool : std::string(state::labels::take_seat_prefix(*c));
+      g.tool = pane.tool ? *pane.tool : std::string(records::ConversationSummary::take_seat_prefix(*c));
       g.badge = state::agent_status::classify(*c);
       return g;
     }

@@ -77,7 +77,7 @@ std::optional<file_view::FileWriter> file_writer_for(const std::vector<records::
     const auto seat = state::parse_agent_seat(c.seat);
     std::string name = seat.display_name.empty() ? "An agent" : seat.display_name;
     // The agent goes by the label its tab shows it under (a name or a number when the tab has one).
-    return file_view::FileWriter{std::string(state::labels::take_seat_prefix(c)), std::move(name),
+    return file_view::FileWriter{std::string(records::ConversationSummary::take_seat_prefix(c)), std::move(name),
                                  state::labels::display_label(c)};
   }
   return std::nullopt;

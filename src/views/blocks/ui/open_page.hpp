@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "views/blocks/ui/framework_names.hpp"
+#include "views/page_event.hpp"
+#include "views/page_location.hpp"
+
+// The clicks on document and issue links and chips: each view's listener hands its own context
+// here, and the root view, which listens to every page's events, opens the page.
+namespace views::ui {
+
+// Asks for the document's page; the caller keeps its id for the next click.
+template <typename View>
+void emit_open_document_page(const std::string& document_id, ::ui::Context<View>& cx) {
+  cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Document{document_id})}});
+}
+
+// Asks for the issue's page; the caller keeps its id for the next click.
+template <typename View>
+void emit_open_issue_page(const std::string& issue_id, ::ui::Context<View>& cx) {
+  cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Issue{issue_id})}});
+}
+
+}  // namespace views::ui
