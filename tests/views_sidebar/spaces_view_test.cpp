@@ -776,8 +776,14 @@ TEST_F(SidebarView, TheSpacesSectionFollowsTheOrderOfSections) {
     SCOPED_TRACE(testing::PrintToString(c.order));
     sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_section_order(c.order, cx); });
     w().draw();
-    EXPECT_EQ(w().find("section-row-spaces").has_value(), c.drawn);
-    EXPECT_EQ(w().find("row.b").has_value(), c.drawn) << "the section's rows go with it";
+    // Every key but the documents area's places the section, and an order holding two such keys
+    // still draws it once: the same rows twice would show each space twice under one id.
+    const auto all = w().all();
+    const auto drawn = [&](const std::string& id) {
+      return std::ranges::count_if(all, [&](const auto& e) { return e.id == id; });
+    };
+    EXPECT_EQ(drawn("section-row-spaces"), c.drawn ? 1 : 0);
+    EXPECT_EQ(drawn("row.b"), c.drawn ? 1 : 0) << "the section's rows go with it";
     EXPECT_TRUE(w().find("spaces-tail")) << "the tail ends the tab in every order";
   }
 }
