@@ -262,7 +262,7 @@ BENCHMARK(BM_SpaceCutsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 [[gnu::noinline]] void search_words(const StressHost& host) {
   for (const auto& listing : host.listings)
     for (const auto& space : listing.ungrouped)
-      benchmark::DoNotOptimize(state::strings::split_words_lowercase(space.name + " " + space.path));
+      benchmark::DoNotOptimize(::strings::split_words_lowercase(space.name + " " + space.path));
 }
 void BM_SearchWords(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));

@@ -47,7 +47,7 @@ TEST(RecordLists, OneFieldOfEachRecordAndPickedTexts) {
 }
 
 TEST(RecordLists, ListsFromOptionalValuesAndCopies) {
-  namespace s = state::strings;
+  namespace s = ::strings;
   using Opt = std::optional<std::string>;
   EXPECT_EQ(s::collect_two_present_strings(std::nullopt, "B"), std::vector<std::string>{"B"});
   EXPECT_EQ(s::collect_two_present_strings("A", std::nullopt), std::vector<std::string>{"A"});

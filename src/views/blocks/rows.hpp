@@ -37,7 +37,7 @@ ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last);
 // which a record may not call for).
 template <std::size_t N>
 std::vector<ui::AnyElement> collect_present_elements(std::array<std::optional<ui::AnyElement>, N>&& slots) {
-  return state::strings::collect_present(std::move(slots));
+  return ::strings::collect_present(std::move(slots));
 }
 
 }  // namespace views::ui

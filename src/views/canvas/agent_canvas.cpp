@@ -154,7 +154,7 @@ void AgentCanvas::save_into_canvas_file() {
   // A mode without places is left out of the file rather than written as an empty section.
   std::map<std::string, std::map<std::string, state::canvas::FloatPair>> positions;
   for (auto& [mode, places] : sc::collect_nonempty_maps(places_by_mode)) positions.emplace(mode, std::move(places));
-  std::vector<std::string> folded = state::strings::collect_set_members(collapsed_);
+  std::vector<std::string> folded = ::strings::collect_set_members(collapsed_);
   prefs.store_canvas(key_, expert_, std::move(folded), collect_stored_sizes(), std::move(positions),
                      std::string(ui::canvas_layout_key(layout_kind_)));
   // A failed write keeps the choice on screen; the next canvas opens with the stored one.

@@ -148,7 +148,7 @@ std::string PullRequestsCardEntry::main_text() const {
 
 std::string PullRequestsCardEntry::subtitle() const {
   if (!card) return badge.is_draft ? "Draft" : badge.state;
-  return core::join(state::strings::collect_present_flattened(std::array<std::optional<std::string>, 3>{
+  return core::join(::strings::collect_present_flattened(std::array<std::optional<std::string>, 3>{
                         card->summary_line, card->checks_line, card->review_line}),
                     kDot);
 }

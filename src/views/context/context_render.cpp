@@ -671,7 +671,7 @@ struct PanelRender {
     std::vector<ui::AnyElement> parts;
     parts.push_back(facts_grid(s));
     if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
-    auto summary = state::strings::collect_non_blank(s.summary);
+    auto summary = ::strings::collect_non_blank(s.summary);
     if (!summary.empty()) {
       const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::summary);
       auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(render_section_header(

@@ -202,13 +202,13 @@ SearchAnswer search_catalog(const SearchQuery& query) {
   SearchAnswer answer;
   answer.text = query.text;
   for (std::size_t i = 0; i < catalog.glyphs.size(); ++i)
-    if (state::strings::matches_all_words(query.text, catalog.glyphs[i].label + " " + catalog.glyphs[i].id))
+    if (::strings::matches_all_words(query.text, catalog.glyphs[i].label + " " + catalog.glyphs[i].id))
       answer.glyphs.push_back(i);
   const bool typed = has_non_ascii(query.text);
   answer.typed_emoji = typed && !catalog.find_emoji(query.text);
   for (std::size_t i = 0; i < catalog.emoji.size(); ++i) {
     const auto& e = catalog.emoji[i];
-    if (typed ? e.emoji == query.text : state::strings::matches_all_words(query.text, e.name)) answer.emoji.push_back(i);
+    if (typed ? e.emoji == query.text : ::strings::matches_all_words(query.text, e.name)) answer.emoji.push_back(i);
   }
   return answer;
 }

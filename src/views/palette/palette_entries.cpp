@@ -109,7 +109,7 @@ std::string space_location(const records::SpaceSummary* space, bool studio) {
   std::array<std::optional<std::string>, 2> parts;
   if (!space->name.empty()) parts[0] = space->name;
   if (!studio && space->git && space->git->branch && !space->git->branch->empty()) parts[1] = *space->git->branch;
-  return core::join(state::strings::collect_present(std::move(parts)), " \u00b7 ");
+  return core::join(::strings::collect_present(std::move(parts)), " \u00b7 ");
 }
 
 }  // namespace
@@ -234,7 +234,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
     else e.key.state = ConversationState::Recent;
     e.key.kind = EntryKind::Conversation;
     const std::string age = state::relative_time::format_ago(c.last_activity_at, inputs.now);
-    e.meta = core::join(state::strings::collect_present(std::array<std::optional<std::string>, 2>{
+    e.meta = core::join(::strings::collect_present(std::array<std::optional<std::string>, 2>{
                             location.empty() ? std::nullopt : std::optional<std::string>(location), age}),
                         " \u00b7 ");
     if (c.terminal_open && c.activity == records::AgentActivity::Working && c.last_action) e.detail = c.last_action;

@@ -163,7 +163,7 @@ std::string request_tooltip(const records::PullRequestSummary& pr, const std::st
   std::array<std::optional<std::string>, 4> parts{label, space_name + " " + number_text};
   if (!pr.branch.empty()) parts[2] = pr.branch;
   parts[3] = "updated " + state::relative_time::format_ago(pr.updated_at, now);
-  std::vector<std::string> lines = state::strings::collect_present(std::move(parts));
+  std::vector<std::string> lines = ::strings::collect_present(std::move(parts));
   for (auto& status : Sidebar::collect_pull_status_texts(pr)) lines.push_back(std::move(status));
   return core::join(lines, " \u00b7 ");
 }

@@ -96,7 +96,7 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
     if (out.workspaces)
       for (const auto& w : *out.workspaces) ids.push_back(w.id);
     else
-      ids = state::strings::collect_leading_texts(*input.pairs);
+      ids = ::strings::collect_leading_texts(*input.pairs);
     // No workspace known and none listed: nothing to fetch. When the list was refused, the pass
     // failed with its error (else the lists would wait for a first answer that is not coming).
     if (ids.empty() && !out.workspaces) {

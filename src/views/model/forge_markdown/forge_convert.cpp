@@ -287,7 +287,7 @@ Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
   Blocks out;
   for (Row& row : converted) {
     if (row.header) continue;
-    std::string line = core::join(state::strings::collect_non_empty(row.texts), " \u00b7 ");
+    std::string line = core::join(::strings::collect_non_empty(row.texts), " \u00b7 ");
     if (row.deferred.empty()) {
       if (!line.empty()) out.push_back(std::move(line));
       continue;

@@ -93,7 +93,7 @@ std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits) {
 }
 
 std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
-  const std::vector<std::string> words = state::strings::split_into_strings(strings::lower_full(query));
+  const std::vector<std::string> words = ::strings::split_into_strings(strings::lower_full(query));
   if (words.empty()) return {};
   std::vector<SettingsSearchHit> hits;
   for (const NavGroup& g : group_pages_for_client(nav, kDesktopClient)) {

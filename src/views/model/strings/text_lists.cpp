@@ -8,7 +8,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
-namespace state::strings {
+namespace strings {
 
 namespace {
 
@@ -97,9 +97,9 @@ std::vector<std::string> collect_texts_paired_with_key(const std::vector<std::pa
 
 std::vector<std::string> make_single_copy_list(std::string_view text) { return {std::string(text)}; }
 
-}  // namespace state::strings
+}  // namespace strings
 
-namespace state::strings {
+namespace strings {
 
 bool matches_all_words(std::string_view query, std::string_view text) {
   const auto hay = core::to_lower_unicode(text);
@@ -185,13 +185,13 @@ std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view
   return out;
 }
 
-}  // namespace state::strings
+}  // namespace strings
 
 namespace views::pages::listing {
 
 std::vector<std::string> format_detail_lines(const std::optional<std::string>& head,
                                              const std::vector<std::pair<std::string, std::string>>& pairs) {
-  return state::strings::collect_head_and_pair_lines(head, pairs);
+  return ::strings::collect_head_and_pair_lines(head, pairs);
 }
 
 }  // namespace views::pages::listing

@@ -15,7 +15,7 @@
 // Small lists of texts that views build before joining or matching: search words, the present
 // parts of a status line, the members of an id set. Every member keeps the order of its input,
 // gives owned texts, compares byte for byte and never fails.
-namespace state::strings {
+namespace strings {
 
 // The words of `text`, cut at runs of Unicode white space, each lower-cased (a capital sigma that
 // ends a word becomes the final sigma).
@@ -76,14 +76,14 @@ std::vector<std::string> collect_texts_paired_with_key(const std::vector<std::pa
 
 std::vector<std::string> make_single_copy_list(std::string_view text);
 
-}  // namespace state::strings
+}  // namespace strings
 
 // The present slots of the listing's and the home page's five-part lines, in slot order.
 inline std::vector<std::string> collect_present_strings_of_five(std::array<std::optional<std::string>, 5>&& slots) {
-  return state::strings::collect_present(std::move(slots));
+  return ::strings::collect_present(std::move(slots));
 }
 
-namespace state::strings {
+namespace strings {
 
 // True when every white-space separated word of the query occurs in the text, both lower-cased;
 // true for a query without words.
@@ -117,7 +117,7 @@ std::vector<std::string> owned_then_optional(std::vector<std::string> owned, std
 std::vector<std::string> copy_referenced_texts(const std::vector<const std::string*>& texts);
 std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view>& texts);
 
-}  // namespace state::strings
+}  // namespace strings
 
 // The lines a process's copied details are made of, for the listing page and the sidebar's
 // running section alike.

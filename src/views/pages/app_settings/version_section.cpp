@@ -138,12 +138,12 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
     const auto& latest = *status->latest;
     title = "vasdel " + latest.version + " is available";
     std::string dated = core::join(
-        state::strings::collect_present(std::array<std::optional<std::string>, 2>{
+        ::strings::collect_present(std::array<std::optional<std::string>, 2>{
             release_date(latest.published_at), latest.prerelease ? std::optional<std::string>("prerelease") : std::nullopt}),
         kDot);
     std::optional<std::string> reason;
     if (status->self_update) reason = status->self_update->reason;
-    auto line = core::join(state::strings::collect_present(std::array<std::optional<std::string>, 2>{
+    auto line = core::join(::strings::collect_present(std::array<std::optional<std::string>, 2>{
                                dated.empty() ? std::nullopt : std::optional<std::string>(std::move(dated)), std::move(reason)}),
                            kDot);
     if (!line.empty()) description = std::move(line);

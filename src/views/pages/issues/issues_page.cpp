@@ -398,7 +398,7 @@ std::vector<const records::IssueLabel*> IssuesPage::labels_by_name() const {
 GroupKeyLists IssuesPage::group_key_lists() const {
   GroupKeyLists lists;
   for (const auto* l : labels_by_name()) lists.label_ids.push_back(l->id);
-  lists.space_ids = state::strings::collect_leading_texts(spaces_);
+  lists.space_ids = ::strings::collect_leading_texts(spaces_);
   if (workspace_names_) {
     auto named = order::issues::collect_workspace_names(*workspace_names_);
     order::issues::sort_workspaces_by_name(named);

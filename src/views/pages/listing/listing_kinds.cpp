@@ -283,7 +283,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
     std::unordered_set<std::string> avatars;
     collect_missing_avatar_urls({}, *pull_groups_, {}, ui::remote_images(cx.app()), avatars);
-    ui::fetch_remote_images(state::strings::drain_set_members(std::move(avatars)), cx.app());
+    ui::fetch_remote_images(::strings::drain_set_members(std::move(avatars)), cx.app());
   }
   cx.notify();
 }

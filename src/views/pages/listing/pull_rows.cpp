@@ -284,7 +284,7 @@ bool pull_filter_active(const PullFilterState& f) {
 }
 
 std::vector<std::string> query_words(std::string_view query) {
-  return state::strings::split_into_strings(views::order::strings::lower_full(query));
+  return ::strings::split_into_strings(views::order::strings::lower_full(query));
 }
 
 PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort_column) {
@@ -333,7 +333,7 @@ void ListingPage::collect_missing_avatar_urls(std::span<const records::PullReque
                                               std::span<const records::PullRequestSummary> more_loose,
                                               const ui::RemoteImages& avatars, std::unordered_set<std::string>& urls) {
   auto add = [&](const records::PullRequestSummary& pr) {
-    if (pr.author_avatar_url) state::strings::insert_unless_excluded(avatars, urls, *pr.author_avatar_url);
+    if (pr.author_avatar_url) ::strings::insert_unless_excluded(avatars, urls, *pr.author_avatar_url);
   };
   for (const auto& pr : loose) add(pr);
   for (const auto& group : groups)

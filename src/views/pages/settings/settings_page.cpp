@@ -55,7 +55,7 @@ ui::AnyElement workspace_heading(ui::App& app) {
 
 }  // namespace
 
-std::vector<std::string> read_root_lines(std::string_view text) { return state::strings::collect_trimmed_lines(text); }
+std::vector<std::string> read_root_lines(std::string_view text) { return ::strings::collect_trimmed_lines(text); }
 
 SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx& cx)
     : api_client_(std::move(api)), workspace_id_(std::move(workspace_id)) {

@@ -72,7 +72,7 @@ void HostLists::forget_workspace_lists(bool discovery) {
 }
 
 std::vector<std::string> SidebarShown::shown_ids() const {
-  if (!all_workspaces) return state::strings::make_list_from_optional_copy(current_workspace);
+  if (!all_workspaces) return ::strings::make_list_from_optional_copy(current_workspace);
   return workspaces ? state::collect_ids(*workspaces) : std::vector<std::string>{};
 }
 
@@ -422,7 +422,7 @@ OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const 
 }
 
 bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
-  const auto retained = state::strings::fixed_then_copies(shown.shown_ids(), shown.other_workspace_ids);
+  const auto retained = ::strings::fixed_then_copies(shown.shown_ids(), shown.other_workspace_ids);
   auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
   auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
   // Every applied answer replaces both lists, equal or not.

@@ -57,7 +57,7 @@ std::optional<std::string> format_usage(std::optional<double> percent, std::opti
   if (percent && std::round(*percent) >= 1) cpu = cpu_text(percent);
   std::optional<std::string> memory;
   if (bytes && *bytes != 0) memory = memory_text(*bytes);
-  const auto parts = state::strings::collect_present(std::array{std::move(cpu), std::move(memory)});
+  const auto parts = ::strings::collect_present(std::array{std::move(cpu), std::move(memory)});
   if (parts.empty()) return std::nullopt;
   return core::join(parts, " \u00b7 ");
 }

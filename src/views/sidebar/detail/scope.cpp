@@ -14,7 +14,7 @@ std::vector<std::string> SidebarWorkspaceScope::fetch_ids() const {
 SidebarScopeKey SidebarScopeKey::from_scope(const SidebarWorkspaceScope& scope) {
   SidebarScopeKey key;
   key.current_workspace_id = scope.current_workspace_id;
-  if (scope.workspaces) key.workspace_ids = state::strings::collect_leading_texts(*scope.workspaces);
+  if (scope.workspaces) key.workspace_ids = ::strings::collect_leading_texts(*scope.workspaces);
   key.other_workspace_ids = scope.other_workspace_ids;
   return key;
 }
@@ -41,7 +41,7 @@ SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
 }
 
 std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs) {
-  return state::strings::collect_leading_texts(pairs);
+  return ::strings::collect_leading_texts(pairs);
 }
 
 }  // namespace views::sidebar
