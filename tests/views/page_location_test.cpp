@@ -143,8 +143,9 @@ TEST(PageLocation, AReleasedTargetHoldsNoTextAndItsCopiesKeepTheirs) {
     builder.release_texts();
     EXPECT_EQ(builder, c.released);
     EXPECT_EQ(kept, c.target);
-    if (const auto* space = std::get_if<NavTarget::Space>(&builder.target))
+    if (const auto* space = std::get_if<NavTarget::Space>(&builder.target)) {
       EXPECT_EQ(space->space_id.capacity(), std::string().capacity()) << "the text's buffer given back";
+    }
   }
 }
 
