@@ -29,6 +29,10 @@ struct DiscoveryRoot {
   bool truncated = false;
   std::uint32_t repositories = 0;
   bool operator==(const DiscoveryRoot&) const = default;
+
+  // One note per root that failed or was cut short, in order: its detail, else "<path>: the list
+  // may be incomplete." (views/model/discovery/problem_notes.cpp).
+  static std::vector<std::string> collect_problem_notes(const std::vector<DiscoveryRoot>& roots);
 };
 
 struct DiscoveredWorktree {

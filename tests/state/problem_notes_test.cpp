@@ -1,7 +1,7 @@
 // What the discovery of repositories says of the folders it could not list whole.
 #include <gtest/gtest.h>
 
-#include "views/model/discovery/problem_notes.hpp"
+#include "records/discovery.hpp"
 
 namespace {
 
@@ -11,7 +11,7 @@ TEST(PaneKeys, DiscoveryNotes) {
   roots[1] = {.path = "/cut", .real_path = {}, .status = "ok", .detail = {}, .truncated = true, .repositories = 1};
   roots[2] = {.path = "/bad", .real_path = {}, .status = "error", .detail = "no access", .truncated = false, .repositories = 0};
   roots[3] = {.path = "/case", .real_path = {}, .status = "OK", .detail = {}, .truncated = false, .repositories = 0};
-  EXPECT_EQ(state::discovery::collect_problem_notes(roots),
+  EXPECT_EQ(records::DiscoveryRoot::collect_problem_notes(roots),
             (std::vector<std::string>{"/cut: the list may be incomplete.", "no access", "/case: the list may be incomplete."}));
 }
 

@@ -1,8 +1,9 @@
-#include "views/model/discovery/problem_notes.hpp"
+#include "records/discovery.hpp"
 
-namespace state::discovery {
+// What the views say about the roots a discovery listing could not walk whole.
+namespace records {
 
-std::vector<std::string> collect_problem_notes(const std::vector<records::DiscoveryRoot>& roots) {
+std::vector<std::string> DiscoveryRoot::collect_problem_notes(const std::vector<DiscoveryRoot>& roots) {
   std::vector<std::string> out;
   for (const auto& root : roots) {
     if (root.status == "ok" && !root.truncated) continue;
@@ -11,4 +12,4 @@ std::vector<std::string> collect_problem_notes(const std::vector<records::Discov
   return out;
 }
 
-}  // namespace state::discovery
+}  // namespace records

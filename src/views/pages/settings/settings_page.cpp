@@ -27,7 +27,7 @@
 #include "views/pages/settings/row_cards.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/model/word_lists/word_lists.hpp"
-#include "views/model/discovery/problem_notes.hpp"
+#include "records/discovery.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views::pages::settings {
@@ -483,7 +483,7 @@ constexpr ModeOption kModes[] = {{records::DiscoveryMode::Curated, "curated", "M
 std::vector<std::string> discovery_status_lines(const records::DiscoveryListing& listing) {
   std::vector<std::string> lines;
   if (!listing.config.roots.empty()) lines.push_back(std::to_string(listing.repositories.size()) + " repositories found.");
-  for (auto& note : state::discovery::collect_problem_notes(listing.roots)) lines.push_back(std::move(note));
+  for (auto& note : records::DiscoveryRoot::collect_problem_notes(listing.roots)) lines.push_back(std::move(note));
   return lines;
 }
 

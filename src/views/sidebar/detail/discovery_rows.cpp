@@ -15,7 +15,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/menu/copy_entry.hpp"
-#include "views/model/discovery/problem_notes.hpp"
+#include "records/discovery.hpp"
 
 namespace views::sidebar {
 
@@ -200,7 +200,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
   const Look look(cx.app());
   const auto& c = look.c();
 
-  for (auto& note : views::ui::render_text_cells(cx.app(), state::discovery::collect_problem_notes(listing.roots)))
+  for (auto& note : views::ui::render_text_cells(cx.app(), records::DiscoveryRoot::collect_problem_notes(listing.roots)))
     rows.push_back(std::move(note));
   const auto shown = sidebar::select_discovered_repositories(listing.repositories, s.show_hidden_discovered_, mode);
   for (const auto* repo : shown) {
