@@ -5,7 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/clock.hpp"
-#include "views/blocks/ui/open_page.hpp"
+#include "views/open_page.hpp"
 #include "views/host_call.hpp"
 #include "views/model/order/names.hpp"
 #include "views/pages/agents_kanban/issue_close_dialog.hpp"

@@ -1,7 +1,7 @@
 #include "views/editor/block_editor_host_hooks.hpp"
 #include "core/strings.hpp"
 #include "views/blocks/ui/input_text.hpp"
-#include "views/blocks/ui/open_page.hpp"
+#include "views/open_page.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_call.hpp"
 #include "views/pages/editor/editor_page.hpp"

@@ -16,7 +16,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
-#include "views/blocks/ui/open_page.hpp"
+#include "views/open_page.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"

@@ -1,6 +1,6 @@
 // The home page's lists: the rows of agents, conversations, requests and documents, their
 // sections and the links to the full listings.
-#include "views/blocks/ui/open_page.hpp"
+#include "views/open_page.hpp"
 #include "views/pages/home/home_page.hpp"
 
 #include <algorithm>

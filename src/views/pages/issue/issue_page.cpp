@@ -11,7 +11,7 @@
 // sub-issues, text patches) are `pages/issue/issue_rules.hpp`; the forms it opens are
 // `issues/issue_forms.hpp`.
 
-#include "views/blocks/ui/open_page.hpp"
+#include "views/open_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 
 #include <algorithm>

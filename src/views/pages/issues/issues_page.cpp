@@ -33,7 +33,7 @@
 // The issues page's state: construction, what the root view hands over, the saved views, the
 // menus and lookups, the host calls and the edits of the view's state.
 #include "views/blocks/ui/input_text.hpp"
-#include "views/blocks/ui/open_page.hpp"
+#include "views/open_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
 
 #include <algorithm>

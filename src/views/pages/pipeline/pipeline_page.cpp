@@ -20,7 +20,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/tone_chip.hpp"
-#include "views/blocks/ui/open_page.hpp"
+#include "views/open_page.hpp"
 #include "views/change_counters.hpp"
 #include "views/pages/pipeline/pipeline_order.hpp"
 #include "views/common/page_header.hpp"
