@@ -1,5 +1,6 @@
 #include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "core/overloaded.hpp"
@@ -104,8 +105,8 @@ NavTarget NavTarget::duplicate() const { return *this; }
 void NavTarget::release_texts() {
   if (auto* page = std::get_if<Page>(&target)) return sidebar::drop_page_target(page->location);
   auto& space = std::get<Space>(target);
-  // Moved over by an empty text, each one gives back what it held.
-  space.space_id = std::string();
+  // Taken out, each text is freed here; one merely assigned an empty text would keep its buffer.
+  (void)std::exchange(space.space_id, std::string());
   space.tab_id.reset();
   space.pane_id.reset();
 }
@@ -113,8 +114,10 @@ void NavTarget::release_texts() {
 namespace sidebar {
 
 void drop_page_target(PageLocation& location) {
-  // The same kind made anew: whatever text it held goes, a kind without one keeps nothing else.
-  std::visit([](auto& kind) { kind = std::decay_t<decltype(kind)>{}; }, static_cast<PageLocation::variant&>(location));
+  // The same kind made anew, the old value taken out and freed: whatever text it held goes, a
+  // kind without one keeps nothing else.
+  std::visit([](auto& kind) { (void)std::exchange(kind, std::decay_t<decltype(kind)>{}); },
+             static_cast<PageLocation::variant&>(location));
 }
 
 }  // namespace sidebar

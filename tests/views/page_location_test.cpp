@@ -143,8 +143,11 @@ TEST(PageLocation, AReleasedTargetHoldsNoTextAndItsCopiesKeepTheirs) {
     builder.release_texts();
     EXPECT_EQ(builder, c.released);
     EXPECT_EQ(kept, c.target);
+    // Each text's buffer is given back, not kept for a text that never comes.
     if (const auto* space = std::get_if<NavTarget::Space>(&builder.target)) {
-      EXPECT_EQ(space->space_id.capacity(), std::string().capacity()) << "the text's buffer given back";
+      EXPECT_EQ(space->space_id.capacity(), std::string().capacity());
+    } else if (const auto* document = std::get_if<pl::Document>(&std::get<NavTarget::Page>(builder.target).location)) {
+      EXPECT_EQ(document->id.capacity(), std::string().capacity());
     }
   }
 }
