@@ -1,8 +1,11 @@
 // The spaces list: the titled section, the group blocks in the host's order, the space rows with
 // their tabs and child spaces, and the tail under them.
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "views/model/spaces/space_lists.hpp"
 #include "theme/theme.hpp"
@@ -23,6 +26,36 @@
 #include "views/sidebar/spaces_error.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 
+namespace views::ui {
+
+// Four placeholder rows, each a 16 px square and a 13 px bar of its fraction of the row's width,
+// indented 12 px a level and 8 px more; ids `id` + "-" + i, their bars `id` + "-bar-" + i.
+std::array<AnyElement, 4> render_loading_rows(const Look& look, const std::string& id,
+                                              const std::array<std::pair<float, float>, 4>& rows) {
+  std::array<AnyElement, 4> out;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto [indent, fraction] = rows[i];
+    out[i] = AnyElement(
+        div()
+            .id(id + "-" + std::to_string(i))
+            .flex_row()
+            .items_center()
+            .gap(rems(0.5f))
+            .h(look.px(28))
+            .pl(look.px(12 * indent + 8))
+            .child(div().flex_none().size(look.px(16)).rounded(look.px(4)).bg(hsla(look.c().control())))
+            .child(div().flex_1().min_w(px(0)).child(div()
+                                                        .id(id + "-bar-" + std::to_string(i))
+                                                        .w(relative(fraction))
+                                                        .h(look.px(13))
+                                                        .rounded(look.px(4))
+                                                        .bg(hsla(look.c().control())))));
+  }
+  return out;
+}
+
+}  // namespace views::ui
+
 namespace views::sidebar {
 
 using ui::hsla;
@@ -35,27 +68,9 @@ constexpr std::string_view kNoSpaces = "No spaces yet. A space is a folder where
 // What the spaces show before the first answer: four rows of an icon and a bar, the first at the
 // top level and the others one level in.
 ui::AnyElement loading_rows(const Look& look) {
-  constexpr float kWidths[] = {0.46f, 0.62f, 0.50f, 0.70f};
   auto column = ui::div().id("spaces-loading").flex_col();
-  for (std::size_t i = 0; i < 4; ++i) {
-    const float indent = i == 0 ? 0.0f : 1.0f;
-    column = std::move(column).child(
-        ui::div()
-            .id("spaces-loading-" + std::to_string(i))
-            .flex_row()
-            .items_center()
-            .gap(ui::rems(0.5f))
-            .h(look.px(28))
-            .pl(look.px(12 * indent + 8))
-            .child(ui::div().flex_none().size(look.px(16)).rounded(look.px(4)).bg(hsla(look.c().control())))
-            .child(ui::div().flex_1().min_w(ui::px(0)).child(
-                ui::div()
-                    .id("spaces-loading-bar-" + std::to_string(i))
-                    .w(ui::relative(kWidths[i]))
-                    .h(look.px(13))
-                    .rounded(look.px(4))
-                    .bg(hsla(look.c().control())))));
-  }
+  for (auto& row : views::ui::render_loading_rows(look, "spaces-loading", {{{0, 0.46f}, {1, 0.62f}, {1, 0.50f}, {1, 0.70f}}}))
+    column = std::move(column).child(std::move(row));
   return ui::AnyElement(std::move(column));
 }
 
