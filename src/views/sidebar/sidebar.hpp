@@ -844,7 +844,7 @@ class Sidebar {
   static std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
       std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs);
   // Opens the agent's space at its tab when the space is listed; nothing otherwise.
-  void open_tree_row_space(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
+  void click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
   // The same for the first listed conversation of this exact id (a heavy command's agent); an id
   // the sidebar does not list opens nothing.
   void open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx);
