@@ -109,13 +109,10 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
   std::optional<ContextChip> account;
   if (context) {
     const float budget = width > 0 ? width - compaction_reserve(mode) : 0;
-    for (auto& c : ContextChip::fit_to_width(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0)) {
-      if (c.kind == ContextChip::Kind::Seat) {
-        account = std::move(c);
-      } else {
-        content = std::move(content).child(build_pane_usage_item(look, c));
-      }
-    }
+    auto [seats, others] =
+        split_context_bar_items(ContextChip::fit_to_width(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0));
+    for (const auto& c : others) content = std::move(content).child(build_pane_usage_item(look, c));
+    if (!seats.empty()) account = std::move(seats.back());
   }
   ui::AnyElement readout = std::move(content);
   if (context) {

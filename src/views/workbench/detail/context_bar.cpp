@@ -95,6 +95,12 @@ std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
   return chips;
 }
 
+std::pair<std::vector<ContextChip>, std::vector<ContextChip>> split_context_bar_items(std::vector<ContextChip> chips) {
+  std::pair<std::vector<ContextChip>, std::vector<ContextChip>> out;
+  for (auto& c : chips) (c.kind == ContextChip::Kind::Seat ? out.first : out.second).push_back(std::move(c));
+  return out;
+}
+
 std::vector<ContextChip> ContextChip::fit_to_width(const std::vector<ContextChip>& chips, float width) {
   if (width <= 0) return chips;
   using K = ContextChip::Kind;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "records/agents.hpp"
@@ -30,6 +31,10 @@ struct ContextChip {
   // always stays, and the first that does not fit ends the trying. Kept chips keep their order.
   static std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, float width);
 };
+
+// The fitted chips parted in their order: the seat chips, which the bar shows apart at its end,
+// and all the others.
+std::pair<std::vector<ContextChip>, std::vector<ContextChip>> split_context_bar_items(std::vector<ContextChip> chips);
 
 // The context window's use in percent: the host's figure, else tokens over the window size.
 std::optional<double> context_percentage(const records::AgentContext& context);
