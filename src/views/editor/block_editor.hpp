@@ -651,4 +651,8 @@ std::vector<ImageEntry> collect_image_attachments_to_load(std::span<const Editor
                                                           const AttachmentMap& attachments,
                                                           const RequestedImages& requested);
 
+// The writing assistant's prompt input: Enter asks the assistant, for the selection ("improve"),
+// the typed prompt ("draft") or neither ("continue"); the input's other events do nothing.
+void on_assistant_prompt_event(BlockEditor& editor, const ui::kit::InputEnterEvent& event, ui::Context<BlockEditor>& cx);
+
 }  // namespace views::block_editor

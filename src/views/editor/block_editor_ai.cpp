@@ -71,11 +71,10 @@ void BlockEditor::open_ai_prompt(std::size_t i, ui::Window& window, Cx& cx) {
     input.placeholder(placeholder);
     return input;
   });
-  // Enter asks; the answer's work runs after the input's own update.
   prompt.input_subscription = cx.subscribe<ui::kit::InputEnterEvent>(
       prompt.input,
-      [](BlockEditor&, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& ecx) {
-        ecx.defer([](BlockEditor& editor, Cx& dcx) { editor.submit_ai_prompt(dcx); });
+      [](BlockEditor& editor, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& event, Cx& ecx) {
+        on_assistant_prompt_event(editor, event, ecx);
       });
   prompt.kept_subscription = drafts::keep_typed_text(cx.app(), &window, prompt.input, std::string(kPromptDraftKey),
                                                      "the writing assistant's prompt", "");
@@ -92,6 +91,11 @@ void BlockEditor::open_ai_prompt(std::size_t i, ui::Window& window, Cx& cx) {
   ai_prompt_ = std::move(prompt);
   load_writing_status(cx);
   cx.notify();
+}
+
+void on_assistant_prompt_event(BlockEditor&, const ui::kit::InputEnterEvent&, Cx& cx) {
+  // Enter asks; the answer's work runs after the input's own update.
+  cx.defer([](BlockEditor& editor, Cx& dcx) { editor.submit_ai_prompt(dcx); });
 }
 
 void BlockEditor::submit_ai_prompt(Cx& cx) {
