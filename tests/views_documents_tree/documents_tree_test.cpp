@@ -393,8 +393,9 @@ TEST_F(DocumentsTree, ALongTreeBuildsWhatIsNearSightAndTheRestAsItComes) {
   const auto area = w().bounds("sidebar-scroll");
   ASSERT_TRUE(area);
   auto in_sight = [&] {
-    const auto row = w().bounds("doc-n299");
-    return row && row->bottom() <= area->bottom();
+    // A row the last frame skipped as out of sight has no bounds kept up to date.
+    const auto row = w().find("doc-n299");
+    return row && !row->culled && row->bounds.bottom() <= area->bottom();
   };
   for (int i = 0; i < 100 && !in_sight(); ++i) {
     w().scroll_pixels(area->center(), {0, -400});
@@ -426,8 +427,9 @@ TEST_F(DocumentsTree, AnOpenFolderOfHundredsBuildsWhatIsNearSight) {
   const auto area = w().bounds("sidebar-scroll");
   ASSERT_TRUE(area);
   auto in_sight = [&] {
-    const auto row = w().bounds("doc-c299");
-    return row && row->bottom() <= area->bottom();
+    // A row the last frame skipped as out of sight has no bounds kept up to date.
+    const auto row = w().find("doc-c299");
+    return row && !row->culled && row->bounds.bottom() <= area->bottom();
   };
   for (int i = 0; i < 100 && !in_sight(); ++i) {
     w().scroll_pixels(area->center(), {0, -400});

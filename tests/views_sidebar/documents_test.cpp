@@ -637,6 +637,9 @@ TEST_F(SidebarDocumentsView, CreateFromTheButtonAndTheFolderMenu) {
 TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
   open(kSeed);
   click("brain-view");
+  // Each row's menu is named after the row.
+  EXPECT_TRUE(shows("context-menu-doc-d4"));
+  EXPECT_TRUE(shows("context-menu-doc-d1"));
   click("doc-d4", ui::MouseButton::Right);
   for (const char* label : {"Open", "Link to", "Rename\u2026", "Delete\u2026"}) EXPECT_TRUE(w().find_text(label)) << label;
   click_text("Rename\u2026");

@@ -264,14 +264,16 @@ ui::AnyElement Sidebar::render_document_row(const records::DocumentEntry& entry,
   if (!folder)
     row = sidebar::attach_row_target_gestures(std::move(row), NavTarget{NavTarget::Page{page_location::Document{entry.id}}}, cx);
 
-  row = std::move(row).on_mouse_down(
-      ui::MouseButton::Right, cx.listener([entry](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
-                                                  ui::Context<Sidebar>& scx) {
-        w.stop_propagation();
-        sb.open_context_menu(e.position, sb.build_document_menu(entry, scx.weak_view()), w, scx);
-      }));
-  if (entry.links.empty()) return ui::AnyElement(std::move(row));
-  return ui::AnyElement(ui::with_text_tooltip(std::move(row), id, docs::describe_link_count(entry.links.size())));
+  // The right-click menu is the kit's, named after the row, its entries built as it opens.
+  ui::AnyElement tipped = entry.links.empty()
+                              ? ui::AnyElement(std::move(row))
+                              : ui::AnyElement(ui::with_text_tooltip(std::move(row), id,
+                                                                     docs::describe_link_count(entry.links.size())));
+  return menu::with_context_menu(id, std::move(tipped), [entry, weak = cx.weak_view()](ui::Window&, ui::App& app) {
+    std::vector<menu::MenuEntry> entries;
+    if (auto view = weak.upgrade()) entries = view->read(app).build_document_menu(entry, weak);
+    return entries;
+  });
 }
 
 }  // namespace views::sidebar
