@@ -360,7 +360,7 @@ class StripHost {
                   return views::menu::build_page_ghost(d.title, a);
                 }))
             .child(sidebar_row("sidebar-tab-row", views::sidebar::drag::Tab{"s1", "t2"}))
-            .child(sidebar_row("sidebar-folder-row", views::sidebar::drag::Document{"f1", "w1", true}));
+            .child(sidebar_row("sidebar-folder-row", views::sidebar::drag::Document{"f1", "w1", records::DocumentKind::Folder}));
     return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement()).child(std::move(sources));
   }
 };
@@ -653,8 +653,8 @@ TEST(AppTabStrip, ASidebarRowOpensThePageItNames) {
       {drag::Space{"s1"}, SavedPage(records::saved_page::Space{"s1", std::nullopt, std::nullopt})},
       {drag::Worktree{"s1-wt"}, SavedPage(records::saved_page::Space{"s1-wt", std::nullopt, std::nullopt})},
       {drag::Tab{"s1", "t2"}, SavedPage(records::saved_page::Space{"s1", "t2", std::nullopt})},
-      {drag::Document{"d1", "w1", false}, SavedPage(records::saved_page::Document{"d1"})},
-      {drag::Document{"f1", "w1", true}, nothing},
+      {drag::Document{"d1", "w1", records::DocumentKind::Document}, SavedPage(records::saved_page::Document{"d1"})},
+      {drag::Document{"f1", "w1", records::DocumentKind::Folder}, nothing},
       {drag::Group{"g1"}, nothing},
       {drag::Workspace{"w1"}, nothing},
       {drag::Section{"spaces"}, nothing},

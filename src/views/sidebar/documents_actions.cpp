@@ -325,7 +325,7 @@ void Sidebar::finish_document_create(core::Result<records::DocumentEntry> made, 
 
 void Sidebar::drop_on_document_row(const std::string& row_id, const SidebarDrag& item,
                                    docs::DocumentDropPosition position, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (const auto* dragged = std::get_if<sidebar::drag::Document>(&item.item))
+  if (const auto* dragged = std::get_if<DocumentDrag>(&item.item))
     move_document(dragged->id, row_id, position, window, cx);
 }
 

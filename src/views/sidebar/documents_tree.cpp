@@ -245,7 +245,7 @@ ui::AnyElement Sidebar::render_document_row(const records::DocumentEntry& entry,
   // Dragged onto another row of its workspace, a document goes before or after it, or into a folder.
   row = Sidebar::make_drag_source(
       std::move(row),
-      SidebarDrag{sidebar::drag::Document{entry.id, entry.workspace_id, folder},
+      SidebarDrag{DocumentDrag{entry.id, entry.workspace_id, entry.kind},
                       std::make_shared<const std::string>(title)},
       cx);
   row = std::move(row).on_drag_move<SidebarDrag>(

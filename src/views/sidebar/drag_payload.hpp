@@ -7,11 +7,20 @@
 #include <type_traits>
 #include <variant>
 
+#include "records/enums_common.hpp"
 #include "records/saved_page.hpp"
 
 // What a dragged sidebar row carries. It is public so that other drop targets (the app tab strip)
 // can take a row dragged out of the sidebar.
 namespace views::sidebar {
+
+// A dragged document or folder row: the document, its workspace and what it is. Its title is the
+// drag's label.
+struct DocumentDrag {
+  std::string id;
+  std::string workspace_id;
+  records::DocumentKind kind = records::DocumentKind::Document;
+};
 
 namespace drag {
 struct Space {
@@ -28,11 +37,7 @@ struct Group {
 struct Section {
   std::string key;
 };
-struct Document {
-  std::string id;
-  std::string workspace;
-  bool folder = false;
-};
+using Document = DocumentDrag;
 struct Workspace {
   std::string workspace;
 };
@@ -62,7 +67,7 @@ inline std::optional<records::SavedPage> drag_payload_to_saved_page(const Sideba
         else if constexpr (std::is_same_v<T, sidebar::drag::Tab>)
           return records::SavedPage(records::saved_page::Space{item.space, item.tab, std::nullopt});
         else if constexpr (std::is_same_v<T, sidebar::drag::Document>)
-          return item.folder ? Page{} : Page{records::SavedPage(records::saved_page::Document{item.id})};
+          return item.kind == records::DocumentKind::Folder ? Page{} : Page{records::SavedPage(records::saved_page::Document{item.id})};
         else
           return Page{};
       },

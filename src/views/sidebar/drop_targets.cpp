@@ -121,9 +121,9 @@ void Sidebar::track_group_header_drag(const std::string& group_id, const ui::Dra
 void Sidebar::track_document_drag_over(const std::string& row_id, const std::string& workspace_id, bool folder,
                                        const std::string& drop_key, const ui::DragMoveEvent<SidebarDrag>& e,
                                        ui::Context<Sidebar>& cx) {
-  const auto* dragged = e.payload ? std::get_if<sidebar::drag::Document>(&e.drag().item) : nullptr;
+  const auto* dragged = e.payload ? std::get_if<DocumentDrag>(&e.drag().item) : nullptr;
   const sidebar::documents::DraggedDocument d =
-      dragged ? sidebar::documents::DraggedDocument{dragged->id, dragged->workspace} : sidebar::documents::DraggedDocument{};
+      dragged ? sidebar::documents::DraggedDocument{dragged->id, dragged->workspace_id} : sidebar::documents::DraggedDocument{};
   const auto at = sidebar::documents::drop_position_on_row(dragged ? &d : nullptr, row_id, workspace_id, folder,
                                                            e.bounds.contains(e.position), e.position.y, e.bounds.top(),
                                                            e.bounds.size.height);
