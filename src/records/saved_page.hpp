@@ -12,6 +12,10 @@
 
 namespace views {
 struct PageLocation;
+namespace app_tabs {
+struct PageLabel;
+struct LoadedPages;
+}  // namespace app_tabs
 }
 
 namespace records {
@@ -112,6 +116,10 @@ struct SavedPage
   // (views/model/wording/wording.cpp).
   std::string default_title() const;
   std::string default_title(AppMode mode) const;
+  // The icon and title the tab strip and the app tab menus draw for this page, looked up in what
+  // the app has already loaded (the host is never asked). Defined beside the label shapes
+  // (views/app_tabs/tab_label.cpp).
+  views::app_tabs::PageLabel tab_label(const views::app_tabs::LoadedPages& loaded) const;
 };
 
 }  // namespace records

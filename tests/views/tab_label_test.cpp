@@ -71,20 +71,20 @@ TEST(PageLabel, SpacePagesFallBackToWhatStillExists) {
     return SavedPage(SavedPage::Space{"s1", std::move(tab), std::move(pane)});
   };
   // A closed tab falls back to the first one; its first pane runs no agent.
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("gone", std::nullopt), l), PageLabel(label::Space{"build", "s1"}));
+  EXPECT_EQ(page("gone", std::nullopt).tab_label(l), PageLabel(label::Space{"build", "s1"}));
   // A closed pane falls back to the tab's first pane.
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t1", "gone"), l), PageLabel(label::Space{"build", "s1"}));
-  auto agent = views::app_tabs::saved_page_tab_label(page("t1", "p2"), l);
+  EXPECT_EQ(page("t1", "gone").tab_label(l), PageLabel(label::Space{"build", "s1"}));
+  auto agent = page("t1", "p2").tab_label(l);
   ASSERT_TRUE(std::holds_alternative<label::SpacePane>(agent));
   EXPECT_EQ(std::get<label::SpacePane>(agent).title, "build");
   EXPECT_EQ(std::get<label::SpacePane>(agent).pane.id, "p2");
   // Labelled by number, an agent with an empty title: the space's name.
   EXPECT_EQ(agent.title(), "build");
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t2", std::nullopt), l).title(), "web");
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(page("t3", std::nullopt), l), PageLabel(label::Space{"web", "s1"}));
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage(SavedPage::Space{"nope", std::nullopt, std::nullopt}), l),
+  EXPECT_EQ(page("t2", std::nullopt).tab_label(l).title(), "web");
+  EXPECT_EQ(page("t3", std::nullopt).tab_label(l), PageLabel(label::Space{"web", "s1"}));
+  EXPECT_EQ(SavedPage(SavedPage::Space{"nope", std::nullopt, std::nullopt}).tab_label(l),
             PageLabel(label::Plain{"space", std::nullopt}));
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage(SavedPage::Overview{"s1"}), l),
+  EXPECT_EQ(SavedPage(SavedPage::Overview{"s1"}).tab_label(l),
             PageLabel(label::Space{"web · Overview", "s1"}));
 }
 
@@ -115,13 +115,13 @@ TEST(PageLabel, PageKindsByIconAndTitle) {
       {SavedPage::Pipeline{}, "pipeline", "Shipping"},
   };
   for (const auto& c : cases) {
-    const auto got = views::app_tabs::saved_page_tab_label(c.page, l);
+    const auto got = c.page.tab_label(l);
     ASSERT_TRUE(std::holds_alternative<label::Plain>(got)) << c.icon;
     EXPECT_EQ(std::get<label::Plain>(got).icon, c.icon);
     EXPECT_EQ(got.title(), c.title) << c.icon;
   }
   const auto studio = loaded.pages(AppMode::Studio);
-  EXPECT_EQ(views::app_tabs::saved_page_tab_label(SavedPage::Pipeline{}, studio).title(), "Progress");
+  EXPECT_EQ(SavedPage(SavedPage::Pipeline{}).tab_label(studio).title(), "Progress");
   EXPECT_EQ(views::app_tabs::default_page_title(SavedPage::Issues{"all"}, AppMode::Studio), "Requests");
   EXPECT_EQ(views::app_tabs::default_page_title(SavedPage::PullRequest{"s", 12}, AppMode::Dev), "#12");
   EXPECT_EQ(views::app_tabs::default_page_title(SavedPage::Issue{""}, AppMode::Dev), "");

@@ -60,8 +60,20 @@ std::optional<std::string> PageLabel::title() const {
                     static_cast<const variant&>(*this));
 }
 
-PageLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded) {
-  auto plain = [&](std::string icon) { return tab_label::Plain{std::move(icon), default_page_title(page, loaded.mode)}; };
+}  // namespace views::app_tabs
+
+namespace records {
+
+using views::app_tabs::LoadedPages;
+using views::app_tabs::PageLabel;
+namespace label = views::app_tabs::tab_label;
+using views::app_tabs::list_icon;
+using views::app_tabs::non_empty;
+using views::app_tabs::space_label;
+
+PageLabel SavedPage::tab_label(const LoadedPages& loaded) const {
+  const SavedPage& page = *this;
+  auto plain = [&](std::string icon) { return label::Plain{std::move(icon), page.default_title(loaded.mode)}; };
   auto document_title = [&](const std::string& id) {
     return non_empty(loaded.loaded_document_title ? loaded.loaded_document_title(id) : std::nullopt);
   };
@@ -71,33 +83,33 @@ PageLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded)
         if constexpr (std::is_same_v<P, SavedPage::Home>) return plain("home");
         else if constexpr (std::is_same_v<P, SavedPage::Graph>) return plain("graph");
         else if constexpr (std::is_same_v<P, SavedPage::Doc>) return plain("brain");
-        else if constexpr (std::is_same_v<P, SavedPage::Document>) return tab_label::Plain{"document", document_title(p.id)};
+        else if constexpr (std::is_same_v<P, SavedPage::Document>) return label::Plain{"document", document_title(p.id)};
         else if constexpr (std::is_same_v<P, SavedPage::Space>) return space_label(p, loaded);
         else if constexpr (std::is_same_v<P, SavedPage::Canvas>) return plain("canvas");
         else if constexpr (std::is_same_v<P, SavedPage::List>) return plain(list_icon(p.list));
-        else if constexpr (std::is_same_v<P, SavedPage::Folder>) return tab_label::Plain{"folder", document_title(p.id)};
+        else if constexpr (std::is_same_v<P, SavedPage::Folder>) return label::Plain{"folder", document_title(p.id)};
         else if constexpr (std::is_same_v<P, SavedPage::Settings> || std::is_same_v<P, SavedPage::AppSettings>)
           return plain("settings");
         else if constexpr (std::is_same_v<P, SavedPage::Issues>) return plain("issues");
         else if constexpr (std::is_same_v<P, SavedPage::Issue>) {
           auto issue = loaded.loaded_issue ? loaded.loaded_issue(p.id) : std::nullopt;
-          if (!issue) return tab_label::Plain{"issues", std::nullopt};
-          return tab_label::Plain{"issues", issue->first + " " + issue->second};
+          if (!issue) return label::Plain{"issues", std::nullopt};
+          return label::Plain{"issues", issue->first + " " + issue->second};
         } else if constexpr (std::is_same_v<P, SavedPage::PullRequest>) {
           auto title = loaded.loaded_pull_request_title ? loaded.loaded_pull_request_title(p.space, p.number)
                                                         : std::nullopt;
-          if (!title) return tab_label::Plain{"pull-request", std::nullopt};
-          return tab_label::Plain{"pull-request", "#" + std::to_string(p.number) + " " + *title};
+          if (!title) return label::Plain{"pull-request", std::nullopt};
+          return label::Plain{"pull-request", "#" + std::to_string(p.number) + " " + *title};
         } else if constexpr (std::is_same_v<P, SavedPage::Overview>) {
           const auto* space = loaded.find_space ? loaded.find_space(p.space) : nullptr;
-          if (!space) return tab_label::Plain{"space", std::nullopt};
-          return tab_label::Space{space->name + " · Overview", space->id};
+          if (!space) return label::Plain{"space", std::nullopt};
+          return label::Space{space->name + " · Overview", space->id};
         } else return plain("pipeline");
       },
       static_cast<const SavedPage::variant&>(page));
 }
 
-}  // namespace views::app_tabs
+}  // namespace records
 
 namespace views::app {
 

@@ -60,8 +60,6 @@ struct LoadedPages {
   records::AppMode mode = records::AppMode::Dev;
 };
 
-PageLabel saved_page_tab_label(const records::SavedPage& page, const LoadedPages& loaded);
-
 }  // namespace views::app_tabs
 
 namespace views::app {

@@ -44,7 +44,7 @@ app_tabs::PageLabel page_label(const sidebar::Sidebar& sidebar, const records::S
   };
   loaded.loaded_document_title = [&](std::string_view id) { return sidebar.find_document_title(id); };
   loaded.mode = state::page_prefs::app_mode();
-  return app_tabs::saved_page_tab_label(page, loaded);
+  return page.tab_label(loaded);
 }
 
 Shown tab_shown(const sidebar::Sidebar& sidebar, const state::AppTab& tab, app::TabTitles* titles = nullptr) {
