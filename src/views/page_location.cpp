@@ -95,6 +95,7 @@ std::vector<PageLocation> PageLocation::pull_request_pages(std::string_view spac
 }
 
 PageLocation PageLocation::duplicate() const { return *this; }
+PageLocation PageLocation::duplicate_for_event() const { return duplicate(); }
 
 bool PageLocation::equals(const PageLocation& other) const {
   return static_cast<const variant&>(*this) == static_cast<const variant&>(other);

@@ -122,6 +122,8 @@ struct PageLocation
 
   // A copy that owns its text: what a row hands to its click, its drag and its menu.
   PageLocation duplicate() const;
+  // The same copy, made by a page that emits its location in its navigation event.
+  PageLocation duplicate_for_event() const;
   // The same kind with the same payload: texts byte for byte, a section or listing kind by its
   // byte, a pull request by its space and number.
   bool equals(const PageLocation& other) const;

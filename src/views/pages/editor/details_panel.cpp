@@ -356,7 +356,7 @@ void EditorPage::apply_backlinks(std::optional<records::DocumentBacklinks> answe
   cx.notify();
 }
 
-void EditorPage::emit_open_location(const PageLocation& location, Cx& cx) { cx.emit(PageEvent{page_event::Open{location}}); }
+void EditorPage::emit_open_location(const PageLocation& location, Cx& cx) { cx.emit(PageEvent{page_event::Open{location.duplicate_for_event()}}); }
 
 void EditorPage::scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx) {
   const auto bounds = cx.app().read(editor_).nth_heading_bounds(index);

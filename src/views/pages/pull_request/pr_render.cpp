@@ -266,7 +266,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
   const auto wording = request_wording(studio_mode(), request ? std::optional(request->forge) : std::nullopt);
   auto open = [weak = cx.weak_view()](PageLocation location) {
     return [weak, location](ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](PullRequestPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+      (void)weak.update(app, [&](PullRequestPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location.duplicate_for_event()}}); });
     };
   };
   std::vector<ui::Crumb> crumbs = {
