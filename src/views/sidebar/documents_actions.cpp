@@ -261,6 +261,11 @@ void Sidebar::move_document(const std::string& moved, std::optional<std::string>
 
 // A workspace no longer among the groups takes nothing.
 void Sidebar::finish_document_change(docs::DocumentChangeOutcome outcome, ui::Window& window, ui::Context<Sidebar>& cx) {
+  apply_document_change_outcome(std::move(outcome), window, cx);
+}
+
+void Sidebar::apply_document_change_outcome(docs::DocumentChangeOutcome outcome, ui::Window& window,
+                                            ui::Context<Sidebar>& cx) {
   if (lists_.document_changes_in_flight > 0) --lists_.document_changes_in_flight;
   if (outcome.change_error) notify_failure(window, kChangeNotSaved, *outcome.change_error);
   // The page of a document the host no longer holds (it deleted it, or the folder it was in)

@@ -1224,6 +1224,9 @@ class Sidebar {
   // read after it stored for its workspace.
   void finish_document_change(sidebar::documents::DocumentChangeOutcome outcome, ui::Window& window,
                               ui::Context<Sidebar>& cx);
+  // What that step does with the answer, in the sidebar's window.
+  void apply_document_change_outcome(sidebar::documents::DocumentChangeOutcome outcome, ui::Window& window,
+                                     ui::Context<Sidebar>& cx);
   // The UI half of "New document": the made document, or why not, to `apply_created_document`.
   void finish_document_create(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
                               ui::Window& window, ui::Context<Sidebar>& cx);
