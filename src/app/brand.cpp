@@ -10,7 +10,6 @@
 
 #include "views/blocks/assets.hpp"
 
-namespace app {
 namespace assets {
 namespace {
 
@@ -105,5 +104,3 @@ std::shared_ptr<ui::AssetSource> asset_source() {
 }
 
 }  // namespace assets
-
-}  // namespace app

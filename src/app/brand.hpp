@@ -10,7 +10,6 @@
 #include "core/error.hpp"
 #include "ui/app.hpp"
 
-namespace app {
 namespace assets {
 
 // Every "#" and the run of hex digits after it becomes "#000000".
@@ -28,5 +27,3 @@ std::shared_ptr<ui::AssetSource> with_brand_layers(std::shared_ptr<ui::AssetSour
 std::shared_ptr<ui::AssetSource> asset_source();
 
 }  // namespace assets
-
-}  // namespace app

@@ -172,25 +172,25 @@ TEST(SingleInstance, TakesOverTheSocketOfACrashedCopy) {
 }
 
 TEST(Brand, BlackensAndSplitsTheMark) {
-  EXPECT_EQ(app::assets::blacken_hex_colours("fill=\"#DB2777\" stroke=\"#fff\""),
+  EXPECT_EQ(assets::blacken_hex_colours("fill=\"#DB2777\" stroke=\"#fff\""),
             "fill=\"#000000\" stroke=\"#000000\"");
-  EXPECT_EQ(app::assets::blacken_hex_colours("url(#grad)"), "url(#000000grad)");
-  EXPECT_EQ(app::assets::blacken_hex_colours("#"), "#000000");
+  EXPECT_EQ(assets::blacken_hex_colours("url(#grad)"), "url(#000000grad)");
+  EXPECT_EQ(assets::blacken_hex_colours("#"), "#000000");
 
   const std::string mark =
       "<?xml version=\"1.0\"?>\n<svg viewBox=\"0 0 125 125\" fill=\"#fff\">\n"
       "  <path d=\"M0 0\" fill=\"#DB2777\"/>\n  <path d=\"M1 1\"/>\n"
       "  <rect x=\"1\" fill=\"#abc\"/><rect x=\"2\"/>\n</svg>";
-  auto layers = app::assets::split_brand_mark(mark);
+  auto layers = assets::split_brand_mark(mark);
   ASSERT_TRUE(layers);
   EXPECT_EQ(layers->first,
             "<svg viewBox=\"0 0 125 125\" fill=\"#000000\"><path d=\"M0 0\" fill=\"#000000\"/></svg>");
   EXPECT_EQ(layers->second,
             "<svg viewBox=\"0 0 125 125\" fill=\"#000000\"><rect x=\"1\" fill=\"#000000\"/><rect x=\"2\"/></svg>");
 
-  EXPECT_FALSE(app::assets::split_brand_mark("<svg><rect/><path d=\"\"/></svg>"));  // rects before the path
-  EXPECT_FALSE(app::assets::split_brand_mark("<svg><path/><rect x=\"1\"></svg>"));   // unclosed rect
-  EXPECT_FALSE(app::assets::split_brand_mark("<path/><rect/>"));
+  EXPECT_FALSE(assets::split_brand_mark("<svg><rect/><path d=\"\"/></svg>"));  // rects before the path
+  EXPECT_FALSE(assets::split_brand_mark("<svg><path/><rect x=\"1\"></svg>"));   // unclosed rect
+  EXPECT_FALSE(assets::split_brand_mark("<path/><rect/>"));
 }
 
 TEST(Brand, RandomHexTokens) {

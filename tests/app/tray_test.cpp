@@ -82,10 +82,10 @@ TEST(AppIcon, TheWindowIconOffersTheMarkAtEachSize) {
 // The program serves the mark's two layers split from the mark it embeds; another source's mark
 // that does not split leaves both to that source.
 TEST(AppIcon, TheBrandLayersAreSplitFromTheEmbeddedMark) {
-  const auto source = app::assets::asset_source();
+  const auto source = assets::asset_source();
   const auto mark = source->load("brand/mark.svg");
   ASSERT_TRUE(mark && *mark);
-  const auto layers = app::assets::split_brand_mark(**mark);
+  const auto layers = assets::split_brand_mark(**mark);
   ASSERT_TRUE(layers);
   EXPECT_EQ(source->load("brand/mark-shape.svg").value(), layers->first);
   EXPECT_EQ(source->load("brand/mark-face.svg").value(), layers->second);
@@ -98,13 +98,13 @@ TEST(AppIcon, TheBrandLayersAreSplitFromTheEmbeddedMark) {
     }
     core::Result<std::vector<std::string>> list(const std::string&) override { return std::vector<std::string>{}; }
   };
-  const auto plain = app::assets::with_brand_layers(std::make_shared<Files>());
+  const auto plain = assets::with_brand_layers(std::make_shared<Files>());
   EXPECT_EQ(plain->load("brand/mark-face.svg").value(), "a face file");
   EXPECT_EQ(plain->load("brand/mark-shape.svg").value(), std::nullopt);
 }
 
 TEST(AppIcon, TheMarkSplitsIntoItsLayers) {
-  auto layers = app::assets::split_brand_mark(app_icon::logo_svg());
+  auto layers = assets::split_brand_mark(app_icon::logo_svg());
   ASSERT_TRUE(layers);
   EXPECT_NE(layers->first.find("<path"), std::string::npos);
   EXPECT_EQ(layers->second.find("<path"), std::string::npos);
