@@ -14,9 +14,9 @@ TEST(Orders, BoardCards) {
   EXPECT_EQ(status_counts_text(1, 3, 0, 2), "1 needs you \u00b7 3 working \u00b7 2 done");
   EXPECT_EQ(status_counts_text(2, 0, 1, 0), "2 need you \u00b7 1 idle");
   EXPECT_EQ(status_counts_text(0, 0, 0, 0), "");
-  EXPECT_EQ(describe_agent_counts(1, 0, 3), "1 needs you \u00b7 3 idle");
-  EXPECT_EQ(describe_agent_counts(2, 5, 0), "2 need you \u00b7 5 working");
-  EXPECT_EQ(describe_agent_counts(0, 0, 0), "");
+  EXPECT_EQ(views::ui::describe_agent_counts(1, 0, 3), "1 needs you \u00b7 3 idle");
+  EXPECT_EQ(views::ui::describe_agent_counts(2, 5, 0), "2 need you \u00b7 5 working");
+  EXPECT_EQ(views::ui::describe_agent_counts(0, 0, 0), "");
   const std::vector<BoardRow> rows{{-0.0}, {0.0}, {5.0}};
   const BoardCard g_neg = GroupCard{{4, 2}, 0}, g_pos = GroupCard{{2, 9}, 1}, g_late = GroupCard{{2}, 2};
   EXPECT_TRUE(card_sorts_before_twin(g_neg, g_pos, rows));

@@ -34,10 +34,6 @@ std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, s
   return agent_status::summarize_counts(needs_you, working, idle, done);
 }
 
-std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle) {
-  return status_counts_text(needs_you, working, idle, 0);
-}
-
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows) {
   const std::uint64_t ka = key_of(a), kb = key_of(b);
   if (ka != kb) return ka < kb;
@@ -49,3 +45,11 @@ bool card_sorts_before_twin(const BoardCard& a, const BoardCard& b, std::span<co
 }
 
 }  // namespace state::agent_board
+
+namespace views::ui {
+
+std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle) {
+  return state::agent_board::status_counts_text(needs_you, working, idle, 0);
+}
+
+}  // namespace views::ui

@@ -13,9 +13,6 @@ namespace state::agent_board {
 // "3 working", "1 idle", "4 done"), joined by " · "; empty when all are 0.
 std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle,
                                std::uint32_t done);
-// The same for the agents of a host or a list: those that need the user, working and idle
-// ("1 needs you · 3 idle").
-std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle);
 
 // A card of the board: one entry with its own order key, or a group of entries shown on one of
 // the board's rows.
@@ -39,3 +36,11 @@ bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const B
 bool card_sorts_before_twin(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows);
 
 }  // namespace state::agent_board
+
+namespace views::ui {
+
+// The same for the agents of a host or a list: those that need the user, working and idle
+// ("1 needs you · 3 idle").
+std::string describe_agent_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle);
+
+}  // namespace views::ui

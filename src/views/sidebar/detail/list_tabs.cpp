@@ -137,7 +137,7 @@ void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std
         std::string tip = "Agents";
         ui::AnyElement bot = icon("bot");
         if (!agents.empty()) {
-          tip += " \u00b7 " + state::agent_board::describe_agent_counts(blocked, working, idle) +
+          tip += " \u00b7 " + views::ui::describe_agent_counts(blocked, working, idle) +
                  " (the number counts those that need you and those working)";
           const auto badge = blocked > 0   ? records::AgentActivity::Blocked
                              : working > 0 ? records::AgentActivity::Working
