@@ -2392,9 +2392,12 @@ TEST_F(RootView, AfterAFirstFrameThatShowsTheListingTheSpacesOfAnAppTabsOtherWor
   EXPECT_TRUE(o.window.find_text("web").has_value());
   const auto sidebar = [&]() -> const views::sidebar::Sidebar& { return root(o).sidebar().read(h.app()); };
   EXPECT_EQ(sidebar().strip_ids(), std::vector<std::string>{"w2"});
-  ASSERT_TRUE(h.run_until([&] { return sidebar().find_space("docs").has_value(); }));
-  // The pass the first frame showed, then the one for the tab's workspace (w2's spaces come with
-  // w1's in it), which does not list the workspaces again.
+  // The other workspaces' own list may bring docs first: the wait is for the loop's pass for the
+  // tab's workspace, which asks for w1's spaces again (w2's spaces come with w1's in it).
+  ASSERT_TRUE(h.run_until([&] {
+    return sidebar().find_space("docs").has_value() && h.requests_to("GET /api/spaces?workspace=w1") >= 2;
+  }));
+  // The pass the first frame showed, then that one, which does not list the workspaces again.
   EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 2u);
   EXPECT_EQ(h.requests_to("GET /api/workspaces"), 1u);
 }
