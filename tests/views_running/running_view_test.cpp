@@ -3,6 +3,7 @@
 // refusals shown and the rows kept.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -163,6 +164,11 @@ TEST_F(RunningSection, ByKindKeepsTheKindsInOrderAndNamesEachSpace) {
 
 TEST_F(RunningSection, AProcessMenuListsItsWaysOutThenStopsItOnTheHost) {
   open();
+  // The menu names the agent that started the process from the agents' list, which comes on its
+  // own, after the listings open() waited for.
+  ASSERT_TRUE(h.run_until([&] {
+    return std::ranges::any_of(sidebar().conversations(), [](const auto& c) { return c.id == "conv-1"; });
+  }));
   click("tree-row.run-p-10", ui::MouseButton::Right);
   const std::vector<std::string> order{"menu-row-Open localhost:3000 in browser", "menu-row-Open localhost:5173 in browser",
                                        "menu-row-Copy address",  "menu-row-Open agent",
