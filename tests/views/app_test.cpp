@@ -1529,6 +1529,11 @@ TEST_F(RootView, AMessageEventDrawsItsCurveOnTheAgentsListingCanvas) {
 
   listing->update(h.app(), [](views::pages::listing::ListingPage& p, auto& cx) { p.set_agents_view(2, cx); });
   settle();
+  // A curve runs for a moment and then goes: the canvas's time is held so that a loaded machine,
+  // slow to come back to the check, still finds the curve the message started.
+  const auto& canvas = listing->read(h.app()).canvas();
+  ASSERT_TRUE(canvas);
+  canvas->update(h.app(), [now = core::now()](views::canvas::AgentCanvas& c, auto&) { c.set_clock([now] { return now; }); });
   o.window.draw();
   h.host.publish_event(kMessage);
   EXPECT_TRUE(h.run_until([&] {
