@@ -162,13 +162,16 @@ TEST(CardRules, WhatACardOffers) {
   with_summary.summary = "Refactors auth";
   EXPECT_EQ(card_body_text(with_summary, std::nullopt), "Refactors auth");
   EXPECT_FALSE(card_body_text(shell, std::nullopt));
-  // A terminal conversation that waits for the user says what it did: the request the host
-  // reports is the notification's, not the card's body; a question looked up says it instead.
+  // A terminal conversation's request is what the host says it asks, before its summary: the
+  // card's Allow and Deny answer it. A blank one leaves the summary, a question looked up in a
+  // chat says it instead, and with neither nor a summary there is no body.
   auto asking = conversation(ConversationMode::Terminal);
   asking.summary = "Upgrades the cluster";
   asking.pending_request = records::PendingRequest{"r1", "permission", "Apply the cluster upgrade"};
-  EXPECT_EQ(card_body_text(asking, std::nullopt), "Upgrades the cluster");
+  EXPECT_EQ(card_body_text(asking, std::nullopt), "Apply the cluster upgrade");
   EXPECT_EQ(card_body_text(asking, question), "It asks you something.");
+  asking.pending_request = records::PendingRequest{"r2", "question", "  "};
+  EXPECT_EQ(card_body_text(asking, std::nullopt), "Upgrades the cluster");
   asking.summary = "  ";
   EXPECT_FALSE(card_body_text(asking, std::nullopt));
   EXPECT_EQ(card_request_summary(perm), "Push");

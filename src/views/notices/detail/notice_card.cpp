@@ -124,6 +124,10 @@ std::optional<std::string> card_body_text(const CardAgent& agent, const std::opt
     if (!blank(text)) return text;
   }
   const auto* c = as_conversation(agent);
+  // A terminal agent's request is not looked up in a chat: what the host says it asks is the
+  // body, before what the agent did. The card's Allow and Deny answer that request, so without
+  // it the user would approve a command the card never showed them.
+  if (c && !request && c->pending_request && !blank(c->pending_request->summary)) return c->pending_request->summary;
   if (c && c->summary && !blank(*c->summary)) return *c->summary;
   return std::nullopt;
 }
