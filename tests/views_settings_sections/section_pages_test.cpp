@@ -15,6 +15,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
+#include "views/pages/writing_settings/writing_settings.hpp"
 
 namespace {
 
@@ -94,6 +95,34 @@ TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
 }  // namespace
 
 namespace {
+
+// The writing section is kept while the page lives, but the host may hold other settings by the
+// time it is opened again: it then shows what the host holds.
+TEST_F(SectionPages, TheWritingSectionOpenedAgainShowsWhatTheHostHolds) {
+  using views::pages::writing_settings::WritingSettings;
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  auto [w, v] = open(views::AppSettingsSection::writing, {900, 1400});
+  auto writing = [&, &v = v] {
+    auto section = h.app().read(v).section_view(views::AppSettingsSection::writing);
+    return section ? section->downcast<WritingSettings>() : std::nullopt;
+  };
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return writing() && h.app().read(*writing()).status().has_value();
+  }));
+  ASSERT_EQ(h.app().read(*writing()).shown_provider(), records::WritingProvider::Anthropic);
+  // Changed elsewhere (another window, another client).
+  ASSERT_TRUE(WritingSettings::save_in_background(views::host_api(h.app()), json::parse(R"({"provider":"ollama"})").value()));
+  for (auto section : {views::AppSettingsSection::hosts, views::AppSettingsSection::writing}) {
+    v.update(h.app(), [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(section, cx); });
+    w.draw();
+  }
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return h.app().read(*writing()).shown_provider() == records::WritingProvider::Ollama;
+  })) << "the reopened section still shows what it heard first";
+  EXPECT_TRUE(w.find_text("Ollama"));
+}
 
 TEST_F(SectionPages, ALongSectionScrollsToItsLastBlock) {
   auto [w, v] = open(views::AppSettingsSection::notifications, {900, 700});

@@ -6,6 +6,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "ui/kit/keys.hpp"
+#include "records/unreadable.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/writing_settings/writing_rules.hpp"
 #include "views/pages/writing_settings/writing_settings.hpp"
@@ -407,6 +408,62 @@ TEST_F(WritingPage, ANarrowPageKeepsThePillsInTheCardAndTheRowTextsReadable) {
   ASSERT_TRUE(input);
   EXPECT_GE(input->top(), title->bounds.bottom()) << "the key's field below the row's text";
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-writing-narrow");
+}
+
+// A save whose answer could not be read may or may not have been taken: the page asks the host
+// again and shows what it holds, with the failure said in plain words, never a parser's.
+TEST_F(WritingPage, ASaveWhoseAnswerWasLostShowsWhatTheHostHolds) {
+  const struct {
+    const char* fault;
+    records::WritingProvider holds;
+  } cases[] = {
+      {"truncated", records::WritingProvider::Ollama},    // taken, its answer cut short
+      {"not-json", records::WritingProvider::Anthropic},  // a gateway's page: never taken
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    open();
+    ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+    window->draw();
+    const std::size_t loads = h.requests_to("GET /api/writing");
+    ASSERT_EQ(h.host.set_faults(std::string("PATCH /api/writing=") + c.fault), "");
+    ASSERT_TRUE(window->click("writing-provider-Ollama (local)"));
+    ASSERT_TRUE(h.run_until([&] { return !page().pending_provider() && h.requests_to("GET /api/writing") > loads; }))
+        << "the host is asked what it holds";
+    ASSERT_TRUE(h.run_until_started_work_done());
+    window->draw();
+    EXPECT_EQ(page().shown_provider(), c.holds);
+    EXPECT_EQ(page().save_error(), std::optional<std::string>("The host's answer could not be read."));
+    EXPECT_TRUE(shown_text("The host's answer could not be read."));
+    EXPECT_FALSE(page().load_error());
+    ASSERT_EQ(h.host.set_faults(""), "");
+    // Back to the host's first provider for the next case.
+    ASSERT_TRUE(WritingSettings::save_in_background(views::host_api(h.app()), json::parse(R"({"provider":"anthropic"})").value()));
+  }
+}
+
+// A key on its way says so; a host that kept it past its time is said in plain words, and as it
+// may have stored the key, the page asks what it holds.
+TEST_F(WritingPage, AKeyOnItsWaySaysSoAndAKeptOneIsSaidPlainly) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  h.host.route("PUT", "/api/writing/key", [](const Request&) { return Response::hang(); });
+  type_into(page().key_input("anthropic"), "key-anthropic", "sk-ant-test-9f3a");
+  ASSERT_TRUE(window->click("save-key-anthropic"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/writing/key") == 1u; }));
+  window->draw();
+  EXPECT_TRUE(shown_text("Saving\u2026"));
+  const std::size_t loads = h.requests_to("GET /api/writing");
+  view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) {
+    w.finish_key_save(core::fail(records::unanswered_in_time("no answer within 45000 ms")), "anthropic", cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/writing") > loads; }));
+  window->draw();
+  EXPECT_EQ(page().key_error("anthropic"), std::optional<std::string>("The host did not answer in time."));
+  EXPECT_TRUE(shown_text("The host did not answer in time."));
+  EXPECT_FALSE(shown_text("Saving\u2026"));
+  EXPECT_EQ(text_of(page().key_input("anthropic")), "sk-ant-test-9f3a");  // the typed key stays
 }
 
 // The ends of the page's calls keep each failure where it belongs: a key failure under its own

@@ -29,6 +29,7 @@
 #include "views/pages/settings/titled_blocks.hpp"
 #include "views/pages/settings/row_cards.hpp"
 #include "views/pages/settings/sections.hpp"
+#include "views/pages/writing_settings/writing_settings.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/common/page_header.hpp"
 
@@ -161,6 +162,14 @@ void AppSettingsPage::select_section(AppSettingsSection section, ui::Context<App
     if (auto it = section_views_.find(AppSettingsSection::import); it != section_views_.end()) {
       if (auto imports = it->second.downcast<imports_panel::ImportsPanel>())
         imports->update(cx.app(), [](imports_panel::ImportsPanel& panel, auto& icx) { panel.refresh_sources(icx); });
+    }
+  }
+  // The kept writing view mirrors the host, which may hold other settings by now: opened again,
+  // it shows what the host holds rather than what it last heard.
+  if (section == AppSettingsSection::writing) {
+    if (auto it = section_views_.find(AppSettingsSection::writing); it != section_views_.end()) {
+      if (auto writing = it->second.downcast<writing_settings::WritingSettings>())
+        writing->update(cx.app(), [](writing_settings::WritingSettings& w, auto& wcx) { w.load_status(wcx); });
     }
   }
   for (auto it = section_views_.begin(); it != section_views_.end();) {

@@ -104,12 +104,12 @@ WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::mo
 }
 
 void WritingSettings::load_status(Cx& cx) {
+  // A load takes its place among the saves: a save answered after it was sent is newer than it.
   run_host_call(
       api_,
       [](const api::client::Client& api) { return load_in_background(api); },
-      [](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
-        w.finish_status_load(std::move(answer), wcx);
-      },
+      [sent = note_send(std::string(kLoadSetting))](WritingSettings& w, core::Result<records::WritingStatus> answer,
+                                                    Cx& wcx) { w.finish_status_load(std::move(answer), sent, wcx); },
       cx);
 }
 
@@ -132,8 +132,12 @@ std::optional<WritingProvider> WritingSettings::shown_provider() const {
 }
 
 void WritingSettings::finish_status_load(core::Result<records::WritingStatus> answer, Cx& cx) {
+  finish_status_load(std::move(answer), note_send(std::string(kLoadSetting)), cx);
+}
+
+void WritingSettings::finish_status_load(core::Result<records::WritingStatus> answer, const Sent& sent, Cx& cx) {
   if (answer) {
-    take_status(std::move(*answer));
+    take_answer(std::move(*answer), sent);
   } else if (const auto* host = answer.error().host_error(); host && host->http_status() == 404) {
     load_error_ = std::string(kOlderServer);
   } else {
@@ -145,11 +149,17 @@ void WritingSettings::finish_status_load(core::Result<records::WritingStatus> an
 
 namespace {
 
-// A failed save is said in the error's own words; an answered error that brought none would be
-// said as nothing, so that one says what was not done and why.
+// A failed save is said in the error's own words (a parser's or a transport's say nothing to the
+// user: those are said plainly); an answered error that brought none would be said as nothing, so
+// that one says what was not done and why.
 std::string save_failure_text(const core::AppError& error) {
-  return error.message().empty() ? format_failure_text("Not saved", error) : error.message();
+  std::string shown = api::shown_error_text(error);
+  return shown.empty() ? format_failure_text("Not saved", error) : shown;
 }
+
+// Whether the host may have taken the change although its answer says nothing of it: it was
+// reached, but the answer could not be read or did not come in time. A refusal is an answer.
+bool outcome_unknown(const core::AppError& error) { return !error.host_error() && !api::is_unreached(error); }
 
 }  // namespace
 
@@ -175,6 +185,8 @@ void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> 
   } else {
     save_error_ = save_failure_text(answer.error());
   }
+  // Showing the value from before as if the host had refused it could be untrue: ask what it holds.
+  if (!answer && outcome_unknown(answer.error())) load_status(cx);
   cx.notify();
 }
 
@@ -191,6 +203,7 @@ void WritingSettings::finish_key_save(core::Result<records::WritingStatus> answe
     saved_key_ = provider;
   } else {
     key_errors_.insert_or_assign(provider, save_failure_text(answer.error()));
+    if (outcome_unknown(answer.error())) load_status(cx);
   }
   cx.notify();
 }
@@ -445,7 +458,8 @@ ui::AnyElement WritingSettings::render_key_control(const std::string& provider, 
                                        .id("key-" + provider)
                                        .appearance(false)
                                        .text_size(look.zoomed(12))))
-                 .child(ui::kit::button("save-key-" + provider, "Save")
+                 // A key on its way says so: the greyed buttons alone do not tell a wait from a refusal.
+                 .child(ui::kit::button("save-key-" + provider, saving_key_ == provider ? "Saving\u2026" : "Save")
                             .disabled(!typed || saving_key_.has_value())
                             .on_click(cx.listener([provider](WritingSettings& w, const ui::ClickEvent&, ui::Window&, Cx& wcx) {
                               w.submit_provider_key(provider, wcx);

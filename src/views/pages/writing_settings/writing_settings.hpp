@@ -68,7 +68,9 @@ class WritingSettings {
   // under its field with the value tried (a save of no field: the page's save error). A key save
   // or removal: the status with that provider's key input emptied at the next render, or the
   // failure under that provider.
-  // Asks the host for the writing status again (also the page's Retry after a failed load).
+  // Asks the host for the writing status again: the page's Retry after a failed load, the section
+  // opened again (the host may have changed since, or taken a save whose answer was lost), and
+  // after a save whose answer could not be read or did not come in time.
   void load_status(ui::Context<WritingSettings>& cx);
   void finish_status_load(core::Result<records::WritingStatus> answer, ui::Context<WritingSettings>& cx);
   // The page's three host calls, run on the background executor: GET "/api/writing", PATCH
@@ -97,6 +99,9 @@ class WritingSettings {
                             ui::Context<WritingSettings>& cx);
   void finish_key_save(core::Result<records::WritingStatus> answer, const std::string& provider, const Sent& sent,
                        ui::Context<WritingSettings>& cx);
+  void finish_status_load(core::Result<records::WritingStatus> answer, const Sent& sent, ui::Context<WritingSettings>& cx);
+  // The place of the status loads among the saves: no setting of their own.
+  static constexpr std::string_view kLoadSetting = "load:";
   // Whether no later save of the same setting has gone out since.
   bool latest_of_its_setting(const Sent& sent) const;
   // Takes a save's answered status when it is newer than the one shown; an older one (saves go out
