@@ -1337,6 +1337,58 @@ TEST_F(WorkbenchScreen, TheKeyboardFollowsTheActivePaneIntoItsTerminal) {
   }
 }
 
+// A name prompt opened from a menu while a terminal holds the keyboard takes the keyboard into its
+// field: what the user types names the tab or pane instead of running in the shell behind, and
+// Escape closes the prompt instead of reaching the shell.
+TEST_F(WorkbenchScreen, ANamePromptFromAMenuTakesTheKeyboardFromTheTerminal) {
+  views::app::bind_app_keys(h.app());
+  open();
+  auto terminal_focused = [&] { return active_terminal_focused(); };
+  auto field = [&] { return window->find("prompt-input").has_value(); };
+  auto patches = [&](std::string_view target) {
+    std::vector<std::string> bodies;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "PATCH" && r.target == target) bodies.push_back(r.body);
+    return bodies;
+  };
+  struct Case {
+    std::string name;
+    std::string menu_on;  // what is right-clicked
+    std::string target;   // where the new name goes
+    std::string last_key;
+  };
+  // The two menus take turns, so that no menu opens where one was just closed.
+  const std::vector<Case> cases{
+      {"Escape on the tab strip's prompt", "tab.t1", "/api/tabs/t1", "escape"},
+      {"Escape on the pane header's prompt", "pane-header-p2", "/api/tabs/t1/panes/p2", "escape"},
+      {"Enter on the tab strip's prompt", "tab.t1", "/api/tabs/t1", "enter"},
+      {"Enter on the pane header's prompt", "pane-header-p2", "/api/tabs/t1/panes/p2", "enter"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(window->click("pane-body-p2"));
+    ASSERT_TRUE(settle(terminal_focused));
+    window->mouse_down(centre(c.menu_on), ui::MouseButton::Right);
+    window->mouse_up(centre(c.menu_on), ui::MouseButton::Right);
+    ASSERT_TRUE(window->click("menu-row-Rename\u2026"));
+    ASSERT_TRUE(settle(field));
+    // What the menu's closing set going has run before the user's first key.
+    ASSERT_TRUE(h.run_until_started_work_done());
+    window->draw();
+    EXPECT_FALSE(terminal_focused());
+    window->type("deploy");
+    window->key(c.last_key);
+    ASSERT_TRUE(settle([&] { return !field(); }));
+    if (c.last_key == "enter") {
+      ASSERT_TRUE(settle([&] { return !patches(c.target).empty(); }));
+      EXPECT_EQ(patches(c.target).back(), R"({"name":"deploy"})");
+    } else {
+      ASSERT_TRUE(h.run_until_started_work_done());
+      EXPECT_TRUE(patches(c.target).empty());
+    }
+  }
+}
+
 // Opened for an agent whose tab the host has not listed yet, the body waits blank instead of
 // saying that nothing is open; the tab shows once it is listed.
 TEST_F(WorkbenchScreen, AnAgentsTabOnItsWayLeavesTheBodyBlank) {

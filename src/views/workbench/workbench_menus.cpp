@@ -8,6 +8,7 @@
 
 #include "records/running.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "views/menu/popup.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/menu/copy_entry.hpp"
@@ -132,9 +133,16 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
 }
 
 std::function<void(ui::Window&, ui::App&)> Workbench::pane_focus_after_menu(WorkbenchContext& cx) {
-  return [weak = cx.weak_view()](ui::Window&, ui::App& app) {
-    // Later: a menu closed to make room for another is followed by that one in the slot.
-    app.defer([weak](ui::App& a) {
+  return [weak = cx.weak_view()](ui::Window& window, ui::App& app) {
+    // Later: a menu closed to make room for another is followed by that one in the slot, and an
+    // entry that opened a dialog (a name prompt, a confirmation) has given it the keyboard, which
+    // the pane must not take back while the dialog is up.
+    app.defer([weak, wh = window.handle()](ui::App& a) {
+      bool dialog_up = false;
+      (void)a.update_window(wh, [&](ui::Window& w, ui::App&) {
+        if (auto root = ui::kit::root_of(w)) dialog_up = root->read(a).dialog_count() > 0;
+      });
+      if (dialog_up) return;
       (void)weak.update(a, [](Workbench& wb, WorkbenchContext& c) {
         if (!wb.open_menu_.is_open()) wb.request_pane_focus(c);
       });
