@@ -96,6 +96,12 @@ class IssuesPageTest : public ::testing::Test {
     draw();
   }
   const IssuesPage& p() { return page.read(h.app()); }
+  // The host takes changes and moves but has not answered them yet: what is shown is the change
+  // as made here (a refusal would put it back).
+  void hold_changes() {
+    h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) { return test_support::Response::hang(); });
+    h.host.route("POST", "/api/issues/{id}/move", [](const test_support::Request&) { return test_support::Response::hang(); });
+  }
   template <typename F>
   void act(F f) {
     page.update(h.app(), [&](IssuesPage& pg, IssuesPage::Cx& cx) { f(pg, cx); });
@@ -609,6 +615,7 @@ const DropWhileRegrouping kDropsWhileRegrouping[] = {
 
 TEST_F(IssuesPageTest, ACardDroppedWhileManyIssuesAreRegroupedIsMovedWhereItWasDropped) {
   open("all");
+  hold_changes();
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
     pg.set_workspace_views("w1", {}, cx);
     pg.set_layout(IssueLayout::Board, cx);
@@ -670,6 +677,12 @@ TEST_P(IssuesArrivalTest, WhatArrivesWhileManyIssuesAreGroupedWinsOverThem) {
   const Arrival& c = kArrivals[GetParam()];
   SCOPED_TRACE(c.what);
   open("all");
+  // The host takes the change and answers with the issue as changed.
+  auto taken = many(1, IssueStatus::Todo).front();
+  taken.status = IssueStatus::InReview;
+  h.host.route("PATCH", "/api/issues/{id}", [answer = json::write_compact(taken)](const test_support::Request&) {
+    return test_support::Response::json(answer);
+  });
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
     pg.set_workspace_views("w1", {}, cx);
     pg.update_data({"w1"}, listed(many(1, IssueStatus::Todo)), {{"s1", "api"}}, std::nullopt, cx);
@@ -697,6 +710,7 @@ INSTANTIATE_TEST_SUITE_P(Arrivals, IssuesArrivalTest, ::testing::Range<std::size
 
 TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
   open();
+  hold_changes();
   hand_over();
   click("issue-status-status:todo/2");
   click("menu-row-In review");
@@ -717,6 +731,7 @@ TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
 // Many issues are copied for it on another thread, the change standing over them meanwhile.
 TEST_F(IssuesPageTest, AChangeHereLeavesTheListHandedOverAlone) {
   open();
+  hold_changes();
   struct Case {
     const char* what;
     std::vector<IssueEntry> given;
@@ -748,31 +763,45 @@ TEST_F(IssuesPageTest, AChangeHereLeavesTheListHandedOverAlone) {
   }
 }
 
-TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
+TEST_F(IssuesPageTest, ARefusedChangeGoesBackAndSaysWhy) {
   open();
   hand_over();
+  const auto was = p().issues()->at(1).priority;
   struct Case {
     test_support::Response answer;
     const char* shown;
-    const char* choice;
     records::IssuePriority priority;
   };
   const Case cases[] = {
       {test_support::Response::error(409, "the issue is locked"), "Issue change not saved: the issue is locked",
-       "menu-row-Urgent", records::IssuePriority::Urgent},
+       records::IssuePriority::Urgent},
       {test_support::Response::json("{\"id\": 7"), "Issue change not saved: the host's answer could not be read.",
-       "menu-row-Low", records::IssuePriority::Low},
+       records::IssuePriority::Low},
       {test_support::Response::error(503, "overloaded"), "Issue change not saved: the host ran into an error (overloaded).",
-       "menu-row-High", records::IssuePriority::High},
+       records::IssuePriority::High},
   };
   for (const auto& c : cases) {
     h.host.route("PATCH", "/api/issues/{id}", [answer = c.answer](const test_support::Request&) { return answer; });
-    click("issue-priority-status:todo/2");
-    click(c.choice);
+    ui::Window& win = w().window();
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_issue_priority("2", c.priority, win, cx); });
     EXPECT_TRUE(shows_text_starting(c.shown)) << c.shown;
-    // The change stays as the user made it: the next hand-over brings the host's own.
-    EXPECT_EQ(p().issues()->at(1).priority, c.priority) << c.shown;
+    // The host kept the old priority: so does the page, and so is its holder told.
+    EXPECT_EQ(p().issues()->at(1).priority, was) << c.shown;
+    ASSERT_FALSE(events_of<views::page_event::IssueChanged>().empty());
+    EXPECT_EQ(events_of<views::page_event::IssueChanged>().back().entry.priority, was) << c.shown;
+    EXPECT_NE(was, c.priority);
   }
+  // A card dropped on another column goes back to its own when the host refuses the move.
+  h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) {
+    return test_support::Response::error(500, "denied");
+  });
+  ui::Window& win = w().window();
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("2", "in_progress", std::nullopt, win, cx); });
+  ASSERT_TRUE(shows_text_starting("Issue change not saved: the host ran into an error (denied)."));
+  EXPECT_EQ(p().issues()->at(1).status, IssueStatus::Todo);
+  EXPECT_EQ(events_of<views::page_event::IssueChanged>().back().entry.status, IssueStatus::Todo);
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return static_cast<bool>(w().find("issue-row-status:todo/2")); }));
+  EXPECT_FALSE(w().find("issue-row-status:in_progress/2"));
   // A search the host fails adds no hits; the local match still shows, under why the host's
   // search could not be made (the match is not all there may be), with Retry, which once the host
   // answers leaves the rows alone.
@@ -1244,8 +1273,11 @@ TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) 
     return test_support::Response::error(500, "boom");
   });
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("4", "done", std::nullopt, win, cx); });
-  ASSERT_TRUE(shows_text_starting("Issue move not saved"));
-  EXPECT_EQ(p().issues()->at(3).status, IssueStatus::Done);
+  ASSERT_TRUE(shows_text_starting("Issue move not saved: the host ran into an error (boom)."));
+  // The host has it where it was: so does the board.
+  EXPECT_EQ(p().issues()->at(3).status, IssueStatus::Backlog);
+  EXPECT_EQ(p().issues()->at(3).position, 1);
+  EXPECT_EQ(events_of<views::page_event::IssueChanged>().back().entry.status, IssueStatus::Backlog);
 }
 
 // The kit's bars move the list down and the board sideways: a press at the far end of each track

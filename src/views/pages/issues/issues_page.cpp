@@ -589,39 +589,61 @@ void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
   cx.notify();
 }
 
-void IssuesPage::commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, ui::Window& window, Cx& cx) {
-  if (const auto* issue = find_issue(issue_id)) cx.emit(PageEvent{page_event::IssueChanged{*issue}});
+void IssuesPage::commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, records::IssueEntry before,
+                                    ui::Window& window, Cx& cx) {
+  const auto* issue = find_issue(issue_id);
+  if (!issue) return;
+  auto sent = *issue;
+  cx.emit(PageEvent{page_event::IssueChanged{sent}});
   cx.notify();
   run_host_call(
       client_,
       [issue_id, patch = std::move(patch)](const api::client::Client& api) {
         return save_issue_in_background(api, issue_id, patch);
       },
-      [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
-        // A refused change stays on screen as made: the next hand-over brings the host's.
-        if (!answer) return;
+      [before = std::move(before), sent = std::move(sent)](IssuesPage& page, core::Result<records::IssueEntry> answer,
+                                                            ui::Window&, Cx& pcx) {
+        // A refused change must not look saved: the issue goes back to how the host has it.
+        if (!answer) return page.undo_refused_change(before, sent, pcx);
         pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
       },
       window, cx, "Issue change not saved");
+}
+
+void IssuesPage::undo_refused_change(const records::IssueEntry& before, const records::IssueEntry& sent, Cx& cx) {
+  const auto* now = find_issue(before.id);
+  if (!now) return;
+  const bool status = now->status == sent.status && sent.status != before.status;
+  const bool priority = now->priority == sent.priority && sent.priority != before.priority;
+  const bool position = now->position == sent.position && sent.position != before.position;
+  if (!status && !priority && !position) return;
+  auto* issue = find_issue_mut(before.id);
+  if (status) issue->status = before.status;
+  if (priority) issue->priority = before.priority;
+  if (position) issue->position = before.position;
+  cx.emit(PageEvent{page_event::IssueChanged{*issue}});
+  cx.notify();
 }
 
 void IssuesPage::set_issue_priority(const std::string& issue_id, records::IssuePriority priority, ui::Window& window,
                                     Cx& cx) {
   auto* issue = find_issue_mut(issue_id);
   if (!issue || issue->priority == priority) return;
+  auto before = *issue;
   issue->priority = priority;
   records::IssuePatch patch;
   patch.priority = priority;
-  commit_issue_patch(issue_id, std::move(patch), window, cx);
+  commit_issue_patch(issue_id, std::move(patch), std::move(before), window, cx);
 }
 
 void IssuesPage::set_issue_status(const std::string& issue_id, records::IssueStatus status, ui::Window& window, Cx& cx) {
   auto* issue = find_issue_mut(issue_id);
   if (!issue || issue->status == status) return;
+  auto before = *issue;
   issue->status = status;
   records::IssuePatch patch;
   patch.status = status;
-  commit_issue_patch(issue_id, std::move(patch), window, cx);
+  commit_issue_patch(issue_id, std::move(patch), std::move(before), window, cx);
 }
 
 void IssuesPage::on_card_drag_move(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx) {
@@ -669,12 +691,13 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
   if (shown_groups_) state.grouping = shown_groups_->grouping;
   auto* issue = find_issue_mut(issue_id);
   if (!issue) return cx.notify();
+  const auto before = *issue;
   if (state.grouping == iv::IssueGrouping::Priority) {
     if (auto priority = records::issue_priority::parse(group_key); priority && *priority != issue->priority) {
       issue->priority = *priority;
       records::IssuePatch patch;
       patch.priority = *priority;
-      commit_issue_patch(issue_id, std::move(patch), window, cx);
+      commit_issue_patch(issue_id, std::move(patch), before, window, cx);
     }
   } else if (state.grouping == iv::IssueGrouping::Status) {
     const auto status = records::issue_status::parse(group_key);
@@ -683,7 +706,7 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
         issue->status = *status;
         records::IssuePatch patch;
         patch.status = *status;
-        commit_issue_patch(issue_id, std::move(patch), window, cx);
+        commit_issue_patch(issue_id, std::move(patch), before, window, cx);
       }
     } else if (status && !(before_id && *before_id == issue_id)) {
       auto column = order::issues::select_column_issues(*issues_, issue_id, *status);
@@ -691,14 +714,15 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
       const double position = place_in_column(column, before_id);
       issue->status = *status;
       issue->position = position;
-      cx.emit(PageEvent{page_event::IssueChanged{*issue}});
+      auto sent = *issue;
+      cx.emit(PageEvent{page_event::IssueChanged{sent}});
       run_host_call(
           client_,
           [issue_id, before_id, status = *status](const api::client::Client& api) {
             return move_issue_in_background(api, issue_id, before_id, status);
           },
-          [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
-            if (!answer) return;
+          [before, sent = std::move(sent)](IssuesPage& page, core::Result<records::IssueEntry> answer, ui::Window&, Cx& pcx) {
+            if (!answer) return page.undo_refused_change(before, sent, pcx);
             pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
           },
           window, cx, "Issue move not saved");

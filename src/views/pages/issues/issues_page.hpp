@@ -253,7 +253,12 @@ class IssuesPage {
   void on_page_mouse_down(ui::Window& window, Cx& cx);
   void set_issue_priority(const std::string& issue_id, records::IssuePriority priority, ui::Window& window, Cx& cx);
   void set_issue_status(const std::string& issue_id, records::IssueStatus status, ui::Window& window, Cx& cx);
-  void commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, ui::Window& window, Cx& cx);
+  // `before` is the issue as it stood before the caller changed it, for a refusal to put back.
+  void commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, records::IssueEntry before,
+                          ui::Window& window, Cx& cx);
+  // Puts back what a refused change or move altered (status, priority, place in its column),
+  // unless a later change has moved those on meanwhile.
+  void undo_refused_change(const records::IssueEntry& before, const records::IssueEntry& sent, Cx& cx);
   // The priority (or status) menu of a row, under the click.
   void open_issue_menu(const std::string& issue_id, bool priority, const ui::ClickEvent& event, ui::Window& window,
                        Cx& cx);
