@@ -1257,6 +1257,13 @@ TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) 
     EXPECT_NEAR(card->size.width, 300 - 2 - 12, 0.5) << key;
   }
   save("board");
+  // The host takes the first move and answers with the issue where it was dropped.
+  auto moved = sample().at(2);
+  moved.status = IssueStatus::Todo;
+  moved.position = 0;
+  h.host.route("POST", "/api/issues/{id}/move", [answer = json::write_compact(moved)](const test_support::Request&) {
+    return test_support::Response::json(answer);
+  });
   // Dropped on the first card of "todo" (position 1): one before it.
   ui::Window& win = w().window();
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("1"), win, cx); });
