@@ -114,6 +114,13 @@ struct Notices : ::testing::Test {
   }
 
   const NoticeStack& stack() { return root.read(h.app()).notices().read(h.app()); }
+  // The window shows the workbench of the space `id`.
+  bool shows_workbench_of(std::string_view id) {
+    const auto& r = root.read(h.app());
+    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+                                                          : std::nullopt;
+    return wb && wb->read(h.app()).space().id == id;
+  }
   // Every card has come to rest where the pile puts it.
   bool cards_at_rest() {
     const auto now = core::now();
@@ -404,12 +411,7 @@ TEST_F(Notices, WhileTheWindowIsInactiveANotificationComesAndItsDenyAnswers) {
   EXPECT_TRUE(stack().entries().empty());  // no card
   // Not a button id: a plain click, which opens the agent's space with it and leaves no tag behind.
   notifier->activate({shown.tag, "Deny"});
-  ASSERT_TRUE(h.run_until([&] {
-    const auto& r = root.read(h.app());
-    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
-                                                          : std::nullopt;
-    return wb && wb->read(h.app()).space().id == "web";
-  }));
+  ASSERT_TRUE(h.run_until([&] { return shows_workbench_of("web"); }));
   EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).activated_tag, std::nullopt);
   EXPECT_EQ(h.requests_to("POST /api/conversations/c-term/chat/answers"), 0u);
   notifier->activate({shown.tag, "deny"});
@@ -452,12 +454,7 @@ TEST_F(Notices, AClickOnATerminalAgentsNotificationOpensItsSpace) {
   }));
   EXPECT_NE(root.read(h.app()).page().kind, views::PageKind::Workbench);
   notifier->activate({tag, std::nullopt});
-  ASSERT_TRUE(h.run_until([&] {
-    const auto& r = root.read(h.app());
-    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
-                                                          : std::nullopt;
-    return wb && wb->read(h.app()).space().id == "web";
-  }));
+  ASSERT_TRUE(h.run_until([&] { return shows_workbench_of("web"); }));
   EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).activated_tag, std::nullopt);
 }
 
