@@ -596,6 +596,38 @@ TEST_F(Notices, AClickOnACardReachesNothingBeneathIt) {
   EXPECT_EQ(home_asked, 0u);
 }
 
+// The card grows upwards from the pile's bottom edge when the pointer comes onto it. Had it grown
+// while the pointer came onto its close button, the press meant for the button would land on the
+// card's body and open the agent.
+TEST_F(Notices, TheCloseButtonStaysUnderThePointerAndDismissesTheCard) {
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(card_shows("Finished"));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return cards_at_rest();
+  }));
+  const ui::Point on_close = window.bounds("notice-dismiss").value().center();
+  window.mouse_move(on_close);
+  ASSERT_TRUE(h.run_until_still(window));
+  ASSERT_TRUE(window.bounds("notice-dismiss").value().contains(on_close)) << "the button moved from under the pointer";
+  EXPECT_FALSE(window.find("notice-reply"));
+
+  // Over the card's title it opens, and its close button, where it now is, keeps it open.
+  const auto title = window.bounds("notice-title").value();
+  window.mouse_move(title.center());
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-reply").has_value(); }));
+  ASSERT_TRUE(h.run_until_still(window));
+  const ui::Point on_open_close = window.bounds("notice-dismiss").value().center();
+  window.mouse_move(on_open_close);
+  ASSERT_TRUE(h.run_until_still(window));
+  EXPECT_TRUE(window.find("notice-reply"));
+  ASSERT_TRUE(window.bounds("notice-dismiss").value().contains(on_open_close));
+
+  window.click(on_open_close);
+  ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
+  EXPECT_FALSE(shows_workbench_of("web")) << "dismissed, not opened";
+}
+
 TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
   post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
   ASSERT_TRUE(card_shows("Needs you"));

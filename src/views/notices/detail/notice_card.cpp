@@ -344,7 +344,8 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   const ui::Look look(cx.app());
   const auto& c = look.c();
   const bool focused = reply_input_focused(window, cx.app());
-  const bool expanded = hovered_ || focused;
+  const bool expanded = (hovered_ && !held_collapsed_) || focused;
+  drawn_expanded_ = expanded;
   const bool answer_mode = card_answer_mode(needs_you_, agent, open_request_);
   const bool reply_visible = card_reply_visible(answer_mode, answered_, needs_you_, agent);
   const auto command = answer_mode ? card_command(agent, open_request_) : std::nullopt;
@@ -384,6 +385,14 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
           .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
             w.stop_propagation();
             card.dismiss(ccx.app());
+          }))
+          .on_hover(cx.listener([](NoticeCard& card, const bool& over, ui::Window&, ui::Context<NoticeCard>& ccx) {
+            // The card grows upwards from the pile's bottom edge, so expanding it now would move
+            // the button from under a pointer aiming at it.
+            const bool held = over && !card.drawn_expanded_;
+            if (card.held_collapsed_ == held) return;
+            card.held_collapsed_ = held;
+            ccx.notify();
           }));
   auto header = ui::div()
                     .flex_row()
@@ -609,6 +618,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
       .on_hover(cx.listener([](NoticeCard& card, const bool& over, ui::Window&, ui::Context<NoticeCard>& ccx) {
         if (card.hovered_ == over) return;
         card.hovered_ = over;
+        if (!over) card.held_collapsed_ = false;
         ccx.notify();
       }));
 }

@@ -132,6 +132,10 @@ class NoticeCard {
   ui::View<ui::kit::InputState> reply_input_;
   ui::WindowHandle window_;
   bool hovered_ = false;
+  // The pointer came onto the close button of a collapsed card: the card stays collapsed until it
+  // leaves the button, since growing would carry the button away from under the pointer.
+  bool held_collapsed_ = false;
+  bool drawn_expanded_ = false;
   bool moved_ = false;
   bool control_pressed_ = false;
   bool answered_ = false;
