@@ -1369,6 +1369,31 @@ TEST(EditorPageHost, TheDocumentComesWhereItsStandInStood) {
   EXPECT_NEAR(title->top(), standin->top(), 0.5f);
 }
 
+// While the document comes, the title the list gave is drawn as a field's placeholder is, never
+// as typed text: nothing takes keys there yet, so it must not look as if it did.
+TEST(EditorPageHost, ATitleStandingInDoesNotLookLikeAFieldToTypeIn) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=held"), "");
+  const PlaceContext context = roadmap_listed();
+  auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", context, cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents/d1") > 0; }));
+  window.draw();
+  ASSERT_EQ(page.read(h.app()).load_state(), LoadState::Loading);
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto standin = window.find("title-standin");
+  ASSERT_TRUE(standin && standin->style && standin->style->text);
+  EXPECT_TRUE(window.find_text("Roadmap").has_value());
+  EXPECT_EQ(standin->style->text->color, theme::to_ui(colors->fg_faint())) << "the placeholder's colour";
+  EXPECT_NE(standin->style->text->color, theme::to_ui(colors->fg())) << "not the colour of typed text";
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return page.read(h.app()).load_state() == LoadState::Loaded && window.find("editor-title");
+  }));
+}
+
 // A document the host is still sending, or still working on, is on its way for as long as its
 // request runs, past the first seconds too: each page shows it coming at every frame, never that
 // the host did not answer, and its answer fills it. One sent slowly and one answered late, side

@@ -45,7 +45,9 @@ ui::Div render_title_standin(ui::App& app, std::string_view known, float size, f
       .font_weight(600)
       .text_size(ui::px(size))
       .line_height(ui::px(line_height))
-      .text_color(hsla(look.c().fg()))
+      // Drawn as a field's placeholder, not as its text: the field is not there yet, and a title
+      // that looked typed into would take keys it cannot keep.
+      .text_color(hsla(look.c().fg_faint()))
       .child(ui::text(std::string(known)).whitespace_normal());
 }
 
