@@ -393,7 +393,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::Wea
 
 // ---- Rows ----
 
-ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::RunningProcess& p,
+ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningProcess& p,
                                           const records::SpaceSummary& space, std::size_t depth,
                                           std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -409,7 +409,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
     const auto* found = find_record(sb, &records::SpaceRunning::processes, [&](const auto& x) { return x.pid == pid; });
     const auto place = sb.find_space(space_id);
     if (!found || !place) return std::vector<menu::MenuEntry>{};
-    return process_menu(sb, weak, *found, *place);
+    return RunPullsParts::process_menu(sb, weak, *found, *place);
   };
 
   sidebar::TreeRow row;
@@ -445,7 +445,7 @@ ui::AnyElement RunPullsParts::render_process_row(Sidebar& s, const records::Runn
   return ui::AnyElement(ui::wrap_children(cx.app(), std::move(column)));
 }
 
-ui::AnyElement RunPullsParts::render_worker_row(Sidebar& s, const records::RunningWorker& worker, std::size_t depth,
+ui::AnyElement Sidebar::render_worker_row(Sidebar& s, const records::RunningWorker& worker, std::size_t depth,
                                    ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto usage = run::format_usage(worker.cpu_percent, worker.memory_bytes);
@@ -469,7 +469,7 @@ ui::AnyElement RunPullsParts::render_worker_row(Sidebar& s, const records::Runni
   return ui::AnyElement(ui::div().pl(look.px(14)).child(std::move(element)));
 }
 
-ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::RunningContainer& ctr,
+ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningContainer& ctr,
                                             const records::SpaceSummary& space, std::size_t,
                                             std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -482,7 +482,7 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
     const auto* found = find_record(sb, &records::SpaceRunning::containers, [&](const auto& x) { return x.id == id; });
     const auto place = sb.find_space(space_id);
     if (!found || !place) return std::vector<menu::MenuEntry>{};
-    return container_menu(sb, weak, *found, *place);
+    return RunPullsParts::container_menu(sb, weak, *found, *place);
   };
 
   sidebar::TreeRow row;
@@ -504,7 +504,7 @@ ui::AnyElement RunPullsParts::render_container_row(Sidebar& s, const records::Ru
   return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 
-ui::AnyElement RunPullsParts::render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
+ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
                                         std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -518,7 +518,7 @@ ui::AnyElement RunPullsParts::render_build_row(Sidebar& s, const records::Runnin
     const auto* found = find_record(sb, &records::SpaceRunning::builds, [&](const auto& x) { return x.id == id; });
     const auto place = sb.find_space(space_id);
     if (!found || !place) return std::vector<menu::MenuEntry>{};
-    return build_menu(sb, weak, *found, *place);
+    return RunPullsParts::build_menu(sb, weak, *found, *place);
   };
 
   sidebar::TreeRow row;
@@ -581,11 +581,11 @@ void RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& r
       if (!space) continue;
       if (r.process)
         emit("run-p-" + std::to_string(r.process->pid), depth,
-             [&] { return render_process_row(s, *r.process, *space, depth, row.label, cx); });
+             [&] { return Sidebar::render_process_row(s, *r.process, *space, depth, row.label, cx); });
       else if (r.container)
-        emit("run-c-" + r.container->id, depth, [&] { return render_container_row(s, *r.container, *space, depth, row.label, cx); });
+        emit("run-c-" + r.container->id, depth, [&] { return Sidebar::render_container_row(s, *r.container, *space, depth, row.label, cx); });
       else if (r.build)
-        emit("run-b-" + r.build->id, depth, [&] { return render_build_row(s, *r.build, *space, depth, row.label, cx); });
+        emit("run-b-" + r.build->id, depth, [&] { return Sidebar::render_build_row(s, *r.build, *space, depth, row.label, cx); });
       continue;
     }
     std::string key, title;

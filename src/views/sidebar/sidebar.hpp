@@ -938,6 +938,17 @@ class Sidebar {
   // The trimmed name, when not empty, on every shown group, space or workspace with that id.
   void apply_rename(const std::string& id, const std::string& name);
   std::vector<ui::AnyElement> render_running_section(ui::Context<Sidebar>& cx);
+  // The Run tab's rows of one thing each. A process row carries its worker rows below it while
+  // they are unfolded.
+  static ui::AnyElement render_process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
+                                           std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
+                                          ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_container_row(Sidebar& s, const records::RunningContainer& c,
+                                             const records::SpaceSummary& space, std::size_t depth,
+                                             std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+  static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
+                                         std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   // ---- Menus and the dialogs their entries open (sidebar/sidebar_menus.cpp) ----
   // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
   // group, that opens the space's "new" entries under it ("Create in " + `place`). With a

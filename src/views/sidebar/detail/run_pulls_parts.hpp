@@ -83,15 +83,6 @@ struct RunPullsParts {
                                                           const records::SpaceSummary* space = nullptr);
   // A space's icon as its own row draws it: its picture when loaded, else its appearance or kind.
   static ui::AnyElement render_space_icon(const Sidebar& s, const records::SpaceSummary& space, ui::App& app);
-  static ui::AnyElement render_process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
-                                    std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
-  static ui::AnyElement render_worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
-                                   ui::Context<Sidebar>& cx);
-  static ui::AnyElement render_container_row(Sidebar& s, const records::RunningContainer& c,
-                                      const records::SpaceSummary& space, std::size_t depth,
-                                      std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
-  static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
-                                  std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   // A process or build row's "Stop process" / "Stop build" entry, appended to `entries` when the
   // row has something to stop; choosing it hands the target to the sidebar's stop action.
   static void stop_process_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
