@@ -173,7 +173,7 @@ std::string RunPullsParts::describe_current_host_name(const Sidebar& s) {
   return run::describe_host_name(remote::connection::current_host(*s.api_));
 }
 
-menu::MenuEntry RunPullsParts::make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
+menu::MenuEntry Sidebar::make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
                                                      ui::WeakView<Sidebar> weak) {
   auto entry = menu::MenuEntry::item("Open agent").with_icon(menu::MenuIcon::named("bot"));
   for (const auto& conversation : s.conversations())
@@ -354,7 +354,7 @@ std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::W
                                         std::move(extra), weak);
   if (p.agent_id) {
     const std::size_t at = p.ports.empty() ? 0 : p.ports.size() + 1;
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), make_open_agent_entry(s, *p.agent_id, space.id, weak));
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Sidebar::make_open_agent_entry(s, *p.agent_id, space.id, weak));
   }
   return entries;
 }
@@ -387,7 +387,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::Wea
   stop_build_entry(stop, weak, extra);
   auto entries = s.build_running_row_menu({}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
                                         run::build_details(b, space.name, now_millis()), std::move(extra), weak);
-  if (b.agent_id) entries.insert(entries.begin(), make_open_agent_entry(s, *b.agent_id, space.id, weak));
+  if (b.agent_id) entries.insert(entries.begin(), Sidebar::make_open_agent_entry(s, *b.agent_id, space.id, weak));
   return entries;
 }
 

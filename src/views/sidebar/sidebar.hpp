@@ -949,6 +949,9 @@ class Sidebar {
                                              std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
                                          std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+  // A running row menu's "Open agent" entry: opens the agent's tab in its space.
+  static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
+                                               ui::WeakView<Sidebar> weak);
   // ---- Menus and the dialogs their entries open (sidebar/sidebar_menus.cpp) ----
   // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
   // group, that opens the space's "new" entries under it ("Create in " + `place`). With a

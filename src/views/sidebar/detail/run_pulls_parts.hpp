@@ -89,8 +89,6 @@ struct RunPullsParts {
                                  std::vector<menu::MenuEntry>& entries);
   static void stop_build_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                std::vector<menu::MenuEntry>& entries);
-  static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
-                                               ui::WeakView<Sidebar> weak);
   // Each row's whole menu, from the record as the sidebar holds it when the menu opens.
   static std::vector<menu::MenuEntry> process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                    const records::RunningProcess& p, const records::SpaceSummary& space);
