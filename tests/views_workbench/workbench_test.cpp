@@ -379,6 +379,15 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   h.app().refresh_windows();
   window->mouse_move({5, 20});
   ASSERT_TRUE(settle([&] { return window->find("inbox-badge-p3").has_value(); }));
+  // The badge floats at the corner whether or not the buttons show: the pointer coming onto the
+  // pane, and leaving it again, does not move it.
+  const auto floating = bounds("inbox-badge-p3");
+  window->mouse_move(centre("pane.p3"));
+  ASSERT_TRUE(settle([&] { return window->find("split-right-p3").has_value(); }));
+  EXPECT_EQ(bounds("inbox-badge-p3"), floating);
+  window->mouse_move({5, 20});
+  window->draw();
+  EXPECT_EQ(bounds("inbox-badge-p3"), floating);
   // Their room beside the badge is kept, with nothing painted in it.
   if (const auto hidden = window->find("split-right-p3")) {
     const auto px = window->pixels();
