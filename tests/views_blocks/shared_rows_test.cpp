@@ -14,6 +14,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/detail_rows.hpp"
 #include "views/blocks/rows.hpp"
+#include "views/blocks/tree_row.hpp"
 #include "views/blocks/ui/tooltips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/pages/settings/sections.hpp"
@@ -280,6 +281,37 @@ TEST(EmptyState, EachDescriptionLineIsItsOwnRowInOrder) {
   const auto two = w.find_text("Two.");
   ASSERT_TRUE(one && two);
   EXPECT_GE(two->bounds.origin.y, one->bounds.bottom() - 0.5f);
+}
+
+// A tree row starts its icon 12 × (depth + 1) in and ends with the caret only when its kind has
+// one: a folder always, a named icon unless it asks for none, a file never.
+TEST(TreeRow, TheDepthIndentsAndOnlyAFolderOrANamedIconWithACaretEndsInOne) {
+  struct Case {
+    const char* name;
+    views::ui::TreeRowIcon icon;
+    std::uint64_t depth;
+    std::size_t children;
+  };
+  const ui::Hsla red{0.0f, 0.8f, 0.5f, 1.0f};
+  const Case cases[] = {
+      {"folder", views::ui::FolderMark{true}, 0, 3},
+      {"file", views::ui::FileMark{"src/main.cpp"}, 3, 2},
+      {"named-none", views::ui::NamedMark{"check", red, views::ui::CaretState::None}, 1, 2},
+      {"named-open", views::ui::NamedMark{"check", red, views::ui::CaretState::Open}, 2, 3},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App& app) {
+      return ui::AnyElement(views::ui::render_tree_row(app, "row", ui::AnyElement(ui::div().id("label").w(ui::px(40)).h(ui::px(10))),
+                                                       c.depth, c.icon));
+    });
+    const auto row = w.find("row");
+    const auto label = w.bounds("label");
+    ASSERT_TRUE(row && label) << c.name;
+    EXPECT_EQ(blocks_test::children_of(*row).size(), c.children) << c.name;
+    // The icon is 14 wide and 6 apart from the label.
+    EXPECT_NEAR(label->origin.x - row->bounds.origin.x, 12.0f * static_cast<float>(c.depth + 1) + 14 + 6, 0.5f) << c.name;
+  }
 }
 
 // A tile's badge shows the state its code names; a code outside the known ones is the one that

@@ -22,7 +22,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/ui/counted_tabs.hpp"
 #include "views/blocks/entity_icon.hpp"
-#include "views/blocks/folder_row.hpp"
+#include "views/blocks/tree_row.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/link_button.hpp"
 #include "views/blocks/ui/logos.hpp"
@@ -101,7 +101,7 @@ ui::AnyElement ContextPanel::render_written_tree_row(const WrittenFileTreeEntry&
   };
   if (const auto* folder = std::get_if<WrittenFolderEntry>(&entry)) {
     std::string key = tree.key + ":" + folder->path;
-    auto row = style(ui::render_folder_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
+    auto row = style(ui::render_tree_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
                                            folder->depth, ui::FolderMark{folder->open}),
                      folder->depth);
     return ui::AnyElement(std::move(row).on_click([weak, key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
@@ -111,7 +111,7 @@ ui::AnyElement ContextPanel::render_written_tree_row(const WrittenFileTreeEntry&
   const auto& leaf = std::get<WrittenFileEntry>(entry);
   const WrittenFile& file = tree.files[leaf.index];
   const std::string id = "written-file-" + tree.key + ":" + file.id_name;
-  auto row = style(ui::render_folder_row(app, id, ui::make_filling_text(leaf.name), leaf.depth, ui::FileMark{file.path}),
+  auto row = style(ui::render_tree_row(app, id, ui::make_filling_text(leaf.name), leaf.depth, ui::FileMark{file.path}),
                    leaf.depth)
                  .on_click(file.on_open);
   return ui::with_text_tooltip(std::move(row), id + "-tip", file.path);
@@ -243,7 +243,7 @@ std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<Fil
   for (const auto& entry : rows) {
     const ui::TreeRowIcon mark =
         entry.folder ? ui::TreeRowIcon(ui::FolderMark{entry.open || filtering}) : ui::FileMark{entry.path};
-    auto row = ui::render_folder_row(app, "codebase-" + entry.path, ui::make_filling_text(entry.name), entry.depth, mark)
+    auto row = ui::render_tree_row(app, "codebase-" + entry.path, ui::make_filling_text(entry.name), entry.depth, mark)
                    .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
                    .pr(ui::rems(0.5f))
                    .rounded(look.px(6));

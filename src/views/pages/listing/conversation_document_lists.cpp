@@ -13,7 +13,7 @@
 #include "views/model/document_lookup/document_lookup.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/running_links/log_links.hpp"
-#include "views/pages/listing/filter_row.hpp"
+#include "views/blocks/filter_bar.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
 #include "state/changes/changes.hpp"

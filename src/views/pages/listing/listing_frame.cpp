@@ -14,7 +14,7 @@
 #include "views/model/document_tree/document_tree.hpp"
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/running_links/log_links.hpp"
-#include "views/pages/listing/filter_row.hpp"
+#include "views/blocks/filter_bar.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"
 #include "state/changes/changes.hpp"
@@ -446,7 +446,11 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     filter_chips.push_back({std::move(chip.value), key, std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(remove))});
   }
   controls.push_back(ui::AnyElement(views::ui::render_open_menu(cx.app(), filter_menu_)));
-  return render_filter_row(cx.app(), bar_id, std::move(controls), std::move(filter_chips), cx.weak_view());
+  auto clear = [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.on_clear_filters_click(pcx); });
+  };
+  return views::ui::render_filter_bar(cx.app(), bar_id, std::move(controls), std::move(filter_chips),
+                                      std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(clear)));
 }
 
 // The conversations and documents are searched by their titles; they have no other filter.

@@ -18,7 +18,7 @@
 #include "views/model/strings/text_lists.hpp"
 #include "remote/connection.hpp"
 #include "remote/process_log.hpp"
-#include "views/pages/listing/filter_row.hpp"
+#include "views/blocks/filter_bar.hpp"
 #include "views/pages/listing/process_menu.hpp"
 #include "views/pages/listing/runners_block.hpp"
 #include "views/change_counters.hpp"

@@ -11,7 +11,7 @@
 #include "views/common/view_options.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/code_view.hpp"
-#include "views/blocks/folder_row.hpp"
+#include "views/blocks/tree_row.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/pull_request/loading_rows.hpp"
@@ -486,7 +486,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   };
   if (const auto* folder = std::get_if<sp::TreeRow::Folder>(&tree_row.row)) {
     return ui::AnyElement(
-        ui::render_folder_row(app, "pr-folder-" + folder->path, label(folder->name, false), folder->depth,
+        ui::render_tree_row(app, "pr-folder-" + folder->path, label(folder->name, false), folder->depth,
                                   ui::FolderMark{folder->expanded})
             .on_click([page, p = folder->path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
@@ -498,7 +498,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   for (const auto& t : *cx.threads)
     if (t.path == file.path) ++threads;
   const bool current = cx.current_index == file_row.file;
-  auto row = ui::render_folder_row(app, "pr-file-" + file.path,
+  auto row = ui::render_tree_row(app, "pr-file-" + file.path,
                                        label(file_row.name, file.status == records::FileChangeStatus::Deleted), file_row.depth,
                                        ui::FileMark{file.path})
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {

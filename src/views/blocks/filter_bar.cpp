@@ -1,16 +1,16 @@
-#include "views/pages/listing/filter_row.hpp"
+#include "views/blocks/filter_bar.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 #include <utility>
 
 #include "views/blocks/look.hpp"
-#include "views/pages/listing/listing_page.hpp"
 
-namespace views::pages::listing {
+namespace views::ui {
 
-using ui::hsla;
-
-ui::AnyElement render_filter_row(ui::App& app, std::string id, std::vector<ui::AnyElement> controls,
-                                 std::vector<ui::FilterChip> chips, ui::WeakView<ListingPage> page) {
+ui::AnyElement render_filter_bar(ui::App& app, std::string id, std::vector<ui::AnyElement> controls,
+                                 std::vector<ui::FilterChip> chips,
+                                 std::shared_ptr<const ui::Handler<ui::ClickEvent>> on_clear) {
+  using ui::hsla;
   const ui::Look look(app);
   const auto& c = look.c();
   auto row = ui::div()
@@ -52,10 +52,10 @@ ui::AnyElement render_filter_row(ui::App& app, std::string id, std::vector<ui::A
           .cursor_pointer()
           .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
           .child(ui::text("Clear"))
-          .on_click([page](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-            (void)page.update(a, [](ListingPage& p, ui::Context<ListingPage>& pcx) { p.on_clear_filters_click(pcx); });
+          .on_click([on_clear = std::move(on_clear)](const ui::ClickEvent& event, ui::Window& window, ui::App& a) {
+            if (on_clear) (*on_clear)(event, window, a);
           }));
   return ui::AnyElement(std::move(row).child(std::move(active)));
 }
 
-}  // namespace views::pages::listing
+}  // namespace views::ui
