@@ -191,15 +191,16 @@ TEST(HeldMessages, TargetsDifferOnlyInWhatTheLabelsShow) {
   EXPECT_FALSE(changed([](Table& t) { t["p"]->tab.id = "elsewhere"; }));
   EXPECT_FALSE(changed([](Table& t) { t["p"]->pane_id = "p2"; }));
 
-  // Fetched data that changes only what no label shows asks for no redraw.
-  (void)ib::replace_inbox_data({{}, base});
+  // A stored fetch counts as changed when anything in it differs, shown or not.
+  (void)ib::replace_inbox_snapshot({{}, base});
+  EXPECT_FALSE(ib::replace_inbox_snapshot({{}, base}));
   Table moved = base;
   moved["p"]->pane_id = "p2";
-  EXPECT_FALSE(ib::replace_inbox_data({{}, moved}));
-  Table renamed = base;
+  EXPECT_TRUE(ib::replace_inbox_snapshot({{}, moved}));
+  Table renamed = moved;
   renamed["p"]->tab.label = "ship";
-  EXPECT_TRUE(ib::replace_inbox_data({{}, renamed}));
-  (void)ib::replace_inbox_data({});
+  EXPECT_TRUE(ib::replace_inbox_snapshot({{}, renamed}));
+  (void)ib::replace_inbox_snapshot({});
 }
 
 // A popover that belongs to a badge opens 4 × zoom under the badge's bottom-right corner as last

@@ -225,7 +225,7 @@ TEST_F(SidebarHoverCard, TheStepsAreFollowedByTheMessagesHeldForTheAgent) {
   message.created_at = 1000;  // long ago
   message.from.name = "Dana";
   entry.messages.push_back(message);
-  views::inbox_badge::replace_inbox_data({{entry}, {}});
+  views::inbox_badge::replace_inbox_snapshot({{entry}, {}});
   ASSERT_TRUE(open_card("c1"));
   EXPECT_TRUE(shows_in("hover-card-steps.c1", "Read the form"));
   EXPECT_TRUE(shows_in("hover-card-message.m1", "Dana: Check the footer too"));
@@ -233,7 +233,7 @@ TEST_F(SidebarHoverCard, TheStepsAreFollowedByTheMessagesHeldForTheAgent) {
   const auto held = window->bounds("hover-card-message.m1");
   ASSERT_TRUE(step && held);
   EXPECT_GT(held->top(), step->bounds.bottom());
-  views::inbox_badge::replace_inbox_data({});
+  views::inbox_badge::replace_inbox_snapshot({});
 }
 
 // The card floats well above the list: two soft black layers of 10 %, one 10 down (blur 15, drawn

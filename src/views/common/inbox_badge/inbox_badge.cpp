@@ -40,7 +40,7 @@ InboxState& inbox_state() {
   return state;
 }
 
-void install_inbox_state(api::client::Client connection, core::Sender<std::monostate> wake) {
+void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake) {
   auto& s = inbox_state();
   s.entries.clear();
   s.targets.clear();
@@ -48,10 +48,9 @@ void install_inbox_state(api::client::Client connection, core::Sender<std::monos
   s.wake = std::move(wake);
 }
 
-bool replace_inbox_data(FetchResult result) {
+bool replace_inbox_snapshot(FetchResult result) {
   auto& s = inbox_state();
-  // A target change that no label shows (an id, the layout) is no change.
-  const bool changed = s.entries != result.entries || targets_differ(s.targets, result.targets);
+  const bool changed = s.entries != result.entries || s.targets != result.targets;
   s.entries = std::move(result.entries);
   s.targets = std::move(result.targets);
   return changed;
@@ -69,7 +68,8 @@ std::optional<InboxEntry> find_inbox_entry(const std::optional<std::string>& con
     if (conversation_id) {
       if (e.conversation_id == conversation_id) return e;
     } else if (pane_id && e.kind == "pane" && (e.id == *pane_id || e.pane_id == pane_id)) {
-      // A pane's entry is the pane's own id; its "paneId", when the host sends one, names it too.
+      // The host may id a pane's entry by an inbox key of its own ("inbox-3") and name the pane in
+      // "paneId": matched by the id alone, such a pane would never show its held messages.
       return e;
     }
   }
@@ -130,7 +130,7 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
     auto fetch = [connection] { return fetch_inbox(connection); };
     auto fetched = co_await app.background(std::move(fetch));
     if (!app.is_alive()) co_return;
-    const bool changed = fetched && replace_inbox_data(std::move(*fetched));
+    const bool changed = fetched && replace_inbox_snapshot(std::move(*fetched));
     if (!on_pass(app.app(), changed)) co_return;
     const auto topics = [] { return state::changes::current_count(ChangeTopic::inbox) + state::changes::current_count(ChangeTopic::tabs); };
     const std::uint64_t seen = topics();
@@ -150,7 +150,7 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
 
 ui::Task<> start_inbox_refresh(api::client::Client connection, ui::App& app, std::function<bool(ui::App&, bool)> on_pass) {
   auto [wake_tx, wake_rx] = core::channel<std::monostate>();
-  install_inbox_state(connection, std::move(wake_tx));
+  reset_inbox(connection, std::move(wake_tx));
   return app.spawn([connection = std::move(connection), rx = std::move(wake_rx),
                     on_pass = std::move(on_pass)](ui::AsyncApp async) mutable {
     return run_inbox_refresh(async, std::move(connection), std::move(rx), std::move(on_pass));

@@ -43,9 +43,9 @@ struct InboxState {
 // The UI thread's copy.
 InboxState& inbox_state();
 // Empties the copy and keeps the connection and the wake sender.
-void install_inbox_state(api::client::Client connection, core::Sender<std::monostate> wake);
-// Stores a fetch; true when anything differs from what was stored.
-bool replace_inbox_data(FetchResult result);
+void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake);
+// Stores a fetch; true when its entries or its tab targets differ from what was stored.
+bool replace_inbox_snapshot(FetchResult result);
 std::optional<InboxEntry> find_inbox_entry_by_id(const std::string& id);
 // The entry of the conversation, or without one the "pane" entry of the pane.
 std::optional<InboxEntry> find_inbox_entry(const std::optional<std::string>& conversation_id,
