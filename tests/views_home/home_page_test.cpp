@@ -102,6 +102,13 @@ TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::final_prompt("", std::span(two).first(1)), "Look at the attached files:\n- /up/a.png");
   EXPECT_EQ(home::final_prompt("fix it", two), "fix it\n\nAttached files:\n- /up/a.png\n- /up/b.txt");
 
+  // Pictures by their ending in any case, each list keeping the order given.
+  const auto split = home::split_image_attachments(
+      {"/up/a.PNG", "/up/notes.jpeg.txt", "/up/b.webp", "png", "/up/c.Jpeg", "/up/d.gif", "/up/e.jpg", "/up/f"});
+  EXPECT_EQ(split.images, (std::vector<std::string>{"/up/a.PNG", "/up/b.webp", "/up/c.Jpeg", "/up/d.gif", "/up/e.jpg"}));
+  EXPECT_EQ(split.others, (std::vector<std::string>{"/up/notes.jpeg.txt", "png", "/up/f"}));
+  EXPECT_TRUE(home::split_image_attachments({}).images.empty());
+
 }
 
 // Lists as the root view hands them over.
@@ -686,7 +693,8 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
   // Both files are named in the prompt, the picture too, in the order they were attached.
   EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string() +
                                   "\n- /host/uploads/" + picture.filename().string());
-  EXPECT_TRUE(starts[0].files.empty());
+  // The picture also goes with the start as an image.
+  EXPECT_EQ(starts[0].files, std::vector<std::string>{"/host/uploads/" + picture.filename().string()});
   EXPECT_EQ(starts[0].kind, views::page_event::StartKind::Foreground);
   // The composer is tidied at once; the prefs keep what went out until the host started the tab,
   // then say so. A second start within the guard is ignored.

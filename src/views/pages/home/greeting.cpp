@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "core/paths.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
@@ -164,6 +165,12 @@ std::string final_prompt(std::string_view text, std::span<const std::string> upl
   }
   if (text.empty()) return "Look at the attached files:\n" + lines;
   return std::string(text) + "\n\nAttached files:\n" + lines;
+}
+
+SplitAttachments split_image_attachments(std::vector<std::string> paths) {
+  SplitAttachments split;
+  for (auto& path : paths) (paths::is_image_path(path) ? split.images : split.others).push_back(std::move(path));
+  return split;
 }
 
 }  // namespace views::pages::home

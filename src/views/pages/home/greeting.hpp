@@ -57,4 +57,12 @@ std::string summary_line(const SummaryCounts& counts, std::string_view date_labe
 // The prompt a start sends: the text, and the host paths of the uploaded files under it.
 std::string final_prompt(std::string_view text, std::span<const std::string> uploaded);
 
+// The uploaded paths that are pictures (by their ending, any case), then all the others, each
+// list in the order given.
+struct SplitAttachments {
+  std::vector<std::string> images;
+  std::vector<std::string> others;
+};
+SplitAttachments split_image_attachments(std::vector<std::string> paths);
+
 }  // namespace views::pages::home

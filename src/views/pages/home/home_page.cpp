@@ -635,8 +635,11 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
     prefs.attachments.clear();
     (void)state::home_file::write(prefs, prefs_path);
   };
-  // Every uploaded file, pictures too, is named in the prompt by its place on the host.
-  cx.emit(PageEvent{page_event::StartTab{start.target, final_prompt(start.prompt, *uploaded), {}, kind,
+  // Every uploaded file, pictures too, is named in the prompt by its place on the host; the
+  // pictures also go with it as images, so that the agent sees them.
+  std::string prompt = final_prompt(start.prompt, *uploaded);
+  auto split = split_image_attachments(std::move(*uploaded));
+  cx.emit(PageEvent{page_event::StartTab{start.target, std::move(prompt), std::move(split.images), kind,
                                          std::move(start.launch_options), std::move(answered)}});
   if (!start.foreground) {
     last_start_.reset();
