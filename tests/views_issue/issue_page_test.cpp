@@ -1517,6 +1517,37 @@ TEST_F(IssuePageTest, ACommentTheHostTookWhoseAnswerBrokeIsToldAsPosted) {
   EXPECT_EQ(views::drafts::Drafts::find(h.app(), "comment:i2"), nullptr);
 }
 
+// A title typed just before the page goes is sent on the way out; what the host does not take
+// stays on this computer for the next time the issue opens, and what it takes is not kept.
+TEST_F(IssuePageTest, ATitleTypedAsThePageGoesIsSentAndKeptUntilTheHostTakesIt) {
+  for (const bool refused : {false, true}) {  // the refusal stays once routed
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    views::drafts::Drafts::confirm(h.app(), "issue:i2");
+    open("i2");
+    if (refused) refuse_changes();
+    const auto patches = h.requests_to("PATCH /api/issues/i2");
+    focus_title();
+    w().type(" now");
+    // Gone before its save was due.
+    const auto gone = page.downgrade();
+    heard.reset();
+    page = {};
+    root.reset();
+    h.app().close_window(w().handle());
+    window.reset();
+    ASSERT_TRUE(h.run_until([&] { return gone.is_released(); }));
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/issues/i2") == patches + 1; }));
+    if (!refused) {
+      EXPECT_TRUE(h.run_until([&] { return views::drafts::Drafts::find(h.app(), "issue:i2") == nullptr; }));
+      continue;
+    }
+    ASSERT_TRUE(h.run_until_started_work_done());
+    const auto* kept = views::drafts::Drafts::find(h.app(), "issue:i2");
+    ASSERT_TRUE(kept && kept->field("title"));
+    EXPECT_EQ(*kept->field("title"), "Login fails on slow networks now");
+  }
+}
+
 // A title the host refuses stays on this computer; the next start opens the issue with it, says
 // so, sends nothing until asked and never shows it as saved; "Save now" sends it.
 TEST_F(IssuePageTest, ARefusedTitleIsKeptAndOfferedAgainAfterARestart) {
