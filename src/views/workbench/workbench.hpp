@@ -404,12 +404,13 @@ class Workbench {
   void on_resize_action(const ResizeAction& action, ui::Window& window, WorkbenchContext& cx);
   // A pane header's buttons: split right, split down, close, and the held-messages badge (its menu
   // under the badge, or where the click was before the badge was painted).
-  void on_split_right_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent& event,
-                            ui::Window& window, WorkbenchContext& cx);
-  void on_split_down_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent& event,
-                           ui::Window& window, WorkbenchContext& cx);
-  void on_close_pane_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent& event,
-                           ui::Window& window, WorkbenchContext& cx);
+  // They act on the tab and pane as the buttons showed them.
+  void on_split_right_click(const records::TabSummary& tab, const records::PaneSummary& pane,
+                            const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
+  void on_split_down_click(const records::TabSummary& tab, const records::PaneSummary& pane,
+                           const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
+  void on_close_pane_click(const records::TabSummary& tab, const records::PaneSummary& pane,
+                           const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   void on_held_messages_click(const std::string& badge_id, const records::InboxEntry& entry, float zoom,
                               const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
@@ -419,8 +420,9 @@ class Workbench {
   // The cluster at a pane's right end: the held-message badge, then the split and close buttons
   // (shown while the pane is hovered, always beside a badge).
   ui::AnyElement render_pane_controls(const records::TabSummary& tab, const records::PaneSummary& pane,
-                                      bool show_controls, bool show_close, const std::string& group,
-                                      ui::Window& window, WorkbenchContext& cx);
+                                      const std::optional<records::InboxEntry>& entry, bool show_controls,
+                                      bool show_close, const std::string& group, ui::Window& window,
+                                      WorkbenchContext& cx);
   // One pane's header and content, as its cell in the grid shows them.
   ui::AnyElement render_pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
                                   WorkbenchContext& cx);

@@ -638,7 +638,9 @@ struct Render {
       header = std::move(header).child(
           ui::div().id("pane-active-" + pane.id).flex_none().size(look.px(4)).rounded_full().bg(hsla(c.accent())));
     return std::move(header)
-        .child(ui::div().ml_auto().flex_none().child(wb.render_pane_controls(tab, pane, hovered, true, group, window, cx)))
+        .child(ui::div().ml_auto().flex_none().child(wb.render_pane_controls(
+            tab, pane, views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id), hovered, true, group,
+            window, cx)))
         .on_drag<DraggedPane>(DraggedPane{tab.id, pane.id, pane.label}, ghost_of<DraggedPane>())
         // The click acts on the records as this header showed them: the cell is drawn again
         // whenever its pane changes.
@@ -679,7 +681,9 @@ struct Render {
       if (state.single) content = std::move(content).pt(ui::rems(0.5f));
     }
     cell = std::move(cell).child(std::move(content).child(build_pane_body(request, window, cx.app())));
-    if (state.single && (state.hovered || views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id))) {
+    const auto entry = state.single ? views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id)
+                                    : std::optional<records::InboxEntry>();
+    if (state.single && (state.hovered || entry)) {
       // Alone in its tab the pane has no header: its held messages and buttons float over its
       // corner, drawn after its content so that the content never covers them.
       cell = std::move(cell).child(ui::div()
@@ -689,7 +693,7 @@ struct Render {
                                        .right(ui::rems(0.25f))
                                        .rounded(look.px(4))
                                        .bg(hsla(look.c().panel()))
-                                       .child(wb.render_pane_controls(tab, pane, state.hovered, false, group, window, cx)));
+                                       .child(wb.render_pane_controls(tab, pane, entry, state.hovered, false, group, window, cx)));
     }
     return ui::AnyElement(std::move(cell));
   }
@@ -1021,12 +1025,12 @@ ui::AnyView Workbench::pane_cell(const PaneSummary& pane, const PaneCellState& s
 }
 
 // The cluster at a pane's right end: the held-message badge, then the split and close buttons.
-ui::AnyElement Workbench::render_pane_controls(const TabSummary& tab, const PaneSummary& pane, bool show_controls,
+ui::AnyElement Workbench::render_pane_controls(const TabSummary& tab, const PaneSummary& pane,
+                                               const std::optional<records::InboxEntry>& entry, bool show_controls,
                                                bool show_close, const std::string& group, ui::Window& window,
                                                WorkbenchContext& cx) {
   Render r{*this, window, cx, Look(cx.app())};
   auto cluster = ui::div().flex_row().items_center().flex_none().gap(r.look.px(4));
-  const auto entry = views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id);
   if (entry) cluster = std::move(cluster).child(r.waiting_badge(pane, *entry));
   if ((!show_controls && !entry) || (tab.preview && !show_close)) return cluster;
   // With held messages the buttons stay in sight; otherwise they show while the pane is hovered.
@@ -1035,17 +1039,17 @@ ui::AnyElement Workbench::render_pane_controls(const TabSummary& tab, const Pane
   // release would then land beside the button and the click be lost.
   auto controls = ui::div().flex_row().items_center().flex_none().on_mouse_down(
       ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
-  if (!entry) controls = std::move(controls).opacity(0).group_hover(group, ui::HoverStyle().opacity(1));
+  if (!entry) controls = ui::reveal_on_group_hover(std::move(controls).opacity(0), group);
   if (!tab.preview) {
     for (auto [dir, icon] : {std::pair{records::SplitDirection::Right, "split-right"},
                              std::pair{records::SplitDirection::Down, "split-down"}}) {
       const std::string id = std::string(icon) + "-" + pane.id;
       controls = std::move(controls).child(tipped(
           icon_button(r.look, id, icon, 20, 12)
-              .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id, dir](
-                                        Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
-                if (dir == records::SplitDirection::Right) w.on_split_right_click(tab_id, pane_id, e, win, c);
-                else w.on_split_down_click(tab_id, pane_id, e, win, c);
+              .on_click(cx.listener([tab, pane, dir](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
+                                                     WorkbenchContext& c) {
+                if (dir == records::SplitDirection::Right) w.on_split_right_click(tab, pane, e, win, c);
+                else w.on_split_down_click(tab, pane, e, win, c);
               })),
           id, dir == records::SplitDirection::Right ? "Split right" : "Split down"));
     }
@@ -1053,10 +1057,8 @@ ui::AnyElement Workbench::render_pane_controls(const TabSummary& tab, const Pane
   if (show_close)
     controls = std::move(controls).child(tipped(
         icon_button(r.look, "close-pane-" + pane.id, "close", 20, 12)
-            .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent& e,
-                                                                       ui::Window& win, WorkbenchContext& c) {
-              w.on_close_pane_click(tab_id, pane_id, e, win, c);
-            })),
+            .on_click(cx.listener([tab, pane](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
+                                              WorkbenchContext& c) { w.on_close_pane_click(tab, pane, e, win, c); })),
         "close-pane-" + pane.id, "Close pane"));
   // Beside a badge the buttons' room is kept while they are hidden, so that the badge does not
   // slide away from a pointer coming to it and leave a split button under it.
@@ -1267,28 +1269,23 @@ void Workbench::on_resize_action(const ResizeAction&, ui::Window& window, Workbe
   resize_focused_split(vertical, far, window, cx);
 }
 
-void Workbench::on_split_right_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
+void Workbench::on_split_right_click(const TabSummary& tab, const PaneSummary& pane, const ui::ClickEvent&,
                                      ui::Window& window, WorkbenchContext& cx) {
   // The pane under the button does not take the click as well.
   window.stop_propagation();
-  Render::with_pane(*this, tab_id, pane_id, [&](const TabSummary& tab, const PaneSummary& pane) {
-    split_pane(tab, pane, records::SplitDirection::Right, PaneLaunch::Shell, window, cx);
-  });
+  split_pane(tab, pane, records::SplitDirection::Right, PaneLaunch::Shell, window, cx);
 }
 
-void Workbench::on_split_down_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
+void Workbench::on_split_down_click(const TabSummary& tab, const PaneSummary& pane, const ui::ClickEvent&,
                                     ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
-  Render::with_pane(*this, tab_id, pane_id, [&](const TabSummary& tab, const PaneSummary& pane) {
-    split_pane(tab, pane, records::SplitDirection::Down, PaneLaunch::Shell, window, cx);
-  });
+  split_pane(tab, pane, records::SplitDirection::Down, PaneLaunch::Shell, window, cx);
 }
 
-void Workbench::on_close_pane_click(const std::string& tab_id, const std::string& pane_id, const ui::ClickEvent&,
+void Workbench::on_close_pane_click(const TabSummary& tab, const PaneSummary& pane, const ui::ClickEvent&,
                                     ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
-  Render::with_pane(*this, tab_id, pane_id,
-                    [&](const TabSummary& t, const PaneSummary& p) { close_pane_with_confirm(t, p, window, cx); });
+  close_pane_with_confirm(tab, pane, window, cx);
 }
 
 void Workbench::on_held_messages_click(const std::string& badge_id, const records::InboxEntry& entry, float zoom,
