@@ -986,7 +986,6 @@ TEST_F(RootView, ReopensTheLatestClosedEntrySkippingOnesTheHostForgot) {
   reopen(1);
 
   EXPECT_EQ(h.requests_to("POST /api/tabs/reopen"), 1u);
-  EXPECT_TRUE(o.window.find_text("\u201CFix login\u201D is gone; reopening the one before it").has_value());
   ASSERT_EQ(root(o).closed_entries().size(), 1u);
   EXPECT_TRUE(std::holds_alternative<records::ClosedEntry::Terminal>(root(o).closed_entries()[0]));
   EXPECT_EQ(root(o).session().closed_tabs.size(), 1u);

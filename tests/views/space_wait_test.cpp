@@ -80,8 +80,4 @@ TEST(SpaceWait, AViewThatGoesEndsTheWait) {
   ASSERT_TRUE(h.run_until([&] { return tasks::measure().in_flight == before; }));
 }
 
-TEST(SpaceWait, TheGoneNotice) {
-  EXPECT_EQ(views::gone_notice_text("api server"), "\u201Capi server\u201D is gone; reopening the one before it");
-}
-
 }  // namespace

@@ -89,9 +89,8 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
   }
   const core::HostApiError* host = result.error().host_error();
   if (host && host->http_status() == 404) {
-    // The host no longer knows it: say so, then try the next one at once.
-    const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
-    tasks::notify_text(window, gone_notice_text(label));
+    // The host no longer knows it: the next one is tried at once, so a run of stale entries
+    // costs one press.
     (void)reopen_last_closed_entry(window, cx);
     return;
   }

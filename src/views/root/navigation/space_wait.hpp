@@ -54,8 +54,4 @@ ui::Task<> wait_for_space(ui::WeakView<V> view, ui::AsyncApp app, SpaceWait wait
 // changed, so the sidebar's loop fetches them at its next look.
 inline void nudge_workspaces() { state::changes::bump(state::changes::ChangeTopic::workspaces); }
 
-// The notice of a closed tab or terminal the host no longer has: its label between typographic
-// quotes, then "is gone; reopening the one before it".
-std::string gone_notice_text(std::string_view label);
-
 }  // namespace views
