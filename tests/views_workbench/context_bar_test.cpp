@@ -8,7 +8,9 @@ namespace context_bar_test {
 namespace {
 
 using namespace views::workbench;
-using K = ContextChip::Kind;
+using K = ChipKind;
+using agent_context::build_chips;
+using agent_context::fit_chips;
 
 records::AgentContext context() {
   records::AgentContext c;
@@ -110,12 +112,12 @@ TEST(ContextBar, CompactionDependsOnUseAndWidth) {
 
 TEST(ContextBar, FittingKeepsTheAccountAndStopsAtTheFirstMiss) {
   const auto chips = build_chips(context());
-  EXPECT_EQ(ContextChip::fit_to_width(chips, 0), chips);
+  EXPECT_EQ(fit_chips(chips, 0), chips);
   // The account (16 characters: 6.4 * 16 + 12 + 68 = 182.4) and the context meter (6.4 * 7 + 34 =
   // 78.8) fit 300 - 27; the five-hour meter does not, so nothing after it is kept.
-  EXPECT_EQ(kinds(ContextChip::fit_to_width(chips, 300)), (std::vector<K>{K::Context, K::Seat}));
-  EXPECT_EQ(kinds(ContextChip::fit_to_width(chips, 100)), (std::vector<K>{K::Seat}));
-  EXPECT_EQ(kinds(ContextChip::fit_to_width(chips, 2000)), kinds(chips));
+  EXPECT_EQ(kinds(fit_chips(chips, 300)), (std::vector<K>{K::Context, K::Seat}));
+  EXPECT_EQ(kinds(fit_chips(chips, 100)), (std::vector<K>{K::Seat}));
+  EXPECT_EQ(kinds(fit_chips(chips, 2000)), kinds(chips));
 }
 
 }  // namespace

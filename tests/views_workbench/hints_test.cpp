@@ -19,7 +19,7 @@ TEST(Hints, CompactCounts) {
                                                                         {999'949, "999.9k"},
                                                                         {2'000'000, "2M"},
                                                                         {3'250'000, "3.2M"}})
-    EXPECT_EQ(format_token_count(count), text) << count;
+    EXPECT_EQ(agent_context::format_token_count(count), text) << count;
 }
 
 records::AgentContext agent() {
@@ -34,14 +34,14 @@ TEST(Hints, LaunchRowsFollowWhatTheHostSent) {
   using Rows = std::vector<HintDetailRow>;  // value, then label
   // No launch options, no tokens: no rows of those.
   auto c = agent();
-  auto hint = build_launch_hint(c);
+  auto hint = agent_context::build_details(c);
   EXPECT_TRUE(hint.launched_with.empty());
   EXPECT_TRUE(hint.tokens.empty());
   EXPECT_EQ(hint.account, (Rows{{"claude:work", "Seat"}, {"Dana", "Name"}, {"Acme", "Organization"}}));
 
   // Launch options stated as none: every row a dash.
   c.optimizations = std::optional<records::LaunchOptimizations>{};
-  EXPECT_EQ(build_launch_hint(c).launched_with, (Rows{{"\u2014", "Memory"},
+  EXPECT_EQ(agent_context::build_details(c).launched_with, (Rows{{"\u2014", "Memory"},
                                                       {"\u2014", "RTK"},
                                                       {"\u2014", "Caveman"},
                                                       {"\u2014", "Prefer vasdel"}}));
@@ -57,20 +57,20 @@ TEST(Hints, LaunchRowsFollowWhatTheHostSent) {
            {{false, std::nullopt, "lite", std::nullopt},
             {{"Off", "Memory"}, {"Off", "RTK"}, {"Off", "Caveman"}, {"\u2014", "Prefer vasdel"}}}}) {
     c.optimizations = k.options;
-    EXPECT_EQ(build_launch_hint(c).launched_with, k.rows);
+    EXPECT_EQ(agent_context::build_details(c).launched_with, k.rows);
   }
 
   c.tokens = records::AgentTokens{1540, -3, 2'000'000, 99};
-  EXPECT_EQ(build_launch_hint(c).tokens, (Rows{{"1.5k", "Input"}, {"0", "Output"}, {"2M", "Cache read"}}));
+  EXPECT_EQ(agent_context::build_details(c).tokens, (Rows{{"1.5k", "Input"}, {"0", "Output"}, {"2M", "Cache read"}}));
 
   // A seat without ":" or one that reads as the account is not repeated; a history seat always shows.
   c.seat = "claude-work";
   c.account = records::Account{std::nullopt, "Dana", std::nullopt};
   c.history_seat = "";
-  EXPECT_EQ(build_launch_hint(c).account, (Rows{{"", "History on"}}));
+  EXPECT_EQ(agent_context::build_details(c).account, (Rows{{"", "History on"}}));
   c.seat = "Dana";
   c.history_seat.reset();
-  EXPECT_TRUE(build_launch_hint(c).account.empty());
+  EXPECT_TRUE(agent_context::build_details(c).account.empty());
 }
 
 TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
@@ -82,7 +82,7 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   c.context = records::ContextUsage{std::nullopt, 150000.0, 200000.0};
   c.limits.five_hour = records::LimitWindow{120, 1000.0 + 2 * 3600 + 5 * 60};
   c.limits.weekly = records::LimitWindow{std::nan(""), std::nullopt};
-  const auto hint = build_context_hint(c, 1000);
+  const auto hint = agent_context::build_usage_panel(c, 1000);
   ASSERT_EQ(hint.meters.size(), 3u);
   EXPECT_EQ(hint.meters[0], (HintUsageRow{"150k / 200k tokens", "Context", 75}));
   EXPECT_EQ(hint.meters[1].label, "5-hour");
@@ -101,11 +101,11 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   c.context = records::ContextUsage{40.0, 12000.0, std::nullopt};
   c.account = records::Account{"", "Dana", std::nullopt};
   c.model = records::ModelInfo{"opus-4", std::nullopt};
-  const auto other = build_context_hint(c, 1000);
+  const auto other = agent_context::build_usage_panel(c, 1000);
   EXPECT_EQ(other.meters[0], (HintUsageRow{"12k tokens", "Context", 40}));
   EXPECT_EQ(other.account, "Dana");  // an empty e-mail gives way to the name
   c.account = records::Account{"", "", std::nullopt};
-  EXPECT_EQ(build_context_hint(c, 1000).account, std::nullopt);  // never the seat key
+  EXPECT_EQ(agent_context::build_usage_panel(c, 1000).account, std::nullopt);  // never the seat key
   EXPECT_EQ(other.model, "opus-4");
 }
 

@@ -66,11 +66,15 @@ ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vec
 
 // 999, "1.5k", "12k", "2M": below a thousand the count rounded, then thousands or millions with
 // one decimal, a trailing ".0" dropped; a negative count counts as 0.
+namespace agent_context {
 std::string format_token_count(double count);
 
-LaunchHint build_launch_hint(const records::AgentContext& context);
-// `now_s`: the current time in seconds since the Unix epoch, for the usage windows' countdowns.
-ContextHint build_context_hint(const records::AgentContext& context, double now_s);
+// The launch card's sections: how the agent was launched, its tokens so far, its account.
+LaunchHint build_details(const records::AgentContext& context);
+// The readout's card. `now_s`: the current time in seconds since the Unix epoch, for the usage
+// windows' countdowns.
+ContextHint build_usage_panel(const records::AgentContext& context, double now_s);
+}  // namespace agent_context
 
 // The card views, for the tooltips of the bar.
 ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app);

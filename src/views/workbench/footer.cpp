@@ -35,7 +35,7 @@ ui::AnyElement build_pane_usage_item(const Look& look, const ContextChip& c) {
   if (c.label) row = std::move(row).child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(*c.label)));
   ui::Hsla color = hsla(look.c().fg_subtle());
   if (c.meter) color = meter_color(look, c.percent, true);
-  if (c.kind == ContextChip::Kind::Cost) color = hsla(look.c().fg_faint());
+  if (c.kind == ChipKind::Cost) color = hsla(look.c().fg_faint());
   row = std::move(row).child(ui::div().text_color(color).child(ui::text(c.text)));
   if (c.meter)
     row = std::move(row).child(ui::div()
@@ -110,7 +110,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
   if (context) {
     const float budget = width > 0 ? width - compaction_reserve(mode) : 0;
     auto [seats, others] =
-        split_context_bar_items(ContextChip::fit_to_width(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0));
+        split_context_bar_items(agent_context::fit_chips(agent_context::build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0));
     for (const auto& c : others) content = std::move(content).child(build_pane_usage_item(look, c));
     if (!seats.empty()) account = std::move(seats.back());
   }
@@ -120,7 +120,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     const double now = std::max(
         0.0, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
     readout = ui::kit::with_tooltip("pane-footer-content-tip-" + pane.id, std::move(readout),
-                                    ContextHint::build_tooltip(build_context_hint(*context, now)));
+                                    ContextHint::build_tooltip(agent_context::build_usage_panel(*context, now)));
   }
   auto bar = ui::div()
                  .id("pane-footer-" + pane.id)
@@ -235,7 +235,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
               }));
     }
     auto account_group = ui::div().ml_auto().min_w(ui::px(0)).flex_row().items_center().gap(look.px(2));
-    if (auto launch = build_launch_hint(*context); !launch.empty()) {
+    if (auto launch = agent_context::build_details(*context); !launch.empty()) {
       auto info = ui::div()
                       .id("pane-footer-info-" + pane.id)
                       .size(look.px(20))

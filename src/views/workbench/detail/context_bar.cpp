@@ -30,7 +30,7 @@ float estimated_width(const ContextChip& c) {
   if (c.label) chars += static_cast<float>(scalar_count(*c.label) + 1);
   float w = 6.4f * chars + 12;
   if (c.meter) w += 22;
-  if (c.kind == ContextChip::Kind::Seat) w += 68;
+  if (c.kind == ChipKind::Seat) w += 68;
   return w;
 }
 
@@ -72,8 +72,10 @@ std::string format_cost(double usd) {
   return fmt::format("${:.2f}", std::max(usd, 0.0));
 }
 
+namespace agent_context {
+
 std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
-  using K = ContextChip::Kind;
+  using K = ChipKind;
   std::vector<ContextChip> chips;
   // The name the host gives wins even when empty: an unnamed model is not shown by its id.
   std::optional<std::string> model;
@@ -81,29 +83,31 @@ std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
   if (model && model->empty()) model.reset();
   std::optional<std::string> effort;
   if (ctx.effort && !ctx.effort->empty()) effort = ctx.effort;
-  if (model) chips.push_back({K::Model, effort ? *model + " (" + *effort + ")" : *model, {}, false, 0});
-  if (auto p = context_percentage(ctx)) chips.push_back({K::Context, percent_text(*p), "ctx", true, clamp_percent(*p)});
+  if (model) chips.push_back({false, 0, effort ? *model + " (" + *effort + ")" : *model, {}, K::Model});
+  if (auto p = context_percentage(ctx)) chips.push_back({true, clamp_percent(*p), percent_text(*p), "ctx", K::Context});
   if (ctx.limits.five_hour)
-    chips.push_back({K::FiveHour, percent_text(ctx.limits.five_hour->used_percent), "5h", true,
-                     clamp_percent(ctx.limits.five_hour->used_percent)});
+    chips.push_back({true, clamp_percent(ctx.limits.five_hour->used_percent),
+                     percent_text(ctx.limits.five_hour->used_percent), "5h", K::FiveHour});
   if (ctx.limits.weekly)
-    chips.push_back({K::Weekly, percent_text(ctx.limits.weekly->used_percent), "7d", true,
-                     clamp_percent(ctx.limits.weekly->used_percent)});
-  if (effort && !model) chips.push_back({K::Effort, *effort, {}, false, 0});
-  if (ctx.cost_usd) chips.push_back({K::Cost, format_cost(*ctx.cost_usd), {}, false, 0});
-  if (!ctx.seat.empty()) chips.push_back({K::Seat, state::seat_label(ctx), {}, false, 0});
+    chips.push_back({true, clamp_percent(ctx.limits.weekly->used_percent),
+                     percent_text(ctx.limits.weekly->used_percent), "7d", K::Weekly});
+  if (effort && !model) chips.push_back({false, 0, *effort, {}, K::Effort});
+  if (ctx.cost_usd) chips.push_back({false, 0, format_cost(*ctx.cost_usd), {}, K::Cost});
+  if (!ctx.seat.empty()) chips.push_back({false, 0, state::seat_label(ctx), {}, K::Seat});
   return chips;
 }
 
+}  // namespace agent_context
+
 std::pair<std::vector<ContextChip>, std::vector<ContextChip>> split_context_bar_items(std::vector<ContextChip> chips) {
   std::pair<std::vector<ContextChip>, std::vector<ContextChip>> out;
-  for (auto& c : chips) (c.kind == ContextChip::Kind::Seat ? out.first : out.second).push_back(std::move(c));
+  for (auto& c : chips) (c.kind == ChipKind::Seat ? out.first : out.second).push_back(std::move(c));
   return out;
 }
 
-std::vector<ContextChip> ContextChip::fit_to_width(const std::vector<ContextChip>& chips, float width) {
+std::vector<ContextChip> agent_context::fit_chips(const std::vector<ContextChip>& chips, float width) {
   if (width <= 0) return chips;
-  using K = ContextChip::Kind;
+  using K = ChipKind;
   constexpr std::array<K, 7> kPriority{K::Seat, K::Context, K::FiveHour, K::Model, K::Weekly, K::Cost, K::Effort};
   float budget = width - 27;
   std::vector<bool> kept(chips.size(), false);

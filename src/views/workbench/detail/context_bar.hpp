@@ -18,18 +18,15 @@
 
 namespace views::workbench {
 
+enum class ChipKind : std::uint8_t { Model, Context, FiveHour, Weekly, Effort, Cost, Seat };
+
 struct ContextChip {
-  enum class Kind : std::uint8_t { Model, Context, FiveHour, Weekly, Effort, Cost, Seat };
-  Kind kind = Kind::Model;
-  std::string text;
-  std::optional<std::string> label;
   bool meter = false;
   float percent = 0;  // 0..100, for meters
+  std::string text;
+  std::optional<std::string> label;
+  ChipKind kind = ChipKind::Model;
   bool operator==(const ContextChip&) const = default;
-
-  // The chips that fit `width` (all when it is not measured), tried by priority; the seat chip
-  // always stays, and the first that does not fit ends the trying. Kept chips keep their order.
-  static std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, float width);
 };
 
 // The fitted chips parted in their order: the seat chips, which the bar shows apart at its end,
@@ -45,8 +42,13 @@ enum class Compaction : std::uint8_t { None, Narrow, Wide };
 Compaction compaction_mode(std::optional<double> percent, float width);
 float compaction_reserve(Compaction mode);
 
+namespace agent_context {
 // The chips in their order: model, context, five-hour, weekly, effort, cost, seat.
 std::vector<ContextChip> build_chips(const records::AgentContext& context);
+// The chips that fit `width` (all when it is not measured), tried by priority; the seat chip
+// always stays, and the first that does not fit ends the trying. Kept chips keep their order.
+std::vector<ContextChip> fit_chips(const std::vector<ContextChip>& chips, float width);
+}  // namespace agent_context
 // "<$0.01", "$0.00", "$1.50"; a cost that is not a number reads "$0.00".
 std::string format_cost(double usd);
 

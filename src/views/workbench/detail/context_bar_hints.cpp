@@ -29,7 +29,7 @@ bool filled(const std::optional<std::string>& s) { return s && !s->empty(); }
 
 }  // namespace
 
-std::string format_token_count(double count) {
+std::string agent_context::format_token_count(double count) {
   if (std::isnan(count) || count < 0) count = 0;
   if (count < 1000) return fmt::format("{}", static_cast<long long>(std::llround(count)));
   if (count < 1'000'000) return state::number_text::format_with_suffix(count / 1000, "k");
@@ -87,7 +87,7 @@ ui::AnyElement ContextHint::render_usage_row(ui::App& app, const HintUsageRow& r
   return ui::div().flex_col().gap(look.px(3)).child(std::move(top)).child(std::move(track));
 }
 
-LaunchHint build_launch_hint(const records::AgentContext& ctx) {
+LaunchHint agent_context::build_details(const records::AgentContext& ctx) {
   LaunchHint hint;
   if (ctx.optimizations) {
     if (!*ctx.optimizations) {
@@ -106,9 +106,9 @@ LaunchHint build_launch_hint(const records::AgentContext& ctx) {
     }
   }
   if (ctx.tokens) {
-    hint.tokens.push_back(row("Input", format_token_count(ctx.tokens->input)));
-    hint.tokens.push_back(row("Output", format_token_count(ctx.tokens->output)));
-    hint.tokens.push_back(row("Cache read", format_token_count(ctx.tokens->cache_read)));
+    hint.tokens.push_back(row("Input", agent_context::format_token_count(ctx.tokens->input)));
+    hint.tokens.push_back(row("Output", agent_context::format_token_count(ctx.tokens->output)));
+    hint.tokens.push_back(row("Cache read", agent_context::format_token_count(ctx.tokens->cache_read)));
   }
   const std::optional<records::Account>& account = ctx.account;
   const std::string display = state::seat_label(ctx);
@@ -119,7 +119,7 @@ LaunchHint build_launch_hint(const records::AgentContext& ctx) {
   return hint;
 }
 
-ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
+ContextHint agent_context::build_usage_panel(const records::AgentContext& ctx, double now_s) {
   ContextHint hint;
   hint.tool = ctx.tool;
   if (auto percent = context_percentage(ctx)) {
@@ -128,8 +128,8 @@ ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
       meter.detail = window
-                         ? fmt::format("{} / {} tokens", format_token_count(used), format_token_count(*window))
-                         : format_token_count(used) + " tokens";
+                         ? fmt::format("{} / {} tokens", agent_context::format_token_count(used), agent_context::format_token_count(*window))
+                         : agent_context::format_token_count(used) + " tokens";
     }
     hint.meters.push_back(std::move(meter));
   }
