@@ -536,36 +536,41 @@ std::vector<ui::AnyElement> render_file_row_range(ui::App& app, const FileTreeCo
 
 // ---- controls ----
 
-ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
+ui::AnyElement make_filter_chip(const FileFilterOption& option, const PullRequestPage& page, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
+  const FileFilter value = option.kind;
+  auto pill = ui::div()
+                  .id("pr-filter-" + option.label)
+                  .h(look.px(24))
+                  .flex_row()
+                  .items_center()
+                  .flex_none()
+                  .px(ui::rems(0.5f))
+                  .rounded_full()
+                  .font_weight(500)
+                  .whitespace_nowrap()
+                  .cursor_pointer()
+                  .on_click(cx.listener([value](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                    p.set_filter(value, pcx);
+                  }))
+                  .child(ui::text(option.label).min_w(ui::px(0)).truncate());
+  // A label never splits inside its word: short of room (a large zoom) the last pill's label is
+  // cut instead, the others keeping theirs whole.
+  if (value == FileFilter::Commented) pill = std::move(pill).flex_shrink().min_w(ui::px(0)).overflow_hidden();
+  pill = value == page.file_filter()
+             ? std::move(pill).bg(hsla(c.control_active())).text_color(hsla(c.fg()))
+             : std::move(pill).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
+  return ui::AnyElement(std::move(pill));
+}
+
+ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
+  const Look look(cx.app());
   auto row = ui::div().id("pr-file-filter").flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12));
-  const std::pair<FileFilter, const char*> items[] = {
-      {FileFilter::All, "All"}, {FileFilter::Unviewed, "Unviewed"}, {FileFilter::Commented, "Commented"}};
-  for (const auto& [value, label] : items) {
-    // A label never splits inside its word: short of room (a large zoom) the last pill's label is
-    // cut instead, the others keeping theirs whole.
-    const bool last = value == FileFilter::Commented;
-    auto pill = ui::div()
-                    .id(std::string("pr-filter-") + label)
-                    .h(look.px(24))
-                    .flex_row()
-                    .items_center()
-                    .flex_none()
-                    .px(ui::rems(0.5f))
-                    .rounded_full()
-                    .font_weight(500)
-                    .whitespace_nowrap()
-                    .cursor_pointer()
-                    .on_click(cx.listener([value](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                      p.set_filter(value, pcx);
-                    }))
-                    .child(ui::text(label).min_w(ui::px(0)).truncate());
-    if (last) pill = std::move(pill).flex_shrink().min_w(ui::px(0)).overflow_hidden();
-    pill = value == file_filter_ ? std::move(pill).bg(hsla(c.control_active())).text_color(hsla(c.fg()))
-                                 : std::move(pill).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
-    row = std::move(row).child(ui::AnyElement(std::move(pill)));
-  }
+  for (const FileFilterOption& option : {FileFilterOption{FileFilter::All, "All"},
+                                         FileFilterOption{FileFilter::Unviewed, "Unviewed"},
+                                         FileFilterOption{FileFilter::Commented, "Commented"}})
+    row = std::move(row).child(make_filter_chip(option, *this, cx));
   return ui::AnyElement(std::move(row));
 }
 

@@ -35,6 +35,11 @@ namespace views::pages::pull_request {
 
 enum class PageView : std::uint8_t { Conversation, Changes, Commits, Checks };
 enum class FileFilter : std::uint8_t { All, Unviewed, Commented };
+// One choice of the file filter, as its chip shows it.
+struct FileFilterOption {
+  FileFilter kind = FileFilter::All;
+  std::string label;
+};
 using records::DiffLayout;
 
 struct Loading {
@@ -427,5 +432,10 @@ ui::AnyElement render_thread_comment(const records::ThreadComment& comment, std:
 
 // The page factory's entry for a pull request location.
 std::optional<ui::AnyView> build_pull_request_page(const PageRequest& request, ui::App& app);
+
+// One chip of the file filter, "pr-filter-" and its label: filled while it is the page's filter; a
+// click makes it the filter.
+ui::AnyElement make_filter_chip(const FileFilterOption& option, const PullRequestPage& page,
+                                ui::Context<PullRequestPage>& cx);
 
 }  // namespace views::pages::pull_request
