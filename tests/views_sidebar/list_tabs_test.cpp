@@ -636,7 +636,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
       opened = o->space == "s1" && o->tab == std::optional<std::string>("t2") && !o->pane;
   EXPECT_TRUE(opened);
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
-  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.click_agent_tree_row("s9", "t1", cx); });
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_tree_row_space("s9", "t1", cx); });
   EXPECT_TRUE(listener.read(h.app()).events.empty());
 
   // Selected while its space shows at its tab, and only then.

@@ -509,11 +509,11 @@ TEST_F(SidebarView, SectionHeaderFoldsTheKeySetItBelongsTo) {
   for (const auto& c : cases) {
     const auto before = events.count<views::sidebar::event::FoldsChanged>();
     const std::string fold = c.override_key ? "section.studio-dashboards" : "section.studio-pinned";
-    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section_fold(fold, c.override_key, cx); });
+    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section(fold, c.override_key, cx); });
     auto folds = sidebar.read(h.app()).folds();
     EXPECT_EQ(folds.collapsed, c.collapsed_after_one) << fold;
     EXPECT_EQ(folds.open_folders, c.open_after_one) << fold;
-    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section_fold(fold, c.override_key, cx); });
+    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_section(fold, c.override_key, cx); });
     folds = sidebar.read(h.app()).folds();
     EXPECT_TRUE(folds.collapsed.empty()) << fold;
     EXPECT_TRUE(folds.open_folders.empty()) << fold;

@@ -178,16 +178,16 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   ASSERT_TRUE(page);
   EXPECT_EQ(page->location, views::PageLocation{views::page_location::Dashboard{"d1"}});
   EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
-  // Pressed with Ctrl held and let go after Ctrl, the row still opens its page in a new app tab,
-  // as the other page rows do, and the selection stays.
+  // A press armed with Ctrl just before the click is dropped: a dashboard row always opens its
+  // page in place, never in a new app tab.
   w().mouse_down(d2->center(), ui::MouseButton::Left, 1, core::Modifiers{.control = true});
   w().mouse_up(d2->center());
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 2; }));
   ASSERT_EQ(events.size(), 2u);
-  const auto* in_new_tab = std::get_if<views::sidebar::event::OpenPageInNewTab>(&events[1].event);
-  ASSERT_TRUE(in_new_tab);
-  EXPECT_EQ(in_new_tab->location, views::PageLocation{views::page_location::Dashboard{"d/2 x"}});
-  EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
+  const auto* in_place = std::get_if<views::sidebar::event::OpenPage>(&events[1].event);
+  ASSERT_TRUE(in_place);
+  EXPECT_EQ(in_place->location, views::PageLocation{views::page_location::Dashboard{"d/2 x"}});
+  EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d/2 x"}}));
   listener.update(h.app(), [](auto& l, auto&) { l.events.clear(); });
   w().click(w().bounds("studio-conversation.c1")->center());
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return events.size() >= 1; }));

@@ -270,7 +270,7 @@ void Sidebar::apply_document_change_outcome(docs::DocumentChangeOutcome outcome,
   if (outcome.change_error) notify_failure(window, kChangeNotSaved, *outcome.change_error);
   // The page of a document the host no longer holds (it deleted it, or the folder it was in)
   // gives way to home: what is typed there would go to nothing.
-  const auto* page = shown_ ? std::get_if<page_location::Document>(&*shown_) : nullptr;
+  const auto* page = selection_ ? std::get_if<page_location::Document>(&*selection_) : nullptr;
   const auto holds = [&](const std::vector<records::DocumentEntry>& list) {
     return page && std::ranges::any_of(list, [&](const records::DocumentEntry& d) { return d.id == page->id; });
   };

@@ -89,9 +89,9 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
     std::vector<ui::AnyElement> rows;
     if (open) {
       rows = render_workspace_documents(workspace_id, cx);
-    } else if (shown_) {
+    } else if (selection_) {
       // Folded, the group still shows the document open in the window.
-      if (const auto* doc = std::get_if<page_location::Document>(&*shown_))
+      if (const auto* doc = std::get_if<page_location::Document>(&*selection_))
         for (const auto& d : *list)
           if (d.id == doc->id) {
             rows.push_back(render_document_row(d, false, cx));
@@ -124,8 +124,8 @@ std::vector<ui::AnyElement> Sidebar::render_workspace_documents(const std::strin
   // Only what the open folders show is walked: a tree of thousands costs its open folders.
   std::vector<std::string_view> open(open_folders_.begin(), open_folders_.end());
   std::optional<std::string_view> selected;
-  if (shown_)
-    if (const auto* doc = std::get_if<page_location::Document>(&*shown_)) selected = doc->id;
+  if (selection_)
+    if (const auto* doc = std::get_if<page_location::Document>(&*selection_)) selected = doc->id;
   const auto rows = tree::shown_rows(*list, open, selected);
   std::size_t cursor = 0;
   if (all_workspaces_) return render_document_subtree(rows, cursor, 0, cx);
@@ -221,7 +221,7 @@ ui::AnyElement Sidebar::render_document_row(const records::DocumentEntry& entry,
   const std::string title = docs::display_title(entry.title);
 
   auto row = ui::build_list_row(cx.app(), id).w_full();
-  if (is_selected_document(shown_, entry.id)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  if (is_selected_document(selection_, entry.id)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(ui::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
             .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(title)));

@@ -148,7 +148,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       }));
 
   const PageLocation graph_page = page_location::Graph{};
-  const bool graph_selected = s.shown_ && s.shown_->equals(graph_page);
+  const bool graph_selected = s.selection_ && s.selection_->equals(graph_page);
   auto graph = sidebar::build_nav_row(look, "graph")
                    .child(ui::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().min_w(ui::px(0)).child(ui::build_truncated_label("Graph")))
@@ -194,7 +194,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
 
   const auto vault = vault_rows(s.lists_.vault_tree, s.current_workspace_id_, s.all_workspaces_);
   if (!vault.empty()) {
-    const auto* shown_doc = s.shown_ ? std::get_if<page_location::Doc>(&*s.shown_) : nullptr;
+    const auto* shown_doc = s.selection_ ? std::get_if<page_location::Doc>(&*s.selection_) : nullptr;
     std::vector<ui::AnyElement> rows;
     for (const auto& r : vault) {
       const PageLocation page = page_location::Doc{r.key};

@@ -18,7 +18,7 @@ void Sidebar::toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx) 
   cx.notify();
 }
 
-void Sidebar::toggle_section_fold(const std::string& collapse_key, const std::optional<std::string>& override_key,
+void Sidebar::toggle_section(const std::string& collapse_key, const std::optional<std::string>& override_key,
                                   ui::Context<Sidebar>& cx) {
   if (override_key) return toggle_open_row(*override_key, cx);
   toggle_collapse_key(collapse_key, cx);
@@ -58,8 +58,8 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
       entries.emplace_back(std::string(id), listing);
   }
   std::optional<records::Pin> selected;
-  if (shown_ && current_tab_)
-    if (const auto* space = std::get_if<page_location::Space>(&*shown_)) selected = records::Pin{space->space, *current_tab_};
+  if (selection_ && current_tab_)
+    if (const auto* space = std::get_if<page_location::Space>(&*selection_)) selected = records::Pin{space->space, *current_tab_};
   auto next = refresh_tab_pins(tab_pins_, toggled_rows_, entries, selected);
   if (next == tab_pins_) return;
   tab_pins_ = std::move(next);

@@ -169,7 +169,7 @@ std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, 
     if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
     const PageLocation page = page_location::FreeTerminal{terminal.id};
     auto row = ui::build_list_row(cx.app(), id);
-    if (s.shown_ && s.shown_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+    if (s.selection_ && s.selection_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
     row = std::move(row)
               .child(ui::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
@@ -190,7 +190,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string row_id = "shell-agent." + agent.pane_id;
-  const bool selected = shown_ && shown_->equals(page_location::Space{agent.space_id}) && current_tab_ &&
+  const bool selected = selection_ && selection_->equals(page_location::Space{agent.space_id}) && current_tab_ &&
                         *current_tab_ == agent.tab_id;
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
@@ -213,13 +213,13 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   auto clickable = ui::div().id(row_id).w_full().flex_col().child(std::move(element)).on_click(
       cx.listener([space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                               ui::Context<Sidebar>& scx) {
-        sb.click_agent_tree_row(space, tab, scx);
+        sb.open_tree_row_space(space, tab, scx);
       }));
   return sidebar::wrap_row_with_target(std::move(clickable),
                                        NavTarget{NavTarget::Space{agent.space_id, agent.tab_id, agent.pane_id}}, cx);
 }
 
-void Sidebar::click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
+void Sidebar::open_tree_row_space(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx) {
   std::optional<records::SpaceSummary> found;
   visit_spaces(find_space_visitor(space_id, found));
   if (found) click_space_row(*found, tab_id, std::nullopt, std::nullopt, cx);

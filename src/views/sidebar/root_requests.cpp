@@ -122,7 +122,7 @@ void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Con
       window, cx);
 }
 
-void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::open_existing_space_for_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
   known_space_ids_.insert(space_id);
   views::run_host_call(

@@ -8,7 +8,9 @@
 
 namespace views::sidebar {
 
-void Sidebar::toggle_tree_row(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::toggle_tree_row(const std::string& key, ui::Context<Sidebar>& cx) { toggle_collapse_key(key, cx); }
+
+void Sidebar::toggle_row_from_caret(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx) {
   // The caret sits on its row, whose own click would open or fold it a second time.
   window.stop_propagation();
   toggle_collapse_key(key, cx);
@@ -31,7 +33,7 @@ ui::Div Sidebar::expand_caret(std::string key, bool open, ui::Context<Sidebar>& 
       .cursor_pointer()
       .child(ui::make_caret_icon(cx.app(), open))
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                   ui::Context<Sidebar>& scx) { sb.toggle_tree_row(key, w, scx); }));
+                                                   ui::Context<Sidebar>& scx) { sb.toggle_row_from_caret(key, w, scx); }));
 }
 
 void Sidebar::open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
@@ -67,7 +69,7 @@ void Sidebar::open_space_row(const records::SpaceSummary& space, std::optional<s
 }
 
 void Sidebar::open_group_space(const records::SpaceSummary& space, ui::Context<Sidebar>& cx) {
-  shown_ = page_location::Space{space.id};
+  selection_ = page_location::Space{space.id};
   current_tab_.reset();
   current_pane_.reset();
   cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::nullopt, std::nullopt, std::nullopt, true}});
@@ -78,9 +80,14 @@ void Sidebar::keep_or_adopt_draft_space(const std::string& space_id, bool existi
                                         ui::Context<Sidebar>& cx) {
   window.stop_propagation();
   if (existing)
-    keep_draft_folder(space_id, window, cx);
+    open_existing_space_for_draft(space_id, window, cx);
   else
     keep_draft_space(space_id, window, cx);
+}
+
+void Sidebar::open_pinned_dashboard(std::string dashboard_id, ui::Context<Sidebar>& cx) {
+  armed_click_.reset();
+  select_and_open_page(page_location::Dashboard{std::move(dashboard_id)}, false, cx);
 }
 
 void Sidebar::open_home_page(bool new_tab, ui::Context<Sidebar>& cx) {
@@ -125,6 +132,8 @@ void Sidebar::open_failing_check(const std::string& space_id, std::uint32_t numb
 }
 
 void Sidebar::leave_settings(ui::Context<Sidebar>& cx) { cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}}); }
+
+void Sidebar::toggle_palette(ui::Context<Sidebar>& cx) { cx.emit(SidebarEvent{sidebar::event::TogglePalette{}}); }
 
 Sidebar::SpaceVisitor Sidebar::copy_space_tabs(std::vector<records::TabSummary>& tabs) {
   return [&tabs](const records::SpaceSummary& s) {

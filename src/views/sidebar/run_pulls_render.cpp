@@ -89,7 +89,7 @@ ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view i
   std::string id = "tab-page-" + title;
   PageLocation page = page_location::List{kind};
   auto row = ui::build_list_row(cx.app(), id).font_weight(500);
-  if (shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  if (selection_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)
             .child(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
             .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(title))));
@@ -121,8 +121,8 @@ ui::AnyElement pulls::render_pull_group(Sidebar& s, PullGroup g, ui::Context<Sid
   if (auto count = sidebar::pulls::render_count_label(cx.app(), g.count ? g.count : state.open ? 0 : g.folded_count))
     head = std::move(head).child(ui::div().flex_none().child(std::move(*count)));
   head = std::move(head).on_click(
-      cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.toggle_tree_row(key, w, scx);
+      cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+        sb.toggle_tree_row(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
   col = g.hint ? std::move(col).child(ui::with_text_tooltip(std::move(head), id, *g.hint))
@@ -323,8 +323,8 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
   const std::string element_id = "tree-row." + row_id;
   const PageLocation page = page_location::PullRequest{space.id, pr.number};
   bool selected = false;
-  if (s.shown_)
-    if (const auto* shown = std::get_if<page_location::PullRequest>(&*s.shown_); shown && shown->number == pr.number) {
+  if (s.selection_)
+    if (const auto* shown = std::get_if<page_location::PullRequest>(&*s.selection_); shown && shown->number == pr.number) {
       // The request's page of a worktree or child space of the group's space counts too.
       selected = pair < tree.id_sets.size() && tree.id_sets[pair].contains(shown->space);
     }

@@ -851,7 +851,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
             .child(ui::text(s.run_show_vasdel_ ? std::string("Hide vasdel's processes")
                                             : "Show vasdel's processes (" + std::to_string(own) + ")"))
             .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.toggle_show_own_processes(scx);
+              sb.toggle_own_processes(scx);
             }))));
   return out;
 }

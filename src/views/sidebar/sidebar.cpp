@@ -156,7 +156,7 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
                  std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx)
     : api_(std::move(api)), current_workspace_id_(std::move(workspace)), all_workspaces_(all_workspaces) {
   // The home page is what a new window shows first.
-  shown_ = page_location::Home{};
+  selection_ = page_location::Home{};
   // Held before the main loop starts: its first listing opens the space.
   pending_space_open_ = std::move(pending_open);
   host_profile::refresh_profile(cx.app());
@@ -373,16 +373,16 @@ void Sidebar::set_tracked_workspaces(std::vector<std::string> ids) {
 }
 
 bool Sidebar::take_new_tab_click() {
-  const auto armed = std::exchange(new_tab_armed_at_, std::nullopt);
+  const auto armed = std::exchange(armed_click_, std::nullopt);
   // A clock that reads earlier than the press still counts as within the window.
   return armed && core::now() - *armed < kNewTabClickWindow;
 }
 
 void Sidebar::arm_new_tab_click(bool control) {
   if (control)
-    new_tab_armed_at_ = core::now();
+    armed_click_ = core::now();
   else
-    new_tab_armed_at_.reset();
+    armed_click_.reset();
 }
 
 void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
@@ -393,7 +393,7 @@ void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<
     cx.emit(SidebarEvent{sidebar::event::OpenSpaceInNewTab{space.id, std::move(tab), std::move(pane)}});
     return;
   }
-  shown_ = page_location::Space{space.id};
+  selection_ = page_location::Space{space.id};
   current_tab_ = tab;
   current_pane_ = pane;
   cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::move(tab), std::move(pane), std::move(conversation)}});
@@ -455,11 +455,11 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
 
 void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx) {
   // No comparison first: a store always redraws, and an equal one keeps the tab (same space).
-  const auto* was = shown_ ? std::get_if<page_location::Space>(&*shown_) : nullptr;
+  const auto* was = selection_ ? std::get_if<page_location::Space>(&*selection_) : nullptr;
   const auto* now = location ? std::get_if<page_location::Space>(&*location) : nullptr;
   // Another space (or a page) forgets the tab the last one was on.
   if (!was || !now || was->space != now->space) current_tab_.reset(), current_pane_.reset();
-  shown_ = std::move(location);
+  selection_ = std::move(location);
   cx.notify();
 }
 

@@ -367,7 +367,7 @@ class Sidebar {
   void show_all_workspaces(ui::Context<Sidebar>& cx);
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
-  const std::optional<PageLocation>& shown_location() const { return shown_; }
+  const std::optional<PageLocation>& shown_location() const { return selection_; }
   // Turns to the list tab whose row stands for `location` (the agents, pull requests or processes
   // listing); any other location leaves the tab as it is.
   void show_tab_of(const PageLocation& location, ui::Context<Sidebar>& cx);
@@ -644,8 +644,10 @@ class Sidebar {
 
   // ---- What the rows and buttons do when clicked (sidebar/row_handlers.cpp) ----
   // `new_tab`: Ctrl was held, so the page opens in a new app tab and the selection stays.
+  // A foldable row's header clicked: folds or unfolds `key`.
+  void toggle_tree_row(const std::string& key, ui::Context<Sidebar>& cx);
   // A fold caret inside a row: folds or unfolds `key` without the row's own click.
-  void toggle_tree_row(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx);
+  void toggle_row_from_caret(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx);
   // Whether a foldable row is open, and the key its state is kept under in `toggled_rows_`: a row
   // open by default under its own key, one closed by default under "open:" + key.
   struct RowState {
@@ -654,7 +656,7 @@ class Sidebar {
   };
   RowState tree_row_state(std::string key, bool open_by_default) const;
   // The small caret ("caret." + `key`) that leads a row with something to unfold, drawn `open` or
-  // turned back; its click folds or unfolds `key` (`toggle_tree_row`).
+  // turned back; its click folds or unfolds `key` (`toggle_row_from_caret`).
   static ui::Div expand_caret(std::string key, bool open, ui::Context<Sidebar>& cx);
   // A workspace's plus in the documents: its "New document" and "New folder", at its top level.
   void open_new_document_menu_below(const std::string& workspace_id, const ui::Bounds& button,
@@ -684,6 +686,9 @@ class Sidebar {
   // folder already is. Neither reaches the row under the button.
   void keep_or_adopt_draft_space(const std::string& space_id, bool existing, ui::Window& window,
                                  ui::Context<Sidebar>& cx);
+  // A dashboard row always opens its page in place: a press armed just before it is dropped, so
+  // it never opens in a new app tab.
+  void open_pinned_dashboard(std::string dashboard_id, ui::Context<Sidebar>& cx);
   // The pages the sidebar's entries lead to.
   void open_home_page(bool new_tab, ui::Context<Sidebar>& cx);
   void open_graph_page(bool new_tab, ui::Context<Sidebar>& cx);
@@ -704,6 +709,8 @@ class Sidebar {
                                  std::optional<app::CheckTarget> target, ui::Window& window);
   // "Back to app" in the settings navigation.
   void leave_settings(ui::Context<Sidebar>& cx);
+  // The header's search button: the root view opens the command palette, or closes it when open.
+  void toggle_palette(ui::Context<Sidebar>& cx);
   void finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                  bool open, ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when
@@ -844,7 +851,7 @@ class Sidebar {
   static std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
       std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs);
   // Opens the agent's space at its tab when the space is listed; nothing otherwise.
-  void click_agent_tree_row(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
+  void open_tree_row_space(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
   // The same for the first listed conversation of this exact id (a heavy command's agent); an id
   // the sidebar does not list opens nothing.
   void open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx);
@@ -1054,7 +1061,7 @@ class Sidebar {
   // A draft space kept as a space of its own, or folded into the space its folder already is; the
   // space then opens. Neither is announced as a closed draft.
   void keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  void keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_existing_space_for_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The draft space dropped on the host; the lists follow through the common completion.
   void discard_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.
@@ -1334,7 +1341,7 @@ class Sidebar {
     run_by_kind_ = index == 1;
     cx.notify();
   }
-  void toggle_show_own_processes(ui::Context<Sidebar>& cx) {
+  void toggle_own_processes(ui::Context<Sidebar>& cx) {
     run_show_vasdel_ = !run_show_vasdel_;
     cx.notify();
   }
@@ -1484,8 +1491,8 @@ class Sidebar {
   bool is_folder_open(std::string_view key) const { return open_folders_.contains(std::string(key)); }
   // A titled section's header clicked: with `override_key` its open state lives in the open
   // folders (closed by default), otherwise `collapse_key` ("section." + key) in the collapsed set.
-  void toggle_section_fold(const std::string& collapse_key, const std::optional<std::string>& override_key,
-                           ui::Context<Sidebar>& cx);
+  void toggle_section(const std::string& collapse_key, const std::optional<std::string>& override_key,
+                      ui::Context<Sidebar>& cx);
   // The agents of the panes of `tabs`, or the space's own counts when `own_counts` and its row
   // stands for its one agent.
   // What a space row inside a folded container still lists: its child spaces that hold the
@@ -1640,7 +1647,7 @@ private:
   ui::IdSetTracker blocked_keys_;
   // The workspace loop's passes begun so far.
   std::uint64_t passes_begun_ = 0;
-  std::optional<core::Instant> new_tab_armed_at_;
+  std::optional<core::Instant> armed_click_;
   core::Sender<std::monostate> refresh_signal_;
   // The first pass's calls, sent as the sidebar is built, until the loop or the first frame takes
   // them.
@@ -1707,7 +1714,7 @@ private:
   std::optional<core::AppError> spaces_failure_;
   // The passes begun when the spaces' Retry was pressed, until a later pass answers.
   std::optional<std::uint64_t> spaces_retry_pass_;
-  std::optional<PageLocation> shown_;
+  std::optional<PageLocation> selection_;
   std::uint8_t start_mode_ = 2;
   // The pull requests tab: grouped by space rather than by action; the user's reload running.
   bool pulls_by_space_ = false;

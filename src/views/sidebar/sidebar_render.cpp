@@ -87,8 +87,8 @@ void Sidebar::open_space_create_menu(const records::SpaceSummary& space, const u
 
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {
   sidebar::Selection out;
-  if (s.shown_)
-    if (const auto* space = std::get_if<page_location::Space>(&*s.shown_)) {
+  if (s.selection_)
+    if (const auto* space = std::get_if<page_location::Space>(&*s.selection_)) {
       out.space = space->space;
       out.tab = s.current_tab_;
     }
@@ -254,8 +254,8 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                   .child(ui::div().flex_row().min_w(ui::px(0)).child(std::move(workspace_switcher)));
 
   auto search = ui::with_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
-                    .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      scx.emit(SidebarEvent{sidebar::event::TogglePalette{}});
+                    .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                      sb.toggle_palette(scx);
                     }));
   auto create_bounds = std::make_shared<ui::Bounds>();
   auto create_box = round_button(look, "create", "plus", false)
@@ -318,7 +318,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                                  .text_color(hsla(c.fg_subtle()))
                                  .child(ui::text(std::to_string(marks.open))));
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
-  const auto& shown = s.shown_;
+  const auto& shown = s.selection_;
   const bool on_issues = shown && (std::holds_alternative<page_location::Issues>(*shown) ||
                                    std::holds_alternative<page_location::Issue>(*shown));
   auto list = ui::div()
@@ -376,7 +376,7 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
 ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool in_settings = s.shown_ && std::holds_alternative<page_location::AppSettings>(*s.shown_);
+  const bool in_settings = s.selection_ && std::holds_alternative<page_location::AppSettings>(*s.selection_);
   auto settings_box = round_button(look, "app-settings", "settings", true);
   if (in_settings) settings_box = std::move(settings_box).bg(hsla(c.hover()));
   const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
@@ -429,7 +429,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // The tab bar and the pulls section count and show the requests in their order.
   order_pull_requests(cx);
   // While a settings page shows, the sidebar is the settings' own navigation.
-  if (sidebar::settings_nav::is_settings_mode(shown_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
+  if (sidebar::settings_nav::is_settings_mode(selection_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
   // A drop target is lit only while something is dragged: a drag released outside the rows (or
   // outside the window) reaches no row's drop, and the window renders again when it ends.
   if (drop_hover_ && !window.has_active_drag()) drop_hover_.reset();

@@ -47,7 +47,7 @@ ui::Div Sidebar::render_caret_toggle(std::string key, bool open, ui::Context<Sid
       .child(ui::make_caret_icon(cx.app(), open))
       .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
-        sb.toggle_tree_row(key, w, scx);
+        sb.toggle_row_from_caret(key, w, scx);
       }));
 }
 

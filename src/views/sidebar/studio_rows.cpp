@@ -148,7 +148,7 @@ void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Cont
   if (take_new_tab_click() || new_tab) {
     cx.emit(SidebarEvent{sidebar::event::OpenPageInNewTab{std::move(location)}});
   } else {
-    shown_ = location;
+    selection_ = location;
     cx.emit(SidebarEvent{sidebar::event::OpenPage{std::move(location)}});
   }
   cx.notify();
@@ -223,7 +223,7 @@ void Sidebar::finish_titled_call(const core::Result<void>& outcome, std::string_
 ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& dashboard, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool selected = shown_ && shown_->equals(page_location::Dashboard{dashboard.id});
+  const bool selected = selection_ && selection_->equals(page_location::Dashboard{dashboard.id});
   auto icon = icon_box(look);
   if (dashboard.icon && is_picture_text(*dashboard.icon))
     icon = std::move(icon).child(ui::div().whitespace_nowrap().overflow_hidden().text_size(look.px(12)).line_height(
@@ -235,11 +235,8 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
   row = std::move(row)
             .child(std::move(icon))
             .child(label_box(dashboard.title))
-            .on_click(cx.listener([id = dashboard.id](Sidebar& s, const ui::ClickEvent& e, ui::Window&,
-                                                      ui::Context<Sidebar>& scx) {
-              // Like the other page rows: a Ctrl press just before the click opens a new app tab.
-              s.select_and_open_page(page_location::Dashboard{id}, e.modifiers().control, scx);
-            }))
+            .on_click(cx.listener([id = dashboard.id](Sidebar& s, const ui::ClickEvent&, ui::Window&,
+                                                      ui::Context<Sidebar>& scx) { s.open_pinned_dashboard(id, scx); }))
             .on_mouse_down(ui::MouseButton::Right,
                            cx.listener([dashboard](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
@@ -297,7 +294,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
                                                        ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool selected = shown_ && shown_->equals(page_location::StudioConversation{conversation.id});
+  const bool selected = selection_ && selection_->equals(page_location::StudioConversation{conversation.id});
   ui::AnyElement status =
       ui::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
   std::string label = state::labels::format_label(conversation);

@@ -143,7 +143,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const auto& c = look.c();
   auto& st = studio_state();
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
-  const NavRow active = sidebar::studio::active_nav_row(shown_);
+  const NavRow active = sidebar::studio::active_nav_row(selection_);
   const auto listed = listed_space_ids(*this);
   const auto latest = sidebar::studio::latest_conversation(conversations(), listed);
 

@@ -217,7 +217,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
                           .h_full()
                           .on_click(cx.listener([fold, override_key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                      ui::Context<Sidebar>& scx) {
-                            sb.toggle_section_fold(fold, override_key, scx);
+                            sb.toggle_section(fold, override_key, scx);
                           }));
   const std::string group = "section-header-" + key;
   auto row = ui::div()

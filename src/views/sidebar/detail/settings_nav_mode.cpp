@@ -258,8 +258,8 @@ using settings_nav::SettingsResult;
 // The workspace the settings address: the settings page's own, else the one shown; only while listed.
 std::optional<std::pair<std::string, std::string>> Sidebar::settings_workspace() const {
   std::optional<std::string> id;
-  if (shown_)
-    if (const auto* settings = std::get_if<page_location::Settings>(&*shown_)) id = settings->workspace;
+  if (selection_)
+    if (const auto* settings = std::get_if<page_location::Settings>(&*selection_)) id = settings->workspace;
   if (!id && !all_workspaces_) id = current_workspace_id_;
   if (!id) return std::nullopt;
   for (const auto& w : workspaces_)
