@@ -145,7 +145,7 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
     EXPECT_EQ(s.memory.has_value(), c.memory);
     EXPECT_EQ(s.optimizations.has_value(), c.pair);
     EXPECT_EQ(s.optimizations_unavailable, c.unavailable);
-    EXPECT_EQ(s.error, c.error ? std::optional<std::string>(c.error) : std::nullopt);
+    EXPECT_EQ(s.storage_error, c.error ? std::optional<std::string>(c.error) : std::nullopt);
     EXPECT_EQ(s.preferences.has_value(), c.error == nullptr);
     if (!c.error) {
       EXPECT_EQ(s.pending_limit_value, std::optional<std::string>("12"));
@@ -267,7 +267,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   // Guarded: the text in the page, the limit as it was, no notice, dialog or event.
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, std::string("/srv/vasdel")); });
   ASSERT_TRUE(f.settle());
-  EXPECT_EQ(f.state().error, "the limit is above what this machine allows");
+  EXPECT_EQ(f.state().storage_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.view.read(f.h.app()).written, 0);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 40u); });
   EXPECT_TRUE(f.state().saving_limit);

@@ -226,7 +226,7 @@ TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
   session.host.name = "lab";
   views::set_host_session(h.app(), session);
   open(AppSettingsSection::agents);
-  ASSERT_TRUE(settle([&] { return page().app_settings().error.has_value(); }));
+  ASSERT_TRUE(settle([&] { return page().app_settings().storage_error.has_value(); }));
   EXPECT_EQ(window->find_all_text("Not loaded").size(), 2u);
   EXPECT_TRUE(window->find_text("The host ran into an error (the host is starting)."));
   EXPECT_TRUE(window->find("scope-On lab"));
@@ -270,8 +270,8 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndLoadedWhenOpenedAgain) {
     SCOPED_TRACE(c.fault);
     ASSERT_EQ(h.host.set_faults(std::string("GET /api/preferences=") + c.fault), "");
     open(AppSettingsSection::agents);
-    ASSERT_TRUE(settle([&] { return page().app_settings().error.has_value(); }));
-    EXPECT_EQ(page().app_settings().error, c.said);
+    ASSERT_TRUE(settle([&] { return page().app_settings().storage_error.has_value(); }));
+    EXPECT_EQ(page().app_settings().storage_error, c.said);
     EXPECT_EQ(window->find_all_text(c.said).size(), 2u);
     EXPECT_TRUE(window->find_all_text("not answering").empty());
     EXPECT_EQ(window->find_all_text("Not loaded").size(), 2u);
@@ -281,7 +281,7 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndLoadedWhenOpenedAgain) {
     ASSERT_EQ(h.host.set_faults(""), "");
     open(AppSettingsSection::agents);
     ASSERT_TRUE(loaded());
-    EXPECT_FALSE(page().app_settings().error);
+    EXPECT_FALSE(page().app_settings().storage_error);
     EXPECT_TRUE(window->find_all_text("Not loaded").empty());
   }
 }
@@ -337,7 +337,7 @@ TEST_F(Settings, PreferencesOnTheirWayStandAsPlaceholders) {
     EXPECT_TRUE(window->find("limit"));
   }
   ASSERT_TRUE(loaded());
-  EXPECT_FALSE(page().app_settings().error);
+  EXPECT_FALSE(page().app_settings().storage_error);
 
   ASSERT_EQ(h.host.set_faults("GET /api/preferences=never"), "");
   window.reset();

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(SettingsRules, AgentLimitReadsAWholeNumberUpToTheMachinesMaximum) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(as::parse_agent_limit_input(c.text, c.maximum), (as::AgentLimitInput{c.valid, c.value}));
+    EXPECT_EQ(as::AppSettingsPage::parse_agent_limit_input(c.text, c.maximum), (as::AgentLimitInput{c.valid, c.value}));
   }
   EXPECT_EQ(as::agent_limit_maximum(std::nullopt), 64u);
   records::MachineCapacity capacity;

@@ -4,6 +4,7 @@
 #include "views/pages/app_settings/app_settings_page.hpp"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -197,7 +198,7 @@ void AppSettingsPage::on_text_field_event(TextField field, const ui::kit::InputC
                                           ui::Context<AppSettingsPage>& cx) {
   if (field == TextField::StorageFolder) {
     storage_draft_.typed(cx.app(), event.text);
-    settings_.error.reset();
+    settings_.storage_error.reset();
   } else {
     limit_draft_.typed(cx.app(), event.text);
     settings_.limit_error.reset();
@@ -252,6 +253,20 @@ void AppSettingsPage::set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx
 void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, connection_, on); }
 void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_caveman(*this, cx, connection_, std::move(level));
+}
+
+AgentLimitInput AppSettingsPage::parse_agent_limit_input(std::string_view text, std::uint32_t maximum) {
+  std::string_view t = core::trim(text);
+  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+  if (t.empty()) return {};
+  std::uint64_t value = 0;
+  for (char ch : t) {
+    if (ch < '0' || ch > '9') return {};
+    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return {};
+  }
+  const auto v = static_cast<std::uint32_t>(value);
+  return {v >= 1 && v <= maximum, v};
 }
 
 AgentLimitInput AppSettingsPage::read_agent_limit_input(ui::App& app) const {
@@ -424,8 +439,8 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
 ui::AnyElement AppSettingsPage::render_load_state_row(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
   ui::App& app = cx.app();
   // A failed load is said where its rows would be; the page loads again when it is opened again.
-  if (settings_.error)
-    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.error, std::nullopt, true));
+  if (settings_.storage_error)
+    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.storage_error, std::nullopt, true));
   const Look look(app);
   return ui::AnyElement(settings::render_placeholder_row(app, id, look.zoomed(160), look.zoomed(32), true, false));
 }

@@ -133,6 +133,9 @@ class AppSettingsPage {
   }
   // The limit typed into its field, checked against the machine's upper bound.
   AgentLimitInput read_agent_limit_input(ui::App& app) const;
+  // White space trimmed, an optional "+", then decimal digits that fit in 32 bits; valid from 1 to
+  // `maximum`. `value` is what was read, valid or not (0 when nothing was).
+  static AgentLimitInput parse_agent_limit_input(std::string_view text, std::uint32_t maximum);
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);

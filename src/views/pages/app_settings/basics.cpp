@@ -62,7 +62,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
       rows.push_back(ui::AnyElement(settings::render_setting_row(
           app, "Storage folder", "This host does not say where it keeps its files (an older server)", std::nullopt, true)));
     } else {
-      const bool failed = settings_.error.has_value();
+      const bool failed = settings_.storage_error.has_value();
       auto field = ui::div()
                        .id("storage-field")
                        .flex_row()
@@ -80,7 +80,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
       if (settings_.saving_storage) field = std::move(field).opacity(0.6f);
       auto control = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(field));
       if (failed) {
-        control = std::move(control).child(settings::render_setting_hint(app, *settings_.error));
+        control = std::move(control).child(settings::render_setting_hint(app, *settings_.storage_error));
       } else if (prefs->custom_storage_dir) {
         control = std::move(control).child(views::ui::render_click_text(app, "storage-default", "Use default", [weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                                  (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {

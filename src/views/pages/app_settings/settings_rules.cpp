@@ -65,20 +65,6 @@ std::uint32_t agent_limit_maximum(const std::optional<records::MachineCapacity>&
   return capacity ? capacity->max_limit : 64u;
 }
 
-AgentLimitInput parse_agent_limit_input(std::string_view text, std::uint32_t maximum) {
-  std::string_view t = core::trim(text);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return {};
-  std::uint64_t value = 0;
-  for (char ch : t) {
-    if (ch < '0' || ch > '9') return {};
-    value = value * 10 + static_cast<std::uint64_t>(ch - '0');
-    if (value > std::numeric_limits<std::uint32_t>::max()) return {};
-  }
-  const auto v = static_cast<std::uint32_t>(value);
-  return {v >= 1 && v <= maximum, v};
-}
-
 std::string agent_limit_message(std::uint32_t maximum) { return fmt::format("A whole number from 1 to {}.", maximum); }
 
 std::optional<std::string> stored_color_text(std::string_view kit_text) {

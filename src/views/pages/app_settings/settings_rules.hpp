@@ -33,9 +33,6 @@ struct AgentLimitInput {
 };
 // The highest limit accepted: the machine's `maxLimit`, 64 while it is not known.
 std::uint32_t agent_limit_maximum(const std::optional<records::MachineCapacity>& capacity);
-// White space trimmed, an optional "+", then decimal digits that fit in 32 bits; valid from 1 to
-// `maximum`. `value` is what was read, valid or not (0 when nothing was).
-AgentLimitInput parse_agent_limit_input(std::string_view text, std::uint32_t maximum);
 // "A whole number from 1 to {}."
 std::string agent_limit_message(std::uint32_t maximum);
 

@@ -37,7 +37,7 @@ namespace views::pages::app_settings::tasks {
 
 struct AppSettingsState {
   std::optional<records::Preferences> preferences;
-  std::optional<std::string> error;
+  std::optional<std::string> storage_error;
   UpdateState updates;
   bool updates_answered = false;  // the first status answer (or failure) has come
   // Why the status did not load, in the user's words; none for a host that has no status to give
@@ -257,7 +257,7 @@ void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std:
 // {"storageDir": text}, or null for the default folder.
 template <HoldsAppSettings V>
 void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> folder) {
-  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_storage, &AppSettingsState::error,
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_storage, &AppSettingsState::storage_error,
                         [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); },
                         detail::apply_storage_dir_result);
 }

@@ -34,7 +34,7 @@ void apply_machine_capacity(AppSettingsState& state, core::Result<records::Machi
 
 void apply_loaded_preferences(AppSettingsState& state, core::Result<records::Preferences> answer) {
   if (answer) apply_preferences(state, std::move(*answer));
-  else state.error = api::load_failure_text(answer.error());
+  else state.storage_error = api::load_failure_text(answer.error());
 }
 
 namespace {
@@ -81,7 +81,7 @@ void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Pre
 }
 
 void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
-  take_write_answer(state, std::move(answer), &AppSettingsState::saving_storage, &AppSettingsState::error,
+  take_write_answer(state, std::move(answer), &AppSettingsState::saving_storage, &AppSettingsState::storage_error,
                     kLimitShare);
 }
 
