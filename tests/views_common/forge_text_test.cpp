@@ -343,9 +343,12 @@ TEST(ForgeTextLong, ALongTextDrawsWhatComesIntoSight) {
   std::string text;
   for (int i = 0; i < 1500; ++i) text += "Paragraph number " + std::to_string(i) + " of a long release note.\n\n";
   auto [window, view] = h.open<LongHost>([&](auto&) { return LongHost{text}; }, {720, 600});
-  // A text this long is converted off the UI thread: until then its place says so.
+  // A text this long is converted off the UI thread: the first frames are made without waiting for
+  // it (no turn of the loop has yet taken the converted text in), and its place says so.
   window.draw();
-  EXPECT_TRUE(window.find("long-converting") || window.find_text("Paragraph number 0 of a long release note."));
+  EXPECT_TRUE(window.find("long-converting"));
+  EXPECT_TRUE(window.find_text("Loading\u2026"));
+  EXPECT_FALSE(window.find_text("Paragraph number 0 of a long release note.")) << "the frame waited for the conversion";
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
     return window.find_text("Paragraph number 0 of a long release note.").has_value();
