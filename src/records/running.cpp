@@ -116,4 +116,10 @@ std::vector<std::uint16_t> RunningContainer::collect_tcp_host_ports() const {
   return out;
 }
 
+HeavyQueue::Split HeavyQueue::partition_running(std::vector<HeavyCommand> commands) {
+  Split out;
+  for (auto& c : commands) (c.state == "running" ? out.running : out.waiting).push_back(std::move(c));
+  return out;
+}
+
 }  // namespace records

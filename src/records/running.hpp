@@ -146,6 +146,14 @@ struct HeavyQueue {
   std::uint32_t slots = 0;
   std::vector<HeavyCommand> commands;
   bool operator==(const HeavyQueue&) const = default;
+
+  struct Split {
+    std::vector<HeavyCommand> running;
+    std::vector<HeavyCommand> waiting;
+  };
+  // The commands whose state is exactly "running", then all the others (queued ones too), each
+  // in the order given.
+  static Split partition_running(std::vector<HeavyCommand> commands);
 };
 
 // An agent tool started in a plain terminal pane of a workspace's tab.

@@ -147,7 +147,7 @@ TEST(HeavyQueue, SplitByStateAndOrigin) {
   EXPECT_EQ(split->waiting[0].id, "a");
   EXPECT_EQ(split->waiting[1].id, "ab");
   // The partition alone keeps the order it is given.
-  const auto kept = state::heavy_queue::partition_running(
+  const auto kept = records::HeavyQueue::partition_running(
       {command("b", 5, "running"), command("ab", 5, "Running"), command("z", -1, "running"), command("a", 1, "queued")});
   EXPECT_EQ(kept.running.size(), 2u);
   EXPECT_EQ(kept.running.front().id, "b");

@@ -218,17 +218,11 @@ void sort_by_queued_at(std::vector<HeavyCommand>& commands) {
   std::stable_sort(commands.begin(), commands.end(), is_command_before);
 }
 
-QueueSplit partition_running(std::vector<HeavyCommand> commands) {
-  QueueSplit out;
-  for (auto& c : commands) (c.state == "running" ? out.running : out.waiting).push_back(std::move(c));
-  return out;
-}
-
 std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands) {
   if (commands.empty()) return std::nullopt;
   std::vector<HeavyCommand> sorted = commands;
   sort_by_queued_at(sorted);
-  return partition_running(std::move(sorted));
+  return records::HeavyQueue::partition_running(std::move(sorted));
 }
 
 }  // namespace state::heavy_queue

@@ -57,14 +57,8 @@ inline std::string describe_origin(const HeavyCommand& command,
   return describe_origin(command.cwd, agent_label, space_name);
 }
 
-struct QueueSplit {
-  std::vector<HeavyCommand> running;
-  std::vector<HeavyCommand> waiting;
-};
+using QueueSplit = records::HeavyQueue::Split;
 
-// The commands whose state is exactly "running", then all the others (queued ones too), each in
-// the order given.
-QueueSplit partition_running(std::vector<HeavyCommand> commands);
 // Running and waiting commands, each ordered by queue time, then id; none for an empty queue.
 std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands);
 
