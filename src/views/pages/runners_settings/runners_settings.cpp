@@ -94,9 +94,9 @@ ui::AnyElement RunnersSettings::render_text_field(ui::App& app, const ui::View<u
                             .child(ui::kit::text_input(input).id(std::move(id)).appearance(false).text_size(look.zoomed(12))));
 }
 
-ui::AnyElement render_runner_button(ui::App& app, std::string_view action, const std::string& runner_key,
-                                    std::string_view icon, std::string tooltip, bool unavailable,
-                                    ui::Handler<ui::ClickEvent> on_click) {
+ui::AnyElement RunnersSettings::render_runner_action(ui::App& app, std::string_view action, const std::string& runner_key,
+                                                     std::string_view icon, std::string tooltip, bool unavailable,
+                                                     ui::Handler<ui::ClickEvent> on_click) {
   const Look look(app);
   const std::string id = "runner-" + std::string(action) + "-" + runner_key;
   auto box = ui::make_icon_box(app, id, icon, look.zoomed(26));
@@ -590,7 +590,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
 
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2)).flex_shrink_0();
   auto action_button = [&](std::string action, std::string_view icon, std::string tip) {
-    return render_runner_button(app, action, key, icon, std::move(tip), pending,
+    return render_runner_action(app, action, key, icon, std::move(tip), pending,
                                 cx.listener([runner, action](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) {
                                   r.run_runner_action(runner, action, rcx);
                                 }));
@@ -600,16 +600,16 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   } else if (!host_failing) {
     buttons = std::move(buttons).child(action_button("start", "play", "Start"));
   } else {
-    buttons = std::move(buttons).child(render_runner_button(app, "start", key, "play", "Start", true, nullptr));
+    buttons = std::move(buttons).child(render_runner_action(app, "start", key, "play", "Start", true, nullptr));
   }
   // The host's web page keeps the runner's log; a host reached without a web address has none.
   if (auto log = remote::connection::process_log_url(*api_, "runner:" + key)) {
-    buttons = std::move(buttons).child(render_runner_button(
+    buttons = std::move(buttons).child(render_runner_action(
         app, "log", key, "list", "Show log in browser", pending,
         [url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) { ui::open_in_browser(a, url); }));
   }
   if (managed_elsewhere) buttons = std::move(buttons).child(action_button("take-over", "open", "Manage it from this host"));
-  buttons = std::move(buttons).child(render_runner_button(
+  buttons = std::move(buttons).child(render_runner_action(
       app, "remove", key, "trash", "Remove", pending,
       cx.listener([runner, host](RunnersSettings& r, const ui::ClickEvent&, ui::Window& w, Cx& rcx) {
         r.confirm_remove_runner(runner, host, w, rcx);

@@ -33,11 +33,6 @@ struct AddRunnerInputs {
 // What a field of a host's add-runner form is kept under until the host added the runner.
 std::string runner_draft_key(std::string_view host_id, std::string_view field);
 
-// An icon button of a runner row: id "runner-" + action + "-" + the runner's key, `icon` in a
-// 26 box, `tooltip`, half transparent while `unavailable`; `on_click` is the row's to give.
-ui::AnyElement render_runner_button(ui::App& app, std::string_view action, const std::string& runner_key,
-                                    std::string_view icon, std::string tooltip, bool unavailable,
-                                    ui::Handler<ui::ClickEvent> on_click);
 
 class RunnersSettings {
  public:
@@ -84,6 +79,11 @@ class RunnersSettings {
   static std::vector<ui::AnyElement> build_runner_placeholders(ui::App& app, std::size_t first, std::size_t end);
   static ui::AnyElement render_text_field(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id,
                                           bool invalid);
+  // An icon button of a runner row: id "runner-" + action + "-" + the runner's key, `icon` in a
+  // 26 box, `tooltip`, half transparent while `unavailable`; `on_click` is the row's to give.
+  static ui::AnyElement render_runner_action(ui::App& app, std::string_view action, const std::string& runner_key,
+                                             std::string_view icon, std::string tooltip, bool unavailable,
+                                             ui::Handler<ui::ClickEvent> on_click);
  private:
   ui::AnyElement render_host(const records::RunnerHostSummary& host, const std::string& manager_id,
                              ui::Context<RunnersSettings>& cx);
