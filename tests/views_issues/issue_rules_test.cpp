@@ -15,7 +15,6 @@ using namespace views::pages::issues;
 using state::issue_view::group_issues;
 using state::issue_view::issue_space_ids;
 using state::issue_view::match_issue_filters;
-using state::issue_view::matches_search;
 using records::IssueEntry;
 using records::IssuePriority;
 using records::IssueStatus;
@@ -150,12 +149,12 @@ TEST(IssueRules, SearchFindsFoldedWordsOrTheHostsHitsAndKeepsTheFixedRules) {
   b.title = "Other";
   const std::unordered_set<std::string> hits = {"2"};
   const IssueFilterRule active[] = {rule(F::Status, {"todo"})};
-  EXPECT_TRUE(matches_search(a, make_search_terms("  CREME  login ", nullptr), {}, kNow));
-  EXPECT_TRUE(matches_search(a, make_search_terms("acm-1", nullptr), {}, kNow));
-  EXPECT_FALSE(matches_search(a, make_search_terms("creme logout", nullptr), {}, kNow));
-  EXPECT_TRUE(matches_search(b, make_search_terms("nothing like it", &hits), {}, kNow));
-  EXPECT_FALSE(matches_search(b, make_search_terms("nothing like it", &hits), active, kNow));
-  EXPECT_FALSE(matches_search(b, make_search_terms("", nullptr), active, kNow));
+  EXPECT_TRUE(IssuesPage::issue_passes({"  CREME  login ", nullptr, {}, kNow}, a));
+  EXPECT_TRUE(IssuesPage::issue_passes({"acm-1", nullptr, {}, kNow}, a));
+  EXPECT_FALSE(IssuesPage::issue_passes({"creme logout", nullptr, {}, kNow}, a));
+  EXPECT_TRUE(IssuesPage::issue_passes({"nothing like it", &hits, {}, kNow}, b));
+  EXPECT_FALSE(IssuesPage::issue_passes({"nothing like it", &hits, active, kNow}, b));
+  EXPECT_FALSE(IssuesPage::issue_passes({"", nullptr, active, kNow}, b));
 }
 
 TEST(IssueRules, SearchWordsAreFoldedAndFoundAnywhereInTheIdentifierAndTitle) {
@@ -171,7 +170,7 @@ TEST(IssueRules, SearchWordsAreFoldedAndFoundAnywhereInTheIdentifierAndTitle) {
       {"web-12 price", true}, {"12 menu", true},  {"menu tea", false}, {"b-12", true},
       {"cafés", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(matches_search(issue, make_search_terms(c.query, nullptr), {}, kNow), c.passes) << c.query;
+  for (const auto& c : cases) EXPECT_EQ(IssuesPage::issue_passes({c.query, nullptr, {}, kNow}, issue), c.passes) << c.query;
 }
 
 TEST(IssueRules, OrderingTiesBreakTheSameWayInBothDirections) {

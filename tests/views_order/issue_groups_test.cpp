@@ -36,7 +36,7 @@ TEST(RecordLists, IssueGroupsFoldTheirExpandedSubIssuesIn) {
              C = issue("C");
   const oi::SubIssueMap subs = {{"A", {&A1, &A2}}, {"A2", {&A21}}, {"B", {&B1}}};
   const std::vector<oi::IssueGroup> groups = {{"todo", {&A, &B, &C}}};
-  auto nested = oi::build_issue_groups(groups, state::issue_view::IssueGrouping::Status, subs, {"A", "A2", "C"});
+  auto nested = state::issue_view::build_issue_groups(groups, state::issue_view::IssueGrouping::Status, subs, {"A", "A2", "C"});
   ASSERT_EQ(nested.size(), 1u);
   EXPECT_EQ(nested[0].id, "status:todo");
   EXPECT_EQ(nested[0].issue_count, 3u);
@@ -55,7 +55,7 @@ TEST(RecordLists, IssueGroupsFoldTheirExpandedSubIssuesIn) {
     EXPECT_EQ(nested[0].rows[i].sub_issue_count, want[i].count) << want[i].key;
     EXPECT_EQ(nested[0].rows[i].expanded, want[i].expanded) << want[i].key;
   }
-  EXPECT_EQ(oi::build_issue_groups(groups, state::issue_view::IssueGrouping::None, subs, {})[0].id, "none:todo");
+  EXPECT_EQ(state::issue_view::build_issue_groups(groups, state::issue_view::IssueGrouping::None, subs, {})[0].id, "none:todo");
 }
 
 TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {

@@ -471,28 +471,28 @@ void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std:
   for (const auto* sub : it->second) flatten_issue_tree(*sub, key, depth + 1, subs, expanded, rows);
 }
 
-std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
-                                                 const SubIssueMap& subs,
-                                                 const std::unordered_set<std::string>& expanded) {
-  std::vector<IssueGroupRecord> out;
-  out.reserve(groups.size());
-  for (const auto& group : groups) {
-    IssueGroupRecord nested;
-    nested.id = std::string(state::issue_view::word_of(grouping)) + ":" + group.key;
-    nested.key = group.key;
-    nested.issue_count = group.issues.size();
-    nested.rows.reserve(group.issues.size());
-    for (const auto* issue : group.issues) flatten_issue_tree(*issue, nested.id, 0, subs, expanded, nested.rows);
-    out.push_back(std::move(nested));
-  }
-  return out;
-}
-
 }  // namespace views::order::issues
 
 namespace state::issue_view {
 
 namespace ord = views::order::issues;
+
+std::vector<ord::IssueGroupRecord> build_issue_groups(const std::vector<ord::IssueGroup>& groups, IssueGrouping grouping,
+                                                      const ord::SubIssueMap& subs,
+                                                      const std::unordered_set<std::string>& expanded) {
+  std::vector<ord::IssueGroupRecord> out;
+  out.reserve(groups.size());
+  for (const auto& group : groups) {
+    ord::IssueGroupRecord nested;
+    nested.id = std::string(state::issue_view::word_of(grouping)) + ":" + group.key;
+    nested.key = group.key;
+    nested.issue_count = group.issues.size();
+    nested.rows.reserve(group.issues.size());
+    for (const auto* issue : group.issues) ord::flatten_issue_tree(*issue, nested.id, 0, subs, expanded, nested.rows);
+    out.push_back(std::move(nested));
+  }
+  return out;
+}
 
 std::weak_ordering compare_issues(const records::IssueEntry& a, const records::IssueEntry& b, IssueOrdering ordering,
                                   SortDirection direction) {

@@ -181,9 +181,6 @@ using SubIssueMap = std::map<std::string, IssueRefs>;
 // Appends the issue's row and, when it has sub-issues and is expanded, theirs one level deeper.
 void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
                   const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows);
-std::vector<IssueGroupRecord> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
-                                                 const SubIssueMap& subs,
-                                                 const std::unordered_set<std::string>& expanded);
 
 }  // namespace views::order::issues
 
@@ -194,6 +191,11 @@ bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, 
 // or workspaces; none for parent and no grouping): groups rank by it.
 std::vector<std::string> empty_group_keys(IssueGrouping grouping,
                                           const views::order::issues::IssueGroupContext& context);
+// The groups as the list and the board draw them: "<grouping word>:<key>", each group's issues
+// with their expanded sub-issues, and how many issues the group itself holds.
+std::vector<views::order::issues::IssueGroupRecord> build_issue_groups(
+    const std::vector<views::order::issues::IssueGroup>& groups, IssueGrouping grouping,
+    const views::order::issues::SubIssueMap& subs, const std::unordered_set<std::string>& expanded);
 }  // namespace state::issue_view
 
 namespace views::pages::issue {

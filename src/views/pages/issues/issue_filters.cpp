@@ -8,6 +8,7 @@
 #include "core/unicode_case.hpp"
 #include "state/fuzzy.hpp"
 #include "views/issues/issues_order.hpp"
+#include "views/pages/issues/issues_page.hpp"
 
 namespace views::pages::issues {
 
@@ -117,27 +118,11 @@ bool rules_read_clock(std::span<const IssueFilterRule> rules) {
   });
 }
 
-SearchTerms make_search_terms(std::string_view text, const std::unordered_set<std::string>* hits) {
-  SearchTerms terms;
-  terms.hits = hits;
-  std::string word;
-  for (char32_t c : core::utf8_to_u32(state::fuzzy::fold_to_ascii(text))) {
-    if (is_white_space(c)) {
-      if (!word.empty()) terms.words.push_back(std::exchange(word, {}));
-    } else {
-      core::append_utf8(word, c);
-    }
-  }
-  if (!word.empty()) terms.words.push_back(std::move(word));
-  return terms;
-}
-
-ord::IssueRefs select_searched_issues(std::span<const IssueEntry> issues, const SearchTerms& terms,
-                                     std::span<const IssueFilterRule> fixed, std::int64_t now_ms) {
+ord::IssueRefs select_searched_issues(std::span<const IssueEntry> issues, const IssueSearch& search) {
   ord::IssueRefs out;
   out.reserve(issues.size());
   for (const auto& issue : issues)
-    if (state::issue_view::matches_search(issue, terms, fixed, now_ms)) out.push_back(&issue);
+    if (IssuesPage::issue_passes(search, issue)) out.push_back(&issue);
   return out;
 }
 
@@ -169,6 +154,25 @@ double place_in_column(const std::vector<const IssueEntry*>& column, const std::
   return column.back()->position + 1;
 }
 
+bool IssuesPage::issue_passes(const IssueSearch& search, const records::IssueEntry& issue) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char32_t c : core::utf8_to_u32(state::fuzzy::fold_to_ascii(search.query))) {
+    if (is_white_space(c)) {
+      if (!word.empty()) words.push_back(std::exchange(word, {}));
+    } else {
+      core::append_utf8(word, c);
+    }
+  }
+  if (!word.empty()) words.push_back(std::move(word));
+  if (!words.empty() && !(search.hits && search.hits->contains(issue.id))) {
+    const std::string haystack = state::fuzzy::fold_to_ascii(issue.identifier + " " + issue.title);
+    for (const auto& w : words)
+      if (haystack.find(w) == std::string::npos) return false;
+  }
+  return state::issue_view::match_issue_filters(issue, search.rules, search.now_ms);
+}
+
 }  // namespace views::pages::issues
 
 namespace state::issue_view {
@@ -193,16 +197,6 @@ bool match_issue_filters(const records::IssueEntry& issue, std::span<const Issue
   return std::ranges::all_of(rules, [&](const IssueFilterRule& r) { return vpi::rule_passes(issue, r, now_ms); });
 }
 
-bool matches_search(const records::IssueEntry& issue, const vpi::SearchTerms& terms,
-                    std::span<const IssueFilterRule> fixed, std::int64_t now_ms) {
-  if (!terms.words.empty() && !(terms.hits && terms.hits->contains(issue.id))) {
-    const std::string haystack = state::fuzzy::fold_to_ascii(issue.identifier + " " + issue.title);
-    for (const auto& w : terms.words)
-      if (haystack.find(w) == std::string::npos) return false;
-  }
-  return match_issue_filters(issue, fixed, now_ms);
-}
-
 bool is_nested_sub_issue(const IssueViewState& state, const vpi::IssuesById& listed, const records::IssueEntry& issue) {
   if (state.show_sub_issues || !issue.parent_id) return false;
   auto it = listed.find(*issue.parent_id);
@@ -223,8 +217,7 @@ vpi::GroupedIssues group_issues(const vpi::GroupInputs& in) {
   static const IssueViewState kDefault = IssueViewState::standard_default();
   const IssueViewState& state = in.state ? *in.state : kDefault;
   out.grouping = state.grouping;
-  const auto terms = vpi::make_search_terms(in.search_text, in.search_hits);
-  const ord::IssueRefs searched = vpi::select_searched_issues(in.issues, terms, in.fixed, in.now_ms);
+  const ord::IssueRefs searched = vpi::select_searched_issues(in.issues, {in.search_text, in.search_hits, in.fixed, in.now_ms});
   ord::IssueRefs listed = vpi::select_view_issues(searched, state.filters, in.now_ms);
   out.hidden = searched.size() - listed.size();
   ord::sort_issues(listed, state.ordering, state.direction);
@@ -255,7 +248,7 @@ vpi::GroupedIssues group_issues(const vpi::GroupInputs& in) {
   context.workspace_ids = lists.workspace_ids;
   const auto groups = ord::build_issue_groups(top, state.grouping, state.show_empty_groups, state.filters, context);
   static const std::unordered_set<std::string> kNone;
-  auto nested = ord::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
+  auto nested = state::issue_view::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
   out.groups.reserve(nested.size());
   for (auto& g : nested) {
     vpi::IssueGroup group{std::move(g.id), std::move(g.key), {}, g.issue_count};

@@ -48,17 +48,17 @@ std::string_view status_word(records::IssueStatus status);
 std::string_view priority_word(records::IssuePriority priority);
 
 
-// The search's first pass: an issue the host's search found, or whose folded "identifier title"
-// holds every word of the folded text, and that passes the view's fixed rules; with no words only
-// the fixed rules count.
-struct SearchTerms {
-  std::vector<std::string> words;  // folded, split at white space
+// What an issue of the list is searched and filtered with: the typed query, the ids the host's
+// issue search found (none while it has not answered) and the rules, read at `now_ms`.
+struct IssueSearch {
+  std::string_view query;
   const std::unordered_set<std::string>* hits = nullptr;
+  std::span<const IssueFilterRule> rules;
+  std::int64_t now_ms = 0;
 };
-SearchTerms make_search_terms(std::string_view text, const std::unordered_set<std::string>* hits);
-// The page's issues that pass the search, in list order.
-std::vector<const IssueEntry*> select_searched_issues(std::span<const IssueEntry> issues, const SearchTerms& terms,
-                                                     std::span<const IssueFilterRule> fixed, std::int64_t now_ms);
+// The page's issues that pass the search and the view's fixed rules (`IssuesPage::issue_passes`),
+// in list order.
+std::vector<const IssueEntry*> select_searched_issues(std::span<const IssueEntry> issues, const IssueSearch& search);
 // Those that also pass the view's own rules at `now_ms`, in their order.
 std::vector<const IssueEntry*> select_view_issues(const std::vector<const IssueEntry*>& issues,
                                                  std::span<const IssueFilterRule> filters, std::int64_t now_ms);
@@ -124,10 +124,6 @@ std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& 
 // True when the issue passes every rule at `now_ms`.
 bool match_issue_filters(const records::IssueEntry& issue, std::span<const IssueFilterRule> rules,
                          std::int64_t now_ms);
-
-// The search's first pass (terms made by `views::pages::issues::make_search_terms`).
-bool matches_search(const records::IssueEntry& issue, const views::pages::issues::SearchTerms& terms,
-                    std::span<const IssueFilterRule> fixed, std::int64_t now_ms);
 
 // True when the issue is drawn under its parent rather than as a row of its own: sub-issues are
 // folded into their parents, the parent is listed, and no loop of parents runs through it.

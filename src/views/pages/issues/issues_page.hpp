@@ -110,6 +110,9 @@ std::int64_t now_ms();
 class IssuesPage {
  public:
   static constexpr std::string_view kTypeName = "IssuesPage";
+  // Whether the list shows the issue: every folded word of the query occurs in its folded
+  // "identifier title" (or the host's search found it), and it passes the rules.
+  static bool issue_passes(const IssueSearch& search, const records::IssueEntry& issue);
   using Cx = ui::Context<IssuesPage>;
 
   // `sections_path`: where the groups' folds are kept (none: in memory only).
