@@ -71,9 +71,11 @@ void load_key_overrides(KeyState& keys, const std::filesystem::path& path) {
   if (auto file = store::try_load<KeyFile>(path)) {
     const auto bindings = desktop_bindings();
     OverrideEntries walk{&file->overrides, file->overrides.begin(), &bindings};
-    while (auto entry = next_override_entry(walk)) overrides.emplace(std::move(entry->first), std::move(entry->second));
+    while (auto entry = next_override_entry(walk)) overrides.insert_or_assign(std::move(entry->first), std::move(entry->second));
   }
   std::lock_guard guard(keys.lock_);
+  // A store left unusable by a failed save keeps what it had: the new value is dropped.
+  if (keys.poisoned_) return;
   keys.path_ = path;
   keys.overrides_ = std::move(overrides);
 }

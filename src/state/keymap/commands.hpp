@@ -96,7 +96,8 @@ std::optional<std::pair<std::string, std::vector<std::string>>> next_override_en
 
 // Start-up: reads the overrides file (any failure: no overrides), drops entries of ids that no
 // desktop command has and key texts that do not parse, keeps the rest in their normal form, and
-// makes the result, with the path, the value of `keys`.
+// makes the result, with the path, the value of `keys`; a store left unusable by a failed save
+// keeps what it had.
 void load_key_overrides(KeyState& keys, const std::filesystem::path& path);
 
 // The process's store: start-up loads it before the application exists, the key map and the
