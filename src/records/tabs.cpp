@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "records/record_walks.hpp"
+#include "records/session.hpp"
 #include "records/workspaces.hpp"
 
 namespace records {
@@ -36,6 +37,14 @@ void SpaceSummary::collect_rows(const SpaceSummary& space, std::vector<SpaceRow>
   row.label = row.branch ? *row.branch : space.name;
   rows.push_back(std::move(row));
   for (const auto& child : space.children) collect_rows(child, rows);
+}
+
+bool SpaceSummary::holds_selection_or_pin(const std::optional<std::string>& selected_space,
+                                          std::span<const Pin> pins) const {
+  if (selected_space == id) return true;
+  return std::ranges::any_of(tabs, [&](const TabSummary& tab) {
+    return std::ranges::any_of(pins, [&](const Pin& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
+  });
 }
 
 std::optional<SpaceSummary> SpaceSummary::find_clone_by_id(std::string_view id) const {

@@ -19,6 +19,8 @@
 
 namespace records {
 
+struct Pin;
+
 struct WorkspaceSummary {
   std::string id;
   std::string name;
@@ -80,6 +82,9 @@ struct SpaceSummary {
   std::optional<SpaceSummary> find_clone_by_id(std::string_view id) const;
   // Whether this space or one of its descendants has the id `id`.
   bool contains_id(std::string_view id) const;
+  // Whether this space is the selected tab's space, or one of its own tabs (by space id and tab
+  // id) is one of `pins`; its children are not looked at.
+  bool holds_selection_or_pin(const std::optional<std::string>& selected_space, std::span<const Pin> pins) const;
   // The first space of `root`'s tree with that id, depth first, a parent before its children;
   // none when no space of the tree has it.
   static const SpaceSummary* find_in_tree(std::string_view id, const SpaceSummary& root);

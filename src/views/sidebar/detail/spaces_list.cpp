@@ -84,14 +84,6 @@ SpaceRowKind classify_space_row(const records::SpaceSummary& space) {
   return k;
 }
 
-bool holds_selection_or_pin(const records::SpaceSummary& space, const Selection& selection,
-                            const std::vector<records::Pin>& pins) {
-  if (selection.space == space.id) return true;
-  return std::ranges::any_of(space.tabs, [&](const records::TabSummary& tab) {
-    return std::ranges::any_of(pins, [&](const records::Pin& p) { return p.space_id == tab.space_id && p.tab_id == tab.id; });
-  });
-}
-
 bool stands_for_its_tab(const records::SpaceSummary& space) {
   if (space.tabs.size() != 1 || space.tabs.front().panes.size() != 1) return false;
   const auto& pane = space.tabs.front().panes.front();
@@ -106,7 +98,7 @@ namespace {
 // Whether the space or a space below it is marked: what keeps it in a folded list, found without
 // copying anything.
 bool holds_mark(const records::SpaceSummary& space, const Selection& selection, const std::vector<records::Pin>& pins) {
-  return holds_selection_or_pin(space, selection, pins) ||
+  return space.holds_selection_or_pin(selection.space, pins) ||
          std::ranges::any_of(space.children, [&](const records::SpaceSummary& c) { return holds_mark(c, selection, pins); });
 }
 
@@ -172,7 +164,7 @@ sidebar::CollapsedSpaceRows Sidebar::collapsed_space_content(const records::Spac
       if (active || pinned) kept.tabs.push_back(tab);
     }
   }
-  kept.keep_branch_row = sidebar::holds_selection_or_pin(space, selection, pins) &&
+  kept.keep_branch_row = space.holds_selection_or_pin(selection.space, pins) &&
                       space.kind != records::SpaceKind::Worktree && !space.children.empty() && space.git &&
                       space.git->branch;
   return kept;

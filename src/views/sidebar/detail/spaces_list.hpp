@@ -62,9 +62,6 @@ struct Selection {
   std::optional<std::string> space;  // the space page shown
   std::optional<std::string> tab;    // its active tab
 };
-// Whether the space is the one shown, or one of its own tabs is pinned.
-bool holds_selection_or_pin(const records::SpaceSummary& space, const Selection& selection,
-                            const std::vector<records::Pin>& pins);
 
 // What a folded list keeps of a space (`Sidebar::collapsed_space_content`): a copy of it, its kept
 // child spaces, the tabs it still lists (the active tab of the space shown and the pinned ones;
