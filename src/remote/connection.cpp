@@ -268,7 +268,7 @@ core::Result<Route> resolve_route(HostConnection& c) {
         changed = own;
       }
     }
-    if (changed && c.hosts_file_) (void)registry::update_host(*c.hosts_file_, old_key, *changed);
+    if (changed && c.hosts_file_) (void)registry::replace_host(*c.hosts_file_, old_key, *changed);
     return store(Direct{address});
   }
 

@@ -226,7 +226,7 @@ HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
   return reg;
 }
 
-core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host) {
+core::Result<HostFile> replace_host(const std::filesystem::path& path, std::string_view old_key, Host host) {
   return change_file(path, [&](HostFile& f) { f.replace_host(old_key, std::move(host)); });
 }
 

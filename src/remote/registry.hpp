@@ -63,7 +63,7 @@ HostFile load_host_list(const std::filesystem::path& path);
 core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file);
 
 // Changes of the hosts file: each reads it, changes the record and writes it whole.
-core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host);
+core::Result<HostFile> replace_host(const std::filesystem::path& path, std::string_view old_key, Host host);
 // The longest name a host is given, in characters.
 inline constexpr std::size_t kMaxHostName = 64;
 // Sets, clears or keeps the custom name and the icon of the "hosts" entry with `key`.
