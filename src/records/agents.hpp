@@ -5,6 +5,7 @@
 // each agent tool on the host's machine.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,8 @@ struct AgentModelOption {
   std::string id;
   std::string label;
   bool operator==(const AgentModelOption&) const = default;
+  // The options' labels, in order.
+  static std::vector<std::string> collect_labels(std::span<const AgentModelOption> models);
 };
 
 struct ChatOffer {

@@ -3,6 +3,7 @@
 // The git branches of a space's repository, and the branch a branch request starts from.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,6 +17,8 @@ struct LocalBranch {
   std::optional<std::string> checked_out_at;
   std::optional<std::string> upstream;
   bool operator==(const LocalBranch&) const = default;
+  // The branches' names, in order.
+  static std::vector<std::string> collect_names(std::span<const LocalBranch> branches);
 };
 
 struct RemoteBranches {

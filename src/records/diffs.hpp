@@ -53,6 +53,8 @@ struct PullRequestFileEntry {
 
   // "old → new" for a file with an old path, else the path.
   std::string display_name() const;
+  // The entries' paths, in order.
+  static std::vector<std::string> collect_paths(std::span<const PullRequestFileEntry> files);
   std::uint64_t changed_lines() const { return std::uint64_t{additions} + deletions; }
   // More than 1500 changed lines.
   bool is_large() const { return changed_lines() > 1500; }

@@ -52,6 +52,9 @@ struct DocumentEntry {
                                                                       const std::unordered_set<std::string_view>& ids);
   // The ancestors of a document, root first, its own parent last: its parent ids followed through
   // `documents` (the first entry of an id) until one is missing; at most 65, so a cycle ends.
+  // The titles of the documents, in order: of a document's ancestors, root first, they make its
+  // location once joined with " / ".
+  static std::vector<std::string> collect_titles(std::span<const DocumentEntry> ancestors);
   static std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);
   // What goes when `removed_id` is deleted: over the workspace's tree rows (`order_as_tree` of
   // `documents`), in tree order, the removed document and every document whose chain of parents

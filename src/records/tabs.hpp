@@ -104,6 +104,10 @@ struct PaneSummary {
   // Per pane, in order, what a tab's tooltip names it by: the file it shows; else `fallback` for a
   // plain shell (no conversation, no tool); else its title, or "Agent" without one.
   static std::vector<std::string> collect_labels(std::span<const PaneSummary> panes, std::string_view fallback);
+  // The panes' ids, in order.
+  static std::vector<std::string> collect_ids(std::span<const PaneSummary> panes);
+  // Each pane's tool; an absent tool stays an absent entry, so two snapshots compare pane by pane.
+  static std::vector<std::optional<std::string>> collect_tools(std::span<const PaneSummary> panes);
   // The pane's title: its name (even empty), else its agent's title unless the tab is named by
   // number, else its file's name.
   static std::optional<std::string> display_title(const PaneSummary& pane, TabNaming naming);

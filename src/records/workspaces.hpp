@@ -74,6 +74,8 @@ struct SpaceSummary {
   // The space a just-started draft shows as until the host lists it: the draft's id, "New space",
   // a folder marked as a draft, with the started tab as its only tab.
   static SpaceSummary placeholder_for_draft(const DraftStarted& started);
+  // The spaces' ids, in order.
+  static std::vector<std::string> collect_ids(std::span<const SpaceSummary> spaces);
   // Appends the row of `space` and then, depth first, those of all its descendants, each parent
   // before its children.
   static void collect_rows(const SpaceSummary& space, std::vector<SpaceRow>& rows);

@@ -12,8 +12,8 @@ TEST(RecordLists, OneFieldOfEachRecordAndPickedTexts) {
   panes[0].id = "p1", panes[0].tool = "A";
   panes[1].id = "p2";
   panes[2].id = "p3", panes[2].tool = "B";
-  EXPECT_EQ(state::collect_ids(panes), (std::vector<std::string>{"p1", "p2", "p3"}));
-  EXPECT_EQ(state::collect_tools(panes), (std::vector<std::optional<std::string>>{"A", std::nullopt, "B"}));
+  EXPECT_EQ(records::PaneSummary::collect_ids(panes), (std::vector<std::string>{"p1", "p2", "p3"}));
+  EXPECT_EQ(records::PaneSummary::collect_tools(panes), (std::vector<std::optional<std::string>>{"A", std::nullopt, "B"}));
 
   std::vector<records::DocumentEntry> ancestors(2);
   ancestors[0].title = "Notes", ancestors[1].title = "2026";
@@ -21,7 +21,7 @@ TEST(RecordLists, OneFieldOfEachRecordAndPickedTexts) {
   EXPECT_EQ(state::describe_document_location({}), "Top level");
   ancestors[0].title.clear();
   EXPECT_EQ(state::describe_document_location(ancestors), " / 2026") << "a folder without a title keeps its step";
-  EXPECT_TRUE(state::collect_titles({}).empty());
+  EXPECT_TRUE(records::DocumentEntry::collect_titles({}).empty());
 
   std::vector<state::AppTab> tabs(3);
   tabs[0].id = "a", tabs[0].pinned = true;

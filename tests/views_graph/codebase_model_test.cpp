@@ -263,6 +263,12 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
     EXPECT_EQ(cl::rank_linked_files(modules, index), (std::vector<std::vector<std::size_t>>{{2, 0, 1}, {}, {1, 2}}));
   }
 
+  // The group panel's names of the units: the root's own files stand as "." in the dependencies
+  // mode; the architecture mode names a unit by its path.
+  EXPECT_EQ(views::codebase_graph::collect_node_folders({unit("", ".", true), unit("src/views", "views", false)}),
+            (std::vector<std::string>{".", "src/views"}));
+  EXPECT_EQ(views::codebase_graph::collect_node_paths(nodes), (std::vector<std::string>{"a", "b", "c"}));
+
   const auto files = facts({{"a/x.ts", 1}, {"a/y.ts", 1}});
   cl::PathOwners owners;
   views::codebase_graph::record_path_owners("a", {0, 1, 0}, files, owners);

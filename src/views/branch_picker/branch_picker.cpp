@@ -132,7 +132,7 @@ std::vector<std::string> PickerRules::base_candidates() const {
   all.push_back(default_base());
   if (listing->current) all.push_back(*listing->current);
   for (const auto& r : listing->remotes) all.push_back(r.default_base());
-  std::ranges::move(state::collect_names(listing->local), std::back_inserter(all));
+  std::ranges::move(records::LocalBranch::collect_names(listing->local), std::back_inserter(all));
   std::vector<std::string> out;
   for (auto& text : all)
     if (std::ranges::find(out, text) == out.end()) out.push_back(std::move(text));

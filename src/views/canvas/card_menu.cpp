@@ -303,7 +303,7 @@ void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
 
 void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window, Cx& cx) {
   // The panes the tab had: the first answered pane not among them is the new shell.
-  std::vector<std::string> old_panes = state::collect_ids(tab.panes);
+  std::vector<std::string> old_panes = records::PaneSummary::collect_ids(tab.panes);
   start_host_call(
       [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
         return api::client::split_pane(api, tab_id, pane_id,

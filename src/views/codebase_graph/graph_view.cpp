@@ -1472,7 +1472,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
   std::string title, subtitle;
   std::uint64_t files = 0, lines = 0, changed = 0;
   const std::vector<cl::UnitEdge>* edges = nullptr;
-  std::function<std::string(std::size_t)> name_of;
+  std::vector<std::string> names;  // what a row of the link lists calls a unit, by its index
   if (mode_ == Mode::Dependencies) {
     const auto& l = *dependency_layout_;
     const auto& u = l.units[n];
@@ -1480,7 +1480,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     subtitle = u.loose ? "Files directly in " + (u.path.empty() ? std::string("the root") : u.path) : u.path;
     files = u.files.size(), lines = u.lines, changed = u.changed;
     edges = &l.edges;
-    name_of = [&l](std::size_t i) { return l.labels[i]; };
+    names = collect_node_folders(l.units);
   } else {
     const auto& l = *architecture_layout_;
     const auto& u = l.units[n];
@@ -1488,8 +1488,9 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
     subtitle = u.id;
     files = u.files.size(), lines = u.lines, changed = u.changed;
     edges = &l.edges;
-    name_of = [&l](std::size_t i) { return l.units[i].label; };
+    names = collect_node_paths(l.units);
   }
+  const std::function<std::string(std::size_t)> name_of = [&names](std::size_t i) { return names[i]; };
   auto importers = collect_importers(*edges, n);
   auto imports = collect_imports(*edges, n);
   auto header = panel_header(

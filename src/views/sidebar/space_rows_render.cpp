@@ -368,7 +368,7 @@ std::vector<ui::AnyElement> Sidebar::render_child_space_rows(const records::Spac
                                                              const SpaceListContext& list, ui::Context<Sidebar>& cx) {
   // The children are each other's siblings for a drop among them, in the space's group.
   SpaceListContext children{list.group_id, list.group_name,
-                            std::make_shared<const std::vector<std::string>>(state::collect_ids(space.children))};
+                            std::make_shared<const std::vector<std::string>>(records::SpaceSummary::collect_ids(space.children))};
   std::vector<ui::AnyElement> out;
   out.reserve(space.children.size());
   for (const auto& child : space.children)

@@ -885,4 +885,18 @@ std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> file_ty
   return out;
 }
 
+std::vector<std::string> collect_node_folders(const std::vector<state::codebase_layout::LayoutUnit>& units) {
+  std::vector<std::string> out;
+  out.reserve(units.size());
+  for (const auto& u : units) out.push_back(u.path.empty() ? std::string(".") : u.path);
+  return out;
+}
+
+std::vector<std::string> collect_node_paths(const std::vector<state::codebase_layout::ArchUnit>& units) {
+  std::vector<std::string> out;
+  out.reserve(units.size());
+  for (const auto& u : units) out.push_back(u.id);
+  return out;
+}
+
 }  // namespace views::codebase_graph

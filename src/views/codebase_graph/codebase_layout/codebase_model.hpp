@@ -265,6 +265,10 @@ namespace views::codebase_graph {
 // the module's own top files).
 std::vector<std::string> label_nodes(const std::vector<state::codebase_layout::LayoutUnit>& units, const std::vector<std::string>& keys,
                                      bool within_modules);
+// What the group panel calls each unit of a layout, by the unit's index: in the dependencies mode
+// the unit's folder ("." for the repository root), in the architecture mode its path.
+std::vector<std::string> collect_node_folders(const std::vector<state::codebase_layout::LayoutUnit>& units);
+std::vector<std::string> collect_node_paths(const std::vector<state::codebase_layout::ArchUnit>& units);
 // Adds (name, path) for each of the unit's files, in order; a pair held already stays once.
 void record_path_owners(const std::string& name, const std::vector<std::size_t>& unit_files,
                         const std::vector<state::codebase_layout::FileFacts>& files,

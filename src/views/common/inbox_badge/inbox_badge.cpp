@@ -419,7 +419,7 @@ bool targets_differ(const std::map<std::string, std::optional<records::TabTarget
     const auto& x = ta->tab;
     const auto& y = tb->tab;
     if (x.label != y.label || x.number != y.number || x.label_source != y.label_source || x.naming != y.naming ||
-        state::collect_tools(x.panes) != state::collect_tools(y.panes))
+        records::PaneSummary::collect_tools(x.panes) != records::PaneSummary::collect_tools(y.panes))
       return true;
   }
   return false;

@@ -1,36 +1,11 @@
 #include "views/model/lists/record_lists.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <type_traits>
 
 namespace state {
-
-std::vector<std::string> collect_ids(const std::vector<records::PaneSummary>& panes) {
-  std::vector<std::string> out;
-  out.reserve(panes.size());
-  for (const auto& p : panes) out.push_back(p.id);
-  return out;
-}
-
-std::vector<std::optional<std::string>> collect_tools(const std::vector<records::PaneSummary>& panes) {
-  std::vector<std::optional<std::string>> out;
-  out.reserve(panes.size());
-  for (const auto& p : panes) out.push_back(p.tool);
-  return out;
-}
-
-std::vector<std::string> collect_ids(const std::vector<records::SpaceSummary>& spaces) {
-  std::vector<std::string> out;
-  out.reserve(spaces.size());
-  for (const auto& s : spaces) out.push_back(s.id);
-  return out;
-}
-
-std::vector<std::string> collect_titles(const std::vector<records::DocumentEntry>& ancestors) {
-  std::vector<std::string> out;
-  out.reserve(ancestors.size());
-  for (const auto& d : ancestors) out.push_back(d.title);
-  return out;
-}
 
 std::vector<const records::DocumentEntry*> collect_document_folders(const std::vector<records::DocumentEntry>& documents) {
   std::vector<const records::DocumentEntry*> out;
@@ -44,29 +19,8 @@ std::string describe_document_location(const std::vector<records::DocumentEntry>
   // Every step has its separator, a folder without a title too: " / 2026" shows a nameless folder
   // above "2026" where "2026" alone would put it at the top.
   std::string out;
-  const auto titles = collect_titles(ancestors);
+  const auto titles = records::DocumentEntry::collect_titles(ancestors);
   for (std::size_t i = 0; i < titles.size(); ++i) out += (i == 0 ? "" : " / ") + titles[i];
-  return out;
-}
-
-std::vector<std::string> collect_names(const std::vector<records::LocalBranch>& branches) {
-  std::vector<std::string> out;
-  out.reserve(branches.size());
-  for (const auto& b : branches) out.push_back(b.name);
-  return out;
-}
-
-std::vector<std::string> collect_labels(const std::vector<records::AgentModelOption>& models) {
-  std::vector<std::string> out;
-  out.reserve(models.size());
-  for (const auto& m : models) out.push_back(m.label);
-  return out;
-}
-
-std::vector<std::string> collect_paths(const std::vector<records::PullRequestFileEntry>& files) {
-  std::vector<std::string> out;
-  out.reserve(files.size());
-  for (const auto& f : files) out.push_back(f.path);
   return out;
 }
 
@@ -122,3 +76,39 @@ std::vector<records::PullRequestBadge> make_list_from_optional(std::optional<rec
 }
 
 }  // namespace state
+
+namespace {
+
+// One field of each record, in order.
+template <typename Record, typename Field>
+std::vector<std::decay_t<std::invoke_result_t<Field, const Record&>>> collect_field(std::span<const Record> records,
+                                                                                     Field field) {
+  std::vector<std::decay_t<std::invoke_result_t<Field, const Record&>>> out;
+  out.reserve(records.size());
+  for (const auto& r : records) out.push_back(std::invoke(field, r));
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> records::PaneSummary::collect_ids(std::span<const PaneSummary> panes) {
+  return collect_field(panes, &PaneSummary::id);
+}
+std::vector<std::optional<std::string>> records::PaneSummary::collect_tools(std::span<const PaneSummary> panes) {
+  return collect_field(panes, &PaneSummary::tool);
+}
+std::vector<std::string> records::SpaceSummary::collect_ids(std::span<const SpaceSummary> spaces) {
+  return collect_field(spaces, &SpaceSummary::id);
+}
+std::vector<std::string> records::DocumentEntry::collect_titles(std::span<const DocumentEntry> ancestors) {
+  return collect_field(ancestors, &DocumentEntry::title);
+}
+std::vector<std::string> records::LocalBranch::collect_names(std::span<const LocalBranch> branches) {
+  return collect_field(branches, &LocalBranch::name);
+}
+std::vector<std::string> records::AgentModelOption::collect_labels(std::span<const AgentModelOption> models) {
+  return collect_field(models, &AgentModelOption::label);
+}
+std::vector<std::string> records::PullRequestFileEntry::collect_paths(std::span<const PullRequestFileEntry> files) {
+  return collect_field(files, &PullRequestFileEntry::path);
+}

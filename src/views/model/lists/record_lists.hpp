@@ -28,19 +28,12 @@
 namespace state {
 
 // ---- One field of each record ----
-std::vector<std::string> collect_ids(const std::vector<records::PaneSummary>& panes);
-// Absent tools stay absent entries: two snapshots compare pane by pane.
-std::vector<std::optional<std::string>> collect_tools(const std::vector<records::PaneSummary>& panes);
-std::vector<std::string> collect_ids(const std::vector<records::SpaceSummary>& spaces);
-// The titles of a document's ancestors, root first; joined with " / " they make its location.
-std::vector<std::string> collect_titles(const std::vector<records::DocumentEntry>& ancestors);
+// The records' own `collect_…` members give one field of each (`records::PaneSummary::collect_ids`
+// and the others); what follows is built from them.
 // The location line of a document from its ancestors' titles: "Top level" with none.
 std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors);
 // The folders among the documents, in their order: what a folder menu offers after "Top level".
 std::vector<const records::DocumentEntry*> collect_document_folders(const std::vector<records::DocumentEntry>& documents);
-std::vector<std::string> collect_names(const std::vector<records::LocalBranch>& branches);
-std::vector<std::string> collect_labels(const std::vector<records::AgentModelOption>& models);
-std::vector<std::string> collect_paths(const std::vector<records::PullRequestFileEntry>& files);
 
 // ---- Texts picked by a test ----
 // Every tab but `id` that is not pinned: what "close other tabs" closes.

@@ -260,7 +260,7 @@ std::optional<std::string> find_new_pane(const records::TabSummary& tab, const s
   return std::nullopt;
 }
 
-std::vector<std::string> pane_ids(const records::TabSummary& tab) { return state::collect_ids(tab.panes); }
+std::vector<std::string> pane_ids(const records::TabSummary& tab) { return records::PaneSummary::collect_ids(tab.panes); }
 
 std::string pane_content_key(const records::PaneSummary& pane) { return state::terminal_pool::pane_key(pane).text(); }
 

@@ -71,7 +71,7 @@ std::vector<std::pair<std::string, std::string>> provider_details(const records:
   } else if (provider.model_input == "none") {
     models = "None to pick (set in its own config)";
   } else {
-    models = joined(state::collect_labels(provider.models));
+    models = joined(records::AgentModelOption::collect_labels(provider.models));
   }
   lines.emplace_back("Models", std::move(models));
   if (!provider.efforts.empty()) lines.emplace_back("Effort", joined(records::AgentProviderOption::format_effort_labels(provider.efforts)));

@@ -425,7 +425,7 @@ void EditorPage::open_folder_menu(ui::Window& window, Cx& cx) {
     const auto& d = *folder;
     if (!separated) entries.push_back(menu::MenuEntry::separator());
     separated = true;
-    std::vector<std::string> path = state::collect_titles(document_ancestors(context_.documents, d.id));
+    std::vector<std::string> path = records::DocumentEntry::collect_titles(document_ancestors(context_.documents, d.id));
     path.push_back(d.title);
     entries.push_back(entry(core::join(path, " / "), "folder", d.id));
   }

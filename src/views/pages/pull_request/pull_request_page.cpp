@@ -544,7 +544,7 @@ void PullRequestPage::set_all_collapsed(bool collapsed, Cx& cx) {
   const auto* list = current_file_list();
   const auto* files = list ? std::get_if<FileList>(list) : nullptr;
   if (!files) return;
-  for (auto& path : state::collect_paths(*files)) collapsed_[std::move(path)] = collapsed;
+  for (auto& path : records::PullRequestFileEntry::collect_paths(*files)) collapsed_[std::move(path)] = collapsed;
   cx.notify();
 }
 

@@ -71,7 +71,7 @@ void Sidebar::split_pane_from_menu(const records::TabSummary& tab, const records
       [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
         return post_split_pane_from_row(api, tab_id, pane_id, direction);
       },
-      [before = state::collect_ids(tab.panes)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
+      [before = records::PaneSummary::collect_ids(tab.panes)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
                                                ui::Context<Sidebar>& scx) {
         s.finish_split_pane(std::move(outcome), before, w, scx);
       },
