@@ -579,7 +579,7 @@ TEST_F(RootView, ThePageKeptFromTheLastRunIsTheOneTheSidebarMarks) {
   again.window.draw();
   const auto& sidebar = root(again).sidebar().read(h.app());
   EXPECT_EQ(sidebar.shown_location(), std::optional(agents));
-  EXPECT_EQ(sidebar.list_tab(), 1) << "the tab whose row stands for the page";
+  EXPECT_EQ(sidebar.tab(), 1) << "the tab whose row stands for the page";
   EXPECT_TRUE(again.window.find("tab-page-Agents")) << "its row is on screen";
 }
 

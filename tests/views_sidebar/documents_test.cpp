@@ -405,7 +405,7 @@ TEST_F(SidebarDocumentsView, OpensFromItsRowShowsTheBrainAndTheTreeAndGoesBack) 
   click_text("Documents");
   EXPECT_FALSE(sidebar().documents_view_open());
   EXPECT_TRUE(w().find("home"));
-  EXPECT_EQ(sidebar().list_tab(), 0);
+  EXPECT_EQ(sidebar().tab(), 0);
 }
 
 TEST_F(SidebarDocumentsView, AConversationIsLabelledAsItsTabNamesIt) {

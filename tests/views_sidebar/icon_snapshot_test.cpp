@@ -77,7 +77,8 @@ TEST(IconImages, JobsCacheAndTheNearestPicture) {
   sb::prune_icon_images(images, jobs);
   EXPECT_FALSE(images.contains("gone"));
 
-  EXPECT_EQ(sb::space_ancestors({&listing}, "deep"), (std::vector<std::string>{"repo", "wt"}));
+  EXPECT_EQ(sb::space_ancestors({&listing}, "deep"),
+            (std::vector<std::pair<std::string, std::string>>{{"repo", "api"}, {"wt", "fix"}}));
   EXPECT_TRUE(sb::space_ancestors({&listing}, "repo").empty());
   EXPECT_TRUE(sb::space_ancestors({&listing}, "nowhere").empty());
   struct Case {

@@ -567,11 +567,11 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   open(kSeed);
   for (const char* id : {"sidebar-tabs", "tab-Spaces", "tab-Agents", "tab-PRs", "tab-Run"})
     EXPECT_TRUE(w().find(id)) << id;
-  EXPECT_EQ(sidebar().list_tab(), 0);
+  EXPECT_EQ(sidebar().tab(), 0);
   save_both("list-tabs-spaces");
 
   click("tab-Agents");
-  EXPECT_EQ(sidebar().list_tab(), 1);
+  EXPECT_EQ(sidebar().tab(), 1);
   EXPECT_FALSE(w().find("home"));
   ASSERT_TRUE(w().find("agents.state.Needs you"));
   ASSERT_TRUE(w().find("agents.state.Working"));
@@ -863,7 +863,7 @@ TEST_F(SidebarListTabsView, TheTabBarsMenuHidesTheCurrentTabWhichGivesWay) {
   EXPECT_EQ(sidebar().hidden_tabs(), std::vector<std::string>{"agents"});
   // The agents tab is gone from the bar and the sidebar shows the spaces again.
   EXPECT_FALSE(w().find("tab-Agents"));
-  EXPECT_EQ(sidebar().list_tab(), 0);
+  EXPECT_EQ(sidebar().tab(), 0);
   EXPECT_TRUE(w().find("home"));
 }
 

@@ -497,34 +497,6 @@ TEST(SidebarListRules, PullRequestTitlesByGroupOrCheckoutSpace) {
   for (const auto& c : cases) EXPECT_EQ(find_pull_request_title(lists, c.space, c.number), c.title) << c.space << " #" << c.number;
 }
 
-TEST(SidebarListRules, HeavyPulseAdvancesOnlyWithEntriesAndMotion) {
-  struct Case {
-    const char* name;
-    std::optional<records::HeavyQueue> queue;
-    bool reduced_motion;
-    bool advances;
-  };
-  const std::vector<Case> cases = {
-      {"no queue", std::nullopt, false, false},
-      {"empty queue", queue_of({}), false, false},
-      {"only waiting entries", queue_of({"queued"}), false, true},
-      {"running entry", queue_of({"running", "queued"}), false, true},
-      {"reduced motion", queue_of({"running"}), true, false},
-  };
-  for (const auto& c : cases) {
-    HostLists lists;
-    lists.heavy_queue = c.queue;
-    views::sidebar::store_heavy_split(lists);
-    EXPECT_EQ(views::sidebar::advance_heavy_pulse(lists, c.reduced_motion), c.advances) << c.name;
-    EXPECT_EQ(lists.heavy_pulse_frame, c.advances ? 1 : 0) << c.name;
-  }
-  HostLists lists;
-  lists.heavy_queue = queue_of({"running"});
-  views::sidebar::store_heavy_split(lists);
-  for (int i = 0; i < 256; ++i) views::sidebar::advance_heavy_pulse(lists, false);
-  EXPECT_EQ(lists.heavy_pulse_frame, 0);
-}
-
 // The pulse and the footer read the split kept from the queue's last change, so every way the
 // queue changes must keep it: an answer with entries, an empty one, a failure after entries.
 TEST(SidebarListRules, HeavyPulseFollowsTheQueueThroughItsAnswers) {
@@ -533,14 +505,13 @@ TEST(SidebarListRules, HeavyPulseFollowsTheQueueThroughItsAnswers) {
   ASSERT_TRUE(lists.heavy_split);
   EXPECT_EQ(lists.heavy_split->running.size(), 1u);
   EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
-  EXPECT_TRUE(views::sidebar::advance_heavy_pulse(lists, false));
   views::sidebar::apply_heavy_queue(lists, {}, queue_of({}));
-  EXPECT_FALSE(views::sidebar::advance_heavy_pulse(lists, false));
+  EXPECT_FALSE(lists.heavy_split) << "an empty queue leaves the arc nothing to turn for";
   views::sidebar::apply_heavy_queue(lists, {}, queue_of({"queued"}));
-  EXPECT_TRUE(views::sidebar::advance_heavy_pulse(lists, false));
+  ASSERT_TRUE(lists.heavy_split);
+  EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
   views::sidebar::apply_heavy_queue(lists, {}, core::fail("down"));
   EXPECT_FALSE(lists.heavy_split);
-  EXPECT_FALSE(views::sidebar::advance_heavy_pulse(lists, false));
 }
 
 TEST(SidebarListRules, VaultTreeOfAWorkspaceIsRootedUnderIt) {
@@ -784,6 +755,43 @@ class SidebarLoops : public ::testing::Test {
   std::optional<ui::View<Sidebar>> view;
   std::optional<std::uint64_t> settled_;  // the sleep mark taken when the start-up's lists were in
 };
+
+// One tick of the heavy queue's arc, as the pulse task runs it on the sidebar: a frame further
+// only with an entry of any state and motion allowed, wrapping after 255.
+TEST_F(SidebarLoops, TheHeavyPulseAdvancesOnlyWithEntriesAndMotion) {
+  open();
+  struct Case {
+    const char* name;
+    std::optional<records::HeavyQueue> queue;
+    bool reduced_motion;
+    bool advances;
+  };
+  const std::vector<Case> cases = {
+      {"no queue", std::nullopt, false, false},
+      {"empty queue", queue_of({}), false, false},
+      {"only waiting entries", queue_of({"queued"}), false, true},
+      {"running entry", queue_of({"running", "queued"}), false, true},
+      {"reduced motion", queue_of({"running"}), true, false},
+  };
+  // All in one update: the sidebar's own pulse task does not tick in between.
+  view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    for (const auto& c : cases) {
+      s.host_lists().heavy_queue = c.queue;
+      views::sidebar::store_heavy_split(s.host_lists());
+      cx.app().set_reduced_motion(c.reduced_motion);
+      const std::uint8_t before = s.heavy_pulse_frame();
+      EXPECT_EQ(s.advance_heavy_pulse(cx.app()), c.advances) << c.name;
+      EXPECT_EQ(static_cast<std::uint8_t>(s.heavy_pulse_frame() - before), c.advances ? 1 : 0) << c.name;
+    }
+    cx.app().set_reduced_motion(false);
+    s.host_lists().heavy_queue = queue_of({"running"});
+    views::sidebar::store_heavy_split(s.host_lists());
+    const std::uint8_t start = s.heavy_pulse_frame();
+    for (int i = 0; i < 256; ++i) s.advance_heavy_pulse(cx.app());
+    EXPECT_EQ(s.heavy_pulse_frame(), start) << "256 ticks wrap the frame round";
+    EXPECT_FLOAT_EQ(s.heavy_turn()->radians(), s.heavy_pulse_turn());
+  });
+}
 
 TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
   open();

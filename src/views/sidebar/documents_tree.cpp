@@ -78,7 +78,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
     const auto named = names.find(workspace_id);
     const std::string name = named == names.end() ? workspace_id : named->second;
 
-    auto identity = sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id);
+    auto identity = describe_workspace_identity(workspace_id);
     if (identity.name.empty()) identity.name = name;  // a workspace the lists do not hold yet
     auto header = sidebar::render_workspace_row(
         key, name, std::move(identity), open,

@@ -74,7 +74,7 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                    .gap(ui::rems(0.5f))
                    .cursor_pointer()
                    .child(ui::div().flex_none().child(
-                       entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, icon_images()), look.zoomed(14))))
+                       entity_icon::render_icon(cx.app(), describe_space_identity(space), look.zoomed(14))))
                    .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(space.name)))
                    .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_group_space(space, scx);
@@ -91,11 +91,11 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
 
 void SidebarRender::set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx) {
   const std::uint8_t next = tab < 4 ? tab : 0;
-  if (next != s.list_tab_ && s.list_tab_ < s.tab_offsets_.size()) {
-    s.tab_offsets_[s.list_tab_] = s.spaces_scroll_.offset();
+  if (next != s.tab_ && s.tab_ < s.tab_offsets_.size()) {
+    s.tab_offsets_[s.tab_] = s.spaces_scroll_.offset();
     s.spaces_scroll_.set_offset(s.tab_offsets_[next]);
   }
-  s.list_tab_ = next;
+  s.tab_ = next;
   cx.notify();
 }
 
@@ -109,7 +109,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<sidebar::tabs::TabItem> tabs;
-  sidebar::tabs::build_tab_items(cx.app(), visible, s.list_tab_, s.collect_shown_agents(), wording,
+  sidebar::tabs::build_tab_items(cx.app(), visible, s.tab_, s.collect_shown_agents(), wording,
                                  s.describe_pull_request_needs(), requests_needing, s.count_running_items(), c,
                                  theme::ui_zoom_percent(cx.app()), tabs);
 
@@ -124,7 +124,7 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   strip.tab_height = 28;
   strip.clicks = clicks;
   for (std::size_t i = 0; i < tabs.size(); ++i)
-    if (visible[i] == s.list_tab_) strip.selected = i;
+    if (visible[i] == s.tab_) strip.selected = i;
   auto bar = ui::div()
                  .flex_row()
                  .flex_1()

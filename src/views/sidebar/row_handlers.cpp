@@ -146,7 +146,7 @@ Sidebar::SpaceVisitor Sidebar::copy_space_tabs(std::vector<records::TabSummary>&
 Sidebar::SpaceVisitor Sidebar::collect_space_entries(
     std::vector<std::pair<std::string, entity_icon::EntityIconEntry>>& entries) const {
   return [this, &entries](const records::SpaceSummary& s) {
-    entries.emplace_back(s.id, sidebar::describe_space_identity(s, icon_images_));
+    entries.emplace_back(s.id, describe_space_identity(s));
     return true;
   };
 }

@@ -605,7 +605,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
             s,
             {.key = key,
              .open_by_default = true,
-             .leading = RunPullsParts::render_space_icon(s, *space, cx.app()),
+             .leading = s.render_space_icon(*space, cx.app()),
              .title = space->name,
              .hint = space->path,
              .count = 0,

@@ -543,10 +543,6 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
 
 // The header of a group that folds ("run.…" keys, open unless the key is among the folds): its
 // element and whether it is open.
-ui::AnyElement RunPullsParts::render_space_icon(const Sidebar& s, const records::SpaceSummary& space, ui::App& app) {
-  return entity_icon::render_icon(app, sidebar::describe_space_identity(space, s.icon_images()), Look(app).zoomed(14));
-}
-
 std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, const std::string& key, std::string_view icon,
                                                                 std::string title, std::optional<std::string> hint,
                                                                 std::optional<std::string> count, ui::Context<Sidebar>& cx,
@@ -555,7 +551,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   const auto& c = look.c();
   const bool open = !s.toggled_rows_.contains(key);
   std::vector<ui::AnyElement> leading;
-  leading.push_back(space ? ui::AnyElement(render_space_icon(s, *space, cx.app()))
+  leading.push_back(space ? ui::AnyElement(s.render_space_icon(*space, cx.app()))
                           : ui::AnyElement(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
   auto head = sidebar::build_group_head(cx.app(), key, std::move(leading),
                                         ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(title))),

@@ -252,7 +252,7 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
   const auto found = names.find(workspace_id);
   const std::string name(found == names.end() ? std::string_view(workspace_id) : found->second);
   return sidebar::render_workspace_row(
-      key, name, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id), open,
+      key, name, describe_workspace_identity(workspace_id), open,
       [workspace_id](Sidebar& sb, const ui::Bounds& button, ui::Window& w,
                      ui::Context<Sidebar>& scx) {
         sb.open_create_menu_below(sb.build_create_menu(workspace_id, scx), button, w, scx);

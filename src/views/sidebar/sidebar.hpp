@@ -475,6 +475,16 @@ class Sidebar {
   sidebar::HostLists& host_lists() { return lists_; }
   // The heavy-queue arc's turn: each pulse frame repaints the arc alone, not the sidebar.
   const std::shared_ptr<ui::LiveTurn>& heavy_turn() const { return heavy_turn_; }
+  // The heavy-queue arc's clock: a first look after a second, then a tick a second while the
+  // queue is empty (or motion is reduced), twelve a second while it has entries; it ends with the
+  // sidebar.
+  static ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task);
+  // One tick of the arc: one frame further, and the arc turned to it, when the queue has entries
+  // (running or waiting) and motion is allowed; whether it advanced.
+  bool advance_heavy_pulse(ui::App& app);
+  // The pulse frame, wrapping from 255 to 0; the arc turns frame mod 12 twelfths of a turn.
+  std::uint8_t heavy_pulse_frame() const { return heavy_pulse_frame_; }
+  float heavy_pulse_turn() const;
   // The sidebar's handle of the host connection; background work takes its own copy.
   const api::client::Client& connection() const { return api_; }
   // The dashboards of the workspaces shown (studio mode only); none until the first answer.
@@ -515,7 +525,7 @@ class Sidebar {
   // Where the hidden tabs are kept; tests point it elsewhere before first use.
   void set_prefs_path(std::optional<std::filesystem::path> path) { hidden_tabs_.reset(), prefs_path_ = std::move(path); }
   // The list tab shown: 0 spaces, 1 agents, 2 pull requests, 3 running.
-  std::uint8_t list_tab() const { return list_tab_; }
+  std::uint8_t tab() const { return tab_; }
 
   // ---- Host changes ----
   // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
@@ -1276,9 +1286,20 @@ class Sidebar {
   // ---- Custom icon pictures (sidebar/icon_images.cpp) ----
   // The picture standing for a space: its own, else its nearest enclosing space's; none without.
   sidebar::IconImage find_space_icon_image(std::string_view space_id) const;
-  sidebar::IconImage find_workspace_icon_image(std::string_view workspace_id) const {
-    return sidebar::find_workspace_icon_image(icon_images_, workspace_id);
-  }
+  // The picture fetched for the workspace's icon ("workspace:" + its id), when there is one.
+  sidebar::IconImage find_workspace_icon_image(std::string_view workspace_id) const;
+  // The (id, name) of each space enclosing `space_id` in the shown listings, from the top-level one
+  // down to its parent; empty for a top-level space, one not shown, or no listing at all.
+  std::vector<std::pair<std::string, std::string>> space_ancestors(std::string_view space_id) const;
+  // What an entity's icon is drawn from: the host's appearance, the cached picture and the kind.
+  // A workspace not in the list has no appearance and no name; a group not shown no appearance; a
+  // draft space is drawn as the terminal it is.
+  entity_icon::IconIdentity describe_workspace_identity(std::string_view workspace_id) const;
+  entity_icon::IconIdentity describe_group_identity(std::string_view group_id, std::string name) const;
+  entity_icon::IconIdentity describe_space_identity(const records::SpaceSummary& space) const;
+  // A space's icon beside its group of pull requests or running items: its loaded picture, else
+  // the kind's icon.
+  ui::AnyElement render_space_icon(const records::SpaceSummary& space, ui::App& app) const;
   const sidebar::IconImages& icon_images() const { return icon_images_; }
   // After a workspace pass: the cache pruned (when the spaces answered) and the pictures still to
   // fetch; `store_custom_icon_image` keeps one fetched.
@@ -1619,6 +1640,7 @@ private:
   std::set<std::string> toggled_rows_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
+  std::uint8_t heavy_pulse_frame_ = 0;
   // Shared with the conversation table that rows elsewhere read (ui::conversation_table).
   std::shared_ptr<const std::vector<records::ConversationSummary>> conversations_ =
       std::make_shared<const std::vector<records::ConversationSummary>>();
@@ -1695,7 +1717,7 @@ private:
   std::optional<shared::SectionsState> sections_;
   std::optional<std::filesystem::path> prefs_path_;
   mutable std::optional<std::vector<std::string>> hidden_tabs_;
-  std::uint8_t list_tab_ = 0;
+  std::uint8_t tab_ = 0;
   bool documents_view_ = false;
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;

@@ -407,7 +407,7 @@ std::optional<std::pair<menu::MenuEntry, std::string>> next_move_workspace_targe
     const auto& ws = workspaces[position++];
     if (excluded && ws.id == *excluded) continue;
     return std::pair{menu::MenuEntry::item(ws.name).with_icon(menu::MenuIcon::identity(
-                         sidebar::describe_workspace_identity(workspaces, s.icon_images(), ws.id))),
+                         s.describe_workspace_identity(ws.id))),
                      ws.id};
   }
   return std::nullopt;
@@ -462,7 +462,7 @@ std::vector<menu::MenuEntry> Sidebar::build_group_menu(const records::GroupListi
         sb.prompt_rename_group(id, name, w, scx);
       })));
   // The picker shows the group as its header does, with the picture fetched for it.
-  add_icon_entries(m, weak, 0, id, sidebar::describe_group_identity(group, icon_images_),
+  add_icon_entries(m, weak, 0, id, describe_group_identity(group.id, group.name),
                    group.appearance && group.appearance->custom);
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete group").with_icon(MenuIcon::named("trash")).as_danger().on_select(
@@ -553,7 +553,7 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
           sb.prompt_rename_space(space, w, scx);
         })));
     if (!space.draft) {
-      add_icon_entries(m, weak, 1, space.id, sidebar::describe_space_identity(space, icon_images_),
+      add_icon_entries(m, weak, 1, space.id, describe_space_identity(space),
                        space.custom_icon);
     }
   }
@@ -613,7 +613,7 @@ std::vector<menu::MenuEntry> Sidebar::build_workspace_icon_entries(const std::st
   // An uploaded picture or a drawn icon of its own can be reset; the initial it falls back to not.
   const bool custom = record && (record->icon || (record->appearance && record->appearance->custom));
   std::vector<menu::MenuEntry> m;
-  add_icon_entries(m, weak, 3, workspace, sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace),
+  add_icon_entries(m, weak, 3, workspace, describe_workspace_identity(workspace),
                    custom);
   return m;
 }

@@ -103,7 +103,7 @@ std::vector<menu::MenuEntry> SidebarRender::build_workspace_switcher_entries(con
   out.reserve(s.workspaces_.size());
   for (const auto& w : s.workspaces_)
     out.push_back(MenuEntry::item(w.name)
-                      .with_icon(MenuIcon::identity(sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, w.id)))
+                      .with_icon(MenuIcon::identity(s.describe_workspace_identity(w.id)))
                       .with_detail(std::to_string(w.space_count))
                       .with_check(current == w.id)
                       .on_select([weak, id = w.id](ui::Window&, ui::App& app) {
@@ -173,7 +173,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                .bg(hsla(c.control_active()))
                .child(ui::make_icon("general", look.zoomed(12), hsla(c.fg_muted())));
   } else if (record) {
-    icon = entity_icon::render_icon(cx.app(), sidebar::describe_workspace_identity(s.workspaces_, s.icon_images_, record->id),
+    icon = entity_icon::render_icon(cx.app(), s.describe_workspace_identity(record->id),
                                     look.zoomed(16));
   } else {
     // A workspace the list does not hold (yet): its initial, as a workspace without an appearance.
@@ -437,7 +437,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   drop_registry_.clear();
   const Look look(cx.app());
   // A tab the user hid gives way to the first one still shown.
-  list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
+  tab_ = sidebar::resolve_shown_tab(tab_, hidden_tabs());
   const bool studio_mode = state::page_prefs::app_mode() == records::AppMode::Studio;
   const ui::ScrollHandle& scroll_handle = studio_mode ? studio_scroll_ : spaces_scroll_;
   auto scroll = ui::div()
@@ -453,23 +453,23 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                     .pr(ui::rems(0.5f))
                     .pb(ui::rems(0.75f));
   // A long list of agents starts its ordering as it comes, so that the agents tab opens on it.
-  if (list_tab_ != 1) SidebarRender::prepare_agents_model(*this, cx);
+  if (tab_ != 1) SidebarRender::prepare_agents_model(*this, cx);
   // Studio mode shows its own navigation and lists in place of the list tabs.
   std::optional<StudioParts> studio;
   if (studio_mode) studio = render_studio(window, cx);
   if (studio) {
     for (auto& item : studio->items) scroll = std::move(scroll).child(std::move(item));
-  } else if (list_tab_ == 0 && documents_view_) {
+  } else if (tab_ == 0 && documents_view_) {
     for (auto& part : DocumentsRender::view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
-  } else if (list_tab_ == 0) {
+  } else if (tab_ == 0) {
     scroll = std::move(scroll).child(SidebarRender::nav_list(*this, cx));
     for (auto& section : SidebarRender::spaces_sections(*this, cx)) scroll = std::move(scroll).child(std::move(section));
     scroll = std::move(scroll).child(SidebarRender::spaces_tail(*this, cx));
-  } else if (list_tab_ == 1) {
+  } else if (tab_ == 1) {
     // The agents' head stands above the list instead, so its rows start at the list's top.
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.25f)).pt(ui::px(0));
     for (auto& part : SidebarRender::agents_view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
-  } else if (list_tab_ == 2) {
+  } else if (tab_ == 2) {
     scroll = std::move(scroll).flex_col().child(render_pulls_section(window, cx));
   } else {
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.75f));
@@ -484,7 +484,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .child(studio ? std::move(studio->nav) : SidebarRender::tab_bar(*this, cx));
   // The agents' grouping switch and their row head the list and stay in sight while it scrolls
   // under them.
-  if (!studio && list_tab_ == 1) body = std::move(body).child(SidebarRender::agents_head(*this, cx));
+  if (!studio && tab_ == 1) body = std::move(body).child(SidebarRender::agents_head(*this, cx));
   body = std::move(body)
                   // Thousands of agents or requests make a long list: the kit's bar over its right
                   // edge shows where in it one is and drags to any point, as a listing page's does.

@@ -166,7 +166,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   ui::AnyElement icon =
       agent_pane ? s.render_pane_glyph(*agent_pane, hsla(filled ? c.control_active() : c.app()),
                                      ui::BadgeHover{hover_group, hsla(c.hover())}, cx)
-                 : entity_icon::render_icon(cx.app(), sidebar::describe_space_identity(space, s.icon_images_), look.zoomed(14));
+                 : entity_icon::render_icon(cx.app(), s.describe_space_identity(space), look.zoomed(14));
   auto left = ui::div()
                   .flex_row()
                   .items_center()

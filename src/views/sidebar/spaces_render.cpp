@@ -364,7 +364,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   }
 
   auto header = ui::build_list_row(cx.app(), "group-header:" + group.id)
-                    .child(entity_icon::render_icon(cx.app(), sidebar::describe_group_identity(group, s.icon_images_),
+                    .child(entity_icon::render_icon(cx.app(), s.describe_group_identity(group.id, group.name),
                                                     look.zoomed(14)))
                     .child(ui::make_truncated_text(group.name))
                     .child(ui::make_caret_icon(cx.app(), !collapsed))

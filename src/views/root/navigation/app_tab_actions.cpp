@@ -55,7 +55,7 @@ Shown tab_shown(const sidebar::Sidebar& sidebar, const state::AppTab& tab, app::
   const auto* plain = std::get_if<app_tabs::tab_label::Plain>(&label);
   shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
   // A space's tab shows the space's icon as the sidebar does, with the picture it fetched.
-  if (!plain && found) shown.entity = sidebar::describe_space_identity(*found, sidebar.icon_images());
+  if (!plain && found) shown.entity = sidebar.describe_space_identity(*found);
   if (const auto* pane = std::get_if<app_tabs::tab_label::SpacePane>(&label))
     shown.blocked = pane->pane.activity == records::AgentActivity::Blocked;
   if (tab.name) {
@@ -329,8 +329,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   if (mixed)
     for (std::size_t i = 0; i < tabs.size() && i < in.tabs.size(); ++i) {
       if (tabs[i].location.workspace == "general") in.tabs[i].general_mark = true;
-      else in.tabs[i].workspace_icon = sidebar::describe_workspace_identity(sidebar.workspaces(), sidebar.icon_images(),
-                                                                            tabs[i].location.workspace);
+      else in.tabs[i].workspace_icon = sidebar.describe_workspace_identity(tabs[i].location.workspace);
     }
   const bool shows = !in.tabs.empty() && (in.tabs.size() >= 2 || in.show_single);
   auto needed = shows ? tab_workspaces(sidebar, tabs) : std::vector<std::string>{};

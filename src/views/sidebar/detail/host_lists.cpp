@@ -497,17 +497,6 @@ void store_heavy_split(HostLists& lists) {
   lists.heavy_split = lists.heavy_queue ? state::heavy_queue::split_by_state(lists.heavy_queue->commands) : std::nullopt;
 }
 
-float heavy_pulse_turn(const HostLists& lists) {
-  return static_cast<float>(lists.heavy_pulse_frame % 12) * std::numbers::pi_v<float> / 6.0f;
-}
-
-bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
-  // Any command at all, running or waiting: what the footer's arc stands for.
-  if (!lists.heavy_split) return false;
-  if (reduced_motion) return false;
-  ++lists.heavy_pulse_frame;
-  return true;
-}
 
 }  // namespace views::sidebar
 

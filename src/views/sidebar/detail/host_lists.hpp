@@ -222,8 +222,6 @@ struct HostLists {
   // shown stay, and the views that show agents say the list could not be refreshed. An answer
   // clears it.
   std::optional<std::string> shell_agents_failure;
-  // The heavy-queue arc's frame; the render turns frame mod 12 twelfths of a turn.
-  std::uint8_t heavy_pulse_frame = 0;
 
   // What a change of the workspace shown forgets: lists that belong to the workspace left.
   void forget_workspace_lists(bool discovery);
@@ -328,11 +326,7 @@ bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAns
 core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api);
 bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer);
 
-// The heavy-queue arc: one frame further when the queue has entries and motion is allowed.
-bool advance_heavy_pulse(HostLists& lists, bool reduced_motion);
 // Splits the heavy queue as it now stands into `heavy_split`; run after every change of it.
 void store_heavy_split(HostLists& lists);
-// The arc's turn at the current pulse frame: a twelfth of a turn per frame.
-float heavy_pulse_turn(const HostLists& lists);
 
 }  // namespace views::sidebar

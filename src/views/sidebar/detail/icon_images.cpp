@@ -1,9 +1,12 @@
 #include "views/sidebar/detail/icon_images.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
 #include "ui/image.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -28,10 +31,11 @@ void visit_space_trees(const std::vector<records::SpaceSummary>& spaces, const S
   }
 }
 
-bool find_path(const std::vector<records::SpaceSummary>& spaces, std::string_view id, std::vector<std::string>& path) {
+bool find_path(const std::vector<records::SpaceSummary>& spaces, std::string_view id,
+               std::vector<std::pair<std::string, std::string>>& path) {
   for (const auto& s : spaces) {
     if (s.id == id) return true;
-    path.push_back(s.id);
+    path.emplace_back(s.id, s.name);
     if (find_path(s.children, id, path)) return true;
     path.pop_back();
   }
@@ -77,11 +81,11 @@ std::vector<IconImageJob> missing_icon_jobs(const std::vector<IconImageJob>& job
 }
 
 IconImage find_space_icon_image(const IconImages& images, std::string_view space_id,
-                                const std::vector<std::string>& ancestors) {
+                                const std::vector<std::pair<std::string, std::string>>& ancestors) {
   if (images.empty()) return nullptr;
   if (auto it = images.find(std::string(space_id)); it != images.end()) return it->second;
   for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
-    if (auto it = images.find(*a); it != images.end()) return it->second;
+    if (auto it = images.find(a->first); it != images.end()) return it->second;
   return nullptr;
 }
 
@@ -90,10 +94,10 @@ IconImage find_workspace_icon_image(const IconImages& images, std::string_view w
   return it == images.end() ? nullptr : it->second;
 }
 
-std::vector<std::string> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
-                                         std::string_view space_id) {
+std::vector<std::pair<std::string, std::string>> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
+                                                                 std::string_view space_id) {
   for (const auto* listing : listings) {
-    std::vector<std::string> path;
+    std::vector<std::pair<std::string, std::string>> path;
     for (const auto& g : listing->groups)
       if (find_path(g.spaces, space_id, path)) return path;
     if (find_path(listing->ungrouped, space_id, path)) return path;
@@ -162,9 +166,46 @@ namespace views::sidebar {
 
 sidebar::IconImage Sidebar::find_space_icon_image(std::string_view space_id) const {
   if (icon_images_.empty()) return nullptr;
-  return sidebar::find_space_icon_image(
-      icon_images_, space_id,
-      sidebar::space_ancestors(sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_), space_id));
+  return sidebar::find_space_icon_image(icon_images_, space_id, space_ancestors(space_id));
+}
+
+sidebar::IconImage Sidebar::find_workspace_icon_image(std::string_view workspace_id) const {
+  return sidebar::find_workspace_icon_image(icon_images_, workspace_id);
+}
+
+std::vector<std::pair<std::string, std::string>> Sidebar::space_ancestors(std::string_view space_id) const {
+  return sidebar::space_ancestors(sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_), space_id);
+}
+
+entity_icon::IconIdentity Sidebar::describe_workspace_identity(std::string_view workspace_id) const {
+  return sidebar::describe_workspace_identity(workspaces_, icon_images_, workspace_id);
+}
+
+entity_icon::IconIdentity Sidebar::describe_group_identity(std::string_view group_id, std::string name) const {
+  records::GroupListing group;
+  group.id = std::string(group_id);
+  for (const auto* listing : sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_)) {
+    const auto it = std::ranges::find(listing->groups, group_id, &records::GroupListing::id);
+    if (it != listing->groups.end()) {
+      group.appearance = it->appearance;
+      break;
+    }
+  }
+  group.name = std::move(name);
+  return sidebar::describe_group_identity(group, icon_images_);
+}
+
+entity_icon::IconIdentity Sidebar::describe_space_identity(const records::SpaceSummary& space) const {
+  return sidebar::describe_space_identity(space, icon_images_);
+}
+
+ui::AnyElement Sidebar::render_space_icon(const records::SpaceSummary& space, ui::App& app) const {
+  const ui::Look look(app);
+  if (icon_images_.contains(space.id)) return entity_icon::render_icon(app, describe_space_identity(space), look.zoomed(14));
+  const char* icon = space.kind == records::SpaceKind::Brain      ? "brain"
+                     : space.kind == records::SpaceKind::Worktree ? "branch"
+                                                                  : "space";
+  return ui::make_icon(icon, look.zoomed(14), ui::hsla(look.c().fg_subtle()));
 }
 
 std::vector<sidebar::IconImageJob> Sidebar::take_icon_jobs() {

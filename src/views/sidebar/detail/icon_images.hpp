@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "api/client.hpp"
@@ -47,15 +48,15 @@ std::vector<IconImageJob> missing_icon_jobs(const std::vector<IconImageJob>& job
 // The picture of `space_id`, else of the nearest of its enclosing spaces (`ancestors`: from the
 // top-level space down to the parent) that has one.
 IconImage find_space_icon_image(const IconImages& images, std::string_view space_id,
-                                const std::vector<std::string>& ancestors);
+                                const std::vector<std::pair<std::string, std::string>>& ancestors);
 // The picture fetched for the workspace's icon, when there is one.
 IconImage find_workspace_icon_image(const IconImages& images, std::string_view workspace_id);
-// The ids of the spaces enclosing `space_id` in the listings, top-level first; empty when it is
-// not listed or is itself top-level.
-std::vector<std::string> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
-                                         std::string_view space_id);
+// The (id, name) of each space enclosing `space_id` in the listings, top-level first; empty when it
+// is not listed or is itself top-level.
+std::vector<std::pair<std::string, std::string>> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
+                                                                 std::string_view space_id);
 
-// What the sidebar draws each entity's icon from: the host's appearance, the cached picture and
+// What the sidebar's `describe_…_identity` members draw each entity's icon from: the host's appearance, the cached picture and
 // the kind. A workspace not in the list has no appearance and no name; a draft space is drawn as
 // the terminal it is.
 entity_icon::IconIdentity describe_workspace_identity(const std::vector<records::WorkspaceSummary>& workspaces,

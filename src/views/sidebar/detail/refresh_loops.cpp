@@ -1,5 +1,7 @@
 #include "views/sidebar/detail/refresh_loops.hpp"
 
+#include <numbers>
+
 namespace views::sidebar {
 
 using namespace std::chrono_literals;
@@ -26,7 +28,7 @@ const std::vector<RefreshLoopDef>& refresh_loop_table() {
       // Not a list: the heavy queue's arc, started beside the queue's own loop.
       RefreshLoopDef{"heavy ticker", {}, {},
                      [](tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic>, std::chrono::milliseconds) {
-                       return run_heavy_pulse(std::move(task));
+                       return Sidebar::run_heavy_pulse(std::move(task));
                      }},
       {"update status", {}, 60s, &Sidebar::refresh_update_status},
       {"vault tree", {ChangeTopic::vault}, 60s, &Sidebar::refresh_vault_tree},
@@ -90,22 +92,36 @@ ui::Task<> Sidebar::run_shell_agents_refresh(tasks::ViewTask<Sidebar> task, Loop
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_shell_agents, &apply_shell_agents);
 }
 
-ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
+}  // namespace views::sidebar
+
+namespace views::sidebar {
+
+ui::Task<> Sidebar::run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
   // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
   // would wake to hand every step over to it. The queue's first answer is on its way at the start,
   // so the first look waits a second like the idle ones.
   co_await task.timer(1s);
   for (;;) {
     bool advanced = false;
-    const bool ticked = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      advanced = advance_heavy_pulse(s.host_lists(), cx.app().reduced_motion());
-      // The step redraws the arc alone: the sidebar's elements, layout and the rest of the
-      // window stay as they are.
-      if (advanced) s.heavy_turn()->set(heavy_pulse_turn(s.host_lists()), cx.app());
-    });
+    const bool ticked = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { advanced = s.advance_heavy_pulse(cx.app()); });
     if (!ticked) co_return;
     co_await task.timer(advanced ? 83ms : 1s);
   }
+}
+
+bool Sidebar::advance_heavy_pulse(ui::App& app) {
+  // Any command at all, running or waiting: what the footer's arc stands for.
+  if (!lists_.heavy_split) return false;
+  if (app.reduced_motion()) return false;
+  ++heavy_pulse_frame_;
+  // The tick redraws the arc alone: the sidebar's elements, layout and the rest of the window
+  // stay as they are.
+  heavy_turn_->set(heavy_pulse_turn(), app);
+  return true;
+}
+
+float Sidebar::heavy_pulse_turn() const {
+  return static_cast<float>(heavy_pulse_frame_ % 12) * std::numbers::pi_v<float> / 6.0f;
 }
 
 }  // namespace views::sidebar

@@ -155,8 +155,4 @@ struct RefreshLoopDef {
 // fourteen lists it keeps, with the heavy queue's ticker third, after the queue's own loop.
 const std::vector<RefreshLoopDef>& refresh_loop_table();
 
-// The heavy-queue arc's clock: looks at once, then a tick a second while the queue is empty (or
-// motion is reduced), twelve a second while it has entries.
-ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task);
-
 }  // namespace views::sidebar

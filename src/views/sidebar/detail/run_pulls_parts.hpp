@@ -81,8 +81,6 @@ struct RunPullsParts {
                                                           std::string title, std::optional<std::string> hint,
                                                           std::optional<std::string> count, ui::Context<Sidebar>& cx,
                                                           const records::SpaceSummary* space = nullptr);
-  // A space's icon as its own row draws it: its picture when loaded, else its appearance or kind.
-  static ui::AnyElement render_space_icon(const Sidebar& s, const records::SpaceSummary& space, ui::App& app);
   // A process or build row's "Stop process" / "Stop build" entry, appended to `entries` when the
   // row has something to stop; choosing it hands the target to the sidebar's stop action.
   static void stop_process_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,

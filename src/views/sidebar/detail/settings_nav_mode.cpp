@@ -74,7 +74,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
     if (g.group->id == "workspace") {
       if (!workspace) continue;
       label = workspace->second;
-      icon = entity_icon::render_icon(cx.app(), describe_workspace_identity(s.workspaces(), s.icon_images(), workspace->first),
+      icon = entity_icon::render_icon(cx.app(), s.describe_workspace_identity(workspace->first),
                                       look.zoomed(14));
     }
     const std::string key = "settings." + g.group->id;
