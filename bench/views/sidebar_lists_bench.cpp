@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/scope.hpp"
+#include "views/sidebar/detail/status_snapshot.hpp"
 #include "views/model/wording/wording.hpp"
 
 namespace {
@@ -274,5 +276,40 @@ void BM_SearchWordsSpread(benchmark::State& st) {
   bench_views::run_spread(st, [] { return make_stress_host(1); }, search_words);
 }
 BENCHMARK(BM_SearchWordsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// The look the sidebar takes at its agents after every fetch, on the UI thread, with every
+// conversation of the host shown and its terminal open. Two ways side by side: the statuses of
+// copies of every agent, keyed by text, mapped and compared with the last look
+// (`diff_status_snapshot` over `collect_status_items`), against what the sidebar keeps, the list
+// it already holds with a reference per agent (`record_seen_agents`). Both start from the same
+// list of the same host; a frame has about 16 ms.
+std::shared_ptr<const std::vector<records::ConversationSummary>> shown_conversations(std::size_t scale) {
+  auto conversations = make_stress_host(scale).conversations;
+  for (auto& c : conversations) c.terminal_open = true;
+  return std::make_shared<const std::vector<records::ConversationSummary>>(std::move(conversations));
+}
+void BM_StatusLookReported(benchmark::State& st) {
+  const auto conversations = shown_conversations(static_cast<std::size_t>(st.range(0)));
+  views::sidebar::StatusSnapshot snapshot;
+  for (auto _ : st) {
+    views::sidebar::AgentEntries entries;
+    entries.conversations = *conversations;
+    benchmark::DoNotOptimize(
+        views::sidebar::diff_status_snapshot(snapshot, views::sidebar::collect_status_items(entries)));
+  }
+  st.counters["agents"] = static_cast<double>(conversations->size());
+}
+BENCHMARK(BM_StatusLookReported)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_StatusLookRecorded(benchmark::State& st) {
+  const auto conversations = shown_conversations(static_cast<std::size_t>(st.range(0)));
+  views::sidebar::SeenAgents seen;
+  for (auto _ : st) {
+    views::sidebar::record_seen_agents(seen, conversations, views::sidebar::collect_agent_refs(*conversations, {}));
+    benchmark::DoNotOptimize(seen.agents.data());
+  }
+  st.counters["agents"] = static_cast<double>(conversations->size());
+}
+BENCHMARK(BM_StatusLookRecorded)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
