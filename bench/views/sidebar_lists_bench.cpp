@@ -278,17 +278,16 @@ void BM_SearchWordsSpread(benchmark::State& st) {
 BENCHMARK(BM_SearchWordsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The look the sidebar takes at its agents after every fetch, on the UI thread, with every
-// conversation of the host shown and its terminal open. Two ways side by side: the statuses of
-// copies of every agent, keyed by text, mapped and compared with the last look
-// (`diff_status_snapshot` over `collect_status_items`), against what the sidebar keeps, the list
-// it already holds with a reference per agent (`record_seen_agents`). Both start from the same
-// list of the same host; a frame has about 16 ms.
+// conversation of the host shown and its terminal open: the statuses of copies of every agent,
+// keyed by text, mapped and compared with the last look (`diff_status_snapshot` over
+// `collect_status_items`), beside the same statuses taken through a reference per agent, which
+// copies no record. A frame has about 16 ms.
 std::shared_ptr<const std::vector<records::ConversationSummary>> shown_conversations(std::size_t scale) {
   auto conversations = make_stress_host(scale).conversations;
   for (auto& c : conversations) c.terminal_open = true;
   return std::make_shared<const std::vector<records::ConversationSummary>>(std::move(conversations));
 }
-void BM_StatusLookReported(benchmark::State& st) {
+void BM_StatusLookOfCopies(benchmark::State& st) {
   const auto conversations = shown_conversations(static_cast<std::size_t>(st.range(0)));
   views::sidebar::StatusSnapshot snapshot;
   for (auto _ : st) {
@@ -299,17 +298,17 @@ void BM_StatusLookReported(benchmark::State& st) {
   }
   st.counters["agents"] = static_cast<double>(conversations->size());
 }
-BENCHMARK(BM_StatusLookReported)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusLookOfCopies)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
-void BM_StatusLookRecorded(benchmark::State& st) {
+void BM_StatusLookOfRefs(benchmark::State& st) {
   const auto conversations = shown_conversations(static_cast<std::size_t>(st.range(0)));
-  views::sidebar::SeenAgents seen;
+  views::sidebar::StatusSnapshot snapshot;
   for (auto _ : st) {
-    views::sidebar::record_seen_agents(seen, conversations, views::sidebar::collect_agent_refs(*conversations, {}));
-    benchmark::DoNotOptimize(seen.agents.data());
+    const auto refs = views::sidebar::collect_agent_refs(*conversations, {});
+    benchmark::DoNotOptimize(views::sidebar::diff_status_snapshot(snapshot, views::sidebar::collect_status_items(refs)));
   }
   st.counters["agents"] = static_cast<double>(conversations->size());
 }
-BENCHMARK(BM_StatusLookRecorded)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusLookOfRefs)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

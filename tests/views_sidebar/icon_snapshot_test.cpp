@@ -137,35 +137,6 @@ TEST(StatusSnapshot, FirstLookRecordsThenChangesShow) {
             (std::vector<sb::StatusItem>{{"conversation:open", AgentActivity::Idle}, {"pane:p4", AgentActivity::Blocked}}));
 }
 
-// The agents seen are held as they were seen: the conversations in the list they came from, the
-// terminal agents as copies, so that replacing the sidebar's list of terminal agents leaves the
-// statuses seen as they were.
-TEST(StatusSnapshot, SeenAgentsKeepTheirStatusesAfterTheirListsAreReplaced) {
-  auto conversations = std::make_shared<std::vector<records::ConversationSummary>>(2);
-  (*conversations)[0].id = "c1";
-  (*conversations)[0].activity = AgentActivity::Working;
-  (*conversations)[1].id = "c2";
-  auto shells = std::make_unique<std::vector<records::ShellAgent>>(2);
-  (*shells)[0].pane_id = "p1";
-  (*shells)[0].activity = AgentActivity::Blocked;
-  (*shells)[1].pane_id = "p2";
-  std::vector<sb::AgentRef> agents = {&(*conversations)[1], &(*shells)[1], &(*conversations)[0], &(*shells)[0]};
-  sb::SeenAgents seen;
-  EXPECT_FALSE(seen.taken);
-  sb::record_seen_agents(seen, conversations, std::move(agents));
-  std::weak_ptr<std::vector<records::ConversationSummary>> list = conversations;
-  conversations.reset();
-  (*shells)[0].activity = AgentActivity::Idle;
-  shells.reset();
-  EXPECT_TRUE(seen.taken);
-  EXPECT_FALSE(list.expired());
-  EXPECT_EQ(sb::collect_status_items(seen.agents),
-            (std::vector<sb::StatusItem>{{"conversation:c2", AgentActivity::Idle},
-                                         {"pane:p2", AgentActivity::Idle},
-                                         {"conversation:c1", AgentActivity::Working},
-                                         {"pane:p1", AgentActivity::Blocked}}));
-}
-
 constexpr const char* kPicture =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#3a7"/></svg>)";
 
@@ -191,6 +162,7 @@ TEST(IconImages, FetchedOnceThroughTheHostAndFoundForAWorktree) {
   ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).find_space_icon_image("wt") != nullptr; }));
   EXPECT_EQ(view.read(h.app()).find_space_icon_image("wt"), view.read(h.app()).find_space_icon_image("repo"));
   EXPECT_EQ(view.read(h.app()).find_space_icon_image("web"), nullptr);
+  EXPECT_TRUE(view.read(h.app()).status_snapshot().taken) << "every applied fetch looks at the agents' statuses";
   // Another pass asks again only for the picture that failed.
   const auto failed_before = h.requests_to("GET /api/groups/g1/icon");
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });

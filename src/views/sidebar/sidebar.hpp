@@ -1307,9 +1307,9 @@ class Sidebar {
   void store_custom_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx);
 
   // ---- Agent statuses seen at the last fetch ----
-  // Records the listed agents as seen, statuses and all (see sidebar::SeenAgents).
+  // Takes the statuses of the shown agents as the new snapshot (the first look only records).
   void refresh_status_snapshot();
-  const sidebar::SeenAgents& seen_agents() const { return seen_agents_; }
+  const sidebar::StatusSnapshot& status_snapshot() const { return status_snapshot_; }
   // Copies of the agents of the shown spaces: what the agents tab lists and counts.
   sidebar::AgentEntries collect_agent_entries() const;
   // The same agents, in the same order, pointing into the sidebar's lists instead of copying
@@ -1782,7 +1782,7 @@ private:
   // Made on first use (the pins read then); shared so that the sidebar stays movable.
   mutable std::shared_ptr<sidebar::studio::PinStore> studio_;
   sidebar::IconImages icon_images_;
-  sidebar::SeenAgents seen_agents_;
+  sidebar::StatusSnapshot status_snapshot_;
   // The spaces list's blocks (a group with its spaces, or a top-level space with its tabs) far out
   // of sight stand in as empty boxes; `spaces_scroll_` says what is in sight.
   ui::ScrollHandle spaces_scroll_;

@@ -30,20 +30,6 @@ std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std
   return changed;
 }
 
-void record_seen_agents(SeenAgents& seen, std::shared_ptr<const std::vector<records::ConversationSummary>> conversations,
-                        std::vector<AgentRef> agents) {
-  // The copies first, at their final places, then the refs turned to them.
-  seen.shell_agents.clear();
-  for (const auto& agent : agents)
-    if (const auto* shell = std::get_if<const records::ShellAgent*>(&agent)) seen.shell_agents.push_back(**shell);
-  std::size_t next = 0;
-  for (auto& agent : agents)
-    if (std::holds_alternative<const records::ShellAgent*>(agent)) agent = &seen.shell_agents[next++];
-  seen.conversations = std::move(conversations);
-  seen.agents = std::move(agents);
-  seen.taken = true;
-}
-
 std::vector<StatusItem> collect_status_items(const AgentEntries& entries) {
   return collect_status_items(collect_agent_refs(entries.conversations, entries.shell_agents));
 }
@@ -128,6 +114,9 @@ sidebar::AgentEntries Sidebar::collect_agent_entries() const {
   return out;
 }
 
-void Sidebar::refresh_status_snapshot() { sidebar::record_seen_agents(seen_agents_, conversations_, collect_shown_agents()); }
+void Sidebar::refresh_status_snapshot() {
+  // The statuses are recorded for the next look; what changed since the last one is not used here.
+  (void)sidebar::diff_status_snapshot(status_snapshot_, sidebar::collect_status_items(collect_agent_entries()));
+}
 
 }  // namespace views::sidebar

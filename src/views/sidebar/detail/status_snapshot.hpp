@@ -38,22 +38,6 @@ struct AgentEntries {
   std::vector<records::ShellAgent> shell_agents;
 };
 
-// The agents of the shown spaces as the sidebar last saw them, held rather than copied out: a
-// conversation list is never changed once taken in, so the one seen is kept with the refs into
-// it, and the few terminal agents are kept as copies the refs point to. Their statuses
-// (`collect_status_items`) are then made only when a look at what changed wants them: a poll of
-// tens of thousands of conversations builds no text and no map for a report nobody reads.
-struct SeenAgents {
-  std::shared_ptr<const std::vector<records::ConversationSummary>> conversations;
-  std::vector<records::ShellAgent> shell_agents;
-  std::vector<AgentRef> agents;
-  bool taken = false;
-};
-
-// Records `agents` (refs into `conversations` and into any list of terminal agents) as seen.
-void record_seen_agents(SeenAgents& seen, std::shared_ptr<const std::vector<records::ConversationSummary>> conversations,
-                        std::vector<AgentRef> agents);
-
 // The entries' statuses: the conversations, then the terminal agents.
 std::vector<StatusItem> collect_status_items(const AgentEntries& entries);
 // The statuses of the agents referred to, in their order.
