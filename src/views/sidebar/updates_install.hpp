@@ -13,7 +13,19 @@
 
 // How an install of a host update is followed, by the sidebar's update notice and by the app
 // settings' updates section alike.
+namespace views::sidebar {
+class Sidebar;
+}
+
 namespace views::sidebar::updates {
+
+// The footer notice's install: asks the host to install `version`, then follows the install
+// (`follow_install`) until the host runs it, storing each answer in the sidebar; at the end the
+// sidebar's lists are fetched again. A refused install is said in a notification.
+ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api, std::string version);
+// The footer notice's restart of the host: asks for it, then polls once a second, at most 30 times,
+// until the host answers without a restart waiting; "Restarting…" ends either way.
+ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api);
 
 // Polls GET "/api/updates" after each `interval`, at most `limit` times. An answer whose
 // `current` is `version` (exact text) ends it and is returned without going to `on_answer`;

@@ -142,6 +142,12 @@ void finish_flow(Sidebar& s, std::optional<records::UpdateStatus> last, ui::Cont
   s.refresh(cx);
 }
 
+}  // namespace
+
+namespace updates {
+
+using namespace std::chrono_literals;
+
 ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api, std::string version) {
   tasks::InFlight ticket;
   auto job = task.background([api, version] { return api::client::install_update(api, version); });
@@ -187,7 +193,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
   });
 }
 
-}  // namespace
+}  // namespace updates
 
 }  // namespace views::sidebar
 
@@ -209,7 +215,7 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     lists_.update_action_running = true;
     tasks::spawn_view_task(cx, window.handle(),
                            [api = api_, version = a->version](tasks::ViewTask<Sidebar> task) {
-                             return sidebar::install_and_follow(task, api, version);
+                             return sidebar::updates::install_and_follow(task, api, version);
                            })
         .detach();
     return;
@@ -230,7 +236,7 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     lists_.update_action_running = true;
     cx.notify();
     tasks::spawn_view_task(cx, window.handle(), [api = api_](tasks::ViewTask<Sidebar> task) {
-      return sidebar::restart_and_follow(task, api);
+      return sidebar::updates::restart_and_follow(task, api);
     }).detach();
     return;
   }
