@@ -12,6 +12,8 @@ void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& 
   cx.notify();
 }
 
+void Sidebar::toggle_section_from_header(const std::string& key, ui::Context<Sidebar>& cx) { toggle_collapse_key(key, cx); }
+
 void Sidebar::toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx) {
   if (!open_folders_.erase(key)) open_folders_.insert(key);
   cx.emit(SidebarEvent{sidebar::event::FoldsChanged{}});

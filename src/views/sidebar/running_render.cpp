@@ -561,7 +561,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
     head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::move(*count))));
   head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-    sb.toggle_collapse_key(key, scx);
+    sb.toggle_section_from_header(key, scx);
   }));
   if (hint) return {ui::AnyElement(ui::with_text_tooltip(std::move(head), key, *hint)), open};
   return {ui::AnyElement(std::move(head)), open};

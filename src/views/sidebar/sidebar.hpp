@@ -788,6 +788,8 @@ class Sidebar {
   // A discovered folder made a space of the workspace shown (then opened), or a discovered
   // repository hidden or shown again; both scan the folders afresh afterwards.
   void open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A click on a discovered repository's or worktree's row: that folder opened as a space.
+  void open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx);
   // A discovered repository's worktree as a row under it: its branch (else its folder's name),
   // opened as a space by a click, with the worktree's right-click menu.
   static ui::AnyElement render_discovered_worktree_row(const records::DiscoveredWorktree& worktree,
@@ -1506,6 +1508,8 @@ class Sidebar {
   // ---- Folds (sidebar/folds.cpp) ----
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
   void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
+  // A collapsible header clicked (a section, group, workspace or space): folds or unfolds its key.
+  void toggle_section_from_header(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_key_collapsed(std::string_view key) const { return toggled_rows_.contains(std::string(key)); }
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
   void toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx);

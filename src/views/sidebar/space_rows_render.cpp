@@ -268,7 +268,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {
     row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-      sb.toggle_collapse_key(fold, scx);
+      sb.toggle_section_from_header(fold, scx);
     }));
   } else {
     row = R::open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);

@@ -369,7 +369,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                     .child(ui::make_truncated_text(group.name))
                     .child(ui::make_caret_icon(cx.app(), !collapsed))
                     .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.toggle_collapse_key(fold, scx);
+                      sb.toggle_section_from_header(fold, scx);
                     }))
                     .on_mouse_down(ui::MouseButton::Right,
                                    cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,

@@ -94,6 +94,10 @@ std::vector<menu::MenuEntry> Sidebar::build_discovered_menu(const records::Disco
   return m;
 }
 
+void Sidebar::open_discovered_row(const std::string& path, ui::Window& window, ui::Context<Sidebar>& cx) {
+  open_discovered_folder(path, window, cx);
+}
+
 void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!current_workspace_id_) return;
   tasks::spawn_view_task(cx, window.handle(),
@@ -181,7 +185,7 @@ ui::AnyElement Sidebar::render_discovered_worktree_row(const records::Discovered
                  .child(ui::make_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
                  .on_click(cx.listener([path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                   s.open_discovered_folder(path, w, scx);
+                   s.open_discovered_row(path, w, scx);
                  }));
   // The kit's right-click menu, as on the repository's row ("context-menu-" + the row's id).
   return menu::with_context_menu(id, ui::AnyElement(std::move(row).w_full()),
@@ -219,7 +223,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                                      .child(ui::make_truncated_text(*repo->branch)));
     row = std::move(row).on_click(cx.listener([path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                   ui::Context<Sidebar>& scx) {
-      sb.open_discovered_folder(path, w, scx);
+      sb.open_discovered_row(path, w, scx);
     }));
     // The kit's right-click menu, named "context-menu-" + the row's id, with the entries built as
     // it opens. Its wrapper does not stretch what it holds: the row keeps the list's width itself.

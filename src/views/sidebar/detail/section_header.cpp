@@ -162,7 +162,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
                  .flex_1()
                  .min_w(ui::px(0))
                  .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                   sb.toggle_collapse_key(key, scx);
+                   sb.toggle_section_from_header(key, scx);
                  }));
   auto create = render_create_button("create-" + key, "bar-" + key, std::move(open_create), cx);
   return ui::div()
