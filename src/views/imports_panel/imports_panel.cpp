@@ -138,6 +138,8 @@ void ImportsPanel::import_selected(ui::Context<ImportsPanel>& cx) {
       cx);
 }
 
+void ImportsPanel::run(ui::Context<ImportsPanel>& cx) { import_selected(cx); }
+
 std::vector<std::string> ImportsPanel::mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows) {
   std::vector<std::string> paths;
   paths.reserve(positions.size());
@@ -256,7 +258,7 @@ std::size_t ImportsPanel::render_project_rows(std::span<const tasks::imports::Im
     ui::AnyElement control = r.state == ImportRowState::Imported ? outcome_label(app, true)
                              : r.state == ImportRowState::Failed  ? outcome_label(app, false)
                                                               : ui::AnyElement(views::ui::render_checkbox(app, r.checked));
-    out.push_back(settings::render_setting_row(app, r.project.name, describe_import_row(r), std::move(control),
+    out.push_back(settings::render_setting_row(app, r.project.name, describe_row(r), std::move(control),
                                                i + 1 == total, true)
                       .id("import-" + std::to_string(i))
                       .cursor_pointer()
@@ -447,7 +449,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
                                          .primary()
                                          .disabled(busy || n == 0)
                                          .on_click(cx.listener([](ImportsPanel& p, const ui::ClickEvent&, ui::Window&,
-                                                                  ui::Context<ImportsPanel>& pcx) { p.import_selected(pcx); })));
+                                                                  ui::Context<ImportsPanel>& pcx) { p.run(pcx); })));
         body = std::move(body).child(footer(std::move(status), std::move(button)));
       } else {
         std::vector<ui::AnyElement> rows;

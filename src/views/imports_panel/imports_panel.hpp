@@ -57,6 +57,11 @@ class ImportsPanel {
   // Imports the ticked rows; one import at a time. The panel emits an `ImportsPanelEvent` after
   // the answer.
   void import_selected(ui::Context<ImportsPanel>& cx);
+  // The "imports-run" button: an import run of the ticked rows (`import_selected`).
+  void run(ui::Context<ImportsPanel>& cx);
+  // A project row's description: its place and sources, or how its import went
+  // (`describe_import_row`).
+  static std::string describe_row(const ImportRow& row) { return describe_import_row(row); }
   // The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
   // both options turn on. A 404 says the host is too old; another failure says why; a failure
   // keeps the rows shown.
