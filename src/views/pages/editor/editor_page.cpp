@@ -178,11 +178,11 @@ void EditorPage::load(bool focus, Cx& cx) {
   load_task_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_] { return api::client::get_document(api, id); },
       [focus](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
-        page.finish_document_load(std::move(answer), focus, window, pcx);
+        page.apply_loaded_document(std::move(answer), focus, window, pcx);
       });
 }
 
-void EditorPage::finish_document_load(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window,
+void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window,
                                        Cx& cx) {
   if (!answer) {
     // A host that answers that it has no such document (404) means it, whatever words it uses.

@@ -222,7 +222,7 @@ class EditorPage {
   // page is (its client and documents are set by then).
   ui::View<block_editor::BlockEditor> build_block_editor(Cx& cx) const;
   void take_details_facts(DetailsFacts facts, std::uint64_t version, Cx& cx);
-  void finish_document_load(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
+  void apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
   // The title text area's whole text becomes the loaded title to show.
   void fill_title_input(const std::string& title, ui::Window& window, Cx& cx);
   // The title text area takes the window's keyboard focus, its caret blinking afresh.
