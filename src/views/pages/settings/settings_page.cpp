@@ -98,7 +98,7 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputBlurEvent>(
       roots_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputBlurEvent&, Cx& pcx) {
-        in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_roots(w, c); });
+        in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_folders(w, c); });
       }));
   // The folders as the host has them; a page gone by the answer drops it.
   run_host_call(
@@ -143,7 +143,7 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
       window, cx);
 }
 
-void SettingsPage::commit_roots(ui::Window& window, Cx& cx) {
+void SettingsPage::commit_folders(ui::Window& window, Cx& cx) {
   if (!discovery_) return;  // nothing to compare with before the host has answered
   const auto lines = read_root_lines(cx.app().read(roots_input_).text());
   if (lines == discovery_->config.roots) return;

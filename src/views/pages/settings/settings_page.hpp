@@ -72,7 +72,7 @@ class SettingsPage {
   // rename or an icon change runs, or nothing is typed ("Workspace names cannot be empty.").
   void commit_name(ui::Window& window, ui::Context<SettingsPage>& cx);
   // Saves the folders field's lines as the discovery roots when they differ from the host's.
-  void commit_roots(ui::Window& window, ui::Context<SettingsPage>& cx);
+  void commit_folders(ui::Window& window, ui::Context<SettingsPage>& cx);
   // Sends one discovery change, then asks for a fresh search; the answer replaces the listing.
   void save_discovery(json::Value change, ui::Window& window, ui::Context<SettingsPage>& cx);
   // The discovery option rows: the chosen mode's word ("curated", "both" or "all"), or the depth.
