@@ -78,7 +78,7 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
                                                                      {std::nullopt, 2, 0, StatusRank::Working},
                                                                      {std::nullopt, 0, 0, StatusRank::Idle},
                                                                      {std::nullopt, 3, 0, StatusRank::Blocked}};
-  const auto groups = views::sidebar::group_agents_by_status(rows);
+  const auto groups = views::sidebar::Sidebar::group_agents_by_status(rows);
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].name, "Needs you");
   EXPECT_EQ(groups[1].name, "Working");
@@ -92,11 +92,11 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_EQ(groups[2].nodes, (std::vector<Node>{Node::agent(0)}));
 
   // Only working agents: one group, no empty headings; no agents: none.
-  const auto working = views::sidebar::group_agents_by_status(std::vector<views::order::agent_order::OrderedAgent>{
+  const auto working = views::sidebar::Sidebar::group_agents_by_status(std::vector<views::order::agent_order::OrderedAgent>{
       {std::nullopt, 2, 0, StatusRank::Working}});
   ASSERT_EQ(working.size(), 1u);
   EXPECT_EQ(working[0].name, "Working");
-  EXPECT_TRUE(views::sidebar::group_agents_by_status({}).empty());
+  EXPECT_TRUE(views::sidebar::Sidebar::group_agents_by_status({}).empty());
 }
 
 TEST(SidebarListTabs, AFoldedGroupCountsEveryAgentOfItsTreeByState) {

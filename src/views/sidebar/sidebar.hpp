@@ -721,6 +721,23 @@ class Sidebar {
   void leave_settings(ui::Context<Sidebar>& cx);
   // The header's search button: the root view opens the command palette, or closes it when open.
   void toggle_palette(ui::Context<Sidebar>& cx);
+
+  // ---- Grouping the tabs' rows (sidebar/detail/list_tabs.cpp, row_actions.cpp) ----
+  // The agents tab "By state": "Needs you", "Working", "Idle", in that order; an empty status
+  // leaves no group.
+  static std::vector<sidebar::AgentStatusGroup> group_agents_by_status(
+      std::span<const order::agent_order::OrderedAgent> rows);
+  // The things of the spaces that `space_label` knows, each labelled with its space, grouped by kind.
+  static std::vector<sidebar::RunningKindGroup> group_running_by_kind(
+      std::span<const order::run_tree::RunItem> items,
+      const std::function<std::optional<std::string>(const std::string&)>& space_label);
+  // The sorted refs (`state::pull_tree::collect_sorted_pull_refs`) grouped by their action rank,
+  // each group's rows in their sorted order; a rank without rows leaves no group.
+  static std::vector<sidebar::PullActionGroup> group_pulls_by_action(
+      const std::vector<state::pull_tree::PullRef>& refs, const std::vector<const state::pull_tree::PullList*>& lists);
+  // Each path with its file's name, the text after the last "/" (the whole path without one), as a
+  // chat message attaches it.
+  static std::vector<api::client::AttachedFile> pair_paths_with_names(const std::vector<std::string>& paths);
   void finish_start_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                  bool open, ui::Window& window, ui::Context<Sidebar>& cx);
   // A folder opened as a space of the workspace (none: the current one), into the group when

@@ -15,6 +15,7 @@
 #include "views/sidebar/detail/agents_tree_rows.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 
 namespace views::sidebar {
@@ -355,7 +356,7 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrder
   if (!by_space) {
     // Only rows grouped by state name the agent they hang under.
     if (!model.under) model.under = map_rows_under(agents, model.tabs);
-    model.state_groups = group_agents_by_status(ordered);
+    model.state_groups = Sidebar::group_agents_by_status(ordered);
     for (const auto& group : model.state_groups) {
       model.state_counts.push_back(state::agent_tree::count_agent_nodes(group.nodes));
       auto& keys = model.state_keys.emplace_back();

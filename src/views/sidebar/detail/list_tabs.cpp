@@ -40,7 +40,7 @@ std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank r
   return AgentStatusGroup{kKinds[index].first, kKinds[index].second, {}};
 }
 
-std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows) {
+std::vector<AgentStatusGroup> Sidebar::group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows) {
   std::vector<AgentStatusGroup> out;
   for (auto& group : state::agent_tree::group_roots_by_state(rows)) {
     auto kind = status_group_of(group.state);
@@ -51,7 +51,7 @@ std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agen
   return out;
 }
 
-std::vector<RunningKindGroup> group_running_by_kind(
+std::vector<RunningKindGroup> Sidebar::group_running_by_kind(
     std::span<const order::run_tree::RunItem> items,
     const std::function<std::optional<std::string>(const std::string&)>& space_label) {
   // In the order of the run classes, so a class is its kind's index.
@@ -65,7 +65,7 @@ std::vector<RunningKindGroup> group_running_by_kind(
   return out;
 }
 
-std::vector<PullActionGroup> group_pulls_by_action(const std::vector<state::pull_tree::PullRef>& refs,
+std::vector<PullActionGroup> Sidebar::group_pulls_by_action(const std::vector<state::pull_tree::PullRef>& refs,
                                                    const std::vector<const state::pull_tree::PullList*>& lists) {
   using records::PullRequestStatus;
   // In the order of the action ranks, so a rank is its action's index.

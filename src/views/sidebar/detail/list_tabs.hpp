@@ -42,7 +42,6 @@ struct AgentStatusGroup {
   records::AgentActivity activity;
   std::vector<state::agent_tree::AgentTreeNode> nodes;
 };
-std::vector<AgentStatusGroup> group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows);
 // The group of a status rank ("Needs you", "Working", "Idle"), with no nodes; none for a rank
 // that has no group.
 std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank rank);
@@ -56,10 +55,6 @@ struct RunningKindGroup {
   const RunningKind* kind = nullptr;
   std::vector<order::run_tree::RunRow> rows;
 };
-// The things of the spaces that `space_label` knows, each labelled with its space, grouped by kind.
-std::vector<RunningKindGroup> group_running_by_kind(
-    std::span<const order::run_tree::RunItem> items,
-    const std::function<std::optional<std::string>(const std::string&)>& space_label);
 
 // The pull requests tab's actions "By action", in rank order: "Needs your review", "Changes
 // requested or failing", "Ready to merge", "Waiting", "Others' open", "Merged this week". `open`
@@ -73,10 +68,6 @@ struct PullActionGroup {
   const PullAction* action = nullptr;
   std::vector<state::pull_tree::PullRankRow> rows;
 };
-// The sorted refs (`state::pull_tree::collect_sorted_pull_refs`) grouped by their action rank,
-// each group's rows in their sorted order; a rank without rows leaves no group.
-std::vector<PullActionGroup> group_pulls_by_action(const std::vector<state::pull_tree::PullRef>& refs,
-                                                   const std::vector<const state::pull_tree::PullList*>& lists);
 
 // What a folded space group of the agents tab counts for its marker: every agent of its tree
 // (nested ones too) by its row's state; done is a finished conversation not seen yet, queued and

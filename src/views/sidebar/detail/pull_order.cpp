@@ -1,4 +1,5 @@
 #include "views/sidebar/detail/pull_order.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 #include <algorithm>
 
@@ -27,7 +28,7 @@ std::shared_ptr<const PullOrder> make_pull_order(std::shared_ptr<const std::vect
   order->requests = count_requests(order->groups);
   order->sorted = state::pull_tree::collect_sorted_pull_refs(order->lists, now);
   order->counts = state::pull_tree::count_by_action_rank(order->lists, now);
-  order->by_action = group_pulls_by_action(order->sorted, order->lists);
+  order->by_action = Sidebar::group_pulls_by_action(order->sorted, order->lists);
   order->by_space = state::pull_tree::build_rows(order->lists, now);
   // A merged request ranks until a week after its update; a later clock ranks no other anew.
   order->made_at = now;

@@ -38,7 +38,7 @@ std::string trim(std::string_view s) { return std::string(core::trim(s)); }
 
 }  // namespace
 
-std::vector<api::client::AttachedFile> pair_paths_with_names(const std::vector<std::string>& paths) {
+std::vector<api::client::AttachedFile> Sidebar::pair_paths_with_names(const std::vector<std::string>& paths) {
   std::vector<api::client::AttachedFile> out;
   out.reserve(paths.size());
   for (const auto& path : paths) {
@@ -71,7 +71,7 @@ core::Result<records::TabSummary> post_tab_with_prompt(const api::client::Client
   if (text.empty() && !prompt->images.empty()) text = generated_prompt_text(prompt->images.size());
 
   if (chat && conversation) {
-    const auto files = pair_paths_with_names(prompt->images);
+    const auto files = Sidebar::pair_paths_with_names(prompt->images);
     if (text.empty() && files.empty()) return tab;
     if (auto sent = api::client::send_chat_message(api, *conversation, text, files); !sent)
       return std::unexpected(std::move(sent.error()));

@@ -32,9 +32,6 @@ struct TabStartPrompt {
 
 // "Look at the attached image." / "...images." for a blank text with images.
 std::string generated_prompt_text(std::size_t images);
-// Each path with its file's name, the text after the last "/" (the whole path without one), as a
-// chat message attaches it.
-std::vector<api::client::AttachedFile> pair_paths_with_names(const std::vector<std::string>& paths);
 // True when the launch options say {"mode": "chat"}.
 bool launches_chat(const std::optional<json::Value>& launch);
 

@@ -1,4 +1,5 @@
 #include "views/sidebar/detail/run_order.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 #include "views/sidebar/detail/running_texts.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
@@ -63,7 +64,7 @@ std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::Ru
       tops[i].name = made->key.top_names[i];
       top_ptrs.push_back(&tops[i]);
     }
-    made->by_kind = group_running_by_kind(made->items, rt::family_space_labels(made->key.families, top_ptrs));
+    made->by_kind = Sidebar::group_running_by_kind(made->items, rt::family_space_labels(made->key.families, top_ptrs));
     for (const auto& group : made->by_kind) made->counts.push_back(order::process_rows::collect_leaf_rows(group.rows).size());
   }
   return made;
