@@ -131,13 +131,13 @@ TEST(ClassifyInstall, Table) {
       {plain, Platform::macos, {K::start_command, "/Applications/Vasdel.app/Contents/Resources/vasdel/install.sh"}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(views::onboarding::classify_install(c.program, c.platform), c.kind)
+    EXPECT_EQ(runners::classify_install(c.program, c.platform), c.kind)
         << (c.program ? c.program->string() : "none") << " on " << int(c.platform);
   // The onboarding's kind is this program's own path classified for the system it runs on,
   // worked out once.
   const auto self = views::hosts::running_program_path();
   ASSERT_TRUE(self);
-  EXPECT_EQ(views::onboarding::current_install(), views::onboarding::classify_install(self, Platform::linux));
+  EXPECT_EQ(views::onboarding::current_install(), runners::classify_install(self, Platform::linux));
   EXPECT_EQ(views::onboarding::current_install(), views::onboarding::current_install());
 }
 

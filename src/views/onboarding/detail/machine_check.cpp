@@ -33,13 +33,6 @@ InstallKind install_kind(const hosts::InstallLocation& location, Platform platfo
   return {};
 }
 
-InstallKind classify_install(const std::optional<fs::path>& program, Platform platform) {
-  const auto as = platform == Platform::windows ? hosts::Platform::Windows
-                  : platform == Platform::macos ? hosts::Platform::MacOs
-                                                : hosts::Platform::Other;
-  return install_kind(hosts::install_location::detect(as, program.value_or(fs::path())), platform);
-}
-
 Platform current_platform() {
 #if defined(_WIN32)
   return Platform::windows;
@@ -52,7 +45,7 @@ Platform current_platform() {
 
 InstallKind current_install() {
   // Worked out once per process from where this program itself lies.
-  static const InstallKind kind = classify_install(hosts::running_program_path(), current_platform());
+  static const InstallKind kind = runners::classify_install(hosts::running_program_path(), current_platform());
   return kind;
 }
 
@@ -115,3 +108,18 @@ std::string describe_check(const SetupCheckRow& row) {
 }
 
 }  // namespace views::onboarding
+
+namespace runners {
+
+views::onboarding::InstallKind classify_install(const std::optional<std::filesystem::path>& program,
+                                                views::onboarding::Platform platform) {
+  using views::onboarding::Platform;
+  namespace hosts = views::hosts;
+  const auto as = platform == Platform::windows ? hosts::Platform::Windows
+                  : platform == Platform::macos ? hosts::Platform::MacOs
+                                                : hosts::Platform::Other;
+  return views::onboarding::install_kind(hosts::install_location::detect(as, program.value_or(std::filesystem::path())),
+                                         platform);
+}
+
+}  // namespace runners

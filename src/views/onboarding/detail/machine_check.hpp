@@ -33,8 +33,16 @@ struct InstallKind {
 // What installs the server for a client found at `location`: from a source checkout, the
 // platform's install script of the source tree; else what an installed copy keeps beside it.
 InstallKind install_kind(const hosts::InstallLocation& location, Platform platform);
+}  // namespace views::onboarding
+
+namespace runners {
 // From the program's own path (the one detection of where a client lies, applied to it).
-InstallKind classify_install(const std::optional<std::filesystem::path>& program, Platform platform);
+views::onboarding::InstallKind classify_install(const std::optional<std::filesystem::path>& program,
+                                                views::onboarding::Platform platform);
+}  // namespace runners
+
+namespace views::onboarding {
+
 // This program's kind: its own path classified for the system it runs on, once per process.
 InstallKind current_install();
 Platform current_platform();
