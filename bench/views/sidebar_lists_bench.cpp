@@ -25,6 +25,7 @@
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/scope.hpp"
 #include "views/sidebar/detail/status_snapshot.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/model/wording/wording.hpp"
 
 namespace {
@@ -205,7 +206,7 @@ HostListings make_host_listings(std::size_t scale) {
 // The workbench's pool keys of every tab (as switching through all of them would ask), the spaces
 // reached in place through the listing as the window reaches them.
 [[gnu::noinline]] void pane_keys_walk(const std::vector<const records::SpaceListing*>& listings) {
-  for (const auto* space : views::sidebar::collect_listing_spaces(listings))
+  for (const auto* space : views::sidebar::Sidebar::collect_listing_spaces(listings))
     for (const auto& tab : space->tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
 }
 void BM_PaneKeys(benchmark::State& st) {
@@ -225,7 +226,7 @@ BENCHMARK(BM_PaneKeysSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 // this grows faster than the rows by itself; the keys' own cost is what BM_PaneKeys adds to it.
 [[gnu::noinline]] void pane_walk_floor(const std::vector<const records::SpaceListing*>& listings) {
   std::size_t bytes = 0;
-  for (const auto* space : views::sidebar::collect_listing_spaces(listings))
+  for (const auto* space : views::sidebar::Sidebar::collect_listing_spaces(listings))
     for (const auto& tab : space->tabs)
       for (const auto& pane : tab.panes)
         if (!pane.file) bytes += pane.conversation_id ? pane.conversation_id->size() : pane.id.size();
@@ -247,7 +248,7 @@ BENCHMARK(BM_PaneWalkFloorSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecon
 // in place (the pages that list spaces copy only what they show of them).
 [[gnu::noinline]] void space_cuts(const HostListings& in) {
   benchmark::DoNotOptimize(state::collect_for_space(in.host.conversations, fixed_id("space-", 7)));
-  benchmark::DoNotOptimize(views::sidebar::collect_listing_spaces(in.listings));
+  benchmark::DoNotOptimize(views::sidebar::Sidebar::collect_listing_spaces(in.listings));
 }
 void BM_SpaceCuts(benchmark::State& st) {
   const auto in = make_host_listings(static_cast<std::size_t>(st.range(0)));

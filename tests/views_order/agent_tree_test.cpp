@@ -11,6 +11,7 @@
 #include "support/status_ranks.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace agent_tree_test {
 
@@ -121,7 +122,7 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
   g.spaces[0].name = "empty";
   listing.groups = {g};
   const records::SpaceListing* listed[] = {&listing};
-  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::collect_listing_spaces(listed));
+  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::Sidebar::collect_listing_spaces(listed));
   ASSERT_EQ(families.size(), 3u);
   EXPECT_EQ(families[2], (SpaceFamily{"S", {{"S", "main"}, {"W", "feat"}, {"V", "docs"}}}));
 

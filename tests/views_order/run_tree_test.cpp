@@ -7,6 +7,7 @@
 
 #include "views/model/run_tree/run_tree.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace run_tree_test {
 
@@ -227,7 +228,7 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
   records::SpaceListing listing;
   listing.ungrouped = {top};
   const records::SpaceListing* listed[] = {&listing};
-  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::collect_listing_spaces(listed));
+  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::Sidebar::collect_listing_spaces(listed));
   const std::vector<const records::SpaceSummary*> tops = {&listing.ungrouped[0]};
   const auto label = family_space_labels(families, tops);
   EXPECT_EQ(label("S"), "main");

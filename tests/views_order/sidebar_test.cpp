@@ -35,9 +35,9 @@ records::ConversationSummary in_tab(std::string id, std::optional<std::pair<std:
 
 TEST(SidebarOrders, SectionsFoldsAndConversationsByTab) {
   const std::vector<std::string> hidden = {"agents", "running", "nonsense"};
-  EXPECT_EQ(select_visible_sections(hidden), (std::vector<SidebarSection>{SidebarSection::Spaces, SidebarSection::Pulls}));
+  EXPECT_EQ(Sidebar::select_visible_sections(hidden), (std::vector<SidebarSection>{SidebarSection::Spaces, SidebarSection::Pulls}));
   const std::vector<std::string> collapsed = {"b", "a", "ab", "a"};
-  EXPECT_EQ(collect_collapsed_keys_in_order(collapsed), (std::set<std::string>{"a", "ab", "b"}));
+  EXPECT_EQ(Sidebar::collect_collapsed_keys_in_order(collapsed), (std::set<std::string>{"a", "ab", "b"}));
 
   const std::vector<records::ConversationSummary> cs = {
       in_tab("2.1", std::pair{2u, 1u}), in_tab("1.3", std::pair{1u, 3u}), in_tab("none", std::nullopt),
@@ -74,7 +74,7 @@ TEST(SidebarOrders, BlockedAgentsAndTheirKeys) {
   // A terminal agent is titled by what it calls itself, never by the name of its tab.
   agents[1].tab_name = "Build";
   agents[1].title = "Deploying";
-  const auto rows = views::sidebar::collect_blocked_agent_rows(cs, agents);
+  const auto rows = Sidebar::collect_blocked_agent_rows(cs, agents);
   using Row = views::sidebar::BlockedAgentRow;
   EXPECT_EQ(rows, (std::vector<Row>{{"conversation:c1", "Fix it", std::nullopt},
                                     {"pane:p1", "coder", "In a terminal, tab 2"},
@@ -91,7 +91,7 @@ TEST(SidebarOrders, DiscoveredRepositoriesByModeAndToggle) {
   repos[2].path = "plain";
   const auto paths = [&](records::DiscoveryMode mode, bool toggle) {
     std::vector<std::string> out;
-    for (const auto* r : select_discovered_repositories(repos, mode, toggle)) out.push_back(r->path);
+    for (const auto* r : Sidebar::select_discovered_repositories(repos, mode, toggle)) out.push_back(r->path);
     return out;
   };
   EXPECT_EQ(paths(records::DiscoveryMode::Curated, false), (std::vector<std::string>{"plain"}));

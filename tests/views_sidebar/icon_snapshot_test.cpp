@@ -66,7 +66,7 @@ TEST(IconImages, JobsCacheAndTheNearestPicture) {
   const std::vector<records::WorkspaceSummary> workspaces = {
       main, plain, {"w3", "Drawn", 0, std::nullopt, image_look}, {"w4", "Empty", 0, std::string(), glyph_look},
       {"w5", "Both", 0, std::string("/own"), image_look}};
-  EXPECT_EQ(sb::collect_workspace_icon_keys(workspaces),
+  EXPECT_EQ(sb::Sidebar::collect_workspace_icon_keys(workspaces),
             (std::vector<sb::IconImageJob>{{"workspace:w1", "/api/workspaces/w1/icon"},
                                            {"workspace:w3", "/api/workspaces/w3/picture"},
                                            {"workspace:w5", "/own"}}));

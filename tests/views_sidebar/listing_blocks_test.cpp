@@ -9,6 +9,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(SpaceLists, ListingSpacesGoGroupByGroupThenUngroupedWithoutTheirChildren) {
   one.ungrouped = {space("u1")};
   two.ungrouped = {space("u2")};
   const records::SpaceListing* listings[] = {&one, &two};
-  EXPECT_EQ(space_ids(views::sidebar::collect_listing_spaces(listings)), (Texts{"s1", "s2", "u1", "u2"}));
+  EXPECT_EQ(space_ids(views::sidebar::Sidebar::collect_listing_spaces(listings)), (Texts{"s1", "s2", "u1", "u2"}));
 }
 
 }  // namespace

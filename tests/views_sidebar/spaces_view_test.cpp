@@ -106,7 +106,7 @@ TEST(SpacesList, KeptRowsOfAFoldedSpace) {
   };
   for (const auto& c : cases) {
     const std::vector<const records::SpaceSummary*> listed = {&space};
-    const auto marked = sb::keep_marked_spaces(listed, c.selection, c.pins);
+    const auto marked = sb::Sidebar::keep_marked_spaces(listed, c.selection, c.pins);
     ASSERT_EQ(marked.size(), c.tabs ? 1u : 0u) << c.name;
     const auto kept = c.tabs ? std::optional(marked[0]) : std::nullopt;
     const auto shown = kept ? Sidebar::sum_row_counts(*kept, {}, &Sidebar::count_row_agents, {}) : records::AgentCounts{};
@@ -141,13 +141,13 @@ TEST(SpacesList, APinnedSingleAgentWorktreeStaysInAFoldedList) {
   const std::vector<records::Pin> pins = {{"w", "t1"}};
   ASSERT_TRUE(sb::classify_space_row(parent.children[0]).single_agent);
   const std::vector<const records::SpaceSummary*> listed = {&other, &parent};
-  const auto kept = sb::keep_marked_spaces(listed, {}, pins);
+  const auto kept = sb::Sidebar::keep_marked_spaces(listed, {}, pins);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].space.id, "p");
   ASSERT_EQ(kept[0].children.size(), 1u);
   EXPECT_EQ(kept[0].children[0].space.id, "w");
   EXPECT_TRUE(kept[0].children[0].tabs.empty());
-  EXPECT_TRUE(sb::keep_marked_spaces(listed, {}, {}).empty()) << "no selection, no pins: nothing";
+  EXPECT_TRUE(sb::Sidebar::keep_marked_spaces(listed, {}, {}).empty()) << "no selection, no pins: nothing";
 }
 
 // A row that stands for its one agent shows that agent: a folded repository does not count it as
@@ -240,7 +240,7 @@ TEST(SpacesList, AFoldedRepositoryShowsItsBranchRowOnlyWhenMarked) {
   };
   for (const auto& c : cases) {
     const std::vector<const records::SpaceSummary*> listed = {c.space};
-    const auto kept = sb::keep_marked_spaces(listed, c.selection, c.pins);
+    const auto kept = sb::Sidebar::keep_marked_spaces(listed, c.selection, c.pins);
     ASSERT_EQ(kept.size(), 1u) << c.name;
     EXPECT_EQ(kept[0].keep_branch_row, c.display) << c.name;
   }

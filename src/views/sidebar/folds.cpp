@@ -43,7 +43,7 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
     std::vector<std::string> collapsed;
     collapsed.reserve(folds->collapsed.size());
     for (const auto& id : folds->collapsed) collapsed.push_back(sidebar::legacy_group_id(id));
-    toggled_rows_ = order::sidebar::collect_collapsed_keys_in_order(collapsed);
+    toggled_rows_ = Sidebar::collect_collapsed_keys_in_order(collapsed);
     open_folders_.insert(folds->open_folders.begin(), folds->open_folders.end());
     tab_pins_ = std::move(folds->tab_pins);
   }

@@ -268,7 +268,7 @@ std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
 RunPullsParts::RunningSpaces RunPullsParts::collect_running_spaces(const Sidebar& s) {
   RunningSpaces out;
   out.spaces =
-      sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
+      Sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
   out.label_lists = sidebar::collect_space_label_lists(out.spaces);
   return out;
 }

@@ -239,6 +239,34 @@ class Sidebar {
   // "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
   // neither for a merged or closed request.
   static std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
+  // The sections in their fixed order, less those whose name is hidden.
+  static std::vector<order::sidebar::SidebarSection> select_visible_sections(std::span<const std::string> hidden);
+  // The collapsed keys ascending by bytes, each once.
+  static std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::string> collapsed);
+  // The ids other than `id`, in order: where a dragged entry lands is searched among the others.
+  static std::vector<const std::string*> collect_ids_except(std::span<const std::string> ids, std::string_view id);
+  // The repositories the list shows: with the hidden ones toggled on, all (mode "all") or those not
+  // added as spaces; toggled off, only the visible ones of those.
+  static std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
+      std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden);
+  // The blocked conversations, then the blocked terminal agents, one row each, as the sidebar
+  // compares them with its last refresh.
+  static std::vector<sidebar::BlockedAgentRow> collect_blocked_agent_rows(
+      const std::vector<records::ConversationSummary>& conversations, const std::vector<records::ShellAgent>& shell_agents);
+  // The spaces that can be moved, in their order: all but the brain spaces.
+  static std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const records::SpaceSummary> spaces);
+  // The top-level spaces of the listings, in order: per listing each group's spaces (groups in
+  // order), then its ungrouped ones.
+  static std::vector<const records::SpaceSummary*> collect_listing_spaces(
+      std::span<const records::SpaceListing* const> listings);
+  // The spaces a folded list still shows, in order: each that holds the selection or a pin, and
+  // each with a child space that stays, so that the way down to it shows too.
+  static std::vector<sidebar::CollapsedSpaceRows> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
+                                                                     const sidebar::Selection& selection,
+                                                                     const std::vector<records::Pin>& pins);
+  // The workspaces with a picture of their own, in list order, each keyed "workspace:" + its id.
+  static std::vector<sidebar::IconImageJob> collect_workspace_icon_keys(
+      std::span<const records::WorkspaceSummary> workspaces);
   // Per record: its processes (the program's own only when shown), containers, then builds.
   static std::vector<order::sidebar::RunningThing> collect_running_things(std::span<const records::SpaceRunning> running,
                                                                           bool show_own);

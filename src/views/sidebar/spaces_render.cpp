@@ -133,7 +133,7 @@ std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListi
   const std::vector<records::Pin> no_pins;
   const auto& pins = pins_it == tab_pins_.end() ? no_pins : pins_it->second;
   auto visit = [&](std::span<const records::SpaceSummary> spaces, const SpaceListContext& list) {
-    for (auto& kept : sidebar::keep_marked_spaces(sidebar::select_movable_spaces(spaces), sel, pins)) {
+    for (auto& kept : Sidebar::keep_marked_spaces(Sidebar::select_movable_spaces(spaces), sel, pins)) {
       const std::optional<sidebar::CollapsedSpaceRows> given(std::move(kept));
       out.push_back(render_space_row(given->space, 0, list, given, cx));
     }
@@ -344,7 +344,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const Look look(cx.app());
   const auto& c = look.c();
   const auto sel = selection(s);
-  const auto visible = sidebar::select_movable_spaces(group.spaces);
+  const auto visible = Sidebar::select_movable_spaces(group.spaces);
   const std::string fold = sidebar::group_fold_key(group.id);
   const bool collapsed = s.toggled_rows_.contains(fold);
   SpaceListContext list{group.id, group.name,
@@ -356,7 +356,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
     const auto pins_it = s.tab_pins_.find(fold);
     const std::vector<records::Pin> no_pins;
     const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
-    kept = sidebar::keep_marked_spaces(visible, sel, pins);
+    kept = Sidebar::keep_marked_spaces(visible, sel, pins);
     records::AgentCounts all, shown;
     for (const auto* sp : visible) sidebar::add_counts(all, sidebar::total_agents(*sp));
     for (const auto& k : kept) shown = Sidebar::sum_row_counts(k, shown, &Sidebar::count_row_agents, s.conversations());

@@ -196,7 +196,7 @@ PreparedConversations prepare_conversations(std::vector<records::ConversationSum
       if (c.terminal_open && base.shown_spaces->contains(c.space_id)) out.shown.push_back(&c);
     out.shown_for = std::move(base.shown_spaces);
   }
-  if (!out.same_as_base) out.blocked = collect_blocked_agent_rows(*out.list, {});
+  if (!out.same_as_base) out.blocked = Sidebar::collect_blocked_agent_rows(*out.list, {});
   out.table = ui::ConversationTable(out.list);
   return out;
 }

@@ -154,7 +154,7 @@ struct PreparedConversations {
   // Whether each conversation has the id, space, tab and open terminal of the base's at its place
   // (the lists of one length): then the agents shown of it are those shown of the base.
   bool same_agents_as_base = false;
-  // The blocked conversations' rows (`collect_blocked_agent_rows` of the list alone).
+  // The blocked conversations' rows (`Sidebar::collect_blocked_agent_rows` of the list alone).
   std::vector<BlockedAgentRow> blocked;
 };
 // The base is only read.

@@ -113,8 +113,8 @@ std::optional<BlockedAgentRow> BlockedAgentRows::next_blocked_agent_row() {
   return std::nullopt;
 }
 
-std::vector<BlockedAgentRow> collect_blocked_agent_rows(const std::vector<records::ConversationSummary>& conversations,
-                                                        const std::vector<records::ShellAgent>& shell_agents) {
+std::vector<BlockedAgentRow> Sidebar::collect_blocked_agent_rows(const std::vector<records::ConversationSummary>& conversations,
+                                                                 const std::vector<records::ShellAgent>& shell_agents) {
   std::vector<BlockedAgentRow> rows;
   BlockedAgentRows walk(conversations, shell_agents);
   while (auto row = walk.next_blocked_agent_row()) rows.push_back(std::move(*row));

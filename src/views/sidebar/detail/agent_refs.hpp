@@ -86,9 +86,6 @@ class BlockedAgentRows {
   std::size_t next_conversation_ = 0;
   std::size_t next_shell_agent_ = 0;
 };
-// The whole sequence of blocked rows, as the sidebar compares it with its last refresh.
-std::vector<BlockedAgentRow> collect_blocked_agent_rows(const std::vector<records::ConversationSummary>& conversations,
-                                                        const std::vector<records::ShellAgent>& shell_agents);
 // The ids of the blocked-agent rows, each once.
 std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows);
 

@@ -19,14 +19,6 @@
 
 namespace views::sidebar {
 
-std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
-    const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode) {
-  // Curated discovery shows no discovered rows at all; the other modes list what the sidebar's
-  // selection keeps.
-  if (mode == records::DiscoveryMode::Curated) return {};
-  return order::sidebar::select_discovered_repositories(repositories, mode, show_hidden);
-}
-
 std::string discovered_row_id(std::string_view path) { return "discovered." + std::string(path); }
 
 std::string hidden_toggle_text(std::size_t hidden, bool showing) {
@@ -206,7 +198,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
 
   for (auto& note : views::ui::render_text_cells(cx.app(), records::DiscoveryRoot::collect_problem_notes(listing.roots)))
     rows.push_back(std::move(note));
-  const auto shown = sidebar::select_discovered_repositories(listing.repositories, s.show_hidden_discovered_, mode);
+  const auto shown = Sidebar::select_discovered_repositories(listing.repositories, mode, s.show_hidden_discovered_);
   for (const auto* repo : shown) {
     const std::string id = sidebar::discovered_row_id(repo->path);
     auto row = ui::build_list_row(cx.app(), id)

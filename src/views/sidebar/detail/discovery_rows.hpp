@@ -13,11 +13,6 @@
 // lists, and the notes it shows about folders it could not scan whole.
 namespace views::sidebar {
 
-// In listing order: hidden ones only while they are shown; in mode "both" only those that are not
-// a space yet; in mode "all" every one; none in mode "curated".
-std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
-    const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode);
-
 // A discovered folder's row id: "discovered." and its path as the host wrote it.
 std::string discovered_row_id(std::string_view path);
 

@@ -44,7 +44,7 @@ bool find_path(const std::vector<records::SpaceSummary>& spaces, std::string_vie
 
 }  // namespace
 
-std::vector<IconImageJob> collect_workspace_icon_keys(std::span<const records::WorkspaceSummary> workspaces) {
+std::vector<IconImageJob> Sidebar::collect_workspace_icon_keys(std::span<const records::WorkspaceSummary> workspaces) {
   std::vector<IconImageJob> out;
   for (const auto& w : workspaces)
     if (auto url = pick_icon_image_ref(w.icon, w.appearance)) out.push_back({"workspace:" + w.id, std::move(*url)});
@@ -53,7 +53,7 @@ std::vector<IconImageJob> collect_workspace_icon_keys(std::span<const records::W
 
 std::vector<IconImageJob> collect_icon_jobs(const std::vector<records::WorkspaceSummary>& workspaces,
                                             const std::vector<const records::SpaceListing*>& listings) {
-  std::vector<IconImageJob> out = collect_workspace_icon_keys(workspaces);
+  std::vector<IconImageJob> out = Sidebar::collect_workspace_icon_keys(workspaces);
   // Every group's picture before any space's: the headers are fetched first.
   for (const auto* listing : listings)
     for (const auto& g : listing->groups)

@@ -32,9 +32,6 @@ struct IconImageJob {
 std::optional<std::string> pick_icon_image_ref(const std::optional<std::string>& icon,
                                                const std::optional<records::IconAppearance>& appearance);
 
-// The workspaces with a picture of their own, in list order, each keyed "workspace:" + its id.
-std::vector<IconImageJob> collect_workspace_icon_keys(std::span<const records::WorkspaceSummary> workspaces);
-
 // Every picture the listings ask for, in order: the workspaces, then per listing its groups and
 // their spaces (each before its children), then its ungrouped spaces.
 std::vector<IconImageJob> collect_icon_jobs(const std::vector<records::WorkspaceSummary>& workspaces,

@@ -17,7 +17,7 @@ namespace views::sidebar {
 
 std::vector<std::uint8_t> list_visible_tabs(const std::vector<std::string>& hidden) {
   std::vector<std::uint8_t> out;
-  for (const auto section : order::sidebar::select_visible_sections(hidden))
+  for (const auto section : Sidebar::select_visible_sections(hidden))
     out.push_back(static_cast<std::uint8_t>(section));
   return out;
 }

@@ -151,7 +151,7 @@ std::optional<HeavyCommandOwner> describe_heavy_command_owner(
 
 std::uint64_t tab_drop_index(const std::vector<std::string>& tab_ids, const std::string& dragged,
                              const std::string& target, std::uint8_t side) {
-  const auto others = order::sidebar::collect_ids_except(tab_ids, dragged);
+  const auto others = Sidebar::collect_ids_except(tab_ids, dragged);
   const auto at = std::ranges::find_if(others, [&](const std::string* id) { return *id == target; });
   if (at == others.end()) return others.size();
   return static_cast<std::uint64_t>(at - others.begin()) + (side == 1 ? 1 : 0);

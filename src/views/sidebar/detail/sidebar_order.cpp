@@ -19,25 +19,6 @@ std::string_view section_name(SidebarSection section) {
   return "running";
 }
 
-std::vector<SidebarSection> select_visible_sections(std::span<const std::string> hidden) {
-  std::vector<SidebarSection> out;
-  for (auto s : {SidebarSection::Spaces, SidebarSection::Agents, SidebarSection::Pulls, SidebarSection::Running})
-    if (std::find(hidden.begin(), hidden.end(), section_name(s)) == hidden.end()) out.push_back(s);
-  return out;
-}
-
-std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::string> collapsed) {
-  return std::set<std::string>(collapsed.begin(), collapsed.end());
-}
-
-std::vector<const std::string*> collect_ids_except(std::span<const std::string> ids, std::string_view id) {
-  std::vector<const std::string*> out;
-  out.reserve(ids.size());
-  for (const auto& other : ids)
-    if (other != id) out.push_back(&other);
-  return out;
-}
-
 bool is_before_by_tab(const records::ConversationSummary* a, const records::ConversationSummary* b) {
   if (!a->tab || !b->tab) return a->tab.has_value() && !b->tab.has_value();
   if (a->tab->number != b->tab->number) return a->tab->number < b->tab->number;
@@ -46,17 +27,6 @@ bool is_before_by_tab(const records::ConversationSummary* a, const records::Conv
 
 void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
   std::stable_sort(conversations.begin(), conversations.end(), is_before_by_tab);
-}
-
-std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
-    std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden) {
-  std::vector<const records::DiscoveredRepository*> out;
-  const bool all = mode == records::DiscoveryMode::All;
-  for (const auto& r : repositories) {
-    const bool listable = all || !r.space_id;
-    if (show_hidden ? listable : (!r.hidden && listable)) out.push_back(&r);
-  }
-  return out;
 }
 
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
@@ -81,6 +51,36 @@ std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
 namespace views::sidebar {
 
 using namespace views::order::sidebar;
+
+std::vector<SidebarSection> Sidebar::select_visible_sections(std::span<const std::string> hidden) {
+  std::vector<SidebarSection> out;
+  for (auto s : {SidebarSection::Spaces, SidebarSection::Agents, SidebarSection::Pulls, SidebarSection::Running})
+    if (std::find(hidden.begin(), hidden.end(), section_name(s)) == hidden.end()) out.push_back(s);
+  return out;
+}
+
+std::set<std::string> Sidebar::collect_collapsed_keys_in_order(std::span<const std::string> collapsed) {
+  return std::set<std::string>(collapsed.begin(), collapsed.end());
+}
+
+std::vector<const std::string*> Sidebar::collect_ids_except(std::span<const std::string> ids, std::string_view id) {
+  std::vector<const std::string*> out;
+  out.reserve(ids.size());
+  for (const auto& other : ids)
+    if (other != id) out.push_back(&other);
+  return out;
+}
+
+std::vector<const records::DiscoveredRepository*> Sidebar::select_discovered_repositories(
+    std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden) {
+  std::vector<const records::DiscoveredRepository*> out;
+  const bool all = mode == records::DiscoveryMode::All;
+  for (const auto& r : repositories) {
+    const bool listable = all || !r.space_id;
+    if (show_hidden ? listable : (!r.hidden && listable)) out.push_back(&r);
+  }
+  return out;
+}
 
 std::vector<std::string> Sidebar::collect_pull_status_texts(const records::PullRequestSummary& pull) {
   std::vector<std::string> out;

@@ -26,22 +26,9 @@ namespace views::order::sidebar {
 
 enum class SidebarSection : std::uint8_t { Spaces, Agents, Pulls, Running };
 std::string_view section_name(SidebarSection section);
-// The sections in their fixed order, less those whose name is hidden.
-std::vector<SidebarSection> select_visible_sections(std::span<const std::string> hidden);
-// The collapsed keys ascending by bytes, each once.
-std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::string> collapsed);
-
-// The ids other than `id`, in order: where a dragged entry lands is searched among the others.
-std::vector<const std::string*> collect_ids_except(std::span<const std::string> ids, std::string_view id);
-
 // By tab number, then pane number; conversations without a tab after all others.
 bool is_before_by_tab(const records::ConversationSummary* a, const records::ConversationSummary* b);
 void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
-
-// The repositories the list shows: with the hidden ones toggled on, all (mode "all") or those not
-// added as spaces; toggled off, only the visible ones of those.
-std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
-    std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden);
 
 // The non-empty lines of a text, each trimmed.
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text);

@@ -18,7 +18,7 @@ std::string legacy_group_id(std::string_view id) {
 std::string space_fold_key(std::string_view space_id) { return "space." + std::string(space_id); }
 std::string section_fold_key(std::string_view section_key) { return "section." + std::string(section_key); }
 
-std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const records::SpaceSummary> spaces) {
+std::vector<const records::SpaceSummary*> Sidebar::select_movable_spaces(std::span<const records::SpaceSummary> spaces) {
   std::vector<const records::SpaceSummary*> out;
   out.reserve(spaces.size());
   for (const auto& s : spaces)
@@ -26,7 +26,7 @@ std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const 
   return out;
 }
 
-std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings) {
+std::vector<const records::SpaceSummary*> Sidebar::collect_listing_spaces(std::span<const records::SpaceListing* const> listings) {
   std::size_t n = 0;
   for (const auto* listing : listings) {
     n += listing->ungrouped.size();
@@ -104,8 +104,8 @@ bool holds_mark(const records::SpaceSummary& space, const Selection& selection, 
 
 }  // namespace
 
-std::vector<CollapsedSpaceRows> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
-                                            const Selection& selection, const std::vector<records::Pin>& pins) {
+std::vector<CollapsedSpaceRows> Sidebar::keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
+                                                     const Selection& selection, const std::vector<records::Pin>& pins) {
   std::vector<CollapsedSpaceRows> out;
   for (const auto* space : spaces)
     if (holds_mark(*space, selection, pins)) out.push_back(Sidebar::collapsed_space_content(*space, selection, pins));
@@ -154,7 +154,7 @@ sidebar::CollapsedSpaceRows Sidebar::collapsed_space_content(const records::Spac
   std::vector<const records::SpaceSummary*> children;
   children.reserve(space.children.size());
   for (const auto& child : space.children) children.push_back(&child);
-  kept.children = sidebar::keep_marked_spaces(children, selection, pins);
+  kept.children = Sidebar::keep_marked_spaces(children, selection, pins);
   // A row that stands for its one agent lists no tab of its own.
   if (!sidebar::stands_for_its_tab(space)) {
     const bool selected = selection.space == space.id;

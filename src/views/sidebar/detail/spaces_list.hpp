@@ -25,8 +25,6 @@ std::string section_fold_key(std::string_view section_key);
 // other id stays as it is.
 std::string legacy_group_id(std::string_view id);
 
-// The spaces that can be moved, in their order: all but the brain spaces.
-std::vector<const records::SpaceSummary*> select_movable_spaces(std::span<const records::SpaceSummary> spaces);
 // Where a walk over space listings stands: the listing, its group (its group count for the
 // ungrouped spaces) and the space in it to give next.
 struct ListedSpaceWalk {
@@ -38,9 +36,6 @@ struct ListedSpaceWalk {
 // The next top-level space, listing by listing: the spaces of its groups in order, then its
 // ungrouped ones; child spaces are not given. None at the end.
 std::optional<const records::SpaceSummary*> next_listed_space(ListedSpaceWalk& walk);
-// The top-level spaces of the listings, in order: per listing each group's spaces (groups in
-// order), then its ungrouped ones.
-std::vector<const records::SpaceSummary*> collect_listing_spaces(std::span<const records::SpaceListing* const> listings);
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
 
@@ -73,10 +68,6 @@ struct CollapsedSpaceRows {
   std::vector<records::TabSummary> tabs;
   bool keep_branch_row = false;
 };
-// The spaces a folded list still shows, in order: each that holds the selection or a pin, and each
-// with a child space that stays, so that the way down to it shows too.
-std::vector<CollapsedSpaceRows> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,
-                                            const Selection& selection, const std::vector<records::Pin>& pins);
 // Whether the space's row stands for its one tab: one tab of one pane that runs an agent, in a
 // repository on a branch with child spaces or in a worktree without any.
 bool stands_for_its_tab(const records::SpaceSummary& space);
