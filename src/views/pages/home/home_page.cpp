@@ -269,11 +269,11 @@ void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
   lists_ = std::move(lists);
   lists_loaded_ = loaded;
   namespace ho = views::order::home;
-  OpenRequests open{ho::collect_open_pull_requests(lists_.pull_request_groups)};
+  OpenRequests open{HomePage::collect_open_pull_requests(lists_.pull_request_groups)};
   // The requests are named after the forges their own links lead to: a group's forge field may be
   // missing (it reads as GitHub) while its requests live on GitLab.
   for (const auto& [pr, space] : open.ordered) (state::is_gitlab_url(pr->url) ? open.gitlab_links : open.other_links) = true;
-  ho::sort_pull_requests_by_update(open.ordered);
+  HomePage::sort_pull_requests_by_update(open.ordered);
   open_requests_ = std::move(open);
   shown_ = pick_shown_rows(lists_);
   cx.notify();
@@ -284,15 +284,15 @@ HomePage::ShownRows HomePage::pick_shown_rows(const HomeLists& lists) {
   std::unordered_set<std::string> listed;
   collect_spaces(lists.spaces, listed);
   ShownRows shown;
-  auto open_conversations = ho::select_open_terminal_conversations(lists.conversations, listed);
+  auto open_conversations = HomePage::select_open_terminal_conversations(lists.conversations, listed);
   ho::sort_refs_by_last_activity(open_conversations);
-  shown.waiting_conversations = ho::select_blocked_conversations(open_conversations);
-  shown.working_conversations = ho::select_working_conversations(open_conversations);
+  shown.waiting_conversations = HomePage::select_blocked_conversations(open_conversations);
+  shown.working_conversations = HomePage::select_working_conversations(open_conversations);
   const auto listed_agents = ho::select_entries_with_ids_in_set(lists.shell_agents, listed);
-  shown.waiting_agents = ho::select_blocked_shell_agents(listed_agents);
-  shown.working_agents = ho::select_working_shell_agents(listed_agents);
-  shown.recent = ho::select_recent_conversations(
-      lists.conversations, listed, ho::collect_shown_conversation_ids(shown.waiting_conversations, shown.working_conversations));
+  shown.waiting_agents = HomePage::select_blocked_shell_agents(listed_agents);
+  shown.working_agents = HomePage::select_working_shell_agents(listed_agents);
+  shown.recent = HomePage::select_recent_conversations(
+      lists.conversations, listed, HomePage::collect_shown_conversation_ids(shown.waiting_conversations, shown.working_conversations));
   const auto row_keys = [](const ho::ConversationRefs& conversations, const std::vector<const records::ShellAgent*>& agents) {
     std::vector<std::string> keys;
     keys.reserve(conversations.size() + agents.size());
@@ -302,7 +302,7 @@ HomePage::ShownRows HomePage::pick_shown_rows(const HomeLists& lists) {
   };
   shown.waiting_keys = row_keys(shown.waiting_conversations, shown.waiting_agents);
   shown.working_keys = row_keys(shown.working_conversations, shown.working_agents);
-  shown.documents = ho::select_documents(lists.documents);
+  shown.documents = HomePage::select_documents(lists.documents);
   records::DocumentEntry::insertion_sort_by_updated_at(shown.documents);
   if (shown.documents.size() > kRowLimit) shown.documents.resize(kRowLimit);
   return shown;

@@ -143,6 +143,34 @@ class HomePage {
   static constexpr auto kStartGuard = std::chrono::seconds(10);
   static constexpr std::size_t kRowLimit = 6;
 
+  // ---- what the page lists, and in which order ----
+  // Conversations with an open terminal in one of the spaces, in input order.
+  static views::order::home::ConversationRefs select_open_terminal_conversations(
+      std::span<const records::ConversationSummary> conversations,
+      const std::unordered_set<std::string>& spaces);
+  static views::order::home::ConversationRefs select_blocked_conversations(
+      const views::order::home::ConversationRefs& ordered);
+  static views::order::home::ConversationRefs select_working_conversations(
+      const views::order::home::ConversationRefs& ordered);
+  static std::vector<const records::ShellAgent*> select_blocked_shell_agents(
+      std::span<const records::ShellAgent* const> agents);
+  static std::vector<const records::ShellAgent*> select_working_shell_agents(
+      std::span<const records::ShellAgent* const> agents);
+  static std::unordered_set<std::string> collect_shown_conversation_ids(
+      const views::order::home::ConversationRefs& blocked,
+      const views::order::home::ConversationRefs& working);
+  // The conversations of the spaces not shown above, newest first, at most 6.
+  static views::order::home::ConversationRefs select_recent_conversations(
+      std::span<const records::ConversationSummary> conversations,
+      const std::unordered_set<std::string>& spaces, const std::unordered_set<std::string>& shown);
+  // The open and draft requests, group by group, request by request.
+  static std::vector<views::order::home::OpenRequest> collect_open_pull_requests(
+      std::span<const records::PullRequestGroup> groups);
+  static void sort_pull_requests_by_update(std::vector<views::order::home::OpenRequest>& requests);
+  // Documents only (no folders), in input order.
+  static std::vector<const records::DocumentEntry*> select_documents(
+      std::span<const records::DocumentEntry> documents);
+
   // `prefs_path` is "home.json"; empty keeps nothing on disk.
   HomePage(api::client::Client api, std::filesystem::path prefs_path, ui::Context<HomePage>& cx);
 
