@@ -5,6 +5,7 @@
 #include "json/json.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(TabRows, OrderPairingAndFilter) {
   // 3 before 2 in the host's list, two tabs numbered 5 in the host's order, one without panes.
   const std::vector<TabSummary> tabs = {tab("c", 3, 2), tab("b", 2, 1), tab("e1", 5, 1), tab("empty", 1, 0),
                                         tab("e2", 5, 3)};
-  const auto all = sb::collect_tab_rows(tabs);
+  const auto all = sb::Sidebar::collect_tab_rows(tabs);
   EXPECT_EQ(row_ids(all), (std::vector<std::string>{"b:1", "c:n", "e1:1", "e2:n"}));
   EXPECT_EQ(sb::collect_row_tab_ids(all), (std::vector<std::string>{"b", "c", "e1", "e2"}));
   EXPECT_EQ(row_ids(sb::keep_listed_entries(all, std::nullopt)), row_ids(all));

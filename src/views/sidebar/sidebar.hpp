@@ -52,6 +52,7 @@
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/running_rows/running_rows.hpp"
 #include "views/sidebar/detail/status_snapshot.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/detail/tab_status.hpp"
 #include "views/sidebar/detail/workspace_folders.hpp"
 #include "views/sidebar/workspace_loop.hpp"
@@ -239,6 +240,9 @@ class Sidebar {
   // "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
   // neither for a merged or closed request.
   static std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
+  // The tabs by number (stable: equal numbers keep the host's order), one row each: a tab with one
+  // pane shows that pane, a tab with more shows itself, a tab without panes has no row.
+  static std::vector<sidebar::TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);
   // The sections in their fixed order, less those whose name is hidden.
   static std::vector<order::sidebar::SidebarSection> select_visible_sections(std::span<const std::string> hidden);
   // The collapsed keys ascending by bytes, each once.

@@ -376,7 +376,7 @@ ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>
 std::vector<ui::AnyElement> Sidebar::render_space_tab_rows(const std::vector<records::TabSummary>& tabs,
                                                            const std::optional<std::vector<records::TabSummary>>& filter,
                                                            ui::Context<Sidebar>& cx) {
-  const auto entries = sidebar::collect_tab_rows(tabs);
+  const auto entries = Sidebar::collect_tab_rows(tabs);
   // A drop reorders among every tab with a row, not only those the filter keeps.
   return build_listed_tab_rows(entries, filter, sidebar::collect_row_tab_ids(entries), cx);
 }

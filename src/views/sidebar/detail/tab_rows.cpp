@@ -7,12 +7,13 @@
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
 bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; }
 
-std::vector<TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs) {
+std::vector<TabRow> Sidebar::collect_tab_rows(const std::vector<records::TabSummary>& tabs) {
   std::vector<const records::TabSummary*> sorted;
   sorted.reserve(tabs.size());
   for (const auto& t : tabs) sorted.push_back(&t);

@@ -16,17 +16,15 @@ namespace views::sidebar {
 
 // One row of a space's tab list: a tab with its single pane (the pane-style row), or a split tab
 // (`pane` none) whose panes unfold under it.
+// Tabs by their number, lower first.
+bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b);
+
 struct TabRow {
   const records::TabSummary* tab = nullptr;
   const records::PaneSummary* pane = nullptr;
 };
 
 
-// Tabs by their number, lower first.
-bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b);
-// The tabs by number (stable: equal numbers keep the host's order), one row each: a tab with one
-// pane shows that pane, a tab with more shows itself, a tab without panes has no row.
-std::vector<TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);
 // The entries whose tab's id is that of a listed tab, in entry order; every entry with no list
 // (an empty list keeps none).
 std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
