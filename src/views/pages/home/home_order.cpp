@@ -1,8 +1,8 @@
 #include "views/pages/home/home_order.hpp"
 
-#include "views/pages/home/home_page.hpp"
-
 #include <algorithm>
+
+#include "views/pages/home/home_page.hpp"
 
 namespace views::order::home {
 
@@ -46,7 +46,11 @@ void records::DocumentEntry::insertion_sort_by_updated_at(std::vector<const Docu
 
 namespace views::pages::home {
 
-using namespace views::order::home;
+using order::home::ConversationRefs;
+using order::home::OpenRequest;
+using order::home::keep_if;
+using order::home::kRecentLimit;
+using order::home::sort_refs_by_last_activity;
 
 ConversationRefs HomePage::select_open_terminal_conversations(std::span<const records::ConversationSummary> conversations,
                                                     const std::unordered_set<std::string>& spaces) {
