@@ -63,6 +63,8 @@ void with_window(ui::App& app, ui::WindowHandle handle, F&& f) {
   (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) { f(w, a); });
 }
 
+}  // namespace
+
 // After the current cycle of effects: the menu emits its dismissal; its opener then closes it.
 void dismiss_menu(ui::WeakView<PopupMenu> menu, ui::Window& window, ui::App& app) {
   app.defer([menu, handle = window.handle()](ui::App& a) {
@@ -88,6 +90,8 @@ void dismiss_after_confirmation(ui::WeakView<PopupMenu> root, ui::Window& window
   };
   app.spawn(std::move(later)).detach();
 }
+
+namespace {
 
 struct RowFlags {
   bool fired = false;
@@ -138,6 +142,8 @@ bool listens_for_press(const MenuEntry& entry, const ItemRow& row) {
   return row.press && (!row.menu_flag || entry.toggle);
 }
 
+}  // namespace
+
 ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const ItemRow& row) {
   const RowFlags& flags = *row.flags;
   ui::AnyElement drawn;
@@ -165,6 +171,8 @@ ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const
 // An entry that cannot be chosen: the row as it is, never lit, asked nothing.
 ui::AnyElement render_disabled_row(ui::Window& window, const MenuEntry& entry) { return render_menu_row(window, entry, false); }
 
+namespace {
+
 void cancel_task(std::shared_ptr<bool>& slot) {
   if (slot) *slot = false;
   slot.reset();
@@ -185,6 +193,8 @@ std::shared_ptr<bool> restart(std::shared_ptr<bool>& slot) {
   slot = std::make_shared<bool>(true);
   return slot;
 }
+
+}  // namespace
 
 void watch_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
   std::weak_ptr<SubmenuState> weak = state;
@@ -267,8 +277,6 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
                        ui::div().id("menu-aim-bridge").w(ui::px(bridge.size.width)).h(ui::px(bridge.size.height)).occlude()))
           .priority(3));
 }
-
-}  // namespace
 
 // ---- bookkeeping ----
 
