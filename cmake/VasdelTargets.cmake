@@ -48,7 +48,6 @@ set(VASDEL_UNITY_APART
   src/views/blocks/canvas_choices.cpp
   src/views/canvas/detail/canvas_order.cpp
   src/views/diagram/diagram_camera.cpp
-  src/views/model/rich/rich_order.cpp
   src/views/model/rich/rich_text.cpp
   src/views/rich_text/rich_text_keys.cpp
   src/views/editor/slash_menu/slash_matches.cpp

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "records/workspaces.hpp"
+#include "views/editor/block_editor.hpp"
 #include "views/model/rich/rich_order.hpp"
 #include "views/model/rich/rich_text.hpp"
 #include "views/model/library/library.hpp"
@@ -169,9 +170,9 @@ TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
   mentionables[0].kind = "issue";
   mentionables[1].kind = "doc";
   mentionables[2].kind = "Issue";
-  EXPECT_EQ(select_mentionables(mentionables, kMentionIssues).size(), 1u);
-  EXPECT_EQ(select_mentionables(mentionables, kMentionDocuments).front(), &mentionables[1]);
-  EXPECT_EQ(select_mentionables(mentionables, 3).size(), 3u);
+  EXPECT_EQ(views::block_editor::BlockEditor::select_mentionables(mentionables, kMentionIssues).size(), 1u);
+  EXPECT_EQ(views::block_editor::BlockEditor::select_mentionables(mentionables, kMentionDocuments).front(), &mentionables[1]);
+  EXPECT_EQ(views::block_editor::BlockEditor::select_mentionables(mentionables, 3).size(), 3u);
 
   std::vector<records::LibraryItem> items(3);
   items[0].title = "Launch";

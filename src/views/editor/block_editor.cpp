@@ -72,6 +72,15 @@ const std::vector<LabeledText>& code_languages() {
   return rows;
 }
 
+std::vector<const records::Mentionable*> BlockEditor::select_mentionables(
+    std::span<const records::Mentionable> mentionables, std::uint8_t mode) {
+  const std::string_view kind = mode == order::rich::kMentionIssues ? "issue" : mode == order::rich::kMentionDocuments ? "doc" : "";
+  std::vector<const records::Mentionable*> out;
+  for (const auto& m : mentionables)
+    if (kind.empty() || m.kind == kind) out.push_back(&m);
+  return out;
+}
+
 }  // namespace views::block_editor
 
 namespace views::block_editor {
@@ -1058,7 +1067,7 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       std::vector<std::size_t> offered;
       std::vector<std::string> keys;
       std::vector<views::editor::PickerCandidate> candidates;
-      for (const auto* m : order::rich::select_mentionables(mentionables_, static_cast<std::uint8_t>(mode))) {
+      for (const auto* m : BlockEditor::select_mentionables(mentionables_, static_cast<std::uint8_t>(mode))) {
         offered.push_back(static_cast<std::size_t>(m - mentionables_.data()));
         keys.push_back(m->id);
         candidates.push_back({m->title, m->identifier});

@@ -271,6 +271,10 @@ class BlockEditor {
  public:
   static constexpr std::string_view kTypeName = "BlockEditor";
 
+  // The mentionables the "@" menu offers: mode 4 the issues, mode 5 the documents, any other all.
+  static std::vector<const records::Mentionable*> select_mentionables(
+      std::span<const records::Mentionable> mentionables, std::uint8_t mode);
+
   explicit BlockEditor(ui::Context<BlockEditor>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<BlockEditor>& cx);

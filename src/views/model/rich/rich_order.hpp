@@ -18,8 +18,5 @@ namespace views::order::rich {
 
 inline constexpr std::uint8_t kMentionIssues = 4;
 inline constexpr std::uint8_t kMentionDocuments = 5;
-// Mode 4 the issues, mode 5 the documents, any other all.
-std::vector<const records::Mentionable*> select_mentionables(std::span<const records::Mentionable> mentionables,
-                                                             std::uint8_t mode);
 
 }  // namespace views::order::rich
