@@ -16,8 +16,6 @@
 
 namespace {
 
-using namespace views::order;
-
 // 300 top-level spaces (at 1x) with two child spaces each, one family per top-level space.
 std::vector<state::agent_tree::SpaceFamily> make_families(std::size_t scale) {
   std::vector<state::agent_tree::SpaceFamily> families;
@@ -29,7 +27,7 @@ std::vector<state::agent_tree::SpaceFamily> make_families(std::size_t scale) {
 }
 
 struct Agents {
-  std::vector<agent_order::AgentOrderEntry> entries;
+  std::vector<state::agent_order::AgentOrderEntry> entries;
   std::deque<records::ConversationSummary> conversations;
   std::vector<state::agent_tree::AgentRef> refs;
   std::vector<state::agent_tree::SpaceFamily> families;
@@ -45,7 +43,7 @@ Agents make_agents(std::size_t scale) {
   for (std::size_t i = 0; i < n; ++i) {
     std::size_t depth = rng() % 6;
     while (depth > 0 && latest[depth - 1].empty()) --depth;
-    agent_order::AgentOrderEntry e;
+    state::agent_order::AgentOrderEntry e;
     e.name = "agent-" + std::to_string(i);
     if (depth > 0) e.parent = latest[depth - 1];
     e.time = static_cast<std::int64_t>(rng() % 100000);
@@ -69,11 +67,11 @@ constexpr bool kBySpace = true;
 // What a rebuild of the agents is handed: the agents and the order saved by the previous build.
 struct SavedOrder {
   Agents a;
-  std::vector<agent_order::AgentOrderSlot> saved;
+  std::vector<state::agent_order::AgentOrderSlot> saved;
 };
 SavedOrder make_saved_order(std::size_t scale, bool by_space) {
   SavedOrder o{make_agents(scale), {}};
-  state::agent_order::collect_remembered_order(agent_order::build_parent_order(o.a.entries, {}, by_space), o.a.entries,
+  state::agent_order::collect_remembered_order(state::agent_order::build_parent_order(o.a.entries, {}, by_space), o.a.entries,
                                                o.saved);
   return o;
 }
@@ -81,7 +79,7 @@ SavedOrder make_saved_order(std::size_t scale, bool by_space) {
 // One rebuild of the sidebar's agents in "By space": the order against the previous build's saved
 // order, then the tree (nested inside group_by_space) placed under the spaces.
 [[gnu::noinline]] void agent_order_and_tree(const SavedOrder& o) {
-  const auto rows = agent_order::build_parent_order(o.a.entries, o.saved, kBySpace);
+  const auto rows = state::agent_order::build_parent_order(o.a.entries, o.saved, kBySpace);
   benchmark::DoNotOptimize(state::agent_tree::group_by_space(rows, o.a.families, o.a.refs));
 }
 void BM_AgentOrderAndTree(benchmark::State& st) {
@@ -101,7 +99,7 @@ BENCHMARK(BM_AgentOrderAndTreeSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillis
 // The two halves apart: the order alone (parents of another status apart, as the listing page, the
 // board and the sidebar "By state" ask), and the tree and its placement from a finished order.
 [[gnu::noinline]] void agent_order_only(const SavedOrder& o) {
-  benchmark::DoNotOptimize(agent_order::build_parent_order(o.a.entries, o.saved, false));
+  benchmark::DoNotOptimize(state::agent_order::build_parent_order(o.a.entries, o.saved, false));
 }
 void BM_AgentOrderOnly(benchmark::State& st) {
   const auto o = make_saved_order(static_cast<std::size_t>(st.range(0)), false);
@@ -117,11 +115,11 @@ BENCHMARK(BM_AgentOrderOnlySpread)->Arg(10)->Arg(20)->Unit(benchmark::kMilliseco
 // A finished order and the agents it orders.
 struct FinishedOrder {
   Agents a;
-  std::vector<agent_order::OrderedAgent> rows;
+  std::vector<state::agent_order::OrderedAgent> rows;
 };
 FinishedOrder make_finished_order(std::size_t scale) {
   FinishedOrder o{make_agents(scale), {}};
-  o.rows = agent_order::build_parent_order(o.a.entries, {}, kBySpace);
+  o.rows = state::agent_order::build_parent_order(o.a.entries, {}, kBySpace);
   return o;
 }
 [[gnu::noinline]] void agent_tree_only(const FinishedOrder& o) {
@@ -160,7 +158,7 @@ void BM_AgentPlainSortBaselineSpread(benchmark::State& st) {
 BENCHMARK(BM_AgentPlainSortBaselineSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 struct Running {
-  std::vector<run_tree::RunItem> items;
+  std::vector<state::run_tree::RunItem> items;
   std::vector<state::agent_tree::SpaceFamily> families;
 };
 
@@ -171,17 +169,17 @@ Running make_running(std::size_t scale) {
   std::mt19937 rng(11);
   for (std::size_t i = 0; i < 2000 * scale; ++i) {
     const auto& family = r.families[rng() % r.families.size()];
-    run_tree::RunItem item;
+    state::run_tree::RunItem item;
     item.space_id = family.members[rng() % family.members.size()].first;
     const auto roll = rng() % 6;
     if (roll < 3) {
-      item.kind = run_tree::RunItemKind::Process;
+      item.kind = state::run_tree::RunItemKind::Process;
       item.has_ports = roll == 0;
     } else if (roll < 5) {
-      item.kind = run_tree::RunItemKind::Container;
+      item.kind = state::run_tree::RunItemKind::Container;
       item.compose_project = "project-" + std::to_string(rng() % 3);
     } else {
-      item.kind = run_tree::RunItemKind::Build;
+      item.kind = state::run_tree::RunItemKind::Build;
     }
     r.items.push_back(std::move(item));
   }
@@ -209,10 +207,10 @@ RunSection make_run_section(std::size_t scale) {
 // Both modes of the running section and its leaf counts, as one render asks.
 [[gnu::noinline]] void run_tree_render(const RunSection& s) {
   // The running section makes the labels anew at every render.
-  const auto label = run_tree::family_space_labels(s.r.families, s.tops);
-  const auto groups = run_tree::build_group_rows(s.r.items, s.r.families);
-  for (const auto& g : groups) benchmark::DoNotOptimize(process_rows::collect_leaf_rows(g.rows));
-  benchmark::DoNotOptimize(run_tree::build_kind_rows(s.r.items, label));
+  const auto label = state::run_tree::family_space_labels(s.r.families, s.tops);
+  const auto groups = state::run_tree::build_group_rows(s.r.items, s.r.families);
+  for (const auto& g : groups) benchmark::DoNotOptimize(state::process_rows::collect_leaf_rows(g.rows));
+  benchmark::DoNotOptimize(state::run_tree::build_kind_rows(s.r.items, label));
 }
 void BM_RunTree(benchmark::State& st) {
   const auto s = make_run_section(static_cast<std::size_t>(st.range(0)));

@@ -12,7 +12,7 @@ namespace {
 using namespace views::order::agent_board;
 using records::IssuePriority;
 using records::IssueStatus;
-namespace row_motion = views::order::row_motion;
+namespace row_motion = state::row_motion;
 
 records::IssueEntry issue(std::string id, IssueStatus status, IssuePriority priority = IssuePriority::None,
                           double position = 0, std::vector<records::IssueLink> links = {}) {
@@ -251,9 +251,9 @@ TEST(BoardModel, CardChangesAfterTheFirstRebuild) {
   // "a" now needs the user (a new column); "b" changed status without moving.
   agents[0].status_class = StatusRank::Blocked;
   columns = build_board(issues, agents);
-  const std::vector<row_motion::StatusChange> agent_changes = {{"b", row_motion::ChangeKind::Stopped}, {"a", row_motion::ChangeKind::Blocked}};
+  const std::vector<state::row_motion::StatusChange> agent_changes = {{"b", state::row_motion::ChangeKind::Stopped}, {"a", state::row_motion::ChangeKind::Blocked}};
   const auto changes = card_changes(snapshot, columns, agent_changes, agents);
-  EXPECT_EQ(changes, (std::vector<row_motion::StatusChange>{{"a", row_motion::ChangeKind::Blocked}, {"b", row_motion::ChangeKind::Stopped}}));
+  EXPECT_EQ(changes, (std::vector<state::row_motion::StatusChange>{{"a", state::row_motion::ChangeKind::Blocked}, {"b", state::row_motion::ChangeKind::Stopped}}));
 }
 
 TEST(BoardModel, LanesAndTheirTitles) {

@@ -17,15 +17,15 @@ namespace {
 
 using test_support::Response;
 namespace board = views::tasks::board;
-namespace row_motion = views::order::row_motion;
+namespace row_motion = state::row_motion;
 
 struct Board {
   board::BoardSettings settings;
-  row_motion::RowMotion motion;
+  state::row_motion::RowMotion motion;
   ui::Task<> motion_clock;
   int renders = 0;
   board::BoardSettings& board_settings() { return settings; }
-  row_motion::RowMotion& row_motion() { return motion; }
+  state::row_motion::RowMotion& row_motion() { return motion; }
   ui::AnyElement render(ui::Window&, ui::Context<Board>&) {
     ++renders;
     return ui::div().size_full();
@@ -120,9 +120,9 @@ TEST(AgentsBoard, TheMotionClockEndsTheMotionsAndThenItself) {
   Fixture f;
   auto record = [&](std::string id) {
     f.view.update(f.h.app(), [&](Board& b, ui::Context<Board>& cx) {
-      const row_motion::RowMoveInput moves[] = {{id, 24}};
-      const row_motion::StatusChange changes[] = {{id, row_motion::ChangeKind::Working}};
-      row_motion::record_row_changes(b.motion, changes, moves, core::now());
+      const state::row_motion::RowMoveInput moves[] = {{id, 24}};
+      const state::row_motion::StatusChange changes[] = {{id, state::row_motion::ChangeKind::Working}};
+      state::row_motion::record_row_changes(b.motion, changes, moves, core::now());
       b.motion_clock = board::run_motion_timer(cx);
     });
   };
@@ -135,14 +135,14 @@ TEST(AgentsBoard, TheMotionClockEndsTheMotionsAndThenItself) {
     return m.flashes.empty() && m.moves.empty();
   }));
   // Not before the later flash could end (600 ms after the second rebuild).
-  EXPECT_GE(core::now() - start, row_motion::kFlashTime + std::chrono::milliseconds(100));
+  EXPECT_GE(core::now() - start, state::row_motion::kFlashTime + std::chrono::milliseconds(100));
   f.h.run_until_idle();
   EXPECT_TRUE(f.view.read(f.h.app()).motion_clock.is_ready());
 
   // A motion already over is expired after the margin; the clock then ends by itself.
   f.view.update(f.h.app(), [&](Board& b, ui::Context<Board>& cx) {
-    const row_motion::RowMoveInput moves[] = {{"c", 10}};
-    row_motion::record_row_changes(b.motion, {}, moves, core::now() - std::chrono::seconds(5));
+    const state::row_motion::RowMoveInput moves[] = {{"c", 10}};
+    state::row_motion::record_row_changes(b.motion, {}, moves, core::now() - std::chrono::seconds(5));
     b.motion_clock = board::run_motion_timer(cx);
   });
   ASSERT_TRUE(f.h.run_until([&] { return f.view.read(f.h.app()).motion.moves.empty(); }));

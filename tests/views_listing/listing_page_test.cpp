@@ -3738,7 +3738,7 @@ TEST_F(ListingPageTest, ALongListThatCameIsCountedOnlyOnceItsRowsAreMade) {
 // The opener of a row is the label of the agent that started it: its parent in the tree, and
 // for a root row the starter the order recorded in another status section too.
 TEST(ListingTreeEntries, EachRowWithAStarterNamesIt) {
-  namespace ao = views::order::agent_order;
+  namespace ao = state::agent_order;
   using state::agent_status::StatusRank;
   std::vector<records::ConversationSummary> conversations(3);
   conversations[0].id = "c1";

@@ -699,7 +699,7 @@ namespace {
 // display name; a top row, even one whose starter is listed elsewhere, or a starter in neither
 // list names nobody.
 TEST(ListingTreeEntries, OpenerIsTheLabelOfTheAgentARowStandsUnder) {
-  namespace ao = views::order::agent_order;
+  namespace ao = state::agent_order;
   std::vector<records::ConversationSummary> conversations(3);
   conversations[0].id = "c-auth";
   conversations[0].title = "Fix auth";

@@ -13,7 +13,7 @@ namespace agent_order_test {
 
 namespace {
 
-using namespace views::order::agent_order;
+using namespace state::agent_order;
 using views::pages::listing::Number;
 using views::pages::listing::Text;
 using views::pages::listing::CellValue;

@@ -18,7 +18,7 @@ namespace agent_tree_test {
 namespace {
 
 using namespace state::agent_tree;
-using views::order::agent_order::OrderedAgent;
+using state::agent_order::OrderedAgent;
 using Node = AgentTreeNode;
 using test_support::ranks::B;
 using test_support::ranks::I;

@@ -12,11 +12,11 @@ namespace row_motion_test {
 
 namespace {
 
-using namespace views::order::row_motion;
+using namespace state::row_motion;
 using namespace views::order::listing;
-using views::order::agent_order::AgentOrderEntry;
+using state::agent_order::AgentOrderEntry;
 using views::pages::listing::ListingPage;
-using views::order::agent_order::AgentOrderSlot;
+using state::agent_order::AgentOrderSlot;
 using state::agent_status::collect_changes_since;
 using namespace std::chrono_literals;
 using test_support::ranks::B;

@@ -13,8 +13,8 @@ namespace run_tree_test {
 
 namespace {
 
-using namespace views::order::run_tree;
-using views::order::process_rows::collect_leaf_rows;
+using namespace state::run_tree;
+using state::process_rows::collect_leaf_rows;
 
 RunItem process(const char* space, bool ports = false) { return {space, std::nullopt, ports, RunItemKind::Process}; }
 RunItem container(const char* space, std::optional<std::string> project) {

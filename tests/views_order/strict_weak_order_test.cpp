@@ -107,7 +107,7 @@ TEST(StrictWeakOrders, NameAndNumberOrders) {
 }
 
 TEST(StrictWeakOrders, AgentOrderComparators) {
-  using namespace agent_order;
+  using namespace state::agent_order;
   using views::pages::listing::Number;
   using views::pages::listing::Pair;
   using views::pages::listing::Text;

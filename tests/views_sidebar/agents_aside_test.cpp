@@ -138,7 +138,7 @@ void expect_same_model(const AgentsModel& aside, const AgentsModel& made) {
 TEST(SidebarAgentsAside, TheOrderMadeAsideIsTheOrderMadeAtOnceWhateverTheListsBecameMeanwhile) {
   Host host;
   // The order a first look at the agents left, kept by the tab: later orders honour it.
-  std::vector<views::order::agent_order::AgentOrderSlot> kept;
+  std::vector<state::agent_order::AgentOrderSlot> kept;
   {
     AgentsModel first = host.gathered();
     first.entries = Sidebar::build_agent_order_entries(first.agents, first.tabs);

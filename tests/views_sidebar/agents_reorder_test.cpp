@@ -20,7 +20,7 @@ namespace agents_reorder_test {
 
 namespace {
 
-using views::order::agent_order::AgentOrderSlot;
+using state::agent_order::AgentOrderSlot;
 using records::AgentActivity;
 using views::sidebar::AgentsModel;
 

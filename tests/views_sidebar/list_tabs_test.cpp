@@ -70,10 +70,10 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   ASSERT_EQ(agents.size(), 5u);
   EXPECT_TRUE(std::holds_alternative<const records::ConversationSummary*>(agents[2]));
   EXPECT_TRUE(std::holds_alternative<const records::ShellAgent*>(agents[3]));
-  using views::order::agent_order::StatusRank;
+  using state::agent_order::StatusRank;
   using Node = state::agent_tree::AgentTreeNode;
   // In the agent order: c2 with p2 started by it, c3, c1, p1.
-  const std::vector<views::order::agent_order::OrderedAgent> rows = {{std::nullopt, 1, 0, StatusRank::Blocked},
+  const std::vector<state::agent_order::OrderedAgent> rows = {{std::nullopt, 1, 0, StatusRank::Blocked},
                                                                      {std::nullopt, 4, 1, StatusRank::Idle},
                                                                      {std::nullopt, 2, 0, StatusRank::Working},
                                                                      {std::nullopt, 0, 0, StatusRank::Idle},
@@ -92,7 +92,7 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_EQ(groups[2].nodes, (std::vector<Node>{Node::agent(0)}));
 
   // Only working agents: one group, no empty headings; no agents: none.
-  const auto working = views::sidebar::Sidebar::group_agents_by_status(std::vector<views::order::agent_order::OrderedAgent>{
+  const auto working = views::sidebar::Sidebar::group_agents_by_status(std::vector<state::agent_order::OrderedAgent>{
       {std::nullopt, 2, 0, StatusRank::Working}});
   ASSERT_EQ(working.size(), 1u);
   EXPECT_EQ(working[0].name, "Working");

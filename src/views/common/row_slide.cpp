@@ -8,7 +8,7 @@
 
 namespace views::ui {
 
-std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion) {
+std::optional<core::Instant> last_motion_end(const state::row_motion::RowMotion& motion) {
   std::optional<core::Instant> last;
   const auto take = [&](core::Instant t) {
     if (!last || t > *last) last = t;
@@ -22,7 +22,7 @@ std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion&
 
 namespace views::ui {
 
-ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const order::row_motion::RowMove* move) {
+ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const state::row_motion::RowMove* move) {
   if (!move) return ui::AnyElement(std::move(row));
   std::string id = "slide-";
   id += row_id;

@@ -13,7 +13,7 @@ namespace views::ui {
 inline constexpr std::chrono::milliseconds kRowSlideTime{240};
 
 // When the last of the motion's records ends; none with no records.
-std::optional<core::Instant> last_motion_end(const order::row_motion::RowMotion& motion);
+std::optional<core::Instant> last_motion_end(const state::row_motion::RowMotion& motion);
 
 }  // namespace views::ui
 
@@ -24,6 +24,6 @@ namespace views::ui {
 // "slide-<row id>-<generation>", so a new move of the same row slides it again from its new
 // offset.
 ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row,
-                               const order::row_motion::RowMove* move);
+                               const state::row_motion::RowMove* move);
 
 }  // namespace views::ui

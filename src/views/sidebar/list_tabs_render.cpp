@@ -225,7 +225,7 @@ void Sidebar::open_tree_row_space(const std::string& space_id, const std::string
   if (found) click_space_row(*found, tab_id, std::nullopt, std::nullopt, cx);
 }
 
-std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entries(
+std::vector<state::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entries(
     std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs) {
   // `find_parent_agent` reads the agent of a tab only for a tab another listed tab was opened from
   // (and has no creator): the map is made of the agents in those tabs, few among tens of thousands.
@@ -244,11 +244,11 @@ std::vector<order::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
       if (const auto* tab_id = sidebar::agents::agent_tab_id(agent); tab_id && opened_from.contains(*tab_id)) in_opened_from.push_back(agent);
   const auto row_of_tab = sidebar::agents::map_tab_ids_to_agents(in_opened_from);
   const auto listed = sidebar::agents::collect_listed_parents(agents, tabs, row_of_tab);
-  std::vector<order::agent_order::AgentOrderEntry> entries;
+  std::vector<state::agent_order::AgentOrderEntry> entries;
   entries.reserve(agents.size());
   for (const auto& agent : agents)
     entries.push_back(std::visit(
-        [&](const auto* r) -> order::agent_order::AgentOrderEntry {
+        [&](const auto* r) -> state::agent_order::AgentOrderEntry {
           if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>)
             return {r->pane_id, state::agent_tree::find_parent_agent(r->pane_id, r->tab_id, tabs, row_of_tab, listed), 0,
                     state::agent_status::live_rank(r->activity)};

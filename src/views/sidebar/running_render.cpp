@@ -51,7 +51,7 @@ namespace views::sidebar {
 using ui::hsla;
 using ui::Look;
 namespace run = sidebar::running;
-namespace rt = order::run_tree;
+namespace rt = state::run_tree;
 
 namespace {
 
@@ -616,7 +616,7 @@ void RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& r
       // A builds group counts what it lists; the others count what is live below them.
       std::size_t n = row.children.size();
       if (row.kind != rt::RunRow::Kind::Builds) {
-        n = sidebar::running::count_running_in_rows(records, order::process_rows::collect_leaf_rows(row.children));
+        n = sidebar::running::count_running_in_rows(records, state::process_rows::collect_leaf_rows(row.children));
       }
       return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });

@@ -758,10 +758,10 @@ class Sidebar {
   // The agents tab "By state": "Needs you", "Working", "Idle", in that order; an empty status
   // leaves no group.
   static std::vector<sidebar::AgentStatusGroup> group_agents_by_status(
-      std::span<const order::agent_order::OrderedAgent> rows);
+      std::span<const state::agent_order::OrderedAgent> rows);
   // The things of the spaces that `space_label` knows, each labelled with its space, grouped by kind.
   static std::vector<sidebar::RunningKindGroup> group_running_by_kind(
-      std::span<const order::run_tree::RunItem> items,
+      std::span<const state::run_tree::RunItem> items,
       const std::function<std::optional<std::string>(const std::string&)>& space_label);
   // The sorted refs (`state::pull_tree::collect_sorted_pull_refs`) grouped by their action rank,
   // each group's rows in their sorted order; a rank without rows leaves no group.
@@ -909,7 +909,7 @@ class Sidebar {
   // The ordering's input for the agents tab, one entry per agent in the order given: its key (a
   // conversation's id, a terminal agent's pane), the agent it hangs under (looked up through
   // `tabs`), its last activity (0 for a terminal agent) and its live status rank.
-  static std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
+  static std::vector<state::agent_order::AgentOrderEntry> build_agent_order_entries(
       std::span<const sidebar::AgentRef> agents, const std::unordered_map<std::string, const records::TabSummary*>& tabs);
   // Opens the agent's space at its tab when the space is listed; nothing otherwise.
   void open_tree_row_space(const std::string& space_id, const std::string& tab_id, ui::Context<Sidebar>& cx);
@@ -1775,7 +1775,7 @@ private:
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;
   // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
-  std::vector<order::agent_order::AgentOrderSlot> agent_order_;
+  std::vector<state::agent_order::AgentOrderSlot> agent_order_;
   // That ordering with its groups, made again only when the lists or the grouping change.
   std::shared_ptr<sidebar::AgentsModel> agents_model_;
   // A long list's next model while the background pool orders it (detail/agents_model.hpp).

@@ -43,14 +43,14 @@ std::vector<AgentState> states_of(std::span<const std::size_t> indices, std::spa
 
 // The change kind of a card new to a column: needs you flashes as blocked, review and done as
 // stopped, the rest as started.
-row_motion::ChangeKind change_kind_of_column(ColumnKind column) {
+state::row_motion::ChangeKind change_kind_of_column(ColumnKind column) {
   switch (column) {
-    case ColumnKind::NeedsYou: return row_motion::ChangeKind::Blocked;
+    case ColumnKind::NeedsYou: return state::row_motion::ChangeKind::Blocked;
     case ColumnKind::InReview:
-    case ColumnKind::Done: return row_motion::ChangeKind::Stopped;
+    case ColumnKind::Done: return state::row_motion::ChangeKind::Stopped;
     default: break;
   }
-  return row_motion::ChangeKind::Working;
+  return state::row_motion::ChangeKind::Working;
 }
 
 }  // namespace
@@ -213,11 +213,11 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
   return next[std::min(e, next.size() - 1)]->key;
 }
 
-std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
+std::vector<state::row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
                                                    std::span<const BoardColumn> columns,
-                                                   std::span<const row_motion::StatusChange> agent_changes,
+                                                   std::span<const state::row_motion::StatusChange> agent_changes,
                                                    std::span<const BoardAgent> agents) {
-  std::vector<row_motion::StatusChange> out;
+  std::vector<state::row_motion::StatusChange> out;
   if (!snapshot) return out;
   std::unordered_set<std::string> emitted;
   const std::size_t shown = std::min(columns.size(), kColumnCount);
@@ -232,7 +232,7 @@ std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSna
     for (const auto& c : columns[k].cards) visit(c);
     for (const auto& c : columns[k].idle_cards) visit(c);
   }
-  std::unordered_map<std::string_view, row_motion::ChangeKind> change_of;
+  std::unordered_map<std::string_view, state::row_motion::ChangeKind> change_of;
   for (const auto& change : agent_changes) change_of.emplace(change.id, change.kind);
   for (std::size_t k = 0; k < shown; ++k) {
     for (const auto& card : columns[k].cards) {

@@ -68,7 +68,7 @@ Placement place(records::IssueStatus status, std::span<const AgentState> agents)
 // The agents of the board before they are ordered: conversations first, then terminal agents, each
 // with its order entry (parents as the tabs tell them) in the same place.
 struct BoardAgentRows {
-  std::vector<agent_order::AgentOrderEntry> entries;
+  std::vector<state::agent_order::AgentOrderEntry> entries;
   std::vector<BoardAgent> agents;
 };
 // The conversations and terminal agents of the given spaces (only their own ids count); the tabs
@@ -96,9 +96,9 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
 
 // The cards to animate after a rebuild: those new to a column (kind by the column), then those
 // whose agent changed status (the change's kind). Nothing without a previous snapshot.
-std::vector<row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
+std::vector<state::row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
                                                    std::span<const BoardColumn> columns,
-                                                   std::span<const row_motion::StatusChange> agent_changes,
+                                                   std::span<const state::row_motion::StatusChange> agent_changes,
                                                    std::span<const BoardAgent> agents);
 
 // The space of a card's lane: its first agent's space, else the issue's first space or branch

@@ -8,7 +8,9 @@
 #include "core/error.hpp"
 #include "views/model/order/names.hpp"
 
-namespace views::order::agent_order {
+namespace state::agent_order {
+
+using views::order::missing_key;
 
 namespace {
 
@@ -438,12 +440,12 @@ std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> ro
   return out;
 }
 
-}  // namespace views::order::agent_order
+}  // namespace state::agent_order
 
 namespace state::agent_order {
 
 std::vector<std::optional<std::size_t>> find_cross_group_parents(
-    std::span<const views::order::agent_order::AgentOrderEntry> entries,
+    std::span<const state::agent_order::AgentOrderEntry> entries,
     std::span<const std::optional<std::size_t>> parent_of, bool honour_cross_group) {
   std::vector<std::optional<std::size_t>> out(entries.size());
   if (honour_cross_group) return out;
@@ -454,8 +456,7 @@ std::vector<std::optional<std::size_t>> find_cross_group_parents(
 
 namespace {
 
-using views::order::agent_order::AgentOrderEntry;
-using views::order::agent_order::OrderedAgent;
+using state::agent_order::OrderedAgent;
 
 // A row pointing past the entries it was ordered from is a bug in the caller, not data to skip.
 const AgentOrderEntry& item_of(const OrderedAgent& row, std::span<const AgentOrderEntry> items) {

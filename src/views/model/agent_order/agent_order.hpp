@@ -20,7 +20,7 @@
 // flattened in display order. Siblings stand in status groups (blocked, working, idle, not running);
 // within a group an agent keeps its place from the previous build, and one new to the group joins
 // it at a fixed end: behind the others when blocked (a queue), in front of them otherwise.
-namespace views::order::agent_order {
+namespace state::agent_order {
 
 // Siblings group by the status rank of the agent status vocabulary (`agent_status::StatusRank`,
 // blocked to not running); a value beyond those is no status, and its agent is left out.
@@ -157,32 +157,30 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
 std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
                                                 std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
 
-}  // namespace views::order::agent_order
+}  // namespace state::agent_order
 
 // What a view keeps of one ordering for the next, one pair per ordered row, in row order,
 // appended to `out`. `items` are the entries the order was built from; a row whose index is
 // outside them ends the program.
 namespace state::agent_order {
 
-using views::order::agent_order::AgentOrderSlot;
-
 // Per entry, its listed parent (`parent_of`: none when it names no parent, names itself or names
 // no listed entry) when parents of another status group are not honoured and that parent's group
 // differs from the entry's: the order makes such an entry a root of its own group that carries its
 // parent. None for every other entry.
 std::vector<std::optional<std::size_t>> find_cross_group_parents(
-    std::span<const views::order::agent_order::AgentOrderEntry> entries,
+    std::span<const state::agent_order::AgentOrderEntry> entries,
     std::span<const std::optional<std::size_t>> parent_of, bool honour_cross_group);
 
 // Each row's agent with its status as it is now: the next build compares against it to see which
 // agents changed status.
-void collect_status_snapshot(std::span<const views::order::agent_order::OrderedAgent> order,
-                             std::span<const views::order::agent_order::AgentOrderEntry> items,
+void collect_status_snapshot(std::span<const state::agent_order::OrderedAgent> order,
+                             std::span<const state::agent_order::AgentOrderEntry> items,
                              std::vector<AgentOrderSlot>& out);
 // Each row's agent with the status it was ordered under: handed to the next ordering, so that
 // agents keep their places.
-void collect_remembered_order(std::span<const views::order::agent_order::OrderedAgent> order,
-                              std::span<const views::order::agent_order::AgentOrderEntry> items,
+void collect_remembered_order(std::span<const state::agent_order::OrderedAgent> order,
+                              std::span<const state::agent_order::AgentOrderEntry> items,
                               std::vector<AgentOrderSlot>& out);
 
 // The names the agent rows go by: each conversation's id, then each terminal agent's pane id.

@@ -24,8 +24,8 @@
 // "By space" mode the top-level agents dealt to the top-level spaces they run under.
 namespace state::agent_tree {
 
-using views::order::agent_order::OrderedAgent;
-using views::order::agent_order::StatusRank;
+using state::agent_order::OrderedAgent;
+using state::agent_order::StatusRank;
 
 // One agent of the section. Conversations come first.
 const std::string& space_of(const AgentRef& agent);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace views::order::row_motion {
+namespace state::row_motion {
 
 namespace {
 
@@ -54,12 +54,12 @@ float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduce
   return static_cast<float>(1.0 - progress(flash.until, kFlashTime, now));
 }
 
-}  // namespace views::order::row_motion
+}  // namespace state::row_motion
 
 namespace state::agent_status {
 
-using views::order::agent_order::AgentOrderSlot;
-using namespace views::order::row_motion;
+using state::agent_order::AgentOrderSlot;
+using namespace state::row_motion;
 
 std::optional<StatusChange> classify_change(const PreviousClasses& previous, const AgentOrderSlot& row) {
   const auto& [name, rank] = row;

@@ -14,7 +14,7 @@
 
 // The short-lived records from which a list animates its rows: a flash on a row whose agent changed
 // status, and a slide for a row that moved when the list was rebuilt.
-namespace views::order::row_motion {
+namespace state::row_motion {
 
 inline constexpr std::chrono::milliseconds kFlashTime{600};
 inline constexpr std::chrono::milliseconds kMoveTime{240};
@@ -80,7 +80,7 @@ float displacement_at(const RowMove& move, core::Instant now, bool reduced_motio
 // holds steady (no fade) until the record ends.
 float flash_strength_at(const StatusFlash& flash, core::Instant now, bool reduced_motion);
 
-}  // namespace views::order::row_motion
+}  // namespace state::row_motion
 
 namespace state::agent_status {
 
@@ -88,14 +88,14 @@ namespace state::agent_status {
 using PreviousClasses = std::unordered_map<std::string_view, StatusRank>;
 // One row of the new build against the previous ranks: none when its rank is the same, or when
 // it is new and does not run; otherwise the row's name with the kind of its change.
-std::optional<views::order::row_motion::StatusChange> classify_change(
-    const PreviousClasses& previous, const views::order::agent_order::AgentOrderSlot& row);
+std::optional<state::row_motion::StatusChange> classify_change(
+    const PreviousClasses& previous, const state::agent_order::AgentOrderSlot& row);
 
 // The agents whose status rank changed since the snapshot (the previous build's (name, rank) pairs,
 // the later of two equal names counting), in input order; nothing on the first build (empty
 // snapshot), and nothing for a new agent that does not run.
-std::vector<views::order::row_motion::StatusChange> collect_changes_since(
-    std::span<const views::order::agent_order::AgentOrderSlot> current,
-    std::span<const views::order::agent_order::AgentOrderSlot> snapshot);
+std::vector<state::row_motion::StatusChange> collect_changes_since(
+    std::span<const state::agent_order::AgentOrderSlot> current,
+    std::span<const state::agent_order::AgentOrderSlot> snapshot);
 
 }  // namespace state::agent_status

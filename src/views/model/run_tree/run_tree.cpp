@@ -9,7 +9,9 @@
 
 #include "views/model/order/names.hpp"
 
-namespace views::order::run_tree {
+namespace state::run_tree {
+
+using views::order::missing_key;
 
 namespace {
 
@@ -281,14 +283,14 @@ std::function<std::optional<std::string>(const std::string&)> family_space_label
   };
 }
 
-}  // namespace views::order::run_tree
+}  // namespace state::run_tree
 
-namespace views::order::process_rows {
+namespace state::process_rows {
 
-std::vector<std::size_t> collect_leaf_rows(std::span<const run_tree::RunRow> rows) {
+std::vector<std::size_t> collect_leaf_rows(std::span<const state::run_tree::RunRow> rows) {
   std::vector<std::size_t> out;
-  for (const auto& row : rows) run_tree::collect_leaves(row, out);
+  for (const auto& row : rows) state::run_tree::collect_leaves(row, out);
   return out;
 }
 
-}  // namespace views::order::process_rows
+}  // namespace state::process_rows

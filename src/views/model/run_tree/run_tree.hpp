@@ -13,7 +13,7 @@
 
 // The running section's rows: processes, containers and builds per top-level space ("By space") or
 // per class ("By kind"), containers of one compose project under one row.
-namespace views::order::run_tree {
+namespace state::run_tree {
 
 using state::agent_tree::SpaceFamily;
 
@@ -94,11 +94,11 @@ std::vector<ClassRows> build_kind_rows(std::span<const RunItem> items, const Spa
 std::function<std::optional<std::string>(const std::string&)> family_space_labels(
     std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops);
 
-}  // namespace views::order::run_tree
+}  // namespace state::run_tree
 
-namespace views::order::process_rows {
+namespace state::process_rows {
 
 // The item indices of every leaf, depth first in row order.
-std::vector<std::size_t> collect_leaf_rows(std::span<const run_tree::RunRow> rows);
+std::vector<std::size_t> collect_leaf_rows(std::span<const state::run_tree::RunRow> rows);
 
-}  // namespace views::order::process_rows
+}  // namespace state::process_rows

@@ -276,7 +276,7 @@ std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std:
 
 std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> running, bool show_own,
                                      std::span<const records::SpaceSummary> spaces) {
-  namespace rt = views::order::run_tree;
+  namespace rt = state::run_tree;
   std::vector<std::pair<std::string, RunningItemRef>> walked;
   std::vector<const std::string*> space_of;
   for (const auto& entry : running) {
@@ -316,7 +316,7 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
   for (const auto& family_rows : rt::build_group_rows(items, families)) {
     const auto& top = spaces[family_rows.family];
     shared.clear();
-    for (const std::size_t i : views::order::process_rows::collect_leaf_rows(family_rows.rows)) {
+    for (const std::size_t i : state::process_rows::collect_leaf_rows(family_rows.rows)) {
       auto [at, added] = shared.try_emplace(*space_of[i]);
       if (added) {
         const auto b = branch_of.find(*space_of[i]);

@@ -13,8 +13,8 @@
 namespace views::pages::agents_kanban {
 
 namespace prefs = state::page_prefs;
-namespace row_motion = views::order::row_motion;
-namespace agent_order = views::order::agent_order;
+namespace row_motion = state::row_motion;
+namespace agent_order = state::agent_order;
 using Cx = ui::Context<AgentsKanban>;
 
 std::filesystem::path resolve_agents_view_path() { return prefs::agents_view_path(); }
@@ -82,7 +82,7 @@ void AgentsKanban::set_agents_known(bool known, Cx& cx) {
   cx.notify();
 }
 
-void collect_board_agents(std::span<const agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
+void collect_board_agents(std::span<const state::agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
                           std::vector<ab::BoardAgent>& out) {
   out.reserve(out.size() + order.size());
   for (const auto& row : order) {
@@ -95,11 +95,11 @@ void AgentsKanban::rebuild_board(Cx& cx) {
   ++rebuilds_;
   auto rows = ab::build_card_entries(spaces_, conversations_, terminal_agents_);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
-  const auto ordered = agent_order::build_parent_order(rows.entries, previous_order_, false);
-  std::vector<agent_order::AgentOrderSlot> remembered;
+  const auto ordered = state::agent_order::build_parent_order(rows.entries, previous_order_, false);
+  std::vector<state::agent_order::AgentOrderSlot> remembered;
   state::agent_order::collect_remembered_order(ordered, rows.entries, remembered);
   previous_order_ = std::move(remembered);
-  std::vector<agent_order::AgentOrderSlot> snapshot;
+  std::vector<state::agent_order::AgentOrderSlot> snapshot;
   state::agent_order::collect_status_snapshot(ordered, rows.entries, snapshot);
   std::vector<ab::BoardAgent> agents;
   collect_board_agents(ordered, rows.agents, agents);
@@ -116,19 +116,19 @@ void AgentsKanban::rebuild_board(Cx& cx) {
   column_snapshot_ = ab::map_cards_to_columns(columns_);
 
   // A card that newly needs the user lights up the column's header too.
-  std::vector<row_motion::StatusChange> flashes = changes;
+  std::vector<state::row_motion::StatusChange> flashes = changes;
   if (!cx.app().reduced_motion()) {
     const auto& needs_you = columns_[ab::column_index(ab::ColumnKind::NeedsYou)].cards;
     for (const auto& change : changes) {
-      if (change.kind != row_motion::ChangeKind::Blocked) continue;
+      if (change.kind != state::row_motion::ChangeKind::Blocked) continue;
       if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.key == change.id; })) {
-        flashes.push_back({"column:needs-you", row_motion::ChangeKind::Blocked});
+        flashes.push_back({"column:needs-you", state::row_motion::ChangeKind::Blocked});
         break;
       }
     }
   }
-  row_motion::record_row_changes(row_motion_, flashes, {}, core::now());
-  if (row_motion::next_expiry(row_motion_)) motion_task_ = tasks::board::run_motion_timer(cx);
+  state::row_motion::record_row_changes(row_motion_, flashes, {}, core::now());
+  if (state::row_motion::next_expiry(row_motion_)) motion_task_ = tasks::board::run_motion_timer(cx);
   cx.notify();
 }
 

@@ -74,7 +74,7 @@ void render_columns(std::span<const ab::ColumnKind> kinds, const LaneKey& lane, 
 
 // A copy of the board agent of each ordered row, in row order, appended to `out`; a row whose
 // index is outside `agents` ends the program.
-void collect_board_agents(std::span<const order::agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
+void collect_board_agents(std::span<const state::agent_order::OrderedAgent> order, std::span<const ab::BoardAgent> agents,
                           std::vector<ab::BoardAgent>& out);
 
 // What an issue card carries while it is dragged.
@@ -166,7 +166,7 @@ class AgentsKanban {
 
   // What the tasks of `board_tasks.hpp` fill and clock.
   tasks::board::BoardSettings& board_settings() { return settings_; }
-  order::row_motion::RowMotion& row_motion() { return row_motion_; }
+  state::row_motion::RowMotion& row_motion() { return row_motion_; }
 
   // The header over `column` (the board asks for one per column, in column order): its icon,
   // title and card count, the cards of both of the column's lists (no count for a column of
@@ -212,8 +212,8 @@ class AgentsKanban {
   std::vector<records::ConversationSummary> conversations_;
   std::vector<records::ShellAgent> terminal_agents_;
   std::vector<ab::BoardAgent> agents_;
-  std::vector<order::agent_order::AgentOrderSlot> previous_order_;
-  std::vector<order::agent_order::AgentOrderSlot> status_snapshot_;
+  std::vector<state::agent_order::AgentOrderSlot> previous_order_;
+  std::vector<state::agent_order::AgentOrderSlot> status_snapshot_;
   std::vector<ab::BoardColumn> columns_;
   std::shared_ptr<const std::vector<records::IssueEntry>> issues_;
   // The list the owner pushed last, by identity: the same list pushed again changes nothing.
@@ -227,7 +227,7 @@ class AgentsKanban {
   ui::FocusHandle focus_;
   ui::Task<> motion_task_;
   api::client::Client host_;
-  order::row_motion::RowMotion row_motion_;
+  state::row_motion::RowMotion row_motion_;
   std::optional<std::unordered_map<std::string, std::string>> workspace_names_;
   std::optional<ab::ColumnSnapshot> column_snapshot_;
   bool lanes_ = false;

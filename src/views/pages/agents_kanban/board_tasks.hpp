@@ -70,7 +70,7 @@ void load_options_job(ui::Context<V>& cx, api::client::Client api) {
 
 template <typename V>
 concept HasRowMotion = requires(V& v) {
-  { v.row_motion() } -> std::same_as<views::order::row_motion::RowMotion&>;
+  { v.row_motion() } -> std::same_as<state::row_motion::RowMotion&>;
 };
 
 // How long after a motion's end the clock looks: the expiry runs just after it.
@@ -79,12 +79,12 @@ inline constexpr std::chrono::milliseconds kMotionMargin{16};
 // When the earliest running motion ends; none when nothing moves.
 template <HasRowMotion V>
 std::optional<core::Instant> motion_delay(V& view) {
-  return views::order::row_motion::next_expiry(view.row_motion());
+  return state::row_motion::next_expiry(view.row_motion());
 }
 // Ends the motions over by `now`, and draws the board again when one was.
 template <HasRowMotion V>
 void prune_motions(V& view, core::Instant now, ui::Context<V>& cx) {
-  if (views::order::row_motion::prune_expired(view.row_motion(), now)) cx.notify();
+  if (state::row_motion::prune_expired(view.row_motion(), now)) cx.notify();
 }
 
 // Ends the card motions as their times come, rendering the board when one went; ends by itself

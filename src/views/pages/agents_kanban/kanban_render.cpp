@@ -156,7 +156,7 @@ struct KanbanRender {
   ui::AnyElement column_headers() {
     std::optional<ui::Flash> flash;
     if (auto it = k.row_motion_.flashes.find("column:needs-you"); it != k.row_motion_.flashes.end())
-      flash = ui::Flash{it->second.generation, order::row_motion::flash_color_kind(it->second.kind)};
+      flash = ui::Flash{it->second.generation, state::row_motion::flash_color_kind(it->second.kind)};
     // The headers move sideways with their columns but stay at the top while the cards scroll up
     // under them: among hundreds of cards they still say which column is which.
     auto row = ui::div()
@@ -322,7 +322,7 @@ ui::AnyElement AgentsKanban::render_card(const ab::BoardCard& card, bool gap_abo
   }
   if (auto it = row_motion_.flashes.find(card.key); it != row_motion_.flashes.end()) {
     box = std::move(box).child(ui::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
-                                                            {it->second.generation, order::row_motion::flash_color_kind(it->second.kind)},
+                                                            {it->second.generation, state::row_motion::flash_color_kind(it->second.kind)},
                                                             cx.app().reduced_motion()));
   }
   box = std::move(box).on_click(cx.listener([id = card.key](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {

@@ -65,7 +65,7 @@ namespace views::pages::listing {
 using ui::hsla;
 using ui::Look;
 using Cx = ui::Context<ListingPage>;
-namespace agent_order = views::order::agent_order;
+namespace agent_order = state::agent_order;
 using order::listing::SortDirection;
 
 namespace {
@@ -214,14 +214,14 @@ const records::ConversationSummary& record_of(const records::ConversationSummary
 const records::ConversationSummary& record_of(const records::ConversationSummary* c) { return *c; }
 
 template <typename Conversation>
-void collect_tree_entries_of(std::span<const agent_order::OrderedAgent> order,
-                             std::span<const agent_order::AgentOrderEntry> items, std::span<Conversation> conversations,
+void collect_tree_entries_of(std::span<const state::agent_order::OrderedAgent> order,
+                             std::span<const state::agent_order::AgentOrderEntry> items, std::span<Conversation> conversations,
                              std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
   // The first record of each id, found once rather than searched for every row.
   std::unordered_map<std::string_view, const records::ConversationSummary*> conversation_of;
   std::unordered_map<std::string_view, const records::ShellAgent*> shell_of;
   const bool nested = std::ranges::any_of(
-      order, [](const agent_order::OrderedAgent& o) { return o.depth > 0 || o.cross_parent.has_value(); });
+      order, [](const state::agent_order::OrderedAgent& o) { return o.depth > 0 || o.cross_parent.has_value(); });
   if (nested) {
     for (const auto& c : conversations) conversation_of.emplace(record_of(c).id, &record_of(c));
     for (const auto& a : shell_agents) shell_of.emplace(a.pane_id, &a);
@@ -251,15 +251,15 @@ void collect_tree_entries_of(std::span<const agent_order::OrderedAgent> order,
 
 }  // namespace
 
-void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
-                          std::span<const agent_order::AgentOrderEntry> items,
+void collect_tree_entries(std::span<const state::agent_order::OrderedAgent> order,
+                          std::span<const state::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
   collect_tree_entries_of(order, items, conversations, shell_agents, out);
 }
 
-void collect_tree_entries(std::span<const agent_order::OrderedAgent> order,
-                          std::span<const agent_order::AgentOrderEntry> items,
+void collect_tree_entries(std::span<const state::agent_order::OrderedAgent> order,
+                          std::span<const state::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary* const> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out) {
   collect_tree_entries_of(order, items, conversations, shell_agents, out);
@@ -409,11 +409,11 @@ std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces(
   return views::pages::listing::find_row_spaces(keys, space_of_key, row_data().spaces);
 }
 
-std::vector<agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries(
+std::vector<state::agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries(
     const AgentRecords& made, const std::unordered_set<std::string>& space_ids, const std::unordered_set<std::string>& listed,
     const std::unordered_map<std::string, const records::TabSummary*>& tabs,
     const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) {
-  std::vector<agent_order::AgentOrderEntry> entries;
+  std::vector<state::agent_order::AgentOrderEntry> entries;
   entries.reserve(made.conversations.size());
   sources.reserve(made.conversations.size());
   for (std::size_t i = 0; i < made.conversations.size(); ++i) {
@@ -503,7 +503,7 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
 
   // A sub-agent stands under the agent that started it while both are of one status class: the
   // rows fall into status sections, and one of another class stands first in its own.
-  const auto ordered = agent_order::build_parent_order(entries, *ask.previous_order, false);
+  const auto ordered = state::agent_order::build_parent_order(entries, *ask.previous_order, false);
   std::vector<AgentTreeEntry> tree;
   collect_tree_entries(ordered, entries, records->conversations, data.shell_agents, tree);
   auto remembered = std::make_shared<Placements>();
@@ -611,8 +611,8 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
     apply_agent_filters(cx);
   }
   const auto now = core::now();
-  (void)order::row_motion::prune_expired(row_motion_, now);
-  order::row_motion::record_row_changes(row_motion_, made->changes, made->moves, now);
+  (void)state::row_motion::prune_expired(row_motion_, now);
+  state::row_motion::record_row_changes(row_motion_, made->changes, made->moves, now);
   if (ui::last_motion_end(row_motion_)) settle_row_motion_task(cx);
 }
 
@@ -627,7 +627,7 @@ std::unordered_map<std::string, float> ListingPage::collect_row_positions(const 
                                                                        const std::unordered_set<std::string>& collapsed) {
   std::vector<state::agent_status::SectionItem> items;
   items.reserve(rows.size());
-  std::vector<agent_order::AgentOrderEntry> entries;
+  std::vector<state::agent_order::AgentOrderEntry> entries;
   entries.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     items.push_back({i, rows[i].depth, rows[i].status});
@@ -643,7 +643,7 @@ std::unordered_map<std::string, float> ListingPage::collect_row_positions(const 
 }
 
 std::unordered_map<std::string, float> ListingPage::collect_row_tops(
-    std::span<const order::listing::AgentSection> sections, std::span<const agent_order::AgentOrderEntry> entries,
+    std::span<const order::listing::AgentSection> sections, std::span<const state::agent_order::AgentOrderEntry> entries,
     const std::unordered_set<std::string>& collapsed) {
   std::unordered_map<std::string, float> tops;
   float top = 0;
@@ -667,7 +667,7 @@ void ListingPage::settle_row_motion_task(Cx& cx) {
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*end + std::chrono::milliseconds(16) - core::now());
       if (wait.count() > 0) co_await task.timer(wait);
       if (!task.update([](ListingPage& p, Cx& pcx) {
-            if (order::row_motion::prune_expired(p.row_motion_, core::now())) pcx.notify();
+            if (state::row_motion::prune_expired(p.row_motion_, core::now())) pcx.notify();
           }))
         co_return;
     }
@@ -867,7 +867,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
   // A row whose agent changed status lights up once.
   if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
     element = std::move(element).relative().child(ui::render_flash_overlay(
-        app, "list-flash-" + key, ui::Flash{flash->second.generation, order::row_motion::flash_color_kind(flash->second.kind)}, app.reduced_motion()));
+        app, "list-flash-" + key, ui::Flash{flash->second.generation, state::row_motion::flash_color_kind(flash->second.kind)}, app.reduced_motion()));
   std::optional<std::string> tab;
   if (row.shell) tab = shell->tab_id;
   else if (conv->tab) tab = conv->tab->id;
@@ -1108,8 +1108,8 @@ ListingPage::AgentOrderMade ListingPage::make_agent_order(AgentOrderAsk ask) {
   std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (ask.sort.direction != SortDirection::None) {
-    std::vector<agent_order::AgentOrderEntry> entries;
-    std::vector<agent_order::OrderedAgent> rows;
+    std::vector<state::agent_order::AgentOrderEntry> entries;
+    std::vector<state::agent_order::OrderedAgent> rows;
     std::unordered_map<std::string, std::vector<CellValue>> cells;
     entries.reserve(shown.size());
     rows.reserve(shown.size());
@@ -1122,8 +1122,8 @@ ListingPage::AgentOrderMade ListingPage::make_agent_order(AgentOrderAsk ask) {
       rows.push_back({std::nullopt, i, r.depth, r.status});
       cells.emplace(r.id, sort_values(r, *ask.records, links));
     }
-    agent_order::ColumnSort sort{&cells, ask.sort.column, ask.sort.direction == SortDirection::Ascending};
-    const auto sorted = agent_order::sort_forest_by_column(rows, entries, sort);
+    state::agent_order::ColumnSort sort{&cells, ask.sort.column, ask.sort.direction == SortDirection::Ascending};
+    const auto sorted = state::agent_order::sort_forest_by_column(rows, entries, sort);
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
   }
   fill_agent_table(*table, order, *ask.records);

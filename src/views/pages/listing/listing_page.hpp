@@ -126,13 +126,13 @@ struct AgentTreeEntry {
 // under another is that agent's label: the first conversation of that id (`conversation_label`),
 // else the first terminal agent of that pane id (its display name); none for a top row or a
 // parent in neither list. A row whose index is outside `items` ends the program.
-void collect_tree_entries(std::span<const order::agent_order::OrderedAgent> order,
-                          std::span<const order::agent_order::AgentOrderEntry> items,
+void collect_tree_entries(std::span<const state::agent_order::OrderedAgent> order,
+                          std::span<const state::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
 // The same with the conversations pointed to where they are kept.
-void collect_tree_entries(std::span<const order::agent_order::OrderedAgent> order,
-                          std::span<const order::agent_order::AgentOrderEntry> items,
+void collect_tree_entries(std::span<const state::agent_order::OrderedAgent> order,
+                          std::span<const state::agent_order::AgentOrderEntry> items,
                           std::span<const records::ConversationSummary* const> conversations,
                           std::span<const records::ShellAgent> shell_agents, std::vector<AgentTreeEntry>& out);
 
@@ -462,7 +462,7 @@ class ListingPage {
 
   const ListingData& data() const { return *data_; }
   const std::vector<AgentRow>& agent_rows() const { return *agent_rows_; }
-  const order::row_motion::RowMotion& row_motion() const { return row_motion_; }
+  const state::row_motion::RowMotion& row_motion() const { return row_motion_; }
   // The space of each agent row, in row order.
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
@@ -500,7 +500,7 @@ class ListingPage {
   // pixels, each row of an open section 40. A name met again later takes the later place.
   static std::unordered_map<std::string, float> collect_row_tops(
       std::span<const order::listing::AgentSection> sections,
-      std::span<const order::agent_order::AgentOrderEntry> entries, const std::unordered_set<std::string>& collapsed);
+      std::span<const state::agent_order::AgentOrderEntry> entries, const std::unordered_set<std::string>& collapsed);
 
  private:
   void rebuild_rows(ui::Context<ListingPage>& cx);
@@ -517,7 +517,7 @@ class ListingPage {
     state::SpaceIndex spaces;
     std::vector<AgentRowFacts> conversation_facts, shell_facts;
   };
-  using Placements = std::vector<order::agent_order::AgentOrderSlot>;
+  using Placements = std::vector<state::agent_order::AgentOrderSlot>;
   // What a build of the agent rows reads. It reads nothing of the page, so it runs on any thread.
   struct AgentRowsAsk {
     std::shared_ptr<const ListingData> data;
@@ -541,8 +541,8 @@ class ListingPage {
     std::shared_ptr<const AgentRecords> records;
     std::shared_ptr<const std::vector<AgentRow>> rows;
     std::shared_ptr<const Placements> order, snapshot;
-    std::vector<order::row_motion::StatusChange> changes;
-    std::vector<order::row_motion::RowMoveInput> moves;
+    std::vector<state::row_motion::StatusChange> changes;
+    std::vector<state::row_motion::RowMoveInput> moves;
     std::vector<ListChoice> spaces, providers;
     std::shared_ptr<AgentTable> table;
     std::uint64_t asked = 0;
@@ -561,7 +561,7 @@ class ListingPage {
   // The agent order's entries of the listed conversations, then of the terminal agents of the
   // listed spaces (a conversation ranked with its terminal and archive state, a terminal agent by
   // its activity), with each entry's row source beside it in `sources`.
-  static std::vector<order::agent_order::AgentOrderEntry> build_agent_order_entries(
+  static std::vector<state::agent_order::AgentOrderEntry> build_agent_order_entries(
       const AgentRecords& made, const std::unordered_set<std::string>& space_ids,
       const std::unordered_set<std::string>& listed,
       const std::unordered_map<std::string, const records::TabSummary*>& tabs,
@@ -939,7 +939,7 @@ class ListingPage {
   order::listing::SortDirection sort_direction_ = order::listing::SortDirection::None;
   std::shared_ptr<const Placements> previous_order_ = std::make_shared<const Placements>();
   std::shared_ptr<const Placements> status_snapshot_ = std::make_shared<const Placements>();
-  order::row_motion::RowMotion row_motion_;
+  state::row_motion::RowMotion row_motion_;
   ui::Task<> motion_task_;
   std::shared_ptr<const std::vector<AgentRow>> agent_rows_ = std::make_shared<const std::vector<AgentRow>>();
 };

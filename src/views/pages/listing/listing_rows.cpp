@@ -13,9 +13,9 @@ std::string section_key(state::agent_status::StatusRank rank) {
   return "agents." + std::string(words[std::min(state::agent_status::rank_index(rank), words.size() - 1)]);
 }
 
-std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
+std::vector<state::row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
                                                         const std::unordered_map<std::string, float>& new_tops) {
-  std::vector<row_motion::RowMoveInput> moves;
+  std::vector<state::row_motion::RowMoveInput> moves;
   for (const auto& [id, top] : new_tops) {
     auto it = old_tops.find(id);
     if (it == old_tops.end()) continue;
@@ -25,7 +25,7 @@ std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map
   return moves;
 }
 
-void sort_row_moves_by_id(std::vector<row_motion::RowMoveInput>& moves) {
+void sort_row_moves_by_id(std::vector<state::row_motion::RowMoveInput>& moves) {
   std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
 }
 

@@ -34,10 +34,10 @@ struct AgentSection {
 };
 
 // The rows of the new layout that were in the old one and moved by more than half a pixel.
-std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
+std::vector<state::row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
                                                         const std::unordered_map<std::string, float>& new_tops);
 // By id, bytewise (so the moves come out the same whatever the maps' order).
-void sort_row_moves_by_id(std::vector<row_motion::RowMoveInput>& moves);
+void sort_row_moves_by_id(std::vector<state::row_motion::RowMoveInput>& moves);
 
 // The documents a documents listing shows: every document (never a folder) when no folder is open;
 // with one open, the documents anywhere below it, so a folder's nested documents are listed with

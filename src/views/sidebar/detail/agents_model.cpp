@@ -43,7 +43,7 @@ bool same_agents(std::span<const AgentRef> before, std::span<const AgentRef> aft
 }
 
 // The entries' times and ranks read again from the agents they were made for.
-void refresh_order_entries(std::span<const AgentRef> agents, std::vector<order::agent_order::AgentOrderEntry>& entries) {
+void refresh_order_entries(std::span<const AgentRef> agents, std::vector<state::agent_order::AgentOrderEntry>& entries) {
   for (std::size_t i = 0; i < agents.size(); ++i)
     std::visit(
         [&](const auto* r) {
@@ -79,7 +79,7 @@ ui::Task<> apply_when_ordered(tasks::ViewTask<Sidebar> task, std::shared_ptr<ui:
 }  // namespace
 
 AgentsOrderAsk make_agents_order_ask(const AgentsModel& model, std::span<const records::ShellAgent> shell_agents,
-                                     const std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space) {
+                                     const std::vector<state::agent_order::AgentOrderSlot>& saved, bool by_space) {
   AgentsOrderAsk ask;
   ask.conversations = model.conversations;
   ask.saved = saved;
@@ -337,7 +337,7 @@ void SidebarRender::gather_space_families(Sidebar& s, AgentsModel& model) {
     for (const auto& [workspace, listing] : *listings) index_listing(listing);
 }
 
-void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space) {
+void order_agents(AgentsModel& model, std::vector<state::agent_order::AgentOrderSlot>& saved, bool by_space) {
   model.grouped_by_space = by_space;
   model.state_groups.clear();
   model.state_counts.clear();
@@ -347,9 +347,9 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrder
   const auto& agents = model.agents;
 
   // The agents as a forest, each under the agent that started it, in the order the tab kept.
-  model.ordered = order::agent_order::build_parent_order(model.entries, saved, by_space);
+  model.ordered = state::agent_order::build_parent_order(model.entries, saved, by_space);
   const auto& ordered = model.ordered;
-  std::vector<order::agent_order::AgentOrderSlot> remembered;
+  std::vector<state::agent_order::AgentOrderSlot> remembered;
   agents::collect_remembered_order(ordered, agents, remembered);
   saved = std::move(remembered);
 

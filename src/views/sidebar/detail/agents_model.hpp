@@ -69,12 +69,12 @@ struct AgentsModel {
   std::optional<std::unordered_map<std::size_t, std::size_t>> under;
   // What the agent order takes, one entry per agent: a switch of grouping orders them again
   // without looking their parents up anew.
-  std::vector<order::agent_order::AgentOrderEntry> entries;
+  std::vector<state::agent_order::AgentOrderEntry> entries;
   // Kept with the entries, made when first asked: per entry, whether it names a listed agent as
   // its parent or is named so by one; empty when two entries share a name.
   std::optional<std::vector<std::uint8_t>> linked;
   // The order the groups below were made from.
-  std::vector<order::agent_order::OrderedAgent> ordered;
+  std::vector<state::agent_order::OrderedAgent> ordered;
   // The grouping the groups below were made for (by space or not), none before the first; the
   // other grouping's groups are empty.
   std::optional<bool> grouped_by_space;
@@ -105,7 +105,7 @@ struct AgentsOrderAsk {
   std::vector<AgentRef> agents;
   std::unordered_map<std::string, const records::TabSummary*> tabs;
   std::optional<std::vector<state::agent_tree::SpaceFamily>> families;
-  std::vector<order::agent_order::AgentOrderSlot> saved;
+  std::vector<state::agent_order::AgentOrderSlot> saved;
   bool by_space = false;
 };
 
@@ -115,12 +115,12 @@ struct AgentsOrderAsk {
 struct AgentsOrderMade {
   std::shared_ptr<AgentsOrderAsk> ask;
   AgentsModel model;
-  std::vector<order::agent_order::AgentOrderSlot> saved;
+  std::vector<state::agent_order::AgentOrderSlot> saved;
 };
 
 // The ask for `model`'s agents: `shell_agents` is the list its terminal agents' refs point into.
 AgentsOrderAsk make_agents_order_ask(const AgentsModel& model, std::span<const records::ShellAgent> shell_agents,
-                                     const std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space);
+                                     const std::vector<state::agent_order::AgentOrderSlot>& saved, bool by_space);
 // Runs on the background pool: `Sidebar::build_agent_order_entries`, then `order_agents`.
 AgentsOrderMade order_agents_aside(std::shared_ptr<AgentsOrderAsk> ask);
 // The entries, order and groups made aside, moved into `model` (gathered from the same lists, the
@@ -142,7 +142,7 @@ struct AgentsAside {
 // The model's agents ordered and grouped again from its entries, for the grouping `by_space` (by
 // space, the families and the spaces by id made before); `saved` is the order the tab kept, and
 // becomes the one made.
-void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrderSlot>& saved, bool by_space);
+void order_agents(AgentsModel& model, std::vector<state::agent_order::AgentOrderSlot>& saved, bool by_space);
 
 // The same made from the order in place, for a poll that changed some agents' statuses and nothing
 // else the order reads: the entries are the ones the order was made from (times and ranks read
@@ -151,7 +151,7 @@ void order_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrder
 // they were, when the order in place is not that one or the change is one this does not follow
 // (two agents of one name; "By state", an agent that changed status while it has a listed parent
 // or is one): `order_agents` then makes it all.
-bool reorder_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrderSlot>& saved);
+bool reorder_agents(AgentsModel& model, std::vector<state::agent_order::AgentOrderSlot>& saved);
 
 // The same for a poll where, beside statuses, a few agents came or went or moved to another space:
 // `model` holds the new agents and entries, with the order and groups `before` was made with (moved
@@ -162,7 +162,7 @@ bool reorder_agents(AgentsModel& model, std::vector<order::agent_order::AgentOrd
 // agent that came or went has a listed parent or is one, an agent's parent changed, one that came
 // shares a name, or one of those `reorder_agents` leaves. `order_agents` then makes it all.
 bool follow_agents_change(AgentsModel& model, const AgentsModel& before,
-                          std::vector<order::agent_order::AgentOrderSlot>& saved);
+                          std::vector<state::agent_order::AgentOrderSlot>& saved);
 
 // A space group for one of the model's families, with no nodes.
 AgentSpaceGroup make_space_group(const AgentsModel& model, std::size_t family);

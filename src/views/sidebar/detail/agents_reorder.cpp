@@ -19,11 +19,11 @@ namespace views::sidebar {
 
 namespace {
 
-using order::agent_order::AgentOrderEntry;
-using order::agent_order::OrderedAgent;
-using order::agent_order::AgentOrderSlot;
-using order::agent_order::SiblingKey;
-using order::agent_order::StatusRank;
+using state::agent_order::AgentOrderEntry;
+using state::agent_order::OrderedAgent;
+using state::agent_order::AgentOrderSlot;
+using state::agent_order::SiblingKey;
+using state::agent_order::StatusRank;
 using state::agent_tree::AgentTreeNode;
 using state::agent_status::rank_index;
 constexpr std::uint32_t kNone = ~std::uint32_t{0};
@@ -69,7 +69,7 @@ bool reorder_siblings(std::span<const OrderedAgent> rows, std::span<const AgentO
     const OrderedAgent& row = rows[b.begin];
     const AgentOrderEntry& entry = entries[row.index];
     if (entry.rank != row.rank || (!arrived.empty() && arrived[b.begin])) {
-      fresh.push_back({order::agent_order::sibling_key(entry.rank, entry.time, nullptr),
+      fresh.push_back({state::agent_order::sibling_key(entry.rank, entry.time, nullptr),
                        static_cast<std::uint32_t>(row.index), b});
       continue;
     }
@@ -87,8 +87,8 @@ bool reorder_siblings(std::span<const OrderedAgent> rows, std::span<const AgentO
   auto next = fresh.begin();
   for (std::size_t k = 0; k < kRanks; ++k) {
     const auto rank = static_cast<StatusRank>(k);
-    const order::agent_order::SavedPosition known{0, rank};
-    const std::uint8_t section = order::agent_order::sibling_key(rank, 0, &known).major;
+    const state::agent_order::SavedPosition known{0, rank};
+    const std::uint8_t section = state::agent_order::sibling_key(rank, 0, &known).major;
     for (; next != fresh.end() && next->key.major < section; ++next) siblings.push_back(next->block);
     siblings.insert(siblings.end(), stayed[k].begin(), stayed[k].end());
   }

@@ -85,9 +85,9 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
     if (auto stand_in = lazy->take_stand_in()) out.push_back(std::move(*stand_in));
 }
 
-void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> order,
+void collect_remembered_order(std::span<const state::agent_order::OrderedAgent> order,
                               std::span<const state::agent_tree::AgentRef> agents,
-                              std::vector<order::agent_order::AgentOrderSlot>& out) {
+                              std::vector<state::agent_order::AgentOrderSlot>& out) {
   out.reserve(out.size() + order.size());
   for (const auto& row : order) {
     if (row.index >= agents.size()) core::fatal("sidebar agent row out of range");

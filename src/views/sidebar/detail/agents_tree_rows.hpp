@@ -46,8 +46,8 @@ void render_agent_tree_rows(std::span<const state::agent_tree::AgentTreeNode> no
 // What the sidebar keeps of an ordering of its agents for the next one: each ordered row's agent
 // (a conversation's id, a terminal agent's pane id) with the status it was ordered under, in row
 // order, appended to `out`. A row whose index is outside `agents` ends the program.
-void collect_remembered_order(std::span<const order::agent_order::OrderedAgent> order,
+void collect_remembered_order(std::span<const state::agent_order::OrderedAgent> order,
                               std::span<const state::agent_tree::AgentRef> agents,
-                              std::vector<order::agent_order::AgentOrderSlot>& out);
+                              std::vector<state::agent_order::AgentOrderSlot>& out);
 
 }  // namespace views::sidebar::agents

@@ -29,7 +29,7 @@ std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::stri
   return visible.empty() ? 0 : visible.front();
 }
 
-std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank rank) {
+std::optional<AgentStatusGroup> status_group_of(state::agent_order::StatusRank rank) {
   // In the order of the live activity's urgency rank, so the rank is the kind's index.
   static constexpr std::pair<std::string_view, records::AgentActivity> kKinds[] = {
       {"Needs you", records::AgentActivity::Blocked},
@@ -40,7 +40,7 @@ std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank r
   return AgentStatusGroup{kKinds[index].first, kKinds[index].second, {}};
 }
 
-std::vector<AgentStatusGroup> Sidebar::group_agents_by_status(std::span<const order::agent_order::OrderedAgent> rows) {
+std::vector<AgentStatusGroup> Sidebar::group_agents_by_status(std::span<const state::agent_order::OrderedAgent> rows) {
   std::vector<AgentStatusGroup> out;
   for (auto& group : state::agent_tree::group_roots_by_state(rows)) {
     auto kind = status_group_of(group.state);
@@ -52,7 +52,7 @@ std::vector<AgentStatusGroup> Sidebar::group_agents_by_status(std::span<const or
 }
 
 std::vector<RunningKindGroup> Sidebar::group_running_by_kind(
-    std::span<const order::run_tree::RunItem> items,
+    std::span<const state::run_tree::RunItem> items,
     const std::function<std::optional<std::string>(const std::string&)>& space_label) {
   // In the order of the run classes, so a class is its kind's index.
   static constexpr RunningKind kKinds[] = {{"servers", "Servers", "terminal"},
@@ -60,7 +60,7 @@ std::vector<RunningKindGroup> Sidebar::group_running_by_kind(
                                            {"containers", "Containers", "container"},
                                            {"other", "Other", "host"}};
   std::vector<RunningKindGroup> out;
-  for (auto& class_rows : order::run_tree::build_kind_rows(items, space_label))
+  for (auto& class_rows : state::run_tree::build_kind_rows(items, space_label))
     out.push_back({&kKinds[static_cast<std::size_t>(class_rows.run_class)], std::move(class_rows.rows)});
   return out;
 }

@@ -44,7 +44,7 @@ struct AgentStatusGroup {
 };
 // The group of a status rank ("Needs you", "Working", "Idle"), with no nodes; none for a rank
 // that has no group.
-std::optional<AgentStatusGroup> status_group_of(order::agent_order::StatusRank rank);
+std::optional<AgentStatusGroup> status_group_of(state::agent_order::StatusRank rank);
 
 // The running tab's kinds "By kind", in this order: "Servers", "Builds", "Containers", "Other";
 // `icon` heads the kind's group. A kind with nothing in it leaves no group.
@@ -53,7 +53,7 @@ struct RunningKind {
 };
 struct RunningKindGroup {
   const RunningKind* kind = nullptr;
-  std::vector<order::run_tree::RunRow> rows;
+  std::vector<state::run_tree::RunRow> rows;
 };
 
 // The pull requests tab's actions "By action", in rank order: "Needs your review", "Changes

@@ -6,7 +6,7 @@
 
 namespace views::sidebar {
 
-namespace rt = order::run_tree;
+namespace rt = state::run_tree;
 
 std::size_t count_run_things(const records::RunningListing& listing) {
   std::size_t n = 0;
@@ -54,7 +54,7 @@ std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::Ru
     made->by_space = rt::build_group_rows(made->items, made->key.families);
     for (const auto& family_rows : made->by_space)
       made->counts.push_back(
-          running::count_running_in_rows(made->record_ptrs, order::process_rows::collect_leaf_rows(family_rows.rows)));
+          running::count_running_in_rows(made->record_ptrs, state::process_rows::collect_leaf_rows(family_rows.rows)));
   } else {
     // A top-level space's own things carry its name; a child space's, its label. The names stand
     // in spaces of their own: the sidebar's may be replaced meanwhile.
@@ -65,7 +65,7 @@ std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::Ru
       top_ptrs.push_back(&tops[i]);
     }
     made->by_kind = Sidebar::group_running_by_kind(made->items, rt::family_space_labels(made->key.families, top_ptrs));
-    for (const auto& group : made->by_kind) made->counts.push_back(order::process_rows::collect_leaf_rows(group.rows).size());
+    for (const auto& group : made->by_kind) made->counts.push_back(state::process_rows::collect_leaf_rows(group.rows).size());
   }
   return made;
 }

@@ -38,14 +38,14 @@ struct RunOrderKey {
 struct RunOrder {
   std::shared_ptr<const records::RunningListing> source;
   RunOrderKey key;
-  std::vector<order::run_tree::RunItem> items;
+  std::vector<state::run_tree::RunItem> items;
   std::vector<RunThingRecord> records;
   // The records as the row renderers take them (each points into `records`).
   std::vector<const void*> record_ptrs;
   // The program's own processes in the listing, shown or not.
   std::size_t own = 0;
   // "By space": per family with something running; "By kind": per kind with something in it.
-  std::vector<order::run_tree::FamilyRows> by_space;
+  std::vector<state::run_tree::FamilyRows> by_space;
   std::vector<RunningKindGroup> by_kind;
   // Per group, in order: what a space's header counts (its live things), or a kind's (its rows).
   std::vector<std::size_t> counts;

@@ -73,7 +73,7 @@ struct RunPullsParts {
   // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the
   // section, which builds only those near sight.
   using RunEmit = std::function<void(const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>&)>;
-  static void render_run_rows(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
+  static void render_run_rows(Sidebar& s, const std::vector<state::run_tree::RunRow>& rows,
                             const std::vector<const void*>& records, std::size_t depth, const RunEmit& emit,
                             ui::Context<Sidebar>& cx);
   // `icon`: a glyph's name, or (for a space) none, which draws the space's own icon.
