@@ -116,20 +116,20 @@ TEST(ListingRows, TopsAndMovesFromTheSectionsAlone) {
 
   const std::unordered_map<std::string, float> before = {{"a", 36}, {"b", 77}, {"c", 100}, {"gone", 5}};
   const std::unordered_map<std::string, float> after = {{"b", 36}, {"a", 77}, {"c", 100.5f}, {"new", 9}};
-  auto moves = collect_row_moves(before, after);
-  sort_row_moves_by_id(moves);
+  auto moves = views::pages::listing::ListingPage::collect_row_moves(before, after);
+  views::pages::listing::ListingPage::sort_row_moves_by_id(moves);
   EXPECT_EQ(moves, (std::vector<RowMoveInput>{{"a", -41}, {"b", 41}}));  // half a pixel is no move
-  EXPECT_EQ(collect_row_moves({{"c", 100}}, {{"c", 100.6f}}).size(), 1u);
+  EXPECT_EQ(views::pages::listing::ListingPage::collect_row_moves({{"c", 100}}, {{"c", 100.6f}}).size(), 1u);
 }
 
 TEST(ListingRows, HeaderClicksCycleAndEmptyCellsStayLast) {
   ListSort s;
-  s = toggle_sort_column(s, 2);
+  s = views::pages::listing::ListingPage::toggle_sort_column(s, 2);
   EXPECT_EQ(s, (ListSort{2, SortDirection::Ascending}));
-  s = toggle_sort_column(s, 2);
+  s = views::pages::listing::ListingPage::toggle_sort_column(s, 2);
   EXPECT_EQ(s, (ListSort{2, SortDirection::Descending}));
-  EXPECT_EQ(toggle_sort_column(s, 4), (ListSort{4, SortDirection::Ascending}));
-  s = toggle_sort_column(s, 2);
+  EXPECT_EQ(views::pages::listing::ListingPage::toggle_sort_column(s, 4), (ListSort{4, SortDirection::Ascending}));
+  s = views::pages::listing::ListingPage::toggle_sort_column(s, 2);
   EXPECT_EQ(s.direction, SortDirection::None);
 
   using views::pages::listing::Number;
@@ -138,9 +138,9 @@ TEST(ListingRows, HeaderClicksCycleAndEmptyCellsStayLast) {
       {Text{"x"}, Text{"item2"}}, {Text{"x"}}, {Text{"x"}, Text{"Item10"}},
       {Text{"x"}, Text{"item02"}}, {Text{"x"}, Number{3}},
   };
-  EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Ascending}), (std::vector<std::size_t>{4, 0, 3, 2, 1}));
-  EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Descending}), (std::vector<std::size_t>{2, 0, 3, 4, 1}));
-  EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  EXPECT_EQ(views::pages::listing::ListingPage::sort_row_indices_by_column(rows, {1, SortDirection::Ascending}), (std::vector<std::size_t>{4, 0, 3, 2, 1}));
+  EXPECT_EQ(views::pages::listing::ListingPage::sort_row_indices_by_column(rows, {1, SortDirection::Descending}), (std::vector<std::size_t>{2, 0, 3, 4, 1}));
+  EXPECT_EQ(views::pages::listing::ListingPage::sort_row_indices_by_column(rows, {1, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
 
   // Rows too short for the sorted column hold the empty cell there: equal to each other.
   const std::vector<std::vector<CellValue>> short_rows = {{Text{"a"}}, {Text{"b"}}, {Text{"c"}, Text{"z"}}};
@@ -180,7 +180,7 @@ TEST(ListingRows, AFolderListsEveryDocumentBelowItAndNoFolder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder.value_or("(none)"));
     std::vector<std::string> shown;
-    for (const auto* d : select_folder_documents(docs, c.folder)) shown.push_back(d->id);
+    for (const auto* d : views::pages::listing::ListingPage::select_folder_documents(docs, c.folder)) shown.push_back(d->id);
     EXPECT_EQ(shown, c.shown);
   }
 }

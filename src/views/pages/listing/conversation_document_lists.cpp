@@ -457,7 +457,7 @@ std::vector<ListingPage::DocumentRow> ListingPage::make_document_rows(std::span<
   std::unordered_map<std::string_view, const records::DocumentEntry*> folders;
   for (const auto& d : documents)
     if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, &d);
-  std::vector<const records::DocumentEntry*> docs = order::listing::select_folder_documents(documents, folder);
+  std::vector<const records::DocumentEntry*> docs = ListingPage::select_folder_documents(documents, folder);
   if (!words.empty()) std::erase_if(docs, [&](const records::DocumentEntry* d) { return !matches_words(d->title, words); });
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) {
     return records::DocumentEntry::is_before_by_updated_at(*a, *b);

@@ -365,7 +365,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::open_row_target_handler(
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::vector<CellValue>> rows,
                                                            const order::listing::ListSort& sort) {
-  return order::listing::sort_row_indices_by_column(rows, sort);
+  return ListingPage::sort_row_indices_by_column(rows, sort);
 }
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const CellValue* const> cells,
@@ -378,7 +378,7 @@ std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const CellV
 }
 
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {
-  const auto next = order::listing::toggle_sort_column(sort(), column);
+  const auto next = ListingPage::toggle_sort_column(sort(), column);
   sort_column_ = next.column;
   sort_direction_ = next.direction;
   apply_search_and_order(cx);
@@ -524,9 +524,9 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   made->snapshot = std::move(snapshot);
   // The rows that moved slide from where they stood.
   if (ask.previous_rows) {
-    made->moves = order::listing::collect_row_moves(collect_row_positions(*ask.previous_rows, ask.collapsed),
+    made->moves = ListingPage::collect_row_moves(collect_row_positions(*ask.previous_rows, ask.collapsed),
                                                     collect_row_positions(*rows, ask.collapsed));
-    order::listing::sort_row_moves_by_id(made->moves);
+    ListingPage::sort_row_moves_by_id(made->moves);
   }
   collect_row_choices(*rows, data, records->conversations, made->spaces, made->providers);
   made->rows = std::move(rows);

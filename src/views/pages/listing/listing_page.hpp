@@ -262,6 +262,25 @@ class ListingPage {
  public:
   static constexpr std::string_view kTypeName = "ListingPage";
 
+  // ---- the rows' order and their moves ----
+  // Row indices 0..n-1 of rows given as their cells, stably sorted by the sort's column, from the
+  // order `start` gives them (0..n-1 when it lists no order for every row); unsorted, that order.
+  static std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows,
+                                                             const order::listing::ListSort& sort,
+                                                             std::span<const std::size_t> start = {});
+  // The documents a documents listing shows: every document (never a folder) when no folder is
+  // open; with one open, the documents anywhere below it, so a folder's nested documents are
+  // listed with the folder each lies in. List order.
+  static std::vector<const records::DocumentEntry*> select_folder_documents(
+      std::span<const records::DocumentEntry> documents, const std::optional<std::string>& folder);
+  // The rows of the new layout that were in the old one and moved by more than half a pixel.
+  static std::vector<state::row_motion::RowMoveInput> collect_row_moves(
+      const std::unordered_map<std::string, float>& old_tops, const std::unordered_map<std::string, float>& new_tops);
+  // By id, bytewise (so the moves come out the same whatever the maps' order).
+  static void sort_row_moves_by_id(std::vector<state::row_motion::RowMoveInput>& moves);
+  // A header click: a new column sorts ascending; the sorted column turns descending, then unsorted.
+  static order::listing::ListSort toggle_sort_column(order::listing::ListSort sort, std::size_t clicked);
+
   // A page listing `kind`, with nothing listed until the host's data comes; the section folds are
   // read from "sections.json". Starts nothing.
   ListingPage(ListingKind kind, ui::Context<ListingPage>& cx);

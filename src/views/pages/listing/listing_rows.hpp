@@ -33,17 +33,7 @@ struct AgentSection {
   std::vector<std::size_t> rows;  // entry indices, in display order
 };
 
-// The rows of the new layout that were in the old one and moved by more than half a pixel.
-std::vector<state::row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
-                                                        const std::unordered_map<std::string, float>& new_tops);
-// By id, bytewise (so the moves come out the same whatever the maps' order).
-void sort_row_moves_by_id(std::vector<state::row_motion::RowMoveInput>& moves);
 
-// The documents a documents listing shows: every document (never a folder) when no folder is open;
-// with one open, the documents anywhere below it, so a folder's nested documents are listed with
-// the folder each lies in. List order.
-std::vector<const records::DocumentEntry*> select_folder_documents(std::span<const records::DocumentEntry> documents,
-                                                                   const std::optional<std::string>& folder);
 
 enum class SortDirection : std::uint8_t { Descending = 0, Ascending = 1, None = 2 };
 
@@ -53,16 +43,10 @@ struct ListSort {
   bool operator==(const ListSort&) const = default;
 };
 
-// A header click: a new column sorts ascending; the sorted column turns descending, then unsorted.
-ListSort toggle_sort_column(ListSort sort, std::size_t clicked);
 
 // The cell of a row in a column; a row shorter than the column has an empty cell there.
 const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column);
 
-// Row indices 0..n-1 of rows given as their cells, stably sorted by the sort's column, from the
-// order `start` gives them (0..n-1 when it lists no order for every row); unsorted, that order.
-std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort,
-                                                     std::span<const std::size_t> start = {});
 
 // The positions of `start` sorted stably by the cells they index (`cells[i]` is row i's cell in
 // the sort column; `folded[i]` its folded text, when the caller keeps one, else `folded` is
