@@ -25,7 +25,7 @@ TEST(SettingsSearch, RunnerFindsThePageThenItsSettingsAndWebOnlyWordsFindNothing
   };
   for (const auto& [query, expected] : cases) {
     std::vector<std::string> got;
-    for (const auto& r : order::search(nav, query)) got.push_back(describe(r));
+    for (const auto& r : state::settings_nav::search(nav, query)) got.push_back(describe(r));
     EXPECT_EQ(got, expected) << query;
   }
 }

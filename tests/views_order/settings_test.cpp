@@ -10,6 +10,8 @@ namespace settings_test {
 namespace {
 
 using namespace views::order::settings;
+using state::settings_nav::score_hit;
+using state::settings_nav::search;
 using Strings = std::vector<std::string>;
 
 std::string describe(const SettingsResult& r) { return r.entry ? r.entry->label : "page " + r.page->label; }

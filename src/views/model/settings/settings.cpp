@@ -17,12 +17,8 @@ std::string lowered_filter(std::string_view typed) { return strings::lower_full(
 
 }  // namespace
 
-std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client) {
-  std::vector<const Page*> out;
-  for (const Page& p : pages)
-    if (p.group == group.id && p.offered_to(client)) out.push_back(&p);
-  return out;
-}
+using state::settings_nav::score_hit;
+using state::settings_nav::select_group_pages;
 
 std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view client) {
   std::vector<NavGroup> out;
@@ -35,14 +31,6 @@ std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view cl
 
 bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b) { return a.score > b.score; }
 
-std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits) {
-  std::ranges::stable_sort(hits, is_search_hit_before);
-  std::vector<SettingsResult> out;
-  out.reserve(hits.size());
-  for (const auto& h : hits) out.push_back({h.group, h.page, h.entry});
-  return out;
-}
-
 std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -53,28 +41,6 @@ std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text) {
     start = i + 1;
   }
   return out;
-}
-
-std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
-                                       std::string_view title) {
-  const std::string hay = strings::lower_full(haystack);
-  for (const auto& w : words)
-    if (!contains(hay, w)) return std::nullopt;
-  std::string joined;
-  for (const auto& w : words) {
-    if (!joined.empty()) joined += ' ';
-    joined += w;
-  }
-  const std::string t = strings::lower_full(title);
-  if (t == joined) return 8;
-  if (t.starts_with(joined)) return 6;
-  const auto runs = split_ascii_alnum_runs(t);
-  const bool each_begins_run = std::ranges::all_of(words, [&](const std::string& w) {
-    return std::ranges::any_of(runs, [&](std::string_view r) { return r.starts_with(w); });
-  });
-  if (each_begins_run) return 4;
-  if (contains(t, joined)) return 2;
-  return 0;
 }
 
 void score_model_choice(std::span<const std::string> words, std::vector<ModelChoiceHit>& hits,
@@ -90,24 +56,6 @@ std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits) {
   out.reserve(hits.size());
   for (const auto& h : hits) out.push_back(h.choice);
   return out;
-}
-
-std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
-  const std::vector<std::string> words = ::strings::split_into_strings(strings::lower_full(query));
-  if (words.empty()) return {};
-  std::vector<SettingsSearchHit> hits;
-  for (const NavGroup& g : group_pages_for_client(nav, kDesktopClient)) {
-    for (const Page* p : g.pages) {
-      const std::string page_hay = p->label + ' ' + p->keywords + ' ' + g.group->label;
-      if (auto s = score_hit(words, page_hay, p->label)) hits.push_back({*s + 1, g.group, p, nullptr});
-      for (const Entry& e : nav.settings) {
-        if (e.page != p->id || !e.offered_to(kDesktopClient)) continue;
-        const std::string hay = e.label + ' ' + e.section + ' ' + p->label + ' ' + e.keywords;
-        if (auto s = score_hit(words, hay, e.label)) hits.push_back({*s, g.group, p, &e});
-      }
-    }
-  }
-  return sort_search_hits(std::move(hits));
 }
 
 std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
@@ -182,6 +130,78 @@ std::vector<const records::SeatAccount*> select_for_tool(std::span<const records
 }
 
 }  // namespace views::order::settings
+
+namespace state::settings_nav {
+
+using views::order::settings::is_search_hit_before;
+using views::order::settings::kDesktopClient;
+using views::order::settings::NavGroup;
+using views::order::settings::SettingsResult;
+using views::order::settings::SettingsSearchHit;
+using views::order::settings::split_ascii_alnum_runs;
+
+namespace {
+
+bool contains(std::string_view haystack, std::string_view needle) { return haystack.find(needle) != std::string_view::npos; }
+
+}  // namespace
+
+std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client) {
+  std::vector<const Page*> out;
+  for (const Page& p : pages)
+    if (p.group == group.id && p.offered_to(client)) out.push_back(&p);
+  return out;
+}
+
+std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits) {
+  std::ranges::stable_sort(hits, is_search_hit_before);
+  std::vector<SettingsResult> out;
+  out.reserve(hits.size());
+  for (const auto& h : hits) out.push_back({h.group, h.page, h.entry});
+  return out;
+}
+
+std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
+                                       std::string_view title) {
+  const std::string hay = views::order::strings::lower_full(haystack);
+  for (const auto& w : words)
+    if (!contains(hay, w)) return std::nullopt;
+  std::string joined;
+  for (const auto& w : words) {
+    if (!joined.empty()) joined += ' ';
+    joined += w;
+  }
+  const std::string t = views::order::strings::lower_full(title);
+  if (t == joined) return 8;
+  if (t.starts_with(joined)) return 6;
+  const auto runs = split_ascii_alnum_runs(t);
+  const bool each_begins_run = std::ranges::all_of(words, [&](const std::string& w) {
+    return std::ranges::any_of(runs, [&](std::string_view r) { return r.starts_with(w); });
+  });
+  if (each_begins_run) return 4;
+  if (contains(t, joined)) return 2;
+  return 0;
+}
+
+std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
+  const std::vector<std::string> words = ::strings::split_into_strings(views::order::strings::lower_full(query));
+  if (words.empty()) return {};
+  std::vector<SettingsSearchHit> hits;
+  for (const NavGroup& g : views::order::settings::group_pages_for_client(nav, kDesktopClient)) {
+    for (const Page* p : g.pages) {
+      const std::string page_hay = p->label + ' ' + p->keywords + ' ' + g.group->label;
+      if (auto s = score_hit(words, page_hay, p->label)) hits.push_back({*s + 1, g.group, p, nullptr});
+      for (const Entry& e : nav.settings) {
+        if (e.page != p->id || !e.offered_to(kDesktopClient)) continue;
+        const std::string hay = e.label + ' ' + e.section + ' ' + p->label + ' ' + e.keywords;
+        if (auto s = score_hit(words, hay, e.label)) hits.push_back({*s, g.group, p, &e});
+      }
+    }
+  }
+  return sort_search_hits(std::move(hits));
+}
+
+}  // namespace state::settings_nav
 
 namespace theme {
 

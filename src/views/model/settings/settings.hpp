@@ -36,8 +36,6 @@ using state::settings_nav::Page;
 
 inline constexpr std::string_view kDesktopClient = "desktop";
 
-// A group's pages offered to the client, in catalog order.
-std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client);
 
 struct NavGroup {
   const Group* group = nullptr;
@@ -58,19 +56,12 @@ struct SettingsResult {
   const Entry* entry = nullptr;
   bool operator==(const SettingsResult&) const = default;
 };
-// Highest score first; equal scores keep their order.
 // The higher score first; equal scores keep their order.
 bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b);
-std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits);
 
 // The maximal runs of a-z and 0-9; every other character separates.
 std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text);
 
-// A candidate's score for the query words (lower-cased): none unless every word is in the haystack;
-// 8 for a title equal to the joined words, 6 beginning with them, 4 when each word begins a run of
-// the title, 2 containing them, else 0. Haystack and title are lower-cased here.
-std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
-                                       std::string_view title);
 
 // ---- Model choices ----
 // A model a picker may offer: the model of a provider, or one named variant of it.
@@ -93,9 +84,6 @@ void score_model_choice(std::span<const std::string> words, std::vector<ModelCho
 // Highest score first; equal scores keep the choices' order.
 std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits);
 
-// The pages and settings of the desktop client that hold every word of the query, best first,
-// a page one point above a setting of the same score; nothing for a query without words.
-std::vector<SettingsResult> search(const Nav& nav, std::string_view query);
 
 // ---- Theme gallery ----
 struct GalleryRow {
@@ -160,3 +148,22 @@ std::vector<const records::SeatAccount*> select_for_tool(std::span<const records
                                                          std::string_view tool);
 
 }  // namespace views::order::settings
+
+// The settings catalog's search: which pages a group offers and how a query's hits rank.
+namespace state::settings_nav {
+
+// A group's pages offered to the client, in catalog order.
+std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client);
+// Highest score first; equal scores keep their order.
+std::vector<views::order::settings::SettingsResult> sort_search_hits(
+    std::vector<views::order::settings::SettingsSearchHit> hits);
+// A candidate's score for the query words (lower-cased): none unless every word is in the haystack;
+// 8 for a title equal to the joined words, 6 beginning with them, 4 when each word begins a run of
+// the title, 2 containing them, else 0. Haystack and title are lower-cased here.
+std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
+                                       std::string_view title);
+// The pages and settings of the desktop client that hold every word of the query, best first,
+// a page one point above a setting of the same score; nothing for a query without words.
+std::vector<views::order::settings::SettingsResult> search(const Nav& nav, std::string_view query);
+
+}  // namespace state::settings_nav

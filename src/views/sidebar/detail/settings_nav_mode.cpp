@@ -274,7 +274,7 @@ std::string Sidebar::settings_filter_text(const ui::App& app) const {
 
 std::vector<SettingsResult> Sidebar::build_settings_nav(const std::string& filter) const {
   const auto workspace = settings_workspace();
-  return settings_nav::keep_openable_hits(order::settings::search(state::settings_nav::get_nav(), filter),
+  return settings_nav::keep_openable_hits(state::settings_nav::search(state::settings_nav::get_nav(), filter),
                                           workspace ? std::optional(workspace->first) : std::nullopt);
 }
 
