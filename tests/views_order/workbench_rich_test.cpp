@@ -9,6 +9,7 @@
 #include "views/model/rich/rich_text.hpp"
 #include "views/model/library/library.hpp"
 #include "views/model/workbench/workbench_order.hpp"
+#include "views/pages/pull_checks/log_rows.hpp"
 
 namespace workbench_rich_test {
 
@@ -93,14 +94,14 @@ TEST(WorkbenchOrders, LogMatchesOpenTheirGroups) {
   // Only A to Z are folded: "É" finds the same "É" alone.
   EXPECT_EQ(collect_log_matches(jobs, "\u00c9rror"), (std::vector<JobLogMatch>{{7, 2, 0}, {9, 2, 0}}));
   EXPECT_TRUE(collect_log_matches(jobs, "\u00e9rror").empty());
-  EXPECT_EQ(collect_step_match_lines(matches, 9, 1), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(views::pages::pull_checks::collect_step_match_lines(matches, 9, 1), (std::vector<std::size_t>{0, 2}));
 
   const std::set<OpenGroup> open = {{7, 1, 4}, {7, 2, 1}, {9, 1, 3}, {7, 1, 0}};
-  auto lines = collect_open_group_lines(open, 7, 1);
+  auto lines = views::pages::pull_checks::collect_open_group_lines(open, 7, 1);
   EXPECT_EQ(lines, (std::set<std::uint32_t>{0, 4}));
-  extend_open_lines(lines, {4, 9});
+  views::pages::pull_checks::extend_open_lines(lines, {4, 9});
   EXPECT_EQ(lines, (std::set<std::uint32_t>{0, 4, 9}));
-  EXPECT_TRUE(collect_open_group_lines(open, 8, 1).empty());
+  EXPECT_TRUE(views::pages::pull_checks::collect_open_group_lines(open, 8, 1).empty());
 }
 
 TEST(WorkbenchOrders, LibraryKinds) {

@@ -56,23 +56,6 @@ std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::
   return out;
 }
 
-std::vector<std::size_t> collect_step_match_lines(std::span<const JobLogMatch> matches, std::uint64_t job,
-                                                  std::uint32_t step) {
-  std::vector<std::size_t> out;
-  for (const auto& m : matches)
-    if (m.job == job && m.step == step) out.push_back(m.line);
-  return out;
-}
-
-std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open, std::uint64_t job, std::uint32_t step) {
-  std::set<std::uint32_t> out;
-  for (auto it = open.lower_bound({job, step, 0}); it != open.end() && std::get<0>(*it) == job && std::get<1>(*it) == step; ++it)
-    out.insert(std::get<2>(*it));
-  return out;
-}
-
-void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more) { lines.insert(more.begin(), more.end()); }
-
 std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
                                                         std::string_view kind) {
   std::vector<const records::LibraryItem*> out;

@@ -46,11 +46,7 @@ struct JobLogMatch {
 };
 // The lines holding the search text (trimmed, A to Z folded only) of each loaded job in order.
 std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::string_view search);
-std::vector<std::size_t> collect_step_match_lines(std::span<const JobLogMatch> matches, std::uint64_t job,
-                                                  std::uint32_t step);
 using OpenGroup = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>;  // (job, step, header line)
-std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open, std::uint64_t job, std::uint32_t step);
-void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more);
 
 // The items of exactly this kind, in order.
 std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,

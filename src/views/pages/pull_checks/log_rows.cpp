@@ -118,10 +118,10 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
     return;
   }
   if (logged->dropped > 0) rows.push_back(notice(j, s, LogNoticeKind::Dropped, logged->dropped));
-  std::set<std::uint32_t> opened = views::order::workbench::collect_open_group_lines(pane.group_open, job.id, step.number);
+  std::set<std::uint32_t> opened = collect_open_group_lines(pane.group_open, job.id, step.number);
   if (!matches.query.empty()) {
     if (auto hits = matches.by_step.find({job.id, step.number}); hits != matches.by_step.end())
-      views::order::workbench::extend_open_lines(opened, state::pull_checks::groups_holding_lines(logged->lines, hits->second));
+      extend_open_lines(opened, state::pull_checks::groups_holding_lines(logged->lines, hits->second));
   }
   const bool any_group = std::ranges::any_of(logged->lines, [](const records::CheckLogLine& l) {
     return l.kind == records::CheckLogLineKind::Group && l.group.value_or(0) > 0;
@@ -218,5 +218,22 @@ std::size_t line_row_char_count(const LogRow& row, const checks::ChecksPaneState
   for (unsigned char c : line->text) count += (c & 0xC0) != 0x80;
   return count;
 }
+
+std::vector<std::size_t> collect_step_match_lines(std::span<const order::workbench::JobLogMatch> matches, std::uint64_t job,
+                                                  std::uint32_t step) {
+  std::vector<std::size_t> out;
+  for (const auto& m : matches)
+    if (m.job == job && m.step == step) out.push_back(m.line);
+  return out;
+}
+
+std::set<std::uint32_t> collect_open_group_lines(const std::set<order::workbench::OpenGroup>& open, std::uint64_t job, std::uint32_t step) {
+  std::set<std::uint32_t> out;
+  for (auto it = open.lower_bound({job, step, 0}); it != open.end() && std::get<0>(*it) == job && std::get<1>(*it) == step; ++it)
+    out.insert(std::get<2>(*it));
+  return out;
+}
+
+void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more) { lines.insert(more.begin(), more.end()); }
 
 }  // namespace views::pages::pull_checks

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <tuple>
@@ -15,6 +16,7 @@
 #include "ui/list.hpp"
 #include "views/pages/pull_checks/check_text.hpp"
 #include "views/pages/pull_checks/checks_state.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 // The rows of the run view (each job's header, its steps, the log lines of open steps, notices
 // and a divider per job) and the search matches they are built with: what the checks pane keeps
@@ -94,5 +96,14 @@ const records::CheckLogLine* find_row_line(const tasks::checks::ChecksPaneState&
 
 // A loaded log of the job, when there is one.
 const records::CheckJobLog* loaded_log(const tasks::checks::ChecksPaneState& pane, std::uint64_t job);
+
+// The lines of one job's step that hold the log search's text, in order.
+std::vector<std::size_t> collect_step_match_lines(std::span<const order::workbench::JobLogMatch> matches,
+                                                  std::uint64_t job, std::uint32_t step);
+// The header lines of the step's groups that are open, in line order.
+std::set<std::uint32_t> collect_open_group_lines(const std::set<order::workbench::OpenGroup>& open, std::uint64_t job,
+                                                 std::uint32_t step);
+// `more` added to `lines`.
+void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more);
 
 }  // namespace views::pages::pull_checks
