@@ -54,8 +54,8 @@ LabelledIssues make_labelled_issues(std::size_t scale) {
   issues::IssueRefs refs;
   refs.reserve(in.issues.size());
   for (const auto& i : in.issues) refs.push_back(&i);
-  issues::sort_issues(refs, issues::IssueOrdering::Title, issues::SortDirection::Ascending);
-  auto groups = issues::build_issue_groups(refs, issues::IssueGrouping::Label, true, {}, in.context);
+  state::issue_view::sort_issues(refs, issues::IssueOrdering::Title, issues::SortDirection::Ascending);
+  auto groups = state::issue_view::build_issue_groups(refs, issues::IssueGrouping::Label, true, {}, in.context);
   benchmark::DoNotOptimize(groups);
 }
 void BM_IssueOrderAndGroups(benchmark::State& st) {
@@ -75,7 +75,7 @@ BENCHMARK(BM_IssueOrderAndGroupsSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMill
   issues::IssueRefs refs;
   refs.reserve(issues.size());
   for (const auto& i : issues) refs.push_back(&i);
-  issues::sort_issues(refs, issues::IssueOrdering::Priority, issues::SortDirection::Descending);
+  state::issue_view::sort_issues(refs, issues::IssueOrdering::Priority, issues::SortDirection::Descending);
   benchmark::DoNotOptimize(refs);
 }
 void BM_IssuePriorityOrder(benchmark::State& st) {
@@ -361,7 +361,7 @@ SpaceGroups make_space_groups(std::size_t scale) {
 }
 [[gnu::noinline]] void space_groups_by_rank_map(const SpaceGroups& in) {
   auto groups = in.groups;
-  issues::sort_issue_groups(groups, in.order, true);
+  state::issue_view::sort_issue_groups(groups, in.order, true);
   benchmark::DoNotOptimize(groups);
 }
 [[gnu::noinline]] void space_groups_by_comparison(const SpaceGroups& in) {

@@ -1747,8 +1747,8 @@ TEST(IssueRules, LinkLabelsTimelineAndPatches) {
   b.pull_requests = {one, other};
   set.repositories = {a, b};
   using Page = records::saved_page::PullRequest;
-  EXPECT_EQ(views::order::issues::collect_pull_request_pages(set), (std::vector<Page>{{"s1", 4}, {"s2", 4}}));
-  EXPECT_TRUE(views::order::issues::collect_pull_request_pages({}).empty());
+  EXPECT_EQ(views::pages::issue::IssuePage::collect_pull_request_pages(set), (std::vector<Page>{{"s1", 4}, {"s2", 4}}));
+  EXPECT_TRUE(views::pages::issue::IssuePage::collect_pull_request_pages({}).empty());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "views/model/issues/issue_texts.hpp"
 #include "views/issues/issues_order.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/pages/issues/issues_page.hpp"
 
 namespace issues_test {
 
@@ -16,6 +18,12 @@ namespace {
 
 using namespace views::order::issues;
 using state::issue_view::group_sorts_before;
+using state::issue_view::build_issue_groups;
+using state::issue_view::sort_issue_groups;
+using state::issue_view::sort_issues;
+using views::pages::issue::IssuePage;
+using views::pages::issue::IssueProperties;
+using views::pages::issues::IssuesPage;
 using Strings = std::vector<std::string>;
 using records::IssuePriority;
 using records::IssueStatus;
@@ -220,14 +228,14 @@ TEST(IssueOrders, LabelsWorkspacesAndTheDroppedOnColumn) {
   labels["w2"] = {{"z", "w2", "design", "", false, {}}, {"g", "w2", "Group", "", true, {}}};
   labels["w1"] = {{"b", "w1", "Design", "", false, {}}, {"a", "w1", "api 10", "", false, {}},
                   {"c", "w1", "api 9", "", false, {}}};
-  auto plain = select_plain_labels(labels);
-  sort_labels_by_name(plain);
+  auto plain = IssuesPage::select_plain_labels(labels);
+  IssuesPage::sort_labels_by_name(plain);
   Strings got;
   for (const auto* l : plain) got.push_back(l->id);
   EXPECT_EQ(got, (Strings{"c", "a", "b", "z"}));
 
-  auto workspaces = collect_workspace_names({{"w1", "Zeta"}, {"w2", "alpha 2"}, {"w3", "Alpha 10"}});
-  sort_workspaces_by_name(workspaces);
+  auto workspaces = IssuesPage::collect_workspace_names({{"w1", "Zeta"}, {"w2", "alpha 2"}, {"w3", "Alpha 10"}});
+  IssuesPage::sort_workspaces_by_name(workspaces);
   got.clear();
   for (const auto& [id, name] : workspaces) got.push_back(id);
   EXPECT_EQ(got, (Strings{"w2", "w3", "w1"}));
@@ -237,16 +245,16 @@ TEST(IssueOrders, LabelsWorkspacesAndTheDroppedOnColumn) {
   issues[0].position = 3;
   issues[1].position = -0.0;
   issues[2].position = 1;
-  auto column = select_column_issues(issues, "c", IssueStatus::Todo);
-  sort_column_by_position(column);
+  auto column = IssuesPage::select_column_issues(issues, "c", IssueStatus::Todo);
+  IssuesPage::sort_column_by_position(column);
   EXPECT_EQ(ids(column), (Strings{"b", "a"}));
-  EXPECT_TRUE(select_column_issues(issues, "a", IssueStatus::Done).empty());
+  EXPECT_TRUE(IssuesPage::select_column_issues(issues, "a", IssueStatus::Done).empty());
 }
 
 TEST(IssueOrders, ViewMenusAndParentOptions) {
   const IssueOrdering orderings[] = {IssueOrdering::Priority, IssueOrdering::Updated, IssueOrdering::Created,
                                      IssueOrdering::Title,    IssueOrdering::Id,      IssueOrdering::Manual};
-  const auto menu = build_ordering_menu(orderings, IssueOrdering::Title, [](views::menu::MenuEntry e, IssueOrdering) { return e; });
+  const auto menu = IssuesPage::build_ordering_menu(orderings, IssueOrdering::Title, [](views::menu::MenuEntry e, IssueOrdering) { return e; });
   Strings labels;
   for (const auto& e : menu) labels.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
   EXPECT_EQ(labels, (Strings{"Priority", "Last updated", "Created", "Title*", "ID", "Manual"}));
@@ -268,7 +276,7 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
                                             IssueProperty::Updated};
   const auto property_labels = [&](bool studio, bool all, std::string_view noun) {
     Strings out;
-    for (const auto& e : collect_property_menu(shown, studio, all, noun, [](IssueProperty, ui::Window&) { return false; },
+    for (const auto& e : IssuesPage::collect_property_menu(shown, studio, all, noun, [](IssueProperty, ui::Window&) { return false; },
                                              [](IssueProperty, ui::Window&, ui::App&) {}))
       out.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
     return out;
@@ -286,7 +294,7 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
   std::vector<IssueEntry> issues = {issue("1", "Root"), issue("2", "Child"), issue("3", "Leaf")};
   issues[0].identifier = "VAS-1";
   issues[1].identifier = "VAS-2";
-  const auto options = collect_parent_options(issues, {"2", "1", "gone"}, {"none", "No parent", ""});
+  const auto options = IssuesPage::collect_parent_options(issues, {"2", "1", "gone"}, {"none", "No parent", ""});
   EXPECT_EQ(options, (std::vector<FilterOption>{{"1", "VAS-1 Root", "issues"}, {"2", "VAS-2 Child", "issues"},
                                                 {"none", "No parent", ""}}));
 }
@@ -297,7 +305,7 @@ TEST(IssueOrders, IssuePageLists) {
     std::string what;
   };
   std::vector<Row> timeline = {{5, "moved"}, {1, "created"}, {5, "comment"}, {-2, "old comment"}};
-  sort_timeline(timeline);
+  IssuePage::sort_timeline(timeline);
   Strings got;
   for (const auto& r : timeline) got.push_back(r.what);
   EXPECT_EQ(got, (Strings{"old comment", "created", "moved", "comment"}));
@@ -313,12 +321,12 @@ TEST(IssueOrders, IssuePageLists) {
   set.repositories.resize(2);
   set.repositories[0].pull_requests = {entry("s", 4), entry("s", 5, true), entry("s", 5)};
   set.repositories[1].pull_requests = {entry("s", 4), entry("t", 4)};
-  EXPECT_EQ(collect_pull_request_pages(set),
+  EXPECT_EQ(IssuePage::collect_pull_request_pages(set),
             (std::vector<records::saved_page::PullRequest>{{"s", 4}, {"s", 5}, {"t", 4}}));
 
   const std::vector<records::IssueLabel> known = {{"a", "", "first", "", false, {}}, {"b", "", "", "", false, {}},
                                                   {"a", "", "twin", "", false, {}}};
-  const auto resolved = resolve_labels(Strings{"b", "gone", "a"}, known);
+  const auto resolved = IssueProperties::resolve_labels(Strings{"b", "gone", "a"}, known);
   ASSERT_EQ(resolved.size(), 2u);
   EXPECT_TRUE(resolved[0] == &known[1] && resolved[1] == &known[0]);
 
@@ -331,10 +339,10 @@ TEST(IssueOrders, IssuePageLists) {
   // The grandchild listed before its parent still goes once the pass repeats.
   std::swap(issues[1], issues[2]);
   const auto excluded = collect_excluded_ids(issues, issues[0]);
-  EXPECT_EQ(ids(select_parent_candidates(issues, issues[0], excluded)), (Strings{"ok"}));
+  EXPECT_EQ(ids(state::issues::select_parent_candidates(issues, issues[0], excluded)), (Strings{"ok"}));
   std::vector<IssueEntry> many(40, issue("x"));
   for (std::size_t i = 0; i < many.size(); ++i) many[i].id = std::to_string(i);
-  EXPECT_EQ(select_parent_candidates(many, issue("me"), {"me"}).size(), kParentCandidates);
+  EXPECT_EQ(state::issues::select_parent_candidates(many, issue("me"), {"me"}).size(), kParentCandidates);
 }
 
 TEST(IssueOrders, PanelKinds) {

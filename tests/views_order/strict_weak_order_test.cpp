@@ -338,7 +338,7 @@ TEST(StrictWeakOrders, IssueOrders) {
         // The sort that makes each key once gives what the comparator gives.
         auto by_comparator = refs, by_sort = refs;
         std::ranges::stable_sort(by_comparator, order);
-        sort_issues(by_sort, order.ordering, direction);
+        state::issue_view::sort_issues(by_sort, order.ordering, direction);
         EXPECT_EQ(by_sort, by_comparator);
       }
     expect_strict_weak_order(label_refs, is_before_by_name);

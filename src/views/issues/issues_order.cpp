@@ -124,6 +124,134 @@ std::vector<std::uint32_t> title_ranks(const IssueRefs& issues) {
 
 }  // namespace
 
+namespace {
+
+// Hands each key one issue stands under to `take`, once each, in order; `seen` is room for the
+// keys handed so far, kept between calls.
+template <typename Take>
+void visit_group_keys(const IssueEntry& issue, IssueGrouping grouping, std::vector<std::string_view>& seen,
+                      const Take& take) {
+  seen.clear();
+  auto add_distinct = [&](std::string_view k) {
+    if (std::ranges::find(seen, k) != seen.end()) return;
+    seen.push_back(k);
+    take(k);
+  };
+  switch (grouping) {
+    case IssueGrouping::Status: add_distinct(status_word(issue.status)); break;
+    case IssueGrouping::Priority: add_distinct(priority_word(issue.priority)); break;
+    case IssueGrouping::Label:
+      for (const auto& id : issue.label_ids) add_distinct(id);
+      break;
+    case IssueGrouping::Parent: add_distinct(issue.parent_id ? std::string_view(*issue.parent_id) : "none"); break;
+    case IssueGrouping::Space:
+      for (const auto& link : issue.links) {
+        if (const auto* s = std::get_if<records::issue_link::Space>(&link)) add_distinct(s->id);
+        else if (const auto* b = std::get_if<records::issue_link::Branch>(&link)) add_distinct(b->space_id);
+        else if (const auto* p = std::get_if<records::issue_link::Pr>(&link)) add_distinct(p->space_id);
+      }
+      break;
+    case IssueGrouping::Workspace: add_distinct(issue.workspace_id); break;
+    case IssueGrouping::None: add_distinct(""); break;
+  }
+  if (seen.empty()) take("none");
+}
+
+// Group keys to their group's place, looked up by a view of the key.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
+}  // namespace
+
+std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping) {
+  std::vector<std::string> keys;
+  std::vector<std::string_view> seen;
+  visit_group_keys(issue, grouping, seen, [&](std::string_view k) { keys.emplace_back(k); });
+  return keys;
+}
+
+bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b) {
+  const auto o = strings::compare_natural(a->name, b->name);
+  if (o != 0) return o < 0;
+  return a->id < b->id;
+}
+
+bool is_before_by_position(const IssueEntry& a, const IssueEntry& b) { return total_order_less(a.position, b.position); }
+
+std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
+                                                 bool all_workspaces,
+                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach) {
+  std::vector<menu::MenuEntry> out;
+  for (IssueGrouping code : codes) {
+    if (code == IssueGrouping::Workspace && !all_workspaces) continue;
+    out.push_back(attach(menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code))).with_check(code == current),
+                         code));
+  }
+  return out;
+}
+
+std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry> issues, const IssueEntry& issue) {
+  std::unordered_set<std::string> excluded = {issue.id};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& i : issues)
+      if (i.parent_id && excluded.contains(*i.parent_id) && excluded.insert(i.id).second) grew = true;
+  }
+  return excluded;
+}
+
+std::string group_open_key(std::string_view view_id, std::string_view group_key) {
+  std::string key = "issues.";
+  key += view_id;
+  key += '.';
+  key += group_key;
+  return key;
+}
+
+menu::MenuEntry make_menu_entry(ui::App& app, const records::IssueLabel& label, std::span<const std::string> selected_ids,
+                                std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
+  const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
+  auto entry = menu::MenuEntry::item(label.name).with_check(selected);
+  return std::move(entry).with_icon(menu::MenuIcon::dot(views::issues::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
+    if (choose) choose(id, w, app);
+  });
+}
+
+std::vector<menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const records::IssueLabel> labels,
+                                                  std::span<const std::string> selected_ids,
+                                                  const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose) {
+  std::vector<menu::MenuEntry> out;
+  for (const auto& label : labels)
+    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(app, label, selected_ids, choose));
+  return out;
+}
+
+void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+                  const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
+  const auto it = subs.empty() ? subs.end() : subs.find(issue.id);
+  const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
+  const bool open = count > 0 && expanded.contains(issue.id);
+  std::string key;
+  key.reserve(prefix.size() + 1 + issue.id.size());
+  key.append(prefix).append("/").append(issue.id);
+  if (!open) {
+    rows.push_back({std::move(key), &issue, depth, count, open});
+    return;
+  }
+  rows.push_back({key, &issue, depth, count, open});
+  for (const auto* sub : it->second) flatten_issue_tree(*sub, key, depth + 1, subs, expanded, rows);
+}
+
+}  // namespace views::order::issues
+
+namespace state::issue_view {
+
+namespace ord = views::order::issues;
+using namespace views::order;
+using namespace views::order::issues;
+
 // The same order as `compare_issues`, by one key an issue: the ordering's key, with a small one
 // (a priority, a title's rank) followed by the first tie break (the later update first) in the
 // bits it leaves, so that the issues themselves are read again only where two keys are equal.
@@ -208,54 +336,6 @@ void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::str
   std::ranges::stable_sort(groups, [&](const IssueGroup& a, const IssueGroup& b) { return rank(a.key) < rank(b.key); });
 }
 
-namespace {
-
-// Hands each key one issue stands under to `take`, once each, in order; `seen` is room for the
-// keys handed so far, kept between calls.
-template <typename Take>
-void visit_group_keys(const IssueEntry& issue, IssueGrouping grouping, std::vector<std::string_view>& seen,
-                      const Take& take) {
-  seen.clear();
-  auto add_distinct = [&](std::string_view k) {
-    if (std::ranges::find(seen, k) != seen.end()) return;
-    seen.push_back(k);
-    take(k);
-  };
-  switch (grouping) {
-    case IssueGrouping::Status: add_distinct(status_word(issue.status)); break;
-    case IssueGrouping::Priority: add_distinct(priority_word(issue.priority)); break;
-    case IssueGrouping::Label:
-      for (const auto& id : issue.label_ids) add_distinct(id);
-      break;
-    case IssueGrouping::Parent: add_distinct(issue.parent_id ? std::string_view(*issue.parent_id) : "none"); break;
-    case IssueGrouping::Space:
-      for (const auto& link : issue.links) {
-        if (const auto* s = std::get_if<records::issue_link::Space>(&link)) add_distinct(s->id);
-        else if (const auto* b = std::get_if<records::issue_link::Branch>(&link)) add_distinct(b->space_id);
-        else if (const auto* p = std::get_if<records::issue_link::Pr>(&link)) add_distinct(p->space_id);
-      }
-      break;
-    case IssueGrouping::Workspace: add_distinct(issue.workspace_id); break;
-    case IssueGrouping::None: add_distinct(""); break;
-  }
-  if (seen.empty()) take("none");
-}
-
-// Group keys to their group's place, looked up by a view of the key.
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-};
-
-}  // namespace
-
-std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping) {
-  std::vector<std::string> keys;
-  std::vector<std::string_view> seen;
-  visit_group_keys(issue, grouping, seen, [&](std::string_view k) { keys.emplace_back(k); });
-  return keys;
-}
-
 std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGrouping grouping, bool show_empty_groups,
                                            std::span<const IssueFilterRule> rules, const IssueGroupContext& context) {
   std::vector<IssueGroup> groups;
@@ -285,197 +365,6 @@ std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGroupin
   return groups;
 }
 
-std::vector<const records::IssueLabel*> select_plain_labels(
-    const std::map<std::string, std::vector<records::IssueLabel>>& labels_by_workspace) {
-  std::vector<const records::IssueLabel*> out;
-  for (const auto& [workspace, labels] : labels_by_workspace)
-    for (const auto& l : labels)
-      if (!l.is_group) out.push_back(&l);
-  return out;
-}
-
-bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b) {
-  const auto o = strings::compare_natural(a->name, b->name);
-  if (o != 0) return o < 0;
-  return a->id < b->id;
-}
-
-void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels) { std::ranges::stable_sort(labels, is_before_by_name); }
-
-std::vector<WorkspaceName> collect_workspace_names(std::map<std::string, std::string> names) {
-  std::vector<WorkspaceName> out;
-  out.reserve(names.size());
-  while (!names.empty()) {
-    auto node = names.extract(names.begin());
-    out.emplace_back(std::move(node.key()), std::move(node.mapped()));
-  }
-  return out;
-}
-
-void sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces) {
-  std::ranges::stable_sort(workspaces, [](const WorkspaceName& a, const WorkspaceName& b) {
-    return strings::compare_natural(a.second, b.second) < 0;
-  });
-}
-
-IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_view moved, records::IssueStatus status) {
-  IssueRefs out;
-  for (const auto& i : issues)
-    if (i.status == status && i.id != moved) out.push_back(&i);
-  return out;
-}
-
-bool is_before_by_position(const IssueEntry& a, const IssueEntry& b) { return total_order_less(a.position, b.position); }
-
-void sort_column_by_position(IssueRefs& column) {
-  std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return is_before_by_position(*a, *b); });
-}
-
-std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
-                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueOrdering)>& attach) {
-  std::vector<menu::MenuEntry> out;
-  for (IssueOrdering code : codes)
-    out.push_back(attach(menu::MenuEntry::item(std::string(state::issue_view::ordering_label(code))).with_check(code == current),
-                         code));
-  return out;
-}
-
-std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
-                                                 bool all_workspaces,
-                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach) {
-  std::vector<menu::MenuEntry> out;
-  for (IssueGrouping code : codes) {
-    if (code == IssueGrouping::Workspace && !all_workspaces) continue;
-    out.push_back(attach(menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code))).with_check(code == current),
-                         code));
-  }
-  return out;
-}
-
-std::vector<menu::MenuEntry> collect_property_menu(
-    std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
-    std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
-    std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle) {
-  using state::issue_view::IssueProperty;
-  std::vector<menu::MenuEntry> out;
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
-    const auto p = static_cast<IssueProperty>(code);
-    if (p == IssueProperty::Branch && studio) continue;
-    if (p == IssueProperty::Workspace && !all_workspaces) continue;
-    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::property_label(p, request_noun)))
-                      .with_check(std::ranges::find(current, p) != current.end())
-                      .with_state([shown, p](ui::Window& w) {
-                        menu::EntryState st;
-                        st.checked = shown(p, w);
-                        return st;
-                      })
-                      .on_select([toggle, p](ui::Window& w, ui::App& app) { toggle(p, w, app); }));
-  }
-  return out;
-}
-
-std::vector<FilterOption> collect_parent_options(std::span<const IssueEntry> issues,
-                                                 const std::unordered_set<std::string>& parent_ids, FilterOption fixed) {
-  std::vector<FilterOption> out;
-  for (const auto& i : issues)
-    if (parent_ids.contains(i.id)) out.push_back({i.id, i.identifier + " " + i.title, "issues"});
-  out.push_back(std::move(fixed));
-  return out;
-}
-
-IssueRefs select_sub_issues(std::span<const IssueEntry> issues, const IssueEntry& shown) {
-  IssueRefs out;
-  for (const auto& i : issues)
-    if (i.parent_id && *i.parent_id == shown.id) out.push_back(&i);
-  return out;
-}
-
-std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set) {
-  std::vector<records::saved_page::PullRequest> out;
-  std::set<std::pair<std::string, std::uint32_t>> taken;
-  while (const auto* pr = pages::issue::find_next_linked_pull_request(set, taken)) out.push_back({pr->space_id, pr->number});
-  return out;
-}
-
-std::vector<const records::IssueLabel*> resolve_labels(std::span<const std::string> label_ids,
-                                                       std::span<const records::IssueLabel> labels) {
-  std::unordered_map<std::string_view, const records::IssueLabel*> first;
-  for (const auto& l : labels) first.try_emplace(l.id, &l);
-  std::vector<const records::IssueLabel*> out;
-  for (const auto& id : label_ids)
-    if (const auto it = first.find(id); it != first.end()) out.push_back(it->second);
-  return out;
-}
-
-std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry> issues, const IssueEntry& issue) {
-  std::unordered_set<std::string> excluded = {issue.id};
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& i : issues)
-      if (i.parent_id && excluded.contains(*i.parent_id) && excluded.insert(i.id).second) grew = true;
-  }
-  return excluded;
-}
-
-IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const IssueEntry& issue,
-                                   const std::unordered_set<std::string>& excluded, std::size_t limit) {
-  IssueRefs out;
-  for (const auto& i : issues) {
-    if (out.size() >= limit) break;
-    if (i.workspace_id != issue.workspace_id || excluded.contains(i.id)) continue;
-    if (i.status == records::IssueStatus::Done || i.status == records::IssueStatus::Canceled) continue;
-    out.push_back(&i);
-  }
-  return out;
-}
-
-std::string group_open_key(std::string_view view_id, std::string_view group_key) {
-  std::string key = "issues.";
-  key += view_id;
-  key += '.';
-  key += group_key;
-  return key;
-}
-
-menu::MenuEntry make_menu_entry(ui::App& app, const records::IssueLabel& label, std::span<const std::string> selected_ids,
-                                std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
-  const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
-  auto entry = menu::MenuEntry::item(label.name).with_check(selected);
-  return std::move(entry).with_icon(menu::MenuIcon::dot(views::issues::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
-    if (choose) choose(id, w, app);
-  });
-}
-
-std::vector<menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const records::IssueLabel> labels,
-                                                  std::span<const std::string> selected_ids,
-                                                  const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose) {
-  std::vector<menu::MenuEntry> out;
-  for (const auto& label : labels)
-    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(app, label, selected_ids, choose));
-  return out;
-}
-
-void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
-                  const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
-  const auto it = subs.empty() ? subs.end() : subs.find(issue.id);
-  const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
-  const bool open = count > 0 && expanded.contains(issue.id);
-  std::string key;
-  key.reserve(prefix.size() + 1 + issue.id.size());
-  key.append(prefix).append("/").append(issue.id);
-  if (!open) {
-    rows.push_back({std::move(key), &issue, depth, count, open});
-    return;
-  }
-  rows.push_back({key, &issue, depth, count, open});
-  for (const auto* sub : it->second) flatten_issue_tree(*sub, key, depth + 1, subs, expanded, rows);
-}
-
-}  // namespace views::order::issues
-
-namespace state::issue_view {
-
-namespace ord = views::order::issues;
 
 std::vector<ord::IssueGroupRecord> build_issue_groups(const std::vector<ord::IssueGroup>& groups, IssueGrouping grouping,
                                                       const ord::SubIssueMap& subs,
@@ -542,3 +431,22 @@ const records::PullRequestSetEntry* find_next_linked_pull_request(const records:
   return nullptr;
 }
 }  // namespace views::pages::issue
+
+namespace state::issues {
+
+using views::order::issues::IssueRefs;
+using records::IssueEntry;
+
+IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const IssueEntry& issue,
+                                   const std::unordered_set<std::string>& excluded, std::size_t limit) {
+  IssueRefs out;
+  for (const auto& i : issues) {
+    if (out.size() >= limit) break;
+    if (i.workspace_id != issue.workspace_id || excluded.contains(i.id)) continue;
+    if (i.status == records::IssueStatus::Done || i.status == records::IssueStatus::Canceled) continue;
+    out.push_back(&i);
+  }
+  return out;
+}
+
+}  // namespace state::issues

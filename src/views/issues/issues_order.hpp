@@ -52,7 +52,6 @@ struct IssueOrder {
     return state::issue_view::compare_issues(*a, *b, ordering, direction) < 0;
   }
 };
-void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direction);
 
 struct IssueGroup {
   std::string key;  // a status or priority word, a label, parent, space or workspace id, "none", or "" ungrouped
@@ -67,51 +66,24 @@ struct IssueGroupContext {
   std::vector<std::string> workspace_ids;
 };
 
-// The rules of the view on the grouping's property (status, priority, label or space) with values.
-std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,
-                                                                    IssueGrouping grouping);
-void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::string> order_list, bool none_last);
 
 // The keys one issue stands under.
 std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping);
-// The groups of the (already ordered) issues: each key's group made when its first issue comes,
-// the empty groups the view shows added, then the groups in their order.
-std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGrouping grouping, bool show_empty_groups,
-                                           std::span<const IssueFilterRule> rules, const IssueGroupContext& context);
 
 // ---- Labels and workspaces ----
-std::vector<const records::IssueLabel*> select_plain_labels(
-    const std::map<std::string, std::vector<records::IssueLabel>>& labels_by_workspace);
 // Natural order of names on plain letters, equal names by id bytewise.
 bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b);
-void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels);
 using WorkspaceName = std::pair<std::string, std::string>;  // (id, name)
-std::vector<WorkspaceName> collect_workspace_names(std::map<std::string, std::string> names);
-void sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces);
 
 // ---- The board column an issue is dropped on ----
-IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_view moved, records::IssueStatus status);
 // Manual position ascending, in the total order of doubles.
 bool is_before_by_position(const IssueEntry& a, const IssueEntry& b);
-void sort_column_by_position(IssueRefs& column);
 
 // ---- View-options menus ----
-// One entry a code, checked for the current one; `attach` gives each entry its click handler for
-// its code.
-std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
-                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueOrdering)>& attach);
 // Workspace only while the page shows every workspace.
 std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
                                                  bool all_workspaces,
                                                  const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach);
-// The display properties in their canonical order, "Branch" left out in studio mode and
-// "Workspace" while the page shows one workspace, `request_noun` naming the pull request one.
-// Several are marked at once: each mark is asked of `shown` whenever the menu draws, so a
-// property toggled while the menu is open shows at once.
-std::vector<menu::MenuEntry> collect_property_menu(
-    std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
-    std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
-    std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle);
 
 struct FilterOption {
   std::string value;
@@ -119,33 +91,17 @@ struct FilterOption {
   std::string icon;
   bool operator==(const FilterOption&) const = default;
 };
-// The listed issues that are some issue's parent ("identifier title", icon "issues"), then `fixed`.
-std::vector<FilterOption> collect_parent_options(std::span<const IssueEntry> issues,
-                                                 const std::unordered_set<std::string>& parent_ids, FilterOption fixed);
 
 // ---- The issue page ----
-IssueRefs select_sub_issues(std::span<const IssueEntry> issues, const IssueEntry& shown);
 // Oldest first; equal times keep their order (activity rows come before comments).
 template <typename Row>
 bool is_timeline_row_before(const Row& a, const Row& b) {
   return a.time < b.time;
 }
-template <typename Row>
-void sort_timeline(std::vector<Row>& rows) {
-  std::ranges::stable_sort(rows, is_timeline_row_before<Row>);
-}
-// The linked requests' pages, errors skipped, each (space, number) once.
-std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set);
-// The known label of each id, in the ids' order; unknown ids give nothing.
-std::vector<const records::IssueLabel*> resolve_labels(std::span<const std::string> label_ids,
-                                                       std::span<const records::IssueLabel> labels);
 
 inline constexpr std::size_t kParentCandidates = 30;
 // The issue and every issue below it.
 std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry> issues, const IssueEntry& issue);
-// Issues of its workspace, neither excluded nor done or canceled, at most `limit`, in list order.
-IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const IssueEntry& issue,
-                                   const std::unordered_set<std::string>& excluded, std::size_t limit = kParentCandidates);
 
 // ---- Open groups, label menu entries, nested sub-issue rows, view properties ----
 
@@ -185,6 +141,19 @@ void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std:
 }  // namespace views::order::issues
 
 namespace state::issue_view {
+// The issues in the view's order (`compare_issues`).
+void sort_issues(views::order::issues::IssueRefs& issues, IssueOrdering ordering, SortDirection direction);
+// The rules of the view on the grouping's property (status, priority, label or space) with values.
+std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,
+                                                                    IssueGrouping grouping);
+void sort_issue_groups(std::vector<views::order::issues::IssueGroup>& groups, std::span<const std::string> order_list,
+                       bool none_last);
+// The groups of the (already ordered) issues: each key's group made when its first issue comes,
+// the empty groups the view shows added, then the groups in their order.
+std::vector<views::order::issues::IssueGroup> build_issue_groups(const views::order::issues::IssueRefs& issues,
+                                                                 IssueGrouping grouping, bool show_empty_groups,
+                                                                 std::span<const IssueFilterRule> rules,
+                                                                 const views::order::issues::IssueGroupContext& context);
 // Listed keys in list order, the others after them, and "none" last of all when `none_last`.
 bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list);
 // The keys of a grouping in its own order (the statuses, the priorities, the page's labels, spaces
@@ -197,6 +166,14 @@ std::vector<views::order::issues::IssueGroupRecord> build_issue_groups(
     const std::vector<views::order::issues::IssueGroup>& groups, IssueGrouping grouping,
     const views::order::issues::SubIssueMap& subs, const std::unordered_set<std::string>& expanded);
 }  // namespace state::issue_view
+
+namespace state::issues {
+// Issues of its workspace, neither excluded nor done or canceled, at most `limit`, in list order.
+views::order::issues::IssueRefs select_parent_candidates(std::span<const records::IssueEntry> issues,
+                                                         const records::IssueEntry& issue,
+                                                         const std::unordered_set<std::string>& excluded,
+                                                         std::size_t limit = views::order::issues::kParentCandidates);
+}  // namespace state::issues
 
 namespace views::pages::issue {
 // The pull requests an issue links, one at a time: the next entry of the set, repository by

@@ -205,7 +205,7 @@ std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& is
   // Neither the issue nor anything below it can become its parent.
   const auto excluded = views::order::issues::collect_excluded_ids(issues, issue);
   std::vector<records::IssueEntry> out;
-  for (const auto* other : views::order::issues::select_parent_candidates(issues, issue, excluded,
+  for (const auto* other : state::issues::select_parent_candidates(issues, issue, excluded,
                                                                          views::pages::issue::kMaxParentCandidates))
     out.push_back(*other);
   return out;

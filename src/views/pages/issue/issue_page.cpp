@@ -904,7 +904,7 @@ void IssuePage::open_linked_requests(core::Result<records::PullRequestSet> answe
   }
   // Each through the window's page opener, which gives each a tab of its own: one page after
   // another in the page's own place would leave only one of them open.
-  for (auto& page : order::issues::collect_pull_request_pages(*answer))
+  for (auto& page : IssuePage::collect_pull_request_pages(*answer))
     page_link::open_page_via_handler(records::SavedPage(std::move(page)), window, cx.app());
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "views/page_request.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/issues/issues_order.hpp"
 
 // The page of one issue: its title and description, edited in place and saved by themselves
 // 400 ms after the last keystroke (and on the way out when the page closes first), its
@@ -52,6 +55,17 @@ class IssuePage {
  public:
   static constexpr std::string_view kTypeName = "IssuePage";
   using Cx = ui::Context<IssuePage>;
+
+  // The issues whose parent is the shown one, in list order.
+  static order::issues::IssueRefs select_sub_issues(std::span<const records::IssueEntry> issues,
+                                                    const records::IssueEntry& shown);
+  // Oldest first; equal times keep their order (activity rows come before comments).
+  template <typename Row>
+  static void sort_timeline(std::vector<Row>& rows) {
+    std::ranges::stable_sort(rows, order::issues::is_timeline_row_before<Row>);
+  }
+  // The linked requests' pages, errors skipped, each (space, number) once.
+  static std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set);
   static constexpr std::chrono::milliseconds kSaveDelay{400};
   static constexpr std::chrono::seconds kRefreshTimeout{60};
 
@@ -309,6 +323,10 @@ class IssuePage {
 class IssueProperties {
  public:
   static constexpr std::string_view kTypeName = "IssueProperties";
+
+  // The known label of each id, in the ids' order; unknown ids give nothing.
+  static std::vector<const records::IssueLabel*> resolve_labels(std::span<const std::string> label_ids,
+                                                                std::span<const records::IssueLabel> labels);
 
   IssueProperties(ui::WeakView<IssuePage> page, ui::Context<IssueProperties>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<IssueProperties>& cx);

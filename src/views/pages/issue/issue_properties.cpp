@@ -143,7 +143,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   // Each chip keeps the place of its id in the issue's list, which removing it takes out.
   std::vector<std::pair<std::size_t, const records::IssueLabel*>> shown;
   std::size_t at = 0;
-  for (const auto* l : order::issues::resolve_labels(issue.label_ids, page.labels_)) {
+  for (const auto* l : IssueProperties::resolve_labels(issue.label_ids, page.labels_)) {
     while (issue.label_ids[at] != l->id) ++at;
     shown.emplace_back(at++, l);
   }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_map>
 
 #include "views/model/forge/forge.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/issues/issues_order.hpp"
+#include "views/pages/issue/issue_page.hpp"
 
 namespace views::pages::issue {
 
@@ -87,7 +89,7 @@ std::vector<TimelineEntry> timeline(const records::IssueDetail& detail) {
   for (const auto& a : detail.activity)
     if (a.type != "content") out.push_back({false, shown++, a.at});
   for (std::size_t i = 0; i < detail.comments.size(); ++i) out.push_back({true, i, detail.comments[i].created_at});
-  order::issues::sort_timeline(out);
+  IssuePage::sort_timeline(out);
   return out;
 }
 
@@ -95,7 +97,7 @@ SubIssues sub_issues(const std::string& issue_id, const std::vector<records::Iss
   SubIssues out;
   records::IssueEntry shown;
   shown.id = issue_id;
-  out.rows = order::issues::select_sub_issues(issues, shown);
+  out.rows = IssuePage::select_sub_issues(issues, shown);
   for (const auto* e : out.rows)
     if (e->status == records::IssueStatus::Done || e->status == records::IssueStatus::Canceled) ++out.closed;
   return out;
@@ -134,6 +136,37 @@ bool opens_links_together(const std::vector<records::IssueLink>& links) {
   for (const auto& l : links)
     n += std::holds_alternative<records::issue_link::Branch>(l) || std::holds_alternative<records::issue_link::Pr>(l);
   return n >= 2;
+}
+
+}  // namespace views::pages::issue
+
+namespace views::pages::issue {
+
+using order::issues::IssueRefs;
+using records::IssueEntry;
+
+IssueRefs IssuePage::select_sub_issues(std::span<const IssueEntry> issues, const IssueEntry& shown) {
+  IssueRefs out;
+  for (const auto& i : issues)
+    if (i.parent_id && *i.parent_id == shown.id) out.push_back(&i);
+  return out;
+}
+
+std::vector<records::saved_page::PullRequest> IssuePage::collect_pull_request_pages(const records::PullRequestSet& set) {
+  std::vector<records::saved_page::PullRequest> out;
+  std::set<std::pair<std::string, std::uint32_t>> taken;
+  while (const auto* pr = pages::issue::find_next_linked_pull_request(set, taken)) out.push_back({pr->space_id, pr->number});
+  return out;
+}
+
+std::vector<const records::IssueLabel*> IssueProperties::resolve_labels(std::span<const std::string> label_ids,
+                                                       std::span<const records::IssueLabel> labels) {
+  std::unordered_map<std::string_view, const records::IssueLabel*> first;
+  for (const auto& l : labels) first.try_emplace(l.id, &l);
+  std::vector<const records::IssueLabel*> out;
+  for (const auto& id : label_ids)
+    if (const auto it = first.find(id); it != first.end()) out.push_back(it->second);
+  return out;
 }
 
 }  // namespace views::pages::issue

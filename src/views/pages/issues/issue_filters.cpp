@@ -220,7 +220,7 @@ vpi::GroupedIssues group_issues(const vpi::GroupInputs& in) {
   const ord::IssueRefs searched = vpi::select_searched_issues(in.issues, {in.search_text, in.search_hits, in.fixed, in.now_ms});
   ord::IssueRefs listed = vpi::select_view_issues(searched, state.filters, in.now_ms);
   out.hidden = searched.size() - listed.size();
-  ord::sort_issues(listed, state.ordering, state.direction);
+  sort_issues(listed, state.ordering, state.direction);
   // Only an issue that is some listed issue's parent is looked up, so only those are indexed: a
   // hundred thousand issues with a few sub-issues index a few.
   vpi::IssuesById by_id;
@@ -246,7 +246,7 @@ vpi::GroupedIssues group_issues(const vpi::GroupInputs& in) {
   context.label_ids = lists.label_ids;
   context.space_ids = lists.space_ids;
   context.workspace_ids = lists.workspace_ids;
-  const auto groups = ord::build_issue_groups(top, state.grouping, state.show_empty_groups, state.filters, context);
+  const auto groups = build_issue_groups(top, state.grouping, state.show_empty_groups, state.filters, context);
   static const std::unordered_set<std::string> kNone;
   auto nested = state::issue_view::build_issue_groups(groups, state.grouping, subs, in.expanded ? *in.expanded : kNone);
   out.groups.reserve(nested.size());

@@ -239,7 +239,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
         for (const auto& i : *issues_)
           if (i.parent_id) parents.insert(*i.parent_id);
       static const std::vector<records::IssueEntry> kNoIssues;
-      for (auto& o : order::issues::collect_parent_options(issues_ ? *issues_ : kNoIssues, parents, {"none", "No parent", ""})) {
+      for (auto& o : IssuesPage::collect_parent_options(issues_ ? *issues_ : kNoIssues, parents, {"none", "No parent", ""})) {
         if (o.icon.empty()) options.push_back({std::move(o.value), std::move(o.label)});
         else options.push_back({std::move(o.value), std::move(o.label), 3, 0, {}, "issues"});
       }
@@ -410,12 +410,12 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   };
   const auto attach = [weak](MenuEntry entry, auto code) { return attach_option_handler(std::move(entry), weak, code); };
   std::vector<MenuEntry> grouping = order::issues::next_group_option_entry(kGroupings, s.grouping, all_workspaces, attach);
-  std::vector<MenuEntry> ordering = order::issues::build_ordering_menu(kOrderings, s.ordering, attach);
+  std::vector<MenuEntry> ordering = IssuesPage::build_ordering_menu(kOrderings, s.ordering, attach);
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})
     ordering.push_back(attach(MenuEntry::item(std::string(iv::direction_label(d))).with_check(d == s.direction), d));
   const auto noun = request_wording().capital_one;
-  std::vector<MenuEntry> properties = order::issues::collect_property_menu(
+  std::vector<MenuEntry> properties = IssuesPage::collect_property_menu(
       s.properties, studio, all_workspaces, noun,
       [weak](IssueProperty p, ui::Window& w) { return is_property_shown(weak, p, w.app()); },
       on_page_app([](IssuesPage& pg, IssueProperty p, Cx& pcx) { pg.toggle_property(p, pcx); }));

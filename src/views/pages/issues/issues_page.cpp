@@ -55,6 +55,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/model/order/names.hpp"
+#include "views/model/strings/name_order.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/issues/issues_order.hpp"
 #include "views/tasks/task_frame.hpp"
@@ -390,8 +391,8 @@ void IssuesPage::toggle_group(const std::string& section_key, Cx& cx) {
 }
 
 std::vector<const records::IssueLabel*> IssuesPage::labels_by_name() const {
-  auto labels = order::issues::select_plain_labels(labels_);
-  order::issues::sort_labels_by_name(labels);
+  auto labels = IssuesPage::select_plain_labels(labels_);
+  IssuesPage::sort_labels_by_name(labels);
   return labels;
 }
 
@@ -400,8 +401,8 @@ GroupKeyLists IssuesPage::group_key_lists() const {
   for (const auto* l : labels_by_name()) lists.label_ids.push_back(l->id);
   lists.space_ids = ::strings::collect_leading_texts(spaces_);
   if (workspace_names_) {
-    auto named = order::issues::collect_workspace_names(*workspace_names_);
-    order::issues::sort_workspaces_by_name(named);
+    auto named = IssuesPage::collect_workspace_names(*workspace_names_);
+    IssuesPage::sort_workspaces_by_name(named);
     for (auto& [id, name] : named) lists.workspace_ids.push_back(std::move(id));
   }
   return lists;
@@ -709,8 +710,8 @@ void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& g
         commit_issue_patch(issue_id, std::move(patch), before, window, cx);
       }
     } else if (status && !(before_id && *before_id == issue_id)) {
-      auto column = order::issues::select_column_issues(*issues_, issue_id, *status);
-      order::issues::sort_column_by_position(column);
+      auto column = IssuesPage::select_column_issues(*issues_, issue_id, *status);
+      IssuesPage::sort_column_by_position(column);
       const double position = place_in_column(column, before_id);
       issue->status = *status;
       issue->position = position;
@@ -915,6 +916,96 @@ std::optional<ui::AnyView> build_issues_page(const PageRequest& request, ui::App
   return ui::AnyView(app.new_view<IssuesPage>([&](Cx& cx) {
     return IssuesPage(location->view, host_api(app), sidebar::resolve_sections_path(), cx);
   }));
+}
+
+}  // namespace views::pages::issues
+
+namespace views::pages::issues {
+
+using order::issues::FilterOption;
+using order::issues::IssueRefs;
+using order::issues::WorkspaceName;
+using order::issues::is_before_by_name;
+using order::issues::is_before_by_position;
+using records::IssueEntry;
+using state::issue_view::IssueOrdering;
+
+std::vector<const records::IssueLabel*> IssuesPage::select_plain_labels(
+    const std::map<std::string, std::vector<records::IssueLabel>>& labels_by_workspace) {
+  std::vector<const records::IssueLabel*> out;
+  for (const auto& [workspace, labels] : labels_by_workspace)
+    for (const auto& l : labels)
+      if (!l.is_group) out.push_back(&l);
+  return out;
+}
+
+void IssuesPage::sort_labels_by_name(std::vector<const records::IssueLabel*>& labels) { std::ranges::stable_sort(labels, is_before_by_name); }
+
+std::vector<WorkspaceName> IssuesPage::collect_workspace_names(std::map<std::string, std::string> names) {
+  std::vector<WorkspaceName> out;
+  out.reserve(names.size());
+  while (!names.empty()) {
+    auto node = names.extract(names.begin());
+    out.emplace_back(std::move(node.key()), std::move(node.mapped()));
+  }
+  return out;
+}
+
+void IssuesPage::sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces) {
+  std::ranges::stable_sort(workspaces, [](const WorkspaceName& a, const WorkspaceName& b) {
+    return views::order::strings::compare_natural(a.second, b.second) < 0;
+  });
+}
+
+IssueRefs IssuesPage::select_column_issues(std::span<const IssueEntry> issues, std::string_view moved, records::IssueStatus status) {
+  IssueRefs out;
+  for (const auto& i : issues)
+    if (i.status == status && i.id != moved) out.push_back(&i);
+  return out;
+}
+
+void IssuesPage::sort_column_by_position(IssueRefs& column) {
+  std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return is_before_by_position(*a, *b); });
+}
+
+std::vector<menu::MenuEntry> IssuesPage::build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
+                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueOrdering)>& attach) {
+  std::vector<menu::MenuEntry> out;
+  for (IssueOrdering code : codes)
+    out.push_back(attach(menu::MenuEntry::item(std::string(state::issue_view::ordering_label(code))).with_check(code == current),
+                         code));
+  return out;
+}
+
+std::vector<menu::MenuEntry> IssuesPage::collect_property_menu(
+    std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
+    std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
+    std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle) {
+  using state::issue_view::IssueProperty;
+  std::vector<menu::MenuEntry> out;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    if (p == IssueProperty::Branch && studio) continue;
+    if (p == IssueProperty::Workspace && !all_workspaces) continue;
+    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::property_label(p, request_noun)))
+                      .with_check(std::ranges::find(current, p) != current.end())
+                      .with_state([shown, p](ui::Window& w) {
+                        menu::EntryState st;
+                        st.checked = shown(p, w);
+                        return st;
+                      })
+                      .on_select([toggle, p](ui::Window& w, ui::App& app) { toggle(p, w, app); }));
+  }
+  return out;
+}
+
+std::vector<FilterOption> IssuesPage::collect_parent_options(std::span<const IssueEntry> issues,
+                                                 const std::unordered_set<std::string>& parent_ids, FilterOption fixed) {
+  std::vector<FilterOption> out;
+  for (const auto& i : issues)
+    if (parent_ids.contains(i.id)) out.push_back({i.id, i.identifier + " " + i.title, "issues"});
+  out.push_back(std::move(fixed));
+  return out;
 }
 
 }  // namespace views::pages::issues

@@ -29,6 +29,7 @@
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/issues/issue_filters.hpp"
+#include "views/issues/issues_order.hpp"
 
 // The issues page: the issues of a workspace (or of every workspace) through one issue view, as
 // grouped rows or as a board, with the views, the search, the filter chips and the display
@@ -114,6 +115,37 @@ class IssuesPage {
   // "identifier title" (or the host's search found it), and it passes the rules.
   static bool issue_passes(const IssueSearch& search, const records::IssueEntry& issue);
   using Cx = ui::Context<IssuesPage>;
+
+  // ---- the lists the page keeps in order ----
+  // The labels that are no label group, workspace after workspace.
+  static std::vector<const records::IssueLabel*> select_plain_labels(
+      const std::map<std::string, std::vector<records::IssueLabel>>& labels_by_workspace);
+  // Natural order of names on plain letters, equal names by id bytewise.
+  static void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels);
+  static std::vector<order::issues::WorkspaceName> collect_workspace_names(std::map<std::string, std::string> names);
+  static void sort_workspaces_by_name(std::vector<order::issues::WorkspaceName>& workspaces);
+  // The board column an issue is dropped on, the issue itself left out.
+  static order::issues::IssueRefs select_column_issues(std::span<const records::IssueEntry> issues,
+                                                       std::string_view moved, records::IssueStatus status);
+  // Manual position ascending, in the total order of doubles.
+  static void sort_column_by_position(order::issues::IssueRefs& column);
+  // One entry a code, checked for the current one; `attach` gives each entry its click handler for
+  // its code.
+  static std::vector<menu::MenuEntry> build_ordering_menu(
+      std::span<const state::issue_view::IssueOrdering> codes, state::issue_view::IssueOrdering current,
+      const std::function<menu::MenuEntry(menu::MenuEntry, state::issue_view::IssueOrdering)>& attach);
+  // The display properties in their canonical order, "Branch" left out in studio mode and
+  // "Workspace" while the page shows one workspace, `request_noun` naming the pull request one.
+  // Several are marked at once: each mark is asked of `shown` whenever the menu draws, so a
+  // property toggled while the menu is open shows at once.
+  static std::vector<menu::MenuEntry> collect_property_menu(
+      std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
+      std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
+      std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle);
+  // The listed issues that are some issue's parent ("identifier title", icon "issues"), then `fixed`.
+  static std::vector<order::issues::FilterOption> collect_parent_options(
+      std::span<const records::IssueEntry> issues, const std::unordered_set<std::string>& parent_ids,
+      order::issues::FilterOption fixed);
 
   // `sections_path`: where the groups' folds are kept (none: in memory only).
   IssuesPage(std::string view_id, api::client::Client client, std::optional<std::filesystem::path> sections_path,
