@@ -32,6 +32,7 @@
 #include "views/pages/issues/issue_filters.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "rows_arrival.hpp"
 #include "fake_host_session.hpp"
 
@@ -294,7 +295,7 @@ void BM_IssuesSidebarAnswer(benchmark::State& state) {
   ui::harness::TestApp t;
   sb::HostLists lists;
   const sb::SidebarShown shown;
-  (void)sb::apply_issues(lists, shown, sb::answer_issues(core::now(), std::vector<sb::WorkspaceIssues>{{"w1", issues}}, nullptr));
+  (void)sb::Sidebar::apply_issues(lists, shown, sb::answer_issues(core::now(), std::vector<sb::WorkspaceIssues>{{"w1", issues}}, nullptr));
   double fetch_side = 0, compared = 0, sorted = 0;
   std::int64_t same_answers = 0;
   bool renamed = false;
@@ -309,7 +310,7 @@ void BM_IssuesSidebarAnswer(benchmark::State& state) {
     }
     sb::IssuesAnswer answer;
     fetch_side += PageFrame::timed([&] { answer = sb::answer_issues(core::now(), std::move(groups), held); });
-    const double ms = PageFrame::timed([&] { benchmark::DoNotOptimize(sb::apply_issues(lists, shown, std::move(answer))); });
+    const double ms = PageFrame::timed([&] { benchmark::DoNotOptimize(sb::Sidebar::apply_issues(lists, shown, std::move(answer))); });
     state.SetIterationTime(ms / 1000);
     sorted += PageFrame::timed([&] { plain_sort(issues); });
     t.run_until_idle();

@@ -8,6 +8,7 @@
 
 #include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace documents_rules_test {
 
@@ -131,11 +132,11 @@ TEST(DocumentsLoop, AnswersOlderThanTheLastChangeAreNotApplied) {
     lists.document_groups = after_move;
     lists.documents_changed_at = t0;
     lists.document_changes_in_flight = c.in_flight;
-    (void)views::sidebar::apply_documents_since(lists, {}, DocumentsAnswer{t0 + c.fetch_began, host_before});
+    (void)views::sidebar::Sidebar::apply_documents_since(lists, {}, DocumentsAnswer{t0 + c.fetch_began, host_before});
     EXPECT_EQ(lists.document_groups == host_before, c.applied) << c.what;
   }
   HostLists fresh;
-  EXPECT_TRUE(views::sidebar::apply_documents_since(fresh, {}, DocumentsAnswer{core::now(), host_before}))
+  EXPECT_TRUE(views::sidebar::Sidebar::apply_documents_since(fresh, {}, DocumentsAnswer{core::now(), host_before}))
       << "the first answer of a sidebar without changes";
   EXPECT_EQ(fresh.document_groups, host_before);
 }

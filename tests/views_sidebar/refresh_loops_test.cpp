@@ -127,32 +127,32 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
       {"running failures", [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
        [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
        [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("refused")); }},
-      {"heavy queue", [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
-       [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
-       [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running", "queued"})); }},
-      {"heavy queue failures", [](HostLists& l) { return apply_heavy_queue(l, {}, core::fail("down")); },
-       [](HostLists& l) { return apply_heavy_queue(l, {}, core::fail("down")); },
-       [](HostLists& l) { return apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
-      {"pull requests", [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
-       [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
-       [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("b")}); }},
-      {"dashboards", [&](HostLists& l) { return apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
-       [&](HostLists& l) { return apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
-       [&](HostLists& l) { return apply_dashboards(l, single, std::optional{std::vector<records::Dashboard>{}}); }},
-      {"shell agents", [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
-       [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
-       [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); }},
-      {"shell agents failures", [](HostLists& l) { return apply_shell_agents(l, {}, core::fail("down")); },
-       [](HostLists& l) { return apply_shell_agents(l, {}, core::fail("down")); },
-       [](HostLists& l) { return apply_shell_agents(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
-      {"documents", [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
-       [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
-       [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
+      {"heavy queue", [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running"})); },
+       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running"})); },
+       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running", "queued"})); }},
+      {"heavy queue failures", [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail("down")); },
+       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail("down")); },
+       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
+      {"pull requests", [&](HostLists& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
+       [&](HostLists& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
+       [&](HostLists& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("b")}); }},
+      {"dashboards", [&](HostLists& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
+       [&](HostLists& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
+       [&](HostLists& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector<records::Dashboard>{}}); }},
+      {"shell agents", [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
+       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
+       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); }},
+      {"shell agents failures", [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, core::fail("down")); },
+       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, core::fail("down")); },
+       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
+      {"documents", [](HostLists& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
+       [](HostLists& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
+       [](HostLists& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
       // The fetch compares beside the list held as it began: the same answer is that list.
       {"issues",
-       [](HostLists& l) { return apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
-       [](HostLists& l) { return apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
-       [](HostLists& l) { return apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("b"), held_issues(l))); }},
+       [](HostLists& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](HostLists& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](HostLists& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("b"), held_issues(l))); }},
   };
   for (const auto& c : cases) {
     HostLists lists;
@@ -269,10 +269,10 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
   auto nothing = [](HostLists&) {};
   const std::vector<Case> cases = {
       {"a failed heavy fetch removes the queue and keeps why", [](HostLists& l) { l.heavy_queue = queue_of({"running"}); },
-       [](HostLists& l) { apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(500, "boom"))); },
+       [](HostLists& l) { Sidebar::apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(500, "boom"))); },
        [](const HostLists& l) { return !l.heavy_queue && l.heavy_queue_failure; }},
       {"a heavy queue that comes clears the failure", [](HostLists& l) { l.heavy_queue_failure = "down"; },
-       [](HostLists& l) { apply_heavy_queue(l, {}, records::HeavyQueue{2, {}}); },
+       [](HostLists& l) { Sidebar::apply_heavy_queue(l, {}, records::HeavyQueue{2, {}}); },
        [](const HostLists& l) { return l.heavy_queue && !l.heavy_queue_failure; }},
       {"an update answer waits while an update runs",
        [](HostLists& l) {
@@ -280,10 +280,10 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
          l.update_status->current = "1.0";
          l.update_action_running = true;
        },
-       [](HostLists& l) { apply_update_status(l, {}, std::nullopt); },
+       [](HostLists& l) { Sidebar::apply_update_status(l, {}, std::nullopt); },
        [](const HostLists& l) { return l.update_status && l.update_status->current == "1.0"; }},
       {"a failed update fetch removes the status", [](HostLists& l) { l.update_status = records::UpdateStatus{}; },
-       [](HostLists& l) { apply_update_status(l, {}, std::nullopt); }, [](const HostLists& l) { return !l.update_status; }},
+       [](HostLists& l) { Sidebar::apply_update_status(l, {}, std::nullopt); }, [](const HostLists& l) { return !l.update_status; }},
       {"a failed batches fetch still makes the list present", nothing,
        [](HostLists& l) { Sidebar::apply_integration_batches(l, {}, std::nullopt); },
        [](const HostLists& l) { return l.integration_batches && l.integration_batches->empty(); }},
@@ -299,14 +299,14 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [](const HostLists& l) { return l.free_terminals.size() == 1; }},
       {"pull requests: a failure never replaces loaded groups",
        [](HostLists& l) { l.pull_request_groups.apply(std::vector{group_of("a")}); },
-       [&](HostLists& l) { apply_pull_request_groups(l, single, core::fail("down")); },
+       [&](HostLists& l) { Sidebar::apply_pull_request_groups(l, single, core::fail("down")); },
        [](const HostLists& l) { return l.pull_request_groups.loaded() && l.pull_request_groups.value()->size() == 1; }},
       {"pull requests: a newer failure replaces an older one",
        [](HostLists& l) { l.pull_request_groups.apply(core::fail("first")); },
-       [&](HostLists& l) { apply_pull_request_groups(l, single, core::fail("second")); },
+       [&](HostLists& l) { Sidebar::apply_pull_request_groups(l, single, core::fail("second")); },
        [](const HostLists& l) { return l.pull_request_groups.error() && l.pull_request_groups.error()->message() == "second"; }},
       {"pull requests: dropped in all-workspaces mode before any workspace is known", nothing,
-       [&](HostLists& l) { apply_pull_request_groups(l, all_empty, std::vector<records::PullRequestGroup>{}); },
+       [&](HostLists& l) { Sidebar::apply_pull_request_groups(l, all_empty, std::vector<records::PullRequestGroup>{}); },
        [](const HostLists& l) { return !l.pull_request_groups.loaded() && !l.pull_request_groups.error(); }},
       {"running: a failure shows until a listing comes", nothing,
        [&](HostLists& l) { Sidebar::apply_running(l, single, core::fail("Could not load what is running.")); },
@@ -316,93 +316,93 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [](HostLists& l) {
          records::DocumentEntry d;
          d.id = "d1";
-         apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
+         Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
        },
        [](const HostLists& l) { return l.documents_loaded && l.document_groups.empty(); }},
       {"documents: a failure sets loaded and keeps the groups", nothing,
-       [](HostLists& l) { apply_documents(l, {}, core::fail("down")); },
+       [](HostLists& l) { Sidebar::apply_documents(l, {}, core::fail("down")); },
        [](const HostLists& l) { return l.documents_loaded && l.document_groups.empty(); }},
       {"documents: a list of another workspace hides no failure of the one in view",
-       [](HostLists& l) { apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w-home", {}}}); },
+       [](HostLists& l) { Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w-home", {}}}); },
        [](HostLists& l) {
          SidebarShown acme;
          acme.current_workspace = "w-acme";
-         apply_documents(l, acme, core::fail("down"));
+         Sidebar::apply_documents(l, acme, core::fail("down"));
        },
        [](const HostLists& l) { return l.documents_failure.has_value(); }},
       {"documents: a list of the workspace in view stays over a later failure",
        [](HostLists& l) {
          records::DocumentEntry d;
          d.id = "d1";
-         apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
+         Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
        },
        [](HostLists& l) {
          SidebarShown one;
          one.current_workspace = "w1";
-         apply_documents(l, one, core::fail("down"));
+         Sidebar::apply_documents(l, one, core::fail("down"));
        },
        [](const HostLists& l) { return !l.documents_failure && l.document_groups.size() == 1; }},
       {"issues: a fetch that began before a local change is dropped", nothing,
        [](HostLists& l) {
          l.issues_changed_at = core::now();
-         apply_issues(l, {}, answer_issues(l.issues_changed_at, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
+         Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
        [](const HostLists& l) { return !l.issues; }},
       {"issues: a later fetch applies", nothing,
-       [](HostLists& l) { apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
+       [](HostLists& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
        [](const HostLists& l) { return l.issues && l.issues->workspaces.empty(); }},
       {"issues: the empty list of no workspace hides no failure of the one in view",
-       [](HostLists& l) { apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
+       [](HostLists& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
        [](HostLists& l) {
          SidebarShown one;
          one.current_workspace = "w1";
-         apply_issues(l, one, answer_issues(core::now(), core::fail("the host's answer could not be read"), nullptr));
+         Sidebar::apply_issues(l, one, answer_issues(core::now(), core::fail("the host's answer could not be read"), nullptr));
        },
        [](const HostLists& l) { return !l.issues && l.issues_error; }},
       {"issues: a list of the workspace in view stays over a later failure",
        [](HostLists& l) {
-         apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
+         Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
        [](HostLists& l) {
          SidebarShown one;
          one.current_workspace = "w1";
-         apply_issues(l, one, answer_issues(core::now(), core::fail("down"), nullptr));
+         Sidebar::apply_issues(l, one, answer_issues(core::now(), core::fail("down"), nullptr));
        },
        [](const HostLists& l) { return l.issues && l.issues->workspaces.size() == 1 && l.issues_error; }},
       {"discovery: no answer keeps the held listing",
        [](HostLists& l) { l.discovery_listing = std::pair{std::string("w1"), records::DiscoveryListing{}}; },
-       [](HostLists& l) { apply_discovery(l, {}, std::nullopt); },
+       [](HostLists& l) { Sidebar::apply_discovery(l, {}, std::nullopt); },
        [](const HostLists& l) { return l.discovery_listing && l.discovery_listing->first == "w1"; }},
       {"dashboards: only the shown workspaces' are kept", nothing,
        [&](HostLists& l) {
-         apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1"), board("d2", "w9"), board("d3", "w1")}});
+         Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1"), board("d2", "w9"), board("d3", "w1")}});
        },
        [](const HostLists& l) {
          return l.dashboards && l.dashboards->size() == 2 && (*l.dashboards)[1].id == "d3";
        }},
       {"dashboards: not fetched outside studio mode stores nothing", nothing,
-       [&](HostLists& l) { apply_dashboards(l, single, std::optional<std::vector<records::Dashboard>>{}); },
+       [&](HostLists& l) { Sidebar::apply_dashboards(l, single, std::optional<std::vector<records::Dashboard>>{}); },
        [](const HostLists& l) { return !l.dashboards; }},
       {"shell agents: the first failure still counts as loaded, and is said", nothing,
-       [](HostLists& l) { apply_shell_agents(l, {}, core::fail(core::HostApiError::status(500, "disk full"))); },
+       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, core::fail(core::HostApiError::status(500, "disk full"))); },
        [](const HostLists& l) {
          return l.shell_agents_loaded && l.shell_agents.empty() &&
                 l.shell_agents_failure == std::optional<std::string>("the host ran into an error (disk full)");
        }},
       {"shell agents: a failure after a list keeps the agents shown",
-       [](HostLists& l) { apply_shell_agents(l, {}, std::vector<records::ShellAgent>(2)); },
-       [](HostLists& l) { apply_shell_agents(l, {}, core::fail("connection refused")); },
+       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(2)); },
+       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, core::fail("connection refused")); },
        [](const HostLists& l) { return l.shell_agents.size() == 2 && l.shell_agents_failure.has_value(); }},
       {"shell agents: an answer clears the failure",
-       [](HostLists& l) { apply_shell_agents(l, {}, core::fail("connection refused")); },
-       [](HostLists& l) { apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); },
+       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, core::fail("connection refused")); },
+       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); },
        [](const HostLists& l) { return l.shell_agents.size() == 1 && !l.shell_agents_failure; }},
       {"other workspaces: answered first, then held groups still shown; gone workspaces dropped",
        [](HostLists& l) {
          l.other_workspace_spaces = {{"w2", one_space("old2")}, {"w9", one_space("gone")}, {"w1", one_space("cur")}};
        },
        [&](HostLists& l) {
-         apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w3", one_space("new3")}}, {}});
+         Sidebar::apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w3", one_space("new3")}}, {}});
        },
        [](const HostLists& l) {
          std::vector<std::string> ids;
@@ -438,7 +438,7 @@ TEST(SidebarListRules, DocumentsHaveComeOnlyWithAListOfTheWorkspacesInView) {
     return [ids](HostLists& l) {
       std::vector<WorkspaceDocuments> groups;
       for (const auto& id : ids) groups.push_back({id, {}});
-      apply_documents(l, {}, std::move(groups));
+      Sidebar::apply_documents(l, {}, std::move(groups));
     };
   };
   struct Case {
@@ -452,7 +452,7 @@ TEST(SidebarListRules, DocumentsHaveComeOnlyWithAListOfTheWorkspacesInView) {
       {"the list of no workspace, read before the window settled", listed({}), &w1, false},
       {"the list of the workspace in view", listed({"w1"}), &w1, true},
       {"the list of a workspace left", listed({"w1"}), &w2, false},
-      {"a failure", [](HostLists& l) { apply_documents(l, {}, core::fail("down")); }, &w1, true},
+      {"a failure", [](HostLists& l) { Sidebar::apply_documents(l, {}, core::fail("down")); }, &w1, true},
       {"a host showing no workspace", listed({}), &none, true},
       {"every workspace, the list of one", listed({"w1"}), &all_two, false},
       {"every workspace, the list of both", listed({"w1", "w2"}), &all_two, true},
@@ -501,16 +501,16 @@ TEST(SidebarListRules, PullRequestTitlesByGroupOrCheckoutSpace) {
 // queue changes must keep it: an answer with entries, an empty one, a failure after entries.
 TEST(SidebarListRules, HeavyPulseFollowsTheQueueThroughItsAnswers) {
   HostLists lists;
-  views::sidebar::apply_heavy_queue(lists, {}, queue_of({"running", "queued"}));
+  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({"running", "queued"}));
   ASSERT_TRUE(lists.heavy_split);
   EXPECT_EQ(lists.heavy_split->running.size(), 1u);
   EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
-  views::sidebar::apply_heavy_queue(lists, {}, queue_of({}));
+  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({}));
   EXPECT_FALSE(lists.heavy_split) << "an empty queue leaves the arc nothing to turn for";
-  views::sidebar::apply_heavy_queue(lists, {}, queue_of({"queued"}));
+  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({"queued"}));
   ASSERT_TRUE(lists.heavy_split);
   EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
-  views::sidebar::apply_heavy_queue(lists, {}, core::fail("down"));
+  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, core::fail("down"));
   EXPECT_FALSE(lists.heavy_split);
 }
 
@@ -547,7 +547,7 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
   const std::vector<Case> cases = {
       {"vault: the failing workspace is left out", all3,
        [](const Client& c, auto s) {
-         auto tree = fetch_vault_tree(std::move(s), c);
+         auto tree = Sidebar::fetch_vault_tree(std::move(s), c);
          std::string out;
          for (const auto& e : *tree) out += std::get<records::VaultEntry::Folder>(e).path + " ";
          return out;
@@ -555,7 +555,7 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
        {"GET /api/vault/tree?workspace=A", "GET /api/vault/tree?workspace=B", "GET /api/vault/tree?workspace=C"},
        "@A @C "},
       {"vault: no workspace asks without a query", none,
-       [](const Client& c, auto s) { return fetch_vault_tree(std::move(s), c) ? "tree" : "none"; },
+       [](const Client& c, auto s) { return Sidebar::fetch_vault_tree(std::move(s), c) ? "tree" : "none"; },
        {"GET /api/vault/tree"}, "tree"},
       {"batches: every workspace asked, one failure fails all", all3,
        [](const Client& c, auto s) { return Sidebar::fetch_integration_batches(std::move(s), c) ? "batches" : "none"; },
@@ -568,13 +568,13 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
        {}, "empty"},
       {"documents: the first failure ends the fetch", all3,
        [](const Client& c, auto s) {
-         auto d = fetch_documents(std::move(s), c);
+         auto d = Sidebar::fetch_documents(std::move(s), c);
          return d ? "documents" : d.error().message();
        },
        {"GET /api/documents?workspace=A", "GET /api/documents?workspace=B"}, "no workspace B"},
       {"pull requests: the failing workspace is left out", all3,
        [](const Client& c, auto s) {
-         auto g = fetch_pull_request_groups(std::move(s), c);
+         auto g = Sidebar::fetch_pull_request_groups(std::move(s), c);
          std::string out;
          for (const auto& group : *g) out += group.space_id + " ";
          return out;
@@ -588,18 +588,18 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
        },
        {"GET /api/running?workspace=A", "GET /api/running?workspace=B", "GET /api/running?workspace=C"}, "2 from A"},
       {"dashboards: outside studio mode nothing is asked", all3,
-       [](const Client& c, auto s) { return fetch_dashboards(std::move(s), c) ? "answered" : "failed"; }, {}, "answered"},
+       [](const Client& c, auto s) { return Sidebar::fetch_dashboards(std::move(s), c) ? "answered" : "failed"; }, {}, "answered"},
       {"dashboards: in studio mode the first failure ends the fetch", all3,
        [](const Client& c, auto s) {
          const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-         auto d = fetch_dashboards(std::move(s), c);
+         auto d = Sidebar::fetch_dashboards(std::move(s), c);
          (void)state::page_prefs::exchange_app_mode(was);
          return d ? "dashboards" : d.error().message();
        },
        {"GET /api/dashboards?workspace=A", "GET /api/dashboards?workspace=B"}, "no workspace B"},
       {"other workspaces: one that fails is left out of each list, the others stay", others3,
        [](const Client& c, auto s) {
-         const auto answer = fetch_other_workspaces(std::move(s), c);
+         const auto answer = Sidebar::fetch_other_workspaces(std::move(s), c);
          std::string out = "spaces";
          for (const auto& [id, listing] : answer.spaces) out += " " + id;
          out += "; documents";
@@ -610,7 +610,7 @@ TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
         "GET /api/documents?workspace=A", "GET /api/documents?workspace=B", "GET /api/documents?workspace=C"},
        "spaces A C; documents A"},
       {"discovery: none in all-workspaces mode", all3,
-       [](const Client& c, auto s) { return fetch_discovery(std::move(s), c) ? "listing" : "none"; }, {}, "none"},
+       [](const Client& c, auto s) { return Sidebar::fetch_discovery(std::move(s), c) ? "listing" : "none"; }, {}, "none"},
   };
   for (const auto& c : cases) {
     views_test::ViewHarness h;
@@ -697,7 +697,7 @@ TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
   h.host.route("GET", "/api/running", [](const Request&) { return Response::error(500, "down"); });
   views::sidebar::SidebarWorkspaceScope scope;
   scope.workspaces = std::vector<std::pair<std::string, std::string>>{{"A", "a"}, {"B", "b"}};
-  auto groups = views::sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
+  auto groups = views::sidebar::Sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
   ASSERT_FALSE(groups);
   EXPECT_EQ(groups.error().message(), "Could not load pull requests.");
   auto running = views::sidebar::Sidebar::fetch_running(scope, views::host_api(h.app()));
@@ -705,7 +705,7 @@ TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
   EXPECT_EQ(running.error().message(), "Could not load what is running.");
   // In studio mode the requests are named as updates to review.
   const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-  auto updates = views::sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
+  auto updates = views::sidebar::Sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
   (void)state::page_prefs::exchange_app_mode(was);
   ASSERT_FALSE(updates);
   EXPECT_EQ(updates.error().message(), "Could not load updates to review.");

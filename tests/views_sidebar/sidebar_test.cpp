@@ -1238,7 +1238,6 @@ TEST(SidebarStart, AVaultNeverAnsweredShowsComingThenSaysSoWithRetry) {
 // What each vault answer leaves: a tree replaces everything; a failure leaves the tree as it was
 // and says nothing, unless the host kept the call past its time while no tree had come.
 TEST(SidebarListRules, AVaultFailureIsSaidOnlyWhenTheHostKeptTheCallAndNoTreeCame) {
-  using views::sidebar::apply_vault_tree;
   using Answer = core::Result<std::vector<records::VaultEntry>>;
   const auto late = [] { return Answer(core::fail(records::unanswered_in_time("no answer within 300 ms"))); };
   const auto broken = [] { return Answer(core::fail(core::AppError("the host ran into an error"))); };
@@ -1258,7 +1257,7 @@ TEST(SidebarListRules, AVaultFailureIsSaidOnlyWhenTheHostKeptTheCallAndNoTreeCam
   };
   for (const auto& c : cases) {
     views::sidebar::HostLists lists;
-    for (const auto& answer : c.answers) (void)apply_vault_tree(lists, {}, answer());
+    for (const auto& answer : c.answers) (void)Sidebar::apply_vault_tree(lists, {}, answer());
     EXPECT_TRUE(lists.vault_settled) << c.name;
     EXPECT_EQ(lists.vault_late.has_value(), c.said) << c.name;
     EXPECT_EQ(lists.vault_tree.size(), c.rows) << c.name;

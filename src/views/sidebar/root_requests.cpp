@@ -244,7 +244,7 @@ void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced) {
     };
   } else {
     fetch = [scope = std::move(scope), api = api_]() mutable {
-      return sidebar::fetch_pull_request_groups(std::move(scope), api);
+      return Sidebar::fetch_pull_request_groups(std::move(scope), api);
     };
   }
   tasks::spawn_view_task(cx, [fetch = std::move(fetch), ids = std::move(ids), forced](
@@ -273,7 +273,7 @@ void Sidebar::apply_pull_request_groups(core::Result<std::vector<records::PullRe
     return;
   }
   if (!forced) {
-    sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
+    Sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
   } else if (answer) {
     lists_.pull_request_error.reset();
     (void)lists_.pull_request_groups.apply(std::move(answer));

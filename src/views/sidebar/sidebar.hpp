@@ -502,6 +502,59 @@ class Sidebar {
   // The ids of the listed workspaces, in list order.
   const std::vector<std::string>& workspace_ids() const { return workspace_ids_; }
 
+  // ---- The refresh loops' fetches (background, on copies of the scope) and applies (UI
+  // thread, into the lists; true when the sidebar is to be drawn again) ----
+  // The document tree: in all-workspaces mode one folder per workspace ("@" + id) holding that
+  // workspace's tree with its paths rooted the same way, failed workspaces left out; else the
+  // host's tree, or the call's failure.
+  static core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(sidebar::SidebarWorkspaceScope scope,
+                                                                         const api::client::Client& api);
+  static bool apply_vault_tree(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                               core::Result<std::vector<records::VaultEntry>> answer);
+  static core::Result<records::HeavyQueue> fetch_heavy_queue(sidebar::SidebarWorkspaceScope,
+                                                             const api::client::Client& api);
+  // A failure drops the queue last read (its commands may have ended) and keeps why.
+  static bool apply_heavy_queue(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                                core::Result<records::HeavyQueue> answer);
+  static std::optional<records::UpdateStatus> fetch_update_status(sidebar::SidebarWorkspaceScope,
+                                                                  const api::client::Client& api);
+  static bool apply_update_status(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                                  std::optional<records::UpdateStatus> answer);
+  static sidebar::DiscoveryAnswer fetch_discovery(sidebar::SidebarWorkspaceScope scope,
+                                                  const api::client::Client& api);
+  static bool apply_discovery(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                              sidebar::DiscoveryAnswer answer);
+  static core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(
+      sidebar::SidebarWorkspaceScope scope, const api::client::Client& api);
+  static bool apply_pull_request_groups(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+                                        core::Result<std::vector<records::PullRequestGroup>> answer);
+  // All or nothing: the first failing workspace ends the fetch with its error.
+  static core::Result<std::vector<sidebar::WorkspaceDocuments>> fetch_documents(
+      sidebar::SidebarWorkspaceScope scope, const api::client::Client& api);
+  static bool apply_documents(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                              core::Result<std::vector<sidebar::WorkspaceDocuments>> answer);
+  static sidebar::DocumentsAnswer fetch_documents_since(sidebar::SidebarWorkspaceScope scope,
+                                                        const api::client::Client& api);
+  static bool apply_documents_since(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+                                    sidebar::DocumentsAnswer answer);
+  static sidebar::IssuesAnswer fetch_issues(sidebar::SidebarWorkspaceScope scope,
+                                            const api::client::Client& api,
+                                            std::shared_ptr<const sidebar::SidebarIssues> held);
+  static bool apply_issues(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+                           sidebar::IssuesAnswer answer);
+  static sidebar::OtherWorkspacesAnswer fetch_other_workspaces(sidebar::SidebarWorkspaceScope scope,
+                                                               const api::client::Client& api);
+  static bool apply_other_workspaces(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+                                     sidebar::OtherWorkspacesAnswer answer);
+  // Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
+  static sidebar::DashboardsAnswer fetch_dashboards(sidebar::SidebarWorkspaceScope scope,
+                                                    const api::client::Client& api);
+  static bool apply_dashboards(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+                               sidebar::DashboardsAnswer answer);
+  static core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(sidebar::SidebarWorkspaceScope,
+                                                                           const api::client::Client& api);
+  static bool apply_shell_agents(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+                                 core::Result<std::vector<records::ShellAgent>> answer);
   // ---- Lists kept by their own refresh loops (refresh_loops.hpp) ----
   const sidebar::HostLists& host_lists() const { return lists_; }
   sidebar::HostLists& host_lists() { return lists_; }

@@ -96,7 +96,7 @@ records::VaultEntry build_workspace_vault_group(const std::string& workspace_id,
   return folder;
 }
 
-core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api) {
+core::Result<std::vector<records::VaultEntry>> Sidebar::fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api) {
   if (!scope.workspaces) return api::client::list_vault(api, scope.current_workspace_id);
   std::vector<records::VaultEntry> folders;
   for (auto& pair : *scope.workspaces)
@@ -104,7 +104,7 @@ core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspace
   return folders;
 }
 
-bool apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer) {
+bool Sidebar::apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer) {
   const bool was_settled = std::exchange(lists.vault_settled, true);
   if (!answer) {
     // A failed call leaves the tree as it was, without a word; only a host that kept the call past
@@ -160,11 +160,11 @@ bool Sidebar::apply_home_dir(HostLists& lists, const SidebarShown&, std::optiona
 
 // ---- Heavy queue, update status, discovery ----
 
-core::Result<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api) {
+core::Result<records::HeavyQueue> Sidebar::fetch_heavy_queue(SidebarWorkspaceScope, const Client& api) {
   return api::client::get_heavy_queue(api);
 }
 
-bool apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer) {
+bool Sidebar::apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer) {
   if (!answer) {
     const bool dropped = std::exchange(lists.heavy_queue, std::nullopt).has_value();
     if (dropped) store_heavy_split(lists);
@@ -176,30 +176,30 @@ bool apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<recor
   return replaced || cleared;
 }
 
-std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api) {
+std::optional<records::UpdateStatus> Sidebar::fetch_update_status(SidebarWorkspaceScope, const Client& api) {
   return ok_or_none(api::client::get_updates(api));
 }
 
-bool apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer) {
+bool Sidebar::apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer) {
   if (lists.update_action_running) return false;
   return replace_if_changed(lists.update_status, std::move(answer));
 }
 
-DiscoveryAnswer fetch_discovery(SidebarWorkspaceScope scope, const Client& api) {
+DiscoveryAnswer Sidebar::fetch_discovery(SidebarWorkspaceScope scope, const Client& api) {
   if (scope.workspaces || !scope.current_workspace_id) return std::nullopt;
   auto listing = api::client::fetch_discovery(api, *scope.current_workspace_id, false);
   if (!listing) return std::nullopt;
   return std::pair{std::move(*scope.current_workspace_id), std::move(*listing)};
 }
 
-bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer) {
+bool Sidebar::apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer) {
   // An equal answer leaves the held value untouched.
   return answer && replace_if_changed(lists.discovery_listing, std::move(answer));
 }
 
 // ---- Pull requests ----
 
-core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(SidebarWorkspaceScope scope,
+core::Result<std::vector<records::PullRequestGroup>> Sidebar::fetch_pull_request_groups(SidebarWorkspaceScope scope,
                                                                                const Client& api) {
   if (!scope.workspaces) return api::client::list_pull_request_groups(api, scope.current_workspace_id);
   auto results = fetch_pull_request_groups_by_workspace(api, *scope.workspaces);
@@ -211,7 +211,7 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
   return flatten_pull_request_groups(std::move(results));
 }
 
-bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
+bool Sidebar::apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
   const bool answered = answer.has_value();
@@ -238,8 +238,8 @@ std::optional<std::string> find_pull_request_title(const HostLists& lists, std::
 
 // ---- Documents and issues ----
 
-core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api) {
-  return fetch_documents_by_workspace(api, scope.fetch_ids());
+core::Result<std::vector<WorkspaceDocuments>> Sidebar::fetch_documents(SidebarWorkspaceScope scope, const Client& api) {
+  return sidebar::fetch_documents_by_workspace(api, scope.fetch_ids());
 }
 
 namespace {
@@ -253,7 +253,7 @@ bool lists_every_workspace_in_view(const SidebarShown& shown, Listed listed) {
 }
 }  // namespace
 
-bool apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<std::vector<WorkspaceDocuments>> answer) {
+bool Sidebar::apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<std::vector<WorkspaceDocuments>> answer) {
   const bool first = !std::exchange(lists.documents_loaded, true);
   if (!answer) {
     // A list of every workspace in view stays over a later failure.
@@ -281,12 +281,12 @@ bool documents_loaded_for(const HostLists& lists, const SidebarShown& shown) {
   });
 }
 
-DocumentsAnswer fetch_documents_since(SidebarWorkspaceScope scope, const Client& api) {
+DocumentsAnswer Sidebar::fetch_documents_since(SidebarWorkspaceScope scope, const Client& api) {
   const auto started = core::now();
   return DocumentsAnswer{started, fetch_documents(std::move(scope), api)};
 }
 
-bool apply_documents_since(HostLists& lists, const SidebarShown& shown, DocumentsAnswer answer) {
+bool Sidebar::apply_documents_since(HostLists& lists, const SidebarShown& shown, DocumentsAnswer answer) {
   if (!(answer.started > lists.documents_changed_at)) return !std::exchange(lists.documents_loaded, true);
   return apply_documents(lists, shown, std::move(answer.groups));
 }
@@ -375,7 +375,7 @@ bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const recor
   return true;
 }
 
-IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api, std::shared_ptr<const SidebarIssues> held) {
+IssuesAnswer Sidebar::fetch_issues(SidebarWorkspaceScope scope, const Client& api, std::shared_ptr<const SidebarIssues> held) {
   const auto started = core::now();
   auto answer = answer_issues(started, fetch_issues_by_workspace(api, scope.fetch_ids()), held);
   // The list held then is dropped here when it is no longer the sidebar's, off the UI thread.
@@ -383,7 +383,7 @@ IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api, std::s
   return answer;
 }
 
-bool apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer) {
+bool Sidebar::apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer) {
   if (!answer.issues) {
     // The issues page says why while it has no list to show.
     // Told again while no list was ever shown: a page that asked again waits for this answer.
@@ -416,12 +416,12 @@ bool apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answ
 
 // ---- Other workspaces ----
 
-OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api) {
+OtherWorkspacesAnswer Sidebar::fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api) {
   return {Sidebar::fetch_spaces_by_workspace(api, scope.other_workspace_ids),
           Sidebar::fetch_documents_by_workspace(api, scope.other_workspace_ids)};
 }
 
-bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
+bool Sidebar::apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
   const auto retained = ::strings::fixed_then_copies(shown.shown_ids(), shown.other_workspace_ids);
   auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
   auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
@@ -445,7 +445,7 @@ bool Sidebar::apply_running(HostLists& lists, const SidebarShown& shown, core::R
 
 // ---- Dashboards and shell agents ----
 
-DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api) {
+DashboardsAnswer Sidebar::fetch_dashboards(SidebarWorkspaceScope scope, const Client& api) {
   using Out = std::optional<std::vector<records::Dashboard>>;
   if (state::page_prefs::app_mode() != records::AppMode::Studio) return Out{};
   std::vector<records::Dashboard> all;
@@ -457,7 +457,7 @@ DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api
   return Out{std::move(all)};
 }
 
-bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
+bool Sidebar::apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
   if (!answer) {
     // Dashboards already listed stay over a later failure; with none, the section says why.
     if (lists.dashboards) return false;
@@ -474,11 +474,11 @@ bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAns
   return replace_if_changed(lists.dashboards, std::optional{std::move(kept)}) || cleared;
 }
 
-core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
+core::Result<std::vector<records::ShellAgent>> Sidebar::fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
   return api::client::list_shell_agents(api);
 }
 
-bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer) {
+bool Sidebar::apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer) {
   // A failure counts as the first answer too: the views stop waiting, and say it failed.
   const bool first = !std::exchange(lists.shell_agents_loaded, true);
   if (!answer) {

@@ -252,38 +252,18 @@ bool replace_if_changed(T& slot, T value) {
   return true;
 }
 
-// The document tree: in all-workspaces mode one folder per workspace ("@" + id) holding that
-// workspace's tree with its paths rooted the same way, failed workspaces left out; else the
-// host's tree, or the call's failure.
-core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api);
 records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry);
 records::VaultEntry build_workspace_vault_group(const std::string& workspace_id, std::string name,
                                                 std::vector<records::VaultEntry> entries);
-bool apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer);
 
-core::Result<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api);
-// A failure drops the queue last read (its commands may have ended) and keeps why.
-bool apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer);
-
-std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api);
-bool apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer);
 
 using DiscoveryAnswer = std::optional<std::pair<std::string, records::DiscoveryListing>>;
-DiscoveryAnswer fetch_discovery(SidebarWorkspaceScope scope, const Client& api);
-bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer);
 
-core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(SidebarWorkspaceScope scope,
-                                                                               const Client& api);
-bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
-                               core::Result<std::vector<records::PullRequestGroup>> answer);
 // The title of the first request numbered `number`, in group order, that the group of that space
 // lists or whose checkout is that space; none until the groups have loaded.
 std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,
                                                    std::uint32_t number);
 
-// All or nothing: the first failing workspace ends the fetch with its error.
-core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api);
-bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer);
 // Whether the documents of the workspaces in view have come (or failed to): a list read before
 // the window settled on its workspace, of none, or one of a workspace it has left, says nothing of
 // these, which are still coming.
@@ -293,8 +273,6 @@ struct DocumentsAnswer {
   core::Instant started;
   core::Result<std::vector<WorkspaceDocuments>> groups;
 };
-DocumentsAnswer fetch_documents_since(SidebarWorkspaceScope scope, const Client& api);
-bool apply_documents_since(HostLists& lists, const SidebarShown& shown, DocumentsAnswer answer);
 
 // The issues' fetch flattens the answer and compares it with the list the sidebar held when it
 // began, both on the background thread: an answer equal to that list is that list itself, and
@@ -306,25 +284,17 @@ struct IssuesAnswer {
 IssuesAnswer answer_issues(core::Instant started, core::Result<std::vector<WorkspaceIssues>> groups,
                            const std::shared_ptr<const SidebarIssues>& held);
 std::shared_ptr<const SidebarIssues> held_issues(const HostLists& lists);
-IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api, std::shared_ptr<const SidebarIssues> held);
-bool apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer);
 
 // Per workspace and per list: a failure keeps that workspace's previous group.
 struct OtherWorkspacesAnswer {
   std::vector<WorkspaceSpaces> spaces;
   std::vector<WorkspaceDocuments> documents;
 };
-OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api);
-bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer);
 
 
-// Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
+// What the dashboards' fetch gives: nothing outside studio mode (no request).
 using DashboardsAnswer = core::Result<std::optional<std::vector<records::Dashboard>>>;
-DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api);
-bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer);
 
-core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api);
-bool apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer);
 
 // Splits the heavy queue as it now stands into `heavy_split`; run after every change of it.
 void store_heavy_split(HostLists& lists);

@@ -70,7 +70,10 @@ ui::Task<> Sidebar::refresh_discovery(tasks::ViewTask<Sidebar> task, LoopTopics 
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_discovery, &apply_discovery);
 }
 ui::Task<> Sidebar::refresh_pull_request_groups(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
-  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_pull_request_groups, &sidebar::apply_pull_request_groups);
+  return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_pull_request_groups,
+                          static_cast<bool (*)(sidebar::HostLists&, const sidebar::SidebarShown&,
+                                               core::Result<std::vector<records::PullRequestGroup>>)>(
+                              &Sidebar::apply_pull_request_groups));
 }
 ui::Task<> Sidebar::refresh_documents(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_documents_since, &apply_documents_since);
