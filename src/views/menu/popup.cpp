@@ -601,17 +601,7 @@ std::optional<ui::View<PopupMenu>> OpenMenu::view() const { return slot_->menu; 
 ui::Point OpenMenu::point() const { return slot_->at; }
 ui::Corner OpenMenu::corner() const { return slot_->corner; }
 
-void OpenMenu::close(ui::Window* window, ui::App& app) { close_menu_slot(*this, window, app); }
-
-void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app) {
-  auto& s = *slot.slot();
-  if (!s.menu) return;
-  s.dismissed.reset();
-  auto menu = std::exchange(s.menu, std::nullopt);
-  auto callback = std::exchange(s.on_dismiss, nullptr);
-  menu.reset();
-  if (callback && window) callback(*window, app);
-}
+void OpenMenu::close(ui::Window* window, ui::App& app) { views::ui::close_menu_slot(*this, window, app); }
 
 void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& weak, const std::function<void(ui::App&)>& changed,
                            ui::Point at, ui::WindowHandle handle, ui::App& a) {
@@ -630,7 +620,7 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
                      std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
                      std::function<void(ui::App&)> changed,
                      std::function<void(ui::Window&, ui::App&)> on_dismiss) {
-  close_menu_slot(slot, &window, app);
+  views::ui::close_menu_slot(slot, &window, app);
   // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
   if (width)
     for (MenuEntry& e : entries)
@@ -664,6 +654,16 @@ ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
 }  // namespace views::menu
 
 namespace views::ui {
+
+void close_menu_slot(menu::OpenMenu& slot, ui::Window* window, ui::App& app) {
+  auto& s = *slot.slot();
+  if (!s.menu) return;
+  s.dismissed.reset();
+  auto menu = std::exchange(s.menu, std::nullopt);
+  auto callback = std::exchange(s.on_dismiss, nullptr);
+  menu.reset();
+  if (callback && window) callback(*window, app);
+}
 
 ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& slot) {
   auto view = slot.view();

@@ -147,10 +147,6 @@ class OpenMenu {
   std::shared_ptr<Slot> slot_;
 };
 
-// Releases the menu `slot` holds, if any: ends its dismiss subscription and runs the pending
-// dismiss callback (in `window`, when given).
-void close_menu_slot(OpenMenu& slot, ui::Window* window, ui::App& app);
-
 // What an open menu's dismissal does to the slot that holds it: notes the dismissal at `at`, the
 // anchor the menu was opened at, for the reopen guard (the menu drops its own chords); empties
 // the slot, then runs `changed` and the slot's dismiss callback in the window `handle`.
@@ -189,6 +185,10 @@ ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
 }  // namespace views::menu
 
 namespace views::ui {
+
+// Releases the menu `slot` holds, if any: ends its dismiss subscription and runs the pending
+// dismiss callback (in `window`, when given).
+void close_menu_slot(menu::OpenMenu& slot, ui::Window* window, ui::App& app);
 
 // The open menu as an overlay at its point, kept 8 × zoom inside the window; an empty element
 // when the slot holds none. Add it as a child of the opener's render.
