@@ -131,7 +131,7 @@ void render_archived_conversation(const ArchivedConversation& content, ui::kit::
   std::vector<ui::AnyElement> sections;
   if (!c->summary_paragraphs.empty()) {
     ui::Children paragraphs;
-    ui::push_summary_lines(a, paragraphs, c->summary_paragraphs);
+    push_summary_lines(a, paragraphs, c->summary_paragraphs);
     sections.push_back(section(look, "Summary", std::move(paragraphs)));
   }
   if (c->last_action) {

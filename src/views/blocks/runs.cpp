@@ -51,28 +51,10 @@ void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::ui
   for (std::uint64_t i = first; i < end; ++i) out.push_back(box(36 * z, 36 * z));
 }
 
-void push_dot_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end) {
-  out.reserve(out.size() + span_of(first, end));
-  const Look look(app);
-  for (std::int32_t i = first; i < end; ++i) out.push_back(box(2 * look.z, 2 * look.z).rounded_full().bg(hsla(look.c().line())));
-}
-
-void push_dash_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end) {
-  out.reserve(out.size() + span_of(first, end));
-  const Look look(app);
-  for (std::int32_t i = first; i < end; ++i) out.push_back(box(5 * look.z, 1 * look.z).bg(hsla(look.c().fg_faint())));
-}
-
 void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end) {
   out.reserve(out.size() + span_of(first, end));
   const Look look(app);
   for (std::int32_t i = first; i < end; ++i) out.push_back(box(4 * look.z, 4 * look.z).rounded_full().bg(hsla(look.c().fg_faint())));
-}
-
-void push_summary_lines(ui::App& app, Children& out, const std::vector<std::string>& lines) {
-  out.reserve(out.size() + lines.size());
-  const ui::Hsla muted = hsla(Look(app).c().fg_muted());
-  for (const auto& l : lines) out.push_back(ui::div().text_color(muted).child(ui::text(l).whitespace_normal()));
 }
 
 void push_text_lines(Children& out, const std::vector<std::string>& lines) {
@@ -80,9 +62,17 @@ void push_text_lines(Children& out, const std::vector<std::string>& lines) {
   for (const auto& l : lines) out.push_back(ui::div().child(ui::text(l)));
 }
 
-void push_plain_lines(Children& out, std::vector<std::string> lines) { push_text_lines(out, lines); }
-
 }  // namespace views::ui
+
+namespace views::dialogs {
+
+void push_summary_lines(ui::App& app, std::vector<ui::AnyElement>& out, const std::vector<std::string>& lines) {
+  out.reserve(out.size() + lines.size());
+  const ui::Hsla muted = ui::hsla(ui::Look(app).c().fg_muted());
+  for (const auto& l : lines) out.push_back(ui::div().text_color(muted).child(ui::text(l).whitespace_normal()));
+}
+
+}  // namespace views::dialogs
 
 namespace views::chat {
 

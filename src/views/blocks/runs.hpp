@@ -31,20 +31,19 @@ float skeleton_diff_row_height(std::int32_t font_step);
 ui::AnyElement render_grid_filler();
 // Empty 36 × zoom cells that square off a row of the icon picker's grid.
 void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end);
-// Round 2 × zoom dots in `line`, 5 × 1 × zoom dashes in `fg-faint`, and the chat's 4 × zoom
-// working dots in `fg-faint`.
-void push_dot_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
-void push_dash_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
+// The chat's 4 × zoom working dots in `fg-faint`.
 void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
 
-// One box per text: in `fg-muted` (summary lines, which wrap), unstyled (text lines, plain
-// lines: they take the text style of the box their caller puts the run in).
-void push_summary_lines(ui::App& app, Children& out, const std::vector<std::string>& lines);
+// One box per text, unstyled: the lines take the text style of the box their caller puts the run
+// in.
 void push_text_lines(Children& out, const std::vector<std::string>& lines);
-// The caller's non-blank lines, taken over, each in a box of its own.
-void push_plain_lines(Children& out, std::vector<std::string> lines);
 
 }  // namespace views::ui
+
+namespace views::dialogs {
+// One box per text, in `fg-muted`, each wrapping: the summary of a conversation's dialog.
+void push_summary_lines(ui::App& app, std::vector<ui::AnyElement>& out, const std::vector<std::string>& lines);
+}  // namespace views::dialogs
 
 namespace views::chat {
 

@@ -679,7 +679,7 @@ struct PanelRender {
           [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_detail_section(DetailsSection::summary, pcx); }));
       if (open) {
         ui::Children lines;
-        ui::push_plain_lines(lines, std::move(summary));
+        ContextPanel::push_plain_lines(lines, std::move(summary));
         section = std::move(section).child(ui::div()
                                                .flex_col()
                                                .gap(px(10))
@@ -928,7 +928,7 @@ struct PanelRender {
       }
       // From the logo a dotted trail leads to the new tab; a terminal's trail ends in a typed line.
       ui::Children dots, dashes;
-      ui::push_dot_run(cx.app(), dots, 0, 10);
+      ContextPanel::push_dot_run(cx.app(), dots, 0, 10);
       auto trail = ui::div()
                        .id("vasdel-new-tab-trail")
                        .flex_col()
@@ -937,7 +937,7 @@ struct PanelRender {
                        .gap(px(2))
                        .child(ui::div().flex_row().items_center().justify_between().children(std::move(dots)));
       if (icon != "plus") {
-        ui::push_dash_run(cx.app(), dashes, 0, 6);
+        ContextPanel::push_dash_run(cx.app(), dashes, 0, 6);
         trail = std::move(trail).child(ui::div().flex_row().items_center().justify_between().children(std::move(dashes)));
       }
       picture = ui::div()
@@ -1102,6 +1102,24 @@ ui::AnyElement ContextPanel::render_library_rows(const std::vector<const records
 ui::Div ContextPanel::render_caption(ui::App& app, std::string text) {
   const ui::Look look(app);
   return ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_subtle())).child(ui::text(std::move(text)).whitespace_normal());
+}
+
+void ContextPanel::push_dot_run(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end) {
+  const ui::Look look(app);
+  if (end > first) out.reserve(out.size() + static_cast<std::size_t>(end - first));
+  for (std::int32_t i = first; i < end; ++i)
+    out.push_back(ui::div().w(ui::px(2 * look.z)).h(ui::px(2 * look.z)).flex_none().rounded_full().bg(hsla(look.c().line())));
+}
+
+void ContextPanel::push_dash_run(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end) {
+  const ui::Look look(app);
+  if (end > first) out.reserve(out.size() + static_cast<std::size_t>(end - first));
+  for (std::int32_t i = first; i < end; ++i)
+    out.push_back(ui::div().w(ui::px(5 * look.z)).h(ui::px(1 * look.z)).flex_none().bg(hsla(look.c().fg_faint())));
+}
+
+void ContextPanel::push_plain_lines(std::vector<ui::AnyElement>& out, std::vector<std::string> lines) {
+  ui::push_text_lines(out, lines);
 }
 
 std::vector<ui::AnyElement> ContextPanel::render_stack(std::vector<ui::AnyElement> children) {

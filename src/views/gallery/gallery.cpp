@@ -507,17 +507,13 @@ AnyElement library_section(ui::App& app, const Look& look) {
 AnyElement runs_section(ui::App& app, const Look& look) {
   Children lines;
   push_skeleton_lines(app, lines, 0, 5);
-  Children dots, dashes, working, bars;
-  push_dot_run(app, dots, 0, 10);
-  push_dash_run(app, dashes, 0, 6);
+  Children working, bars;
   push_working_dots(app, working, 0, 3);
   onboarding::render_step_bars(app, bars, 1, 7, 3);
   return section(look, "LOADING AND RUNS",
                  col(look, 10)
                      .child(ui::div().w(look.px(300)).flex_col().gap(look.px(6)).children(std::move(lines)))
                      .child(row(look, 14)
-                                .child(ui::div().flex_row().items_center().gap(look.px(3)).children(std::move(dots)))
-                                .child(ui::div().flex_row().items_center().gap(look.px(3)).children(std::move(dashes)))
                                 .child(ui::div().flex_row().items_center().gap(look.px(4)).text_size(look.px(12))
                                            .text_color(hsla(look.c().fg_faint())).children(std::move(working)).child(ui::text("Thinking\u2026")))
                                 .child(ui::div().flex_row().items_center().gap(look.px(6)).children(std::move(bars)))));

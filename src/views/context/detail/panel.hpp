@@ -169,6 +169,12 @@ class ContextPanel {
 
   // A caption: the text at 12 × zoom in the subtle text colour.
   static ui::Div render_caption(ui::App& app, std::string text);
+  // The pictures of the new-terminal and new-agent entries: round 2 × zoom dots in `line`, and
+  // 5 × 1 × zoom dashes in `fg-faint`, one per index of [first, end).
+  static void push_dot_run(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end);
+  static void push_dash_run(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end);
+  // The agent's non-blank summary lines, taken over, each in a box of its own.
+  static void push_plain_lines(std::vector<ui::AnyElement>& out, std::vector<std::string> lines);
   // One row per visible entry of the files tab, in order: "codebase-<path>", indented 12 × depth
   // + 8; a folder toggles open (shown open while `filtering`, and then not clickable), a file opens
   // as `folder` (without its trailing "/") + "/" + its path in the space.
