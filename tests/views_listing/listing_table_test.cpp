@@ -81,16 +81,16 @@ TEST(ListingTable, HeadingSizesAndThePulseCurve) {
   const std::pair<float, float> points[] = {{0, 0}, {0.125f, 0.125f}, {0.25f, 0.5f}, {0.5f, 1}, {0.75f, 0.5f}, {1, 0}};
   for (const auto& [t, v] : points) {
     SCOPED_TRACE(t);
-    EXPECT_NEAR(views::anim::ease_pulse(t), v, 1e-6);
+    EXPECT_NEAR(views::ui::ease_pulse(t), v, 1e-6);
   }
   for (float t = 0; t <= 1.0001f; t += 0.01f) {
-    EXPECT_NEAR(views::anim::ease_pulse(t), views::anim::ease_pulse(1 - t), 1e-5) << t;
-    EXPECT_GE(views::anim::ease_pulse(t), 0);
-    EXPECT_LE(views::anim::ease_pulse(t), 1);
+    EXPECT_NEAR(views::ui::ease_pulse(t), views::ui::ease_pulse(1 - t), 1e-5) << t;
+    EXPECT_GE(views::ui::ease_pulse(t), 0);
+    EXPECT_LE(views::ui::ease_pulse(t), 1);
   }
   // No jump where the pieces meet.
   for (float t : {0.25f, 0.5f, 0.75f})
-    EXPECT_NEAR(views::anim::ease_pulse(t - 1e-4f), views::anim::ease_pulse(t + 1e-4f), 1e-3) << t;
+    EXPECT_NEAR(views::ui::ease_pulse(t - 1e-4f), views::ui::ease_pulse(t + 1e-4f), 1e-3) << t;
 }
 
 TEST(ListingTable, TheTrimmedInputTextDropsWhiteSpaceAtBothEnds) {

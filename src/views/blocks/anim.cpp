@@ -68,10 +68,14 @@ Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw) {
   return [forward, draw = std::move(draw)](ui::Div d, float t) { return std::move(d).child(draw(forward ? t : 1 - t)); };
 }
 
+}  // namespace views::anim
+
+namespace views::ui {
+
 namespace {
 float ease_in_out_quad(float u) { return u < 0.5f ? 2 * u * u : 1 - (2 - 2 * u) * (2 - 2 * u) / 2; }
 }  // namespace
 
 float ease_pulse(float t) { return t < 0.5f ? ease_in_out_quad(2 * t) : ease_in_out_quad(2 * (1 - t)); }
 
-}  // namespace views::anim
+}  // namespace views::ui

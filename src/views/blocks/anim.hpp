@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "ui/ui.hpp"
+#include "views/blocks/ui/framework_names.hpp"
 
 // The curves by which views animate an element (`ui::with_animation<ui::Div>`): each takes the
 // element and the animation's progress t (0 to 1) and gives it restyled. `z` is the UI zoom
@@ -41,8 +42,12 @@ BrandMarkIntro brand_mark_intro(float t, float z);
 // runs forward, 1 − t when it runs back.
 Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw);
 
+}  // namespace views::anim
+
+namespace views::ui {
+
 // The breath of loading placeholders: 0 up to 1 over the first half of a cycle (eased in and out)
 // and back to 0 over the second.
 float ease_pulse(float t);
 
-}  // namespace views::anim
+}  // namespace views::ui

@@ -211,7 +211,7 @@ namespace views::ui {
   ui::Animation pulse{std::chrono::milliseconds(1600), true, ui::easing::linear};
   // 1 → 0.5 → 1, eased in and out on each half.
   return ui::with_animation<ui::Div>(std::move(block), std::move(id), pulse, [fade = anim::half_fade()](ui::Div d, float t) {
-    return fade(std::move(d), anim::ease_pulse(t));
+    return fade(std::move(d), ease_pulse(t));
   });
 }
 
