@@ -177,7 +177,7 @@ TEST(SubIssueRows, StatusIconsAreTintedByStatus) {
       {S::Done, colours->status_done()},            {S::Canceled, colours->status_canceled()},
   };
   for (const auto& [status, colour] : cases) {
-    auto [w, v] = f.open([status](ui::App& app) { return views::ui::render_issue_status_icon(app, status, 14); });
+    auto [w, v] = f.open([status](ui::App& app) { return views::issues::render_issue_status_icon(app, status, 14); });
     std::optional<ui::Hsla> tint;
     for (const auto& op : w.window().scene().ops())
       if (auto* s = std::get_if<ui::draw::Svg>(&op)) tint = s->tint;

@@ -43,18 +43,22 @@ ui::AnyElement render_pull_request_state_icon(ui::App& app, std::string id, std:
   return attach_element_tooltip(ui::AnyElement(std::move(box)), std::move(id), ui::kit::text_tooltip(tip));
 }
 
+}  // namespace views::ui
+
+namespace views::issues {
+
 ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, float size) {
-  const Look look(app);
+  const ui::Look look(app);
   const auto& c = look.c();
   switch (status) {
-    case records::IssueStatus::Backlog: return make_icon("issue-backlog", size, hsla(c.status_backlog()));
-    case records::IssueStatus::Todo: return make_icon("issue-todo", size, hsla(c.status_todo()));
-    case records::IssueStatus::InProgress: return make_icon("issue-in-progress", size, hsla(c.status_in_progress()));
-    case records::IssueStatus::InReview: return make_icon("issue-in-review", size, hsla(c.status_in_review()));
-    case records::IssueStatus::Done: return make_icon("issue-done", size, hsla(c.status_done()));
-    case records::IssueStatus::Canceled: return make_icon("issue-canceled", size, hsla(c.status_canceled()));
+    case records::IssueStatus::Backlog: return ui::make_icon("issue-backlog", size, ui::hsla(c.status_backlog()));
+    case records::IssueStatus::Todo: return ui::make_icon("issue-todo", size, ui::hsla(c.status_todo()));
+    case records::IssueStatus::InProgress: return ui::make_icon("issue-in-progress", size, ui::hsla(c.status_in_progress()));
+    case records::IssueStatus::InReview: return ui::make_icon("issue-in-review", size, ui::hsla(c.status_in_review()));
+    case records::IssueStatus::Done: return ui::make_icon("issue-done", size, ui::hsla(c.status_done()));
+    case records::IssueStatus::Canceled: return ui::make_icon("issue-canceled", size, ui::hsla(c.status_canceled()));
   }
-  return make_icon("issue-backlog", size, hsla(c.status_backlog()));
+  return ui::make_icon("issue-backlog", size, ui::hsla(c.status_backlog()));
 }
 
-}  // namespace views::ui
+}  // namespace views::issues

@@ -27,7 +27,9 @@ std::string request_mark_tooltip(std::string_view url, std::string_view state);
 ui::AnyElement render_pull_request_state_icon(ui::App& app, std::string id, std::string_view url, std::string_view state,
                                         ui::Hsla backdrop, std::optional<BadgeHover> hover);
 
+}  // namespace views::ui
+
+namespace views::issues {
 // The icon of an issue's status, in that status's colour.
 ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, float size);
-
-}  // namespace views::ui
+}  // namespace views::issues

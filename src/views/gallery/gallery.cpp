@@ -491,7 +491,7 @@ AnyElement library_section(ui::App& app, const Look& look) {
   const std::pair<S, const char*> kinds[] = {{S::Backlog, "backlog"}, {S::Todo, "todo"}, {S::InProgress, "in progress"},
                                              {S::InReview, "in review"}, {S::Done, "done"}, {S::Canceled, "canceled"}};
   for (const auto& [status, label] : kinds)
-    statuses = std::move(statuses).child(labelled(look, render_issue_status_icon(app, status, look.zoomed(14)), label));
+    statuses = std::move(statuses).child(labelled(look, views::issues::render_issue_status_icon(app, status, look.zoomed(14)), label));
   std::vector<records::IssueEntry> subs(2);
   subs[0].id = "g1", subs[0].identifier = "ENG-13", subs[0].title = "Retry the refresh once", subs[0].status = S::InReview;
   subs[1].id = "g2", subs[1].identifier = "ENG-14", subs[1].title = "Drop the old cookie", subs[1].status = S::Canceled;

@@ -80,7 +80,7 @@ ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
     case EntryIcon::Kind::AgentStatus:
       if (icon.waiting) return ui::render_agent_status_icon(app, *icon.waiting, size);
       return ui::make_finished_or_status_icon(app, icon.activity, icon.done_unseen, size);
-    case EntryIcon::Kind::IssueStatus: return ui::render_issue_status_icon(app, icon.issue_status, size);
+    case EntryIcon::Kind::IssueStatus: return views::issues::render_issue_status_icon(app, icon.issue_status, size);
   }
   return {};
 }

@@ -281,7 +281,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
     }
     case LinkedItem::Kind::Issue: {
       const auto& issue = *item.issue;
-      row.icon = ui::AnyElement(ui::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)));
+      row.icon = ui::AnyElement(views::issues::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)));
       row.label = issue.identifier + " " + issue.title;
       click = [weak = cx.weak_view(), id = issue.identifier](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_issue_row(id, scx); });

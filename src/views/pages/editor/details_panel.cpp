@@ -81,7 +81,7 @@ std::optional<ui::AnyElement> next_backlink_issue_row(const std::optional<record
   const std::size_t n = row_number++;
   return ui::AnyElement(
       ui::render_link_row(look, fmt::format("details-issue-{}", n),
-                              ui::AnyElement(ui::render_issue_status_icon(app, issue.status, look.zoomed(14))),
+                              ui::AnyElement(views::issues::render_issue_status_icon(app, issue.status, look.zoomed(14))),
                               fmt::format("{}  {}", issue.identifier, issue.title))
           .on_click(open_on_click(page, PageLocation(page_location::Issue{issue.identifier}))));
 }

@@ -130,7 +130,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   };
 
   auto status = property_button(app, "issue-status", anchor(Anchor::Status), false)
-                    .child(ui::render_issue_status_icon(app, issue.status, look.zoomed(14)))
+                    .child(views::issues::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                     .child(ui::text(std::string(views::issues::status_label(issue.status))))
                     .on_click(opens(&IssuePage::open_status_menu));
   auto priority = property_button(app, "issue-priority", anchor(Anchor::Priority), false)
@@ -172,7 +172,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
     // but here a wrap would stand the icon alone above the identifier.
     auto chip = property_button(app, "issue-parent", anchor(Anchor::Parent), false)
                     .flex_nowrap()
-                    .child(ui::render_issue_status_icon(app, parent->status, look.zoomed(14)))
+                    .child(views::issues::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
                     .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent(pcx); }));
     auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(ui::with_text_tooltip(

@@ -23,7 +23,7 @@ void build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* con
                    .px(look.px(10))
                    .text_size(look.px(13))
                    .cursor_pointer()
-                   .child(ui::render_issue_status_icon(app, issue.status, look.zoomed(14)))
+                   .child(views::issues::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                    .child(ui::div()
                               .flex_none()
                               .min_w(look.px(56))

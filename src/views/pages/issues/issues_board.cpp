@@ -45,7 +45,7 @@ ui::AnyElement IssuesPage::render_board_card(const ui::WeakView<IssuesPage>& wea
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
     head = std::move(head).child(subtle_icon("bot"));
   if (has_property(state, IssueProperty::Status) && state.grouping != iv::IssueGrouping::Status)
-    head = std::move(head).child(ui::render_issue_status_icon(app, issue.status, look.zoomed(12)));
+    head = std::move(head).child(views::issues::render_issue_status_icon(app, issue.status, look.zoomed(12)));
   auto card = ui::div()
                   .id("issue-card-" + row.key)
                   .w_full()

@@ -26,7 +26,7 @@ std::pair<ui::AnyElement, std::string> IssuesRender::render_group_heading(std::s
   switch (state.grouping) {
     case iv::IssueGrouping::Status:
       if (auto s = records::issue_status::parse(key))
-        return {ui::render_issue_status_icon(app, *s, look.zoomed(14)),
+        return {views::issues::render_issue_status_icon(app, *s, look.zoomed(14)),
                 std::string(views::issues::status_label(*s))};
       return {subtle_icon("issues"), std::string(key)};
     case iv::IssueGrouping::Priority:
@@ -124,7 +124,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
   if (has_property(state, IssueProperty::Status))
     div = std::move(div).child(
         ui::render_round_icon_button(app, "issue-status-" + row.key,
-                                         ui::render_issue_status_icon(app, issue.status, look.zoomed(14)), "Change status")
+                                         views::issues::render_issue_status_icon(app, issue.status, look.zoomed(14)), "Change status")
             .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
               w.stop_propagation();
               p.open_status_menu(id, e, w, pcx);
