@@ -968,6 +968,26 @@ TEST_F(EditorPageScreen, ClosingThePageSendsItsLastEdit) {
   h.app().close_window(handle);
   ASSERT_TRUE(h.run_until([&] { return stored_content("d1").find("# Goals!") != std::string::npos; }));
   EXPECT_EQ(h.requests_to("PATCH /api/documents/d1"), 1u);
+  // What the host took is not kept on this computer.
+  EXPECT_TRUE(h.run_until([&] { return views::drafts::Drafts::find(h.app(), "document:d1") == nullptr; }));
+}
+
+// A last edit the host refuses as the page closes stays on this computer for the next time.
+TEST_F(EditorPageScreen, ALastEditTheHostRefusesAsThePageClosesIsKept) {
+  open("d1", context_of_w1());
+  h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(500, "disk full"); });
+  type_in_block(0, "!");
+  const auto handle = window->handle();
+  window.reset();
+  page = ui::View<EditorPage>();
+  root.reset();
+  h.app().close_window(handle);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/documents/d1") == 1u; }));
+  ASSERT_TRUE(h.run_until_started_work_done());
+  const auto* kept = views::drafts::Drafts::find(h.app(), "document:d1");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(kept->field("content"));
+  EXPECT_NE(kept->field("content")->find("# Goals!"), std::string::npos);
 }
 
 TEST_F(EditorPageScreen, AnAttachedFileReachesTheHostWithItsBytesAndBecomesABlock) {
