@@ -46,7 +46,7 @@ TEST(SidebarOrders, SectionsFoldsAndConversationsByTab) {
   const auto in_scope = records::select_in_scope(cs, {"s"});
   std::vector<const records::ConversationSummary*> scoped;
   for (const auto& c : in_scope) scoped.push_back(&c);
-  sort_conversations_by_tab(scoped);
+  Sidebar::sort_conversations_by_tab(scoped);
   std::vector<std::string> ids;
   for (const auto* c : scoped) ids.push_back(c->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"1.1", "1.3", "2.1", "none"}));

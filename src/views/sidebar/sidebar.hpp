@@ -243,6 +243,8 @@ class Sidebar {
   // The tabs by number (stable: equal numbers keep the host's order), one row each: a tab with one
   // pane shows that pane, a tab with more shows itself, a tab without panes has no row.
   static std::vector<sidebar::TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);
+  // By tab number, then pane number; conversations without a tab after all others.
+  static void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
   // The sections in their fixed order, less those whose name is hidden.
   static std::vector<order::sidebar::SidebarSection> select_visible_sections(std::span<const std::string> hidden);
   // The collapsed keys ascending by bytes, each once.

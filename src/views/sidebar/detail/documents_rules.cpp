@@ -11,6 +11,7 @@
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/model/document_tree/document_tree.hpp"
 #include "views/model/spaces/space_records.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar::documents {
 
@@ -77,7 +78,7 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
   const SpaceScope spaces = brain_scope(scope);
   if (spaces.empty()) return out;
   auto picked_conversations = select_scope_conversations(conversations, spaces);
-  order::sidebar::sort_conversations_by_tab(picked_conversations);
+  Sidebar::sort_conversations_by_tab(picked_conversations);
   std::vector<const records::ShellAgent*> picked_agents;
   for (const auto& a : shell_agents)
     if (spaces.contains(a.space_id)) picked_agents.push_back(&a);

@@ -25,10 +25,6 @@ bool is_before_by_tab(const records::ConversationSummary* a, const records::Conv
   return a->tab->pane < b->tab->pane;
 }
 
-void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
-  std::stable_sort(conversations.begin(), conversations.end(), is_before_by_tab);
-}
-
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -51,6 +47,10 @@ std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
 namespace views::sidebar {
 
 using namespace views::order::sidebar;
+
+void Sidebar::sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
+  std::stable_sort(conversations.begin(), conversations.end(), is_before_by_tab);
+}
 
 std::vector<SidebarSection> Sidebar::select_visible_sections(std::span<const std::string> hidden) {
   std::vector<SidebarSection> out;

@@ -28,7 +28,6 @@ enum class SidebarSection : std::uint8_t { Spaces, Agents, Pulls, Running };
 std::string_view section_name(SidebarSection section);
 // By tab number, then pane number; conversations without a tab after all others.
 bool is_before_by_tab(const records::ConversationSummary* a, const records::ConversationSummary* b);
-void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
 
 // The non-empty lines of a text, each trimmed.
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
