@@ -166,7 +166,7 @@ TEST(RichOrders, MarksSpansAndTheToggle) {
 }
 
 TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
-  using namespace views::order::rich;
+  using namespace state::rich;
   std::vector<records::Mentionable> mentionables(3);
   mentionables[0].kind = "issue";
   mentionables[1].kind = "doc";

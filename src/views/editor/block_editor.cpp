@@ -74,7 +74,7 @@ const std::vector<LabeledText>& code_languages() {
 
 std::vector<const records::Mentionable*> BlockEditor::select_mentionables(
     std::span<const records::Mentionable> mentionables, std::uint8_t mode) {
-  const std::string_view kind = mode == order::rich::kMentionIssues ? "issue" : mode == order::rich::kMentionDocuments ? "doc" : "";
+  const std::string_view kind = mode == state::rich::kMentionIssues ? "issue" : mode == state::rich::kMentionDocuments ? "doc" : "";
   std::vector<const records::Mentionable*> out;
   for (const auto& m : mentionables)
     if (kind.empty() || m.kind == kind) out.push_back(&m);

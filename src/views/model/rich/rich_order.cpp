@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 
-namespace views::order::rich {
+namespace state::rich {
 
 std::vector<const records::Mentionable*> select_mentionables(std::span<const records::Mentionable> mentionables,
                                                              std::uint8_t mode) {
@@ -15,4 +15,4 @@ std::vector<const records::Mentionable*> select_mentionables(std::span<const rec
   return out;
 }
 
-}  // namespace views::order::rich
+}  // namespace state::rich

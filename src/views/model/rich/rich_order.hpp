@@ -12,11 +12,11 @@
 #include "records/documents.hpp"
 
 // The block editor's pictures and mentionables.
-namespace views::order::rich {
+namespace state::rich {
 
 // ---- Block editor ----
 
 inline constexpr std::uint8_t kMentionIssues = 4;
 inline constexpr std::uint8_t kMentionDocuments = 5;
 
-}  // namespace views::order::rich
+}  // namespace state::rich
