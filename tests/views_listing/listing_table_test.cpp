@@ -11,6 +11,7 @@
 #include "views/view_harness.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/anim.hpp"
+#include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/listing_table.hpp"
 #include "views/common/texts.hpp"
 
@@ -54,8 +55,8 @@ TEST(ListingTable, ThePullRequestTableNamesItsWorkspaceOnlyWhenAskedTo) {
     for (const auto& c : columns) out.emplace_back(c.title);
     return out;
   };
-  const auto one = listing::table_columns(false);
-  const auto all = listing::table_columns(true);
+  const auto one = listing::ListingPage::table_columns(false);
+  const auto all = listing::ListingPage::table_columns(true);
   EXPECT_EQ(titles(one), (std::vector<std::string>{"Status", "Title", "Repository", "Branch", "Author", "Updated"}));
   EXPECT_EQ(titles(all),
             (std::vector<std::string>{"Status", "Title", "Workspace", "Repository", "Branch", "Author", "Updated"}));

@@ -280,6 +280,9 @@ class ListingPage {
   static void sort_row_moves_by_id(std::vector<state::row_motion::RowMoveInput>& moves);
   // A header click: a new column sorts ascending; the sorted column turns descending, then unsorted.
   static order::listing::ListSort toggle_sort_column(order::listing::ListSort sort, std::size_t clicked);
+  // The pull-request table: Status, Title, (Workspace when the requests of every workspace are
+  // shown), Repository, Branch, Author, Updated.
+  static std::vector<ListingColumn> table_columns(bool with_workspace);
 
   // A page listing `kind`, with nothing listed until the host's data comes; the section folds are
   // read from "sections.json". Starts nothing.

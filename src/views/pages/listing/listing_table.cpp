@@ -1,4 +1,5 @@
 #include "views/pages/listing/listing_table.hpp"
+#include "views/pages/listing/listing_page.hpp"
 
 #include <array>
 #include <utility>
@@ -14,7 +15,7 @@ using ui::Look;
 
 }  // namespace
 
-std::vector<ListingColumn> table_columns(bool with_workspace) {
+std::vector<ListingColumn> ListingPage::table_columns(bool with_workspace) {
   std::vector<ListingColumn> columns;
   columns.reserve(7);
   columns.push_back({96.f, std::nullopt, "Status", std::nullopt, false, true});

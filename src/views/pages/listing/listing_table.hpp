@@ -36,9 +36,6 @@ inline constexpr float kTitleMinWidth = 220.f;
 // scrolls sideways.
 float table_min_width(const std::vector<ListingColumn>& columns);
 
-// The pull-request table: Status, Title, (Workspace when the requests of every workspace are
-// shown), Repository, Branch, Author, Updated.
-std::vector<ListingColumn> table_columns(bool with_workspace);
 
 // The icon before a header title (exact title), none for a title without one.
 std::optional<std::string_view> column_icon(std::string_view title);
