@@ -6,7 +6,7 @@ namespace text_utils_test {
 
 namespace {
 
-using namespace state::text_utils;
+using namespace views::rich_text;
 
 TEST(TextUtils, WordMotions) {
   struct Case {

@@ -659,8 +659,8 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
     const std::size_t position = at.value_or(t.size());
     const std::size_t after = position < t.size() ? ui::kit::next_boundary(t, position) : t.size();
     const std::size_t start =
-        state::text_utils::strip_trailing_word(state::text_utils::trim_end_non_alphanumeric(t.substr(0, after))).size();
-    const std::size_t end = std::max(start, state::text_utils::next_word_end(t, position));
+        views::rich_text::strip_trailing_word(views::rich_text::trim_end_non_alphanumeric(t.substr(0, after))).size();
+    const std::size_t end = std::max(start, views::rich_text::next_word_end(t, position));
     return select(start, end, false, cx);
   }
   is_selecting_ = true;
@@ -917,7 +917,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   auto erase_back = [](RichField& f, bool word, Cx& fcx) {
     if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
     if (f.sel_start_ == 0) return f.emit(RichFieldEvent::of(K::BackspaceAtStart), fcx);
-    const std::size_t from = word ? state::text_utils::word_start_before(f.content_->text, f.sel_start_)
+    const std::size_t from = word ? views::rich_text::word_start_before(f.content_->text, f.sel_start_)
                                   : ui::kit::prev_boundary(f.content_->text, f.sel_start_);
     f.replace_range(from, f.sel_start_, "", false, fcx);
   };
@@ -941,8 +941,8 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
     const std::size_t c = f.caret();
     // A word step passes the punctuation and spaces next to the caret and then the letters and
     // digits of the word, as deleting by word does.
-    const std::size_t to = left ? (word ? state::text_utils::word_start_before(t, c) : ui::kit::prev_boundary(t, c))
-                                : (word ? state::text_utils::next_word_end(t, c) : ui::kit::next_boundary(t, c));
+    const std::size_t to = left ? (word ? views::rich_text::word_start_before(t, c) : ui::kit::prev_boundary(t, c))
+                                : (word ? views::rich_text::next_word_end(t, c) : ui::kit::next_boundary(t, c));
     f.move_caret(to, extend, fcx);
   };
   on.operator()<rich_field::Left>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, false, false, fcx); });

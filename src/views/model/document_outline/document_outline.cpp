@@ -144,7 +144,7 @@ std::vector<WikiLink> collect_wiki_links(std::string_view text, const std::vecto
 bool is_word(std::string_view token) {
   if (token.find("://") != std::string_view::npos) return false;
   for (std::size_t i = 0; i < token.size();) {
-    if (state::text_utils::is_word_char(core::decode_utf8(token, i))) return true;
+    if (views::rich_text::is_word_char(core::decode_utf8(token, i))) return true;
   }
   return false;
 }

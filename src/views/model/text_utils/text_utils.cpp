@@ -5,7 +5,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
-namespace state::text_utils {
+namespace views::rich_text {
 namespace {
 
 struct Span {
@@ -68,4 +68,4 @@ std::size_t next_word_end(std::string_view text, std::size_t caret) {
 }
 
 
-}  // namespace state::text_utils
+}  // namespace views::rich_text

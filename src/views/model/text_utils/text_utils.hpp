@@ -6,10 +6,9 @@
 #include <string_view>
 #include <vector>
 
-// Small text functions that several views share: the runs that moving and deleting by word skip,
-// the best fuzzy matches of a query, and the order of
-// paths by their file names. All slices or copies of the given text, cut on character boundaries.
-namespace state::text_utils {
+// The word runs that moving, deleting and selecting by word in a rich field skip, and the
+// character classes they are made of. All slices of the given text, cut on character boundaries.
+namespace views::rich_text {
 
 // A letter or a digit in the Unicode sense: ASCII ones, and the characters from U+0080 up that are
 // alphabetic (letters, letter numbers and the marks that spell a letter's vowel) or numbers of any
@@ -27,4 +26,4 @@ std::size_t word_start_before(std::string_view text, std::size_t caret);
 std::size_t next_word_end(std::string_view text, std::size_t caret);
 
 
-}  // namespace state::text_utils
+}  // namespace views::rich_text
