@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/entity_icon.hpp"
 
@@ -11,16 +12,26 @@ namespace {
 
 ui::Div inline_bar(ui::App& app, float font_size, ui::Length width, ui::Hsla color) {
   const Look look(app);
-  const float h = std::round(font_size / look.z * 0.75f) * look.z;
+  // The bar's height at 100 % is a whole number of pixels.
+  const float h = std::round(font_size / look.z * 0.75f);
+  // The no-break space gives the holder the height of one line at that size; the bar is laid
+  // over it, centred on the line.
   return ui::div()
-      .w(width)
+      .relative()
       .flex_none()
-      .flex_row()
-      .items_center()
+      .w(width)
       .text_size(ui::px(font_size))
       .text_color(ui::transparent_black())
-      .child(ui::text("\u00a0").w(ui::px(0)))
-      .child(ui::div().flex_1().h(ui::px(h)).rounded(look.px(4)).bg(color));
+      .child(ui::text("\u00a0"))
+      .child(ui::div()
+                 .absolute()
+                 .top(ui::px(0))
+                 .right(ui::px(0))
+                 .bottom(ui::px(0))
+                 .left(ui::px(0))
+                 .flex_row()
+                 .items_center()
+                 .child(ui::make_rounded_frame(app, ui::relative(1), h).bg(color)));
 }
 
 }  // namespace
