@@ -1,5 +1,7 @@
 #include "records/record_walks.hpp"
 
+#include "records/vault.hpp"
+
 #include <algorithm>
 
 namespace records {
@@ -107,6 +109,59 @@ std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first, std
       for (const auto& link : issue.links)
         if (const auto* pr = std::get_if<IssueLink::Pr>(static_cast<const IssueLink::variant*>(&link))) return *pr;
   return std::nullopt;
+}
+
+std::optional<const SpaceSummary*> SpaceSummary::next_tree_ref(TreeRefWalk& walk) {
+  if (walk.sub_at < walk.sub.size()) return walk.sub[walk.sub_at++];
+  if (walk.next >= walk.spaces.size()) return std::nullopt;
+  const SpaceSummary& space = walk.spaces[walk.next++];
+  // The space itself at once; its children's trees are given before the next space.
+  walk.sub = collect_tree_refs(space.children);
+  walk.sub_at = 0;
+  return &space;
+}
+
+std::vector<const SpaceSummary*> SpaceSummary::collect_tree_refs(std::span<const SpaceSummary> spaces) {
+  std::vector<const SpaceSummary*> out;
+  TreeRefWalk walk{spaces};
+  while (const auto ref = next_tree_ref(walk)) out.push_back(*ref);
+  return out;
+}
+
+std::optional<const SpaceSummary*> SpaceListing::next_listed_space(ListedSpaceWalk& walk) {
+  while (walk.listing < walk.listings.size()) {
+    const SpaceListing& listing = *walk.listings[walk.listing];
+    const bool ungrouped = walk.group >= listing.groups.size();
+    const auto& spaces = ungrouped ? listing.ungrouped : listing.groups[walk.group].spaces;
+    if (walk.space < spaces.size()) return &spaces[walk.space++];
+    walk.space = 0;
+    if (ungrouped) {
+      ++walk.listing;
+      walk.group = 0;
+    } else {
+      ++walk.group;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> VaultEntry::next_file_path(FilePathWalk& walk) {
+  while (walk.sub_at >= walk.sub.size()) {
+    if (walk.next >= walk.entries.size()) return std::nullopt;
+    const VaultEntry& entry = walk.entries[walk.next++];
+    if (const auto* file = std::get_if<File>(&entry)) return file->path;
+    // A folder gives its files' paths, not its own.
+    walk.sub = collect_file_paths(std::get<Folder>(entry).children);
+    walk.sub_at = 0;
+  }
+  return std::move(walk.sub[walk.sub_at++]);
+}
+
+std::vector<std::string> VaultEntry::collect_file_paths(const std::vector<VaultEntry>& entries) {
+  std::vector<std::string> out;
+  FilePathWalk walk{entries};
+  while (auto path = next_file_path(walk)) out.push_back(std::move(*path));
+  return out;
 }
 
 }  // namespace records

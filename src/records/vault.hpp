@@ -2,6 +2,9 @@
 
 // The host's vault: a tree of folders and files, answered as a list of top-level entries.
 
+#include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,6 +14,7 @@
 namespace records {
 
 struct VaultEntry;
+struct FilePathWalk;
 
 namespace vault_entry {
 struct Folder {
@@ -30,6 +34,18 @@ struct VaultEntry : std::variant<vault_entry::Folder, vault_entry::File> {
   using variant::variant;
   using Folder = vault_entry::Folder;
   using File = vault_entry::File;
+  // A copy of the next file's path, entry order; a folder gives its files' paths in place, not its own.
+  static std::optional<std::string> next_file_path(FilePathWalk& walk);
+  // The path of every file of a vault tree, depth first; folders give their files in place.
+  static std::vector<std::string> collect_file_paths(const std::vector<VaultEntry>& entries);
+};
+
+// Where a walk over a vault tree stands: the next entry and the paths of the folder being drained.
+struct FilePathWalk {
+  std::span<const VaultEntry> entries;
+  std::size_t next = 0;
+  std::vector<std::string> sub{};
+  std::size_t sub_at = 0;
 };
 
 inline bool vault_entry::Folder::operator==(const Folder& other) const {

@@ -46,6 +46,9 @@ struct SpaceRow {
   bool operator==(const SpaceRow&) const = default;
 };
 
+struct TreeRefWalk;
+struct ListedSpaceWalk;
+
 // A space owns the spaces below it; a tree is owned top-down, with no links back to a parent.
 struct SpaceSummary {
   // What a walk over every space reads (its id and kind, its tabs, whether it is a draft) comes
@@ -100,6 +103,10 @@ struct SpaceSummary {
   // space, so the space is asked for even where only the tab's id is known to match.
   static const TabSummary* find_tab_in_tree(const std::optional<std::string>& space_id, std::string_view tab_id,
                                             std::span<const SpaceSummary> roots);
+  // The next space in pre-order: a space, then every space of its children's trees, then the next.
+  static std::optional<const SpaceSummary*> next_tree_ref(TreeRefWalk& walk);
+  // Every space and then its children's trees, in pre-order.
+  static std::vector<const SpaceSummary*> collect_tree_refs(std::span<const SpaceSummary> spaces);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.
@@ -125,6 +132,27 @@ struct SpaceListing {
   std::vector<SpaceSummary> ungrouped;
   std::vector<std::string> order;
   bool operator==(const SpaceListing&) const = default;
+  // The next top-level space, listing by listing: the spaces of its groups in order, then its
+  // ungrouped ones; child spaces are not given. None at the end.
+  static std::optional<const SpaceSummary*> next_listed_space(ListedSpaceWalk& walk);
+};
+
+// Where a walk over space trees stands: the next top space and the refs of the tree being
+// drained (the children's trees of the space given last).
+struct TreeRefWalk {
+  std::span<const SpaceSummary> spaces;
+  std::size_t next = 0;
+  std::vector<const SpaceSummary*> sub{};
+  std::size_t sub_at = 0;
+};
+
+// Where a walk over space listings stands: the listing, its group (its group count for the
+// ungrouped spaces) and the space in it to give next.
+struct ListedSpaceWalk {
+  std::span<const SpaceListing* const> listings;
+  std::size_t listing = 0;
+  std::size_t group = 0;
+  std::size_t space = 0;
 };
 
 // The answer of GET "/api/locate/{kind}/{id}".

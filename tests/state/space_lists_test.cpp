@@ -193,7 +193,7 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
           {"kind": "file", "path": "a/b/c/deep.md", "name": "deep.md"}]}]},
       {"kind": "file", "path": "a/next.md", "name": "next.md"}]}])"));
   ASSERT_TRUE(vault) << vault.error().text();
-  EXPECT_EQ(state::collect_file_paths(*vault), (Texts{"top.md", "a/b/c/deep.md", "a/next.md"}));
+  EXPECT_EQ(records::VaultEntry::collect_file_paths(*vault), (Texts{"top.md", "a/b/c/deep.md", "a/next.md"}));
 
   // Spaces flattened: a tree in pre-order.
   const auto space = [](std::string id, std::vector<records::SpaceSummary> children = {}) {
@@ -208,8 +208,8 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
     return out;
   };
   const std::vector<records::SpaceSummary> trees = {space("A", {space("A1", {space("A1a")}), space("A2")}), space("B")};
-  EXPECT_EQ(space_ids(state::collect_tree_refs(trees)), (Texts{"A", "A1", "A1a", "A2", "B"}));
-  EXPECT_TRUE(state::collect_tree_refs({}).empty());
+  EXPECT_EQ(space_ids(records::SpaceSummary::collect_tree_refs(trees)), (Texts{"A", "A1", "A1a", "A2", "B"}));
+  EXPECT_TRUE(records::SpaceSummary::collect_tree_refs({}).empty());
 
   std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>> groups(3);
   groups[0].second.resize(2), groups[0].second[0].id = "d1", groups[0].second[1].id = "d2";

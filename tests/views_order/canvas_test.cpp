@@ -539,6 +539,11 @@ TEST(CanvasOrders, LayoutAndLinkPasses) {
   got.clear();
   for (const auto& [c, top] : prov::list_nodes_with_top_index(tops)) got.push_back(c->id);
   EXPECT_EQ(got, (std::vector<std::string>{"space", "t1", "p1", "p2", "t3", "t2"}));
+  // Each tree's cards carry the index of their own root, counted from 0.
+  const std::vector<sc::CanvasCard> roots = {card("R0", sc::kAgentCard, {card("c")}), card("R1")};
+  std::vector<std::pair<std::string, std::size_t>> with_root;
+  for (const auto& [c, root] : prov::list_nodes_with_top_index(roots)) with_root.emplace_back(c->id, root);
+  EXPECT_EQ(with_root, (std::vector<std::pair<std::string, std::size_t>>{{"R0", 0}, {"c", 0}, {"R1", 1}}));
 
   const std::vector<sc::ChildPlacement> children = {{nullptr, 0, 10, 0}, {nullptr, 1, 20, 50}, {nullptr, 0, 30, 0}};
   EXPECT_EQ(sc::collect_first_row_child_centres(children), (std::vector<float>{10, 30}));

@@ -147,7 +147,7 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   b.children = {c};
   a.children = {b};
   const std::vector<records::SpaceSummary> top = {a, d};
-  const auto tree = state::collect_tree_refs(top);
+  const auto tree = records::SpaceSummary::collect_tree_refs(top);
   std::vector<std::string> ids;
   for (const auto* s : tree) ids.push_back(s->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D"}));

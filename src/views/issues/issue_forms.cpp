@@ -852,8 +852,8 @@ void StartState::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, 
 
 LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree) {
   std::vector<const records::SpaceSummary*> refs;
-  for (const auto& g : tree.groups) std::ranges::copy(state::collect_tree_refs(g.spaces), std::back_inserter(refs));
-  std::ranges::copy(state::collect_tree_refs(tree.ungrouped), std::back_inserter(refs));
+  for (const auto& g : tree.groups) std::ranges::copy(records::SpaceSummary::collect_tree_refs(g.spaces), std::back_inserter(refs));
+  std::ranges::copy(records::SpaceSummary::collect_tree_refs(tree.ungrouped), std::back_inserter(refs));
   LinkedSpace out;
   for (auto& [id, name] : state::select_repository_roots(refs)) out.spaces.push_back({std::move(id), std::move(name)});
   // A link may name a worktree or a folder inside a repository: the form offers only whole
@@ -862,7 +862,7 @@ LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::S
     for (const auto* s : refs) {
       if (std::ranges::none_of(out.spaces, [&](const RepositoryChoice& c) { return c.id == s->id; })) continue;
       if (s->id == target) return s->id;
-      const auto inside = state::collect_tree_refs(s->children);
+      const auto inside = records::SpaceSummary::collect_tree_refs(s->children);
       if (std::ranges::any_of(inside, [&](const records::SpaceSummary* c) { return c->id == target; })) return s->id;
     }
     return std::nullopt;

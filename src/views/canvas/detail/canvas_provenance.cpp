@@ -305,14 +305,12 @@ LinkRouting build_link_routing(const std::vector<CanvasCard>& cards, std::span<c
   }
   out.left_gutter = left - 12;
   out.bottom_gutter = (placed.empty() ? 0 : bottom) + 28;
+  NodeWithRootWalk walk{cards};
+  while (const auto node = next_node_with_root_index(walk)) out.top_of.emplace(node->first->id, cards[node->second].id);
   for (const auto& top : cards) {
-    out.top_of.emplace(top.id, top.id);
     out.lane_of.emplace(top.id, top.id);
     for (const auto& child : top.children)
-      for (const auto* c : collect_subtree(child)) {
-        out.top_of.emplace(c->id, top.id);
-        out.lane_of.emplace(c->id, child.id);
-      }
+      for (const auto* c : collect_subtree(child)) out.lane_of.emplace(c->id, child.id);
   }
   if (rows.empty()) return out;
   // A band is named by its row's place in the grid.
@@ -418,11 +416,14 @@ struct Nesting {
     std::vector<std::uint32_t> creator_top(n);
     for (std::size_t i = 0; i < n; ++i) creator_top[i] = creators.creator[i].top;
     const auto depths = measure_depths(creator_top);
+    // A card on a loop of creators has no depth; a root's is 0: neither moves.
+    std::vector<std::optional<std::uint64_t>> depth_of(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (depths[i].acyclic) depth_of[i] = depths[i].depth;
     // (depth, index) in one word: deeper first, then by place.
     std::vector<std::uint64_t> keys;
-    for (std::size_t i = 0; i < n; ++i)
-      if (depths[i].acyclic && depths[i].depth != 0)
-        keys.push_back((std::uint64_t{kNoCard - depths[i].depth} << 32) | static_cast<std::uint64_t>(i));
+    for (const std::size_t i : positions_with_value(depth_of, 0, n))
+      keys.push_back((std::uint64_t{kNoCard - depths[i].depth} << 32) | static_cast<std::uint64_t>(i));
     std::ranges::sort(keys);
     moves.reserve(keys.size());
     for (const auto key : keys) {
@@ -618,18 +619,19 @@ float fold_nearest_distance(std::span<const Polyline> lines, Point q, float best
   return best;
 }
 
-namespace {
-
-void list_pre_order(const CanvasCard& card, std::size_t top, std::vector<std::pair<const CanvasCard*, std::size_t>>& out) {
-  out.emplace_back(&card, top);
-  for (const auto& child : card.children) list_pre_order(child, top, out);
+std::optional<std::pair<const CanvasCard*, std::size_t>> next_node_with_root_index(NodeWithRootWalk& walk) {
+  while (walk.sub_at >= walk.sub.size()) {
+    if (walk.next >= walk.roots.size()) return std::nullopt;
+    walk.sub = collect_subtree(walk.roots[walk.next++]);
+    walk.sub_at = 0;
+  }
+  return std::pair{walk.sub[walk.sub_at++], walk.next - 1};
 }
-
-}  // namespace
 
 std::vector<std::pair<const CanvasCard*, std::size_t>> list_nodes_with_top_index(std::span<const CanvasCard> tops) {
   std::vector<std::pair<const CanvasCard*, std::size_t>> out;
-  for (std::size_t i = 0; i < tops.size(); ++i) list_pre_order(tops[i], i, out);
+  NodeWithRootWalk walk{tops};
+  while (const auto node = next_node_with_root_index(walk)) out.push_back(*node);
   return out;
 }
 

@@ -156,6 +156,17 @@ std::vector<float> segment_distances(const Polyline& line, Point q);
 // are passed over. The hit test starts it from positive infinity.
 float fold_nearest_distance(std::span<const Polyline> lines, Point q, float best);
 
+// Where a walk over provenance trees stands: the next root and the pre-order of the tree being
+// drained, with that tree's root index.
+struct NodeWithRootWalk {
+  std::span<const CanvasCard> roots;
+  std::size_t next = 0;
+  std::vector<const CanvasCard*> sub{};
+  std::size_t sub_at = 0;
+};
+// The next card and the index of its root, root by root from 0: the root, then its children's
+// subtrees in pre-order. None at the end.
+std::optional<std::pair<const CanvasCard*, std::size_t>> next_node_with_root_index(NodeWithRootWalk& walk);
 // Every card of each top-level card's tree in pre-order, with its top-level card's index.
 std::vector<std::pair<const CanvasCard*, std::size_t>> list_nodes_with_top_index(std::span<const CanvasCard> tops);
 

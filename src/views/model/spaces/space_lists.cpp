@@ -132,47 +132,11 @@ std::vector<records::ConversationSummary> collect_by_ids(const std::vector<recor
   return out;
 }
 
-std::optional<const records::SpaceSummary*> next_tree_ref(TreeRefWalk& walk) {
-  if (walk.sub_at < walk.sub.size()) return walk.sub[walk.sub_at++];
-  if (walk.next >= walk.spaces.size()) return std::nullopt;
-  const records::SpaceSummary& space = walk.spaces[walk.next++];
-  // The space itself at once; its children's trees are given before the next space.
-  walk.sub = collect_tree_refs(space.children);
-  walk.sub_at = 0;
-  return &space;
-}
-
-std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces) {
-  std::vector<const records::SpaceSummary*> out;
-  TreeRefWalk walk{spaces};
-  while (const auto ref = next_tree_ref(walk)) out.push_back(*ref);
-  return out;
-}
-
-std::optional<std::string> next_file_path(FilePathWalk& walk) {
-  while (walk.sub_at >= walk.sub.size()) {
-    if (walk.next >= walk.entries.size()) return std::nullopt;
-    const records::VaultEntry& entry = walk.entries[walk.next++];
-    if (const auto* file = std::get_if<records::VaultEntry::File>(&entry)) return file->path;
-    // A folder gives its files' paths, not its own.
-    walk.sub = collect_file_paths(std::get<records::VaultEntry::Folder>(entry).children);
-    walk.sub_at = 0;
-  }
-  return std::move(walk.sub[walk.sub_at++]);
-}
-
 std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto* s : spaces)
     if (s->kind != records::SpaceKind::Brain && s->git && s->git->is_root && !s->git->linked_worktree)
       out.emplace_back(s->id, s->name);
-  return out;
-}
-
-std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries) {
-  std::vector<std::string> out;
-  FilePathWalk walk{entries};
-  while (auto path = next_file_path(walk)) out.push_back(std::move(*path));
   return out;
 }
 

@@ -91,32 +91,8 @@ std::vector<T> collect_from_groups(const std::vector<std::pair<std::string, std:
   return out;
 }
 
-// Where a walk over space trees stands: the next top space and the refs of the tree being
-// drained (the children's trees of the space given last).
-struct TreeRefWalk {
-  std::span<const records::SpaceSummary> spaces;
-  std::size_t next = 0;
-  std::vector<const records::SpaceSummary*> sub{};
-  std::size_t sub_at = 0;
-};
-// The next space in pre-order: a space, then every space of its children's trees, then the next.
-std::optional<const records::SpaceSummary*> next_tree_ref(TreeRefWalk& walk);
-// Every space and then its children's trees, in pre-order.
-std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces);
 // The spaces that are their repository's root checkout, as (id, name).
 std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces);
-
-// Where a walk over a vault tree stands: the next entry and the paths of the folder being drained.
-struct FilePathWalk {
-  std::span<const records::VaultEntry> entries;
-  std::size_t next = 0;
-  std::vector<std::string> sub{};
-  std::size_t sub_at = 0;
-};
-// A copy of the next file's path, entry order; a folder gives its files' paths in place, not its own.
-std::optional<std::string> next_file_path(FilePathWalk& walk);
-// The path of every file of a vault tree, depth first; folders give their files in place.
-std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries);
 
 // The titles of the documents (folders left out), all of them or those of one workspace (none
 // when no workspace is given).

@@ -141,7 +141,7 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
                                     const std::vector<records::IssueLink>& links, Action add_url, LinkChange add_link) {
   std::vector<MenuEntry> docs = collect_link_entries(documents, workspace_id, links, add_link);
   if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
-  std::vector<MenuEntry> space_rows = collect_link_entries(state::collect_tree_refs(spaces), links, add_link);
+  std::vector<MenuEntry> space_rows = collect_link_entries(records::SpaceSummary::collect_tree_refs(spaces), links, add_link);
   if (space_rows.empty()) space_rows.push_back(MenuEntry::item("No spaces yet").as_disabled());
 
   std::vector<MenuEntry> out;

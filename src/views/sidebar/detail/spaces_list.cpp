@@ -34,26 +34,9 @@ std::vector<const records::SpaceSummary*> Sidebar::collect_listing_spaces(std::s
   }
   std::vector<const records::SpaceSummary*> out;
   out.reserve(n);
-  ListedSpaceWalk walk{listings};
-  while (const auto space = next_listed_space(walk)) out.push_back(*space);
+  records::ListedSpaceWalk walk{listings};
+  while (const auto space = records::SpaceListing::next_listed_space(walk)) out.push_back(*space);
   return out;
-}
-
-std::optional<const records::SpaceSummary*> next_listed_space(ListedSpaceWalk& walk) {
-  while (walk.listing < walk.listings.size()) {
-    const records::SpaceListing& listing = *walk.listings[walk.listing];
-    const bool ungrouped = walk.group >= listing.groups.size();
-    const auto& spaces = ungrouped ? listing.ungrouped : listing.groups[walk.group].spaces;
-    if (walk.space < spaces.size()) return &spaces[walk.space++];
-    walk.space = 0;
-    if (ungrouped) {
-      ++walk.listing;
-      walk.group = 0;
-    } else {
-      ++walk.group;
-    }
-  }
-  return std::nullopt;
 }
 
 bool listing_is_empty(const records::SpaceListing& listing) {

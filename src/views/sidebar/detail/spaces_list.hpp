@@ -25,17 +25,6 @@ std::string section_fold_key(std::string_view section_key);
 // other id stays as it is.
 std::string legacy_group_id(std::string_view id);
 
-// Where a walk over space listings stands: the listing, its group (its group count for the
-// ungrouped spaces) and the space in it to give next.
-struct ListedSpaceWalk {
-  std::span<const records::SpaceListing* const> listings;
-  std::size_t listing = 0;
-  std::size_t group = 0;
-  std::size_t space = 0;
-};
-// The next top-level space, listing by listing: the spaces of its groups in order, then its
-// ungrouped ones; child spaces are not given. None at the end.
-std::optional<const records::SpaceSummary*> next_listed_space(ListedSpaceWalk& walk);
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
 
