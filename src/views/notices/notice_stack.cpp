@@ -122,10 +122,8 @@ NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client
 
 std::vector<std::size_t> NoticeStack::measured_indices(const std::vector<NoticeEntry>& notices,
                                                        const std::unordered_map<std::string, float>& heights) {
-  std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < notices.size(); ++i)
-    if (!notices[i].exit_started && heights.contains(notices[i].agent_id)) out.push_back(i);
-  return out;
+  // A card measured at least once has its id among the heights' keys: those keys are the set.
+  return positions_without_mark_in_set(notices, heights);
 }
 
 std::vector<float> NoticeStack::stacked_heights(const std::vector<NoticeEntry>& notices,

@@ -93,6 +93,15 @@ class NoticeStack {
   // compared), in their order: the cards the pile has to put up.
   static std::vector<AgentNotice> select_added_notices(std::span<const AgentNotice> next,
                                                        std::span<const AgentNotice> previous);
+  // The places 0 to n-1 of the notices not leaving whose id `ids` holds, in the list's order; none
+  // when `ids` is empty. `ids` is anything that answers `contains` for an id.
+  template <class Ids>
+  static std::vector<std::size_t> positions_without_mark_in_set(const std::vector<NoticeEntry>& notices, const Ids& ids) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < notices.size(); ++i)
+      if (!notices[i].exit_started && ids.contains(notices[i].agent_id)) out.push_back(i);
+    return out;
+  }
   // The places in `notices` (newest first) the pile lays out: cards not leaving whose agent is in
   // `heights` (measured at least once), in the list's order.
   static std::vector<std::size_t> measured_indices(const std::vector<NoticeEntry>& notices,
