@@ -1,5 +1,6 @@
 #include "views/model/agent_tree/agent_tree.hpp"
 
+#include <algorithm>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "views/model/order/names.hpp"
@@ -19,6 +20,14 @@ void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
 }
 
 }  // namespace
+
+std::optional<std::string> SpaceFamily::find_label(std::span<const records::SpaceSummary* const> tops,
+                                                   std::span<const SpaceFamily> families, std::string_view id) {
+  for (std::size_t f = 0; f < std::min(tops.size(), families.size()); ++f)
+    for (const auto& [member, label] : families[f].members)
+      if (member == id) return id == tops[f]->id ? tops[f]->name : label;
+  return std::nullopt;
+}
 
 SpaceFamily space_family(const records::SpaceSummary& space) {
   std::vector<records::SpaceRow> rows;

@@ -36,6 +36,11 @@ struct SpaceFamily {
   std::string id;
   std::vector<std::pair<std::string, std::string>> members;
   bool operator==(const SpaceFamily&) const = default;
+  // The label `id` goes by among the shown spaces `tops` and their families (paired in order, up to
+  // the shorter list): in the first family that lists it, the top space's current name when `id`
+  // is that space's own, else the member's label. None when no family lists it.
+  static std::optional<std::string> find_label(std::span<const records::SpaceSummary* const> tops,
+                                               std::span<const SpaceFamily> families, std::string_view id);
 };
 
 // The family of one top-level space.

@@ -269,20 +269,6 @@ std::vector<ClassRows> build_kind_rows(std::span<const RunItem> items, const Spa
   return out;
 }
 
-std::function<std::optional<std::string>(const std::string&)> family_space_labels(
-    std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops) {
-  // Flat, so that a label is found in the table's own slots rather than in a node of its own.
-  auto labels = std::make_shared<boost::unordered_flat_map<std::string, std::string>>();
-  // The families and their top spaces go together: a family without its space is not shown.
-  for (std::size_t f = 0; f < std::min(families.size(), tops.size()); ++f)
-    for (const auto& [id, label] : families[f].members) labels->try_emplace(id, id == families[f].id ? tops[f]->name : label);
-  return [labels](const std::string& id) -> std::optional<std::string> {
-    auto it = labels->find(id);
-    if (it == labels->end()) return std::nullopt;
-    return it->second;
-  };
-}
-
 }  // namespace state::run_tree
 
 namespace state::process_rows {

@@ -88,12 +88,6 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
 // each labelled with its space.
 std::vector<ClassRows> build_kind_rows(std::span<const RunItem> items, const SpaceLabelFn& space_label);
 
-// The running section's space labels for "By kind": a family's own space by the name of its
-// top-level space (`tops[f]` for `families[f]`), a child space by its member label, the first
-// family listing it winning; none for a space that no family with a top space lists.
-std::function<std::optional<std::string>(const std::string&)> family_space_labels(
-    std::span<const SpaceFamily> families, std::span<const records::SpaceSummary* const> tops);
-
 }  // namespace state::run_tree
 
 namespace state::process_rows {

@@ -58,13 +58,17 @@ std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::Ru
   } else {
     // A top-level space's own things carry its name; a child space's, its label. The names stand
     // in spaces of their own: the sidebar's may be replaced meanwhile.
-    std::vector<records::SpaceSummary> tops(made->key.top_names.size());
+    std::vector<records::SpaceSummary> tops(std::min(made->key.top_names.size(), made->key.families.size()));
     std::vector<const records::SpaceSummary*> top_ptrs;
     for (std::size_t i = 0; i < tops.size(); ++i) {
+      tops[i].id = made->key.families[i].id;
       tops[i].name = made->key.top_names[i];
       top_ptrs.push_back(&tops[i]);
     }
-    made->by_kind = Sidebar::group_running_by_kind(made->items, rt::family_space_labels(made->key.families, top_ptrs));
+    const auto& families = made->key.families;
+    made->by_kind = Sidebar::group_running_by_kind(made->items, [&](const std::string& id) {
+      return state::agent_tree::SpaceFamily::find_label(top_ptrs, families, id);
+    });
     for (const auto& group : made->by_kind) made->counts.push_back(state::process_rows::collect_leaf_rows(group.rows).size());
   }
   return made;
