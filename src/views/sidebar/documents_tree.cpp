@@ -59,7 +59,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
   // workspace while the workspaces' listings, by which they are grouped, are on their way.
   if (!documents_loaded() || (all_workspaces_ && spaces_coming())) {
     std::vector<ui::AnyElement> out;
-    out.push_back(sidebar::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
+    out.push_back(ui::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
     return out;
   }
   if (!all_workspaces_) {

@@ -176,7 +176,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     // Those of a workspace not known yet, or whose list the host refused.
     conversations = std::move(waiting);
   } else if (!s.conversations_listed() || s.spaces_coming()) {
-    conversations.push_back(sidebar::render_skeleton_rows(look, "conversations-loading", {0.7f, 0.55f}));
+    conversations.push_back(ui::render_skeleton_rows(look, "conversations-loading", {0.7f, 0.55f}));
   }
   for (const auto& entry : s.collect_brain_agents().entries) {
     const auto* conv = std::get_if<records::ConversationSummary>(&entry.agent);
@@ -225,7 +225,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
                                          },
                                          cx);
     else
-      rows.push_back(sidebar::render_skeleton_rows(look, "vault-loading", {0.55f, 0.66f}));
+      rows.push_back(ui::render_skeleton_rows(look, "vault-loading", {0.55f, 0.66f}));
     out.push_back(ui::AnyElement(
         s.render_section("vault", "Vault", std::move(rows), {}, std::nullopt, cx, sidebar::CreateEntries{})));
   }

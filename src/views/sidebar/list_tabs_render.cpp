@@ -332,7 +332,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     // agents is not known yet: conversations that come first belong to no listed space.
     const bool spaces_listed = s.all_workspaces_ ? !s.workspace_listings_.empty() : s.space_listing_.has_value();
     if (!s.conversations_listed() || (!spaces_listed && !s.spaces_error())) {
-      out.push_back(sidebar::render_skeleton_rows(look, "agents-loading", {0.7f, 0.55f, 0.62f}));
+      out.push_back(ui::render_skeleton_rows(look, "agents-loading", {0.7f, 0.55f, 0.62f}));
       return out;
     }
     out.push_back(sidebar::render_empty_row(look, std::string(kNoAgents), "agents-empty"));

@@ -497,7 +497,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
     }
     // A long list is shown once its order is in.
     if (!groups || !order) {
-      out.push_back(sidebar::render_skeleton_rows(look, "pulls-loading", {0.72f, 0.56f, 0.64f, 0.48f}));
+      out.push_back(ui::render_skeleton_rows(look, "pulls-loading", {0.72f, 0.56f, 0.64f, 0.48f}));
       return;
     }
 

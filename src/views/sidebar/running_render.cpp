@@ -46,14 +46,7 @@
 #include "views/menu/copy_entry.hpp"
 #include "views/common/open_outside.hpp"
 
-namespace views::sidebar {
-
-using ui::hsla;
-using ui::Look;
-namespace run = sidebar::running;
-namespace rt = state::run_tree;
-
-namespace {
+namespace views::ui {
 
 ui::AnyElement make_status_dot(const Look& look, ui::Hsla color) {
   return ui::AnyElement(ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center().child(
@@ -65,7 +58,11 @@ ui::AnyElement make_faint_label(const Look& look, std::string text) {
       ui::div().flex_none().whitespace_nowrap().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::move(text))));
 }
 
-std::optional<ui::AnyElement> make_port_chip(const Look& look, const std::vector<std::uint16_t>& ports) {
+}  // namespace views::ui
+
+namespace views::sidebar::running {
+
+std::optional<ui::AnyElement> make_port_chip(const ui::Look& look, const std::vector<std::uint16_t>& ports) {
   if (ports.empty()) return std::nullopt;
   const auto& c = look.c();
   auto chip = ui::div()
@@ -75,14 +72,25 @@ std::optional<ui::AnyElement> make_port_chip(const Look& look, const std::vector
                   .rounded_full()
                   .flex_row()
                   .items_center()
-                  .bg(hsla(c.line()))
+                  .bg(ui::hsla(c.line()))
                   .text_size(look.px(11))
-                  .text_color(hsla(c.fg_subtle()))
+                  .text_color(ui::hsla(c.fg_subtle()))
                   .child(ui::text(":" + std::to_string(ports.front())));
   if (ports.size() == 1) return ui::AnyElement(std::move(chip));
   return ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(std::move(chip)).child(
-      make_faint_label(look, "+" + std::to_string(ports.size() - 1))));
+      ui::make_faint_label(look, "+" + std::to_string(ports.size() - 1))));
 }
+
+}  // namespace views::sidebar::running
+
+namespace views::sidebar {
+
+using ui::hsla;
+using ui::Look;
+namespace run = sidebar::running;
+namespace rt = state::run_tree;
+
+namespace {
 
 ui::Hsla tone_color(const Look& look, run::Tone tone) {
   const auto& c = look.c();
@@ -123,23 +131,7 @@ sidebar::TreeRowAction open_agent_action(ui::WeakView<Sidebar> weak, std::string
                     });
 }
 
-// What the row's menu lists, built when it opens from the sidebar's listing at that moment (rows are
-// rebuilt on every render, menus rarely opened).
-using MenuMaker = std::function<std::vector<menu::MenuEntry>(const Sidebar&, ui::WeakView<Sidebar>)>;
-
-// The tree row with the menu on a secondary click.
-ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakView<Sidebar> weak, MenuMaker make) {
-  // Rows of one command ("vite --host" in each space) are told apart by their space: it keeps up to
-  // half of the room it shares with the command.
-  row.detail_first = true;
-  std::string id = row.id;
-  return menu::with_context_menu(std::move(id), Sidebar::render_tree_row(app, std::move(row)),
-                                 [weak = std::move(weak), make = std::move(make)](ui::Window&, ui::App& a) {
-                                   auto view = weak.upgrade();
-                                   if (!view) return std::vector<menu::MenuEntry>{};
-                                   return make(view->read(a), weak);
-                                 });
-}
+using MenuMaker = Sidebar::RunningMenuMaker;
 
 // The host name of the ports, taken once per render of the section.
 thread_local const std::string* tl_host_name = nullptr;
@@ -166,6 +158,20 @@ const T* find_record(const Sidebar& s, std::vector<T> records::SpaceRunning::*li
 std::int64_t now_millis() { return state::relative_time::now_millis(); }
 
 }  // namespace
+
+ui::AnyElement Sidebar::finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakView<Sidebar> weak,
+                                           RunningMenuMaker make) {
+  // Rows of one command ("vite --host" in each space) are told apart by their space: it keeps up to
+  // half of the room it shares with the command.
+  row.detail_first = true;
+  std::string id = row.id;
+  return menu::with_context_menu(std::move(id), Sidebar::render_tree_row(app, std::move(row)),
+                                 [weak = std::move(weak), make = std::move(make)](ui::Window&, ui::App& a) {
+                                   auto view = weak.upgrade();
+                                   if (!view) return std::vector<menu::MenuEntry>{};
+                                   return make(view->read(a), weak);
+                                 });
+}
 
 std::string RunPullsParts::describe_current_host_name(const Sidebar& s) {
   if (tl_host_name) return *tl_host_name;
@@ -265,7 +271,7 @@ std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
 
 // ---- Actions ----
 
-RunPullsParts::RunningSpaces RunPullsParts::collect_running_spaces(const Sidebar& s) {
+Sidebar::RunningSpaces Sidebar::collect_running_spaces(const Sidebar& s) {
   RunningSpaces out;
   out.spaces =
       Sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
@@ -428,16 +434,16 @@ ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningPro
   auto icon = ui::div().flex_none().flex_row().items_center().gap(look.px(2));
   if (has_workers)
     icon = std::move(icon).child(Sidebar::expand_caret(workers_key, unfolded, cx));
-  icon = std::move(icon).child(make_status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
+  icon = std::move(icon).child(ui::make_status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
   row.icon = ui::AnyElement(std::move(icon));
   if (secondary) row.detail = std::move(secondary);
-  if (auto chip = make_port_chip(look, p.ports)) row.trailing.push_back(std::move(*chip));
-  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(make_faint_label(look, *usage));
+  if (auto chip = run::make_port_chip(look, p.ports)) row.trailing.push_back(std::move(*chip));
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(ui::make_faint_label(look, *usage));
   std::string tip = p.command.empty() ? p.name : p.command;
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
 
-  auto element = finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
+  auto element = Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
   if (!unfolded) return element;
   std::vector<ui::AnyElement> column;
   column.push_back(std::move(element));
@@ -452,14 +458,14 @@ ui::AnyElement Sidebar::render_worker_row(Sidebar& s, const records::RunningWork
   sidebar::TreeRow row;
   row.id = "tree-row.run-w-" + std::to_string(worker.pid);
   row.label = worker.label;
-  row.icon = make_status_dot(look, hsla(look.c().done()));
-  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(make_faint_label(look, *usage));
+  row.icon = ui::make_status_dot(look, hsla(look.c().done()));
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(ui::make_faint_label(look, *usage));
   std::string tip = worker.command.empty() ? worker.name : worker.command;
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
   row.actions.push_back(row_action("Copy command", "copy",
                                    views::ui::copy_entry_text(worker.command)));
-  auto element = finish_running_row(cx.app(), std::move(row), cx.weak_view(),
+  auto element = Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(),
                                     [command = worker.command, pid = worker.pid](const Sidebar&, ui::WeakView<Sidebar>) {
                                       std::vector<menu::MenuEntry> entries;
                                       entries.push_back(views::ui::make_copy_entry("Copy command", command));
@@ -489,10 +495,10 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
   row.id = "tree-row.run-c-" + ctr.id;
   row.label = name;
   row.dim = !live;
-  row.icon = make_status_dot(look, tone_color(look, run::container_state_color(ctr)));
+  row.icon = ui::make_status_dot(look, tone_color(look, run::container_state_color(ctr)));
   if (secondary) row.detail = std::move(secondary);
   row.tooltip = ctr.name + " \u00b7 " + ctr.image + " \u00b7 " + run::container_state_text(ctr);
-  if (auto chip = make_port_chip(look, ports)) row.trailing.push_back(std::move(*chip));
+  if (auto chip = run::make_port_chip(look, ports)) row.trailing.push_back(std::move(*chip));
   if (auto badge = run::container_badge(ctr))
     row.trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
         hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
@@ -501,7 +507,7 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
                                    views::ui::copy_entry_text(ctr.name)));
   if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));
   else row.actions.push_back(row_action("Start container", "play", run_on_sidebar(cx.weak_view(), action("start"))));
-  return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
+  return Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 
 ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
@@ -525,10 +531,10 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
   row.id = "tree-row.run-b-" + b.id;
   row.label = name;
   row.dim = queued;
-  row.icon = make_status_dot(look, queued ? hsla(c.fg_faint()) : hsla(c.status_in_progress()));
+  row.icon = ui::make_status_dot(look, queued ? hsla(c.fg_faint()) : hsla(c.status_in_progress()));
   if (secondary) row.detail = std::move(secondary);
-  if (queued) row.trailing.push_back(make_faint_label(look, room ? state : run::build_place_text(b)));
-  else if (room && usage) row.trailing.push_back(make_faint_label(look, *usage));
+  if (queued) row.trailing.push_back(ui::make_faint_label(look, room ? state : run::build_place_text(b)));
+  else if (room && usage) row.trailing.push_back(ui::make_faint_label(look, *usage));
   if (queued) row.tooltip = b.command + " \u00b7 " + state;
   else row.tooltip = usage ? b.command + " \u00b7 " + *usage : b.command;
   if (b.agent_id)
@@ -536,7 +542,7 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
   row.actions.push_back(row_action("Copy command", "copy",
                                    views::ui::copy_entry_text(b.command)));
   if (b.can_stop) row.actions.push_back(row_action("Stop build", "stop", run_on_sidebar(cx.weak_view(), stop), true));
-  return finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
+  return Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 
 // ---- The section ----
@@ -567,7 +573,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   return {ui::AnyElement(std::move(head)), open};
 }
 
-void RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, const std::vector<const void*>& records,
+void Sidebar::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, const std::vector<const void*>& records,
                                   std::size_t depth, const RunEmit& emit, ui::Context<Sidebar>& cx) {
   for (const auto& row : rows) {
     if (row.kind == rt::RunRow::Kind::Leaf) {
@@ -618,7 +624,7 @@ void RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& r
       if (row.kind != rt::RunRow::Kind::Builds) {
         n = sidebar::running::count_running_in_rows(records, state::process_rows::collect_leaf_rows(row.children));
       }
-      return run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
+      return RunPullsParts::run_group_header(s, key, icon, title, hint, std::to_string(n), cx).first;
     });
     if (open) render_run_rows(s, row.children, records, depth + 1, emit, cx);
   }
@@ -752,7 +758,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                hsla(c.danger()), true));
 
   // The shown spaces with their families (the space, then its child spaces depth first).
-  RunningSpaces running_spaces = collect_running_spaces(s);
+  Sidebar::RunningSpaces running_spaces = Sidebar::collect_running_spaces(s);
   const auto& shown = running_spaces.spaces;
   SpacesById by_id;
   for (const auto* sp : shown) index_spaces(*sp, by_id);
@@ -779,7 +785,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   std::vector<ui::AnyElement> column;
   bool any_group = false;
   ui::LazyPass lazy(s.running_lazy_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
-  const RunEmit emit = [&](const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>& build) {
+  const Sidebar::RunEmit emit = [&](const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>& build) {
     if (!lazy.build(key)) return;
     if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
     ui::AnyElement entry = build();
@@ -803,7 +809,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
             .first;
       });
-      if (!s.toggled_rows_.contains(key)) render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
+      if (!s.toggled_rows_.contains(key)) Sidebar::render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
   } else {
     for (std::size_t g = 0; g < run_order->by_kind.size(); ++g) {
@@ -816,7 +822,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                 std::to_string(run_order->counts[g]), cx)
             .first;
       });
-      if (!s.toggled_rows_.contains(key)) render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
+      if (!s.toggled_rows_.contains(key)) Sidebar::render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
     }
   }
   if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));

@@ -1061,6 +1061,19 @@ class Sidebar {
   // The trimmed name, when not empty, on every shown group, space or workspace with that id.
   void apply_rename(const std::string& id, const std::string& name);
   std::vector<ui::AnyElement> render_running_section(ui::Context<Sidebar>& cx);
+  // The shown spaces in the sidebar's order, and beside each its family of labels (the space and
+  // the spaces below it, by branch or name).
+  struct RunningSpaces {
+    std::vector<const records::SpaceSummary*> spaces;
+    std::vector<state::agent_tree::SpaceFamily> label_lists;
+  };
+  static RunningSpaces collect_running_spaces(const Sidebar& s);
+  // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the
+  // section, which builds only those near sight.
+  using RunEmit = std::function<void(const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>&)>;
+  static void render_run_rows(Sidebar& s, const std::vector<state::run_tree::RunRow>& rows,
+                              const std::vector<const void*>& records, std::size_t depth, const RunEmit& emit,
+                              ui::Context<Sidebar>& cx);
   // The Run tab's rows of one thing each. A process row carries its worker rows below it while
   // they are unfolded.
   static ui::AnyElement render_process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
@@ -1072,6 +1085,12 @@ class Sidebar {
                                              std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
                                          std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+  // What a running row's menu lists, built when it opens from the sidebar's listing at that moment
+  // (rows are rebuilt on every render, menus rarely opened).
+  using RunningMenuMaker = std::function<std::vector<menu::MenuEntry>(const Sidebar&, ui::WeakView<Sidebar>)>;
+  // The running row drawn as a tree row, with that menu on a secondary click.
+  static ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakView<Sidebar> weak,
+                                           RunningMenuMaker make);
   // A running row menu's "Open agent" entry: opens the agent's tab in its space.
   static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
                                                ui::WeakView<Sidebar> weak);

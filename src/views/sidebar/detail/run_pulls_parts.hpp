@@ -60,22 +60,7 @@ struct RunPullsParts {
                                      ui::Hsla color, bool wraps);
 
   // ---- What runs ----
-  // The shown spaces in the sidebar's order, and beside each its family of labels (the space and
-  // the spaces below it, by branch or name).
-  struct RunningSpaces {
-    std::vector<const records::SpaceSummary*> spaces;
-    std::vector<state::agent_tree::SpaceFamily> label_lists;
-  };
-  static RunningSpaces collect_running_spaces(const Sidebar& s);
   static std::vector<ui::AnyElement> render_running_section(Sidebar& s, ui::Context<Sidebar>& cx);
-  // Active things in the shown spaces: every process but the program's own, running-like
-  // containers, builds that are not queued.
-  // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the
-  // section, which builds only those near sight.
-  using RunEmit = std::function<void(const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>&)>;
-  static void render_run_rows(Sidebar& s, const std::vector<state::run_tree::RunRow>& rows,
-                            const std::vector<const void*>& records, std::size_t depth, const RunEmit& emit,
-                            ui::Context<Sidebar>& cx);
   // `icon`: a glyph's name, or (for a space) none, which draws the space's own icon.
   static std::pair<ui::AnyElement, bool> run_group_header(Sidebar& s, const std::string& key, std::string_view icon,
                                                           std::string title, std::optional<std::string> hint,
@@ -105,6 +90,8 @@ struct RunPullsParts {
 std::vector<std::string> format_port_addresses(std::string_view host, const std::vector<std::uint16_t>& ports);
 
 namespace running {
+// The first port as a pill (":3000"), then "+n" in faint text for the n others; none without ports.
+std::optional<ui::AnyElement> make_port_chip(const ui::Look& look, const std::vector<std::uint16_t>& ports);
 // One copy entry per (label, text), in order: the "copy" icon, and a click puts the text on the
 // clipboard.
 std::vector<menu::MenuEntry> make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs);
@@ -113,6 +100,11 @@ std::vector<menu::MenuEntry> make_copy_entries(std::vector<std::pair<std::string
 }  // namespace views::sidebar
 
 namespace views::ui {
+
+// A 14 × 14 box with an 8 × 8 disc of `color` in its middle.
+AnyElement make_status_dot(const Look& look, Hsla color);
+// A small text (11) in the faint colour.
+AnyElement make_faint_label(const Look& look, std::string text);
 
 // A row menu entry with an icon whose choice hands `action` to the sidebar's confirm step (which
 // asks first for a stop); nothing once the sidebar is gone.

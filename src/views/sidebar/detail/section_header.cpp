@@ -17,6 +17,27 @@
 #include "views/sidebar/detail/section_drag.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 
+namespace views::ui {
+
+ui::AnyElement render_skeleton_rows(const Look& look, std::string id, std::initializer_list<float> widths) {
+  const auto& c = look.c();
+  auto col = ui::div().id(std::move(id)).flex_col().gap(look.px(1));
+  for (const float w : widths)
+    col = std::move(col).child(ui::div()
+                                   .h(look.px(28))
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(look.px(8))
+                                   .px(ui::rems(0.5f))
+                                   .child(ui::div().size(look.px(14)).flex_row().items_center().justify_center().child(
+                                       ui::div().size(look.px(8)).rounded_full().bg(hsla(c.control_active()))))
+                                   .child(ui::div().h(look.px(12)).w(ui::relative(w)).rounded(look.px(4)).bg(
+                                       hsla(c.control_active()))));
+  return ui::AnyElement(std::move(col));
+}
+
+}  // namespace views::ui
+
 namespace views::sidebar {
 
 using ui::hsla;
@@ -38,22 +59,6 @@ ui::Div build_nav_row(const Look& look, std::string id) {
       .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
 }
 
-ui::AnyElement render_skeleton_rows(const Look& look, std::string id, std::initializer_list<float> widths) {
-  const auto& c = look.c();
-  auto col = ui::div().id(std::move(id)).flex_col().gap(look.px(1));
-  for (const float w : widths)
-    col = std::move(col).child(ui::div()
-                                   .h(look.px(28))
-                                   .flex_row()
-                                   .items_center()
-                                   .gap(look.px(8))
-                                   .px(ui::rems(0.5f))
-                                   .child(ui::div().size(look.px(14)).flex_row().items_center().justify_center().child(
-                                       ui::div().size(look.px(8)).rounded_full().bg(hsla(c.control_active()))))
-                                   .child(ui::div().h(look.px(12)).w(ui::relative(w)).rounded(look.px(4)).bg(
-                                       hsla(c.control_active()))));
-  return ui::AnyElement(std::move(col));
-}
 
 ui::AnyElement render_empty_row(const Look& look, std::string text, std::optional<std::string> id,
                                 std::optional<EmptyRowAction> create) {
@@ -109,7 +114,7 @@ std::vector<ui::AnyElement> render_without_workspace(const Sidebar& s, const std
   if (s.all_workspaces() || s.current_workspace()) return out;
   if (const auto& error = s.spaces_error())
     return render_failed_rows(id + "-error", *error, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_spaces(scx); }, cx);
-  out.push_back(render_skeleton_rows(Look(cx.app()), id + "-loading", {0.7f, 0.55f, 0.62f}));
+  out.push_back(ui::render_skeleton_rows(Look(cx.app()), id + "-loading", {0.7f, 0.55f, 0.62f}));
   return out;
 }
 

@@ -61,8 +61,6 @@ ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui:
 std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
                                                std::function<void(Sidebar&, ui::Context<Sidebar>&)> retry,
                                                ui::Context<Sidebar>& cx);
-// Rows with a dot and a bar of each width given (a share of the row), while a list loads.
-ui::AnyElement render_skeleton_rows(const ui::Look& look, std::string id, std::initializer_list<float> widths);
 // While no workspace is known (its list still coming, or refused) a list of what lives in one has
 // no "nothing here" to say: the rows it shows instead, skeleton rows (`id` + "-loading") or the
 // host's reason with a Retry that asks for the workspaces again (`id` + "-error"). Empty when a
@@ -70,3 +68,10 @@ ui::AnyElement render_skeleton_rows(const ui::Look& look, std::string id, std::i
 std::vector<ui::AnyElement> render_without_workspace(const Sidebar& s, const std::string& id, ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar
+
+namespace views::ui {
+
+// Rows with a dot and a bar of each width given (a share of the row), while a list loads.
+ui::AnyElement render_skeleton_rows(const ui::Look& look, std::string id, std::initializer_list<float> widths);
+
+}  // namespace views::ui
