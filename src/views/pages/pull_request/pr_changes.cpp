@@ -140,7 +140,7 @@ ui::AnyElement render_key_hints(ui::App& app, bool hide_viewed) {
   return ui::AnyElement(std::move(bar));
 }
 
-namespace {
+// The pieces of the diff rows and of the changed-files tree, shared with the page's row builders.
 
 // ---- diff line pieces ----
 
@@ -532,7 +532,7 @@ std::vector<ui::AnyElement> render_file_row_range(ui::App& app, const FileTreeCo
   return out;
 }
 
-}  // namespace
+
 
 // ---- controls ----
 
@@ -574,15 +574,15 @@ ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
   return ui::AnyElement(std::move(row));
 }
 
-ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
+ui::AnyElement render_layout_toggle(ui::App& app, DiffLayout layout, ui::WeakView<PullRequestPage> page) {
   std::vector<ui::SegmentItem> items(2);
   items[0].label = "Split";
   items[1].label = "Unified";
   return ui::AnyElement(ui::render_segmented_control(
-      cx.app(), "pr-layout", std::move(items), layout_ == DiffLayout::Split ? 0 : 1, false,
-      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+      app, "pr-layout", std::move(items), layout == DiffLayout::Split ? 0 : 1, false,
+      [weak = std::move(page)](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
-          p.choose_diff_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
+          p.set_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
           pcx.notify();
         });
       }));
@@ -685,7 +685,7 @@ ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
                      .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(ui::rems(0.5f))
                                                .child(inline_bar(look, 12, 118))
                                                .child(inline_bar(look, 12, 72))))
-                     .child(render_layout_toggle(cx))
+                     .child(render_layout_toggle(cx.app(), layout_, cx.weak_view()))
                      .child(render_view_options_button(cx));
   auto body = ui::div()
                   .flex_1()
@@ -1302,7 +1302,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                      totals.push_back(total("\u2212" + std::to_string(deletions), c.danger()));
                                                      return totals;
                                                    }())))
-                         .child(render_layout_toggle(cx))
+                         .child(render_layout_toggle(cx.app(), layout_, cx.weak_view()))
                          .child(render_view_options_button(cx));
   auto pane = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).min_h(ui::px(0)).child(
       ui::AnyElement(std::move(diff_header)));

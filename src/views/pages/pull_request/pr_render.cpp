@@ -84,6 +84,8 @@ std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, in
   return std::make_pair(local, std::move(text));
 }
 
+}  // namespace
+
 // What a view shows while it has nothing yet: five text lines, then three comment blocks.
 ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
   const Look look(app);
@@ -99,11 +101,8 @@ ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
           .child(ui::AnyElement(std::move(blocks_column))))));
 }
 
-}  // namespace
-
-ui::AnyElement PullRequestPage::render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
-                                                      std::int64_t now_ms, const ui::BodyRenderer& body,
-                                                      const ui::AvatarRenderer& avatar) {
+ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry, std::int64_t now_ms,
+                                     const ui::BodyRenderer& body, const ui::AvatarRenderer& avatar) {
   const Look look(app);
   const auto& c = look.c();
   const std::string login = entry.author ? entry.author->login : std::string("ghost");
