@@ -142,7 +142,7 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                    .overflow_x_scroll()
                    .track_scroll(page.board_scroll_);
   for (const auto& group : grouped.groups) {
-    auto [icon, title] = render_group_heading(group.key);
+    auto [icon, title] = IssuesPage::render_group_heading(*this, group.key);
     const bool over = page.drag_over_group_ && *page.drag_over_group_ == group.id;
     ui::ListState& column_state = page.column_states_[group.id];
     // The cards in sight are measured every frame; those out of it keep the heights they were
@@ -191,7 +191,7 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                                  .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
                                      ui::text(std::to_string(group.count))))
                                  .child(ui::div().flex_1())
-                                 .child(render_group_add_button(group.key)))
+                                 .child(IssuesPage::render_group_add_button(*this, group.key)))
                       // The kit's bar over the column's right edge: a column of a hundred
                       // cards says where in it one is, and can be dragged through.
                       .child(ui::div()
@@ -227,7 +227,7 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                    .child(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
                        ui::kit::Scrollbar("issues-board-scrollbar", ui::kit::ScrollSource::horizontal(page.board_scroll_), false))));
   auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(frame));
-  if (grouped.hidden > 0) body = std::move(body).child(render_hidden_notice(grouped.hidden));
+  if (grouped.hidden > 0) body = std::move(body).child(IssuesPage::render_hidden_notice(*this, grouped.hidden));
   return body;
 }
 

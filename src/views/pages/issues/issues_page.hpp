@@ -46,6 +46,8 @@ using state::issue_view::IssueView;
 using state::issue_view::IssueViews;
 using state::issue_view::SortDirection;
 
+struct IssuesRender;
+
 // What a board card carries while it is dragged.
 struct IssueDrag {
   std::string id;
@@ -263,6 +265,15 @@ class IssuesPage {
   static ui::AnyElement render_board_card(const ui::WeakView<IssuesPage>& page, const IssueRow& row,
                                           const state::issue_view::IssueViewState& state, bool drag,
                                           ui::Window& window, ui::App& app);
+
+  // The list body's pieces, each drawn from the render `r` under way (its page, look and view):
+  // a group's heading icon and title, the "+" of a status group, an issue's row, the line of
+  // the rows the filters hide, and one filter chip of the rule at `i`.
+  static std::pair<ui::AnyElement, std::string> render_group_heading(const IssuesRender& r, std::string_view key);
+  static ui::AnyElement render_group_add_button(const IssuesRender& r, std::string_view key);
+  static ui::AnyElement render_issue_row(const IssuesRender& r, const IssueRow& row);
+  static ui::AnyElement render_hidden_notice(const IssuesRender& r, std::size_t count);
+  static ui::AnyElement render_filter_chip(const IssuesRender& r, std::size_t i, const IssueFilterRule& rule);
 
   // ---- the handlers the render registers ----
   // The pointer over a row or card puts the keyboard cursor there (a redraw only when it moved).

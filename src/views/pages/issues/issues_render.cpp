@@ -145,8 +145,8 @@ ui::AnyElement IssuesRender::item(const IssueListModel& m, std::size_t i) const 
   const IssueListItem it = m.item(i);
   switch (it.kind) {
     case IssueListItem::Kind::Header: return group_header(m.grouped->groups[it.group]);
-    case IssueListItem::Kind::Row: return render_issue_row(m.grouped->groups[it.group].rows[it.row]);
-    case IssueListItem::Kind::Hidden: return render_hidden_notice(m.grouped->hidden);
+    case IssueListItem::Kind::Row: return IssuesPage::render_issue_row(*this, m.grouped->groups[it.group].rows[it.row]);
+    case IssueListItem::Kind::Hidden: return IssuesPage::render_hidden_notice(*this, m.grouped->hidden);
   }
   return ui::div();
 }

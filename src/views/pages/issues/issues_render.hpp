@@ -83,14 +83,10 @@ struct IssuesRender {
 
   // ---- group headings ----
 
-  std::pair<ui::AnyElement, std::string> render_group_heading(std::string_view key) const;
-  ui::AnyElement render_group_add_button(std::string_view key) const;
   ui::AnyElement group_header(const IssueGroup& group) const;
 
   // ---- rows ----
 
-  ui::AnyElement render_issue_row(const IssueRow& row) const;
-  ui::AnyElement render_hidden_notice(std::size_t count) const;
 
   // ---- board ----
 
@@ -106,7 +102,6 @@ struct IssuesRender {
   static void reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app);
   ui::AnyElement search() const;
   ui::AnyElement toolbar() const;
-  ui::AnyElement render_filter_chip(std::size_t i, const IssueFilterRule& rule) const;
   // One chip per rule of the view, in rule order, appended to `row`.
   void render_filter_conditions(ui::Div& row) const;
   ui::AnyElement filter_row(bool modified) const;

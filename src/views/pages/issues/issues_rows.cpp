@@ -22,46 +22,58 @@ ui::Hsla label_color(const Look& look, const records::IssueLabel& label) {
 
 }  // namespace
 
-std::pair<ui::AnyElement, std::string> IssuesRender::render_group_heading(std::string_view key) const {
+std::pair<ui::AnyElement, std::string> IssuesPage::render_group_heading(const IssuesRender& r, std::string_view key) {
+  [[maybe_unused]] const IssuesPage& page = r.page;
+  [[maybe_unused]] ui::App& app = r.app;
+  [[maybe_unused]] const Look& look = r.look;
+  [[maybe_unused]] const ItemWording& words = r.words;
+  [[maybe_unused]] const iv::IssueViewState& state = r.state;
+  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
   switch (state.grouping) {
     case iv::IssueGrouping::Status:
       if (auto s = records::issue_status::parse(key))
         return {views::issues::render_issue_status_icon(app, *s, look.zoomed(14)),
                 std::string(views::issues::status_label(*s))};
-      return {subtle_icon("issues"), std::string(key)};
+      return {r.subtle_icon("issues"), std::string(key)};
     case iv::IssueGrouping::Priority:
-      if (auto p = records::issue_priority::parse(key)) return {priority_icon(*p, 14), std::string(views::issues::priority_label(*p))};
-      return {subtle_icon("issues"), std::string(key)};
+      if (auto p = records::issue_priority::parse(key)) return {r.priority_icon(*p, 14), std::string(views::issues::priority_label(*p))};
+      return {r.subtle_icon("issues"), std::string(key)};
     case iv::IssueGrouping::Label:
-      if (key == "none") return {subtle_icon("link"), "No label"};
+      if (key == "none") return {r.subtle_icon("link"), "No label"};
       if (const auto* l = page.find_label(std::string(key)))
         return {ui::div().size(look.px(8)).mx(look.px(3)).rounded_full().bg(label_color(look, *l)), l->name};
-      return {subtle_icon("link"), "A label"};
+      return {r.subtle_icon("link"), "A label"};
     case iv::IssueGrouping::Parent:
-      if (key == "none") return {subtle_icon("issues"), "No parent"};
-      if (const auto* i = page.find_issue(std::string(key))) return {subtle_icon("issues"), i->identifier + " " + i->title};
-      return {subtle_icon("issues"), "Parent issue"};
+      if (key == "none") return {r.subtle_icon("issues"), "No parent"};
+      if (const auto* i = page.find_issue(std::string(key))) return {r.subtle_icon("issues"), i->identifier + " " + i->title};
+      return {r.subtle_icon("issues"), "Parent issue"};
     case iv::IssueGrouping::Space:
-      if (key == "none") return {subtle_icon("space"), "No space"};
+      if (key == "none") return {r.subtle_icon("space"), "No space"};
       for (const auto& [id, name] : page.spaces_)
-        if (id == key) return {subtle_icon("space"), name};
-      return {subtle_icon("space"), "A space"};
+        if (id == key) return {r.subtle_icon("space"), name};
+      return {r.subtle_icon("space"), "A space"};
     case iv::IssueGrouping::Workspace:
       if (page.workspace_names_)
         if (auto it = page.workspace_names_->find(std::string(key)); it != page.workspace_names_->end())
-          return {subtle_icon("general"), it->second};
-      return {subtle_icon("general"), "A workspace"};
-    case iv::IssueGrouping::None: return {subtle_icon("issues"), std::string(words.plural)};
+          return {r.subtle_icon("general"), it->second};
+      return {r.subtle_icon("general"), "A workspace"};
+    case iv::IssueGrouping::None: return {r.subtle_icon("issues"), std::string(words.plural)};
   }
-  return {subtle_icon("issues"), std::string(key)};
+  return {r.subtle_icon("issues"), std::string(key)};
 }
 
-ui::AnyElement IssuesRender::render_group_add_button(std::string_view key) const {
+ui::AnyElement IssuesPage::render_group_add_button(const IssuesRender& r, std::string_view key) {
+  [[maybe_unused]] const IssuesPage& page = r.page;
+  [[maybe_unused]] ui::App& app = r.app;
+  [[maybe_unused]] const Look& look = r.look;
+  [[maybe_unused]] const ItemWording& words = r.words;
+  [[maybe_unused]] const iv::IssueViewState& state = r.state;
+  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
   if (state.grouping != iv::IssueGrouping::Status) return {};
   const auto status = records::issue_status::parse(key);
   if (!status) return {};
   auto box = ui::make_icon_box(app, "issues-new-" + std::string(key), "plus", look.zoomed(24))
-                 .on_click(click([s = *status](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                 .on_click(r.click([s = *status](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                    w.stop_propagation();
                    p.request_new_issue_in_status(s, pcx);
                  }));
@@ -70,9 +82,9 @@ ui::AnyElement IssuesRender::render_group_add_button(std::string_view key) const
 }
 
 ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
-  auto [icon, title] = render_group_heading(group.key);
+  auto [icon, title] = IssuesPage::render_group_heading(*this, group.key);
   return views::ui::render_group_header(app, "issues-group-" + group.id, std::move(icon), std::move(title), group.count,
-                                     page.is_group_open(group.key), render_group_add_button(group.key),
+                                     page.is_group_open(group.key), IssuesPage::render_group_add_button(*this, group.key),
                                      // The section is fixed as drawn: a click lands on the view it was drawn in.
                                      click([key = page.group_section_key(group.key)](IssuesPage& p, const ui::ClickEvent&,
                                                                                      ui::Window&, Cx& pcx) {
@@ -85,7 +97,13 @@ namespace {
 constexpr float kTitleKept = 240;
 }  // namespace
 
-ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
+ui::AnyElement IssuesPage::render_issue_row(const IssuesRender& r, const IssueRow& row) {
+  [[maybe_unused]] const IssuesPage& page = r.page;
+  [[maybe_unused]] ui::App& app = r.app;
+  [[maybe_unused]] const Look& look = r.look;
+  [[maybe_unused]] const ItemWording& words = r.words;
+  [[maybe_unused]] const iv::IssueViewState& state = r.state;
+  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
   const auto& c = look.c();
   const records::IssueEntry& issue = *row.issue;
   const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
@@ -108,13 +126,13 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                  .on_mouse_move([weak = weak, key = row.key](const ui::MouseMoveEvent&, ui::Window& w, ui::App& app) {
                    (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.select_issue_under_pointer(key, pcx); });
                  })
-                 .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                 .on_click(r.click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                    p.emit_open_issue(id, pcx);
                  }));
   if (has_property(state, IssueProperty::Priority))
     div = std::move(div).child(
-        ui::render_round_icon_button(app, "issue-priority-" + row.key, priority_icon(issue.priority, 16), "Change priority")
-            .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+        ui::render_round_icon_button(app, "issue-priority-" + row.key, r.priority_icon(issue.priority, 16), "Change priority")
+            .on_click(r.click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
               w.stop_propagation();
               p.open_priority_menu(id, e, w, pcx);
             })));
@@ -125,7 +143,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
     div = std::move(div).child(
         ui::render_round_icon_button(app, "issue-status-" + row.key,
                                          views::issues::render_issue_status_icon(app, issue.status, look.zoomed(14)), "Change status")
-            .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+            .on_click(r.click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
               w.stop_propagation();
               p.open_status_menu(id, e, w, pcx);
             })));
@@ -171,7 +189,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                     .hover(ui::HoverStyle().bg(hsla(c.control_active())))
                     .child(ui::make_caret_icon(app, row.sub_issues_shown))
                     .child(ui::text(sub_issue_text(row.sub_issue_count)).whitespace_nowrap())
-                    .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                    .on_click(r.click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                       p.toggle_sub_issues(id, w, pcx);
                     }));
     lead = std::move(lead).child(ui::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
@@ -198,7 +216,7 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
     while (auto chip = next_label_chip(issue.label_ids, at, page, app)) marks.push_back(std::move(*chip));
   }
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
-    add_mark(ui::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(subtle_icon("bot")),
+    add_mark(ui::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(r.subtle_icon("bot")),
                                                                  "issue-agent-" + row.key, "An agent was started on it"));
   if (has_property(state, IssueProperty::Branch) && !is_studio())
     if (const auto* b = first_branch(issue))
@@ -213,12 +231,12 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
                                              .gap(ui::rems(0.25f))
                                              .text_size(look.px(12))
                                              .text_color(hsla(c.fg_subtle()))
-                                             .child(subtle_icon("branch"))
+                                             .child(r.subtle_icon("branch"))
                                              .child(ui::div().min_w(ui::px(0)).child(ui::text(b->name).truncate())));
   if (has_property(state, IssueProperty::Pr))
     if (auto number = request_number_text(issue))
       add_mark(ui::div().id("issue-pr-" + row.key).flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
-          hsla(c.fg_subtle())).child(subtle_icon("pull-request")).child(ui::text(std::move(*number))));
+          hsla(c.fg_subtle())).child(r.subtle_icon("pull-request")).child(ui::text(std::move(*number))));
   if (has_property(state, IssueProperty::Workspace) && page.workspace_names_)
     if (auto it = page.workspace_names_->find(issue.workspace_id); it != page.workspace_names_->end())
       add_mark(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
@@ -272,7 +290,13 @@ ui::AnyElement IssuesRender::render_issue_row(const IssueRow& row) const {
       menu::PageDrag{records::SavedPage{records::saved_page::Issue{issue.id}}, issue.identifier});
 }
 
-ui::AnyElement IssuesRender::render_hidden_notice(std::size_t count) const {
+ui::AnyElement IssuesPage::render_hidden_notice(const IssuesRender& r, std::size_t count) {
+  [[maybe_unused]] const IssuesPage& page = r.page;
+  [[maybe_unused]] ui::App& app = r.app;
+  [[maybe_unused]] const Look& look = r.look;
+  [[maybe_unused]] const ItemWording& words = r.words;
+  [[maybe_unused]] const iv::IssueViewState& state = r.state;
+  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
   const auto& c = look.c();
   return ui::div()
       .flex_none()
@@ -285,7 +309,7 @@ ui::AnyElement IssuesRender::render_hidden_notice(std::size_t count) const {
       .text_color(hsla(c.fg_subtle()))
       .child(ui::text(std::to_string(count) + (count == 1 ? " issue" : " issues") + " hidden by filters"))
       .child(ui::render_button(app, "issues-hidden-clear", "close", "Clear filters", ui::ButtonStyle::Ghost)
-                 .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.clear_filters(pcx); })));
+                 .on_click(r.click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.clear_filters(pcx); })));
 }
 
 }  // namespace views::pages::issues

@@ -243,10 +243,16 @@ ui::AnyElement IssuesRender::toolbar() const {
 }
 
 void IssuesRender::render_filter_conditions(ui::Div& row) const {
-  for (std::size_t i = 0; i < state.filters.size(); ++i) row = std::move(row).child(render_filter_chip(i, state.filters[i]));
+  for (std::size_t i = 0; i < state.filters.size(); ++i) row = std::move(row).child(IssuesPage::render_filter_chip(*this, i, state.filters[i]));
 }
 
-ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilterRule& rule) const {
+ui::AnyElement IssuesPage::render_filter_chip(const IssuesRender& r, std::size_t i, const IssueFilterRule& rule) {
+  [[maybe_unused]] const IssuesPage& page = r.page;
+  [[maybe_unused]] ui::App& app = r.app;
+  [[maybe_unused]] const Look& look = r.look;
+  [[maybe_unused]] const ItemWording& words = r.words;
+  [[maybe_unused]] const iv::IssueViewState& state = r.state;
+  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
   const auto& c = look.c();
   if (page.chip_anchors_.size() <= i) page.chip_anchors_.resize(i + 1);
   auto& anchor = page.chip_anchors_[i];
@@ -255,14 +261,14 @@ ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilter
   // One segment of the chip: field, operator or values, each closed by a line on its right.
   const auto render_filter_segment = [&](std::string id) { return views::issues::render_filter_segment(app, std::move(id)); };
   auto field = render_filter_segment("issues-chip-field-" + n)
-                   .child(subtle_icon(filter_field_icon(rule.field), 12))
+                   .child(r.subtle_icon(filter_field_icon(rule.field), 12))
                    .child(ui::text(std::string(filter_field_label(rule.field, request_has_phrase(page)))).whitespace_nowrap());
   auto op = render_filter_segment("issues-chip-op-" + n)
                 .cursor_pointer()
                 .text_color(hsla(c.fg_subtle()))
                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
                 .child(ui::text(filter_operator_text(rule)).whitespace_nowrap())
-                .on_click(click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.flip_filter_rule(i, pcx); }));
+                .on_click(r.click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.flip_filter_rule(i, pcx); }));
   auto chip = ui::div()
                   .id("issues-chip-" + n)
                   .flex_none()
@@ -286,7 +292,7 @@ ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilter
                                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                                      .child(probe(anchor))
                                      .child(ui::div().min_w(ui::px(0)).child(ui::text(chip_values_text(page.describe_filter_values(rule))).truncate()))
-                                     .on_click(click([i, f = rule.field](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
+                                     .on_click(r.click([i, f = rule.field](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                                        p.open_filter_value_menu(f, e, *p.chip_anchors_[i], w, pcx);
                                      })));
   auto remove = ui::div()
@@ -298,8 +304,8 @@ ui::AnyElement IssuesRender::render_filter_chip(std::size_t i, const IssueFilter
                     .rounded_r(look.px(6))
                     .cursor_pointer()
                     .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                    .child(subtle_icon("close", 12))
-                    .on_click(click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.remove_filter_rule(i, pcx); }));
+                    .child(r.subtle_icon("close", 12))
+                    .on_click(r.click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.remove_filter_rule(i, pcx); }));
   return std::move(chip).child(ui::with_text_tooltip(std::move(remove), "issues-chip-remove-" + n, "Remove filter"));
 }
 
