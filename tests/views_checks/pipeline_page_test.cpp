@@ -44,17 +44,17 @@ TEST(PipelineRules, VersionsWordsAndStates) {
 
   const auto gitlab = item_with_request("https://gitlab.com/a/b/-/merge_requests/7");
   const auto github = item_with_request("https://github.com/a/b/pull/7");
-  EXPECT_EQ(pp::request_words_for_items({}).lower_one, "pull request");
-  EXPECT_EQ(pp::request_words_for_items({records::PipelineItem{}, gitlab}).number_sign, "!");
-  const auto mixed = pp::request_words_for_items({gitlab, github});
+  EXPECT_EQ(pp::choose_request_wording({}).lower_one, "pull request");
+  EXPECT_EQ(pp::choose_request_wording({records::PipelineItem{}, gitlab}).number_sign, "!");
+  const auto mixed = pp::choose_request_wording({gitlab, github});
   EXPECT_EQ(mixed.capital_one, "Pull or merge request");
   EXPECT_EQ(mixed.lower_many, "pull & merge requests");
   EXPECT_EQ(mixed.short_one, "PR/MR");
   EXPECT_EQ(mixed.number_sign, "#");
 
-  EXPECT_EQ(pp::describe_empty_lane(PipelineStage::Ready, pp::request_words_for_items({gitlab})),
+  EXPECT_EQ(pp::describe_empty_lane(PipelineStage::Ready, pp::choose_request_wording({gitlab})),
             "Nothing ready: an issue in review with an open merge request lands here.");
-  EXPECT_EQ(pp::describe_empty_lane(PipelineStage::Released, pp::request_words_for_items({})), "");
+  EXPECT_EQ(pp::describe_empty_lane(PipelineStage::Released, pp::choose_request_wording({})), "");
   for (auto [state, text] : std::vector<std::pair<const char*, const char*>>{
            {"merging", "Merging"}, {"awaiting_test", "Awaiting your test"}, {"rolled_back", "Rolled back"},
            {"Merging", "Unknown"}, {"", "Unknown"}})

@@ -68,7 +68,7 @@ using state::agent_status::activity_word;
 
 }  // namespace
 
-wording::RequestWording request_words_for_items(const std::vector<records::PipelineItem>& items) {
+wording::RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items) {
   const std::vector<bool> flags = views::order::pulls::collect_gitlab_flags(items);
   const bool gitlab = std::ranges::find(flags, true) != flags.end();
   const bool other = std::ranges::find(flags, false) != flags.end();
@@ -250,7 +250,7 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
   if (!workspace_id_ || !listing_) return;
   auto ids = picked_ready();
   if (ids.empty()) return;
-  const wording::RequestWording wording = request_words_for_items(listing_->items);
+  const wording::RequestWording wording = choose_request_wording(listing_->items);
   const std::optional<std::string> base =
       listing_->batches.empty() ? host_version_ : std::optional<std::string>(listing_->batches.front().version);
   const std::string title = state::integrate_title(ids.size());
@@ -330,7 +330,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
         }))));
   static const records::PipelineView kNoListing;
   const records::PipelineView& shown = listing_ ? *listing_ : kNoListing;
-  const wording::RequestWording wording = request_words_for_items(shown.items);
+  const wording::RequestWording wording = choose_request_wording(shown.items);
   auto columns = ui::div()
                      .id("pipeline-columns")
                      .size_full()

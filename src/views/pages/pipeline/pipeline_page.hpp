@@ -35,7 +35,7 @@ struct PipelineAgent {
 
 // The request words for the items shown: GitLab's when every request links there, GitHub's when
 // none does, both when both do, and "update to review" in studio mode (its sign kept).
-wording::RequestWording request_words_for_items(const std::vector<records::PipelineItem>& items);
+wording::RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items);
 std::string describe_empty_lane(records::PipelineStage stage, const wording::RequestWording& wording);
 std::string_view describe_batch_state(std::string_view state);
 // The version after `version`: its last number plus one ("v1.4.9" gives "1.4.10"); "0.0.1" when

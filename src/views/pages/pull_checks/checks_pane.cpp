@@ -225,21 +225,6 @@ std::vector<ui::TextRun> log_line_runs(ui::App& app, const records::CheckLogLine
   return runs;
 }
 
-std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& collapsed) {
-  using Row = records::CheckRow;
-  const auto flat = view.flatten_rows(collapsed);
-  std::vector<ChecksTreeRow> rows;
-  rows.reserve(flat.size());
-  for (const Row& row : flat) {
-    switch (row.kind) {
-      case Row::Kind::run_header: rows.push_back({ChecksTreeRow::Kind::Run, row.run, 0, row.expanded}); break;
-      case Row::Kind::job: rows.push_back({ChecksTreeRow::Kind::Job, row.run, row.index, false}); break;
-      case Row::Kind::others_header: rows.push_back({ChecksTreeRow::Kind::OtherHeader, 0, 0, false}); break;
-      case Row::Kind::other_check: rows.push_back({ChecksTreeRow::Kind::Other, 0, row.index, false}); break;
-    }
-  }
-  return rows;
-}
 
 // ---- state ----
 
@@ -940,7 +925,7 @@ ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) 
                                               : fmt::format("{} workflow runs", view.runs.size());
   auto context = std::make_shared<ChecksTreeContext>();
   context->selected_run = state_.selected_run;
-  context->rows = build_tree_rows(view, state_.collapsed_runs);
+  context->rows = pc::build_tree_rows(view, state_.collapsed_runs);
   context->runs = view.runs;
   context->others = view.others;
   context->supported = view.supported;
@@ -1539,3 +1524,25 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
 }
 
 }  // namespace views::pages::pull_checks
+
+namespace state::pull_checks {
+
+std::vector<views::pages::pull_checks::ChecksTreeRow> build_tree_rows(const records::ChecksView& view,
+                                                                      const std::set<std::uint64_t>& collapsed) {
+  using views::pages::pull_checks::ChecksTreeRow;
+  using Row = records::CheckRow;
+  const auto flat = view.flatten_rows(collapsed);
+  std::vector<ChecksTreeRow> rows;
+  rows.reserve(flat.size());
+  for (const Row& row : flat) {
+    switch (row.kind) {
+      case Row::Kind::run_header: rows.push_back({ChecksTreeRow::Kind::Run, row.run, 0, row.expanded}); break;
+      case Row::Kind::job: rows.push_back({ChecksTreeRow::Kind::Job, row.run, row.index, false}); break;
+      case Row::Kind::others_header: rows.push_back({ChecksTreeRow::Kind::OtherHeader, 0, 0, false}); break;
+      case Row::Kind::other_check: rows.push_back({ChecksTreeRow::Kind::Other, 0, row.index, false}); break;
+    }
+  }
+  return rows;
+}
+
+}  // namespace state::pull_checks

@@ -66,7 +66,6 @@ struct ChecksTreeRow {
   std::size_t index = 0;  // Job: job index; Other: index into others
   bool unfolded = false;
 };
-std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& collapsed);
 // What the tree's rows are drawn from in one frame.
 struct ChecksTreeContext {
   std::optional<std::uint64_t> selected_run;
@@ -318,3 +317,12 @@ std::vector<ui::TextRun> log_line_runs(ui::App& app, const records::CheckLogLine
                                        float mark_strength, ui::Hsla base_color, ui::FontWeight base_weight);
 
 }  // namespace views::pages::pull_checks
+
+namespace state::pull_checks {
+
+// The runs tree's rows: per run a run row (unfolded unless its id is in `collapsed`), then while
+// unfolded one row per job; then the other checks' header and a row per other check.
+std::vector<views::pages::pull_checks::ChecksTreeRow> build_tree_rows(const records::ChecksView& view,
+                                                                      const std::set<std::uint64_t>& collapsed);
+
+}  // namespace state::pull_checks
