@@ -582,7 +582,7 @@ ui::AnyElement render_layout_toggle(ui::App& app, DiffLayout layout, ui::WeakVie
       app, "pr-layout", std::move(items), layout == DiffLayout::Split ? 0 : 1, false,
       [weak = std::move(page)](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
-          p.set_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
+          p.choose_diff_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
           pcx.notify();
         });
       }));
