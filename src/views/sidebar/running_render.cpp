@@ -353,7 +353,7 @@ std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::W
   const std::string name = run::process_display_name(p);
   std::vector<menu::MenuEntry> extra;
   std::optional<run::RunningAction> stop;
-  if (!p.vasdel && p.can_stop) stop = run::RunningAction{run::action::Process{name, p.pid}};
+  if (!p.vasdel && p.can_stop) stop = run::RunningAction{run::RunningAction::Process{name, p.pid}};
   stop_process_entry(stop, weak, extra);
   auto entries = s.build_running_row_menu(p.ports, space.id, name, "process:" + std::to_string(p.pid),
                                         {{"Copy command", p.command}}, run::process_details(p, space.name, now_millis()),
@@ -368,7 +368,7 @@ std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::W
 std::vector<menu::MenuEntry> RunPullsParts::container_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                            const records::RunningContainer& ctr,
                                                            const records::SpaceSummary& space) {
-  const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
+  const auto action = [&](const char* verb) { return run::RunningAction{run::RunningAction::Container{ctr.id, ctr.name, verb}}; };
   std::vector<menu::MenuEntry> extra;
   if (run::is_running_like(ctr)) {
     extra.push_back(ui::make_icon_menu_entry("Restart container", "restart", action("restart"), weak));
@@ -389,7 +389,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::Wea
   const std::string name = run::build_display_name(b);
   std::vector<menu::MenuEntry> extra;
   std::optional<run::RunningAction> stop;
-  if (b.can_stop) stop = run::RunningAction{run::action::Build{name, b.pid, b.processes, b.is_queued()}};
+  if (b.can_stop) stop = run::RunningAction{run::RunningAction::Build{name, b.pid, b.processes, b.is_queued()}};
   stop_build_entry(stop, weak, extra);
   auto entries = s.build_running_row_menu({}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
                                         run::build_details(b, space.name, now_millis()), std::move(extra), weak);
@@ -410,7 +410,7 @@ ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningPro
   const bool own = p.vasdel.has_value();
   const bool stoppable = !own && p.can_stop;
   const auto usage = run::format_usage(p.cpu_percent, p.memory_bytes);
-  const run::RunningAction stop{run::action::Process{name, p.pid}};
+  const run::RunningAction stop{run::RunningAction::Process{name, p.pid}};
   MenuMaker menu_of = [pid = p.pid, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
     const auto* found = find_record(sb, &records::SpaceRunning::processes, [&](const auto& x) { return x.pid == pid; });
     const auto place = sb.find_space(space_id);
@@ -483,7 +483,7 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
   const bool live = run::is_running_like(ctr);
   const auto ports = live ? ctr.collect_tcp_host_ports() : std::vector<std::uint16_t>{};
   const std::string name = ctr.compose_service.value_or(ctr.name);
-  const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
+  const auto action = [&](const char* verb) { return run::RunningAction{run::RunningAction::Container{ctr.id, ctr.name, verb}}; };
   MenuMaker menu_of = [id = ctr.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
     const auto* found = find_record(sb, &records::SpaceRunning::containers, [&](const auto& x) { return x.id == id; });
     const auto place = sb.find_space(space_id);
@@ -519,7 +519,7 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
   const std::string state = run::build_state_text(b);
   const auto usage = run::format_usage(b.cpu_percent, b.memory_bytes);
   const bool room = run::room_for_details(*s.running_width_, depth, look.z);
-  const run::RunningAction stop{run::action::Build{name, b.pid, b.processes, queued}};
+  const run::RunningAction stop{run::RunningAction::Build{name, b.pid, b.processes, queued}};
   MenuMaker menu_of = [id = b.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
     const auto* found = find_record(sb, &records::SpaceRunning::builds, [&](const auto& x) { return x.id == id; });
     const auto place = sb.find_space(space_id);

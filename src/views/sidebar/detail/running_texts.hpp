@@ -117,7 +117,10 @@ struct Container {
 
 // A stop, start or restart of something that runs, as the host receives it.
 struct RunningAction {
-  std::variant<action::Process, action::Build, action::Container> kind;
+  using Process = action::Process;
+  using Build = action::Build;
+  using Container = action::Container;
+  std::variant<Process, Build, Container> kind;
   bool operator==(const RunningAction&) const = default;
 
   // What a stop asks first; none for a container's start and restart, which go at once.
