@@ -70,7 +70,7 @@ TEST(RecordLists, LinkedRequestsAreClassifiedFromTheirCardOrTheirStateWord) {
 
   const auto listed = [&](std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries) {
     auto classified = state::pr_card::classify_pull_request(std::move(entries));
-    state::pr_card::sort_badge_candidates(classified);
+    views::sidebar::sort_badge_candidates(classified);
     std::vector<std::string> urls;
     for (const auto& r : classified) urls.push_back(r.badge.url.substr(at.size()));
     return urls;

@@ -336,7 +336,7 @@ std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
     if (!later) entries.emplace_back(i, rows[i]);
   }
   auto classified = state::pr_card::classify_pull_request(std::move(entries));
-  state::pr_card::sort_badge_candidates(classified);
+  views::sidebar::sort_badge_candidates(classified);
   return classified;
 }
 

@@ -161,10 +161,6 @@ bool badge_sorts_before(const ClassifiedPullRequest& a, const ClassifiedPullRequ
   return a.position > b.position;
 }
 
-void sort_badge_candidates(std::vector<ClassifiedPullRequest>& classified) {
-  std::stable_sort(classified.begin(), classified.end(), badge_sorts_before);
-}
-
 std::vector<records::FailingCheck> take_first_failing_checks(std::span<const records::FailingCheck> failing) {
   const std::size_t n = std::min<std::size_t>(failing.size(), 3);
   return {failing.begin(), failing.begin() + static_cast<std::ptrdiff_t>(n)};
@@ -212,3 +208,11 @@ PullRequestCardText describe_pull_request(const records::PullRequestSummary& pr,
 }
 
 }  // namespace state::pr_card
+
+namespace views::sidebar {
+
+void sort_badge_candidates(std::vector<state::pr_card::ClassifiedPullRequest>& classified) {
+  std::stable_sort(classified.begin(), classified.end(), state::pr_card::badge_sorts_before);
+}
+
+}  // namespace views::sidebar

@@ -47,7 +47,6 @@ std::vector<ClassifiedPullRequest> classify_pull_request(
 // The order a row's badge lists its requests in: by category, then the later position first. The
 // first one is the request the badge shows.
 bool badge_sorts_before(const ClassifiedPullRequest& a, const ClassifiedPullRequest& b);
-void sort_badge_candidates(std::vector<ClassifiedPullRequest>& classified);
 
 // ---- The card's texts ----
 
@@ -78,3 +77,10 @@ std::vector<std::string_view> collect_reviewer_names(std::span<const records::Pu
 PullRequestCardText describe_pull_request(const records::PullRequestSummary& pull_request, std::int64_t now_ms);
 
 }  // namespace state::pr_card
+
+namespace views::sidebar {
+
+// Sorts a row's badge candidates in place in that order (stable): the first is the one shown.
+void sort_badge_candidates(std::vector<state::pr_card::ClassifiedPullRequest>& classified);
+
+}  // namespace views::sidebar
