@@ -122,7 +122,7 @@ TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
   g.spaces[0].name = "empty";
   listing.groups = {g};
   const records::SpaceListing* listed[] = {&listing};
-  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::Sidebar::collect_listing_spaces(listed));
+  const auto families = views::sidebar::Sidebar::collect_space_label_lists(views::sidebar::Sidebar::collect_listing_spaces(listed));
   ASSERT_EQ(families.size(), 3u);
   EXPECT_EQ(families[2], (SpaceFamily{"S", {{"S", "main"}, {"W", "feat"}, {"V", "docs"}}}));
 

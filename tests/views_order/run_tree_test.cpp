@@ -228,7 +228,7 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
   records::SpaceListing listing;
   listing.ungrouped = {top};
   const records::SpaceListing* listed[] = {&listing};
-  const auto families = views::sidebar::collect_space_label_lists(views::sidebar::Sidebar::collect_listing_spaces(listed));
+  const auto families = views::sidebar::Sidebar::collect_space_label_lists(views::sidebar::Sidebar::collect_listing_spaces(listed));
   const std::vector<const records::SpaceSummary*> tops = {&listing.ungrouped[0]};
   const auto label = [&](std::string_view id) { return state::agent_tree::SpaceFamily::find_label(tops, families, id); };
   EXPECT_EQ(label("S"), "main");

@@ -284,7 +284,7 @@ TEST(HeavyCommandRows, FooterTooltipLines) {
   // A queued command that says when it would start still counts from its queueing.
   auto queued = command("q", "queued", 65'000, "/home/ana/src/web");
   queued.started_at = 180'000;
-  EXPECT_EQ(views::sidebar::describe_heavy_commands({running, loose, by_hand, queued}, api, 185'000),
+  EXPECT_EQ(views::sidebar::Sidebar::describe_heavy_commands({running, loose, by_hand, queued}, api, 185'000),
             (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 api \u00b7 2m 05s",
                                       std::string(59, 'x') + "\u2026 \u00b7 nightly \u00b7 3m 05s",
                                       "cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 web \u00b7 1m 00s",

@@ -156,20 +156,20 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 void Sidebar::choose_option_byte(std::uint8_t tab, ui::Context<Sidebar>& cx) { SidebarRender::set_current_tab(*this, tab, cx); }
 
-std::vector<ui::AnyElement> SidebarRender::build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> Sidebar::build_free_terminal_rows(ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
   // A host may list a hundred thousand: those far out of sight stand in as empty boxes (the nav
   // list's rows are 1 px apart).
-  ui::LazyPass lazy(s.lazy_free_terminals_, s.spaces_scroll_, 1, cx.entity_id());
-  for (const auto& terminal : s.lists_.free_terminals) {
+  ui::LazyPass lazy(lazy_free_terminals_, spaces_scroll_, 1, cx.entity_id());
+  for (const auto& terminal : lists_.free_terminals) {
     const std::string id = "free-terminal-" + terminal.id;
     if (!lazy.build(id)) continue;
     if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
     const PageLocation page = page_location::FreeTerminal{terminal.id};
     auto row = ui::build_list_row(cx.app(), id);
-    if (s.selection_ && s.selection_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+    if (selection_ && selection_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
     row = std::move(row)
               .child(ui::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(

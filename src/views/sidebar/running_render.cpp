@@ -275,7 +275,7 @@ Sidebar::RunningSpaces Sidebar::collect_running_spaces(const Sidebar& s) {
   RunningSpaces out;
   out.spaces =
       Sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
-  out.label_lists = sidebar::collect_space_label_lists(out.spaces);
+  out.label_lists = Sidebar::collect_space_label_lists(out.spaces);
   return out;
 }
 

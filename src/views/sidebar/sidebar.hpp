@@ -33,6 +33,7 @@
 #include "views/page_location.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
 #include "views/sidebar/detail/documents_rules.hpp"
+#include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
@@ -43,7 +44,9 @@
 #include "views/sidebar/detail/pull_order.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/detail/run_order.hpp"
+#include "views/sidebar/detail/running_texts.hpp"
 #include "views/sidebar/detail/scope.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
@@ -265,6 +268,29 @@ class Sidebar {
   // order), then its ungrouped ones.
   static std::vector<const records::SpaceSummary*> collect_listing_spaces(
       std::span<const records::SpaceListing* const> listings);
+  // Per space, its family: its id and the (id, label) of the space and of every space below it, each
+  // before its children, labelled by its git branch when it has one, else by its name.
+  static std::vector<state::agent_tree::SpaceFamily> collect_space_label_lists(
+      std::span<const records::SpaceSummary* const> spaces);
+  // (id, name) of each workspace, in order.
+  static std::vector<std::pair<std::string, std::string>> collect_workspace_pairs(
+      const std::vector<records::WorkspaceSummary>& workspaces);
+  // (id, name) of each group of a workspace's listing, in order.
+  static std::vector<std::pair<std::string, std::string>> collect_group_pairs(std::span<const records::GroupListing> groups);
+  // Per published port "localhost:8080 → 80/tcp", `host` naming the machine the host runs on.
+  static std::vector<std::string> describe_published_ports(const std::vector<records::PublishedPort>& ports,
+                                                           std::string_view host);
+  // One line per command: its text cut to 60 characters, where it runs (the name of the space that
+  // holds its folder, else the last segment of the folder, "/" and "\\" both separating) and for
+  // how long (since its start while it runs and has one, else since it was queued).
+  static std::vector<std::string> describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
+                                                          const sidebar::SpaceNameForFolder& space_name,
+                                                          std::int64_t now_ms);
+  // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
+  std::vector<ui::AnyElement> build_free_terminal_rows(ui::Context<Sidebar>& cx);
+  // One entry per workspace: its identity, its space count as detail, checked when it is the
+  // current one outside the all-workspaces mode; choosing it switches the sidebar to it.
+  std::vector<menu::MenuEntry> build_workspace_switcher_entries(ui::WeakView<Sidebar> weak) const;
   // The spaces a folded list still shows, in order: each that holds the selection or a pin, and
   // each with a child space that stays, so that the way down to it shows too.
   static std::vector<sidebar::CollapsedSpaceRows> keep_marked_spaces(std::span<const records::SpaceSummary* const> spaces,

@@ -95,15 +95,15 @@ sidebar::Selection SidebarRender::selection(const Sidebar& s) {
   return out;
 }
 
-std::vector<menu::MenuEntry> SidebarRender::build_workspace_switcher_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
+std::vector<menu::MenuEntry> Sidebar::build_workspace_switcher_entries(ui::WeakView<Sidebar> weak) const {
   using menu::MenuEntry;
   using menu::MenuIcon;
-  const auto current = s.all_workspaces_ ? std::optional<std::string>() : s.current_workspace_id_;
+  const auto current = all_workspaces_ ? std::optional<std::string>() : current_workspace_id_;
   std::vector<MenuEntry> out;
-  out.reserve(s.workspaces_.size());
-  for (const auto& w : s.workspaces_)
+  out.reserve(workspaces_.size());
+  for (const auto& w : workspaces_)
     out.push_back(MenuEntry::item(w.name)
-                      .with_icon(MenuIcon::identity(s.describe_workspace_identity(w.id)))
+                      .with_icon(MenuIcon::identity(describe_workspace_identity(w.id)))
                       .with_detail(std::to_string(w.space_count))
                       .with_check(current == w.id)
                       .on_select([weak, id = w.id](ui::Window&, ui::App& app) {
@@ -134,7 +134,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, ui::Window& window
         (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.show_all_workspaces(scx); });
       }));
   sub.push_back(MenuEntry::separator());
-  for (auto& entry : SidebarRender::build_workspace_switcher_entries(*this, weak)) sub.push_back(std::move(entry));
+  for (auto& entry : build_workspace_switcher_entries(weak)) sub.push_back(std::move(entry));
   // With no workspace to switch to, the menu says what to do whatever the failure was: the
   // failure's own words stand beside the spaces, where the sidebar shows its error.
   if (workspaces_.empty())
@@ -333,7 +333,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                                          shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{},
                                          &Sidebar::open_pipeline_page));
   list = std::move(list).child(DocumentsRender::nav_row(s, cx));
-  for (auto& row : build_free_terminal_rows(s, cx)) list = std::move(list).child(std::move(row));
+  for (auto& row : s.build_free_terminal_rows(cx)) list = std::move(list).child(std::move(row));
   return list;
 }
 

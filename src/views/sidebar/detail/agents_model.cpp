@@ -319,7 +319,7 @@ void SidebarRender::gather_space_families(Sidebar& s, AgentsModel& model) {
   // By space, in the order the sidebar lists the spaces; a child space's agents go to the space
   // above it.
   if (model.families) return;
-  model.families = collect_space_label_lists(
+  model.families = Sidebar::collect_space_label_lists(
       Sidebar::collect_listing_spaces(shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_)));
   // Each family's space is the one `find_space` gives: the first of that id in the walk of the
   // listings it makes, indexed in one walk rather than walked again for each of thousands.

@@ -125,17 +125,10 @@ std::string describe_link_count(std::size_t links) {
 
 std::string display_title(std::string_view title) { return title.empty() ? std::string("Untitled") : std::string(title); }
 
-std::vector<std::pair<std::string, std::string>> collect_group_pairs(std::span<const records::GroupListing> groups) {
-  std::vector<std::pair<std::string, std::string>> pairs;
-  pairs.reserve(groups.size());
-  for (const auto& g : groups) pairs.emplace_back(g.id, g.name);
-  return pairs;
-}
-
 LinkTargets link_targets_of_listing(const records::SpaceListing* listing) {
   LinkTargets out;
   if (!listing) return out;
-  out.groups = collect_group_pairs(listing->groups);
+  out.groups = Sidebar::collect_group_pairs(listing->groups);
   for (const auto& g : listing->groups)
     for (const auto& space : g.spaces) collect_space(space, out);
   for (const auto& space : listing->ungrouped) collect_space(space, out);
@@ -224,3 +217,14 @@ bool apply_change_read(std::vector<WorkspaceDocuments>& groups, const DocumentCh
 }
 
 }  // namespace views::sidebar::documents
+
+namespace views::sidebar {
+
+std::vector<std::pair<std::string, std::string>> Sidebar::collect_group_pairs(std::span<const records::GroupListing> groups) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  pairs.reserve(groups.size());
+  for (const auto& g : groups) pairs.emplace_back(g.id, g.name);
+  return pairs;
+}
+
+}  // namespace views::sidebar

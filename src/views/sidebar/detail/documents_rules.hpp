@@ -75,8 +75,6 @@ struct LinkTargets {
   std::vector<std::pair<std::string, std::string>> spaces;
   bool operator==(const LinkTargets&) const = default;
 };
-// (id, name) of each group of a workspace's listing, in order.
-std::vector<std::pair<std::string, std::string>> collect_group_pairs(std::span<const records::GroupListing> groups);
 LinkTargets link_targets_of_listing(const records::SpaceListing* listing);
 // The link removed when the document has it, else appended.
 std::vector<records::DocumentLink> toggle_link(std::vector<records::DocumentLink> links, const records::DocumentLink& link);

@@ -98,8 +98,8 @@ std::string local_clock_time(std::int64_t ms) {
   return out;
 }
 
-std::vector<std::string> describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
-                                                 const SpaceNameForFolder& space_name, std::int64_t now) {
+std::vector<std::string> Sidebar::describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
+                                                          const SpaceNameForFolder& space_name, std::int64_t now) {
   std::vector<std::string> lines;
   lines.reserve(commands.size());
   for (const auto& c : commands) {
@@ -113,7 +113,7 @@ std::vector<std::string> describe_heavy_commands(const std::vector<records::Heav
 
 std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split, const Sidebar& sidebar,
                                            std::int64_t now) {
-  std::vector<std::string> lines = describe_heavy_commands(
+  std::vector<std::string> lines = Sidebar::describe_heavy_commands(
       split.running,
       [&](std::string_view folder) -> std::optional<std::string> {
         if (auto space = sidebar.space_for_folder(folder)) return std::move(space->name);

@@ -75,11 +75,6 @@ std::string running_count_text(std::size_t running, std::uint32_t slots);
 std::string local_clock_time(std::int64_t ms);
 // The name of the listed space whose folder holds a working folder, if any.
 using SpaceNameForFolder = std::function<std::optional<std::string>(std::string_view folder)>;
-// One line per command: its text cut to 60 characters, where it runs (the name of the space that
-// holds its folder, else the last segment of the folder, "/" and "\\" both separating) and for
-// how long (since its start while it runs and has one, else since it was queued).
-std::vector<std::string> describe_heavy_commands(const std::vector<records::HeavyCommand>& commands,
-                                                 const SpaceNameForFolder& space_name, std::int64_t now_ms);
 // The footer indicator's tooltip lines: per running command its line, placed among the spaces the
 // sidebar lists (`Sidebar::space_for_folder`; "Nothing running yet" when none runs); then
 // "<n> waiting" or "Nothing waiting".

@@ -104,8 +104,6 @@ struct SidebarRender {
   // The tab bar ("sidebar-tabs") over the visible list tabs; its right-click menu picks which show.
   static ui::AnyElement tab_bar(Sidebar& s, ui::Context<Sidebar>& cx);
   static void set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx);
-  // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
-  static std::vector<ui::AnyElement> build_free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
   // The agents tab's head, above its scrolled list and so always in sight: the grouping's switch
   // ("agents-sort") and the "Agents" row with the count.
   static ui::AnyElement agents_head(Sidebar& s, ui::Context<Sidebar>& cx);
@@ -175,9 +173,6 @@ struct SidebarRender {
 
   // The selection as the fold rules read it.
   static sidebar::Selection selection(const Sidebar& s);
-  // One entry per workspace: its identity, its space count as detail, checked when it is the
-  // current one outside the all-workspaces mode; choosing it switches the sidebar to it.
-  static std::vector<menu::MenuEntry> build_workspace_switcher_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);
 };
 
 }  // namespace views::sidebar

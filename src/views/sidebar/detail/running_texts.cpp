@@ -12,6 +12,7 @@
 #include "views/model/running_links/log_links.hpp"
 #include "views/model/stop_target/stop_target.hpp"
 #include "views/model/relative_time/relative_time.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar::running {
 
@@ -121,17 +122,9 @@ std::string container_state_text(const records::RunningContainer& c) {
   return c.health ? c.state + ", " + *c.health : c.state;
 }
 
-std::vector<std::string> describe_published_ports(const std::vector<records::PublishedPort>& ports, std::string_view host) {
-  std::vector<std::string> out;
-  out.reserve(ports.size());
-  for (const auto& port : ports)
-    out.push_back(fmt::format("{} \u2192 {}/{}", fmt::format("{}:{}", host, port.host), port.container, port.protocol));
-  return out;
-}
-
 std::string container_ports_text(const records::RunningContainer& c, std::string_view host) {
   std::string out;
-  for (const auto& port : describe_published_ports(c.ports, host)) out += (out.empty() ? "" : ", ") + port;
+  for (const auto& port : Sidebar::describe_published_ports(c.ports, host)) out += (out.empty() ? "" : ", ") + port;
   return out.empty() ? std::string(kDash) : out;
 }
 
@@ -228,3 +221,15 @@ bool apply_action_outcome(records::RunningListing& listing, const RunningAction&
 }
 
 }  // namespace views::sidebar::running
+
+namespace views::sidebar {
+
+std::vector<std::string> Sidebar::describe_published_ports(const std::vector<records::PublishedPort>& ports, std::string_view host) {
+  std::vector<std::string> out;
+  out.reserve(ports.size());
+  for (const auto& port : ports)
+    out.push_back(fmt::format("{} \u2192 {}/{}", fmt::format("{}:{}", host, port.host), port.container, port.protocol));
+  return out;
+}
+
+}  // namespace views::sidebar

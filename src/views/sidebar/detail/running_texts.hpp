@@ -65,8 +65,6 @@ Details process_details(const records::RunningProcess& process, std::string_view
 bool is_running_like(const records::RunningContainer& container);
 // "running" or "running, healthy".
 std::string container_state_text(const records::RunningContainer& container);
-// Per published port "localhost:8080 → 80/tcp", `host` naming the machine the host runs on.
-std::vector<std::string> describe_published_ports(const std::vector<records::PublishedPort>& ports, std::string_view host);
 // The published ports joined with ", ", or "—".
 std::string container_ports_text(const records::RunningContainer& container, std::string_view host);
 enum class Tone : std::uint8_t { Faint, Danger, Working, Done };

@@ -2,6 +2,7 @@
 
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/strings/text_lists.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
@@ -19,7 +20,7 @@ SidebarScopeKey SidebarScopeKey::from_scope(const SidebarWorkspaceScope& scope) 
   return key;
 }
 
-std::vector<std::pair<std::string, std::string>> collect_workspace_pairs(const std::vector<records::WorkspaceSummary>& workspaces) {
+std::vector<std::pair<std::string, std::string>> Sidebar::collect_workspace_pairs(const std::vector<records::WorkspaceSummary>& workspaces) {
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(workspaces.size());
   for (const auto& w : workspaces) pairs.emplace_back(w.id, w.name);
@@ -33,7 +34,7 @@ SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
   SidebarWorkspaceScope scope;
   scope.current_workspace_id = current;
   if (all_workspaces) {
-    scope.workspaces = collect_workspace_pairs(workspaces);
+    scope.workspaces = Sidebar::collect_workspace_pairs(workspaces);
   } else {
     scope.other_workspace_ids = state::collect_other_workspace_ids(workspace_ids, current);
   }

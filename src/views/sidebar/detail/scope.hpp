@@ -41,9 +41,6 @@ struct SidebarWorkspaceScope {
   bool operator==(const SidebarWorkspaceScope&) const = default;
 };
 
-// (id, name) of each workspace, in order.
-std::vector<std::pair<std::string, std::string>> collect_workspace_pairs(const std::vector<records::WorkspaceSummary>& workspaces);
-
 // The scope of a sidebar in the given state.
 SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
                                               const std::vector<records::WorkspaceSummary>& workspaces,

@@ -28,10 +28,6 @@ std::string legacy_group_id(std::string_view id);
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
 
-// Per space, its family: its id and the (id, label) of the space and of every space below it, each
-// before its children, labelled by its git branch when it has one, else by its name.
-std::vector<state::agent_tree::SpaceFamily> collect_space_label_lists(std::span<const records::SpaceSummary* const> spaces);
-
 struct SpaceRowKind {
   bool single_agent = false;          // a worktree whose one tab holds one agent pane
   bool branch_with_children = false;  // not a worktree, on a branch, with child spaces
