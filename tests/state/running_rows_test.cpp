@@ -346,6 +346,25 @@ TEST(RunningRows, CollectsRowsInTreeOrder) {
   EXPECT_TRUE(collect_rows(running, true, {}).empty());
 }
 
+// The groups the run tree is handed keep their order and, of each row, its id and label: a branch
+// is not what a family member is looked up by.
+TEST(RunningRows, RowGroupsCopiedForTheRunTree) {
+  using views::pages::listing::copy_row_groups;
+  using views::pages::listing::RowGroup;
+  const std::vector<RowGroup> groups{
+      {"web", {{"web", "web", std::nullopt}, {"web-x", "feat/x", std::string("feat/x")}}},
+      {"api", {{"api", "api", std::string("main")}}},
+      {"empty", {}},
+  };
+  const std::vector<state::agent_tree::SpaceFamily> expected{
+      {"web", {{"web", "web"}, {"web-x", "feat/x"}}},
+      {"api", {{"api", "api"}}},
+      {"empty", {}},
+  };
+  EXPECT_EQ(copy_row_groups(groups), expected);
+  EXPECT_TRUE(copy_row_groups({}).empty());
+}
+
 TEST(RunningRows, ItemKeys) {
   auto c = container("running", std::nullopt);
   c.compose_project = "web";

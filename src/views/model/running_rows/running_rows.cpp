@@ -298,16 +298,14 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
 
   // The families are the listed spaces, in their order; each space's own branch goes on its rows.
   // Each top-level space's rows go in a list of their own, kept with the space's id and name.
-  std::vector<state::agent_tree::SpaceFamily> families;
-  families.reserve(spaces.size());
   std::unordered_map<std::string_view, std::optional<std::string>> branch_of;
-  std::vector<std::vector<records::SpaceRow>> space_rows(spaces.size());
+  std::vector<views::pages::listing::RowGroup> groups(spaces.size());
   for (std::size_t t = 0; t < spaces.size(); ++t) {
-    const auto& top = spaces[t];
-    records::SpaceSummary::collect_rows(top, space_rows[t]);
-    for (const auto& row : space_rows[t]) branch_of.try_emplace(row.id, row.branch);
-    families.push_back(state::agent_tree::family_of_rows(top.id, space_rows[t]));
+    groups[t].id = spaces[t].id;
+    records::SpaceSummary::collect_rows(spaces[t], groups[t].rows);
+    for (const auto& row : groups[t].rows) branch_of.try_emplace(row.id, row.branch);
   }
+  const std::vector<state::agent_tree::SpaceFamily> families = views::pages::listing::copy_row_groups(groups);
 
   std::vector<RunningRow> rows;
   rows.reserve(walked.size());
@@ -438,3 +436,14 @@ std::optional<ConfirmRequest> process_stop_confirmation(const ProcessAction& act
 }
 
 }  // namespace state::running_rows
+
+namespace views::pages::listing {
+
+std::vector<state::agent_tree::SpaceFamily> copy_row_groups(std::span<const RowGroup> groups) {
+  std::vector<state::agent_tree::SpaceFamily> families;
+  families.reserve(groups.size());
+  for (const auto& group : groups) families.push_back(state::agent_tree::family_of_rows(group.id, group.rows));
+  return families;
+}
+
+}  // namespace views::pages::listing

@@ -16,6 +16,7 @@
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "state/listing_filters.hpp"
+#include "views/model/agent_tree/agent_tree.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
 
 // What the listing page's running view shows of the host's running listing: one uniform row per
@@ -183,3 +184,18 @@ RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFil
 std::string_view kind_word(RunningGroupKind kind);
 
 }  // namespace state::running_rows
+
+namespace views::pages::listing {
+
+// A top-level space handed to the running view, with the rows of its tree (the space first).
+struct RowGroup {
+  std::string id;
+  std::vector<records::SpaceRow> rows;
+  bool operator==(const RowGroup&) const = default;
+};
+
+// What the run tree groups the running view's items by: per group its id and each of its rows'
+// (id, label), in their order.
+std::vector<state::agent_tree::SpaceFamily> copy_row_groups(std::span<const RowGroup> groups);
+
+}  // namespace views::pages::listing
