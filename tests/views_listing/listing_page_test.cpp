@@ -1052,6 +1052,29 @@ TEST_F(ListingPageTest, BreadcrumbsByKindAndThroughAFoldersParents) {
   }
 }
 
+TEST(FolderTitles, EachEntryTakesTheTitleOfItsExactKeyOrNone) {
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  using Titles = std::unordered_map<std::string_view, std::string_view>;
+  using Entry = ListingPage::FolderEntry;
+  struct Case {
+    const char* name;
+    Titles titles;
+    std::vector<Entry> expected;
+  };
+  const Entries entries = {{"f1", "Folder"}, {"F2", "Documents"}, {"f3", "Folder"}};
+  const Case cases[] = {
+      {"an empty table gives no entry a title", {}, {{"f1", "Folder", std::nullopt}, {"F2", "Documents", std::nullopt},
+                                                    {"f3", "Folder", std::nullopt}}},
+      {"keys match byte for byte, case too, and an empty title is still a title",
+       {{"f1", "Specs"}, {"f2", "Other case"}, {"f3", ""}},
+       {{"f1", "Folder", "Specs"}, {"F2", "Documents", std::nullopt}, {"f3", "Folder", ""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ListingPage::attach_folder_titles(entries, c.titles), c.expected);
+  }
+}
+
 TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
   auto data = pull_data();
   data.documents = {doc("f1", "Specs", std::nullopt, true), doc("d1", "Timeouts", std::string("f1"), false),

@@ -197,23 +197,42 @@ std::vector<ui::Crumb> ListingPage::build_breadcrumbs(Cx& cx) const {
     crumbs.push_back(crumb(list_title(kind_, pull_groups()), page_location::List{kind_}));
     return crumbs;
   }
-  std::unordered_map<std::string, const records::DocumentEntry*> by_id;
-  for (const auto& d : host_.documents) by_id.emplace(d.id, &d);
-  const auto folder = by_id.find(*folder_id_);
-  const auto title_of = [](const records::DocumentEntry& d) { return d.title.empty() ? std::string("Untitled") : d.title; };
-  if (folder != by_id.end() && host_.workspace_names)
-    if (const auto ws = host_.workspace_names->find(folder->second->workspace_id); ws != host_.workspace_names->end())
+  // The folders' titles by id; the folder shown and its parents are named by them.
+  std::unordered_map<std::string_view, std::string_view> titles;
+  const records::DocumentEntry* folder = nullptr;
+  for (const auto& d : host_.documents) {
+    if (d.kind == records::DocumentKind::Folder) titles.emplace(d.id, d.title);
+    if (!folder && d.id == *folder_id_) folder = &d;
+  }
+  if (folder && host_.workspace_names)
+    if (const auto ws = host_.workspace_names->find(folder->workspace_id); ws != host_.workspace_names->end())
       crumbs.push_back(crumb(ws->second, page_location::Home{}));
   crumbs.push_back(crumb("Documents", page_location::List{ListingKind::documents}));
-  if (folder == by_id.end()) {
-    crumbs.push_back(crumb("Folder", page_location::Folder{*folder_id_}));
-    return crumbs;
+  // Its parents, the root first (a parent that is not listed ends the walk), then the folder: one
+  // the host has not listed yet is just "Folder".
+  std::vector<std::pair<std::string, std::string>> chain;
+  if (folder)
+    for (auto& ancestor : records::DocumentEntry::collect_ancestors(host_.documents, *folder_id_))
+      chain.emplace_back(std::move(ancestor.id), "Folder");
+  chain.emplace_back(*folder_id_, "Folder");
+  for (auto& entry : attach_folder_titles(std::move(chain), titles)) {
+    std::string label = !entry.title ? std::move(entry.label) : entry.title->empty() ? std::string("Untitled") : std::move(*entry.title);
+    crumbs.push_back(crumb(std::move(label), page_location::Folder{std::move(entry.key)}));
   }
-  // Its parents, the root first; a parent that is not listed ends the walk.
-  for (const auto& ancestor : records::DocumentEntry::collect_ancestors(host_.documents, *folder_id_))
-    crumbs.push_back(crumb(title_of(ancestor), page_location::Folder{ancestor.id}));
-  crumbs.push_back(crumb(title_of(*folder->second), page_location::Folder{*folder_id_}));
   return crumbs;
+}
+
+std::vector<ListingPage::FolderEntry> ListingPage::attach_folder_titles(
+    std::vector<std::pair<std::string, std::string>> entries,
+    const std::unordered_map<std::string_view, std::string_view>& titles) {
+  std::vector<FolderEntry> out;
+  out.reserve(entries.size());
+  for (auto& [key, label] : entries) {
+    std::optional<std::string> title;
+    if (const auto found = titles.find(key); found != titles.end()) title = std::string(found->second);
+    out.push_back({std::move(key), std::move(label), std::move(title)});
+  }
+  return out;
 }
 
 ui::AnyElement ListingPage::render_section_rows(std::string id, std::size_t count, float row_height,

@@ -301,6 +301,19 @@ class ListingPage {
   const std::optional<std::string>& folder_id() const { return folder_id_; }
   // The header's path, left to right: each crumb's label and the page it opens in place of this one.
   std::vector<ui::Crumb> build_breadcrumbs(ui::Context<ListingPage>& cx) const;
+  // A document folder as the page names it: its key (the folder's document id), the label it goes
+  // by when the host does not list it, and the title the host gives it when it does.
+  struct FolderEntry {
+    std::string key;
+    std::string label;
+    std::optional<std::string> title;
+    bool operator==(const FolderEntry&) const = default;
+  };
+  // Each (key, label) entry with the title its key has in `titles` (byte for byte), none when the
+  // table has no such key; in the entries' order.
+  static std::vector<FolderEntry> attach_folder_titles(
+      std::vector<std::pair<std::string, std::string>> entries,
+      const std::unordered_map<std::string_view, std::string_view>& titles);
   // Reads the kind's stored filters from the app's "filters.json", keeps its path for the filter
   // bar's saves and makes the search field, holding the stored query.
   void attach_search_and_filters(ui::Window& window, ui::Context<ListingPage>& cx);
