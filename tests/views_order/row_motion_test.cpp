@@ -141,6 +141,16 @@ TEST(ListingRows, HeaderClicksCycleAndEmptyCellsStayLast) {
   EXPECT_EQ(views::pages::listing::ListingPage::sort_row_indices_by_column(rows, {1, SortDirection::Ascending}), (std::vector<std::size_t>{4, 0, 3, 2, 1}));
   EXPECT_EQ(views::pages::listing::ListingPage::sort_row_indices_by_column(rows, {1, SortDirection::Descending}), (std::vector<std::size_t>{2, 0, 3, 4, 1}));
   EXPECT_EQ(views::pages::listing::ListingPage::sort_row_indices_by_column(rows, {1, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  // The tables that hand over only the sorted column's cells (processes, pull requests) order them
+  // the same way; texts equal but for case or a leading zero keep their order.
+  const std::vector<CellValue> column = {Text{"item2"}, views::pages::listing::Empty{}, Text{"Item10"}, Text{"item02"},
+                                         Number{3}, Text{"ITEM2"}};
+  std::vector<const CellValue*> cells;
+  for (const auto& c : column) cells.push_back(&c);
+  using views::pages::listing::ListingPage;
+  EXPECT_EQ(ListingPage::order_rows_by_column(cells, {0, SortDirection::Ascending}), (std::vector<std::size_t>{4, 0, 3, 5, 2, 1}));
+  EXPECT_EQ(ListingPage::order_rows_by_column(cells, {0, SortDirection::Descending}), (std::vector<std::size_t>{2, 0, 3, 5, 4, 1}));
+  EXPECT_EQ(ListingPage::order_rows_by_column(cells, {0, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
 
   // Rows too short for the sorted column hold the empty cell there: equal to each other.
   const std::vector<std::vector<CellValue>> short_rows = {{Text{"a"}}, {Text{"b"}}, {Text{"c"}, Text{"z"}}};

@@ -660,7 +660,7 @@ std::vector<std::size_t> ListingPage::order_pull_rows(const std::vector<PullRow>
     return keep_matching_pull_rows(rows, filter, stored);
   }
   const auto cells = pull_sort_cells(rows, sort.column);
-  return keep_matching_pull_rows(rows, filter, order_rows_by_column(cells.cells, cells.folded, sort));
+  return keep_matching_pull_rows(rows, filter, order_rows_by_column(cells.cells, sort));
 }
 
 void ListingPage::apply_search_and_order() {

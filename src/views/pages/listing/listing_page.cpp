@@ -369,12 +369,13 @@ std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const std::
 }
 
 std::vector<std::size_t> ListingPage::order_rows_by_column(std::span<const CellValue* const> cells,
-                                                           std::span<const std::string* const> folded,
                                                            const order::listing::ListSort& sort) {
-  std::vector<std::size_t> stored(cells.size());
-  std::iota(stored.begin(), stored.end(), std::size_t{0});
-  if (sort.direction == SortDirection::None) return stored;
-  return order::listing::sort_positions_by_column(stored, cells, folded, sort.direction == SortDirection::Ascending);
+  std::vector<std::size_t> order(cells.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  if (sort.direction == SortDirection::None) return order;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return is_row_before(cells, sort.direction, a, b); });
+  return order;
 }
 
 void ListingPage::on_column_header_click(std::size_t column, Cx& cx) {

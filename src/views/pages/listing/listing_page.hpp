@@ -511,10 +511,8 @@ class ListingPage {
   // sort off the UI thread.
   static std::vector<std::size_t> order_rows_by_column(std::span<const std::vector<views::pages::listing::CellValue>> rows,
                                                        const order::listing::ListSort& sort);
-  // The same with each row's cell in the sort column given (`cells[i]` is row i's), and its folded
-  // text where the caller keeps one (`folded` empty otherwise).
+  // The same with each row's cell in the sort column given (`cells[i]` is row i's).
   static std::vector<std::size_t> order_rows_by_column(std::span<const views::pages::listing::CellValue* const> cells,
-                                                       std::span<const std::string* const> folded,
                                                        const order::listing::ListSort& sort);
 
   // The conversations the agents listing shows: the live ones of the listed spaces (without those

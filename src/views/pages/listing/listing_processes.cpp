@@ -500,7 +500,7 @@ std::shared_ptr<const ListingPage::ProcessTable> ListingPage::make_process_table
     std::vector<const CellValue*> cells;
     cells.reserve(kept.size());
     for (const auto& value : values) cells.push_back(&value);
-    const auto order = ListingPage::order_rows_by_column(cells, {}, ask.sort);
+    const auto order = ListingPage::order_rows_by_column(cells, ask.sort);
     std::vector<std::reference_wrapper<const ProcessRow>> sorted;
     sorted.reserve(order.size());
     for (auto i : order) sorted.push_back(kept[i]);

@@ -20,22 +20,6 @@ const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column) {
   return column < cells.size() ? cells[column] : kEmpty;
 }
 
-std::vector<std::size_t> sort_positions_by_column(std::span<const std::size_t> start,
-                                                  std::span<const CellValue* const> cells,
-                                                  std::span<const std::string* const> folded, bool ascending) {
-  // The sorts below keep equal cells in the order they are handed: hand them in `start`'s order.
-  std::vector<const CellValue*> in_start;
-  std::vector<const std::string*> folded_in_start;
-  in_start.reserve(start.size());
-  for (const auto i : start) {
-    in_start.push_back(cells[i]);
-    if (!folded.empty()) folded_in_start.push_back(folded[i]);
-  }
-  auto order = folded.empty() ? views::pages::listing::sort_cells(in_start, ascending)
-                              : views::pages::listing::sort_folded_cells(in_start, folded_in_start, ascending);
-  for (auto& i : order) i = start[i];
-  return order;
-}
 
 }  // namespace views::order::listing
 

@@ -48,12 +48,6 @@ struct ListSort {
 const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column);
 
 
-// The positions of `start` sorted stably by the cells they index (`cells[i]` is row i's cell in
-// the sort column; `folded[i]` its folded text, when the caller keeps one, else `folded` is
-// empty): rows with equal cells keep their order in `start`.
-std::vector<std::size_t> sort_positions_by_column(std::span<const std::size_t> start,
-                                                  std::span<const CellValue* const> cells,
-                                                  std::span<const std::string* const> folded, bool ascending);
 
 }  // namespace views::order::listing
 
@@ -67,6 +61,11 @@ std::weak_ordering compare_rows_by_column(std::span<const std::vector<CellValue>
 inline bool is_row_before(std::span<const std::vector<CellValue>> rows, const views::order::listing::ListSort& sort,
                           std::size_t i, std::size_t j) {
   return compare_rows_by_column(rows, sort, i, j) < 0;
+}
+// The same with each row's cell in the sorted column given (`cells[i]` is row i's).
+inline bool is_row_before(std::span<const CellValue* const> cells, views::order::listing::SortDirection direction,
+                          std::size_t i, std::size_t j) {
+  return compare_cell_values(*cells[i], *cells[j], direction == views::order::listing::SortDirection::Ascending) < 0;
 }
 
 }  // namespace views::pages::listing

@@ -288,17 +288,11 @@ std::vector<std::string> query_words(std::string_view query) {
 }
 
 PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort_column) {
-  static const std::string kNone;
   PullSortCells out;
   out.values.reserve(rows.size());
   for (const auto& row : rows) out.values.push_back(pull_sort_value(row, sort_column));
   out.cells.reserve(rows.size());
-  out.folded.reserve(rows.size());
-  for (const auto& cell : out.values) {
-    const auto* text = std::get_if<Text>(&cell);
-    out.cells.push_back(&cell);
-    out.folded.push_back(text ? &text->text : &kNone);
-  }
+  for (const auto& cell : out.values) out.cells.push_back(&cell);
   return out;
 }
 
@@ -319,7 +313,9 @@ std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (sort_direction != 2) {
     const auto sort = pull_sort_cells(rows, sort_column);
-    order = sort_folded_cells(sort.cells, sort.folded, sort_direction == 1);
+    order = ListingPage::order_rows_by_column(
+        sort.cells, {sort_column, sort_direction == 1 ? views::order::listing::SortDirection::Ascending
+                                                      : views::order::listing::SortDirection::Descending});
   }
   return keep_matching_pull_rows(rows, f, order);
 }

@@ -194,11 +194,10 @@ std::vector<CellValue> pull_sort_values(const PullRow& row);
 // The row's cell in one column; an empty cell past the last.
 CellValue pull_sort_value(const PullRow& row, std::size_t column);
 
-// Each row's cell in the sort column and its folded text (a row without that cell: an empty cell).
+// Each row's cell in the sort column (a row without that cell: an empty cell).
 struct PullSortCells {
-  std::vector<CellValue> values;  // the cells the two lists point to
+  std::vector<CellValue> values;  // the cells the list points to
   std::vector<const CellValue*> cells;
-  std::vector<const std::string*> folded;
 };
 PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort_column);
 
