@@ -301,6 +301,32 @@ void AppSettingsPage::recheck_optimizations(ui::Context<AppSettingsPage>& cx) {
 
 void AppSettingsPage::check_for_updates(ui::Context<AppSettingsPage>& cx) { tasks::check_for_updates(*this, cx, connection_); }
 
+void AppSettingsPage::apply_loaded_preferences(core::Result<records::Preferences> answer) {
+  tasks::detail::apply_loaded_preferences(settings_, std::move(answer));
+}
+void AppSettingsPage::apply_agent_limit_result(core::Result<records::Preferences> answer) {
+  tasks::detail::apply_agent_limit_result(settings_, std::move(answer));
+}
+void AppSettingsPage::apply_storage_dir_result(core::Result<records::Preferences> answer) {
+  tasks::detail::apply_storage_dir_result(settings_, std::move(answer));
+}
+void AppSettingsPage::apply_providers(tasks::detail::Providers answer) { tasks::detail::apply_providers(settings_, std::move(answer)); }
+void AppSettingsPage::apply_optimizations(core::Result<tasks::detail::Optimizations> answer) {
+  tasks::detail::apply_optimizations_answer(settings_, std::move(answer));
+}
+void AppSettingsPage::apply_machine_capacity(core::Result<records::MachineCapacity> answer) {
+  tasks::detail::apply_machine_capacity(settings_, std::move(answer));
+}
+void AppSettingsPage::apply_update_status(core::Result<records::UpdateStatus> answer) {
+  tasks::detail::apply_update_status(settings_, std::move(answer));
+}
+void AppSettingsPage::apply_update_check(core::Result<records::UpdateStatus> answer, ui::Context<AppSettingsPage>& cx) {
+  tasks::apply_update_check(*this, std::move(answer), cx);
+}
+void AppSettingsPage::apply_install_status(records::UpdateStatus status, ui::Context<AppSettingsPage>& cx) {
+  tasks::apply_install_status(*this, std::move(status), cx);
+}
+
 void AppSettingsPage::install_update(std::string version, ui::Context<AppSettingsPage>& cx) {
   install_update_task(std::move(version), cx);
 }

@@ -147,6 +147,19 @@ class AppSettingsPage {
   void spawn_optimizations_load(ui::Context<AppSettingsPage>& cx);
   void spawn_background_job(ui::Context<AppSettingsPage>& cx);
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
+  // The loads' and the guarded writes' answers taken into the page (the page is drawn again after
+  // each): the preferences, or why they could not be read; the limit's and the folder's saves; the
+  // providers with the agent options; the optimizations; the machine's capacity; the update status.
+  void apply_loaded_preferences(core::Result<records::Preferences> answer);
+  void apply_agent_limit_result(core::Result<records::Preferences> answer);
+  void apply_storage_dir_result(core::Result<records::Preferences> answer);
+  void apply_providers(tasks::detail::Providers answer);
+  void apply_optimizations(core::Result<tasks::detail::Optimizations> answer);
+  void apply_machine_capacity(core::Result<records::MachineCapacity> answer);
+  void apply_update_status(core::Result<records::UpdateStatus> answer);
+  // The update check's answer, and a status the install flow hands over.
+  void apply_update_check(core::Result<records::UpdateStatus> answer, ui::Context<AppSettingsPage>& cx);
+  void apply_install_status(records::UpdateStatus status, ui::Context<AppSettingsPage>& cx);
   void check_for_updates(ui::Context<AppSettingsPage>& cx);
   void install_update(std::string version, ui::Context<AppSettingsPage>& cx);
   // The install itself: the request, then the host's status once a second while it lasts.

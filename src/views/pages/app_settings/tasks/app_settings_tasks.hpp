@@ -87,10 +87,11 @@ void apply_preferences(AppSettingsState& state, records::Preferences preferences
 // ---- loads ----
 
 namespace detail {
+// `apply` takes the page and the answer; the page is drawn again after it.
 template <HoldsAppSettings V, typename Work, typename Apply>
 void load(ui::Context<V>& cx, Work work, Apply apply) {
   views::tasks::start_view_task(cx, std::move(work), [apply = std::move(apply)](V& page, auto answer, ui::Context<V>& pcx) mutable {
-    apply(page.app_settings(), std::move(answer));
+    apply(page, std::move(answer));
     pcx.notify();
   }).detach();
 }
@@ -117,7 +118,11 @@ void apply_machine_capacity(AppSettingsState& state, core::Result<records::Machi
 
 template <HoldsAppSettings V>
 void load_capacity(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return api::client::get_machine_capacity(api); }, detail::apply_machine_capacity);
+  detail::load(cx, [api] { return api::client::get_machine_capacity(api); }, [](V& page, auto answer) {
+    // A page that names its answers takes each through its own step.
+    if constexpr (requires { page.apply_machine_capacity(std::move(answer)); }) page.apply_machine_capacity(std::move(answer));
+    else detail::apply_machine_capacity(page.app_settings(), std::move(answer));
+  });
 }
 
 namespace detail {
@@ -126,7 +131,10 @@ void apply_update_status(AppSettingsState& state, core::Result<records::UpdateSt
 
 template <HoldsAppSettings V>
 void load_update_status(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return api::client::get_updates(api); }, detail::apply_update_status);
+  detail::load(cx, [api] { return api::client::get_updates(api); }, [](V& page, auto answer) {
+    if constexpr (requires { page.apply_update_status(std::move(answer)); }) page.apply_update_status(std::move(answer));
+    else detail::apply_update_status(page.app_settings(), std::move(answer));
+  });
 }
 
 // "Retry" under a status that failed to load: the row waits for it again.
@@ -147,13 +155,19 @@ void apply_loaded_preferences(AppSettingsState& state, core::Result<records::Pre
 
 template <HoldsAppSettings V>
 void load_preferences(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return api::client::fetch_preferences(api); }, detail::apply_loaded_preferences);
+  detail::load(cx, [api] { return api::client::fetch_preferences(api); }, [](V& page, auto answer) {
+    if constexpr (requires { page.apply_loaded_preferences(std::move(answer)); }) page.apply_loaded_preferences(std::move(answer));
+    else detail::apply_loaded_preferences(page.app_settings(), std::move(answer));
+  });
 }
 
 // GET "/api/agent-optimizations", or "/api/agent-memory" from a host without it.
 template <HoldsAppSettings V>
 void run_optimizations_check(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return detail::fetch_optimizations(api); }, detail::apply_optimizations_answer);
+  detail::load(cx, [api] { return detail::fetch_optimizations(api); }, [](V& page, auto answer) {
+    if constexpr (requires { page.apply_optimizations(std::move(answer)); }) page.apply_optimizations(std::move(answer));
+    else detail::apply_optimizations_answer(page.app_settings(), std::move(answer));
+  });
 }
 
 // The "Check again" button: nothing while a load runs; else marks the load running and `start`s it.
@@ -169,7 +183,10 @@ void check_optimizations_again(V& page, ui::Context<V>& cx, Start start) {
 // GET "/api/providers", then GET "/api/agent-options", both always.
 template <HoldsAppSettings V>
 void load_providers(ui::Context<V>& cx, api::client::Client api) {
-  detail::load(cx, [api] { return detail::fetch_providers(api); }, detail::apply_providers);
+  detail::load(cx, [api] { return detail::fetch_providers(api); }, [](V& page, auto answer) {
+    if constexpr (requires { page.apply_providers(std::move(answer)); }) page.apply_providers(std::move(answer));
+    else detail::apply_providers(page.app_settings(), std::move(answer));
+  });
 }
 
 // ---- writes ----
@@ -190,10 +207,9 @@ void settings_written(V& page, ui::Context<V>& cx) {
 void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer);
 void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer);
 
-template <HoldsAppSettings V, typename Call>
+template <HoldsAppSettings V, typename Call, typename Apply>
 void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, bool AppSettingsState::*saving,
-                   std::optional<std::string> AppSettingsState::*error, Call call,
-                   void (*apply)(AppSettingsState&, core::Result<records::Preferences>)) {
+                   std::optional<std::string> AppSettingsState::*error, Call call, Apply apply) {
   AppSettingsState& s = page.app_settings();
   s.*saving = true;
   (s.*error).reset();
@@ -203,7 +219,7 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, bool Ap
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
       [apply](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
         // The page shows the outcome itself: no notice and no event.
-        apply(p.app_settings(), std::move(answer));
+        apply(p, std::move(answer));
         pcx.notify();
       },
       cx);
@@ -251,7 +267,10 @@ template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_limit, &AppSettingsState::limit_error,
                         [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); },
-                        detail::apply_agent_limit_result);
+                        [](V& p, core::Result<records::Preferences> answer) {
+                          if constexpr (requires { p.apply_agent_limit_result(std::move(answer)); }) p.apply_agent_limit_result(std::move(answer));
+                          else detail::apply_agent_limit_result(p.app_settings(), std::move(answer));
+                        });
 }
 
 // {"storageDir": text}, or null for the default folder.
@@ -259,7 +278,10 @@ template <HoldsAppSettings V>
 void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> folder) {
   detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_storage, &AppSettingsState::storage_error,
                         [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); },
-                        detail::apply_storage_dir_result);
+                        [](V& p, core::Result<records::Preferences> answer) {
+                          if constexpr (requires { p.apply_storage_dir_result(std::move(answer)); }) p.apply_storage_dir_result(std::move(answer));
+                          else detail::apply_storage_dir_result(p.app_settings(), std::move(answer));
+                        });
 }
 
 template <HoldsAppSettings V>

@@ -71,7 +71,11 @@ ui::Task<> follow_install(views::tasks::ViewTask<V> task, api::client::Client ap
                           InstallWatch watch = {}) {
   views::tasks::InFlight ticket;
   auto show = [&task](records::UpdateStatus status) {
-    (void)task.update([&](V& v, ui::Context<V>& cx) { apply_install_status(v, std::move(status), cx); });
+    (void)task.update([&](V& v, ui::Context<V>& cx) {
+      // A view that names the step takes the status through its own.
+      if constexpr (requires { v.apply_install_status(std::move(status), cx); }) v.apply_install_status(std::move(status), cx);
+      else apply_install_status(v, std::move(status), cx);
+    });
   };
   auto last = co_await sidebar::updates::follow_install(
       task, api, std::move(target), [&](const records::UpdateStatus& answer) { show(answer); }, watch.interval,
@@ -105,7 +109,8 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
         return api::client::check_for_updates(api);
       },
       [](V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& pcx) {
-        apply_update_check(page, std::move(answer), pcx);
+        if constexpr (requires { page.apply_update_check(std::move(answer), pcx); }) page.apply_update_check(std::move(answer), pcx);
+        else apply_update_check(page, std::move(answer), pcx);
       },
       cx);
 }
@@ -124,7 +129,8 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
           views::tasks::notify_text(w, answer.error().message());
           return;
         }
-        apply_install_status(page, std::move(*answer), pcx);
+        if constexpr (requires { page.apply_install_status(std::move(*answer), pcx); }) page.apply_install_status(std::move(*answer), pcx);
+        else apply_install_status(page, std::move(*answer), pcx);
         views::tasks::spawn_view_task(pcx, [api = std::move(api), version = std::move(version), watch](views::tasks::ViewTask<V> task) {
           return follow_install<V>(task, api, version, watch);
         }).detach();
