@@ -167,6 +167,16 @@ class AgentsKanban {
   // What the tasks of `board_tasks.hpp` fill and clock.
   tasks::board::BoardSettings& board_settings() { return settings_; }
   state::row_motion::RowMotion& row_motion() { return row_motion_; }
+  // The first load's two answers: the host's limit (none when it has none) and the catalog, each
+  // on its own; a failure leaves its part empty. Draws the board again.
+  void apply_limit_and_options(core::Result<records::Preferences> preferences,
+                               core::Result<records::AgentOptionsCatalog> options, ui::Context<AgentsKanban>& cx) {
+    tasks::board::apply_limit_and_options(*this, std::move(preferences), std::move(options), cx);
+  }
+  // The motion clock's steps: when the earliest card motion ends (none when nothing moves), and
+  // ending the motions over by `now` (the board drawn again when one was).
+  std::optional<core::Instant> motion_delay() { return tasks::board::motion_delay(*this); }
+  void prune_motions(core::Instant now, ui::Context<AgentsKanban>& cx) { tasks::board::prune_motions(*this, now, cx); }
 
   // The header over `column` (the board asks for one per column, in column order): its icon,
   // title and card count, the cards of both of the column's lists (no count for a column of

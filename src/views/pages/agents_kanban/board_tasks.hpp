@@ -61,7 +61,10 @@ void load_options_job(ui::Context<V>& cx, api::client::Client api) {
         return Answers{std::move(preferences), std::move(options)};
       },
       [](V& view, Answers answers, ui::Context<V>& vcx) {
-        apply_limit_and_options(view, std::move(answers.preferences), std::move(answers.options), vcx);
+        // A board that names the step takes the answers through its own.
+        if constexpr (requires { view.apply_limit_and_options(std::move(answers.preferences), std::move(answers.options), vcx); })
+          view.apply_limit_and_options(std::move(answers.preferences), std::move(answers.options), vcx);
+        else apply_limit_and_options(view, std::move(answers.preferences), std::move(answers.options), vcx);
       },
       cx);
 }
@@ -96,7 +99,11 @@ ui::Task<> run_motion_timer(ui::Context<V>& cx) {
     InFlight ticket;
     for (;;) {
       std::optional<core::Instant> deadline;
-      auto read = task.update([&](V& v, ui::Context<V>&) { deadline = motion_delay(v); });
+      // A board that names the two steps runs its own.
+      auto read = task.update([&](V& v, ui::Context<V>&) {
+        if constexpr (requires { v.motion_delay(); }) deadline = v.motion_delay();
+        else deadline = motion_delay(v);
+      });
       if (!read || !deadline) co_return;
       const auto now = core::now();
       // The time left, in whole milliseconds rounded up; none once the end has passed.
@@ -104,7 +111,10 @@ ui::Task<> run_motion_timer(ui::Context<V>& cx) {
                                         : std::chrono::milliseconds(0);
       auto sleep = task.app().background_timer(left + kMotionMargin);
       co_await sleep;
-      auto expired = task.update([&](V& v, ui::Context<V>& vcx) { prune_motions(v, core::now(), vcx); });
+      auto expired = task.update([&](V& v, ui::Context<V>& vcx) {
+        if constexpr (requires { v.prune_motions(core::now(), vcx); }) v.prune_motions(core::now(), vcx);
+        else prune_motions(v, core::now(), vcx);
+      });
       if (!expired) co_return;
     }
   });
