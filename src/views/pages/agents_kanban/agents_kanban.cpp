@@ -128,7 +128,7 @@ void AgentsKanban::rebuild_board(Cx& cx) {
     }
   }
   state::row_motion::record_row_changes(row_motion_, flashes, {}, core::now());
-  if (state::row_motion::next_expiry(row_motion_)) motion_task_ = tasks::board::run_motion_timer(cx);
+  if (state::row_motion::next_expiry(row_motion_)) run_motion_timer(cx);
   cx.notify();
 }
 

@@ -177,6 +177,9 @@ class AgentsKanban {
   // ending the motions over by `now` (the board drawn again when one was).
   std::optional<core::Instant> motion_delay() { return tasks::board::motion_delay(*this); }
   void prune_motions(core::Instant now, ui::Context<AgentsKanban>& cx) { tasks::board::prune_motions(*this, now, cx); }
+  // Starts the clock that runs those two steps until no motion is left; it replaces the clock of
+  // an earlier rebuild.
+  void run_motion_timer(ui::Context<AgentsKanban>& cx) { motion_task_ = tasks::board::run_motion_timer(cx); }
 
   // The header over `column` (the board asks for one per column, in column order): its icon,
   // title and card count, the cards of both of the column's lists (no count for a column of
