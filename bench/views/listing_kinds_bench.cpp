@@ -201,9 +201,11 @@ BENCHMARK(BM_ListingKindFrames)
     ->Iterations(2);
 
 // The processes listing delivered again with nothing changed, as the host's answer comes every
-// few seconds (the time reported: the delivery and its frame), at 500 and 50,000 rows; beside it
-// a copy of the running listing alone (`running_copy_ms`), what the page would pay to copy the one
-// it holds.
+// few seconds (the time reported: the delivery and its frame), at 500, 2,000, 10,000 and 50,000
+// rows; beside it a copy of the running listing alone (`running_copy_ms`), what the page would pay
+// to copy the one it holds, and the rows made from it on the delivering thread (`rows_made_ms`),
+// what the delivery would take longer if the rows of a listing past 2,000 things were not made on
+// another thread.
 void BM_ListingProcessesDeliveredAgain(benchmark::State& state) {
   const auto sample = host_data(views::ListingKind::processes, static_cast<int>(state.range(0)));
   harness::TestApp t;
@@ -223,18 +225,27 @@ void BM_ListingProcessesDeliveredAgain(benchmark::State& state) {
   (void)bench_views::wait_for_rows(t, win, [&] { return view.read(t.app()).rows_pending(); });
   t.run_until_idle();
   double copied = 0;
+  double made = 0;
+  const auto& listing = std::get<records::RunningListing>(sample.running);
   for (auto _ : state) {
     state.SetIterationTime(deliver() / 1000.0);
     const auto t0 = Clock::now();
     auto copy = sample.running;
     copied += ms_since(t0);
     benchmark::DoNotOptimize(&copy);
+    const auto t1 = Clock::now();
+    auto rows = state::running_rows::collect_rows(listing.spaces, false, sample.spaces);
+    made += ms_since(t1);
+    benchmark::DoNotOptimize(rows.data());
   }
   state.counters["running_copy_ms"] = copied / static_cast<double>(state.iterations());
+  state.counters["rows_made_ms"] = made / static_cast<double>(state.iterations());
   state.counters["rows"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_ListingProcessesDeliveredAgain)
     ->Arg(500)
+    ->Arg(2'000)
+    ->Arg(10'000)
     ->Arg(50'000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
