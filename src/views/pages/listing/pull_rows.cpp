@@ -167,12 +167,12 @@ CellValue pull_sort_value(const PullRow& row, std::size_t column) {
   if (!row.with_workspace && column >= 2) ++column;
   switch (column) {
     case 0: return Number{static_cast<double>(row.status)};
-    case 1: return text_cell(fold_natural(row.title()));
-    case 2: return text_cell(fold_natural(row.workspace().value_or("")));
+    case 1: return text_cell(std::string(row.title()));
+    case 2: return text_cell(std::string(row.workspace().value_or("")));
     // The number zero-padded, so that a sort by this column orders by space, then by number.
-    case 3: return text_cell(fold_natural(fmt::format("{} {:08}", row.repository(), row.number)));
-    case 4: return text_cell(fold_natural(row.branch()));
-    case 5: return text_cell(fold_natural(row.author().value_or("")));
+    case 3: return text_cell(fmt::format("{} {:08}", row.repository(), row.number));
+    case 4: return text_cell(std::string(row.branch()));
+    case 5: return text_cell(std::string(row.author().value_or("")));
     case 6: return Number{static_cast<double>(row.updated_at)};
     default: return Empty{};
   }

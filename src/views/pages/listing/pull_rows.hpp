@@ -187,9 +187,9 @@ std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const
                                          std::size_t sort_column, std::uint8_t sort_direction);
 
 // What a sort by each column of the table compares of a row (with or without "Workspace"): a text
-// cell holds its text folded for the natural order (`fold_natural`), the text as shown being the
-// row's own. Made when a sort asks for them rather than kept with every row: tens of thousands of
-// requests would each hold seven more cells.
+// cell holds the row's text as shown (the comparison ignores case). Made when a sort asks for
+// them rather than kept with every row: tens of thousands of requests would each hold seven more
+// cells.
 std::vector<CellValue> pull_sort_values(const PullRow& row);
 // The row's cell in one column; an empty cell past the last.
 CellValue pull_sort_value(const PullRow& row, std::size_t column);
