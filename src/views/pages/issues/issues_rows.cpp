@@ -23,12 +23,11 @@ ui::Hsla label_color(const Look& look, const records::IssueLabel& label) {
 }  // namespace
 
 std::pair<ui::AnyElement, std::string> IssuesPage::render_group_heading(const IssuesRender& r, std::string_view key) {
-  [[maybe_unused]] const IssuesPage& page = r.page;
-  [[maybe_unused]] ui::App& app = r.app;
-  [[maybe_unused]] const Look& look = r.look;
-  [[maybe_unused]] const ItemWording& words = r.words;
-  [[maybe_unused]] const iv::IssueViewState& state = r.state;
-  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
+  const IssuesPage& page = r.page;
+  ui::App& app = r.app;
+  const Look& look = r.look;
+  const ItemWording& words = r.words;
+  const iv::IssueViewState& state = r.state;
   switch (state.grouping) {
     case iv::IssueGrouping::Status:
       if (auto s = records::issue_status::parse(key))
@@ -63,12 +62,10 @@ std::pair<ui::AnyElement, std::string> IssuesPage::render_group_heading(const Is
 }
 
 ui::AnyElement IssuesPage::render_group_add_button(const IssuesRender& r, std::string_view key) {
-  [[maybe_unused]] const IssuesPage& page = r.page;
-  [[maybe_unused]] ui::App& app = r.app;
-  [[maybe_unused]] const Look& look = r.look;
-  [[maybe_unused]] const ItemWording& words = r.words;
-  [[maybe_unused]] const iv::IssueViewState& state = r.state;
-  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
+  ui::App& app = r.app;
+  const Look& look = r.look;
+  const ItemWording& words = r.words;
+  const iv::IssueViewState& state = r.state;
   if (state.grouping != iv::IssueGrouping::Status) return {};
   const auto status = records::issue_status::parse(key);
   if (!status) return {};
@@ -98,12 +95,11 @@ constexpr float kTitleKept = 240;
 }  // namespace
 
 ui::AnyElement IssuesPage::render_issue_row(const IssuesRender& r, const IssueRow& row) {
-  [[maybe_unused]] const IssuesPage& page = r.page;
-  [[maybe_unused]] ui::App& app = r.app;
-  [[maybe_unused]] const Look& look = r.look;
-  [[maybe_unused]] const ItemWording& words = r.words;
-  [[maybe_unused]] const iv::IssueViewState& state = r.state;
-  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
+  const IssuesPage& page = r.page;
+  ui::App& app = r.app;
+  const Look& look = r.look;
+  const iv::IssueViewState& state = r.state;
+  const ui::WeakView<IssuesPage>& weak = r.weak;
   const auto& c = look.c();
   const records::IssueEntry& issue = *row.issue;
   const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
@@ -291,12 +287,8 @@ ui::AnyElement IssuesPage::render_issue_row(const IssuesRender& r, const IssueRo
 }
 
 ui::AnyElement IssuesPage::render_hidden_notice(const IssuesRender& r, std::size_t count) {
-  [[maybe_unused]] const IssuesPage& page = r.page;
-  [[maybe_unused]] ui::App& app = r.app;
-  [[maybe_unused]] const Look& look = r.look;
-  [[maybe_unused]] const ItemWording& words = r.words;
-  [[maybe_unused]] const iv::IssueViewState& state = r.state;
-  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
+  ui::App& app = r.app;
+  const Look& look = r.look;
   const auto& c = look.c();
   return ui::div()
       .flex_none()

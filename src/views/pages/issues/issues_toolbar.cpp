@@ -247,12 +247,9 @@ void IssuesRender::render_filter_conditions(ui::Div& row) const {
 }
 
 ui::AnyElement IssuesPage::render_filter_chip(const IssuesRender& r, std::size_t i, const IssueFilterRule& rule) {
-  [[maybe_unused]] const IssuesPage& page = r.page;
-  [[maybe_unused]] ui::App& app = r.app;
-  [[maybe_unused]] const Look& look = r.look;
-  [[maybe_unused]] const ItemWording& words = r.words;
-  [[maybe_unused]] const iv::IssueViewState& state = r.state;
-  [[maybe_unused]] const ui::WeakView<IssuesPage>& weak = r.weak;
+  const IssuesPage& page = r.page;
+  ui::App& app = r.app;
+  const Look& look = r.look;
   const auto& c = look.c();
   if (page.chip_anchors_.size() <= i) page.chip_anchors_.resize(i + 1);
   auto& anchor = page.chip_anchors_[i];
