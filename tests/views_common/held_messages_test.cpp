@@ -225,3 +225,40 @@ TEST(HeldMessages, ABadgesPopoverOpensUnderItsLastPaintedCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// An inbox answer that cannot be read keeps the held messages the host last gave, so their
+// badges stay, and says why once when the failures begin; the next good answer clears it.
+TEST(HeldMessages, AnUnreadableInboxKeepsTheLastMessagesAndSaysWhy) {
+  views_test::ViewHarness h;  // the inbox state lives on the UI thread
+  ib::InboxEntry held;
+  held.id = "inbox-1";
+  held.kind = "conversation";
+  held.conversation_id = "c-1";
+  held.messages.resize(2);
+  const auto unreadable = [] {
+    return core::Result<ib::FetchResult>(core::fail("EOF while parsing a value"));
+  };
+  auto& state = ib::inbox_state();
+
+  EXPECT_TRUE(ib::apply_inbox_fetch(ib::FetchResult{{held}, {}}));
+  EXPECT_EQ(ib::inbox_failure_notice(), std::nullopt);
+
+  EXPECT_TRUE(ib::apply_inbox_fetch(unreadable())) << "the window is told when the failures begin";
+  ASSERT_EQ(state.entries.size(), 1u);
+  EXPECT_EQ(ib::find_inbox_entry("c-1", std::nullopt)->messages.size(), 2u);
+  const auto notice = ib::inbox_failure_notice();
+  ASSERT_TRUE(notice.has_value());
+  EXPECT_TRUE(notice->starts_with("Held messages could not be loaded: ")) << *notice;
+  EXPECT_NE(notice->find("EOF while parsing"), std::string::npos) << *notice;
+
+  EXPECT_FALSE(ib::apply_inbox_fetch(unreadable())) << "a failure that goes on is not told again";
+  EXPECT_EQ(state.entries.size(), 1u);
+
+  EXPECT_TRUE(ib::apply_inbox_fetch(ib::FetchResult{}));
+  EXPECT_TRUE(state.entries.empty());
+  EXPECT_EQ(ib::inbox_failure_notice(), std::nullopt);
+}
+
+}  // namespace

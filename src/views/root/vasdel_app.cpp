@@ -67,6 +67,7 @@
 #include "views/context/window_panels.hpp"
 #include "views/host_session.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/common/notifications.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/pages/empty/empty_page.hpp"
@@ -193,8 +194,10 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   inbox_badge_task_ = inbox_badge::start_inbox_refresh(api_, cx.app(), [weak = cx.weak_view()](ui::App& app, bool changed) {
     return weak
         .update(app,
-                [changed](VasdelApp&, ui::Context<VasdelApp>& acx) {
+                [changed](VasdelApp& v, ui::Context<VasdelApp>& acx) {
                   if (!changed) return;
+                  if (auto notice = inbox_badge::inbox_failure_notice())
+                    (void)acx.app().update_window(v.window_, [&](ui::Window& w, ui::App&) { tasks::notify_text(w, std::move(*notice)); });
                   acx.notify();
                   acx.app().refresh_windows();
                 })

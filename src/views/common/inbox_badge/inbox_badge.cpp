@@ -44,6 +44,7 @@ void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wa
   auto& s = inbox_state();
   s.entries.clear();
   s.targets.clear();
+  s.failure.reset();
   s.connection = std::move(connection);
   s.wake = std::move(wake);
 }
@@ -54,6 +55,25 @@ bool replace_inbox_snapshot(FetchResult result) {
   s.entries = std::move(result.entries);
   s.targets = std::move(result.targets);
   return changed;
+}
+
+bool apply_inbox_fetch(core::Result<FetchResult> fetched) {
+  auto& s = inbox_state();
+  if (fetched) {
+    s.failure.reset();
+    return replace_inbox_snapshot(std::move(*fetched));
+  }
+  // An unreadable answer must not read as "nothing waiting": the last copy the host gave stays,
+  // and the window is told once, when the failures begin, rather than at every retry.
+  const bool begins = !s.failure;
+  s.failure = api::failure_with_detail(fetched.error());
+  return begins;
+}
+
+std::optional<std::string> inbox_failure_notice() {
+  const auto& failure = inbox_state().failure;
+  if (!failure) return std::nullopt;
+  return "Held messages could not be loaded: " + *failure + ".";
 }
 
 std::optional<InboxEntry> find_inbox_entry_by_id(const std::string& id) {
@@ -130,7 +150,7 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
     auto fetch = [connection] { return fetch_inbox(connection); };
     auto fetched = co_await app.background(std::move(fetch));
     if (!app.is_alive()) co_return;
-    const bool changed = fetched && replace_inbox_snapshot(std::move(*fetched));
+    const bool changed = apply_inbox_fetch(std::move(fetched));
     if (!on_pass(app.app(), changed)) co_return;
     const auto topics = [] { return state::changes::current_count(ChangeTopic::inbox) + state::changes::current_count(ChangeTopic::tabs); };
     const std::uint64_t seen = topics();

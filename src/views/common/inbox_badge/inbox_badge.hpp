@@ -38,6 +38,8 @@ struct InboxState {
   std::map<std::string, std::optional<records::TabTarget>> targets;
   std::optional<api::client::Client> connection;
   std::optional<core::Sender<std::monostate>> wake;
+  // Why the last fetch failed, in plain words; none after a fetch that worked.
+  std::optional<std::string> failure;
 };
 
 // The UI thread's copy.
@@ -46,6 +48,12 @@ InboxState& inbox_state();
 void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake);
 // Stores a fetch; true when its entries or its tab targets differ from what was stored.
 bool replace_inbox_snapshot(FetchResult result);
+// Takes one fetch's outcome: a result replaces the copy (`replace_inbox_snapshot`) and clears the
+// failure; a failure keeps the copy and records why. True when the copy changed or a failure
+// begins, as the window then has something new to show.
+bool apply_inbox_fetch(core::Result<FetchResult> fetched);
+// What the window says when the fetches start failing: "Held messages could not be loaded: ...".
+std::optional<std::string> inbox_failure_notice();
 std::optional<InboxEntry> find_inbox_entry_by_id(const std::string& id);
 // The entry of the conversation, or without one the "pane" entry of the pane.
 std::optional<InboxEntry> find_inbox_entry(const std::optional<std::string>& conversation_id,
@@ -63,7 +71,7 @@ std::map<std::string, std::optional<records::TabTarget>> fetch_inbox_tabs(const 
 // GET "/api/inbox", then the tabs of its distinct keys (`fetch_inbox_tabs`).
 core::Result<FetchResult> fetch_inbox(const api::client::Client& connection);
 
-// The loop: fetch, store, tell `on_pass` whether the copy changed (it answers false once its
+// The loop: fetch, store (`apply_inbox_fetch`), tell `on_pass` whether the copy changed (it answers false once its
 // owner is gone, which ends the loop); then wait for the "inbox" or "tabs" topic (60 s at most)
 // or a wake-up (a burst of them makes one fetch), and again.
 ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, core::Receiver<std::monostate> wake,
