@@ -229,6 +229,23 @@ TEST_F(RootView, TheIssuesPageSaysWhenTheHostDidNotAnswerInTime) {
   }));
 }
 
+// With the workspaces refused there is nothing to file a new issue in: the page's "New issue"
+// says so rather than do nothing.
+TEST_F(RootView, NewIssueWithNoWorkspaceListedSaysWhy) {
+  ASSERT_EQ(h.host.set_faults("GET /api/workspaces=status:500"), "");
+  auto o = open();
+  open_location(o, views::page_location::Issues{"active"});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("issues-new").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("issues-new"));
+  ASSERT_TRUE(h.run_until([&] { return views_test::shows_text(o.window, "No workspace is loaded yet, so a new issue has nowhere to go. "
+                                                                "Check the connection to the host, then try again.");
+  }));
+  EXPECT_FALSE(o.window.find("new-issue-title").has_value());
+}
+
 // The issues, and their way to main, live in a workspace: while none is known their pages have no
 // "no issues" nor "pick one" to say. They wait while the workspace list is on its way, say why when
 // the host refused it, and their Retry asks for the list again; once a workspace comes, the page

@@ -23,7 +23,12 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
                                     std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& s = sidebar_.read(cx.app());
   if (!workspace) workspace = s.current_workspace();
-  if (!workspace) return;
+  if (!workspace) {
+    // With no workspace listed (the host out of reach, or its list refused) the form has nowhere
+    // to file the issue; a click that opened nothing and said nothing left the user guessing.
+    return tasks::notify_text(window, "No workspace is loaded yet, so a new issue has nowhere to go. Check the "
+                                      "connection to the host, then try again.");
+  }
   issues::NewIssueRequest request;
   request.workspace_id = *workspace;
   const auto& listed = s.workspaces();
