@@ -200,11 +200,12 @@ class ChatPlayer {
     cv_.notify_all();
   }
 
-  // The user answered a request: the waiting answer goes on.
-  void answered(const std::string& conversation, const std::string& request, bool allow, const json::Value* answers) {
+  // The user answered a request: the waiting answer goes on. False when no turn of the player
+  // waited for it (a request planted in the stored chat), whose settled message nobody has sent yet.
+  bool answered(const std::string& conversation, const std::string& request, bool allow, const json::Value* answers) {
     std::lock_guard lock(mutex_);
     auto it = turns_.find(conversation);
-    if (it == turns_.end() || it->second.waiting_for != request) return;
+    if (it == turns_.end() || it->second.waiting_for != request) return false;
     Turn& t = it->second;
     edit_message(conversation, t, [&](json::Object& message) {
       for (auto& part : array_member(message, "parts")) {
@@ -218,6 +219,7 @@ class ChatPlayer {
     t.waiting_for.clear();
     t.due = Clock::now() + t.steps[t.next].wait;
     cv_.notify_all();
+    return true;
   }
 
   void interrupt(const std::string& conversation) {
@@ -539,6 +541,7 @@ ChatAnnounce install_chat_routes(FakeHost& host, const Store& store) {
     if (behavior != "allow" && behavior != "deny") return Response::error(400, "behavior is allow or deny");
     const std::string id = r.params.at("id");
     bool found = false;
+    std::optional<json::Value> settled;
     Response res = store->edit("conversation-state", json::Object{}, [&](json::Value& all) {
       json::Value* state = all.as_object().find(id);
       if (!state || !state->is_object()) return not_found("conversation");
@@ -555,6 +558,7 @@ ChatAnnounce install_chat_routes(FakeHost& host, const Store& store) {
                 const bool question = text_member(part, "kind") == "question";
                 part.as_object().insert("status", question ? (behavior == "allow" ? "answered" : "denied")
                                                            : (behavior == "allow" ? "allowed" : "denied"));
+                settled = m;
               }
           return Response::empty();
         }
@@ -562,7 +566,8 @@ ChatAnnounce install_chat_routes(FakeHost& host, const Store& store) {
       return Response::error(409, "that request is not pending");
     });
     if (!found) return res;
-    player->answered(id, request, behavior == "allow", b.find("answers"));
+    // Every open chat learns how the request was answered, whoever answered it.
+    if (!player->answered(id, request, behavior == "allow", b.find("answers")) && settled) player->announce(id, *settled);
     // Answered, the agent works again.
     bool unblocked = false;
     (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {

@@ -1152,6 +1152,47 @@ TEST(ChatLive, AQuestionAskedWhileTheChatIsOpenShowsAtOnce) {
   EXPECT_EQ(h.requests_to("GET /api/conversations/c-ask/chat?"), 1u) << "the stream brought it, no reload";
 }
 
+// A request answered from elsewhere (a notice card) while the chat is open: the open chat's
+// stream brings the settled request, so its Allow and Deny go and the answer shows at once.
+TEST(ChatLive, ARequestAnsweredElsewhereSettlesInTheOpenChat) {
+  views_test::ViewHarness h;
+  ui::kit::init(h.app());
+  ASSERT_TRUE(h.host.seed(R"({"conversations": [{"id": "c-ask", "seat": "claude-work", "mode": "chat",
+      "title": "Fix the timeout", "activity": "idle", "steps": [], "writtenPaths": [], "lastActivityAt": 4}],
+    "conversation-state": {"c-ask": {
+    "context": {"conversationId": "c-ask", "tool": "claude", "seat": "claude-work"},
+    "chat": {"seq": 1, "pending": [], "modes": [{"id": "default", "label": "Ask"}], "messages": [
+      {"id": "c-ask-m1", "conversationId": "c-ask", "seq": 1, "role": "user", "createdAt": 1, "done": true,
+       "parts": [{"kind": "text", "text": "Make the timeout longer."}]}]}}}})"));
+  auto [window, view] = h.open<ChatView>(
+      [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c-ask", std::string("claude"), cx); },
+      ui::Size{820, 700});
+  auto wait = [&](const std::function<bool()>& done) {
+    return h.run_until([&] {
+      window.draw_if_dirty();
+      return done();
+    });
+  };
+  auto post = [&](const std::string& path, const std::string& body) {
+    auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
+    ASSERT_TRUE(r) << r.error().message();
+  };
+  ASSERT_TRUE(wait([&] { return window.find_text("Make the timeout longer.").has_value(); }));
+  post("/api/conversations/c-ask/chat/messages", R"({"text": "Also the docs.", "attachments": []})");
+  ASSERT_TRUE(wait([&] { return window.find_text("Also the docs.").has_value(); }));
+
+  post("/api/test/agents/c-ask/wait", R"({"kind": "permission", "summary": "Run: rm -rf build && make"})");
+  const auto pending = json::parse(*h.host.records_text("conversation-state")).value();
+  const std::string request = (*pending.find("c-ask")->find("chat")->find("pending")).as_array().at(0).as_string();
+  ASSERT_TRUE(wait([&] { return window.find("allow-" + request).has_value(); }));
+
+  post("/api/conversations/c-ask/chat/answers", R"({"requestId": ")" + request + R"(", "behavior": "allow"})");
+  EXPECT_TRUE(wait([&] { return window.find_text("Allowed").has_value(); }));
+  EXPECT_FALSE(window.find("allow-" + request));
+  EXPECT_FALSE(window.find("deny-" + request));
+  EXPECT_EQ(h.requests_to("GET /api/conversations/c-ask/chat?"), 1u) << "the stream brought it, no reload";
+}
+
 // The mode menu lists every mode with its hint and checks only the one the chat is set to.
 TEST(ChatModeMenu, EachModeWithItsHintAndOnlyTheCurrentOneChecked) {
   std::vector<records::ChatPermissionModeOption> options(2);
