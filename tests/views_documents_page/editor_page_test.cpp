@@ -20,6 +20,7 @@
 #include "ui/kit/root.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/blocks/runner_texts.hpp"
+#include "views/dialogs.hpp"
 #include "views/drafts.hpp"
 #include "views/pages/editor/attachments/attachments.hpp"
 #include "views/pages/editor/editor_page.hpp"
@@ -1412,6 +1413,68 @@ TEST(EditorPageHost, ATitleStandingInDoesNotLookLikeAFieldToTypeIn) {
     window.draw();
     return page.read(h.app()).load_state() == LoadState::Loaded && window.find("editor-title");
   }));
+}
+
+// Clicked into while it loads, the page takes the keys (none of them fires a one-key shortcut of
+// the window) and what was typed lands at the end of the document once it is there, and is saved.
+TEST(EditorPageHost, WhatIsTypedWhileTheDocumentLoadsIsKept) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=held"), "");
+  const PlaceContext context = roadmap_listed();
+  auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", context, cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents/d1") > 0; }));
+  window.draw();
+  ASSERT_TRUE(window.click("editor-loading"));
+  window.type(" then c?");
+  ASSERT_EQ(page.read(h.app()).load_state(), LoadState::Loading);
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    const auto [title, content] = page.read(h.app()).current_title_and_content(h.app());
+    return content.find("## Later then c?") != std::string::npos;
+  }));
+  EXPECT_EQ(page.read(h.app()).current_title_and_content(h.app()).first, "Roadmap");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/documents/d1") > 0; })) << "and saved";
+}
+
+// A dialog opened while the document comes keeps the caret when the document arrives behind it:
+// what is typed next still goes into the dialog's field.
+TEST(EditorPageHost, ADocumentArrivingBehindADialogLeavesItTheCaret) {
+  views_test::ViewHarness h;
+  views::app::bind_app_keys(h.app());
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=held"), "");
+  const PlaceContext context = roadmap_listed();
+  auto rooted = h.open_in_root<EditorPage>(
+      [&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", context, cx); });
+  auto& window = rooted.window;
+  const auto typed_in_prompt = [&]() -> std::string {
+    const state::Draft* d = views::drafts::Drafts::find(h.app(), "prompt:Name\n");
+    const std::string* text = d ? d->field("text") : nullptr;
+    return text ? *text : std::string();
+  };
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents/d1") > 0; }));
+  window.draw();
+  ASSERT_TRUE(window.click("editor-loading"));
+  views::dialogs::open_prompt(
+      views::dialogs::PromptRequest::create("Name", [](std::string) -> core::Result<void> { return {}; }),
+      window.window());
+  window.draw();
+  ASSERT_TRUE(window.click("prompt-input"));
+  window.type("Plan");
+  ASSERT_EQ(typed_in_prompt(), "Plan");
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_GT(h.host.release_held(), 0u);
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return rooted.view.read(h.app()).load_state() == LoadState::Loaded;
+  }));
+  window.draw();
+  window.type(" B");
+  EXPECT_EQ(typed_in_prompt(), "Plan B");
+  EXPECT_EQ(rooted.view.read(h.app()).current_title_and_content(h.app()).first, "Roadmap") << "not typed behind it";
 }
 
 // A document the host is still sending, or still working on, is on its way for as long as its

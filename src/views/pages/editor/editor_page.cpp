@@ -210,7 +210,11 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
   restore_draft(window, cx);
   load_backlinks(cx);
   load_attachments(cx);
-  if (focus) {
+  // A dialog the user opened while the document came keeps the keyboard: the caret is theirs.
+  bool in_dialog = false;
+  for (const auto& context : window.context_stack()) in_dialog |= context.contains("Dialog");
+  const bool keys_on_page = focus_handle_.contains_focused(window);
+  if (focus && !in_dialog) {
     if (title.empty()) {
       focus_title_input(window, cx);
       // What was typed while the page opened belongs in the title it now shows.
@@ -219,7 +223,35 @@ void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> ans
       focus_handle_.focus(window);
     }
   }
+  give_early_keys(title.empty(), keys_on_page, window, cx);
   cx.notify();
+}
+
+void EditorPage::give_early_keys(bool into_title, bool keys_on_page, ui::Window& window, Cx& cx) {
+  if (early_keys_.empty()) return;
+  std::vector<core::Keystroke> keys = std::move(early_keys_);
+  early_keys_.clear();
+  // Typed on the page: they go where the caret now is, unless the user has gone on to a field
+  // elsewhere (a dialog, the sidebar), where they were never meant to land.
+  if (!keys_on_page) return;
+  if (into_title) {
+    focus_title_input(window, cx);
+  } else {
+    // Typed into the body the user clicked: at the end of the text they were looking at.
+    const std::size_t blocks = cx.app().read(editor_).blocks().size();
+    if (blocks == 0) {
+      focus_title_input(window, cx);
+    } else {
+      cx.app().update_in(editor_, &window, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+        e.focus_block(blocks - 1, ecx);
+      });
+    }
+  }
+  // The field takes text once it has been drawn with the keyboard.
+  window.on_next_frame([keys = std::move(keys)](ui::Window& w, ui::App&) {
+    for (const auto& k : keys) (void)w.dispatch_keystroke(k);
+  });
+  window.refresh();
 }
 
 void EditorPage::fill_title_input(const std::string& title, ui::Window& window, Cx& cx) {

@@ -120,6 +120,9 @@ class EditorPage {
   // Escape that reached the page itself: a writing prompt that holds nothing yet (no question
   // typed, nothing asked) closes, and the page takes the keyboard.
   void close_empty_writing_prompt(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
+  // Keys typed on the page before its document is there are kept, and typed into it once it is.
+  void hold_early_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
+  void give_early_keys(bool into_title, bool keys_on_page, ui::Window& window, Cx& cx);
   void toggle_link(const records::DocumentLink& link, ui::Window& window, Cx& cx);
   // A link chip's label: a space link opens that space's page; a group link does nothing.
   void open_link(const records::DocumentLink& link, Cx& cx);
@@ -279,6 +282,7 @@ class EditorPage {
   SaveState save_state_ = SaveState::Saved;
   std::string save_failure_;
   ui::FocusHandle focus_handle_;
+  std::vector<core::Keystroke> early_keys_;  // typed on the page while its document loads
   ui::Task<> save_task_;
   ui::Task<> save_call_;
   ui::Task<> save_write_;  // the content of a save written as markdown aside

@@ -201,8 +201,17 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
           .bg(hsla(c.app()))
           .text_color(hsla(c.fg()))
           .track_focus(focus_handle_)
+          // While the document loads there is no field yet: a press on the page gives it the
+          // keyboard, so that what is typed waits for the document instead of firing the window's
+          // one-key shortcuts.
+          .on_mouse_down(ui::MouseButton::Left,
+                         cx.listener([](EditorPage& p, const ui::MouseDownEvent&, ui::Window& w, Cx&) {
+                           if (p.load_state_ == LoadState::Loading && !p.focus_handle_.contains_focused(w))
+                             p.focus_handle_.focus(w);
+                         }))
           // Seen before the block's own keys, which would keep the keyboard in the block.
           .capture_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+            p.hold_early_key(e, w, pcx);
             p.on_escape(e, w, pcx);
           }))
           .on_key_down(cx.listener([](EditorPage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
@@ -226,6 +235,15 @@ void EditorPage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx
   if (!block_editor::end_editing_on_escape(editor_, cx.app())) return;
   window.stop_propagation();
   if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
+}
+
+void EditorPage::hold_early_key(const ui::KeyDownEvent& event, ui::Window& window, Cx&) {
+  if (load_state_ != LoadState::Loading || !focus_handle_.is_focused(window)) return;
+  // Commands (held with control, alt or the system key) and Escape go on as ever.
+  const auto& k = event.keystroke;
+  if (k.modifiers.control || k.modifiers.alt || k.modifiers.platform || k.key == "escape") return;
+  early_keys_.push_back(k);
+  window.stop_propagation();
 }
 
 void EditorPage::close_empty_writing_prompt(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
