@@ -527,6 +527,30 @@ TEST_F(CodebaseGraphViewTest, ANarrowWindowsFilePanelLeavesTheSwitchesFreeAndHid
   }
 }
 
+// A folder's panel in a narrow window starts under the switches and the search field, as a file's
+// panel does, so both stay within reach while it is open.
+TEST_F(CodebaseGraphViewTest, ANarrowWindowsGroupPanelLeavesTheSwitchesAndTheSearchFieldFree) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open({760, 640});
+  ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+  ASSERT_TRUE(window->click("codebase-mode-1"));
+  ASSERT_TRUE(settle([&] { return graph().dependency_layout() && window->find("codebase-search"); }));
+  ASSERT_GT(window->bounds("codebase-search")->top(), window->bounds("codebase-mode-2")->bottom())
+      << "the search field has its own row";
+  act([](cg::CodebaseGraphView& v, ui::Context<cg::CodebaseGraphView>& cx) { v.select_unit(0, cx); });
+  ASSERT_TRUE(settle([&] { return window->find("codebase-group-panel").has_value(); }));
+  const auto panel = window->bounds("codebase-group-panel");
+  ASSERT_TRUE(panel);
+  for (const char* id : {"codebase-mode-0", "codebase-mode-2", "codebase-search"}) {
+    const auto b = window->bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_LE(b->bottom(), panel->top()) << id << " is not under the panel";
+  }
+  ASSERT_TRUE(window->click("codebase-mode-0"));
+  window->draw();
+  EXPECT_EQ(graph().mode(), CodebaseGraphMode::Treemap) << "the switches take clicks with the panel open";
+}
+
 // In a window with room for both, a file's panel stands beside the treemap, which is laid out again
 // to its left, so no folder of the map lies hidden under the panel; closed, the map fills the width.
 TEST_F(CodebaseGraphViewTest, AWideWindowsFilePanelStandsBesideTheTreemap) {
