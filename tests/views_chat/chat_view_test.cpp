@@ -1113,18 +1113,26 @@ TEST(ChatLive, AStreamedAnswerWaitsOnItsRequestsAndStopsWhenInterrupted) {
   EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 3, 4}));
 }
 
-// An agent of the test host made to ask a free question while its chat is open: the open chat's
-// stream brings the question at once, with a field to write the answer in.
-TEST(ChatLive, AQuestionAskedWhileTheChatIsOpenShowsAtOnce) {
-  views_test::ViewHarness h;
-  ui::kit::init(h.app());
-  ASSERT_TRUE(h.host.seed(R"({"conversations": [{"id": "c-ask", "seat": "claude-work", "mode": "chat",
+// An idle chat agent of the test host, "c-ask", with one message of its user.
+constexpr const char* kIdleAskChat = R"({"conversations": [{"id": "c-ask", "seat": "claude-work", "mode": "chat",
       "title": "Fix the timeout", "activity": "idle", "steps": [], "writtenPaths": [], "lastActivityAt": 4}],
     "conversation-state": {"c-ask": {
     "context": {"conversationId": "c-ask", "tool": "claude", "seat": "claude-work"},
     "chat": {"seq": 1, "pending": [], "modes": [{"id": "default", "label": "Ask"}], "messages": [
       {"id": "c-ask-m1", "conversationId": "c-ask", "seq": 1, "role": "user", "createdAt": 1, "done": true,
-       "parts": [{"kind": "text", "text": "Make the timeout longer."}]}]}}}})"));
+       "parts": [{"kind": "text", "text": "Make the timeout longer."}]}]}}}})";
+
+void post_to_host(views_test::ViewHarness& h, const std::string& path, const std::string& body) {
+  auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
+  ASSERT_TRUE(r) << r.error().message();
+}
+
+// An agent of the test host made to ask a free question while its chat is open: the open chat's
+// stream brings the question at once, with a field to write the answer in.
+TEST(ChatLive, AQuestionAskedWhileTheChatIsOpenShowsAtOnce) {
+  views_test::ViewHarness h;
+  ui::kit::init(h.app());
+  ASSERT_TRUE(h.host.seed(kIdleAskChat));
   auto [window, view] = h.open<ChatView>(
       [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c-ask", std::string("claude"), cx); },
       ui::Size{820, 700});
@@ -1134,10 +1142,7 @@ TEST(ChatLive, AQuestionAskedWhileTheChatIsOpenShowsAtOnce) {
       return done();
     });
   };
-  auto post = [&](const std::string& path, const char* body) {
-    auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
-    ASSERT_TRUE(r) << r.error().message();
-  };
+  const auto post = [&](const std::string& path, const std::string& body) { post_to_host(h, path, body); };
   ASSERT_TRUE(wait([&] { return window.find_text("Make the timeout longer.").has_value(); }));
   // A message sent now arrives only over the open stream: once it shows, the stream listens.
   post("/api/conversations/c-ask/chat/messages", R"({"text": "Also the docs.", "attachments": []})");
@@ -1157,13 +1162,7 @@ TEST(ChatLive, AQuestionAskedWhileTheChatIsOpenShowsAtOnce) {
 TEST(ChatLive, ARequestAnsweredElsewhereSettlesInTheOpenChat) {
   views_test::ViewHarness h;
   ui::kit::init(h.app());
-  ASSERT_TRUE(h.host.seed(R"({"conversations": [{"id": "c-ask", "seat": "claude-work", "mode": "chat",
-      "title": "Fix the timeout", "activity": "idle", "steps": [], "writtenPaths": [], "lastActivityAt": 4}],
-    "conversation-state": {"c-ask": {
-    "context": {"conversationId": "c-ask", "tool": "claude", "seat": "claude-work"},
-    "chat": {"seq": 1, "pending": [], "modes": [{"id": "default", "label": "Ask"}], "messages": [
-      {"id": "c-ask-m1", "conversationId": "c-ask", "seq": 1, "role": "user", "createdAt": 1, "done": true,
-       "parts": [{"kind": "text", "text": "Make the timeout longer."}]}]}}}})"));
+  ASSERT_TRUE(h.host.seed(kIdleAskChat));
   auto [window, view] = h.open<ChatView>(
       [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c-ask", std::string("claude"), cx); },
       ui::Size{820, 700});
@@ -1173,11 +1172,9 @@ TEST(ChatLive, ARequestAnsweredElsewhereSettlesInTheOpenChat) {
       return done();
     });
   };
-  auto post = [&](const std::string& path, const std::string& body) {
-    auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
-    ASSERT_TRUE(r) << r.error().message();
-  };
+  const auto post = [&](const std::string& path, const std::string& body) { post_to_host(h, path, body); };
   ASSERT_TRUE(wait([&] { return window.find_text("Make the timeout longer.").has_value(); }));
+  // A message sent now arrives only over the open stream: once it shows, the stream listens.
   post("/api/conversations/c-ask/chat/messages", R"({"text": "Also the docs.", "attachments": []})");
   ASSERT_TRUE(wait([&] { return window.find_text("Also the docs.").has_value(); }));
 
