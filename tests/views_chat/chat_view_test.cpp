@@ -1127,26 +1127,39 @@ void post_to_host(views_test::ViewHarness& h, const std::string& path, const std
   ASSERT_TRUE(r) << r.error().message();
 }
 
+// c-ask's chat open in a window of its own.
+std::pair<ui::harness::TestWindow, ui::View<ChatView>> open_ask_chat(views_test::ViewHarness& h) {
+  return h.open<ChatView>(
+      [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c-ask", std::string("claude"), cx); },
+      ui::Size{820, 700});
+}
+
+// Runs the app until `done`, drawing what changed on the way.
+bool drawn_until(views_test::ViewHarness& h, ui::harness::TestWindow& window, const std::function<bool()>& done) {
+  return h.run_until([&] {
+    window.draw_if_dirty();
+    return done();
+  });
+}
+
+// The chat shows, then a message sent arrives: it comes only over the open stream, so once it
+// shows the stream listens.
+void wait_until_the_stream_listens(views_test::ViewHarness& h, ui::harness::TestWindow& window) {
+  ASSERT_TRUE(drawn_until(h, window, [&] { return window.find_text("Make the timeout longer.").has_value(); }));
+  post_to_host(h, "/api/conversations/c-ask/chat/messages", R"({"text": "Also the docs.", "attachments": []})");
+  ASSERT_TRUE(drawn_until(h, window, [&] { return window.find_text("Also the docs.").has_value(); }));
+}
+
 // An agent of the test host made to ask a free question while its chat is open: the open chat's
 // stream brings the question at once, with a field to write the answer in.
 TEST(ChatLive, AQuestionAskedWhileTheChatIsOpenShowsAtOnce) {
   views_test::ViewHarness h;
   ui::kit::init(h.app());
   ASSERT_TRUE(h.host.seed(kIdleAskChat));
-  auto [window, view] = h.open<ChatView>(
-      [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c-ask", std::string("claude"), cx); },
-      ui::Size{820, 700});
-  auto wait = [&](const std::function<bool()>& done) {
-    return h.run_until([&] {
-      window.draw_if_dirty();
-      return done();
-    });
-  };
+  auto [window, view] = open_ask_chat(h);
+  const auto wait = [&](const std::function<bool()>& done) { return drawn_until(h, window, done); };
   const auto post = [&](const std::string& path, const std::string& body) { post_to_host(h, path, body); };
-  ASSERT_TRUE(wait([&] { return window.find_text("Make the timeout longer.").has_value(); }));
-  // A message sent now arrives only over the open stream: once it shows, the stream listens.
-  post("/api/conversations/c-ask/chat/messages", R"({"text": "Also the docs.", "attachments": []})");
-  ASSERT_TRUE(wait([&] { return window.find_text("Also the docs.").has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(wait_until_the_stream_listens(h, window));
 
   post("/api/test/agents/c-ask/wait", R"({"kind": "question", "summary": "Which timeout?"})");
   EXPECT_TRUE(wait([&] { return window.find_text("Which timeout?").has_value(); }));
@@ -1163,20 +1176,10 @@ TEST(ChatLive, ARequestAnsweredElsewhereSettlesInTheOpenChat) {
   views_test::ViewHarness h;
   ui::kit::init(h.app());
   ASSERT_TRUE(h.host.seed(kIdleAskChat));
-  auto [window, view] = h.open<ChatView>(
-      [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "c-ask", std::string("claude"), cx); },
-      ui::Size{820, 700});
-  auto wait = [&](const std::function<bool()>& done) {
-    return h.run_until([&] {
-      window.draw_if_dirty();
-      return done();
-    });
-  };
+  auto [window, view] = open_ask_chat(h);
+  const auto wait = [&](const std::function<bool()>& done) { return drawn_until(h, window, done); };
   const auto post = [&](const std::string& path, const std::string& body) { post_to_host(h, path, body); };
-  ASSERT_TRUE(wait([&] { return window.find_text("Make the timeout longer.").has_value(); }));
-  // A message sent now arrives only over the open stream: once it shows, the stream listens.
-  post("/api/conversations/c-ask/chat/messages", R"({"text": "Also the docs.", "attachments": []})");
-  ASSERT_TRUE(wait([&] { return window.find_text("Also the docs.").has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(wait_until_the_stream_listens(h, window));
 
   post("/api/test/agents/c-ask/wait", R"({"kind": "permission", "summary": "Run: rm -rf build && make"})");
   const auto pending = json::parse(*h.host.records_text("conversation-state")).value();
