@@ -9,7 +9,7 @@ namespace board_model_test {
 
 namespace {
 
-using namespace views::order::agent_board;
+using namespace state::agent_board;
 using records::IssuePriority;
 using records::IssueStatus;
 namespace row_motion = state::row_motion;

@@ -774,7 +774,7 @@ TEST(PageRows, ColumnHeaderAtZoomAndCounts) {
 // The board's header counts both lists of its column (none while the agents are not known), and only the "Needs you" header takes the
 // page's flash, whichever header it is handed to.
 TEST(PageRows, BoardHeaderCountsBothListsOfItsColumn) {
-  namespace ab = views::order::agent_board;
+  namespace ab = state::agent_board;
   using views::pages::agents_kanban::AgentsKanban;
   std::vector<ab::BoardColumn> columns(ab::kColumnCount);
   columns[3].cards.resize(3);

@@ -23,7 +23,7 @@ namespace {
 
 using test_support::Response;
 using views::pages::agents_kanban::AgentsKanban;
-namespace ab = views::order::agent_board;
+namespace ab = state::agent_board;
 
 constexpr const char* kHost = R"({
   "preferences": {"tabNaming": "agent", "agentLimit": 4},

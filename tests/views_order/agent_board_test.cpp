@@ -9,7 +9,7 @@ namespace agent_board_test {
 
 namespace {
 
-using namespace views::order::agent_board;
+using namespace state::agent_board;
 using records::IssuePriority;
 
 records::IssueEntry issue(IssuePriority priority, double position, std::optional<std::int64_t> completed = {}) {

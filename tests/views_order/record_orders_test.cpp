@@ -33,8 +33,8 @@ TEST(RecordLists, FirstThreeFailingChecks) {
 }
 
 TEST(RecordLists, BoardColumnsWithCards) {
-  using views::order::agent_board::BoardCard;
-  using views::order::agent_board::ColumnKind;
+  using state::agent_board::BoardCard;
+  using state::agent_board::ColumnKind;
   std::vector<BoardCard> cards(3);
   cards[0].column = ColumnKind::InReview, cards[1].column = ColumnKind::Todo, cards[2].column = ColumnKind::InReview;
   std::vector<const BoardCard*> refs = {&cards[0], &cards[1], &cards[2]};

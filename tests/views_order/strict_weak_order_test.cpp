@@ -169,7 +169,7 @@ TEST(StrictWeakOrders, DocumentSiblings) {
 }
 
 TEST(StrictWeakOrders, BoardCardOrders) {
-  using namespace agent_board;
+  using namespace state::agent_board;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(3000 + round);

@@ -6,7 +6,7 @@
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/forge/forge.hpp"
 
-namespace views::order::agent_board {
+namespace state::agent_board {
 
 namespace {
 
@@ -374,4 +374,4 @@ std::string lane_title(const std::optional<std::string>& lane, std::span<const r
   return "Removed space";
 }
 
-}  // namespace views::order::agent_board
+}  // namespace state::agent_board

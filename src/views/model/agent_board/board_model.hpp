@@ -24,7 +24,7 @@
 // card carries, the keyboard moves between cards, the motion of a card that changed, the lane of a
 // card, what a drop on a column means, the priority a reordered issue takes and the seat suggested
 // for a new agent. Pure; the board page keeps the results.
-namespace views::order::agent_board {
+namespace state::agent_board {
 
 // An agent's status class is its status rank (`agent_status::StatusRank`): needs the user, works,
 // idles, ended.
@@ -159,4 +159,4 @@ std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn>
 // A lane's title: "No space", "Documents" for a brain space, the space's name, or "Removed space".
 std::string lane_title(const std::optional<std::string>& lane, std::span<const records::SpaceSummary> spaces);
 
-}  // namespace views::order::agent_board
+}  // namespace state::agent_board

@@ -4,11 +4,12 @@
 #include <limits>
 #include <tuple>
 
-#include "views/model/agent_board/agent_board.hpp"
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/order/names.hpp"
 
-namespace views::order::agent_board {
+namespace state::agent_board {
+
+using views::order::total_order_less;
 
 namespace {
 
@@ -22,25 +23,11 @@ std::uint64_t first_agent(const BoardCard& card) {
   return *std::min_element(card.agents.begin(), card.agents.end());
 }
 
-// The cards as the board's order test takes them: an issue card is a group of its agents' rows
-// shown on a row of its own, whose time is the issue's position; any other card (an agent card,
-// or one naming an issue the list does not hold) is a single entry keyed by its first agent, at
-// time 0. Only the cards' own issues get a row, so a sort costs what its cards cost, not the
-// whole issue list.
-struct OrderedCards {
-  std::vector<state::agent_board::BoardCard> cards;
-  std::vector<state::agent_board::BoardRow> rows;
-};
-
-void add_ordered_card(const BoardCard& card, std::span<const records::IssueEntry> issues, OrderedCards& out) {
+// Where a card stands among cards of the same first agent: its issue's position, or 0 for an
+// agent card (or one naming an issue the list does not hold).
+double position_of(const BoardCard& card, std::span<const records::IssueEntry> issues) {
   const auto* issue = issue_of(card, issues);
-  if (!issue) {
-    out.cards.emplace_back(state::agent_board::SingleCard{first_agent(card)});
-    return;
-  }
-  out.rows.push_back({issue->position});
-  out.cards.emplace_back(
-      state::agent_board::GroupCard{{card.agents.begin(), card.agents.end()}, out.rows.size() - 1});
+  return issue ? issue->position : 0.0;
 }
 
 std::int64_t completed_at(const BoardCard& card, std::span<const records::IssueEntry> issues) {
@@ -71,10 +58,13 @@ bool is_card_before_by_state(const BoardCard& a, const BoardCard& b, std::span<c
 }
 
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
-  OrderedCards pair;
-  add_ordered_card(a, issues, pair);
-  add_ordered_card(b, issues, pair);
-  return state::agent_board::card_sorts_before_twin(pair.cards[0], pair.cards[1], pair.rows);
+  const std::uint64_t ka = first_agent(a), kb = first_agent(b);
+  if (ka != kb) return ka < kb;
+  return total_order_less(position_of(a, issues), position_of(b, issues));
+}
+
+bool card_sorts_before_twin(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
+  return card_sorts_before(a, b, issues);
 }
 
 bool is_card_newer(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues) {
@@ -96,19 +86,8 @@ void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const recor
   for (std::size_t k = 0; k < slots.size(); ++k) cards[slots[k]] = std::move(issue_cards[k]);
 }
 void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
-  // Each card is put in the test's form once; the sort then moves only their places.
-  OrderedCards ordered;
-  ordered.cards.reserve(cards.size());
-  for (const auto& card : cards) add_ordered_card(card, issues, ordered);
-  std::vector<std::size_t> places(cards.size());
-  for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
-  std::stable_sort(places.begin(), places.end(), [&ordered](std::size_t a, std::size_t b) {
-    return state::agent_board::card_sorts_before_twin(ordered.cards[a], ordered.cards[b], ordered.rows);
-  });
-  std::vector<BoardCard> sorted;
-  sorted.reserve(cards.size());
-  for (const std::size_t i : places) sorted.push_back(std::move(cards[i]));
-  cards = std::move(sorted);
+  std::stable_sort(cards.begin(), cards.end(),
+                   [issues](const BoardCard& a, const BoardCard& b) { return card_sorts_before(a, b, issues); });
 }
 void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues) {
   std::stable_sort(cards.begin(), cards.end(),
@@ -207,13 +186,13 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
   return out;
 }
 
-}  // namespace views::order::agent_board
+}  // namespace state::agent_board
 
 namespace views::shared {
 
-std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
-    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind) {
-  std::vector<const order::agent_board::BoardCard*> out;
+std::vector<const state::agent_board::BoardCard*> filter_by_kind_byte(
+    std::span<const state::agent_board::BoardCard* const> cards, state::agent_board::ColumnKind kind) {
+  std::vector<const state::agent_board::BoardCard*> out;
   for (const auto* card : cards)
     if (card->column == kind) out.push_back(card);
   return out;
@@ -223,10 +202,10 @@ std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
 
 namespace state::agent_board {
 
-std::vector<views::order::agent_board::ColumnKind> collect_nonempty_columns(
-    std::span<const views::order::agent_board::BoardCard* const> cards) {
-  std::vector<views::order::agent_board::ColumnKind> out;
-  for (const auto kind : views::order::agent_board::kBoardColumns)
+std::vector<state::agent_board::ColumnKind> collect_nonempty_columns(
+    std::span<const state::agent_board::BoardCard* const> cards) {
+  std::vector<state::agent_board::ColumnKind> out;
+  for (const auto kind : state::agent_board::kBoardColumns)
     if (!views::shared::filter_by_kind_byte(cards, kind).empty()) out.push_back(kind);
   return out;
 }
@@ -236,12 +215,12 @@ std::vector<views::order::agent_board::ColumnKind> collect_nonempty_columns(
 namespace state::agent_board {
 
 // This namespace has a card type of its own (the order test's): the board's is named in full.
-using views::order::agent_board::BoardColumn;
-using views::order::agent_board::ColumnKind;
+using state::agent_board::BoardColumn;
+using state::agent_board::ColumnKind;
 
-void sort_column_cards(ColumnKind kind, std::vector<views::order::agent_board::BoardCard>& cards,
+void sort_column_cards(ColumnKind kind, std::vector<state::agent_board::BoardCard>& cards,
                        std::span<const records::IssueEntry> issues) {
-  namespace ab = views::order::agent_board;
+  namespace ab = state::agent_board;
   switch (kind) {
     case ColumnKind::Backlog:
     case ColumnKind::Todo: return ab::sort_cards_by_priority(cards, issues);
@@ -250,17 +229,17 @@ void sort_column_cards(ColumnKind kind, std::vector<views::order::agent_board::B
   }
 }
 
-std::pair<std::vector<views::order::agent_board::BoardCard>, std::vector<views::order::agent_board::BoardCard>>
-split_column_cards(std::span<const views::order::agent_board::BoardCard> cards, ColumnKind kind) {
-  std::pair<std::vector<views::order::agent_board::BoardCard>, std::vector<views::order::agent_board::BoardCard>> out;
+std::pair<std::vector<state::agent_board::BoardCard>, std::vector<state::agent_board::BoardCard>>
+split_column_cards(std::span<const state::agent_board::BoardCard> cards, ColumnKind kind) {
+  std::pair<std::vector<state::agent_board::BoardCard>, std::vector<state::agent_board::BoardCard>> out;
   for (const auto& card : cards)
     if (card.column == kind) (card.idle ? out.first : out.second).push_back(card);
   return out;
 }
 
-void fill_columns(std::span<const ColumnKind> kinds, std::span<const views::order::agent_board::BoardCard> cards,
+void fill_columns(std::span<const ColumnKind> kinds, std::span<const state::agent_board::BoardCard> cards,
                   std::span<const records::IssueEntry> issues, std::vector<BoardColumn>& out) {
-  namespace ab = views::order::agent_board;
+  namespace ab = state::agent_board;
   out.reserve(out.size() + kinds.size());
   for (const ColumnKind kind : kinds) {
     BoardColumn column;

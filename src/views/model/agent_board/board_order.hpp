@@ -19,7 +19,7 @@
 
 // The agents board's card orders within each column, the Done column's cut, the order of the space
 // lanes, and the selections the board makes over its cards and records.
-namespace views::order::agent_board {
+namespace state::agent_board {
 
 // Column kinds, in the board's order.
 enum class ColumnKind : std::uint8_t { Backlog, Todo, NeedsYou, Working, InReview, Done };
@@ -59,6 +59,8 @@ bool is_card_before_by_state(const BoardCard& a, const BoardCard& b, std::span<c
 // Needs you, Working and In review: by the first agent in agent order (issue cards without agents
 // last), then issue position (an agent card's is +0).
 bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
+// The same test again, for the sorts that take it by this name.
+bool card_sorts_before_twin(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
 // Done: latest completion first; an issue never completed, or a card without an issue, counts as
 // completed at 0.
 bool is_card_newer(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
@@ -103,13 +105,13 @@ std::vector<const records::SeatAccount*> collect_tool_seats(std::span<const reco
 std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::IssueLink> links,
                                                   const std::unordered_map<std::string, std::size_t>& row_of_conversation);
 
-}  // namespace views::order::agent_board
+}  // namespace state::agent_board
 
 namespace views::shared {
 
 // The cards whose column is `kind`, in input order.
-std::vector<const order::agent_board::BoardCard*> filter_by_kind_byte(
-    std::span<const order::agent_board::BoardCard* const> cards, order::agent_board::ColumnKind kind);
+std::vector<const state::agent_board::BoardCard*> filter_by_kind_byte(
+    std::span<const state::agent_board::BoardCard* const> cards, state::agent_board::ColumnKind kind);
 
 }  // namespace views::shared
 
@@ -117,26 +119,26 @@ namespace state::agent_board {
 
 // The column kinds, in board order, that at least one card carries: the selection moves along
 // them, so empty columns are skipped.
-std::vector<views::order::agent_board::ColumnKind> collect_nonempty_columns(
-    std::span<const views::order::agent_board::BoardCard* const> cards);
+std::vector<state::agent_board::ColumnKind> collect_nonempty_columns(
+    std::span<const state::agent_board::BoardCard* const> cards);
 
 // Sorts one of a column's card lists by the column's order: Backlog and Todo by priority, Done by
 // completion, the others by agent order; stable.
-void sort_column_cards(views::order::agent_board::ColumnKind kind, std::vector<views::order::agent_board::BoardCard>& cards,
+void sort_column_cards(state::agent_board::ColumnKind kind, std::vector<state::agent_board::BoardCard>& cards,
                        std::span<const records::IssueEntry> issues);
 
 // Copies of the cards whose column is `kind`, in board order, split by their idle flag: the idle
 // ones first, then the others.
-std::pair<std::vector<views::order::agent_board::BoardCard>, std::vector<views::order::agent_board::BoardCard>>
-split_column_cards(std::span<const views::order::agent_board::BoardCard> cards, views::order::agent_board::ColumnKind kind);
+std::pair<std::vector<state::agent_board::BoardCard>, std::vector<state::agent_board::BoardCard>>
+split_column_cards(std::span<const state::agent_board::BoardCard> cards, state::agent_board::ColumnKind kind);
 
 // One column per kind, in the order given, appended to `out`: the board's cards of that column
 // (`cards` holds every card of the board, in the order made) split by their idle flag, both lists
 // sorted by the column's order (Backlog and Todo by priority, Done by completion, the others by
 // agent order; stable), and the Done column's main list cut to its first 30.
-void fill_columns(std::span<const views::order::agent_board::ColumnKind> kinds,
-                  std::span<const views::order::agent_board::BoardCard> cards,
+void fill_columns(std::span<const state::agent_board::ColumnKind> kinds,
+                  std::span<const state::agent_board::BoardCard> cards,
                   std::span<const records::IssueEntry> issues,
-                  std::vector<views::order::agent_board::BoardColumn>& out);
+                  std::vector<state::agent_board::BoardColumn>& out);
 
 }  // namespace state::agent_board

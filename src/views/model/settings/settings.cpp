@@ -126,7 +126,7 @@ std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus
 
 std::vector<const records::SeatAccount*> select_for_tool(std::span<const records::SeatAccount> seats,
                                                          std::string_view tool) {
-  return agent_board::collect_tool_seats(seats, tool);
+  return state::agent_board::collect_tool_seats(seats, tool);
 }
 
 }  // namespace views::order::settings

@@ -34,7 +34,7 @@
 // model's (`views/model/agent_board/board_model.hpp`); a card follows its agent while one works on it.
 namespace views::pages::agents_kanban {
 
-namespace ab = views::order::agent_board;
+namespace ab = state::agent_board;
 
 // "agents-view.json": the board keeps its "lanes" and "idle_open" there, beside the list's keys.
 std::filesystem::path resolve_agents_view_path();
