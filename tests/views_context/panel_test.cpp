@@ -596,11 +596,20 @@ TEST_F(Panel, ViewTabsShareTheBarAndOnlyAnotherViewIsChosen) {
   EXPECT_GE(library->size.width, 14.0f);
   EXPECT_NEAR(bar->size.width, library->size.width + codebase->size.width + 4.0f + 4.0f, 1.0f);
   save("tabs");
-  // The shown view chosen again changes nothing; the other one is chosen and remembered.
+  // The shown view chosen again changes nothing; the other one is chosen and remembered, and the
+  // panel's loader looks again at once.
+  const auto library_requests = [&] {
+    std::size_t n = 0;
+    for (const auto& r : h.host.requests())
+      if (r.find("/library") != std::string::npos) ++n;
+    return n;
+  };
+  const std::size_t before = library_requests();
   ASSERT_TRUE(w().click(std::string("panel-tab-library")));
   EXPECT_TRUE(chosen.empty());
   ASSERT_TRUE(w().click(std::string("panel-tab-codebase")));
   EXPECT_EQ(chosen, std::vector{ContextView::Codebase});
+  EXPECT_TRUE(h.run_until([&] { return library_requests() > before; }));
 }
 
 // A library row's tip names its file by the path the host gave, also under the host's home

@@ -178,6 +178,34 @@ TEST_F(WritingPage, TheCapIsCheckedHereAndEachChangedFieldIsOneRequest) {
   EXPECT_NE(std::find(sent.begin(), sent.end(), R"({"anthropicModel":"claude-sonnet-5"})"), sent.end());
 }
 
+// A seat of the menu goes out as its text, the host default as the empty text: the host takes
+// only a text for the seat, so a null would leave the choice unsaved.
+TEST_F(WritingPage, TheSeatMenuSendsTheSeatAndTheHostDefaultAsTexts) {
+  static constexpr const char* kSeated = R"({"writing": {
+    "settings": {"provider": "agent", "agentSeat": "claude:work", "monthlyCapUsd": 5},
+    "keys": {},
+    "agent": {"available": true, "defaultSeat": "claude", "tools": [{"tool": "codex", "available": true, "seats": []}]},
+    "usage": {"month": "2026-12", "spentUsd": 0, "requests": 0, "recent": []}}})";
+  open(kSeated);
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  const struct {
+    const char* choice;
+    const char* body;
+    const char* stored;
+  } cases[] = {
+      {"codex", R"({"agentSeat":"codex"})", "codex"},
+      {"", R"({"agentSeat":""})", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    h.app().update(view, [&](WritingSettings& s, ui::Context<WritingSettings>& cx) { s.choose_agent_seat(c.choice, cx); });
+    const std::optional<std::string> stored = c.stored;
+    ASSERT_TRUE(h.run_until([&] { return page().status() && page().status()->settings.agent_seat == stored; }))
+        << page().save_error().value_or("no failure shown");
+    EXPECT_EQ(bodies("PATCH", "/api/writing").back(), c.body);
+  }
+}
+
 // A save does not wait for another: a change made while an earlier one is unanswered goes out at
 // once, and the page ends with the status the answers carry.
 TEST_F(WritingPage, ASaveGoesOutWhileAnotherIsStillUnanswered) {

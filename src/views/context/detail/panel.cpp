@@ -158,6 +158,8 @@ void ContextPanel::set_open(bool open, ui::Context<ContextPanel>& cx) {
 void ContextPanel::select_view(ContextView view, ui::Context<ContextPanel>& cx) {
   if (view == remembered_view_ || view == ContextView::None) return;
   remembered_view_ = view;
+  // The loader looks again at once, so the view the user turns to is fresh.
+  library_wakeup_->send();
   emit_event(context_panel_event::SetAgentPanelTab{view == ContextView::Codebase}, cx);
   cx.notify();
 }

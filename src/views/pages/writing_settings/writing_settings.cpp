@@ -326,6 +326,8 @@ void WritingSettings::choose_provider(WritingProvider provider, Cx& cx) {
 }
 
 void WritingSettings::choose_agent_seat(std::string value, Cx& cx) {
+  // Always a string, the host default's too: the host takes only a text for this setting and
+  // refuses null, so "Host default" goes out as the empty seat.
   save_settings(one_member("agentSeat", json::Value(std::move(value))), std::nullopt, cx);
 }
 
