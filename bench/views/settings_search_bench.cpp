@@ -24,7 +24,7 @@ void BM_SettingsSearchKeystroke(benchmark::State& state) {
   const auto texts = keystrokes();
   std::size_t k = 0;
   for (auto _ : state) {
-    auto hits = state::settings_nav::search(nav, texts[k++ % texts.size()]);
+    auto hits = state::settings_nav::search(nav, texts[k++ % texts.size()], views::order::settings::kDesktopClient);
     benchmark::DoNotOptimize(hits);
   }
 }

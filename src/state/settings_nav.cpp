@@ -51,11 +51,18 @@ const Nav& get_nav() {
   return nav;
 }
 
-std::vector<const Page*> group_pages_for_client(const Nav& nav, std::string_view group,
-                                                std::string_view client) {
+std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client) {
   std::vector<const Page*> out;
-  for (const auto& p : nav.pages) {
-    if (p.group == group && p.offered_to(client)) out.push_back(&p);
+  for (const Page& p : pages)
+    if (p.group == group.id && p.offered_to(client)) out.push_back(&p);
+  return out;
+}
+
+std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view client) {
+  std::vector<NavGroup> out;
+  for (const Group& g : nav.groups) {
+    auto pages = select_group_pages(nav.pages, g, client);
+    if (!pages.empty()) out.push_back({&g, std::move(pages)});
   }
   return out;
 }

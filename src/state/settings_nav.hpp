@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,9 +59,32 @@ struct Nav {
 // settings sections name, ends the program.
 const Nav& get_nav();
 
-// The pages of a group offered to a client, in catalog order.
-std::vector<const Page*> group_pages_for_client(const Nav& nav, std::string_view group,
-                                                std::string_view client);
+// A catalog group with the pages it offers to one client.
+struct NavGroup {
+  const Group* group = nullptr;
+  std::vector<const Page*> pages;
+};
+
+// One result of the settings search: a page, or one of its settings; it points into the catalog,
+// which lives as long as the program.
+struct SettingsHit {
+  const Page* page = nullptr;
+  const Group* group = nullptr;  // the page's group
+  const Entry* entry = nullptr;  // none: the page itself
+  bool operator==(const SettingsHit&) const = default;
+};
+// A hit with the score it is ordered by.
+struct SettingsSearchHit {
+  std::uint32_t score = 0;
+  const Group* group = nullptr;
+  const Page* page = nullptr;
+  const Entry* entry = nullptr;  // none: a page hit
+};
+
+// A group's pages offered to the client, in catalog order.
+std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client);
+// Each catalog group with its pages for the client; a group without pages is left out.
+std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view client);
 // The settings of a page offered to a client, in catalog order.
 std::vector<const Entry*> page_settings_for_client(const Nav& nav, std::string_view page,
                                                    std::string_view client);

@@ -50,8 +50,9 @@ TEST(Catalogs, EveryEmbeddedCatalogReads) {
   EXPECT_EQ(desktop_settings, 34u);
   EXPECT_EQ(targets, 5u);
   std::vector<std::string> host;
-  for (const auto* p : state::settings_nav::group_pages_for_client(nav, "host", "desktop")) {
-    host.push_back(p->label);
+  for (const auto& g : state::settings_nav::group_pages_for_client(nav, "desktop")) {
+    if (g.group->id != "host") continue;
+    for (const auto* p : g.pages) host.push_back(p->label);
   }
   EXPECT_EQ(host, (std::vector<std::string>{"Basics", "Updates", "Hosts", "Runners", "Import"}));
   EXPECT_EQ(nav.groups.front().id, "host");

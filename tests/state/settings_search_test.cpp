@@ -11,7 +11,7 @@ namespace {
 
 namespace order = views::order::settings;
 
-std::string describe(const order::SettingsResult& r) { return r.entry ? r.entry->label : "page " + r.page->label; }
+std::string describe(const state::settings_nav::SettingsHit& r) { return r.entry ? r.entry->label : "page " + r.page->label; }
 
 // What the settings search finds for the runners section and for words of pages this client does
 // not offer.
@@ -25,7 +25,7 @@ TEST(SettingsSearch, RunnerFindsThePageThenItsSettingsAndWebOnlyWordsFindNothing
   };
   for (const auto& [query, expected] : cases) {
     std::vector<std::string> got;
-    for (const auto& r : state::settings_nav::search(nav, query)) got.push_back(describe(r));
+    for (const auto& r : state::settings_nav::search(nav, query, order::kDesktopClient)) got.push_back(describe(r));
     EXPECT_EQ(got, expected) << query;
   }
 }

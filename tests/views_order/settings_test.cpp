@@ -11,10 +11,12 @@ namespace {
 
 using namespace views::order::settings;
 using state::settings_nav::score_hit;
+using state::settings_nav::group_pages_for_client;
 using state::settings_nav::search;
+using state::settings_nav::SettingsHit;
 using Strings = std::vector<std::string>;
 
-std::string describe(const SettingsResult& r) { return r.entry ? r.entry->label : "page " + r.page->label; }
+std::string describe(const SettingsHit& r) { return r.entry ? r.entry->label : "page " + r.page->label; }
 
 TEST(SettingsOrders, NavigationOfTheDesktopClient) {
   const Nav& nav = state::settings_nav::get_nav();
@@ -45,10 +47,10 @@ TEST(SettingsOrders, SearchScoresAndOrdersTheHits) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.query);
     Strings got;
-    for (const auto& r : search(nav, c.query)) got.push_back(describe(r));
+    for (const auto& r : search(nav, c.query, kDesktopClient)) got.push_back(describe(r));
     EXPECT_EQ(got, c.expected);
   }
-  const auto quiet = search(nav, "quiet hours");
+  const auto quiet = search(nav, "quiet hours", kDesktopClient);
   ASSERT_FALSE(quiet.empty());
   EXPECT_EQ(describe(quiet.front()), "Quiet hours");
 }

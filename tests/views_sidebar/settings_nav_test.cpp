@@ -73,9 +73,9 @@ TEST(SettingsNav, OpenableHitsAndTheirTexts) {
   state::settings_nav::Entry entry;
   entry.id = "hosts.pairing";
   entry.label = "Pair a device";
-  const std::vector<nav::SettingsResult> hits = {{&workspace_group, workspace_page, nullptr},
-                                                 {&host_group, hosts_page, &entry},
-                                                 {&host_group, hosts_page, nullptr}};
+  const std::vector<nav::SettingsHit> hits = {{workspace_page, &workspace_group, nullptr},
+                                              {hosts_page, &host_group, &entry},
+                                              {hosts_page, &host_group, nullptr}};
   // Without a workspace the workspace page cannot open; order is kept.
   const auto kept = nav::keep_openable_hits(hits, std::nullopt);
   ASSERT_EQ(kept.size(), 2u);

@@ -85,8 +85,8 @@ namespace views::dialogs {
 struct PromptRequest;
 }
 
-namespace views::order::settings {
-struct SettingsResult;
+namespace state::settings_nav {
+struct SettingsHit;
 }
 
 namespace views::order::document_tree {
@@ -1535,9 +1535,9 @@ class Sidebar {
   // The search field's text without surrounding blanks.
   std::string settings_filter_text(const ui::App& app) const;
   // The pages and settings matching `filter` that can open for the settings workspace.
-  std::vector<order::settings::SettingsResult> build_settings_nav(const std::string& filter) const;
+  std::vector<state::settings_nav::SettingsHit> build_settings_nav(const std::string& filter) const;
   // Opens the hit's page and, for a setting, tells the page which setting to bring into view.
-  void open_settings_entry(const order::settings::SettingsResult& entry, ui::Context<Sidebar>& cx);
+  void open_settings_entry(const state::settings_nav::SettingsHit& entry, ui::Context<Sidebar>& cx);
   // Up and down move the highlight, enter opens it, escape empties the field or leaves; false for
   // any other key.
   bool handle_settings_filter_key(std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx);

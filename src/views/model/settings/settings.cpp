@@ -18,16 +18,6 @@ std::string lowered_filter(std::string_view typed) { return strings::lower_full(
 }  // namespace
 
 using state::settings_nav::score_hit;
-using state::settings_nav::select_group_pages;
-
-std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view client) {
-  std::vector<NavGroup> out;
-  for (const Group& g : nav.groups) {
-    auto pages = select_group_pages(nav.pages, g, client);
-    if (!pages.empty()) out.push_back({&g, std::move(pages)});
-  }
-  return out;
-}
 
 bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b) { return a.score > b.score; }
 
@@ -134,10 +124,6 @@ std::vector<const records::SeatAccount*> select_for_tool(std::span<const records
 namespace state::settings_nav {
 
 using views::order::settings::is_search_hit_before;
-using views::order::settings::kDesktopClient;
-using views::order::settings::NavGroup;
-using views::order::settings::SettingsResult;
-using views::order::settings::SettingsSearchHit;
 using views::order::settings::split_ascii_alnum_runs;
 
 namespace {
@@ -146,18 +132,11 @@ bool contains(std::string_view haystack, std::string_view needle) { return hayst
 
 }  // namespace
 
-std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client) {
-  std::vector<const Page*> out;
-  for (const Page& p : pages)
-    if (p.group == group.id && p.offered_to(client)) out.push_back(&p);
-  return out;
-}
-
-std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits) {
+std::vector<SettingsHit> sort_search_hits(std::vector<SettingsSearchHit> hits) {
   std::ranges::stable_sort(hits, is_search_hit_before);
-  std::vector<SettingsResult> out;
+  std::vector<SettingsHit> out;
   out.reserve(hits.size());
-  for (const auto& h : hits) out.push_back({h.group, h.page, h.entry});
+  for (const auto& h : hits) out.push_back({h.page, h.group, h.entry});
   return out;
 }
 
@@ -183,16 +162,16 @@ std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::
   return 0;
 }
 
-std::vector<SettingsResult> search(const Nav& nav, std::string_view query) {
+std::vector<SettingsHit> search(const Nav& nav, std::string_view query, std::string_view client) {
   const std::vector<std::string> words = ::strings::split_into_strings(views::order::strings::lower_full(query));
   if (words.empty()) return {};
   std::vector<SettingsSearchHit> hits;
-  for (const NavGroup& g : views::order::settings::group_pages_for_client(nav, kDesktopClient)) {
+  for (const NavGroup& g : group_pages_for_client(nav, client)) {
     for (const Page* p : g.pages) {
       const std::string page_hay = p->label + ' ' + p->keywords + ' ' + g.group->label;
       if (auto s = score_hit(words, page_hay, p->label)) hits.push_back({*s + 1, g.group, p, nullptr});
       for (const Entry& e : nav.settings) {
-        if (e.page != p->id || !e.offered_to(kDesktopClient)) continue;
+        if (e.page != p->id || !e.offered_to(client)) continue;
         const std::string hay = e.label + ' ' + e.section + ' ' + p->label + ' ' + e.keywords;
         if (auto s = score_hit(words, hay, e.label)) hits.push_back({*s, g.group, p, &e});
       }

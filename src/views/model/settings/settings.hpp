@@ -36,26 +36,7 @@ using state::settings_nav::Page;
 
 inline constexpr std::string_view kDesktopClient = "desktop";
 
-
-struct NavGroup {
-  const Group* group = nullptr;
-  std::vector<const Page*> pages;
-};
-// Each catalog group with its pages for the client; a group without pages is left out.
-std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view client);
-
-struct SettingsSearchHit {
-  std::uint32_t score = 0;
-  const Group* group = nullptr;
-  const Page* page = nullptr;
-  const Entry* entry = nullptr;  // none: a page hit
-};
-struct SettingsResult {
-  const Group* group = nullptr;
-  const Page* page = nullptr;
-  const Entry* entry = nullptr;
-  bool operator==(const SettingsResult&) const = default;
-};
+using state::settings_nav::SettingsSearchHit;
 // The higher score first; equal scores keep their order.
 bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b);
 
@@ -149,21 +130,18 @@ std::vector<const records::SeatAccount*> select_for_tool(std::span<const records
 
 }  // namespace views::order::settings
 
-// The settings catalog's search: which pages a group offers and how a query's hits rank.
+// The settings catalog's search: how a query's hits rank and which come first.
 namespace state::settings_nav {
 
-// A group's pages offered to the client, in catalog order.
-std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client);
 // Highest score first; equal scores keep their order.
-std::vector<views::order::settings::SettingsResult> sort_search_hits(
-    std::vector<views::order::settings::SettingsSearchHit> hits);
+std::vector<SettingsHit> sort_search_hits(std::vector<SettingsSearchHit> hits);
 // A candidate's score for the query words (lower-cased): none unless every word is in the haystack;
 // 8 for a title equal to the joined words, 6 beginning with them, 4 when each word begins a run of
 // the title, 2 containing them, else 0. Haystack and title are lower-cased here.
 std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
                                        std::string_view title);
-// The pages and settings of the desktop client that hold every word of the query, best first,
-// a page one point above a setting of the same score; nothing for a query without words.
-std::vector<views::order::settings::SettingsResult> search(const Nav& nav, std::string_view query);
+// The pages and settings offered to the client that hold every word of the query, best first, a
+// page one point above a setting of the same score; nothing for a query without words.
+std::vector<SettingsHit> search(const Nav& nav, std::string_view query, std::string_view client);
 
 }  // namespace state::settings_nav

@@ -68,7 +68,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
   const auto& c = look.c();
   const auto workspace = s.settings_workspace();
   std::vector<ui::AnyElement> out;
-  for (const auto& g : order::settings::group_pages_for_client(state::settings_nav::get_nav(), order::settings::kDesktopClient)) {
+  for (const auto& g : state::settings_nav::group_pages_for_client(state::settings_nav::get_nav(), order::settings::kDesktopClient)) {
     std::string label = g.group->label;
     std::optional<ui::AnyElement> icon;
     if (g.group->id == "workspace") {
@@ -115,7 +115,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
 
 // `offset` is the position of the first hit given in the whole list (0 when the whole list is
 // given), so a slice of it lights the hit the keyboard is on.
-std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<SettingsResult>& hits, std::size_t offset,
+std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<SettingsHit>& hits, std::size_t offset,
                                                   std::size_t highlight, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -159,13 +159,13 @@ std::optional<PageLocation> highlighted_location(const std::optional<PageLocatio
   return shown;
 }
 
-std::vector<SettingsResult> keep_openable_hits(std::vector<SettingsResult> hits,
+std::vector<SettingsHit> keep_openable_hits(std::vector<SettingsHit> hits,
                                                const std::optional<std::string>& workspace_id) {
-  std::erase_if(hits, [&](const SettingsResult& h) { return !PageLocation::for_settings_page(h.page->id, workspace_id); });
+  std::erase_if(hits, [&](const SettingsHit& h) { return !PageLocation::for_settings_page(h.page->id, workspace_id); });
   return hits;
 }
 
-HitTexts hit_texts(const SettingsResult& hit, const std::optional<std::string>& workspace_name) {
+HitTexts hit_texts(const SettingsHit& hit, const std::optional<std::string>& workspace_name) {
   const std::string group = hit.group->id == "workspace" && workspace_name ? *workspace_name : hit.group->label;
   if (hit.entry) return {hit.entry->label, group + " \u203a " + hit.page->label, "setting:" + hit.entry->id};
   return {hit.page->label, group, "page:" + hit.page->id};
@@ -253,7 +253,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
 
 namespace views::sidebar {
 
-using settings_nav::SettingsResult;
+using settings_nav::SettingsHit;
 
 // The workspace the settings address: the settings page's own, else the one shown; only while listed.
 std::optional<std::pair<std::string, std::string>> Sidebar::settings_workspace() const {
@@ -272,13 +272,13 @@ std::string Sidebar::settings_filter_text(const ui::App& app) const {
   return std::string(core::trim(settings_search_->input.read(app).text()));
 }
 
-std::vector<SettingsResult> Sidebar::build_settings_nav(const std::string& filter) const {
+std::vector<SettingsHit> Sidebar::build_settings_nav(const std::string& filter) const {
   const auto workspace = settings_workspace();
-  return settings_nav::keep_openable_hits(state::settings_nav::search(state::settings_nav::get_nav(), filter),
+  return settings_nav::keep_openable_hits(state::settings_nav::search(state::settings_nav::get_nav(), filter, order::settings::kDesktopClient),
                                           workspace ? std::optional(workspace->first) : std::nullopt);
 }
 
-void Sidebar::open_settings_entry(const SettingsResult& entry, ui::Context<Sidebar>& cx) {
+void Sidebar::open_settings_entry(const SettingsHit& entry, ui::Context<Sidebar>& cx) {
   const auto workspace = settings_workspace();
   auto location = PageLocation::for_settings_page(entry.page->id, workspace ? std::optional(workspace->first) : std::nullopt);
   if (!location) return;
@@ -293,7 +293,7 @@ bool Sidebar::handle_settings_filter_key(std::string_view key, ui::Window& windo
   auto& search = *settings_search_;
   const std::string filter = settings_filter_text(cx.app());
   if (key == "up" || key == "down") {
-    const auto hits = filter.empty() ? std::vector<SettingsResult>{} : build_settings_nav(filter);
+    const auto hits = filter.empty() ? std::vector<SettingsHit>{} : build_settings_nav(filter);
     search.highlight = settings_nav::move_highlight(search.highlight, hits.size(), key == "down");
   } else if (key == "enter") {
     if (filter.empty()) return true;

@@ -21,7 +21,7 @@ class Sidebar;
 
 namespace settings_nav {
 
-using order::settings::SettingsResult;
+using state::settings_nav::SettingsHit;
 
 // The search field and its highlighted hit, made on the mode's first render and kept.
 struct SettingsSearch {
@@ -36,7 +36,7 @@ bool is_settings_mode(const std::optional<PageLocation>& shown);
 // appearance page).
 std::optional<PageLocation> highlighted_location(const std::optional<PageLocation>& shown);
 // The hits whose page opens: app settings sections always, other pages only with a workspace.
-std::vector<SettingsResult> keep_openable_hits(std::vector<SettingsResult> hits,
+std::vector<SettingsHit> keep_openable_hits(std::vector<SettingsHit> hits,
                                                const std::optional<std::string>& workspace_id);
 
 struct HitTexts {
@@ -47,7 +47,7 @@ struct HitTexts {
 };
 // A setting over "<group> › <page>", a page over its group; the workspace group is named after
 // the workspace when there is one.
-HitTexts hit_texts(const SettingsResult& hit, const std::optional<std::string>& workspace_name);
+HitTexts hit_texts(const SettingsHit& hit, const std::optional<std::string>& workspace_name);
 
 // The highlight after "up" or "down" over `count` hits, wrapping; unchanged without hits.
 std::size_t move_highlight(std::size_t index, std::size_t count, bool down);
