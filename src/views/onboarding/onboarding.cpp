@@ -520,9 +520,9 @@ void Onboarding::step_agent_limit(int step, ui::Context<Onboarding>& cx) {
   cx.notify();
 }
 
-void Onboarding::toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx) {
-  const bool same = folder_text(cx.app()) == path;
-  ui::set_input_text(cx.app(), project_folder_input_, same ? std::string() : path);
+void toggle_folder_suggestion(Onboarding& view, const std::string& path, ui::Context<Onboarding>& cx) {
+  const bool same = view.folder_text(cx.app()) == path;
+  ui::set_input_text(cx.app(), view.project_folder_input(), same ? std::string() : path);
   cx.notify();
 }
 

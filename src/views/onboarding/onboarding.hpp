@@ -162,7 +162,6 @@ class Onboarding {
   void choose_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
   void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
   void step_agent_limit(int step, ui::Context<Onboarding>& cx);
-  void toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx);
   // The host's workspaces; the one of `workspace_id`, else the first, is the one this step names.
   void load_workspaces(std::optional<std::string> workspace_id, ui::Context<Onboarding>& cx);
   // The machine's capacity and the host's preferences, asked for together.
@@ -280,6 +279,10 @@ class Onboarding {
   BoundsCell header_mark_ = std::make_shared<std::optional<ui::Bounds>>();
   BoundsCell header_word_ = std::make_shared<std::optional<ui::Bounds>>();
 };
+
+// A click on a suggested folder: the folder becomes the first project, or, when it already is
+// (the field holds its path), the field is emptied.
+void toggle_folder_suggestion(Onboarding& view, const std::string& path, ui::Context<Onboarding>& cx);
 
 // The easing of the onboarding's timed reveals: still for the first 40 % of the time, then in
 // with a fast start and a soft landing (1 − (1 − u)⁵ over the rest).

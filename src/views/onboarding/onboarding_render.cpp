@@ -949,7 +949,7 @@ std::size_t Onboarding::render_project_choices(std::span<const records::FolderSu
                       .flex_col()
                       .cursor_pointer()
                       .on_click(cx.listener([path = f.path](Onboarding& v, const ui::ClickEvent&, ui::Window&,
-                                                            ui::Context<Onboarding>& vcx) { v.toggle_folder_suggestion(path, vcx); }))
+                                                            ui::Context<Onboarding>& vcx) { toggle_folder_suggestion(v, path, vcx); }))
                       .child(settings::render_setting_row(app, f.name, f.path, ui::AnyElement(render_check_mark(app, marked)), false)));
   }
   return out.size();
