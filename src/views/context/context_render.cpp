@@ -77,6 +77,30 @@ ui::Div render_empty_message(ui::App& app, std::string_view text) {
       .child(ui::text(std::string(text)).whitespace_normal());
 }
 
+ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry, const context::WrittenTree& tree,
+                                      const ui::WeakView<ContextPanel>& weak, ui::App& app) {
+  const ui::Look look(app);
+  auto style = [&](ui::Div row, std::uint64_t depth) {
+    return std::move(row).pl(look.px(static_cast<float>(depth) * 12 + 8)).pr(ui::rems(0.5f)).rounded(look.px(6));
+  };
+  if (const auto* folder = std::get_if<context::WrittenFolderEntry>(&entry)) {
+    std::string key = tree.key + ":" + folder->path;
+    auto row = style(ui::render_tree_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
+                                           folder->depth, ui::FolderMark{folder->open}),
+                     folder->depth);
+    return ui::AnyElement(std::move(row).on_click([weak, key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_written_folder(key, pcx); });
+    }));
+  }
+  const auto& leaf = std::get<context::WrittenFileEntry>(entry);
+  const context::WrittenFile& file = tree.files[leaf.index];
+  const std::string id = "written-file-" + tree.key + ":" + file.id_name;
+  auto row = style(ui::render_tree_row(app, id, ui::make_filling_text(leaf.name), leaf.depth, ui::FileMark{file.path}),
+                   leaf.depth)
+                 .on_click(file.on_open);
+  return ui::with_text_tooltip(std::move(row), id + "-tip", file.path);
+}
+
 }  // namespace views::context_panel
 
 namespace views::context {
@@ -91,30 +115,6 @@ ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAg
       p.emit_open_file(context_panel_event::ShowFile{conversation, space, full}, pcx);
     });
   };
-}
-
-ui::AnyElement ContextPanel::render_written_tree_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
-                                                     const ui::WeakView<ContextPanel>& weak, ui::App& app) {
-  const ui::Look look(app);
-  auto style = [&](ui::Div row, std::uint64_t depth) {
-    return std::move(row).pl(look.px(static_cast<float>(depth) * 12 + 8)).pr(ui::rems(0.5f)).rounded(look.px(6));
-  };
-  if (const auto* folder = std::get_if<WrittenFolderEntry>(&entry)) {
-    std::string key = tree.key + ":" + folder->path;
-    auto row = style(ui::render_tree_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
-                                           folder->depth, ui::FolderMark{folder->open}),
-                     folder->depth);
-    return ui::AnyElement(std::move(row).on_click([weak, key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_written_folder(key, pcx); });
-    }));
-  }
-  const auto& leaf = std::get<WrittenFileEntry>(entry);
-  const WrittenFile& file = tree.files[leaf.index];
-  const std::string id = "written-file-" + tree.key + ":" + file.id_name;
-  auto row = style(ui::render_tree_row(app, id, ui::make_filling_text(leaf.name), leaf.depth, ui::FileMark{file.path}),
-                   leaf.depth)
-                 .on_click(file.on_open);
-  return ui::with_text_tooltip(std::move(row), id + "-tip", file.path);
 }
 
 ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, const std::vector<std::string>& paths,
@@ -149,7 +149,7 @@ ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, con
                               std::vector<ui::AnyElement> out;
                               out.reserve(range.size());
                               for (std::size_t i = range.start; i < range.end && i < entries.size(); ++i)
-                                out.push_back(ContextPanel::render_written_tree_row(entries[i], tree, weak, app));
+                                out.push_back(context_panel::build_written_file_row(entries[i], tree, weak, app));
                               return out;
                             })
         .in_flow()

@@ -265,8 +265,6 @@ class ContextPanel {
   // One row per item of a library group, in order.
   ui::AnyElement render_library_rows(const std::vector<const records::LibraryItem*>& items, ui::Window& window,
                                      ui::Context<ContextPanel>& cx);
-  static ui::AnyElement render_written_tree_row(const WrittenFileTreeEntry& entry, const WrittenTree& tree,
-                                                const ui::WeakView<ContextPanel>& weak, ui::App& app);
   static ui::Handler<ui::ClickEvent> make_file_open_handler(const FocusedAgentContext& subject,
                                                             std::optional<std::string> conversation_id,
                                                             std::string path, ui::Context<ContextPanel>& cx);
@@ -431,3 +429,12 @@ class ContextPanel {
 };
 
 }  // namespace views::context
+
+namespace views::context_panel {
+
+// One row of a written-file tree: a file, which opens on a click, or a folder, which a click
+// folds or unfolds.
+ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry, const context::WrittenTree& tree,
+                                      const ui::WeakView<context::ContextPanel>& weak, ui::App& app);
+
+}  // namespace views::context_panel
