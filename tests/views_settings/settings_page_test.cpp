@@ -228,7 +228,7 @@ TEST_F(Settings, AFailedLoadSaysNotLoadedAndARemoteHostIsNamed) {
   open(AppSettingsSection::agents);
   ASSERT_TRUE(settle([&] { return page().app_settings().storage_error.has_value(); }));
   EXPECT_EQ(window->find_all_text("Not loaded").size(), 2u);
-  EXPECT_TRUE(window->find_text("The host ran into an error (the host is starting)."));
+  EXPECT_TRUE(window->find_text("the host is starting"));
   EXPECT_TRUE(window->find("scope-On lab"));
   EXPECT_TRUE(window->find_text("How new agents start on lab"));
 }
@@ -250,7 +250,8 @@ TEST_F(Settings, TheStorageFieldKeepsItsWidthInAnyWindow) {
 }
 
 // A host that fails the preferences in each way it can: the rows wait while the answer comes,
-// then say in the user's words what went wrong (never that a host which answered did not) under
+// then say what went wrong as the failure tells it (a parser's words only as "could not be read",
+// never that a host which answered did not) under
 // "Not loaded", with no button of their own; the page opened again asks once more and shows what
 // the host has.
 TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndLoadedWhenOpenedAgain) {
@@ -259,8 +260,8 @@ TEST_F(Settings, EachFailedLoadOfThePreferencesIsToldAndLoadedWhenOpenedAgain) {
     const char* said;
   };
   const Case cases[] = {
-      {"status:500", "The host ran into an error (Internal server error)."},
-      {"status:503:the disk is full", "The host ran into an error (the disk is full)."},
+      {"status:500", "Internal server error"},
+      {"status:503:the disk is full", "the disk is full"},
       {"truncated", "The host's answer could not be read."},
       {"cut", "The host's answer could not be read."},
       {"wrong-types", "The host's answer could not be read."},

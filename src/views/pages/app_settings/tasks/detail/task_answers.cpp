@@ -34,7 +34,7 @@ void apply_machine_capacity(AppSettingsState& state, core::Result<records::Machi
 
 void apply_loaded_preferences(AppSettingsState& state, core::Result<records::Preferences> answer) {
   if (answer) apply_preferences(state, std::move(*answer));
-  else state.storage_error = api::load_failure_text(answer.error());
+  else state.storage_error = api::shown_error_text(answer.error());
 }
 
 namespace {
