@@ -132,7 +132,14 @@ TEST_F(RunningSection, BySpaceWithCountsAndTheOwnProcessToggle) {
   EXPECT_TRUE(shows("run.group.s2"));
   EXPECT_FALSE(shows("run.group.zz"));
   EXPECT_FALSE(shows("tree-row.run-p-40"));
-  EXPECT_NE(text_of("run.group.s1").find('3'), std::string::npos);  // not the exited container
+  // Folded, a space's header counts what is live in it (not the exited container); open, its
+  // rows say it.
+  click("caret.run.group.s1");
+  ASSERT_TRUE(until_gone("tree-row.run-p-10"));
+  EXPECT_NE(text_of("run.group.s1").find('3'), std::string::npos);
+  click("caret.run.group.s1");
+  ASSERT_TRUE(until_shown("tree-row.run-p-10"));
+  EXPECT_EQ(text_of("run.group.s1").find('3'), std::string::npos);
   // The compose service names the container; the exited one says so.
   EXPECT_NE(text_of("tree-row.run-c-c1").find("db"), std::string::npos);
   EXPECT_NE(text_of("tree-row.run-c-c2").find("exited"), std::string::npos);

@@ -327,8 +327,11 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
   EXPECT_TRUE(text_of("run.group.s1").starts_with("api")) << "without a picture, the kind's icon leads";
   EXPECT_FALSE(shows("run.group.zz"));
   EXPECT_EQ(text_of("running-show-vasdel"), "Show vasdel's processes (1)");
-  EXPECT_NE(text_of("run.group.s1").find('2'), std::string::npos);  // the server and the build; the stopped container is not
   save_both("run-by-space");
+  // Folded, the group counts the server and the build; the stopped container is not live.
+  click("caret.run.group.s1");
+  EXPECT_NE(text_of("run.group.s1").find('2'), std::string::npos) << text_of("run.group.s1");
+  click("caret.run.group.s1");
   click("running-show-vasdel");
   EXPECT_EQ(text_of("running-show-vasdel"), "Hide vasdel's processes");
 

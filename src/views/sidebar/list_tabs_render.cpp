@@ -73,8 +73,7 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                    .items_center()
                    .gap(ui::rems(0.5f))
                    .cursor_pointer()
-                   .child(ui::div().flex_none().child(
-                       entity_icon::render_icon(cx.app(), describe_space_identity(space), look.zoomed(14))))
+                   .child(ui::div().flex_none().child(render_space_icon(space, cx.app())))
                    .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(space.name)))
                    .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_group_space(space, scx);

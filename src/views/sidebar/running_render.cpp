@@ -780,18 +780,32 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   const auto& record_ptrs = run_order->record_ptrs;
   const std::size_t own = run_order->own;
 
-  // One column of group headers and rows; a long listing builds only the entries near sight (the
-  // others stand in as boxes of their last heights).
+  // One column of groups, each its header and its rows. A long listing builds only the rows of a
+  // group near sight (the others stand in as boxes of their last heights), and a folded group none.
   std::vector<ui::AnyElement> column;
   bool any_group = false;
-  ui::LazyPass lazy(s.running_lazy_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
-  const Sidebar::RunEmit emit = [&](const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>& build) {
-    if (!lazy.build(key)) return;
-    if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
-    ui::AnyElement entry = build();
-    if (indent > 0)
-      entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
-    column.push_back(lazy.measured(key, std::move(entry)));
+  float header_top = 0;  // where the next group's header is estimated to lie
+  const auto group_rows = [&](const std::string& fold, const std::vector<rt::RunRow>& rows) {
+    std::vector<ui::AnyElement> built;
+    if (!s.is_key_collapsed(fold)) {
+      ui::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+      lazy.start_below_header(header_top);
+      const Sidebar::RunEmit emit = [&](const std::string& key, std::size_t indent,
+                                        const std::function<ui::AnyElement()>& build) {
+        if (!lazy.build(key)) return;
+        if (auto stand_in = lazy.take_stand_in()) built.push_back(std::move(*stand_in));
+        ui::AnyElement entry = build();
+        if (indent > 0)
+          entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
+        built.push_back(lazy.measured(key, std::move(entry)));
+      };
+      Sidebar::render_run_rows(s, rows, record_ptrs, 1, emit, cx);
+      if (auto stand_in = lazy.take_stand_in()) built.push_back(std::move(*stand_in));
+      header_top = lazy.next_top();
+    }
+    // The rows keep their own indent by depth (which their room for details is measured by): the
+    // container only holds them, one pixel apart.
+    return ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(built)));
   };
   if (!run_order->key.by_kind) {
     for (std::size_t g = 0; g < run_order->by_space.size(); ++g) {
@@ -801,15 +815,14 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       const auto found = by_id.find(run_order->key.families[family_rows.family].id);
       if (found == by_id.end()) continue;
       const records::SpaceSummary& space = *found->second;
-      const std::string key = "run.group." + space.id;
       any_group = true;
-      emit(key, 0, [&] {
-        const std::size_t active = run_order->counts[g];
-        return run_group_header(s, key, {}, space.name, space.path,
-                                active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt, cx, &space)
-            .first;
-      });
-      if (!s.toggled_rows_.contains(key)) Sidebar::render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
+      std::optional<ui::AnyElement> count;
+      if (const std::size_t active = run_order->counts[g]; active > 0)
+        count = ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(
+            ui::text(std::to_string(active))));
+      std::vector<ui::AnyElement> rows;
+      rows.push_back(group_rows("run.group." + space.id, family_rows.rows));
+      column.push_back(s.render_space_group("run", space, std::move(count), std::move(rows), cx));
     }
   } else {
     for (std::size_t g = 0; g < run_order->by_kind.size(); ++g) {
@@ -817,15 +830,11 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       const auto& kind = *group.kind;
       const std::string key = "run.kind." + std::string(kind.key);
       any_group = true;
-      emit(key, 0, [&] {
-        return run_group_header(s, key, kind.icon, std::string(kind.heading), std::nullopt,
-                                std::to_string(run_order->counts[g]), cx)
-            .first;
-      });
-      if (!s.toggled_rows_.contains(key)) Sidebar::render_run_rows(s, group.rows, record_ptrs, 1, emit, cx);
+      column.push_back(sidebar::render_collapsible_section(
+          s, key, ui::AnyElement(ui::make_icon(kind.icon, look.zoomed(14), hsla(c.fg_subtle()))), std::string(kind.heading),
+          std::nullopt, sidebar::render_section_count(run_order->counts[g], cx.app()), group_rows(key, group.rows), cx));
     }
   }
-  if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
 
   if (auto rows = sidebar::render_without_workspace(s, "running", cx); !any_group && !rows.empty())
     std::ranges::move(rows, std::back_inserter(out));

@@ -256,7 +256,7 @@ void NoticeCard::await_delivery(core::Result<void> result, ui::Context<NoticeCar
     answered_ = false;
     // The card is the answer's own place: the host's reason alone says what went wrong. Without
     // words of the host's (a proxy's page while the host restarts) it is said in plain words, the
-    // request line being the log's.
+    // request line being the log's (the test Notices.AFailedAnswerShowsWhyAndTheButtonsWorkAgain).
     error_text_ = api::hosts_own_words(result.error()).value_or(api::failure_sentence(result.error()));
     cx.notify();
     return;

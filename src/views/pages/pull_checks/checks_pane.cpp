@@ -611,7 +611,9 @@ bool ChecksPane::take_rows(std::vector<LogRow> rows, std::optional<LineWidth> gr
 float ChecksPane::measure_log_scroll_max(float zoom) const {
   const float widest = static_cast<float>(log_widest_chars_) * 7.3f;
   // Wide enough, the 320 that show without scrolling; a narrower list shows less of each line,
-  // and scrolls on until the longest line's end is in sight beside its number.
+  // and scrolls on until the longest line's end is in sight beside its number: counted in
+  // characters alone, a line's end stays out of reach in a narrow list (the test
+  // ChecksPaneView.ALongLineScrollsUntilItsEndShowsAndABarSaysItScrolls).
   const float counted = std::max(0.0f, widest - 320.0f);
   const auto room = log_text_room(zoom);
   if (!room) return counted;

@@ -55,6 +55,9 @@ std::unordered_set<std::string> collect_shared_urls(const PullsTree& tree) {
   return shared;
 }
 
+// A request is keyed by its url; one that two spaces list would then give two rows one key, and
+// folding or hovering the one would fold or light the other too (the test
+// PullRows.TwoSpacesListingOneRequestKeepTheirRowsApart): only there the space's id is added.
 std::string pull_row_key(const PullsTree& tree, std::size_t pair, const records::PullRequestSummary& pr) {
   if (!tree.shared_urls || !tree.shared_urls->contains(pr.url)) return pr.url;
   return pr.url + "|" + tree.pairs[pair].first->id;
