@@ -203,7 +203,7 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   auto pool = views::terminal::pool_for(window->window(), h.app());
   const auto stand_in = h.app().new_view<int>([](auto&) { return 0; });
   for (const char* key : {"chat:c2", "agent:c2", "agent:c9"})
-    pool->insert(key, views::terminal::PooledView{ui::AnyView(stand_in)});
+    pool->insert(key, views::terminal::PooledView{views::terminal::PooledView::Chat{ui::AnyView(stand_in)}});
   const auto pooled = [&] {
     std::vector<std::string> keys;
     for (const char* key : {"chat:c2", "agent:c2", "agent:c9"})

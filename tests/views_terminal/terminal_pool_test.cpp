@@ -39,7 +39,7 @@ struct TerminalPoolTest : ::testing::Test {
 
 TEST_F(TerminalPoolTest, KeepsRecentViewsWithinTheBoundAndMarksWhatIsShown) {
   for (const auto& k : keys(0, 10)) add(k);
-  pool.keep_only(keys(9, 10), h.app());
+  state::terminal_pool::keep_only(pool, keys(9, 10), h.app());
   // Ten pooled, one shown: the two least recently used go.
   EXPECT_EQ(pool.size(), 8u);
   EXPECT_EQ(pool.find("shell:p0"), nullptr);
@@ -52,13 +52,13 @@ TEST_F(TerminalPoolTest, KeepsRecentViewsWithinTheBoundAndMarksWhatIsShown) {
   EXPECT_EQ(again.id(), pool.find("shell:p5")->terminal()->id());
 
   // A page other than the workbench: nothing shown, every terminal hidden.
-  pool.keep_only({}, h.app());
+  state::terminal_pool::keep_only(pool, {}, h.app());
   EXPECT_LE(pool.order().size(), 8u);
   for (const auto& k : pool.order()) EXPECT_FALSE(visible(k)) << k;
 
   // More wanted keys than the bound: none of them is evicted.
   for (const auto& k : keys(20, 32)) add(k);
-  pool.keep_only(keys(20, 32), h.app());
+  state::terminal_pool::keep_only(pool, keys(20, 32), h.app());
   EXPECT_EQ(pool.order(), keys(20, 32));
   EXPECT_EQ(pool.size(), 12u);
 }
@@ -66,17 +66,17 @@ TEST_F(TerminalPoolTest, KeepsRecentViewsWithinTheBoundAndMarksWhatIsShown) {
 TEST_F(TerminalPoolTest, EndedTerminalsGoOnceNoLongerShown) {
   const auto a = add("agent:c1");
   add("shell:p2");
-  pool.keep_only({"agent:c1"}, h.app());
+  state::terminal_pool::keep_only(pool, {"agent:c1"}, h.app());
   end(a);
   EXPECT_TRUE(h.app().read(a).ended());
   // Still wanted: stays with its last output.
-  pool.keep_only({"agent:c1"}, h.app());
+  state::terminal_pool::keep_only(pool, {"agent:c1"}, h.app());
   ASSERT_NE(pool.find("agent:c1"), nullptr);
   // Not named any more, but shown in the previous call: survives this call...
-  pool.keep_only({"shell:p2"}, h.app());
+  state::terminal_pool::keep_only(pool, {"shell:p2"}, h.app());
   ASSERT_NE(pool.find("agent:c1"), nullptr);
   // ...and goes at the next.
-  pool.keep_only({"shell:p2"}, h.app());
+  state::terminal_pool::keep_only(pool, {"shell:p2"}, h.app());
   EXPECT_EQ(pool.find("agent:c1"), nullptr);
 
   // Removing drops the key from the wanted list too; an unknown key changes nothing.

@@ -10,7 +10,7 @@ ui::View<ChatView> pooled_chat(const std::string& conversation_id, const std::op
   auto pool = views::terminal::pool_for(window, app);
   const std::string key = "chat:" + conversation_id;
   if (const auto* pooled = pool->find(key))
-    if (const auto* any = std::get_if<ui::AnyView>(&pooled->view))
+    if (const auto* any = pooled->chat())
       if (auto chat = any->downcast<ChatView>()) {
         pool->touch(key);
         return *chat;
@@ -18,7 +18,7 @@ ui::View<ChatView> pooled_chat(const std::string& conversation_id, const std::op
   auto chat = app.new_view<ChatView>([&](ui::Context<ChatView>& cx) {
     return ChatView(views::host_api(app), conversation_id, tool, cx);
   });
-  pool->insert(key, views::terminal::PooledView{ui::AnyView(chat)});
+  pool->insert(key, views::terminal::PooledView{views::terminal::PooledView::Chat{ui::AnyView(chat)}});
   return chat;
 }
 

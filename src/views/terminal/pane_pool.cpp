@@ -25,7 +25,7 @@ ui::View<TerminalView> TerminalPool::terminal(const std::string& key,
   if (auto it = views_.find(key); it != views_.end())
     if (auto* t = it->second.terminal()) return *t;
   auto view = make();
-  insert(key, PooledView{view});
+  insert(key, PooledView{PooledView::Terminal{view}});
   return view;
 }
 
@@ -39,19 +39,6 @@ const PooledView* TerminalPool::find(const std::string& key) const {
   return it == views_.end() ? nullptr : &it->second;
 }
 
-
-void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app) {
-  // Against the terminals shown until now: one that ended while shown stays for this call.
-  for (const auto& key : state::terminal_pool::collect_releasable(views_, keys_.wanted, app)) remove_terminal(key);
-  for (const auto& key : set_wanted(keys)) views_.erase(key);
-  for (auto& [key, pooled] : views_) {
-    const auto* t = pooled.terminal();
-    if (!t) continue;
-    const bool shown = contains(keys_.wanted, key);
-    if (app.read(*t).visible() == shown) continue;
-    app.update(*t, [&](TerminalView& v, ui::Context<TerminalView>& cx) { v.set_shown(shown, cx); });
-  }
-}
 
 namespace {
 struct WindowPools {
@@ -100,6 +87,22 @@ std::vector<std::string> collect_releasable(const std::unordered_map<std::string
   for (const auto& [key, pooled] : pool)
     if (is_releasable(wanted, app, key, pooled)) out.push_back(key);
   return out;
+}
+
+void keep_only(views::terminal::TerminalPool& pool, const std::vector<std::string>& keys, ui::App& app) {
+  auto& views = pool.views_;
+  // Against the terminals shown until now: one that ended while shown stays for this call.
+  for (const auto& key : collect_releasable(views, pool.keys_.wanted, app)) pool.remove_terminal(key);
+  for (const auto& key : pool.set_wanted(keys)) views.erase(key);
+  for (auto& [key, pooled] : views) {
+    const auto* t = pooled.terminal();
+    if (!t) continue;
+    const bool shown = views::terminal::contains(pool.keys_.wanted, key);
+    if (app.read(*t).visible() == shown) continue;
+    app.update(*t, [&](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& cx) {
+      v.set_shown(shown, cx);
+    });
+  }
 }
 
 }  // namespace state::terminal_pool

@@ -17,9 +17,25 @@
 // scroll-back and connection. Keys: "agent:<conversation>", "shell:<pane>", "chat:<conversation>".
 namespace views::terminal {
 
+// A pooled view holds a strong handle: the view lives while its entry does. The chat view is
+// held type-erased, since the chat module builds on this one and not the other way round.
 struct PooledView {
-  std::variant<ui::View<TerminalView>, ui::AnyView> view;  // a terminal, or a chat view
-  const ui::View<TerminalView>* terminal() const { return std::get_if<ui::View<TerminalView>>(&view); }
+  struct Terminal {
+    ui::View<TerminalView> view;
+  };
+  struct Chat {
+    ui::AnyView view;
+  };
+  std::variant<Terminal, Chat> value;
+
+  const ui::View<TerminalView>* terminal() const {
+    const auto* t = std::get_if<Terminal>(&value);
+    return t ? &t->view : nullptr;
+  }
+  const ui::AnyView* chat() const {
+    const auto* c = std::get_if<Chat>(&value);
+    return c ? &c->view : nullptr;
+  }
 };
 
 }  // namespace views::terminal
@@ -32,6 +48,16 @@ bool is_releasable(const std::vector<std::string>& wanted, ui::App& app, const s
 // The pooled terminals that may go, in the map's order.
 std::vector<std::string> collect_releasable(const std::unordered_map<std::string, views::terminal::PooledView>& pool,
                                             const std::vector<std::string>& wanted, ui::App& app);
+}  // namespace state::terminal_pool
+
+namespace views::terminal {
+class TerminalPool;
+}
+
+namespace state::terminal_pool {
+// The keys shown now: releases ended terminals not shown before, evicts beyond the bound and
+// marks each pooled terminal shown or not (a terminal shown again redraws at its size).
+void keep_only(views::terminal::TerminalPool& pool, const std::vector<std::string>& keys, ui::App& app);
 }  // namespace state::terminal_pool
 
 namespace views::terminal {
@@ -51,16 +77,13 @@ class TerminalPool {
   void insert(const std::string& key, PooledView view);
   const PooledView* find(const std::string& key) const;
 
-  // The keys shown now: releases ended terminals not shown before, evicts beyond the bound and
-  // marks each pooled terminal shown or not (a terminal shown again redraws at its size).
-  void keep_only(const std::vector<std::string>& keys, ui::App& app);
-
   const std::vector<std::string>& order() const { return keys_.order; }
   const std::vector<std::string>& wanted() const { return keys_.wanted; }
   std::size_t size() const { return views_.size(); }
   void set_limit(std::size_t limit) { keys_.limit = limit; }
 
  private:
+  friend void state::terminal_pool::keep_only(TerminalPool&, const std::vector<std::string>&, ui::App&);
   ::TerminalPool keys_;
   std::unordered_map<std::string, PooledView> views_;
 };

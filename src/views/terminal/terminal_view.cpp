@@ -4,7 +4,7 @@
 // the attach request of a pane's shell or an agent's terminal), it connects on its first layout,
 // resumes the host's stream from the last offset, and paints the core's grid. Workbench panes take
 // theirs from the window's pool (`terminal/pane_pool.hpp`: `pane_terminal(content_key, window, app)`);
-// the owner of the shown panes calls `pool_for(window, app)->keep_only(keys, app)` on each render
+// the owner of the shown panes calls `state::terminal_pool::keep_only(*pool_for(window, app), keys, app)` on each render
 // so hidden terminals stay alive within the bound and know they are hidden (the workbench tells it
 // when the panes it shows change). With ctrl held a terminal underlines the web link, the program's
 // hyperlink or the file path under the pointer (paths once the host confirms them for the pane,

@@ -815,7 +815,7 @@ struct Render {
           app.update(*pooled->terminal(), [](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>& tcx) {
             v.restart_redraw_nudge(tcx);
           });
-      pool->keep_only(keys, app);
+      state::terminal_pool::keep_only(*pool, keys, app);
     });
   }
 
@@ -945,7 +945,7 @@ struct Render {
     // them go beyond its bound.
     if ((wb.canvas_ || !tab) && !wb.shown_terminal_keys_.empty()) {
       wb.shown_terminal_keys_.clear();
-      cx.app().defer([pool = views::terminal::pool_for(window, cx.app())](ui::App& app) { pool->keep_only({}, app); });
+      cx.app().defer([pool = views::terminal::pool_for(window, cx.app())](ui::App& app) { state::terminal_pool::keep_only(*pool, {}, app); });
     }
     if (wb.canvas_) {
       auto canvas = ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(

@@ -232,7 +232,7 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
     std::optional<std::string> tool;
     if (auto prefix = records::ConversationSummary::take_seat_prefix(*state_.conversation); !prefix.empty()) tool = std::string(prefix);
     auto chat = chat::pooled_chat(id, tool, window, cx.app());
-    terminal::pool_for(window, cx.app())->keep_only({"chat:" + id}, cx.app());
+    state::terminal_pool::keep_only(*terminal::pool_for(window, cx.app()), {"chat:" + id}, cx.app());
     // Another tool picked in a chat with messages asks for a new chat beside it.
     chat_subscription_ = cx.template subscribe<chat::NewChatRequest>(
         chat, [](StudioConversationPage& page, ui::View<chat::ChatView>&, const chat::NewChatRequest& request, Cx& pcx) {

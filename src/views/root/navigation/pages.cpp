@@ -90,7 +90,7 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   // ones go, the pool keeps to its bound) until a workbench shows its own again.
   if (page.kind != PageKind::Workbench)
     if (ui::Window* w = cx.app().window(window_))
-      cx.app().defer([pool = terminal::pool_for(*w, cx.app())](ui::App& app) { pool->keep_only({}, app); });
+      cx.app().defer([pool = terminal::pool_for(*w, cx.app())](ui::App& app) { state::terminal_pool::keep_only(*pool, {}, app); });
   // The page left is kept once, so going straight back shows it as it was.
   if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
