@@ -105,8 +105,8 @@ std::vector<views::sidebar::WorkspaceIssues> listed_issues(std::string id) {
 }
 
 // An idle host answers the same lists again and again: only an answer that changes what the
-// sidebar shows may ask for a frame.
-TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
+// sidebar shows counts as a change (and lets the heap give back the list it replaced).
+TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListCountsAsAChange) {
   using namespace views::sidebar;
   std::vector<records::WorkspaceSummary> one(1);
   one[0].id = "w1";

@@ -109,12 +109,11 @@ ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<Ch
       if (!same) return;
       const SidebarShown shown = shown_of(s);
       // A list the answer replaced leaves its room free in the heap; one that answers the same
-      // again (or fails again) is no activity, and does not put off the window's quiet.
-      if (apply(s.host_lists(), shown, std::move(answer))) {
-        cx.notify();
-        cx.app().trim_heap_when_quiet();
-      }
+      // again (or fails again) frees nothing. The redraw comes either way: a frame drawn the same
+      // as the one shown paints nothing and does not put off the window's quiet.
+      if (apply(s.host_lists(), shown, std::move(answer))) cx.app().trim_heap_when_quiet();
       s.refresh_status_snapshot();
+      cx.notify();
     });
     if (!applied) co_return;
     if (!same) continue;  // 3. the scope moved during the fetch
