@@ -19,10 +19,10 @@ core::Result<std::vector<ConversationSummary>> list_conversations_at(const Clien
   return list;
 }
 core::Result<std::vector<ConversationSummary>> list_conversations(const Client& c) {
-  return list_conversations_at(c, "/api/conversations");
+  return list_conversations_at(c, kConversationsPath);
 }
 core::Result<std::vector<ConversationSummary>> list_archived_conversations(const Client& c) {
-  return list_conversations_at(c, "/api/conversations?archived=1");
+  return list_conversations_at(c, kArchivedConversationsPath);
 }
 
 core::Result<IssueEntry> request_issue_entry(const Client& c, std::string_view method, std::string_view path,

@@ -27,6 +27,11 @@ using records::IssueEntry;
 using records::UpdateStatus;
 using records::WritingStatus;
 
+// The host's two conversation lists: the path lives here so that a view asking for one names the
+// list, not a route.
+inline constexpr std::string_view kConversationsPath = "/api/conversations";
+inline constexpr std::string_view kArchivedConversationsPath = "/api/conversations?archived=1";
+
 // GET with the trace line, the list read from the answer text.
 core::Result<std::vector<ConversationSummary>> list_conversations_at(const Client& client, std::string_view path);
 // The host's conversations; the archived ones are asked for on their own.

@@ -345,7 +345,7 @@ ContextPanel::LibraryAnswer ContextPanel::load_library_in_background(const api::
   LibraryAnswer answer{api::client::get_conversation_library(api, conversation_id, std::string(scope_word(scope))),
                        std::nullopt};
   // Other agents' titles matter only where the items may be theirs.
-  if (scope != 0) answer.conversations = api::client::list_conversations(api);
+  if (scope != 0) answer.conversations = api::client::list_conversations_at(api, api::client::kConversationsPath);
   return answer;
 }
 
