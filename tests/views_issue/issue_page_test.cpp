@@ -433,6 +433,9 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
   EXPECT_EQ(sent()[0], R"({"priority":"urgent"})");
   EXPECT_EQ(p().issue()->priority, records::IssuePriority::Urgent);  // shown before the host answers
   EXPECT_TRUE(w().find_text("Urgent"));
+  // The choice closed the menu: the page holds none and draws none.
+  EXPECT_FALSE(p().menu_slot().is_open());
+  EXPECT_FALSE(w().find("menu-row-High"));
 
   click("issue-labels");
   click("menu-row-bug");  // on: it goes

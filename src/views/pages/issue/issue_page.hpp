@@ -156,6 +156,9 @@ class IssuePage {
   // Opens a menu under the anchor's button (`width` at 100 %), in the page's one menu slot.
   // `press`: the press of the click that asked for the menu (none from the keyboard).
   void show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window, Cx& cx);
+  // The dismissal of every menu `show_menu` opens (a choice or a click elsewhere): the page's menu
+  // slot is left empty and the page draws without it.
+  void close_menu(ui::Window& window, Cx& cx);
   // The property menus, each under its own button; none while no issue is loaded.
   void open_status_menu(ui::Window& window, Cx& cx);
   void open_priority_menu(ui::Window& window, Cx& cx);
