@@ -128,6 +128,8 @@ TEST_F(RunningSection, BySpaceWithCountsAndTheOwnProcessToggle) {
   open();
   // Active things of the shown spaces: the server, the running container, the build, vite.
   EXPECT_EQ(text_of("tab-page-Processes"), "Processes4");
+  // The header: the page row, then the grouping under it.
+  EXPECT_LT(top_of("tab-page-Processes"), top_of("running-sort-by-space"));
   EXPECT_TRUE(shows("run.group.s1"));
   EXPECT_TRUE(shows("run.group.s2"));
   EXPECT_FALSE(shows("run.group.zz"));

@@ -718,8 +718,8 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_running_grouping(index, scx); });
       });
-  out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
   out.push_back(s.render_tab_page_row(ListingKind::processes, "container", "Processes", s.count_running_items(), cx));
+  out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
 
   if (const auto* failed = s.lists_.running_listing.error()) {
     for (auto& row : sidebar::render_failed_rows("running-error", "Could not load what is running: " + failed->message(),
