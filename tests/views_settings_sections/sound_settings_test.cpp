@@ -127,12 +127,12 @@ TEST_F(SoundPage, TheNotificationRowsFollowTheCardsAndSystemSwitches) {
 
 TEST_F(SoundPage, CardsSliderStoresWholeCountsOnlyWhenTheyChange) {
   open();
-  act([](SoundSettings& s, auto& cx) { s.set_cards_on_screen(3.2f, cx); });
+  act([](SoundSettings& s, auto& cx) { s.on_cards_slider(3.2f, cx); });
   EXPECT_FALSE(fs::exists(notify_file()));  // still 3: nothing written
-  act([](SoundSettings& s, auto& cx) { s.set_cards_on_screen(10.4f, cx); });
+  act([](SoundSettings& s, auto& cx) { s.on_cards_slider(10.4f, cx); });
   EXPECT_EQ(state::alerts::NotifyPrefs::load(notify_file()).cards_on_screen, 10u);
   EXPECT_EQ(texts_in("cards-on-screen-value"), "10");
-  act([](SoundSettings& s, auto& cx) { s.set_cards_on_screen(std::nanf(""), cx); });  // not a number: 3
+  act([](SoundSettings& s, auto& cx) { s.on_cards_slider(std::nanf(""), cx); });  // not a number: 3
   EXPECT_EQ(state::alerts::NotifyPrefs::load(notify_file()).cards_on_screen, 3u);
 }
 
@@ -203,7 +203,7 @@ TEST_F(SoundPage, QuietHourTimesAreCheckedWhenCommitted) {
   // Not a time: refused, and the stored time comes back.
   type_time(true, "7:5");
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
-  EXPECT_EQ(page().quiet_error(), std::optional<std::string>("Type a time as HH:MM, 22:00 say."));
+  EXPECT_EQ(page().time_error(), std::optional<std::string>("Type a time as HH:MM, 22:00 say."));
   EXPECT_TRUE(shown_text("Type a time as HH:MM, 22:00 say."));
   EXPECT_EQ(box("quiet-start-box")->style->border_color, theme::to_ui(colors->danger()));
   EXPECT_EQ(field(true), "22:00");
@@ -211,14 +211,14 @@ TEST_F(SoundPage, QuietHourTimesAreCheckedWhenCommitted) {
   // One refusal for both fields: both frames say it, and typing in either one clears it.
   EXPECT_EQ(box("quiet-end-box")->style->border_color, theme::to_ui(colors->danger()));
   type_time(false, "08:0");
-  EXPECT_FALSE(page().quiet_error());
+  EXPECT_FALSE(page().time_error());
   t.draw_dirty_windows();
   EXPECT_FALSE(shown_text("Type a time as HH:MM, 22:00 say."));
   EXPECT_EQ(box("quiet-start-box")->style->border_color, theme::to_ui(colors->line()));
   type_time(false, "08:00");
   // Blanks around a time are dropped.
   type_time(true, " 7:05 ");
-  EXPECT_FALSE(page().quiet_error());
+  EXPECT_FALSE(page().time_error());
   EXPECT_EQ(field(true), " 7:05 ");
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
   EXPECT_EQ(stored().quiet.start, "7:05");

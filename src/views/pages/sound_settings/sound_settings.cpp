@@ -179,31 +179,33 @@ void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx)
   options.directories = false;
   options.multiple = false;
   options.prompt = "Choose sound";
-  prompts->prompt_for_paths(options, [weak = cx.weak_view(), e, &app = cx.app()](
+  prompts->prompt_for_paths(options, [weak = cx.weak_view(), &app = cx.app()](
                                          std::optional<std::vector<std::filesystem::path>> picked) {
-    (void)weak.update(app, [&](SoundSettings& s, Cx& scx) {
-      if (!picked || picked->empty()) {
-        s.clear_choosing(scx);
-        return;
-      }
-      struct Pick {
-        std::string path;
-      };
-      // The file is read and decoded in the background; the pick comes back either way.
-      s.file_check_ = tasks::start_view_task(
-          scx,
-          [pick = Pick{picked->front().string()}]() mutable {
-            auto refusal = SoundSettings::check_sound_file(pick.path);
-            return std::make_pair(std::move(pick), std::move(refusal));
-          },
-          [](SoundSettings& v, std::pair<Pick, std::optional<std::string>> outcome, Cx& vcx) {
-            auto& [pick, refusal] = outcome;
-            v.finish_custom_file_choice(refusal ? core::Result<std::filesystem::path>(core::fail(std::move(*refusal)))
-                                                : core::Result<std::filesystem::path>(std::filesystem::path(pick.path)),
-                                        vcx);
-          });
-    });
+    (void)weak.update(app, [&](SoundSettings& s, Cx& scx) { s.finish_custom_file_choice(std::move(picked), scx); });
   });
+}
+
+void SoundSettings::finish_custom_file_choice(std::optional<std::vector<std::filesystem::path>> picked, Cx& cx) {
+  if (!picked || picked->empty()) {
+    clear_choosing(cx);
+    return;
+  }
+  struct Pick {
+    std::string path;
+  };
+  // The file is read and decoded in the background; the pick comes back either way.
+  file_check_ = tasks::start_view_task(
+      cx,
+      [pick = Pick{picked->front().string()}]() mutable {
+        auto refusal = SoundSettings::check_sound_file(pick.path);
+        return std::make_pair(std::move(pick), std::move(refusal));
+      },
+      [](SoundSettings& v, std::pair<Pick, std::optional<std::string>> outcome, Cx& vcx) {
+        auto& [pick, refusal] = outcome;
+        v.apply_picked_file(refusal ? core::Result<std::filesystem::path>(core::fail(std::move(*refusal)))
+                                    : core::Result<std::filesystem::path>(std::filesystem::path(pick.path)),
+                            vcx);
+      });
 }
 
 std::optional<std::string> SoundSettings::check_sound_file(const std::string& path) {
@@ -241,7 +243,7 @@ void SoundSettings::clear_choosing(Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::finish_custom_file_choice(core::Result<std::filesystem::path> chosen, Cx& cx) {
+void SoundSettings::apply_picked_file(core::Result<std::filesystem::path> chosen, Cx& cx) {
   const std::optional<SoundEvent> kind = choice_.choosing;
   const auto& sounds = Sounds::ensure_global(cx.app());
   records::SoundPrefs prefs = sounds.prefs;
@@ -288,7 +290,7 @@ void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputChangeE
   // The field set back to the stored time is no typing.
   if (restoring_time_) return;
   time_drafts_[start ? 0 : 1].typed(cx.app(), event.text);
-  quiet_error_.reset();
+  time_error_.reset();
   cx.notify();
 }
 
@@ -302,7 +304,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   const auto prefs = Sounds::copy_settings(cx.app());
   const std::string& stored = start ? prefs.quiet.start : prefs.quiet.end;
   if (text == stored) return;
-  auto& error = quiet_error_;
+  auto& error = time_error_;
   if (state::quiet_hours::parse_clock_time(text)) {
     error.reset();
     Sounds::set_quiet_time(cx.app(), text, start);
@@ -331,7 +333,7 @@ void SoundSettings::on_notify_switch(NotifySwitch which, bool on, Cx& cx) {
   cx.notify();
 }
 
-void SoundSettings::set_cards_on_screen(float value, Cx& cx) {
+void SoundSettings::on_cards_slider(float value, Cx& cx) {
   const std::uint32_t count = state::alerts::cards_from_slider(value);
   if (count == Notifications::ensure_global(cx.app()).prefs.cards_on_screen) return;
   Notifications::update_pref(cx.app(), notifications::set_cards_on_screen, static_cast<std::uint8_t>(count));
@@ -488,8 +490,8 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
                              .range(1, 10)
                              .step(1)
                              .value(static_cast<float>(notify.cards_on_screen))
-                             .on_move(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.set_cards_on_screen(v, scx); }))
-                             .on_release(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.set_cards_on_screen(v, scx); }))))
+                             .on_move(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))
+                             .on_release(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))))
                      .child(ui::div()
                                 .id("cards-on-screen-value")
                                 .w(look.px(36))
@@ -563,11 +565,11 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       "quiet-hours", prefs.quiet.on, [](SoundSettings& s, bool on, Cx& scx) { s.on_quiet_hours_switch(on, scx); }, cx));
   if (prefs.quiet.on)
     quiet_row = std::move(quiet_row)
-                    .child(render_time_field(quiet_start_input_, "quiet-start", quiet_error_.has_value(), cx))
+                    .child(render_time_field(quiet_start_input_, "quiet-start", time_error_.has_value(), cx))
                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
-                    .child(render_time_field(quiet_end_input_, "quiet-end", quiet_error_.has_value(), cx));
+                    .child(render_time_field(quiet_end_input_, "quiet-end", time_error_.has_value(), cx));
   auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
-  if (quiet_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *quiet_error_));
+  if (time_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *time_error_));
   std::vector<ui::AnyElement> when_rows;
   when_rows.push_back(ui::AnyElement(settings::render_setting_row(
       cx.app(), "Play", std::string(kWhen[when_index].description), std::move(when_choice), false)));

@@ -52,7 +52,7 @@ class SoundSettings {
 
   std::optional<std::string> event_error(SoundEvent e) const;
   // The refusal of the last quiet-hours time committed; one for both fields, as they refuse alike.
-  const std::optional<std::string>& quiet_error() const { return quiet_error_; }
+  const std::optional<std::string>& time_error() const { return time_error_; }
   std::optional<SoundEvent> choosing() const;
   float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
   std::optional<SoundEvent> sound_menu_event() const;
@@ -66,9 +66,12 @@ class SoundSettings {
   void choose_custom_file(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);
   // The file choice was cancelled.
   void clear_choosing(ui::Context<SoundSettings>& cx);
+  // The file dialog's answer: nothing picked ends the choice; a picked file is checked in the
+  // background and comes back to `apply_picked_file`.
+  void finish_custom_file_choice(std::optional<std::vector<std::filesystem::path>> picked, ui::Context<SoundSettings>& cx);
   // The checked file (or why it was refused) back on the UI thread: copied into the sounds
   // folder and made the sound of the event being chosen for.
-  void finish_custom_file_choice(core::Result<std::filesystem::path> chosen, ui::Context<SoundSettings>& cx);
+  void apply_picked_file(core::Result<std::filesystem::path> chosen, ui::Context<SoundSettings>& cx);
   void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
   // A slider step (`final` false) of the alert's volume (0 the finished alert, 1 "needs you")
   // shows the value; letting go stores it.
@@ -83,7 +86,7 @@ class SoundSettings {
   void on_quiet_hours_event(bool start, const ui::kit::InputEnterEvent& event, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent& event, ui::Context<SoundSettings>& cx);
   void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
-  void set_cards_on_screen(float value, ui::Context<SoundSettings>& cx);
+  void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
 
@@ -103,7 +106,7 @@ class SoundSettings {
   std::vector<ui::Subscription> subscriptions_;
   // Which event's file is being chosen, and each event's error.
   ui::SoundChoiceState choice_;
-  std::optional<std::string> quiet_error_;
+  std::optional<std::string> time_error_;
   menu::OpenMenu sound_menu_;
   std::optional<SoundEvent> sound_menu_event_;
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
