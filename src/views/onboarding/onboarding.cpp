@@ -314,16 +314,16 @@ bool Onboarding::on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::C
 
 std::uint8_t Onboarding::effective_launcher() const {
   if (launcher_choice_ != kUnchosen) return launcher_choice_;
-  if (setup_.kind != SetupState::Kind::Loaded) return kUnchosen;
-  return setup_.status.agent_launcher && *setup_.status.agent_launcher == "direct" ? kDirect : kSeats;
+  if (setup_status_.kind != SetupState::Kind::Loaded) return kUnchosen;
+  return setup_status_.status.agent_launcher && *setup_status_.status.agent_launcher == "direct" ? kDirect : kSeats;
 }
 
 std::vector<SetupCheckRow> Onboarding::checks() const {
-  switch (setup_.kind) {
+  switch (setup_status_.kind) {
     case SetupState::Kind::Loaded:
-      return local_server_checks(setup_.status, current_install(), effective_launcher() == kSeats);
+      return local_server_checks(setup_status_.status, current_install(), effective_launcher() == kSeats);
     case SetupState::Kind::Failed:
-      if (setup_.error == kOlderServer) return {};
+      if (setup_status_.error == kOlderServer) return {};
       return local_server_checks(std::nullopt, current_install(), launcher_choice_ != kDirect);
     case SetupState::Kind::NotLoaded: return {};
   }
@@ -331,7 +331,7 @@ std::vector<SetupCheckRow> Onboarding::checks() const {
 }
 
 void Onboarding::refresh_setup_status(ui::Context<Onboarding>& cx) {
-  setup_ = SetupState{};
+  setup_status_ = SetupState{};
   if (step_ == 2) restart_check_reveal(cx);
   const bool recheck = setup_requested_;
   setup_requested_ = true;
@@ -350,8 +350,8 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
                                     ui::Context<Onboarding>& cx) {
   refreshing_setup_ = false;
   if (answer) {
-    setup_.kind = SetupState::Kind::Loaded;
-    setup_.status = std::move(*answer);
+    setup_status_.kind = SetupState::Kind::Loaded;
+    setup_status_.status = std::move(*answer);
     if (recheck) {
       if (!workspace_) load_workspaces(current_workspace_id_, cx);
       if (folder_suggestions_.empty()) {
@@ -363,8 +363,8 @@ void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, b
     }
   } else {
     const auto* host = answer.error().host_error();
-    setup_.kind = SetupState::Kind::Failed;
-    setup_.error = host && host->http_status() == 404 ? std::string(kOlderServer) : api::shown_error_text(answer.error());
+    setup_status_.kind = SetupState::Kind::Failed;
+    setup_status_.error = host && host->http_status() == 404 ? std::string(kOlderServer) : api::shown_error_text(answer.error());
   }
   cx.notify();
 }

@@ -198,7 +198,7 @@ class Onboarding {
   bool busy() const { return busy_; }
   bool back_to_welcome() const { return back_to_welcome_; }
   std::uint8_t revealed_checks() const { return revealed_checks_; }
-  const SetupState& setup_status() const { return setup_; }
+  const SetupState& setup_status() const { return setup_status_; }
   const std::optional<records::MachineCapacity>& capacity() const { return capacity_; }
   bool capacity_loaded() const { return capacity_loaded_; }
   const std::optional<std::string>& capacity_error() const { return capacity_error_; }
@@ -256,7 +256,7 @@ class Onboarding {
   ui::ScrollHandle stage_scroll_;
   state::theme::ThemeSetting theme_setting_;
 
-  SetupState setup_;
+  SetupState setup_status_;
   std::vector<records::FolderSuggestion> folder_suggestions_;
   std::optional<records::MachineCapacity> capacity_;
   bool capacity_loaded_ = false;
@@ -283,6 +283,11 @@ class Onboarding {
 // A click on a suggested folder: the folder becomes the first project, or, when it already is
 // (the field holds its path), the field is emptied.
 void toggle_folder_suggestion(Onboarding& view, const std::string& path, ui::Context<Onboarding>& cx);
+
+// One of the agent limit's two stepper buttons ("limit-down", "limit-up"): a click moves the
+// limit by `step`.
+ui::AnyElement render_limit_step_button(ui::Context<Onboarding>& cx, std::string id, std::string label, int step,
+                                        bool enabled);
 
 // The easing of the onboarding's timed reveals: still for the first 40 % of the time, then in
 // with a fast start and a soft landing (1 − (1 − u)⁵ over the rest).

@@ -114,6 +114,17 @@ ui::AnyElement render_logo_in_flight(const FlightCells& cells, ui::Hsla fg, floa
                  .child(ui::svg().path("brand/wordmark.svg").w(ui::px(ww)).h(ui::px(wh)).flex_none()));
 }
 
+ui::AnyElement render_limit_step_button(ui::Context<Onboarding>& cx, std::string id, std::string label, int step,
+                                        bool enabled) {
+  return ui::kit::button(std::move(id), std::move(label))
+      .variant(ui::kit::ButtonVariant::Default)
+      .size(ui::kit::ButtonSize::Small)
+      .disabled(!enabled)
+      .on_click(cx.listener([step](Onboarding& v, const ui::ClickEvent&, ui::Window&, ui::Context<Onboarding>& vcx) {
+        v.step_agent_limit(step, vcx);
+      }));
+}
+
 struct Render {
   Onboarding& o;
   ui::Window& window;
@@ -427,7 +438,7 @@ struct Render {
 
   // Step 2: how agents start, then what the server reports, row by row.
   ui::AnyElement machine_check() {
-    const SetupState& setup = o.setup_;
+    const SetupState& setup = o.setup_status_;
     if (setup.kind == SetupState::Kind::Failed && setup.error == kOlderServer) {
       std::vector<ui::AnyElement> rows;
       rows.push_back(settings::render_setting_row(
@@ -527,11 +538,6 @@ struct Render {
   }
 
   // Step 4: the machine's measure and a stepper for the number of agents.
-  ui::AnyElement render_limit_step_button(std::string id, std::string label, int step, bool enabled) {
-    return button(std::move(id), std::move(label), ui::kit::ButtonVariant::Default, !enabled,
-                  on([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) { v.step_agent_limit(step, vcx); }));
-  }
-
   ui::AnyElement capacity(bool& animate) {
     if (!o.capacity_ && o.capacity_error_) {
       animate = false;
@@ -565,7 +571,7 @@ struct Render {
                        .flex_row()
                        .items_center()
                        .gap(ui::rems(0.5f))
-                       .child(render_limit_step_button("limit-down", "\u2212", -1, limit >= 2))
+                       .child(render_limit_step_button(cx, "limit-down", "\u2212", -1, limit >= 2))
                        .child(ui::div()
                                   .id("limit-value")
                                   // 32 wide, and wider for a number that needs it: a large host's
@@ -578,7 +584,7 @@ struct Render {
                                   .font_medium()
                                   .text_color(hsla(c().fg()))
                                   .child(ui::text(std::to_string(limit)).whitespace_nowrap()))
-                       .child(render_limit_step_button("limit-up", "+", 1, limit < cap.max_limit));
+                       .child(render_limit_step_button(cx, "limit-up", "+", 1, limit < cap.max_limit));
     std::vector<ui::AnyElement> rows;
     rows.push_back(settings::render_setting_row(app, "Cores", "Logical cores this host can give agents",
                                                 ui::AnyElement(render_summary_value(app, std::to_string(cap.cores))), false));
@@ -778,7 +784,7 @@ struct Render {
     switch (s) {
       case 1: inner = usage(); break;
       case 2: {
-        if (o.setup_.kind == SetupState::Kind::Failed && o.setup_.error == kOlderServer) return machine_check();
+        if (o.setup_status_.kind == SetupState::Kind::Failed && o.setup_status_.error == kOlderServer) return machine_check();
         inner = machine_check();
         break;
       }
