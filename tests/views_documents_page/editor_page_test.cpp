@@ -618,7 +618,7 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/documents/d1") == 1; }));
   auto linked = context_of_w1();
   linked.documents[2].links.push_back({records::DocumentLinkKind::Space, "gone"});
-  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) { p.apply_route(linked, pcx); });
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) { p.set_context(linked, pcx); });
   ASSERT_TRUE(h.run_until([&] {
     details.draw();
     return details.find("details-link-1").has_value();
@@ -693,7 +693,7 @@ TEST_F(EditorPageScreen, TheDetailsOfALongDocumentFollowItsEditsAndBuildOnlyTheR
     return facts && facts->links.size() == 1 ? facts->links[0].document_id : std::optional<std::string>("?");
   };
   EXPECT_EQ(notes(), std::nullopt);
-  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) { p.apply_route(context_of_w1(), pcx); });
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) { p.set_context(context_of_w1(), pcx); });
   ASSERT_TRUE(h.run_until([&] {
     details.draw();
     return notes() == std::optional<std::string>("d4");
@@ -930,7 +930,7 @@ TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
   const auto loads = loads_of("d1");
   auto newer = context_of_w1();
   newer.documents[2].updated_at = 99;
-  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.apply_route(newer, pcx); });
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(newer, pcx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return loads_of("d1") == loads + 1;
@@ -945,14 +945,14 @@ TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
     return editor().focused_field().has_value();
   }));
   newer.documents[2].updated_at = 110;
-  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.apply_route(newer, pcx); });
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(newer, pcx); });
   window->draw();
   window->draw();
   EXPECT_EQ(loads_of("d1"), loads + 1);
   // With an edit waiting, a newer version does not reload.
   type_in_block(0, "!");
   newer.documents[2].updated_at = 120;
-  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.apply_route(newer, pcx); });
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(newer, pcx); });
   window->draw();
   window->draw();
   EXPECT_EQ(loads_of("d1"), loads + 1);

@@ -605,7 +605,7 @@ std::vector<menu::MenuEntry> EditorPage::build_link_menu_entries(ui::WeakView<Ed
   return entries;
 }
 
-void EditorPage::apply_route(PlaceContext context, Cx& cx) {
+void EditorPage::set_context(PlaceContext context, Cx& cx) {
   const records::DocumentEntry* found = nullptr;
   for (const auto& d : context.documents)
     if (d.id == document_id_) found = &d;
@@ -678,7 +678,7 @@ bool push_place_context(const ui::AnyView& page, PlaceContext context, ui::App& 
   auto editor = page.downcast<EditorPage>();
   if (!editor) return false;
   if (editor->read(app).context() == context) return true;
-  editor->update(app, [&](EditorPage& p, Cx& pcx) { p.apply_route(std::move(context), pcx); });
+  editor->update(app, [&](EditorPage& p, Cx& pcx) { p.set_context(std::move(context), pcx); });
   return true;
 }
 

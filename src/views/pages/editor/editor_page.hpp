@@ -140,7 +140,7 @@ class EditorPage {
   std::vector<menu::MenuEntry> build_link_menu_entries(ui::WeakView<EditorPage> weak) const;
   // The workspace around the page and its documents, as the root view hands them on: another one
   // than held gives the block editor its documents' titles and mentions and the links again.
-  void apply_route(PlaceContext context, Cx& cx);
+  void set_context(PlaceContext context, Cx& cx);
   void open_link(const std::string& target, Cx& cx);
   void open_link_menu(ui::Window& window, Cx& cx);
   // The outgoing "[[Title]]" links the details list: all but those that lead to the shown document
