@@ -9,7 +9,7 @@
 
 #include "views/codebase_graph/codebase_layout/codebase_order.hpp"
 #include "views/codebase_graph/graph_view.hpp"
-#include "views/pages/pipeline/pipeline_order.hpp"
+#include "views/pages/pipeline/pipeline_page.hpp"
 
 namespace codebase_test {
 
@@ -126,9 +126,10 @@ TEST(CodebaseOrders, LabelsByPriorityAndLinkLists) {
 
 TEST(CodebaseOrders, WritersCountedOncePerFileAndRankedPerModule) {
   const WriterIndex index = {{0, {0, 2, 0}}, {1, {2}}, {2, {1, 2}}, {7, {}}};
-  EXPECT_EQ(count_files_by_writer(index, 0, 4), (std::vector<std::uint64_t>{1, 1, 3, 0}));
-  EXPECT_EQ(count_files_by_writer(index, 2, 3), (std::vector<std::uint64_t>{3}));
-  EXPECT_TRUE(count_files_by_writer(index, 3, 3).empty());
+  using views::codebase_graph::CodebaseGraphView;
+  EXPECT_EQ(CodebaseGraphView::count_files_by_writer(index, 0, 4), (std::vector<std::uint64_t>{1, 1, 3, 0}));
+  EXPECT_EQ(CodebaseGraphView::count_files_by_writer(index, 2, 3), (std::vector<std::uint64_t>{3}));
+  EXPECT_TRUE(CodebaseGraphView::count_files_by_writer(index, 3, 3).empty());
 }
 
 TEST(PipelineOrders, BatchPagesEachNumberOnce) {
@@ -147,8 +148,7 @@ TEST(PipelineOrders, BatchPagesEachNumberOnce) {
     batch.space_id = c.space;
     batch.pr_numbers = c.numbers;
     std::vector<std::uint32_t> got;
-    for (const auto& location : views::order::pipeline::collect_batch_pull_request_pages(batch)) {
-      const auto& page = std::get<views::page_location::PullRequest>(location);
+    for (const auto& page : views::pages::pipeline::PipelinePage::collect_batch_pull_request_pages(batch)) {
       EXPECT_EQ(page.space, c.space);
       got.push_back(page.number);
     }
@@ -159,7 +159,7 @@ TEST(PipelineOrders, BatchPagesEachNumberOnce) {
 }  // namespace
 }  // namespace codebase_test
 
-#include "views/workbench/detail/accounts.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace codebase_test {
 
@@ -178,7 +178,7 @@ TEST(SeatMenuOrder, TheAgentsToolFirstOthersAsTheyAppeared) {
   } cases[] = {{"b", {"b:2", "a:1", "a:3"}}, {"c", {"a:1", "a:3", "b:2"}}, {"a", {"a:1", "a:3", "b:2"}}};
   for (const auto& c : cases) {
     std::vector<std::string> got;
-    for (const auto& g : views::workbench::group_seats_by_tool(seats, "2", c.tool))
+    for (const auto& g : views::workbench::Workbench::group_seats_by_tool(seats, "2", c.tool))
       for (const auto& e : g.entries) got.push_back(g.tool + ":" + e.seat);
     EXPECT_EQ(got, c.expected) << c.tool;
   }

@@ -2458,7 +2458,7 @@ TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
 }
 
 TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
-  using views::workbench::group_seats_by_tool;
+  using views::workbench::Workbench;
   using views::workbench::SeatEntry;
   auto seat = [](std::string tool, std::string id, std::optional<std::string> email, std::optional<std::string> name) {
     records::SeatAccount s;
@@ -2472,12 +2472,12 @@ TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
                                                  seat("claude", "c1", "a@b.c", "Ann"),
                                                  seat("codex", "x2", "", ""),
                                                  seat("claude", "c2", "", "Home")};
-  const auto groups = group_seats_by_tool(seats, "c1", "claude");
+  const auto groups = Workbench::group_seats_by_tool(seats, "c1", "claude");
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].tool, "claude");
   EXPECT_EQ(groups[0].entries, (std::vector<SeatEntry>{{"c1", "a@b.c", true, false}, {"c2", "Home", false, true}}));
   EXPECT_EQ(groups[1].entries, (std::vector<SeatEntry>{{"x1", "Team", false, false}, {"x2", "x2", false, false}}));
-  EXPECT_TRUE(group_seats_by_tool({}, "c1", "claude").empty());
+  EXPECT_TRUE(Workbench::group_seats_by_tool({}, "c1", "claude").empty());
 
   using views::workbench::plan_account_choice;
   namespace choice = views::workbench::account_choice;

@@ -53,18 +53,9 @@ std::vector<BranchRow> PickerRules::current_rows() const {
   std::vector<BranchRow> rows;
   if (!listing) return rows;
   if (!remote) {
-    for (const auto& b : listing->local) {
-      BranchRow row;
-      row.kind = BranchRow::Kind::Local;
-      row.name = b.name;
-      row.label = b.name;
-      const auto note = checkout_note(b.name);
-      row.note = note ? note : b.upstream;
-      row.taken = note.has_value();
-      rows.push_back(std::move(row));
-    }
+    rows = BranchPicker::build_rows(listing->local, *listing, mode == BranchPickerMode::Switch);
   } else if (const records::RemoteBranches* r = listing->find_remote(*remote)) {
-    rows = BranchPicker::build_rows(r->branches, r->name, *listing, mode == BranchPickerMode::Switch);
+    rows = BranchPicker::build_remote_rows(r->branches, r->name, *listing, mode == BranchPickerMode::Switch);
   }
   const std::string trimmed(core::trim_unicode(query));
   if (trimmed.empty()) return rows;
@@ -82,8 +73,25 @@ std::vector<BranchRow> PickerRules::current_rows() const {
   return out;
 }
 
-std::vector<BranchRow> BranchPicker::build_rows(std::span<const std::string> names, std::string_view remote,
-                                               const records::BranchListing& listing, bool current_listing) {
+std::vector<BranchRow> BranchPicker::build_rows(std::span<const records::LocalBranch> branches,
+                                               const records::BranchListing& listing, bool mark_current) {
+  std::vector<BranchRow> rows;
+  rows.reserve(branches.size());
+  for (const auto& b : branches) {
+    BranchRow row;
+    row.kind = BranchRow::Kind::Local;
+    row.name = b.name;
+    row.label = b.name;
+    const auto note = branch_checkout_text(listing, b.name, mark_current);
+    row.note = note ? note : b.upstream;
+    row.taken = note.has_value();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<BranchRow> BranchPicker::build_remote_rows(std::span<const std::string> names, std::string_view remote,
+                                                      const records::BranchListing& listing, bool current_listing) {
   std::vector<BranchRow> rows;
   rows.reserve(names.size());
   for (const auto& name : names) {

@@ -111,12 +111,17 @@ class BranchPicker {
   // best first; a row that does not match is dropped.
   static std::vector<BranchHit> rank_rows(std::vector<BranchRow> rows, std::string_view query);
 
+  // One row per local branch, in order: noted "current" (when `mark_current` and it is the
+  // listing's current branch) or "open in <folder>" where it is checked out, and then taken; else
+  // noted with its upstream, when it has one.
+  static std::vector<BranchRow> build_rows(std::span<const records::LocalBranch> branches,
+                                           const records::BranchListing& listing, bool mark_current);
   // One row per branch of the remote `remote`, in order: a branch that is also local is chosen as
   // the local one, noted "current" (when `current_listing` and it is the listing's current
   // branch), "open in <folder>" where it is checked out, else "has a local branch"; the others
   // are the remote's.
-  static std::vector<BranchRow> build_rows(std::span<const std::string> names, std::string_view remote,
-                                           const records::BranchListing& listing, bool current_listing);
+  static std::vector<BranchRow> build_remote_rows(std::span<const std::string> names, std::string_view remote,
+                                                  const records::BranchListing& listing, bool current_listing);
 
   // The actions of the sidebar's "Create worktree" and "Switch", each for its space: a new
   // worktree (the created space's id is not needed) or a switch of the space's checkout.

@@ -24,6 +24,7 @@
 #include "views/codebase_graph/graph_view.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <array>
 #include <cmath>
 #include <span>
@@ -1128,7 +1129,7 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
       if (shown_agents_.empty() && !agents_.empty()) return bar;
       if (shown_agents_.empty())
         return std::move(bar).child(ui::div().text_color(col(app, 12)).child("No agent of this space wrote a file yet."));
-      const auto counts = state::codebase_layout::count_files_by_writer(*file_agents_, 0, shown_agents_.size());
+      const auto counts = count_files_by_writer(*file_agents_, 0, shown_agents_.size());
       for (std::size_t k = 0; k < shown_agents_.size(); ++k) {
         const std::uint64_t count = counts[k];
         if (count == 0) continue;
@@ -1354,6 +1355,18 @@ std::vector<const cl::UnitDisc*> CodebaseGraphView::collect_group_positions(std:
   const std::size_t n = std::min(positions.size(), groups.size());
   for (std::size_t i = 0; i < n; ++i)
     if (groups[i] == group) out.push_back(&positions[i]);
+  return out;
+}
+
+std::vector<std::uint64_t> CodebaseGraphView::count_files_by_writer(const cl::WriterIndex& index, std::size_t first,
+                                                                  std::size_t last) {
+  std::vector<std::uint64_t> out(last > first ? last - first : 0, 0);
+  std::unordered_set<std::size_t> seen;
+  for (const auto& [file, writers] : index) {
+    seen.clear();
+    for (std::size_t w : writers)
+      if (w >= first && w < last && seen.insert(w).second) ++out[w - first];
+  }
   return out;
 }
 

@@ -85,6 +85,10 @@ class CodebaseGraphView {
   static std::vector<const state::codebase_layout::UnitDisc*> collect_group_positions(
       std::span<const state::codebase_layout::UnitDisc> positions, std::span<const std::string> groups,
       std::string_view group);
+  // For each writer place in [first, last), how many files name it (a file once per writer): the
+  // "Written by agents" legend's counts.
+  static std::vector<std::uint64_t> count_files_by_writer(const state::codebase_layout::WriterIndex& index,
+                                                          std::size_t first, std::size_t last);
   // Heaviest first; equal weights keep their order.
   static void sort_by_weight_descending(std::vector<state::codebase_layout::WeightedNode>& pairs);
   // The file panel's "Imported by": the links into `node`; its "Imports": the links out of it;

@@ -152,6 +152,10 @@ class Workbench {
 
   Workbench(api::client::Client api, Start start, WorkbenchContext& cx);
   ui::AnyElement render(ui::Window& window, WorkbenchContext& cx);
+  // The host's seats by tool, in the host's order, the conversation's own tool first: the account
+  // menu's groups.
+  static std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccount>& seats,
+                                                    const std::string& current, const std::string& tool);
 
   // ---- What the root view hands over and reads.
   const records::SpaceSummary& space() const { return space_; }

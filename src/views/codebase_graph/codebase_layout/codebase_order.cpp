@@ -98,16 +98,6 @@ std::vector<std::size_t> order_labels_by_priority(std::span<const double> priori
 }
 
 
-std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::size_t first, std::size_t last) {
-  std::vector<std::uint64_t> out(last > first ? last - first : 0, 0);
-  std::unordered_set<std::size_t> seen;
-  for (const auto& [file, writers] : index) {
-    seen.clear();
-    for (std::size_t w : writers)
-      if (w >= first && w < last && seen.insert(w).second) ++out[w - first];
-  }
-  return out;
-}
 
 
 }  // namespace state::codebase_layout

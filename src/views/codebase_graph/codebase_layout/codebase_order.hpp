@@ -71,7 +71,5 @@ using WeightedNode = std::pair<std::size_t, std::uint64_t>;  // (the other end, 
 
 // File (its place in the file list) to the places of the writers that wrote it.
 using WriterIndex = std::unordered_map<std::size_t, std::vector<std::size_t>>;
-// For each writer place in [first, last), how many files name it (a file once per writer).
-std::vector<std::uint64_t> count_files_by_writer(const WriterIndex& index, std::size_t first, std::size_t last);
 
 }  // namespace state::codebase_layout

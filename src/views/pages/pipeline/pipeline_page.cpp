@@ -21,8 +21,8 @@
 #include "views/blocks/runs.hpp"
 #include "views/blocks/tone_chip.hpp"
 #include "views/open_page.hpp"
+#include "views/page_location.hpp"
 #include "views/change_counters.hpp"
-#include "views/pages/pipeline/pipeline_order.hpp"
 #include "views/common/page_header.hpp"
 #include "views/tasks/prompts.hpp"
 #include "views/model/agent_status/agent_status.hpp"
@@ -165,6 +165,16 @@ ui::Task<> PipelinePage::run_refresh_loop(tasks::ViewTask<PipelinePage> task, ap
     }
     co_await state::changes::wait_for_change(std::chrono::seconds(30), kWatched);
   }
+}
+
+std::vector<records::saved_page::PullRequest> PipelinePage::collect_batch_pull_request_pages(
+    const records::IntegrationBatch& batch) {
+  if (batch.space_id.empty()) return {};
+  std::vector<records::saved_page::PullRequest> out;
+  for (auto& location : PageLocation::pull_request_pages(batch.space_id, batch.pr_numbers))
+    if (auto* page = std::get_if<page_location::PullRequest>(&location))
+      out.push_back({std::move(page->space), page->number});
+  return out;
 }
 
 void PipelinePage::set_workspace(std::optional<std::string> workspace_id, Cx& cx) {
@@ -638,9 +648,8 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
   card = std::move(card).child(ui::AnyElement(std::move(details)));
   // Under the rows: the button that opens the requests together, then who integrates them.
   std::vector<records::SavedPage> pages;
-  for (const auto& page : order::pipeline::collect_batch_pull_request_pages(batch))
-    if (auto saved = records::SavedPage::from_page_target(page)) pages.push_back(std::move(*saved));
-  if (pages.size() >= order::pipeline::kOpenTogetherMinimum)
+  for (auto& page : collect_batch_pull_request_pages(batch)) pages.emplace_back(std::move(page));
+  if (pages.size() >= kOpenTogetherMinimum)
     card = std::move(card).child(ui::AnyElement(
         ui::div()
             .id("pipeline-batch-open-" + batch.id)

@@ -75,6 +75,11 @@ class PipelinePage {
   // A failed load: said in place of the lanes while none were ever shown.
   void apply_load_failure(const core::AppError& error, ui::Context<PipelinePage>& cx);
   void open_integrate_prompt(ui::Window& window, ui::Context<PipelinePage>& cx);
+  // The pages "Open together" opens: each number of the batch once, in order; none without a space.
+  static std::vector<records::saved_page::PullRequest> collect_batch_pull_request_pages(
+      const records::IntegrationBatch& batch);
+  // The button shows for two pages or more.
+  static constexpr std::size_t kOpenTogetherMinimum = 2;
   // Opens each of a batch's request pages through the window's page opener, one after another.
   static void open_batch_requests(const std::vector<records::SavedPage>& pages, ui::Window& window, ui::App& app);
 

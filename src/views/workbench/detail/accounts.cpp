@@ -1,4 +1,5 @@
 #include "views/workbench/detail/accounts.hpp"
+#include "views/workbench/workbench.hpp"
 
 #include <algorithm>
 
@@ -11,8 +12,8 @@ void SeatGroup::sort_current_tool_first(std::vector<SeatGroup>& groups, std::str
                            [&](const SeatGroup& a, const SeatGroup& b) { return (a.tool != tool) < (b.tool != tool); });
 }
 
-std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccount>& seats, const std::string& current,
-                                           const std::string& tool) {
+std::vector<SeatGroup> Workbench::group_seats_by_tool(const std::vector<records::SeatAccount>& seats,
+                                                      const std::string& current, const std::string& tool) {
   std::vector<SeatGroup> groups;
   for (const auto& s : seats) {
     auto it = std::find_if(groups.begin(), groups.end(), [&](const SeatGroup& g) { return g.tool == s.tool; });

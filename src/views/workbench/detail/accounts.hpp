@@ -31,10 +31,6 @@ struct SeatGroup {
   static void sort_current_tool_first(std::vector<SeatGroup>& groups, std::string_view tool);
 };
 
-// The host's seats by tool, in the host's order, the conversation's own tool first.
-std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccount>& seats, const std::string& current,
-                                           const std::string& tool);
-
 namespace account_choice {
 struct Switch {
   std::string seat;
