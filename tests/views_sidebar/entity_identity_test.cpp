@@ -12,6 +12,7 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
+#include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace {
@@ -139,6 +140,67 @@ TEST(EntityIdentity, TheSidebarDrawsWorkspacesGroupsAndSpacesAsTheHostShowsThem)
   ASSERT_TRUE(row);
   EXPECT_GT(share_of_colour(px, {row->origin, {48, row->size.height}}, 0x16a34a), 0.01f);
   h.save_both_themes(window, std::string(VASDEL_BINARY_DIR) + "/sidebar-entity-icons");
+}
+
+}  // namespace
+
+namespace {
+
+// A tab or pane entry is described by its agent's conversation when the sidebar holds it and the
+// pane shows no file; anything else is a label, which carries its parts once a tab is given.
+TEST(EntityIdentity, ATabEntryIsItsListedConversationElseALabel) {
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<views::sidebar::Sidebar>(
+      [&](ui::Context<views::sidebar::Sidebar>& cx) { return views::sidebar::Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
+      {264, 480});
+  records::ConversationSummary listed;
+  listed.id = "c1";
+  listed.title = "Fix login";
+  view.update(h.app(), [&](sb::Sidebar& s, ui::Context<sb::Sidebar>& cx) {
+    s.apply_conversations(std::vector<records::ConversationSummary>{listed}, cx);
+  });
+
+  records::TabSummary tab;
+  tab.id = "t1";
+  const auto pane = [](std::optional<std::string> conversation, bool file) {
+    records::PaneSummary p;
+    p.id = "p1";
+    p.label = "claude";
+    p.conversation_id = std::move(conversation);
+    if (file) p.file = records::PaneFileRef{"/src/app/main.cpp", "main.cpp"};
+    return p;
+  };
+  const auto with_conversation = pane("c1", false), unlisted = pane("c9", false), showing_file = pane("c1", true);
+  const struct {
+    const char* name;
+    const records::TabSummary* tab;
+    const records::PaneSummary* pane;
+    std::optional<std::string> prefix;
+    std::optional<std::string> conversation;  // none: a label
+    std::string text;
+    bool parts;
+  } cases[] = {
+      {"no tab, a prefix", nullptr, nullptr, "main", std::nullopt, "main \u00B7 /src/app", false},
+      {"no tab, no prefix", nullptr, nullptr, std::nullopt, std::nullopt, "/src/app", false},
+      {"a listed conversation", &tab, &with_conversation, "main", "c1", "", true},
+      {"a conversation not listed", &tab, &unlisted, "main", std::nullopt, "main \u00B7 /src/app", true},
+      {"a pane showing a file", &tab, &showing_file, std::nullopt, std::nullopt, "/src/app", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto model = view.read(h.app()).describe_space_row(c.tab, c.pane, c.prefix, "/src/app");
+    if (c.conversation) {
+      const auto* shown = std::get_if<sb::SpaceRowModel::Conversation>(&model.row);
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(shown->conversation.id, *c.conversation);
+      EXPECT_EQ(shown->parts.place, sb::format_space_location("/src/app", c.prefix, std::nullopt));
+      continue;
+    }
+    const auto* label = std::get_if<sb::SpaceRowModel::Label>(&model.row);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text, c.text);
+    EXPECT_EQ(label->parts.has_value(), c.parts);
+  }
 }
 
 }  // namespace

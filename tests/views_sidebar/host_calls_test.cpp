@@ -358,18 +358,21 @@ TEST_F(SidebarHostCalls, AFreeTerminalMadeASpaceOpensThatSpace) {
   EXPECT_GE(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
 }
 
-// A space made from a typed folder is offered its icon at once, titled with the folder's name.
+// A space made from a typed folder is sent as typed (the host decides what it names), the lists
+// are fetched again, and it is offered its icon at once, titled with the folder's name.
 TEST_F(SidebarHostCalls, ANewSpaceFromATypedFolderOpensItsIconPicker) {
   with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::string("w1"), w().window(), cx); });
   ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
   w().key("ctrl-a");
   w().type("~/src/notes/");
   h.host.clear_requests();
+  const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
   ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(drawn_until([&] { return w().find("icon-picker-title").has_value(); }));
   EXPECT_TRUE(w().find_text("Icon for notes"));
+  EXPECT_GE(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
   ASSERT_FALSE(writes().empty());
-  EXPECT_EQ(writes().front(), R"(POST /api/spaces {"path":"~/src/notes/","workspaceId":"w1","create":true})");
+  EXPECT_EQ(writes().front(), R"(POST /api/spaces {"path":"~/src/notes/","workspaceId":"w1","create":false})");
 }
 
 // On this computer's own host a new space's folder is chosen in the system's dialog, never typed;
@@ -423,24 +426,28 @@ TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog
 }
 
 
-// A folder chosen for a new space that the host refuses, or whose move into the group is
-// refused, says so with the host's own words: no icon picker opens and no list is woken.
-TEST_F(SidebarHostCalls, ARefusedNewSpaceFromAChosenFolderSaysWhy) {
-  auto prompts = use_local_host();
+// A new space that the host refuses, or whose move into the group is refused, says so in an
+// alert with the host's own words, whether its folder was typed or chosen in the system's dialog:
+// no notice and no icon picker.
+TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
+  std::shared_ptr<ui::FakePathPrompts> prompts;
   struct Case {
     std::string name;
+    bool local;
     bool refuse_add;
-    std::function<void()> open;
+    bool in_group;
     std::size_t sent;
   };
+  // The typed cases first: the host on screen is a remote one until the chosen cases make it local.
   const std::vector<Case> cases = {
-      {"space refused", true,
-       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); }); }, 1},
-      {"move into the group refused", false,
-       [&] { menu_of("group-header:g1", "New space in this group\u2026"); pick("New space in this group\u2026"); }, 2},
+      {"typed, space refused", false, true, false, 1},
+      {"typed, move into the group refused", false, false, true, 2},
+      {"chosen, space refused", true, true, false, 1},
+      {"chosen, move into the group refused", true, false, true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.local && !prompts) prompts = use_local_host();
     h.host.route("POST", "/api/spaces", [refuse = c.refuse_add](const test_support::Request&) {
       return refuse ? test_support::Response::error(409, "the host refused it")
                     : test_support::Response::json(R"({"id": "new"})");
@@ -451,16 +458,33 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceFromAChosenFolderSaysWhy) {
     h.host.clear_requests();
     const auto notices = root->read(h.app()).notifications().size();
     const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
-    const auto asked = prompts->requests().size();
-    c.open();
-    ASSERT_TRUE(drawn_until([&] { return prompts->requests().size() == asked + 1; }));
-    prompts->requests().back().answer(std::vector<std::filesystem::path>{"/src/chosen"});
-    ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() > notices; }));
-    EXPECT_EQ(root->read(h.app()).notifications().back().message, "the host refused it");
+    const auto asked = prompts ? prompts->requests().size() : 0;
+    if (c.in_group) {
+      menu_of("group-header:g1", "New space in this group\u2026");
+      pick("New space in this group\u2026");
+    } else {
+      with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); });
+    }
+    if (c.local) {
+      ASSERT_TRUE(drawn_until([&] { return prompts->requests().size() == asked + 1; }));
+      prompts->requests().back().answer(std::vector<std::filesystem::path>{"/src/chosen"});
+    } else {
+      ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
+      w().key("ctrl-a");
+      w().type("/src/chosen");
+      ASSERT_TRUE(w().click("prompt-submit"));
+    }
+    ASSERT_TRUE(drawn_until([&] { return w().find("alert-ok").has_value(); }));
+    EXPECT_TRUE(w().find_text("the host refused it"));
+    EXPECT_EQ(root->read(h.app()).notifications().size(), notices);
     EXPECT_EQ(writes().size(), c.sent);
-    EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces);
-    w().draw();
+    // The typed prompt's own closing fetches the lists again, as every sidebar prompt's does.
+    if (c.local) {
+      EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces);
+    }
     EXPECT_FALSE(w().find_text("Icon for chosen"));
+    ASSERT_TRUE(w().click("alert-ok"));
+    ASSERT_TRUE(drawn_until([&] { return !w().find("alert-ok").has_value(); }));
   }
 }
 }  // namespace

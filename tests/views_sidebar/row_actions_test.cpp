@@ -126,7 +126,7 @@ TEST(SidebarNewSpace, TheSpaceIsAddedThenMovedIntoItsGroup) {
     sent.push_back(r.path + " " + r.body);
     return Response::error(404, "no such group");
   });
-  auto created = sb::create_space_in_group(views::host_api(h.app()), "~/src/x", std::nullopt, std::string("g1"));
+  auto created = sb::Sidebar::create_space_in_group(views::host_api(h.app()), "~/src/x", std::nullopt, std::string("g1"));
   ASSERT_FALSE(created);
   EXPECT_NE(created.error().message().find("no such group"), std::string::npos);
   EXPECT_EQ(sent, (std::vector<std::string>{R"({"path":"~/src/x","workspaceId":null,"create":false})",

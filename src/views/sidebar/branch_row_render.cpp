@@ -107,9 +107,12 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
   row = R::with_space_menu(std::move(row), space, top_level, list.group_name, agent_tab, agent_pane, cx);
 
-  ui::AnyElement tipped = agent_conversation
-                              ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent_conversation, key, std::nullopt, cx))
-                              : ui::with_text_tooltip(std::move(row), key, branch + " \u00B7 " + space.path);
+  auto described = s.describe_space_row(agent_tab, agent_pane, branch, space.path);
+  ui::AnyElement tipped = [&]() -> ui::AnyElement {
+    if (auto* shown = std::get_if<SpaceRowModel::Conversation>(&described.row))
+      return s.attach_row_hover_card(std::move(row), shown->conversation, key, std::nullopt, cx);
+    return ui::with_text_tooltip(std::move(row), key, std::get<SpaceRowModel::Label>(described.row).text);
+  }();
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   std::vector<ui::AnyElement> tabs;

@@ -19,6 +19,7 @@
 #include "api/client.hpp"
 #include "core/clock.hpp"
 #include "records/agents.hpp"
+#include "records/conversations.hpp"
 #include "records/answers.hpp"
 #include "records/dashboards.hpp"
 #include "records/running.hpp"
@@ -126,6 +127,28 @@ ui::AnyElement render_pull_request_row(Sidebar& s, const state::pull_tree::Pulls
                                        std::size_t index, std::optional<std::string> context,
                                        const wording::RequestWording& wording, ui::Context<Sidebar>& cx);
 }  // namespace pulls
+
+// What a space's row shows for the tab or pane it stands for: that agent's conversation, or a
+// label. `place` is the entry's label (title and prefix, paths shortened under the home folder),
+// `pane_title` the pane's own title.
+struct SpaceRowModel {
+  struct Parts {
+    std::string place;
+    std::string pane_title;
+    bool operator==(const Parts&) const = default;
+  };
+  struct Conversation {
+    records::ConversationSummary conversation;
+    Parts parts;
+  };
+  struct Label {
+    std::string text;
+    std::optional<Parts> parts;
+    bool operator==(const Label&) const = default;
+  };
+  std::variant<Conversation, Label> row;
+};
+
 namespace event {
 struct OpenPage {
   PageLocation location;
@@ -857,10 +880,16 @@ class Sidebar {
   // one is given.
   void create_space_from_folder(std::string folder, std::optional<std::string> workspace,
                                 std::optional<std::string> group, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The end of a new space made from a folder: a refusal is a notice with the host's words;
+  // The background part of a new space from a folder: adds the space ("create" false: the host
+  // decides what the text names), then moves it into the group when one is given; a refused move
+  // leaves the space on the host, outside the group.
+  static core::Result<records::Created> create_space_in_group(const api::client::Client& api, const std::string& folder,
+                                                              const std::optional<std::string>& workspace,
+                                                              const std::optional<std::string>& group);
+  // The end of a new space made from a folder: a refusal is an alert with the error's own text;
   // a made space has the lists fetched again (here and in the workbench) and is offered its icon
   // under `display_name`.
-  void finish_add_space(core::Result<records::Created> outcome, const std::string& display_name, ui::Window& window,
+  void finish_new_space(core::Result<records::Created> outcome, const std::string& display_name, ui::Window& window,
                         ui::Context<Sidebar>& cx);
   // The icon picker for a space just made, titled with its name.
   void open_space_icon_picker(const std::string& space_id, std::string display_name, ui::Window& window,
@@ -1448,6 +1477,11 @@ class Sidebar {
   entity_icon::IconIdentity describe_workspace_identity(std::string_view workspace_id) const;
   entity_icon::IconIdentity describe_group_identity(std::string_view group_id, std::string name) const;
   entity_icon::IconIdentity describe_space_identity(const records::SpaceSummary& space) const;
+  // The row model of a tab or pane entry: the label is `prefix` + " · " + `title` (the title
+  // alone without a prefix); with a tab, a pane that shows no file and names a listed
+  // conversation gives that conversation, any other pane the label with its parts.
+  SpaceRowModel describe_space_row(const records::TabSummary* tab, const records::PaneSummary* pane,
+                                   const std::optional<std::string>& prefix, const std::string& title) const;
   // A space's icon beside its group of pull requests or running items: its loaded picture, else
   // the kind's icon.
   ui::AnyElement render_space_icon(const records::SpaceSummary& space, ui::App& app) const;

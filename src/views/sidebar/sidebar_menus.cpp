@@ -272,7 +272,9 @@ void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> work
 
 namespace {
 
-// The space of a folder chosen in the system's dialog, in the group given.
+// The new-space task for the folder chosen in the system's dialog or typed in the prompt: the
+// space is added (and moved into the group given) in the background, and the sidebar, when it
+// still has its window, takes the outcome.
 void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::string> workspace,
                        std::optional<std::string> group_id, ui::Window& window, ui::App& app) {
   (void)weak.update_in(app, window, [&](Sidebar&, ui::Context<Sidebar>& scx) {
@@ -280,10 +282,10 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
     views::run_host_call(
         host_api(app),
         [path = std::move(path), workspace = std::move(workspace), group_id = std::move(group_id)](
-            const Client& api) { return sidebar::create_space_in_group(api, path, workspace, group_id); },
+            const Client& api) { return Sidebar::create_space_in_group(api, path, workspace, group_id); },
         [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w,
                                  ui::Context<Sidebar>& c) {
-          s.finish_add_space(std::move(made), name, w, c);
+          s.finish_new_space(std::move(made), name, w, c);
         },
         window, scx);
   });
@@ -291,11 +293,10 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
 
 }  // namespace
 
-void Sidebar::finish_add_space(core::Result<records::Created> outcome, const std::string& display_name,
+void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std::string& display_name,
                                ui::Window& window, ui::Context<Sidebar>& cx) {
-  // The host's own words, as every other making action of the sidebar says why it failed; the
-  // refusal changed nothing, so nothing is fetched again.
-  if (!outcome) return tasks::notify_text(window, api::shown_error_text(outcome.error()));
+  // Either request's refusal in its own words; it changed nothing here, so nothing is fetched again.
+  if (!outcome) return dialogs::alert(api::shown_error_text(outcome.error()), window);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
@@ -339,25 +340,16 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
   o.placeholder = "~/code/my-project";
   o.text = "~/";
   o.submit_label = "Create space";
-  // The typed folder's name titles the icon picker that follows a made space.
-  auto name = std::make_shared<std::string>();
-  prompt_host_call(
-      s, std::move(o),
-      [workspace, group_id, name](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
-        *name = sidebar::space_display_name(text);
-        auto created = api::client::add_space(api, text, workspace, true);
-        if (!created) return std::unexpected(std::move(created.error()));
-        if (group_id) {
-          const MoveTarget target{MoveTarget::Group{group_id}};
-          if (auto moved = api::client::move_space_to_group(api, created->id, target); !moved)
-            return std::unexpected(std::move(moved.error()));
-        }
-        return std::optional<std::string>(created->id);
-      },
-      [name](Sidebar& sb, const std::optional<std::string>& id, ui::Window& w, ui::Context<Sidebar>& scx) {
-        if (id) sb.open_space_icon_picker(*id, *name, w, scx);
-      },
-      window, cx);
+  // The prompt only asks: it closes on submitting (its own submission cannot fail, so it has no
+  // failure title), and the new-space task adds the typed folder as a chosen one is added, telling
+  // a refusal in an alert. A dismissed prompt starts nothing.
+  o.on_submit = std::make_shared<const dialogs::PromptSubmit>([](std::string) -> core::Result<void> { return {}; });
+  o = std::move(o).close_on_submit(
+      std::string(),
+      [weak = cx.weak_view(), workspace, group_id](const std::string& text, ui::Window& w, ui::App& app) {
+        add_chosen_folder(weak, text, workspace, group_id, w, app);
+      });
+  s.show_prompt(std::move(o), window, cx);
 }
 
 void Sidebar::prompt_create_workspace(ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -332,14 +332,14 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   // agent's conversation at hand its tooltip names the pane and that place. Any other row names
   // the space's path (after its branch on a branch row) in its tooltip.
   const std::optional<std::string> leaf_branch = kind.branch_leaf ? space.git->branch : std::nullopt;
-  const auto place = [&] { return sidebar::format_space_location(space.path, leaf_branch, s.host_lists().home_dir); };
-  ui::AnyElement tipped =
-      agent ? ui::AnyElement(s.attach_row_hover_card(std::move(row), *agent, row_id, place(), cx))
-      : agent_pane
-          ? ui::with_text_tooltip(std::move(row), row_id,
-                                      sidebar::make_title_parts(*agent_pane, agent_tab->naming).text + " \u00B7 " + place())
-          : ui::with_text_tooltip(std::move(row), row_id,
-                                      leaf_branch ? *leaf_branch + " \u00B7 " + space.path : space.path);
+  auto described = s.describe_space_row(agent_tab, agent_pane, leaf_branch, space.path);
+  ui::AnyElement tipped = [&]() -> ui::AnyElement {
+    if (auto* shown = std::get_if<SpaceRowModel::Conversation>(&described.row))
+      return s.attach_row_hover_card(std::move(row), shown->conversation, row_id, shown->parts.place, cx);
+    const auto& label = std::get<SpaceRowModel::Label>(described.row);
+    return ui::with_text_tooltip(std::move(row), row_id,
+                                 label.parts ? label.parts->pane_title + " \u00B7 " + label.parts->place : label.text);
+  }();
 
   // The rows under the space.
   std::vector<ui::AnyElement> sub;

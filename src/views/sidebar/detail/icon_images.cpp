@@ -8,6 +8,8 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/common/remote_image.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
+#include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
@@ -197,6 +199,18 @@ entity_icon::IconIdentity Sidebar::describe_group_identity(std::string_view grou
 
 entity_icon::IconIdentity Sidebar::describe_space_identity(const records::SpaceSummary& space) const {
   return sidebar::describe_space_identity(space, icon_images_);
+}
+
+SpaceRowModel Sidebar::describe_space_row(const records::TabSummary* tab, const records::PaneSummary* pane,
+                                          const std::optional<std::string>& prefix, const std::string& title) const {
+  std::string text = prefix ? *prefix + " \u00B7 " + title : title;
+  if (!tab || !pane) return {SpaceRowModel::Label{std::move(text), std::nullopt}};
+  SpaceRowModel::Parts parts{sidebar::format_space_location(title, prefix, host_lists().home_dir),
+                             sidebar::make_title_parts(*pane, tab->naming).text};
+  if (!pane->file && pane->conversation_id)
+    if (const auto* conversation = sidebar::find_conversation(conversations(), *pane->conversation_id))
+      return {SpaceRowModel::Conversation{*conversation, std::move(parts)}};
+  return {SpaceRowModel::Label{std::move(text), std::move(parts)}};
 }
 
 ui::AnyElement Sidebar::render_space_icon(const records::SpaceSummary& space, ui::App& app) const {

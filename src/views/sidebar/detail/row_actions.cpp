@@ -106,9 +106,9 @@ std::string space_display_name(std::string_view folder) {
   return std::string(parts.back());
 }
 
-core::Result<records::Created> create_space_in_group(const api::client::Client& api, const std::string& folder,
-                                                     const std::optional<std::string>& workspace,
-                                                     const std::optional<std::string>& group) {
+core::Result<records::Created> Sidebar::create_space_in_group(const api::client::Client& api, const std::string& folder,
+                                                              const std::optional<std::string>& workspace,
+                                                              const std::optional<std::string>& group) {
   auto created = api::client::add_space(api, folder, workspace, false);
   if (!created || !group) return created;
   const api::client::SpaceGroupTarget target{api::client::SpaceGroupTarget::Group{group}};
@@ -324,7 +324,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
                                        std::optional<std::string> group, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace) workspace = current_workspace_id_;
   auto call = [folder = std::move(folder), workspace = std::move(workspace), group = std::move(group)](
-                  const api::client::Client& api) { return sidebar::create_space_in_group(api, folder, workspace, group); };
+                  const api::client::Client& api) { return Sidebar::create_space_in_group(api, folder, workspace, group); };
   run_action(api_, window, cx, std::move(call),
              [](Sidebar& s, core::Result<records::Created> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
                if (!outcome) {

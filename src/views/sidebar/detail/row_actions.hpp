@@ -48,10 +48,6 @@ core::Result<records::TabSummary> post_tab_with_prompt(const api::client::Client
 // The folder's last path component (either separator, trailing separators and "." ignored);
 // the whole text when that is no name (empty, a root, a bare drive, "..").
 std::string space_display_name(std::string_view folder);
-// Adds the space, then moves it into the group when one is given.
-core::Result<records::Created> create_space_in_group(const api::client::Client& api, const std::string& folder,
-                                                     const std::optional<std::string>& workspace,
-                                                     const std::optional<std::string>& group);
 
 // ---- Heavy commands ----
 
