@@ -1980,7 +1980,7 @@ TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
   settle();
   const auto fetched = h.requests_to("GET /api/spaces/web/tabs");
   root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) {
-    cx.emit(views::sidebar::SidebarEvent{views::sidebar::event::RefreshWorkbench{}});
+    cx.emit(views::sidebar::SidebarEvent{views::sidebar::event::TabsChanged{}});
   });
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") > fetched; }));
 }

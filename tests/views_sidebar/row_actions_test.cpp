@@ -333,7 +333,7 @@ TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
     return Response::empty();
   });
   const auto queue = sidebar().host_lists().heavy_queue->commands;
-  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_stop(queue[0], w, cx); });
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[0], w, cx); });
   ASSERT_TRUE(shows("Stop this heavy command?"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-heavy-stop.png");
   ASSERT_TRUE(window->click("confirm-ok"));
@@ -341,7 +341,7 @@ TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
   EXPECT_EQ(sidebar().host_lists().heavy_queue->commands[0].pid, 42u);
   EXPECT_EQ(h.requests_to("POST /api/heavy/h1/stop"), 1u);
 
-  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_stop(queue[1], w, cx); });
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[1], w, cx); });
   ASSERT_TRUE(shows("Take it out of the queue?"));
   ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(shows("Could not take it out of the queue: it already started"));

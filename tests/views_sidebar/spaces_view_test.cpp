@@ -855,11 +855,11 @@ TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {
   }));
   EXPECT_TRUE(w().find_text("Switch web to another branch"));
   // A branch picked: the lists are fetched again, the workbench on screen too.
-  const auto refreshes = events.count<views::sidebar::event::RefreshWorkbench>();
+  const auto refreshes = events.count<views::sidebar::event::TabsChanged>();
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("branch-row-0").has_value(); }));
   ASSERT_TRUE(w().click("branch-row-0"));
   ASSERT_TRUE(
-      h.run_until([&] { return events.count<views::sidebar::event::RefreshWorkbench>() > refreshes; }));
+      h.run_until([&] { return events.count<views::sidebar::event::TabsChanged>() > refreshes; }));
 }
 
 // A row that stands for one agent offers its tab's entries, then its space's under the space's name.

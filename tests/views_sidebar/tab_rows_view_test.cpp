@@ -736,7 +736,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
   EXPECT_EQ(events.opens().back().space.rfind("discovered-", 0), 0u);
   const auto& seen = events.seen;
   EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(before), seen.end(), [](const views::sidebar::SidebarEvent& e) {
-    return std::holds_alternative<views::sidebar::event::RefreshWorkbench>(e.event);
+    return std::holds_alternative<views::sidebar::event::TabsChanged>(e.event);
   }));
   EXPECT_TRUE(w().find_text("tools"));
   EXPECT_FALSE(w().find("discovered./src/tools"));

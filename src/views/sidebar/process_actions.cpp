@@ -29,7 +29,7 @@ void Sidebar::confirm_stop_running_item(
     const std::variant<records::HeavyCommand, records::RunningProcess, records::RunningContainer>& item,
     ui::Window& window, ui::Context<Sidebar>& cx) {
   std::visit(core::Overloaded{
-                 [&](const records::HeavyCommand& heavy) { confirm_heavy_stop(heavy, window, cx); },
+                 [&](const records::HeavyCommand& heavy) { confirm_heavy_command_stop(heavy, window, cx); },
                  [&](const auto& running) {
                    const auto row = rr::RunningRow::from_item(running, {}, {}, std::nullopt);
                    request_process_action(rr::ProcessAction{row.stop(), 0, row.title(), "stop"}, window, cx);

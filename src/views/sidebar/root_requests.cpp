@@ -108,7 +108,7 @@ void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> start
   if (!started) return tasks::notify_text(window, api::shown_error_text(started.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
   // The draft shows at once, before the next listing brings the host's own record of it.
   click_space_row(records::SpaceSummary::placeholder_for_draft(*started), started->tab.id, std::nullopt, std::nullopt, cx);
 }
@@ -139,7 +139,7 @@ void Sidebar::finish_keep_draft_space(core::Result<records::Created> made, ui::W
   known_space_ids_.insert(made->id);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
   cx.emit(SidebarEvent{sidebar::event::OpenPage{page_location::Space{made->id}}});
 }
 
@@ -147,7 +147,7 @@ void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui
   if (!made) return notify_failure(window, "Not opened", made.error());
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
   cx.emit(SidebarEvent{sidebar::event::OpenPage{page_location::Space{made->id}}});
 }
 
@@ -168,8 +168,12 @@ void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, co
   click_space_row(space, made->id, std::nullopt, std::nullopt, cx);
 }
 
-void Sidebar::refresh_space_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  std::string wording(sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id).lower_many);
+wording::RequestWording Sidebar::request_wording_for_space(std::string_view space_id) const {
+  return sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id);
+}
+
+void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  std::string wording(request_wording_for_space(space_id).lower_many);
   views::run_host_call(
       api_, [space_id](const api::client::Client& api) { return post_pull_request_refresh(api, space_id); },
       [wording = std::move(wording)](Sidebar& s, core::Result<records::RefreshedPullRequests> answer,

@@ -40,7 +40,7 @@
 // - Host changes (`sidebar/detail/host_requests.hpp`): every change made from the sidebar is one
 //   `views::sidebar::send_*` body run through `Sidebar::spawn_host_call`, never awaited; the one
 //   shared completion shows "Not saved: ..." on failure, then bumps the "workspaces" counter, fetches
-//   the lists again and emits `sidebar::event::RefreshWorkbench`, failure or not.
+//   the lists again and emits `sidebar::event::TabsChanged`, failure or not.
 // - Row and button steps (`sidebar/row_handlers.cpp`): what a click on a row, a caret, a header or
 //   a create button does is a named `Sidebar` step (`open_tab_row`, `toggle_tree_row`,
 //   `open_top_create_menu`, ...); the rows' listeners only call them.
@@ -179,7 +179,7 @@ void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& wind
   if (failure) notify_failure(window, "Not saved", *failure);
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
 }
 
 void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -176,8 +176,8 @@ struct WorkspaceChanged {
 };
 // The user changed something on the host from the sidebar (after the host answered, whether it
 // took the change or not): the workbench shown fetches its tabs again.
-struct RefreshWorkbench {
-  bool operator==(const RefreshWorkbench&) const = default;
+struct TabsChanged {
+  bool operator==(const TabsChanged&) const = default;
 };
 // "New document" that the host did not make: the keys held for its title go where they were
 // typed, so nothing the user typed meanwhile is lost.
@@ -226,7 +226,7 @@ std::filesystem::path resolve_sidebar_prefs_path();
 
 struct SidebarEvent {
   std::variant<sidebar::event::WorkspaceChanged, sidebar::event::OpenSpace, sidebar::event::OpenPage,
-               sidebar::event::TogglePalette, sidebar::event::RefreshWorkbench, sidebar::event::FoldsChanged,
+               sidebar::event::TogglePalette, sidebar::event::TabsChanged, sidebar::event::FoldsChanged,
                sidebar::event::HostSelected, sidebar::event::LeaveSettings, sidebar::event::DraftSpaceClosed,
                sidebar::event::OpenPageInNewTab, sidebar::event::OpenSpaceInNewTab, sidebar::event::DocumentNotMade>
       event;
@@ -907,7 +907,7 @@ class Sidebar {
   void finish_copy_resume_command(const records::ConversationSummary& conversation,
                                   const core::Result<records::Preferences>& prefs, ui::Context<Sidebar>& cx);
   // Asks, then stops a running heavy command or takes a waiting one out of the queue.
-  void confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   // The stop or remove button of a heavy-queue row: the confirmation above for its entry.
   void ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
@@ -1256,8 +1256,12 @@ class Sidebar {
   void discard_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.
   void start_terminal_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The words for the space's change requests: its forge's (found by the group of the space or of
+  // a request checked out in it), else those chosen over every listed group; studio mode's words
+  // keep the forge's number sign.
+  wording::RequestWording request_wording_for_space(std::string_view space_id) const;
   // The host fetches the space's requests now; the sidebar's request lists follow either way.
-  void refresh_space_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // One workspace's share of the sidebar's lists, on the background executor: its listing, its
   // documents, its vault folder ("@" + id, named after the workspace). None when the call fails:
   // the failure is dropped, so that the other workspaces still show.

@@ -135,7 +135,7 @@ void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, ic
 void Sidebar::refresh_after_pick(ui::Context<Sidebar>& cx) {
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
 }
 
 void Sidebar::show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -299,7 +299,7 @@ void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std
   if (!outcome) return dialogs::alert(api::shown_error_text(outcome.error()), window);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
   open_space_icon_picker(outcome->id, display_name, window, cx);
 }
 
@@ -520,10 +520,10 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
           on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
             sb.prompt_rename_branch(space, w, scx);
           })));
-    const auto wording = sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space.id);
+    const auto wording = request_wording_for_space(space.id);
     m.push_back(MenuEntry::item("Refresh " + std::string(wording.lower_many)).with_icon(MenuIcon::named("pull-request")).on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.refresh_space_requests(id, w, scx);
+          sb.refresh_space_pull_requests(id, w, scx);
         })));
   }
   m.push_back(MenuEntry::separator());

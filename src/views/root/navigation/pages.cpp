@@ -301,7 +301,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                  },
                  // The workbench shown fetches its tabs at once; other pages follow the host's
                  // change events.
-                 [&](const sidebar::event::RefreshWorkbench&) {
+                 [&](const sidebar::event::TabsChanged&) {
                    auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
                    if (wb) wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext&) { w.wake_tab_list(); });
                  },

@@ -126,7 +126,7 @@ void Sidebar::apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcom
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   // The workbench shown lists the new space's repository too.
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
   open_space_or_defer(*outcome.result, std::nullopt, std::nullopt, cx);
   cx.notify();
 }

@@ -333,7 +333,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
                }
                state::changes::bump(state::changes::ChangeTopic::workspaces);
                s.refresh(scx);
-               scx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+               scx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
              });
 }
 
@@ -359,10 +359,10 @@ void Sidebar::finish_copy_resume_command(const records::ConversationSummary& con
 }
 
 void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
-  confirm_heavy_stop(std::move(command), window, cx);
+  confirm_heavy_command_stop(std::move(command), window, cx);
 }
 
-void Sidebar::confirm_heavy_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto question = sidebar::heavy_stop_question(command);
   const auto kind = question.kind;
   dialogs::open_confirm({question.title, question.detail, question.confirm_label},

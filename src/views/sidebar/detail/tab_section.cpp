@@ -88,7 +88,7 @@ void Sidebar::finish_split_pane(core::Result<records::TabSummary> outcome, const
     if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
-  cx.emit(SidebarEvent{sidebar::event::RefreshWorkbench{}});
+  cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
   open_space_by_id(*outcome, added, cx);
 }
 
