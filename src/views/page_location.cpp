@@ -123,10 +123,4 @@ void drop_page_target(PageLocation& location) {
 
 }  // namespace sidebar
 
-std::optional<records::SavedPage> NavTarget::to_saved_page() const {
-  if (const auto* page = std::get_if<Page>(&target)) return records::SavedPage::from_page_target(page->location);
-  const auto& space = std::get<Space>(target);
-  return sp::Space{space.space_id, space.tab_id, space.pane_id};
-}
-
 }  // namespace views

@@ -158,9 +158,6 @@ struct NavTarget {
   // (an absent id stays absent, an empty one empty).
   NavTarget duplicate() const;
 
-  // The form a dragged row carries.
-  std::optional<records::SavedPage> to_saved_page() const;
-
   // Frees the texts the target owns (a page's text, when its kind carries one; the space id and
   // the tab and pane ids that are present): done with by the row builder once the row holds its
   // own copies. The target then names nothing and is not used again.

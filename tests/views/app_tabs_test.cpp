@@ -359,6 +359,12 @@ class StripHost {
                 [](const views::pages::issues::IssueDrag& d, ui::Point, ui::Window&, ui::App& a) {
                   return views::menu::build_page_ghost(d.title, a);
                 }))
+            .child(source("sidebar-pane-row")
+                       .on_drag<views::sidebar::TabPaneRef>(
+                           views::sidebar::TabPaneRef{"s1", "t2", "p3"},
+                           [](const views::sidebar::TabPaneRef&, ui::Point, ui::Window&, ui::App& a) {
+                             return views::menu::build_page_ghost("Space", a);
+                           }))
             .child(sidebar_row("sidebar-tab-row", views::sidebar::drag::Tab{"s1", "t2"}))
             .child(sidebar_row("sidebar-folder-row", views::sidebar::drag::Document{"f1", "w1", records::DocumentKind::Folder}));
     return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement()).child(std::move(sources));
@@ -584,8 +590,8 @@ TEST(AppTabStrip, ItsMarginsFollowTheSidebarAndTheContextPanel) {
   }
 }
 
-// A page link or an issue row dropped between two chips opens there; dropped over the "+", at the
-// end.
+// A page link, an issue row or a sidebar pane row dropped between two chips opens there; dropped
+// over the "+", at the end.
 TEST(AppTabStrip, PagesDraggedFromElsewhereDropWhereThePointerIs) {
   ui::harness::TestApp t;
   auto [w, view] = t.open<StripHost>({900, 160}, [](ui::Context<StripHost>&) { return StripHost(); });
@@ -596,12 +602,17 @@ TEST(AppTabStrip, PagesDraggedFromElsewhereDropWhereThePointerIs) {
   const auto plus = *w.bounds("app-tab-new");
   w.drag(w.bounds("issue-row")->center(), plus.center());
   w.draw();
+  w.drag(w.bounds("sidebar-pane-row")->center(), {b.left() + 10, b.top() + 14});
+  w.draw();
   const auto& dropped = view.read(t.app()).dropped;
-  ASSERT_EQ(dropped.size(), 2u);
+  ASSERT_EQ(dropped.size(), 3u);
   EXPECT_EQ(dropped[0].first, records::SavedPage(records::saved_page::Graph{}));
   EXPECT_EQ(dropped[0].second, std::optional<std::size_t>(2));  // before "b", after "p" and "a"
   EXPECT_EQ(dropped[1].first, records::SavedPage(records::saved_page::Issue{"i7"}));
   EXPECT_EQ(dropped[1].second, std::optional<std::size_t>(4));
+  // The pane row names its space at that tab and pane.
+  EXPECT_EQ(dropped[2].first, records::SavedPage(records::saved_page::Space{"s1", "t2", "p3"}));
+  EXPECT_EQ(dropped[2].second, std::optional<std::size_t>(2));
 }
 
 // A place on the strip is marked only while the pointer is over the strip's box: a tab or a page

@@ -250,11 +250,11 @@ TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
   ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));
   struct Case {
     const char* row;
-    std::optional<records::SavedPage> page;  // none: the row drags as a sidebar tab
+    std::optional<views::sidebar::TabPaneRef> link;  // none: the row drags as a sidebar tab
   };
   const Case cases[] = {
-      {"pane.p3", records::SavedPage(records::saved_page::Space{"s1", "t2", "p3"})},
-      {"pane.p2", records::SavedPage(records::saved_page::Space{"s1", "t2", "p2"})},
+      {"pane.p3", views::sidebar::TabPaneRef{"s1", "t2", "p3"}},
+      {"pane.p2", views::sidebar::TabPaneRef{"s1", "t2", "p2"}},
       {"tab.t1", std::nullopt},
   };
   auto& win = w().window();
@@ -268,10 +268,10 @@ TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
     w().mouse_down(from);
     w().mouse_move({from.x + 30, from.y + 30}, ui::MouseButton::Left);
     ASSERT_TRUE(win.has_active_drag());
-    if (c.page) {
-      const auto* page = win.active_drag<views::menu::PageDrag>();
-      ASSERT_NE(page, nullptr);
-      EXPECT_EQ(page->page, *c.page);
+    if (c.link) {
+      const auto* link = win.active_drag<views::sidebar::TabPaneRef>();
+      ASSERT_NE(link, nullptr);
+      EXPECT_EQ(*link, *c.link);
     } else {
       const auto* item = win.active_drag<views::sidebar::SidebarDrag>();
       ASSERT_NE(item, nullptr);

@@ -57,6 +57,9 @@ std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& d
 std::optional<records::SavedPage> dragged_page(const sidebar::SidebarDrag& drag) {
   return sidebar::drag_payload_to_saved_page(drag);
 }
+std::optional<records::SavedPage> dragged_page(const sidebar::TabPaneRef& drag) {
+  return records::SavedPage(records::saved_page::Space{drag.space_id, drag.tab_id, drag.pane_id});
+}
 std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag) {
   return records::SavedPage(records::saved_page::Space{drag.space_id, drag.tab_id, drag.active_pane});
 }
@@ -391,6 +394,8 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       .on_drop<workbench::TabDrag>(page_drop<workbench::TabDrag>(shared))
       .on_drag_move<sidebar::SidebarDrag>(page_move<sidebar::SidebarDrag>(shared))
       .on_drop<sidebar::SidebarDrag>(page_drop<sidebar::SidebarDrag>(shared))
+      .on_drag_move<sidebar::TabPaneRef>(page_move<sidebar::TabPaneRef>(shared))
+      .on_drop<sidebar::TabPaneRef>(page_drop<sidebar::TabPaneRef>(shared))
       .child(ui::div()
                  .group("app-tabs-row")
                  .flex_grow()

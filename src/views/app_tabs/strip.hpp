@@ -107,6 +107,7 @@ std::optional<records::SavedPage> dragged_page(const menu::PageDrag& drag);
 std::optional<records::SavedPage> dragged_page(const pages::issues::IssueDrag& drag);
 std::optional<records::SavedPage> dragged_page(const workbench::TabDrag& drag);
 std::optional<records::SavedPage> dragged_page(const sidebar::SidebarDrag& drag);
+std::optional<records::SavedPage> dragged_page(const sidebar::TabPaneRef& drag);
 
 // Whether the strip reports its layout: `VASDEL_DEBUG_APP_TABS` is set (read once).
 bool app_tabs_debug_enabled();

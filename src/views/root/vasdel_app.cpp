@@ -68,6 +68,7 @@
 #include "views/host_session.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/tasks/task_frame.hpp"
+#include "views/terminal/pane_pool.hpp"
 #include "views/common/notifications.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/pages/empty/empty_page.hpp"
@@ -153,6 +154,9 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   sidebar_ = cx.new_view<sidebar::Sidebar>([&](ui::Context<sidebar::Sidebar>& scx) {
     return sidebar::Sidebar(api_, workspace, all_workspaces, std::move(start_space), scx);
   });
+  // The window's one pool of pane views, from which the workbench and the pages showing panes
+  // take theirs.
+  (void)terminal::pool_for(window, cx.app());
   // The window opens with its spaces listed rather than empty for one frame: the first frame waits
   // a moment for the first listing. Only the program's first window waits by itself: a later one
   // would hold the windows already open for as long.

@@ -54,6 +54,16 @@ struct SidebarDrag {
   std::shared_ptr<const std::string> label;
 };
 
+// What a row standing for a place in a space's workbench (the space, one of its tabs, one pane
+// of that tab) carries when dragged as a link to it: the three texts of its target, the tab and
+// pane absent when the row names none. A drop on the app tab strip opens the space there.
+struct TabPaneRef {
+  std::string space_id;
+  std::optional<std::string> tab_id;
+  std::optional<std::string> pane_id;
+  bool operator==(const TabPaneRef&) const = default;
+};
+
 // The page a row dropped on the app tab strip opens in a new app tab: a space or a worktree at no
 // tab, a space's tab at that tab, a document (never a folder, which has no page of its own).
 // Groups, workspaces and sections open nothing.

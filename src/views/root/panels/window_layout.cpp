@@ -312,6 +312,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                                            ui::Window&, ui::Context<VasdelApp>& acx) {
                if (app_tabs::dragged_page(e.drag())) a.note_page_drag(acx);
              }))
+             .on_drag_move<sidebar::TabPaneRef>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<sidebar::TabPaneRef>&,
+                                                          ui::Window&, ui::Context<VasdelApp>& acx) { a.note_page_drag(acx); }))
              .capture_mouse_up(ui::MouseButton::Left,
                                cx.listener([](VasdelApp& a, const ui::MouseUpEvent&, ui::Window&, ui::Context<VasdelApp>& acx) {
                                  if (!a.tab_drag_over_ && !a.tab_drop_index_) return;

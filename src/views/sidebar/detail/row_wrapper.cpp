@@ -4,6 +4,7 @@
 #include "views/menu/page_link.hpp"
 #include "views/model/free_terminal/free_terminal_rules.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -34,7 +35,15 @@ ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target,
 
 ui::Div Sidebar::make_row_draggable(ui::Div row, const NavTarget& target) {
   // The row drags as what it opens, which the app tab strip opens where it is dropped.
-  auto page = target.to_saved_page();
+  if (const auto* space = std::get_if<NavTarget::Space>(&target.target)) {
+    return std::move(row).on_drag<TabPaneRef>(
+        TabPaneRef{space->space_id, space->tab_id, space->pane_id},
+        [](const TabPaneRef& ref, ui::Point, ui::Window&, ui::App& app) {
+          const records::SavedPage page(records::saved_page::Space{ref.space_id, ref.tab_id, ref.pane_id});
+          return menu::build_page_ghost(page.default_title(), app);
+        });
+  }
+  auto page = records::SavedPage::from_page_target(std::get<NavTarget::Page>(target.target).location);
   if (!page) return row;
   std::string title = page->default_title();
   return std::move(row).on_drag<menu::PageDrag>(
