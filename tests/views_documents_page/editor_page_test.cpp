@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 using views::pages::editor::classify_link;
 using views::pages::editor::DocumentDetailsView;
 using views::pages::editor::EditorPage;
-using views::pages::editor::join_title_lines;
+using views::pages::editor::joined_title_text;
 using views::pages::editor::LinkTarget;
 using views::pages::editor::LoadState;
 using views::pages::editor::PlaceContext;
@@ -1165,9 +1165,9 @@ TEST(EditorPageRules, LinksTitlesAndTheirLists) {
   };
   for (const auto& c : cases) EXPECT_EQ(classify_link(c.target), c.link) << c.target;
   // Each run of line breaks is one space, wherever it stands.
-  EXPECT_EQ(join_title_lines("two\r\nwords"), "two words");
-  EXPECT_EQ(join_title_lines("two\n\n\nwords"), "two words");
-  EXPECT_EQ(join_title_lines("\ntwo\r"), " two ");
+  EXPECT_EQ(joined_title_text("two\r\nwords"), "two words");
+  EXPECT_EQ(joined_title_text("two\n\n\nwords"), "two words");
+  EXPECT_EQ(joined_title_text("\ntwo\r"), " two ");
 
   using records::DocumentLink;
   using records::DocumentLinkKind;

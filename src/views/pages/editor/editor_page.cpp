@@ -93,7 +93,7 @@ LinkTarget classify_link(std::string_view target) {
   return {};
 }
 
-std::string join_title_lines(std::string_view title) {
+std::string joined_title_text(std::string_view title) {
   std::string out;
   out.reserve(title.size());
   for (std::size_t i = 0; i < title.size();) {
@@ -319,15 +319,7 @@ void EditorPage::on_editor_event(const BlockEditorEvent& event, Cx& cx) {
 }
 
 void EditorPage::on_title_event(const ui::kit::InputChangeEvent&, Cx& cx) {
-  const std::string text = cx.app().read(title_).text();
-  if (text.find_first_of("\r\n") != std::string::npos) {
-    const std::size_t caret = cx.app().read(title_).cursor();
-    const std::string flat = join_title_lines(text);
-    const std::size_t at = std::min(join_title_lines(std::string_view(text).substr(0, caret)).size(), flat.size());
-    cx.app().update(title_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-      s.replace_text(flat, {at, at}, scx);
-    });
-  }
+  views::ui::join_title_lines(title_, cx.app());
   schedule_save(cx);
 }
 
@@ -689,3 +681,19 @@ std::optional<ui::AnyView> details_view_of(const ui::AnyView& page, ui::App& app
 }
 
 }  // namespace views::pages::editor
+
+namespace views::ui {
+
+void join_title_lines(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app) {
+  const std::string text = app.read(input).text();
+  if (text.find_first_of("\r\n") == std::string::npos) return;
+  const std::size_t caret = app.read(input).cursor();
+  const std::string flat = pages::editor::joined_title_text(text);
+  const std::size_t at =
+      std::min(pages::editor::joined_title_text(std::string_view(text).substr(0, caret)).size(), flat.size());
+  app.update(input, [&](::ui::kit::InputState& s, ::ui::Context<::ui::kit::InputState>& scx) {
+    s.replace_text(flat, {at, at}, scx);
+  });
+}
+
+}  // namespace views::ui

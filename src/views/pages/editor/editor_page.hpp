@@ -28,6 +28,11 @@
 
 namespace views::ui {
 struct Look;
+
+// Keeps a title input on one line: when its text holds CR or LF, each run of them becomes one
+// space, the text is set back and the cursor keeps its place in the text; otherwise nothing
+// changes.
+void join_title_lines(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app);
 }  // namespace views::ui
 
 // The page of one library document: its title, its links to groups and spaces, its attachments
@@ -60,7 +65,7 @@ struct LinkTarget {
 // address beginning "http://", "https://" or "mailto:"; anything else leads nowhere.
 LinkTarget classify_link(std::string_view target);
 // A title with its line breaks as single spaces: each run of CR and LF becomes one space.
-std::string join_title_lines(std::string_view title);
+std::string joined_title_text(std::string_view title);
 // The link removed (its first copy) when the list has it, else appended.
 std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLink> links,
                                                  const records::DocumentLink& link);
