@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "views/model/agent_board/board_model.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 
 namespace board_model_test {
 
@@ -266,8 +267,9 @@ TEST(BoardModel, LanesAndTheirTitles) {
   const auto columns = build_board(issues, agents);
   EXPECT_EQ(card_lane_key(*find_card(columns, "issue:2"), issues, agents), "C");
   EXPECT_EQ(card_lane_key(*find_card(columns, "issue:1"), issues, agents), std::nullopt);
-  EXPECT_EQ(board_lanes(columns, issues, agents),
-            (std::vector<std::optional<std::string>>{"C", "A", "B", std::nullopt}));
+  auto lanes = board_lanes(columns, issues, agents);
+  views::pages::agents_kanban::AgentsKanban::sort_space_lanes(lanes);
+  EXPECT_EQ(lanes, (std::vector<std::optional<std::string>>{"C", "A", "B", std::nullopt}));
   records::SpaceSummary brain;
   brain.id = "A";
   brain.kind = records::SpaceKind::Brain;

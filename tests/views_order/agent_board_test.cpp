@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "views/model/agent_board/board_order.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 
 namespace agent_board_test {
 
@@ -192,7 +193,10 @@ TEST(AgentBoard, LanesAndSpaceFilter) {
   columns[2].cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};
   columns[3].cards = {agent_card("b1", 2, ColumnKind::Working), agent_card("a2", 3, ColumnKind::Working)};
   const CardSpace spaces = {{"a1", "A"}, {"b1", "B"}, {"a2", "A"}, {"x", std::nullopt}};
-  EXPECT_EQ(sort_space_lanes(columns, spaces), (std::vector<std::optional<std::string>>{"A", "B", std::nullopt}));
+  auto lanes = collect_space_lanes(columns, spaces);
+  EXPECT_EQ(lanes, (std::vector<std::optional<std::string>>{std::nullopt, "A", "B"}));
+  views::pages::agents_kanban::AgentsKanban::sort_space_lanes(lanes);
+  EXPECT_EQ(lanes, (std::vector<std::optional<std::string>>{"A", "B", std::nullopt}));
 
   std::size_t looked_up = 0;
   const CardSpaceOf space_of = [&](const BoardCard& card) {

@@ -18,6 +18,7 @@ namespace agent_tree_test {
 namespace {
 
 using namespace state::agent_tree;
+using views::sidebar::agents::root_in_space_family;
 using state::agent_order::OrderedAgent;
 using Node = AgentTreeNode;
 using test_support::ranks::B;

@@ -353,7 +353,7 @@ std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn>
                                                     std::span<const BoardAgent> agents) {
   CardSpace spaces;
   for (const auto* c : collect_all_cards(columns)) spaces.insert_or_assign(c->key, card_lane_key(*c, issues, agents));
-  return sort_space_lanes(columns, spaces);
+  return collect_space_lanes(columns, spaces);
 }
 
 namespace {

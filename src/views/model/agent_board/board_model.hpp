@@ -151,8 +151,7 @@ struct RunningCount {
 };
 RunningCount running_count(std::size_t live, std::optional<std::uint32_t> limit);
 
-// The lanes of "Swimlanes by space": each card's lane in order of first appearance, "No space"
-// last.
+// The lanes of "Swimlanes by space": each card's lane once, in order of first appearance.
 std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn> columns,
                                                     std::span<const records::IssueEntry> issues,
                                                     std::span<const BoardAgent> agents);

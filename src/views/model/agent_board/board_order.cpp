@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "views/model/agent_order/agent_order.hpp"
 #include "views/model/order/names.hpp"
@@ -135,19 +136,19 @@ std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> c
   return out;
 }
 
-std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces) {
+std::vector<std::optional<std::string>> collect_space_lanes(std::span<const BoardColumn> columns,
+                                                            const CardSpace& spaces) {
   std::vector<std::optional<std::string>> lanes;
   std::unordered_set<std::string> seen;
   bool without = false;
   for (const auto* card : collect_all_cards(columns)) {
     auto it = spaces.find(card->key);
     if (it == spaces.end() || !it->second) {
-      without = true;
+      if (!std::exchange(without, true)) lanes.push_back(std::nullopt);
       continue;
     }
     if (seen.insert(*it->second).second) lanes.push_back(it->second);
   }
-  if (without) lanes.push_back(std::nullopt);
   return lanes;
 }
 

@@ -91,9 +91,10 @@ using CardSpaceOf = std::function<std::optional<std::string>(const BoardCard&)>;
 std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> cards, const SpaceFilter& filter,
                                                     const CardSpaceOf& space_of);
 
-// The lanes of "Swimlanes by space": each distinct card space once, in order of first appearance,
-// the lane without a space last.
-std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces);
+// The lanes of "Swimlanes by space": each distinct card space once (a card without one counting as
+// the lane without a space), in order of first appearance.
+std::vector<std::optional<std::string>> collect_space_lanes(std::span<const BoardColumn> columns,
+                                                            const CardSpace& spaces);
 
 std::vector<const records::ConversationSummary*> collect_conversations_in_spaces(
     std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces);

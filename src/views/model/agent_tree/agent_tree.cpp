@@ -102,12 +102,20 @@ std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, s
   return top;
 }
 
-bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members, const PlacedSet& placed,
-                          std::span<const AgentRef> agents) {
-  if (node.kind != AgentTreeNode::Kind::Agent) return false;
-  if (!members.contains(space_of(agents[node.entry]))) return false;
+}  // namespace state::agent_tree
+
+namespace views::sidebar::agents {
+
+bool root_in_space_family(const state::agent_tree::AgentTreeNode& node, const state::agent_tree::MemberLabels& members,
+                          const state::agent_tree::PlacedSet& placed, std::span<const state::agent_tree::AgentRef> agents) {
+  if (node.kind != state::agent_tree::AgentTreeNode::Kind::Agent) return false;
+  if (!members.contains(state::agent_tree::space_of(agents[node.entry]))) return false;
   return node.entry >= placed.size() || !placed[node.entry];
 }
+
+}  // namespace views::sidebar::agents
+
+namespace state::agent_tree {
 
 std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
                                             std::span<const AgentRef> agents) {
@@ -179,7 +187,7 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
     selected.clear();
     for (const auto& c : candidates) {
       const AgentTreeNode& node = roots[c.root];
-      if (!root_in_space_family(node, members, placed, agents)) continue;
+      if (!views::sidebar::agents::root_in_space_family(node, members, placed, agents)) continue;
       placed[node.entry] = true;
       selected.push_back(c);
     }

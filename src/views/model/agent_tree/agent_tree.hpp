@@ -82,10 +82,16 @@ using MemberLabels = boost::unordered_flat_map<std::string_view, std::string_vie
 // The agents already placed in a family, by entry index.
 using PlacedSet = std::vector<bool>;
 
+}  // namespace state::agent_tree
+
+namespace views::sidebar::agents {
 // The selection rule of `group_by_space`: a top-level agent node that runs in one of the family's
 // spaces and is not placed yet.
-bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members, const PlacedSet& placed,
-                          std::span<const AgentRef> agents);
+bool root_in_space_family(const state::agent_tree::AgentTreeNode& node, const state::agent_tree::MemberLabels& members,
+                          const state::agent_tree::PlacedSet& placed, std::span<const state::agent_tree::AgentRef> agents);
+}  // namespace views::sidebar::agents
+
+namespace state::agent_tree {
 
 // The top-level agents by family, each placed once (in the first family that lists its space): an
 // agent of the top-level space as it is, the only agent of a child space labelled with that space,

@@ -128,6 +128,8 @@ class AgentsKanban {
   void open_card(const ab::BoardCard& card, ui::Context<AgentsKanban>& cx);
   // A click on a card selects it and opens it, when it is still on the board.
   void on_card_click(const std::string& card_id, ui::Context<AgentsKanban>& cx);
+  // The lanes of a space first, in the order they came, then the lane of the cards without one.
+  static void sort_space_lanes(std::vector<std::optional<std::string>>& lanes);
   // The lock a card shows while it follows its agent, with the tooltip saying so.
   static ui::AnyElement render_lock_piece(const std::string& card_id, const ui::Look& look);
   void open_card_agent(std::size_t agent, ui::Context<AgentsKanban>& cx);

@@ -470,6 +470,12 @@ std::vector<ui::AnyElement> AgentsKanban::render_lane_columns(const LaneKey& lan
   return columns;
 }
 
+void AgentsKanban::sort_space_lanes(std::vector<std::optional<std::string>>& lanes) {
+  std::ranges::stable_sort(lanes, [](const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    return a.has_value() && !b.has_value();
+  });
+}
+
 ui::AnyElement AgentsKanban::render_lock_piece(const std::string& card_id, const Look& look) {
   return ui::with_text_tooltip(
       ui::div().id("kanban-lock-" + card_id).flex_none().child(ui::make_icon("lock", look.zoomed(12), hsla(look.c().fg_faint()))),
@@ -555,7 +561,9 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
   if (!lanes_) {
     lanes.push_back(LaneKey{});
   } else {
-    for (const auto& space : ab::board_lanes(columns_, issue_span(), agents_)) lanes.push_back(LaneKey::of(space));
+    auto spaces = ab::board_lanes(columns_, issue_span(), agents_);
+    sort_space_lanes(spaces);
+    for (const auto& space : spaces) lanes.push_back(LaneKey::of(space));
   }
   // The rows do not widen their box by themselves: it is given their width (the columns at their
   // narrowest, the gaps between them and the padding either side), so that a narrow window
