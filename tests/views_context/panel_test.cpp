@@ -642,7 +642,7 @@ TEST_F(Panel, ViewTabSpecsNameAndColourEachView) {
   ASSERT_FALSE(panel.library_items().empty());
   for (ContextView current : {ContextView::Library, ContextView::Codebase}) {
     std::vector<views::ui::CountedTab> tabs;
-    ContextPanel::build_view_tab_items({ContextView::Library, ContextView::Codebase}, 0, current, panel, *colors, 1.0f, tabs);
+    ContextPanel::view_tab_specs({ContextView::Library, ContextView::Codebase}, 0, current, panel, *colors, 1.0f, tabs);
     ASSERT_EQ(tabs.size(), 2u);
     EXPECT_EQ(tabs[0].id, "panel-tab-library");
     EXPECT_EQ(tabs[0].tooltip, "Library \u00b7 Alt+1");
@@ -654,7 +654,7 @@ TEST_F(Panel, ViewTabSpecsNameAndColourEachView) {
   }
   // Only the codebase, placed after two others: its label counts from the start given.
   std::vector<views::ui::CountedTab> one;
-  ContextPanel::build_view_tab_items({ContextView::Codebase}, 2, ContextView::Codebase, panel, *colors, 1.0f, one);
+  ContextPanel::view_tab_specs({ContextView::Codebase}, 2, ContextView::Codebase, panel, *colors, 1.0f, one);
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0].tooltip, "Codebase \u00b7 Alt+3");
 }

@@ -215,7 +215,7 @@ void ContextPanel::on_pull_row_click(const std::string& space_id, std::uint32_t 
   emit_event(context_panel_event::OpenPullRequest{space_id, number}, cx);
 }
 
-void ContextPanel::build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+void ContextPanel::view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                                   const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                                   std::vector<ui::CountedTab>& out) {
   for (std::size_t i = 0; i < available.size(); ++i) {
@@ -425,7 +425,7 @@ struct PanelRender {
                    .bg(hsla(c().control()))
                    .p(px(2));
     std::vector<ui::CountedTab> tabs;
-    ContextPanel::build_view_tab_items(available, 0, shown, p, c(), z(), tabs);
+    ContextPanel::view_tab_specs(available, 0, shown, p, c(), z(), tabs);
     for (std::size_t i = 0; i < tabs.size(); ++i)
       bar = std::move(bar).child(ui::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
     return ui::div()

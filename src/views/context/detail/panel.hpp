@@ -187,7 +187,7 @@ class ContextPanel {
   // "panel-tab-codebase", labelled with its name and " · Alt+" and its place from `start` + 1, its
   // icon at 14 × zoom in fg when it is the current view (else fg-subtle), the library's count of
   // items, the count in fg-subtle. Appended to `out`.
-  static void build_view_tab_items(const std::vector<ContextView>& available, std::size_t start, ContextView current,
+  static void view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                              const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                              std::vector<ui::CountedTab>& out);
 
