@@ -5,6 +5,12 @@
 #include <sstream>
 #include <string>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/error.hpp"
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
@@ -131,6 +137,42 @@ TEST(ListingFilterChips, TheSaverMergesOnlyTheListingOnScreen) {
     c.expect(want, page);
     EXPECT_EQ(views::pages::listing::load_list_filters(path), want);
   }
+  std::filesystem::remove_all(dir);
+}
+
+// A save the disk cuts short (here: the file size limit, as a full disk would) leaves the file as
+// the last whole save wrote it, so no list loses its filters to a shortened file.
+TEST(ListingFilterChips, ASaveCutShortLeavesTheLastWholeFile) {
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filter-cut-short";
+  const auto path = dir / "filters.json";
+  std::filesystem::remove_all(dir);
+  const state::ListingFilters stored = everything_set();
+  ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::agents, stored.agents, stored.pulls,
+                                                       stored.processes));
+  ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::pulls, stored.agents, stored.pulls,
+                                                       stored.processes));
+  ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::processes, stored.agents, stored.pulls,
+                                                       stored.processes));
+  ASSERT_EQ(views::pages::listing::load_list_filters(path), stored);
+
+  // The limit is the whole process's: the cut-short save runs in a child of its own.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    state::AgentFilter changed = stored.agents;
+    changed.query = std::string(256, 'x');
+    const auto saved =
+        views::pages::listing::save_list_filters(path, ListingKind::agents, changed, stored.pulls, stored.processes);
+    ::_exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // the save says it failed
+  EXPECT_EQ(views::pages::listing::load_list_filters(path), stored);
   std::filesystem::remove_all(dir);
 }
 
