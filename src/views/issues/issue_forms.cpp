@@ -725,7 +725,7 @@ std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::op
   return out;
 }
 
-std::vector<ui::AnyElement> StartState::render_start_seat_chips(const ui::Look& look, ui::Context<StartState>& cx) const {
+std::vector<ui::AnyElement> StartState::render_seat_choices(const ui::Look& look, ui::Context<StartState>& cx) const {
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
   out.reserve(request_.seats.size());
@@ -804,7 +804,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                                             ui::Context<StartState>& scx) { st.submit(w, scx); }))
                                      .child(ui::kit::text_input(branch_input_).text_size(12 * look.z))));
     if (!request_.seats.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_start_seat_chips(look, cx));
+      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_seat_choices(look, cx));
       body = std::move(body).child(ui::div().flex_col().gap(look.px(6)).child(caption("Account")).child(std::move(chips)));
     }
   }

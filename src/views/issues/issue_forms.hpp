@@ -231,7 +231,7 @@ class StartState {
   // One row per offered seat, "start-seat-" + its label ("Default account" for none), the current
   // one (two absent seats are the same) on the active background with the accent border; a click
   // selects that seat.
-  std::vector<ui::AnyElement> render_start_seat_chips(const ui::Look& look, ui::Context<StartState>& cx) const;
+  std::vector<ui::AnyElement> render_seat_choices(const ui::Look& look, ui::Context<StartState>& cx) const;
 
   // Chooses the repository space `id` in place of the previous choice.
   void select_space(std::string id, ui::Context<StartState>& cx);
