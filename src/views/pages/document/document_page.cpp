@@ -279,7 +279,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
               else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
             }))
           co_return;
-        auto wait = state::changes::wait_for_change(std::chrono::seconds(60), {state::changes::ChangeTopic::vault});
+        auto wait = views::change_counters::wait_for_change_or_timeout({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
         co_await wait;
       }
     });

@@ -5,6 +5,7 @@
 #include "api/client_files.hpp"
 #include "api/client_tabs.hpp"
 #include "state/changes/changes.hpp"
+#include "views/change_counters.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
@@ -62,9 +63,9 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
   using state::changes::ChangeTopic;
   if (result) {
     if (*result) {
-      state::changes::bump_all();
+      change_counters::bump_all_topics();
     } else {
-      state::changes::bump(ChangeTopic::terminals);
+      change_counters::bump_topic(ChangeTopic::terminals);
     }
     wake_sidebar_refresh(cx.app());
     const auto& tab = *result;

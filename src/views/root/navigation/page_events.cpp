@@ -4,6 +4,7 @@
 #include "api/client_agents.hpp"
 #include "api/client_spaces.hpp"
 #include "state/changes/changes.hpp"
+#include "views/change_counters.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/root/app/app_walks.hpp"
 #include "views/issues/issue_forms.hpp"
@@ -213,7 +214,7 @@ void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<
 void VasdelApp::apply_resumed_agent(core::Result<records::AgentResumed> resumed, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
   if (!resumed) return notify_failure(window, "Could not resume this agent", resumed.error());
-  state::changes::bump_all();
+  change_counters::bump_all_topics();
   open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt, resumed->conversation_id, window, cx);
 }
 

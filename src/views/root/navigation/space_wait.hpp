@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "state/changes/changes.hpp"
+#include "views/change_counters.hpp"
 #include "ui/ui.hpp"
 #include "views/tasks/task_frame.hpp"
 
@@ -52,6 +53,6 @@ ui::Task<> wait_for_space(ui::WeakView<V> view, ui::AsyncApp app, SpaceWait wait
 
 // What `open_space_when_listed` does at once and at each nudge: the workspaces are counted as
 // changed, so the sidebar's loop fetches them at its next look.
-inline void nudge_workspaces() { state::changes::bump(state::changes::ChangeTopic::workspaces); }
+inline void nudge_workspaces() { change_counters::bump_topic(change_counters::ChangeTopic::workspaces); }
 
 }  // namespace views

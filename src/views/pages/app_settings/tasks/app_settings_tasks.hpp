@@ -17,6 +17,7 @@
 #include "records/preferences.hpp"
 #include "records/setup.hpp"
 #include "state/changes/changes.hpp"
+#include "views/change_counters.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"
@@ -359,7 +360,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
       },
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
         if (!answer) return views::tasks::notify_text(w, api::failure_sentence(answer.error()));
-        state::changes::bump(state::changes::ChangeTopic::terminals);
+        change_counters::bump_topic(change_counters::ChangeTopic::terminals);
         PageLocation location{page_location::FreeTerminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);
         else pcx.emit(OpenPageRequested{std::move(location)});
