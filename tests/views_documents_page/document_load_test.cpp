@@ -12,6 +12,7 @@
 #include "support/fake_host.hpp"
 #include "views/view_harness.hpp"
 #include "views/pages/document/document_load.hpp"
+#include "views/pages/document/document_page.hpp"
 
 namespace {
 
@@ -95,7 +96,10 @@ struct Page {
   ui::Task<> load;
   ui::Task<> links;
   std::vector<std::string> followed;
-  void apply_loaded_content(doc::DocumentContent loaded, ui::Context<Page>& cx) {
+  static doc::DocumentContent fetch_file(const api::client::Client& api, const doc::DocumentTarget& target, bool image) {
+    return views::pages::document::DocumentPage::fetch_file(api, target, image);
+  }
+  void apply_load_result(doc::DocumentContent loaded, ui::Context<Page>& cx) {
     doc::apply_load_result(state, std::move(loaded));
     cx.notify();
   }

@@ -49,23 +49,6 @@ std::string image_format(std::string_view path) {
   return "png";
 }
 
-DocumentContent fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image) {
-  if (image) {
-    auto raw = api::client::fetch_vault_image(api, target.path, target.workspace_id);
-    if (!raw) return Failed{api::load_failure_reason(raw.error())};
-    ui::ImageData data;
-    auto bytes = std::make_shared<const std::string>(std::move(raw->bytes));
-    data.id = std::hash<std::string>()(*bytes);
-    data.bytes = std::move(bytes);
-    data.format = image_format(target.path);
-    return Image{std::move(data)};
-  }
-  auto doc = api::client::get_vault_document(api, target.path, target.workspace_id);
-  if (!doc) return Failed{api::load_failure_reason(doc.error())};
-  if (!*doc) return Missing{};  // the host answered 404
-  return Text{std::move(**doc)};
-}
-
 void apply_load_result(DocumentContent& shown, DocumentContent result) {
   const bool showing = std::holds_alternative<Text>(shown) || std::holds_alternative<Image>(shown);
   if (showing && std::holds_alternative<Failed>(result)) return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,19 +63,19 @@ FileKind file_kind(std::string_view path);
 // "png" (".avif" included).
 std::string image_format(std::string_view path);
 
-// Blocks (background only): a text file as `Text` (a 404 is `Missing`), a picture as `Image`
-// (any failure, a 404 too, is `Failed`); other failures are `Failed` with the reason in the
-// user's words (`api::load_failure_reason`), never a parser's.
-DocumentContent fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image);
-
 // What the page shows after a load: the result, except that a failure keeps a text or picture
 // already shown.
 void apply_load_result(DocumentContent& shown, DocumentContent result);
 
-// A view that shows a vault file: `apply_loaded_content` takes each load's answer (by
-// `apply_load_result`'s rule) and draws it.
+// A view that shows a vault file: its `fetch_file` makes one load (on the background executor)
+// and its `apply_load_result` takes each load's answer (by the free `apply_load_result`'s rule)
+// and draws it.
 template <typename V>
-concept ShowsDocument = requires(V& v, DocumentContent result, ui::Context<V>& cx) { v.apply_loaded_content(std::move(result), cx); };
+concept ShowsDocument = requires(V& v, DocumentContent result, ui::Context<V>& cx, const api::client::Client& api,
+                                 const DocumentTarget& target) {
+  { V::fetch_file(api, target, true) } -> std::same_as<DocumentContent>;
+  v.apply_load_result(std::move(result), cx);
+};
 
 // The load loop the page holds; it ends at once (no request) for an empty path or a file without
 // a preview, after the first answer for a picture, and when the page is gone.
@@ -89,9 +90,9 @@ ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, Documen
         InFlight ticket;
         const bool image = kind == FileKind::Image;
         for (;;) {
-          auto job = task.background([api, target, image] { return fetch_file(api, target, image); });
+          auto job = task.background([api, target, image] { return V::fetch_file(api, target, image); });
           DocumentContent result = co_await job;
-          auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.apply_loaded_content(std::move(result), vcx); });
+          auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.apply_load_result(std::move(result), vcx); });
           if (!applied || image) co_return;
           // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
           std::vector<state::changes::ChangeTopic> topics;

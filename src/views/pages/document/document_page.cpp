@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "api/client_spaces.hpp"
 #include "api/failure.hpp"
@@ -138,7 +140,25 @@ void DocumentPage::emit_open_page_event(PageLocation location, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{std::move(location)}});
 }
 
-void DocumentPage::apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx) {
+tasks::document::DocumentContent DocumentPage::fetch_file(const api::client::Client& api,
+                                                          const tasks::document::DocumentTarget& target, bool image) {
+  if (image) {
+    auto raw = api::client::fetch_vault_image(api, target.path, target.workspace_id);
+    if (!raw) return doc::Failed{api::load_failure_reason(raw.error())};
+    ui::ImageData data;
+    auto bytes = std::make_shared<const std::string>(std::move(raw->bytes));
+    data.id = std::hash<std::string>()(*bytes);
+    data.bytes = std::move(bytes);
+    data.format = doc::image_format(target.path);
+    return doc::Image{std::move(data)};
+  }
+  auto answer = api::client::get_vault_document(api, target.path, target.workspace_id);
+  if (!answer) return doc::Failed{api::load_failure_reason(answer.error())};
+  if (!*answer) return doc::Missing{};  // the host answered 404
+  return doc::Text{std::move(**answer)};
+}
+
+void DocumentPage::apply_load_result(tasks::document::DocumentContent loaded, Cx& cx) {
   tasks::document::apply_load_result(content_, std::move(loaded));
   cx.notify();
 }

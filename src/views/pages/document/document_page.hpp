@@ -57,9 +57,15 @@ class DocumentPage {
   // and the load of the file, fetched again for a text whenever the vault changes on the host.
   ui::Task<> follow_links(core::Receiver<std::string> links, Cx& cx);
   ui::Task<> load_and_refresh(Cx& cx);
+  // One load of the file (blocks; run on the background executor by `load_and_refresh`): a text
+  // file as `Text` (a 404 is `Missing`), a picture as `Image` (any failure, a 404 too, is
+  // `Failed`); other failures are `Failed` with the reason in the user's words
+  // (`api::load_failure_reason`): an answer that cannot be read never shows a parser's text.
+  static tasks::document::DocumentContent fetch_file(const api::client::Client& api,
+                                                     const tasks::document::DocumentTarget& target, bool image);
   // A load's answer: it replaces what the page shows, except that a failure keeps a text or a
   // picture already shown.
-  void apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx);
+  void apply_load_result(tasks::document::DocumentContent loaded, Cx& cx);
   // A link to another page: the root view opens the location; the page itself stays as it is.
   void emit_open_page_event(PageLocation location, Cx& cx);
   // A folder listing's row: the page at that path (a folder or a file).
