@@ -15,6 +15,7 @@
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/palette/palette.hpp"
+#include "views/root/vasdel_app.hpp"
 
 namespace {
 
@@ -75,6 +76,7 @@ struct PaletteHost {
 
 views::palette::PaletteInputs big_inputs() {
   views::palette::PaletteInputs in;
+  in.command_for_id = &views::VasdelApp::command_for_id;
   in.now = kNow;
   for (std::size_t i = 0; i < 20'000; ++i) {
     if (i % 2 == 0) {

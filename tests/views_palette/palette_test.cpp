@@ -18,6 +18,7 @@
 #include "ui/kit/keys.hpp"
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
+#include "views/root/vasdel_app.hpp"
 #include "views/palette/palette.hpp"
 
 namespace palette_test {
@@ -32,6 +33,7 @@ constexpr std::int64_t kNow = 1'800'000'000'000;
 
 views::palette::PaletteInputs sample_inputs() {
   views::palette::PaletteInputs in;
+  in.command_for_id = &views::VasdelApp::command_for_id;
   records::SpaceSummary web;
   web.id = "web";
   web.name = "web";
@@ -395,6 +397,7 @@ TEST(Palette, ConversationsAreNamedAsTheirTabsNameThem) {
     inputs.conversations[0].title = c.title;
     if (c.source) inputs.conversations[0].tab = records::ConversationTab{"t4", 4, "login work", *c.source, c.pane};
     views::palette::EntryContext context;
+    context.command_for_id = &views::VasdelApp::command_for_id;
     const auto entries = views::palette::build_entries(inputs, context);
     const auto it = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.key.id == "conversation:c1"; });
     ASSERT_NE(it, entries.end());
@@ -541,7 +544,7 @@ TEST(Palette, CommandIdsMapExactlyToTheirCommands) {
                                          {"space.open-folder", std::nullopt, views::ZoomStep::In},
                                          {"space.from-folder", K::NewSpaceFromFolder, views::ZoomStep::In},
                                          {"app.palette", std::nullopt, views::ZoomStep::In}}) {
-    const auto command = views::command_for_id(c.id);
+    const auto command = views::VasdelApp::command_for_id(c.id);
     ASSERT_EQ(command.has_value(), c.kind.has_value()) << c.id;
     if (!command) continue;
     EXPECT_EQ(command->kind, *c.kind) << c.id;
@@ -549,7 +552,7 @@ TEST(Palette, CommandIdsMapExactlyToTheirCommands) {
     EXPECT_FALSE(command->space_id) << c.id;  // a new conversation from an id has no preset
   }
   for (const auto& spec : state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry()))
-    EXPECT_EQ(views::command_for_id(spec.id).has_value(), spec.id != "app.palette") << spec.id;
+    EXPECT_EQ(views::VasdelApp::command_for_id(spec.id).has_value(), spec.id != "app.palette") << spec.id;
 }
 
 }  // namespace

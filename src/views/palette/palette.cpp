@@ -122,7 +122,8 @@ std::vector<PaletteKey> Palette::copy_rank_keys(const std::vector<PaletteEntry>&
 Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx)
     : unavailable_(std::move(inputs.unavailable)), now_(inputs.now), new_tab_(new_tab) {
   ui::App& app = cx.app();
-  const EntryContext context = entry_context(new_tab);
+  EntryContext context = entry_context(new_tab);
+  context.command_for_id = inputs.command_for_id;
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);
   for (auto& e : entries_) e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);

@@ -65,9 +65,6 @@ struct AppCommand {
   std::optional<std::string> registry_id;
 };
 
-// The command a registry id runs; none for ids without one ("app.palette" among them).
-std::optional<AppCommand> command_for_id(std::string_view id);
-
 }  // namespace views
 
 // The command palette: one query over the registry's commands, the spaces, conversations, issues
@@ -115,6 +112,9 @@ struct PaletteInputs {
   // The kinds whose list could not be loaded, each with the sentence that says why: a query over
   // them is not answered "No results" as though they had none.
   std::vector<std::pair<EntryKind, std::string>> unavailable;
+  // The root view's mapping of a registry id to the command it runs; the registry's commands
+  // without one ("app.palette") are not offered.
+  std::optional<AppCommand> (*command_for_id)(std::string_view id) = nullptr;
 };
 
 // What the entries are built with besides the inputs.
@@ -124,6 +124,8 @@ struct EntryContext {
   std::vector<state::CommandSpec> commands;  // the registry's desktop commands
   // The first key binding's text of a command id, none without one.
   std::function<std::optional<std::string>(const state::CommandSpec&)> binding_text;
+  // As `PaletteInputs::command_for_id`; without it no command is offered.
+  std::optional<AppCommand> (*command_for_id)(std::string_view id) = nullptr;
 };
 
 // Pages (new-tab mode), commands (normal mode), spaces, conversations, issues, documents.

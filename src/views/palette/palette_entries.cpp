@@ -9,39 +9,6 @@
 
 namespace views {
 
-std::optional<AppCommand> command_for_id(std::string_view id) {
-  using K = AppCommand::Kind;
-  static const std::map<std::string_view, std::pair<K, ZoomStep>> table = {
-      {"conversation.new", {K::NewConversation, ZoomStep::In}},
-      {"nav.home", {K::GoHome, ZoomStep::In}},
-      {"nav.graph", {K::OpenGraph, ZoomStep::In}},
-      {"space.new", {K::NewSpace, ZoomStep::In}},
-      {"space.from-folder", {K::NewSpaceFromFolder, ZoomStep::In}},
-      {"terminal.new", {K::NewTerminal, ZoomStep::In}},
-      {"group.new", {K::NewGroup, ZoomStep::In}},
-      {"document.new", {K::NewDocument, ZoomStep::In}},
-      {"issue.new", {K::NewIssue, ZoomStep::In}},
-      {"nav.issues", {K::GoToIssues, ZoomStep::In}},
-      {"settings.open", {K::OpenSettings, ZoomStep::In}},
-      {"help.shortcuts", {K::ShowShortcuts, ZoomStep::In}},
-      {"view.zoom-in", {K::Zoom, ZoomStep::In}},
-      {"view.zoom-out", {K::Zoom, ZoomStep::Out}},
-      {"view.zoom-reset", {K::Zoom, ZoomStep::Reset}},
-      {"tab.reopen-closed", {K::ReopenClosedTab, ZoomStep::In}},
-      {"app-tab.close", {K::CloseAppTab, ZoomStep::In}},
-      {"app-tab.next", {K::NextAppTab, ZoomStep::In}},
-      {"app-tab.previous", {K::PreviousAppTab, ZoomStep::In}},
-      {"app-tab.new", {K::NewAppTab, ZoomStep::In}},
-  };
-  auto it = table.find(id);
-  if (it == table.end()) return std::nullopt;
-  AppCommand c;
-  c.kind = it->second.first;
-  c.zoom = it->second.second;
-  c.registry_id = std::string(id);
-  return c;
-}
-
 }  // namespace views
 
 namespace views::palette {
@@ -179,7 +146,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
   if (context.new_tab) add_pages(out, studio);
   if (!context.new_tab) {
     for (const auto& spec : context.commands) {
-      auto command = command_for_id(spec.id);
+      auto command = context.command_for_id ? context.command_for_id(spec.id) : std::nullopt;
       if (!command || !spec.palette) continue;
       if (studio && studio_only_left_out(spec.id)) continue;
       auto e = action_entry(spec.id, spec.title, glyph_for(spec.icon), std::move(*command));

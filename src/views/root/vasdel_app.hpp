@@ -305,6 +305,9 @@ class VasdelApp {
   // ---- The command table (root/commands/): command ids and commands, the palette, the key map,
   // and the forms and choices commands open ----
 
+  // The command a registry id runs (exact, case-sensitive); none for ids without one
+  // ("app.palette" among them, which `run_command_id` handles itself).
+  static std::optional<AppCommand> command_for_id(std::string_view id);
   void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
   void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
 

@@ -1,5 +1,7 @@
 // The window's commands: a registry id (from its key binding) becomes an `AppCommand`, and every
 // command, whether from a key or picked in the palette, runs here.
+#include <map>
+
 #include "state/page_prefs.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/workbench/workbench.hpp"
@@ -15,6 +17,39 @@ bool hidden_in_studio(std::string_view id) {
 }
 
 }  // namespace
+
+std::optional<AppCommand> VasdelApp::command_for_id(std::string_view id) {
+  using K = AppCommand::Kind;
+  static const std::map<std::string_view, std::pair<K, ZoomStep>> table = {
+      {"conversation.new", {K::NewConversation, ZoomStep::In}},
+      {"nav.home", {K::GoHome, ZoomStep::In}},
+      {"nav.graph", {K::OpenGraph, ZoomStep::In}},
+      {"space.new", {K::NewSpace, ZoomStep::In}},
+      {"space.from-folder", {K::NewSpaceFromFolder, ZoomStep::In}},
+      {"terminal.new", {K::NewTerminal, ZoomStep::In}},
+      {"group.new", {K::NewGroup, ZoomStep::In}},
+      {"document.new", {K::NewDocument, ZoomStep::In}},
+      {"issue.new", {K::NewIssue, ZoomStep::In}},
+      {"nav.issues", {K::GoToIssues, ZoomStep::In}},
+      {"settings.open", {K::OpenSettings, ZoomStep::In}},
+      {"help.shortcuts", {K::ShowShortcuts, ZoomStep::In}},
+      {"view.zoom-in", {K::Zoom, ZoomStep::In}},
+      {"view.zoom-out", {K::Zoom, ZoomStep::Out}},
+      {"view.zoom-reset", {K::Zoom, ZoomStep::Reset}},
+      {"tab.reopen-closed", {K::ReopenClosedTab, ZoomStep::In}},
+      {"app-tab.close", {K::CloseAppTab, ZoomStep::In}},
+      {"app-tab.next", {K::NextAppTab, ZoomStep::In}},
+      {"app-tab.previous", {K::PreviousAppTab, ZoomStep::In}},
+      {"app-tab.new", {K::NewAppTab, ZoomStep::In}},
+  };
+  auto it = table.find(id);
+  if (it == table.end()) return std::nullopt;
+  AppCommand c;
+  c.kind = it->second.first;
+  c.zoom = it->second.second;
+  c.registry_id = std::string(id);
+  return c;
+}
 
 void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (id == "app.palette") return toggle_palette(PaletteMode::Search, window, cx);

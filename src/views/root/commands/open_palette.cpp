@@ -45,6 +45,7 @@ void VasdelApp::open_palette(PaletteMode mode, ui::Window& window, ui::Context<V
     inputs.documents.push_back({std::move(d.id), std::move(d.title), std::move(d.location), d.updated_at});
   inputs.now = core::unix_millis(core::wall_now());
   inputs.all_workspaces_shown = sidebar.all_workspaces();
+  inputs.command_for_id = &VasdelApp::command_for_id;
   if (const auto& error = sidebar.conversations_error())
     inputs.unavailable.emplace_back(palette::EntryKind::Conversation, "Could not load conversations: " + *error + ".");
   // With no space listed because the sidebar could not load them (or the workspaces they live
