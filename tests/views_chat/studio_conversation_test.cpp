@@ -101,7 +101,7 @@ TEST_F(StudioPage, ItIsKeptAtItsConversationsSpaceAndTab) {
            {"a conversation without a tab", summary("c1", records::ConversationMode::Chat), Saved{"s1", std::nullopt}},
            {"a conversation in a tab", in_tab, Saved{"s1", std::string("t4")}},
            {"no conversation", std::nullopt, std::nullopt}}) {
-    act([&](StudioConversationPage& p, auto& cx) { p.set_summary(c.shown, cx); });
+    act([&](StudioConversationPage& p, auto& cx) { p.set_conversation(c.shown, cx); });
     EXPECT_EQ(page().saved_location(), c.kept) << c.what;
   }
 }
@@ -111,7 +111,7 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   // Before the sidebar knows the conversation: the plain title, an empty body.
   EXPECT_TRUE(window->find_text("Conversation"));
   EXPECT_FALSE(window->find_text("Pick a conversation"));
-  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return window->find_text("Draw the weekly sign-up chart.").has_value(); }));
   EXPECT_TRUE(window->find_text("Sign-up chart"));
   // The title starts clear of the window's sidebar toggle, which stands over the header's left end.
@@ -144,7 +144,7 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
   EXPECT_EQ(dash->id, page().dashboards().front().id);
 
   // The conversation goes away: the page asks to pick another.
-  act([](StudioConversationPage& p, auto& cx) { p.set_summary(std::nullopt, cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(std::nullopt, cx); });
   EXPECT_TRUE(window->find_text("Pick a conversation"));
   EXPECT_TRUE(window->find_text("Conversation"));
 }
@@ -152,7 +152,7 @@ TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
 // The host that no longer lists the conversation's pages (404) leaves the chat without its bar.
 TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
   open("c1");
-  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
   h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "not found"); });
   state::changes::bump(state::changes::ChangeTopic::library);
@@ -164,7 +164,7 @@ TEST_F(StudioPage, APagesAnswerOf404RemovesThePageBar) {
 
 TEST_F(StudioPage, TheDashboardButtonMatchesConversationAndPage) {
   open("c1");
-  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c1", records::ConversationMode::Chat), cx); });
   ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
   auto dashboard = [](std::string id, std::string conversation, std::string path) {
     records::Dashboard d;
@@ -191,7 +191,7 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::error(409, "The agent is starting"); });
   h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "no pages"); });
   open("c2");
-  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c2", records::ConversationMode::Terminal), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c2", records::ConversationMode::Terminal), cx); });
   EXPECT_TRUE(window->find_text("This conversation is not a chat yet"));
   EXPECT_TRUE(window->find_text("It was started another way. Open it as a chat to continue here."));
   // The notice's action keeps half a rem of its own above it, beside the column's half-rem gap.
@@ -236,14 +236,14 @@ TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks
   // The record in chat mode is asked for at once, not left to the host's word or the next poll.
   EXPECT_EQ(conversations_asked(), 1);
   // The app brings the summary in chat mode: the chat shows.
-  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c2", records::ConversationMode::Chat), cx); });
+  act([](StudioConversationPage& p, auto& cx) { p.set_conversation(summary("c2", records::ConversationMode::Chat), cx); });
   EXPECT_TRUE(shows("chat-view"));
 }
 
 TEST_F(StudioPage, AWorkingAgentIsAskedAboutFirst) {
   open("c2");
   act([](StudioConversationPage& p, auto& cx) {
-    p.set_summary(summary("c2", records::ConversationMode::Terminal, records::AgentActivity::Blocked), cx);
+    p.set_conversation(summary("c2", records::ConversationMode::Terminal, records::AgentActivity::Blocked), cx);
   });
   EXPECT_TRUE(click("open-as-chat"));
   EXPECT_TRUE(window->find_text("Restart the agent?"));

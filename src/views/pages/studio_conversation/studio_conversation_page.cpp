@@ -51,7 +51,7 @@ StudioConversationPage::StudioConversationPage(api::client::Client host, std::op
   if (conversation_id_) refresh_task_ = tasks::studio::refresh_pages(cx, host_, *conversation_id_);
 }
 
-void StudioConversationPage::set_summary(std::optional<records::ConversationSummary> summary, Cx& cx) {
+void StudioConversationPage::set_conversation(std::optional<records::ConversationSummary> summary, Cx& cx) {
   if (tasks::studio::set_conversation(state_, std::move(summary))) {
     // The chat is fetched from the pool again at the next render: the conversation may have just
     // become a chat, or stopped being one.
@@ -97,7 +97,7 @@ void StudioConversationPage::open_page(ui::Window& window, Cx& cx) {
                                          pages::dashboard::ConversationPageSource{state_.conversation->id, page.path}, page.name);
 }
 
-void StudioConversationPage::confirm_open_as_chat(ui::Window& window, Cx& cx) {
+void StudioConversationPage::confirm_restart(ui::Window& window, Cx& cx) {
   if (!state_.conversation) return;
   auto question = tasks::studio::restart_question(*state_.conversation);
   if (!question) {
@@ -150,7 +150,7 @@ void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::W
   cx.notify();
 }
 
-ui::AnyElement StudioConversationPage::render_notice(ui::App& app, std::string title, std::string description,
+ui::AnyElement StudioConversationPage::render_empty_state(ui::App& app, std::string title, std::string description,
                                                           std::optional<ui::AnyElement> action) {
   const Look look(app);
   auto notice = ui::div()
@@ -281,9 +281,9 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   if (state_.conversation) {
     auto action = ui::render_button(app, "open-as-chat", std::nullopt, "Open as chat", ui::ButtonStyle::Accent)
                       .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_open_as_chat(w, pcx); });
+                        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_restart(w, pcx); });
                       });
-    auto notice = render_notice(app, "This conversation is not a chat yet",
+    auto notice = render_empty_state(app, "This conversation is not a chat yet",
                                 "It was started another way. Open it as a chat to continue here.",
                                 ui::AnyElement(std::move(action)));
     if (!open_error_) return std::move(root).child(std::move(notice));
@@ -303,7 +303,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   }
   if (!conversation_id_ || state_.summary_seen)
     return std::move(root).child(
-        render_notice(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
+        render_empty_state(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
   return std::move(root).child(ui::div().flex_grow());
 }
 
@@ -330,7 +330,7 @@ bool push_sidebar_conversation(const ui::AnyView& page, const std::vector<record
   studio->update(app, [&](StudioConversationPage& p, Cx& pcx) {
     // The sidebar notifies on every hover: hand over only what changed.
     p.set_dashboards(std::move(dashboards), pcx);
-    if (p.summary() != summary) p.set_summary(std::move(summary), pcx);
+    if (p.summary() != summary) p.set_conversation(std::move(summary), pcx);
   });
   return true;
 }

@@ -30,14 +30,14 @@ class StudioConversationPage {
 
   // What the root view hands over from the sidebar's lists: the conversation's record (none while
   // unknown or once it is gone) and the workspace's dashboards.
-  void set_summary(std::optional<records::ConversationSummary> summary, Cx& cx);
+  void set_conversation(std::optional<records::ConversationSummary> summary, Cx& cx);
   void set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx);
 
   void apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx);
   void save_as_dashboard(ui::Window& window, Cx& cx);
   void open_dashboard(std::string dashboard_id, Cx& cx);
   void open_page(ui::Window& window, Cx& cx);
-  void confirm_open_as_chat(ui::Window& window, Cx& cx);
+  void confirm_restart(ui::Window& window, Cx& cx);
   void open_as_chat(ui::Window& window, Cx& cx);
   // The switch's background step: the conversation goes to chat on the host.
   static core::Result<void> switch_to_chat_in_background(const api::client::Client& host, const std::string& id);
@@ -69,7 +69,7 @@ class StudioConversationPage {
   // answer.
   static void finish_open_as_chat(StudioConversationPage& page, core::Result<void> result, ui::Window& window, Cx& cx);
 
-  ui::AnyElement render_notice(ui::App& app, std::string title, std::string description,
+  ui::AnyElement render_empty_state(ui::App& app, std::string title, std::string description,
                                     std::optional<ui::AnyElement> action);
   ui::AnyElement render_page_bar(ui::App& app, Cx& cx);
   ui::AnyElement render_chat(ui::Window& window, Cx& cx);
