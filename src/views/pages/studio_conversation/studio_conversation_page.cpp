@@ -76,6 +76,12 @@ void StudioConversationPage::apply_pages(core::Result<std::vector<records::Conve
   if (tasks::studio::apply_pages(state_, std::move(result))) cx.notify();
 }
 
+void StudioConversationPage::apply_saved_dashboard(core::Result<records::Dashboard> answer, ui::Window& window, Cx& cx) {
+  tasks::studio::apply_saved_dashboard(state_, answer);
+  if (!answer) notify_failure(window, "Could not save the dashboard", answer.error());
+  cx.notify();
+}
+
 void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
   if (!conversation_id_ || state_.pages.empty()) return;
   tasks::studio::save_as_dashboard(*this, cx, window.handle(), host_, *conversation_id_, state_.pages.front().path);

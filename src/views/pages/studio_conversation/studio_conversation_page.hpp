@@ -34,6 +34,9 @@ class StudioConversationPage {
   void set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx);
 
   void apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx);
+  // The end of a save as dashboard: the new dashboard listed and kept as the one made last (the
+  // dashboards counted as changed), or a notice in `window` saying why not.
+  void apply_saved_dashboard(core::Result<records::Dashboard> answer, ui::Window& window, Cx& cx);
   void save_as_dashboard(ui::Window& window, Cx& cx);
   void open_dashboard(std::string dashboard_id, Cx& cx);
   void open_page(ui::Window& window, Cx& cx);

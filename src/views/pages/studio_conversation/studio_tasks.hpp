@@ -65,7 +65,9 @@ ui::Task<> refresh_pages(ui::Context<V>& cx, api::client::Client api, std::strin
           auto job = task.background([api, id] { return api::client::list_conversation_pages(api, id); });
           core::Result<std::vector<records::ConversationPage>> answer = co_await job;
           auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
-            if (apply_pages(v.studio_page(), std::move(answer))) vcx.notify();
+            // A page with its own step takes the answer through it.
+            if constexpr (requires { v.apply_pages(std::move(answer), vcx); }) v.apply_pages(std::move(answer), vcx);
+            else if (apply_pages(v.studio_page(), std::move(answer))) vcx.notify();
           });
           if (!applied) co_return;
           // Built outside the co_await: GCC 12 miscompiles a braced list inside one.
@@ -92,9 +94,13 @@ void save_as_dashboard(V& v, ui::Context<V>& cx, ui::WindowHandle window, api::c
         return api::client::create_dashboard(api, id, path);
       },
       [](V& view, core::Result<records::Dashboard> answer, ui::Window& window, ui::Context<V>& vcx) {
-        apply_saved_dashboard(view.studio_page(), answer);
-        if (!answer) notify_failure(window, "Could not save the dashboard", answer.error());
-        vcx.notify();
+        if constexpr (requires { view.apply_saved_dashboard(std::move(answer), window, vcx); }) {
+          view.apply_saved_dashboard(std::move(answer), window, vcx);
+        } else {
+          apply_saved_dashboard(view.studio_page(), answer);
+          if (!answer) notify_failure(window, "Could not save the dashboard", answer.error());
+          vcx.notify();
+        }
       },
       std::optional<ui::WindowHandle>(window), cx);
 }
