@@ -15,6 +15,7 @@
 #include "state/canvas/canvas_prefs.hpp"
 #include "state/page_prefs.hpp"
 #include "state/theme/theme_file.hpp"
+#include "state/view_prefs.hpp"
 #include "views/common/sounds/sounds.hpp"
 #include "views/model/sounds/sound_files.hpp"
 #include "state_test_support.hpp"
@@ -682,6 +683,19 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
   EXPECT_EQ(parse_scope_word("space"), ScopeWord::space);
   EXPECT_EQ(parse_scope_word("Agent"), std::nullopt);
   EXPECT_EQ(parse_scope_word("spaces"), std::nullopt);
+}
+
+// Entries saved when groups were called projects read under the group's key; nothing else moves.
+TEST(ViewPrefFiles, ProjectKeysReadAsGroupKeys) {
+  const std::map<std::string, int> saved{
+      {"project.alpha", 1}, {"grouping.x", 2}, {"projects", 3}, {"project.", 4}, {"space.project.b", 5}};
+  EXPECT_EQ(state::view_prefs::rename_project_keys(saved),
+            (std::map<std::string, int>{{"group.alpha", 1},
+                                        {"grouping.x", 2},
+                                        {"projects", 3},
+                                        {"group.", 4},
+                                        {"space.project.b", 5}}));
+  EXPECT_TRUE(state::view_prefs::rename_project_keys(std::map<std::string, int>{}).empty());
 }
 
 }  // namespace

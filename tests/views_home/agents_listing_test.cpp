@@ -14,6 +14,7 @@
 #include "theme/theme.hpp"
 #include "views/common/shared/section_folds.hpp"
 #include "views/page_event.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 
@@ -179,7 +180,8 @@ TEST(AgentParents, CreatorThenParentTabAndNeverItselfOrUnlisted) {
   }
 }
 
-// A tab's agent row: its conversations in order, then the view's extra pairs, the later one winning.
+// A tab's agent row: its conversations in order, then the view's extra pairs, the later one winning,
+// alike for the listing and the board.
 TEST(AgentTree, MapsTabsToTheirLastNamedRow) {
   const auto conversation = [](std::string id, std::optional<std::string> tab) {
     records::ConversationSummary c;
@@ -195,9 +197,14 @@ TEST(AgentTree, MapsTabsToTheirLastNamedRow) {
              c4 = conversation("c4", "t2");
   const std::vector<const records::ConversationSummary*> conversations{&c1, &c2, &c3, &c4};
   const std::vector<std::pair<std::string, std::string>> shells{{"t2", "p1"}, {"t3", "p2"}, {"t3", "p3"}};
-  EXPECT_EQ(state::agent_tree::map_tabs_to_conversations(conversations, shells),
-            (std::unordered_map<std::string, std::string>{{"t1", "c2"}, {"t2", "p1"}, {"t3", "p3"}}));
-  EXPECT_TRUE(state::agent_tree::map_tabs_to_conversations({}, {}).empty());
+  using Map = std::unordered_map<std::string, std::string>;
+  using Mapper = Map (*)(std::span<const records::ConversationSummary* const>,
+                         std::span<const std::pair<std::string, std::string>>);
+  for (const Mapper map : {&views::pages::listing::ListingPage::map_tabs_to_conversations,
+                           &views::pages::agents_kanban::AgentsKanban::map_tabs_to_conversations}) {
+    EXPECT_EQ(map(conversations, shells), (Map{{"t1", "c2"}, {"t2", "p1"}, {"t3", "p3"}}));
+    EXPECT_TRUE(map({}, {}).empty());
+  }
 }
 
 TEST(AgentColumns, EightColumnsWithoutWorkspaceNineWith) {

@@ -35,9 +35,9 @@ TEST(ListingConversations, MergesArchivedThatAreNotCurrent) {
                                                     conversation("x", 1, "other")};
   const std::vector<ConversationSummary> archived = {conversation("c", 5, "s1"), conversation("x", 9, "s1"),
                                                      conversation("d", 9, "other")};
-  EXPECT_EQ(ids(views::pages::listing::ListingPage::collect_conversations_with_archived(current, &archived, {"s1", "s2"})),
+  EXPECT_EQ(ids(views::pages::listing::collect_conversations_with_archived(current, archived, {"s1", "s2"})),
             (std::vector<std::string>{"b", "a", "c"}));
-  EXPECT_TRUE(views::pages::listing::ListingPage::collect_conversations_with_archived(current, &archived, {}).empty());
+  EXPECT_TRUE(views::pages::listing::collect_conversations_with_archived(current, archived, {}).empty());
 }
 
 // The rows point into the lists rather than copy them: the same conversations, in the same order,
@@ -62,7 +62,7 @@ TEST(ListingConversations, PointsToWhatACopyingMergeWouldList) {
   for (const auto& c : cases) {
     auto copied = records::merge_in_scope(c.current, c.archived, c.spaces);
     state::conversation_history::sort_by_last_activity(copied);
-    const auto pointed = views::pages::listing::ListingPage::collect_conversations_with_archived(c.current, &c.archived, c.spaces);
+    const auto pointed = views::pages::listing::collect_conversations_with_archived(c.current, c.archived, c.spaces);
     EXPECT_EQ(ids(pointed), ids(copied)) << c.name;
     for (std::size_t i = 0; i < pointed.size() && i < copied.size(); ++i)
       EXPECT_EQ(pointed[i]->last_activity_at, copied[i].last_activity_at) << c.name << " at " << i;

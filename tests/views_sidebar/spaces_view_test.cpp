@@ -488,7 +488,12 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
   // Folds saved when groups were called projects fold the same group; other ids stay as saved.
   records::Folds old_names;
   old_names.collapsed = {"project.g1", "projects.x", "project"};
+  old_names.tab_pins = {{"project.g1", {records::Pin{"gone", "t1"}}}, {"projects.x", {records::Pin{"b", "t2"}}}};
   sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(old_names, cx); });
+  // The group's pinned tabs follow its fold to the new name.
+  EXPECT_EQ(sidebar.read(h.app()).folds().tab_pins,
+            (std::map<std::string, std::vector<records::Pin>>{{"group.g1", {records::Pin{"gone", "t1"}}},
+                                                              {"projects.x", {records::Pin{"b", "t2"}}}}));
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !w().find("row.a"); }));
   EXPECT_FALSE(w().find("row.a"));
   EXPECT_TRUE(w().find("group-header:g1"));

@@ -1,6 +1,7 @@
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/spaces_list.hpp"
 #include "views/sidebar/detail/tab_pins.hpp"
+#include "state/view_prefs.hpp"
 
 namespace views::sidebar {
 
@@ -45,7 +46,7 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
     for (const auto& id : folds->collapsed) collapsed.push_back(sidebar::legacy_group_id(id));
     toggled_rows_ = Sidebar::collect_collapsed_keys_in_order(collapsed);
     open_folders_.insert(folds->open_folders.begin(), folds->open_folders.end());
-    tab_pins_ = std::move(folds->tab_pins);
+    tab_pins_ = state::view_prefs::rename_project_keys(std::move(folds->tab_pins));
   }
   cx.notify();
 }

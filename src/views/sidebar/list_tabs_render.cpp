@@ -375,7 +375,8 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
         std::vector<ui::AnyElement> built;
         ui::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.z, cx.entity_id());
         lazy.start_below_header(header_top);
-        agents::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy, model.state_keys[i]);
+        sidebar::render_agent_tree_rows(group.nodes, s, cx, agents, label_of, builders, built, &lazy,
+                                        model.state_keys[i]);
         header_top = lazy.next_top();
         rows = ui::AnyElement(ui::wrap_children(cx.app(), std::move(built)));
       }
@@ -415,7 +416,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     for (std::size_t i = 0; i < group.nodes.size(); ++i) {
       if (!lazy.build(group.keys[i])) continue;
       std::vector<ui::AnyElement> built;
-      agents::render_agent_tree_rows(std::span(&group.nodes[i], 1), s, cx, agents, label_of, builders, built);
+      sidebar::render_agent_tree_rows(std::span(&group.nodes[i], 1), s, cx, agents, label_of, builders, built);
       auto row = ui::div().ml(look.px(15)).pl(look.px(12));
       for (auto& element : built)
         row = std::move(row).child(ui::wrap_tree_connector(cx.app(), std::move(element), i + 1 == group.nodes.size()));

@@ -7,7 +7,6 @@
 
 #include "api/client_pulls.hpp"
 #include "api/failure.hpp"
-#include "views/model/space_tree/space_tree.hpp"
 #include "core/text.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/model/pulls/pulls_order.hpp"
@@ -31,6 +30,7 @@
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "state/page_prefs.hpp"
@@ -431,7 +431,10 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
       return true;
     });
     if (groups) tree.pairs = Sidebar::join_spaces_with_pull_groups(tree.shown, *groups);
-    for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::space_tree::collect_tree_ids(*space));
+    std::vector<const records::SpaceSummary*> paired;
+    paired.reserve(tree.pairs.size());
+    for (const auto& [space, group] : tree.pairs) paired.push_back(space);
+    tree.id_sets = sidebar::collect_space_subtree_ids(paired);
     if (order) tree.shared_urls = order->shared_urls;
     // Only an issue with links can belong to a request: each request's rows look through these
     // alone, not through every issue listed.

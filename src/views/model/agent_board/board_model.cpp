@@ -98,7 +98,7 @@ Placement place(records::IssueStatus status, std::span<const AgentState> agents)
 
 BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
                                 std::span<const records::ConversationSummary> conversations,
-                                std::span<const records::ShellAgent> shell_agents) {
+                                std::span<const records::ShellAgent> shell_agents, TabRowMapper map_tabs) {
   std::unordered_map<std::string, const records::SpaceSummary*> space_of;
   collect_spaces(spaces, space_of);
   std::unordered_map<std::string, const records::TabSummary*> tabs;
@@ -114,7 +114,7 @@ BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
     kept_shells.push_back(&a);
     shell_tabs.emplace_back(a.tab_id, a.pane_id);
   }
-  const auto row_of_tab = state::agent_tree::map_tabs_to_conversations(kept_conversations, shell_tabs);
+  const auto row_of_tab = map_tabs(kept_conversations, shell_tabs);
   const auto listed = collect_listed_agent_ids(kept_conversations, kept_shells);
 
   BoardAgentRows rows;

@@ -7,6 +7,7 @@
 #include "core/clock.hpp"
 #include "views/open_page.hpp"
 #include "views/host_call.hpp"
+#include "views/model/agent_tree/agent_rows.hpp"
 #include "views/model/order/names.hpp"
 #include "views/pages/agents_kanban/issue_close_dialog.hpp"
 
@@ -15,6 +16,12 @@ namespace views::pages::agents_kanban {
 namespace prefs = state::page_prefs;
 namespace row_motion = state::row_motion;
 namespace agent_order = state::agent_order;
+
+std::unordered_map<std::string, std::string> AgentsKanban::map_tabs_to_conversations(
+    std::span<const records::ConversationSummary* const> conversations,
+    std::span<const std::pair<std::string, std::string>> extra) {
+  return state::agent_tree::map_tabs_to_conversations(conversations, extra);
+}
 using Cx = ui::Context<AgentsKanban>;
 
 std::filesystem::path resolve_agents_view_path() { return prefs::agents_view_path(); }
@@ -93,7 +100,8 @@ void collect_board_agents(std::span<const state::agent_order::OrderedAgent> orde
 
 void AgentsKanban::rebuild_board(Cx& cx) {
   ++rebuilds_;
-  auto rows = ab::build_card_entries(spaces_, conversations_, terminal_agents_);
+  auto rows =
+      ab::build_card_entries(spaces_, conversations_, terminal_agents_, &AgentsKanban::map_tabs_to_conversations);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
   const auto ordered = state::agent_order::build_parent_order(rows.entries, previous_order_, false);
   std::vector<state::agent_order::AgentOrderSlot> remembered;

@@ -121,6 +121,12 @@ class AgentsKanban {
   bool agents_known() const { return agents_known_; }
   const std::optional<std::string>& issues_failure() const { return issues_failure_; }
   void rebuild_board(ui::Context<AgentsKanban>& cx);
+  // The card row of each tab, so that an agent opened from a tab stands under that tab's agent:
+  // every conversation with a tab enters its tab's id with its own id, then each extra (tab id,
+  // row id) pair; a later entry replaces an earlier one.
+  static std::unordered_map<std::string, std::string> map_tabs_to_conversations(
+      std::span<const records::ConversationSummary* const> conversations,
+      std::span<const std::pair<std::string, std::string>> extra);
 
   // The arrows move the selection; "s" starts an agent on the selected issue, "enter" opens it.
   // Keys with control, alt, the platform key or fn held are left alone.

@@ -378,17 +378,21 @@ void IssuesPage::open_filter_value_menu(IssueFilterField field, const ui::ClickE
 
 MenuEntry IssuesPage::attach_option_handler(MenuEntry entry, ui::WeakView<IssuesPage> page, ViewOptionCode code) {
   return std::move(entry).on_select([page = std::move(page), code](ui::Window& w, ui::App& app) {
-    (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) {
-      std::visit(
-          [&](auto chosen) {
-            using Code = decltype(chosen);
-            if constexpr (std::is_same_v<Code, IssueOrdering>) p.set_ordering(chosen, pcx);
-            else if constexpr (std::is_same_v<Code, SortDirection>) p.set_direction(chosen, pcx);
-            else p.set_grouping(chosen, pcx);
-          },
-          code);
-    });
+    (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.apply_view_option(code, pcx); });
   });
+}
+
+void IssuesPage::apply_view_option(ViewOptionCode code, Cx& cx) { apply_option(code, cx); }
+
+void IssuesPage::apply_option(ViewOptionCode code, Cx& cx) {
+  std::visit(
+      [&](auto chosen) {
+        using Code = decltype(chosen);
+        if constexpr (std::is_same_v<Code, IssueOrdering>) set_ordering(chosen, cx);
+        else if constexpr (std::is_same_v<Code, SortDirection>) set_direction(chosen, cx);
+        else set_grouping(chosen, cx);
+      },
+      code);
 }
 
 std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {

@@ -358,6 +358,10 @@ class IssuesPage {
   using ViewOptionCode = std::variant<IssueOrdering, SortDirection, state::issue_view::IssueGrouping>;
   static views::menu::MenuEntry attach_option_handler(views::menu::MenuEntry entry, ui::WeakView<IssuesPage> page,
                                                       ViewOptionCode code);
+  // A chosen view option: `apply_option` makes it the current view's ordering, direction or
+  // grouping, which stores the view's state and hands the views on (`emit_view_changed`).
+  void apply_view_option(ViewOptionCode code, Cx& cx);
+  void apply_option(ViewOptionCode code, Cx& cx);
   void toggle_property(IssueProperty property, Cx& cx);
   void toggle_show_sub_issues(Cx& cx);
   void toggle_show_empty_groups(Cx& cx);

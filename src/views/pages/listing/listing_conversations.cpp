@@ -20,22 +20,40 @@ RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open)
   };
 }
 
-std::vector<const records::ConversationSummary*> ListingPage::collect_conversations_with_archived(
-    const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
-    const std::unordered_set<std::string>& space_ids) {
-  std::vector<const records::ConversationSummary*> out;
-  std::unordered_set<std::string_view> live_ids;
-  if (history && !history->empty())
-    for (const auto& c : live) live_ids.insert(c.id);
-  // Without the history a live conversation the host already flags archived stays out too.
-  for (const auto& c : live)
-    if (space_ids.contains(c.space_id) && (history || !c.archived)) out.push_back(&c);
-  if (history)
-    for (const auto& c : *history)
-      if (!live_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(&c);
-  std::ranges::stable_sort(out, [](const records::ConversationSummary* a, const records::ConversationSummary* b) {
+namespace {
+
+void order_by_last_activity(std::vector<const records::ConversationSummary*>& list) {
+  std::ranges::stable_sort(list, [](const records::ConversationSummary* a, const records::ConversationSummary* b) {
     return records::ConversationSummary::is_more_recently_active(*a, *b);
   });
+}
+
+}  // namespace
+
+std::vector<const records::ConversationSummary*> collect_conversations_with_archived(
+    const std::vector<records::ConversationSummary>& current, const std::vector<records::ConversationSummary>& archived,
+    const std::unordered_set<std::string>& space_ids) {
+  std::vector<const records::ConversationSummary*> out;
+  std::unordered_set<std::string_view> current_ids;
+  if (!archived.empty())
+    for (const auto& c : current) current_ids.insert(c.id);
+  for (const auto& c : current)
+    if (space_ids.contains(c.space_id)) out.push_back(&c);
+  for (const auto& c : archived)
+    if (!current_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(&c);
+  order_by_last_activity(out);
+  return out;
+}
+
+std::vector<const records::ConversationSummary*> ListingPage::collect_conversation_rows(
+    const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
+    const std::unordered_set<std::string>& space_ids) {
+  if (history) return collect_conversations_with_archived(live, *history, space_ids);
+  // Without the history a live conversation the host already flags archived stays out too.
+  std::vector<const records::ConversationSummary*> out;
+  for (const auto& c : live)
+    if (space_ids.contains(c.space_id) && !c.archived) out.push_back(&c);
+  order_by_last_activity(out);
   return out;
 }
 

@@ -22,4 +22,11 @@ using RowOpen = std::function<void(ui::Window&, ui::App&)>;
 // failed write is not reported), then `open` opens the row.
 RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open);
 
+// The live conversations of the listed spaces, then the archived ones of those spaces that are
+// not live; most recent activity first, live before archived at equal times. The records are
+// pointed to where they are, not copied: a long host lists tens of thousands.
+std::vector<const records::ConversationSummary*> collect_conversations_with_archived(
+    const std::vector<records::ConversationSummary>& current, const std::vector<records::ConversationSummary>& archived,
+    const std::unordered_set<std::string>& space_ids);
+
 }  // namespace views::pages::listing

@@ -410,6 +410,12 @@ std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces(
   return views::pages::listing::find_row_spaces(keys, space_of_key, row_data().spaces);
 }
 
+std::unordered_map<std::string, std::string> ListingPage::map_tabs_to_conversations(
+    std::span<const records::ConversationSummary* const> conversations,
+    std::span<const std::pair<std::string, std::string>> extra) {
+  return state::agent_tree::map_tabs_to_conversations(conversations, extra);
+}
+
 std::vector<state::agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries(
     const AgentRecords& made, const std::unordered_set<std::string>& space_ids, const std::unordered_set<std::string>& listed,
     const std::unordered_map<std::string, const records::TabSummary*>& tabs,
@@ -483,7 +489,7 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   records->history = std::move(ask.history);
   const ListingData& data = *records->data;
   // The archived conversations join only while the history shows.
-  records->conversations = collect_conversations_with_archived(data.conversations, records->history.get(), ask.space_ids);
+  records->conversations = collect_conversation_rows(data.conversations, records->history.get(), ask.space_ids);
   collect_agent_facts(*records);
   std::vector<const records::ShellAgent*> shells;
   for (const auto& a : data.shell_agents)
@@ -497,7 +503,7 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   std::vector<std::pair<std::string, std::string>> shell_tabs;
   shell_tabs.reserve(shells.size());
   for (const auto* a : shells) shell_tabs.emplace_back(a->tab_id, a->pane_id);
-  const auto row_of_tab = state::agent_tree::map_tabs_to_conversations(records->conversations, shell_tabs);
+  const auto row_of_tab = ListingPage::map_tabs_to_conversations(records->conversations, shell_tabs);
 
   std::vector<AgentRow> sources;
   const auto entries = build_agent_order_entries(*records, ask.space_ids, listed, tabs, row_of_tab, sources);

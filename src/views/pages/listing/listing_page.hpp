@@ -294,6 +294,12 @@ class ListingPage {
   ~ListingPage();
   ListingPage(ListingPage&&) = default;
   ListingPage& operator=(ListingPage&&) = default;
+  // The agent row of each tab, so that an agent opened from a tab nests under that tab's agent:
+  // every conversation with a tab enters its tab's id with its own id, then each extra (tab id,
+  // row id) pair; a later entry replaces an earlier one.
+  static std::unordered_map<std::string, std::string> map_tabs_to_conversations(
+      std::span<const records::ConversationSummary* const> conversations,
+      std::span<const std::pair<std::string, std::string>> extra);
 
   ListingKind kind() const { return kind_; }
   // The documents of one folder: a documents listing whose crumbs lead through the folder's parents.
@@ -515,12 +521,11 @@ class ListingPage {
   static std::vector<std::size_t> order_rows_by_column(std::span<const views::pages::listing::CellValue* const> cells,
                                                        const order::listing::ListSort& sort);
 
-  // The conversations the agents listing shows: the live ones of the listed spaces (without those
-  // the host already flags archived while no history is given), then, with the history, the
-  // archived ones that are not live; most recent activity first, live before archived at equal
-  // times. The records are pointed to where they are, not copied: a long host lists tens of
-  // thousands. Static, as the rows are made off the UI thread.
-  static std::vector<const records::ConversationSummary*> collect_conversations_with_archived(
+  // The conversations the agents listing shows: with the history, the live and archived ones of the
+  // listed spaces (`collect_conversations_with_archived`); without it, the live ones of those
+  // spaces, leaving out those the host already flags archived. Most recent activity first. Static,
+  // as the rows are made off the UI thread.
+  static std::vector<const records::ConversationSummary*> collect_conversation_rows(
       const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
       const std::unordered_set<std::string>& space_ids);
   // Where each row stands in the agents table, by row id, from its status sections and their folds

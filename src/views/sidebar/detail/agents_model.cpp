@@ -350,7 +350,7 @@ void order_agents(AgentsModel& model, std::vector<state::agent_order::AgentOrder
   model.ordered = state::agent_order::build_parent_order(model.entries, saved, by_space);
   const auto& ordered = model.ordered;
   std::vector<state::agent_order::AgentOrderSlot> remembered;
-  agents::collect_remembered_order(ordered, agents, remembered);
+  sidebar::collect_remembered_order(ordered, agents, remembered);
   saved = std::move(remembered);
 
   if (!by_space) {

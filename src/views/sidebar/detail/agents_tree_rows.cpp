@@ -28,10 +28,14 @@ std::string agent_node_key(const AgentTreeNode& node, std::span<const state::age
       entries[node.entry]);
 }
 
-void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui::Context<Sidebar>& cx,
-                            std::span<const state::agent_tree::AgentRef> entries, const AgentLabel& label_of,
-                            const AgentTreeRowBuilders& rows, std::vector<ui::AnyElement>& out,
-                            ui::LazyPass* lazy, std::span<const std::string> keys) {
+}  // namespace views::sidebar::agents
+
+namespace views::sidebar {
+
+void render_agent_tree_rows(std::span<const state::agent_tree::AgentTreeNode> nodes, Sidebar& s,
+                            ui::Context<Sidebar>& cx, std::span<const state::agent_tree::AgentRef> entries,
+                            const agents::AgentLabel& label_of, const agents::AgentTreeRowBuilders& rows,
+                            std::vector<ui::AnyElement>& out, ui::LazyPass* lazy, std::span<const std::string> keys) {
   const ui::Look look(cx.app());
   const auto& c = look.c();
   if (!keys.empty() && keys.size() != nodes.size()) core::fatal("agent tree keys do not match its nodes");
@@ -40,7 +44,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
     const auto& node = nodes[i];
     const std::string* key = nullptr;
     if (lazy) {
-      if (keys.empty()) made = agent_node_key(node, entries);
+      if (keys.empty()) made = agents::agent_node_key(node, entries);
       key = keys.empty() ? &made : &keys[i];
       if (!lazy->build(*key)) continue;
       if (auto stand_in = lazy->take_stand_in()) out.push_back(std::move(*stand_in));
@@ -51,7 +55,7 @@ void render_agent_tree_rows(std::span<const AgentTreeNode> nodes, Sidebar& s, ui
     };
     std::vector<ui::AnyElement> children;
     render_agent_tree_rows(node.children, s, cx, entries, label_of, rows, children);
-    if (node.kind == AgentTreeNode::Kind::Space) {
+    if (node.kind == state::agent_tree::AgentTreeNode::Kind::Space) {
       const auto count = state::agent_tree::count_agent_nodes(node.children);
       emit(render_collapsible_section(
           s, "agents.branch." + node.space_id, ui::AnyElement(ui::make_icon("branch", look.zoomed(14), ui::hsla(c.fg_subtle()))),
@@ -95,4 +99,4 @@ void collect_remembered_order(std::span<const state::agent_order::OrderedAgent> 
   }
 }
 
-}  // namespace views::sidebar::agents
+}  // namespace views::sidebar

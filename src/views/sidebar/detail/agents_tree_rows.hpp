@@ -30,16 +30,20 @@ using AgentLabel = std::function<std::string(std::size_t entry)>;
 // outside `entries` ends the program.
 std::string agent_node_key(const state::agent_tree::AgentTreeNode& node, std::span<const state::agent_tree::AgentRef> entries);
 
+}  // namespace views::sidebar::agents
+
+namespace views::sidebar {
+
 // Appends one element per node, in node order. An agent node shows its own label when it has one,
 // else `label_of` its entry; a branch node (a child space's agents) folds under the key
 // "agents.branch." + its space id, with the "branch" icon, its name and the number of agents below
 // it. An entry outside `entries` ends the program. With `lazy`, the nodes far out of sight (with
 // all below them) are not built: they stand in as empty boxes of their height, so that a host
 // listing a hundred thousand agents costs the rows in sight. `keys`, when given, are the nodes'
-// keys (`agent_node_key`) made already, one per node; another number of them ends the program.
+// keys (`agents::agent_node_key`) made already, one per node; another number of them ends the program.
 void render_agent_tree_rows(std::span<const state::agent_tree::AgentTreeNode> nodes, Sidebar& s,
                             ui::Context<Sidebar>& cx, std::span<const state::agent_tree::AgentRef> entries,
-                            const AgentLabel& label_of, const AgentTreeRowBuilders& rows,
+                            const agents::AgentLabel& label_of, const agents::AgentTreeRowBuilders& rows,
                             std::vector<ui::AnyElement>& out, ui::LazyPass* lazy = nullptr,
                             std::span<const std::string> keys = {});
 
@@ -50,4 +54,4 @@ void collect_remembered_order(std::span<const state::agent_order::OrderedAgent> 
                               std::span<const state::agent_tree::AgentRef> agents,
                               std::vector<state::agent_order::AgentOrderSlot>& out);
 
-}  // namespace views::sidebar::agents
+}  // namespace views::sidebar

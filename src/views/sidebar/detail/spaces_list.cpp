@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "views/model/agent_status/agent_status.hpp"
+#include "views/model/space_tree/space_tree.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
@@ -14,6 +15,13 @@ std::string legacy_group_id(std::string_view id) {
   constexpr std::string_view kOld = "project.";
   if (id.starts_with(kOld)) return "group." + std::string(id.substr(kOld.size()));
   return std::string(id);
+}
+std::vector<std::unordered_set<std::string>> collect_space_subtree_ids(
+    std::span<const records::SpaceSummary* const> top_level) {
+  std::vector<std::unordered_set<std::string>> out;
+  out.reserve(top_level.size());
+  for (const auto* space : top_level) out.push_back(state::space_tree::collect_tree_ids(*space));
+  return out;
 }
 std::string space_fold_key(std::string_view space_id) { return "space." + std::string(space_id); }
 std::string section_fold_key(std::string_view section_key) { return "section." + std::string(section_key); }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "records/conversations.hpp"
@@ -24,6 +25,11 @@ std::string section_fold_key(std::string_view section_key);
 // Groups were once called projects: a fold saved as "project.<id>" reads as "group.<id>"; every
 // other id stays as it is.
 std::string legacy_group_id(std::string_view id);
+
+// Per top-level space, its own id and the ids of every space nested under it at any depth: what
+// the request section takes to know which requests' conversations and issues belong to a space.
+std::vector<std::unordered_set<std::string>> collect_space_subtree_ids(
+    std::span<const records::SpaceSummary* const> top_level);
 
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
