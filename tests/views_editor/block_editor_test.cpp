@@ -408,10 +408,9 @@ TEST_F(EditorScreen, WordStepsPassPunctuationThenTheWord) {
 }
 
 // Pasted text ends its lines with LF whatever the clipboard held, takes the marks at the
-// selection's start, and goes in as typing: a markup shortcut it ends with applies. A paste
-// during a composition replaces the composed text; an empty clipboard, or one without text,
-// changes nothing.
-TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndRunsShortcuts) {
+// selection's start and goes in as it was copied: "**x**" stays as written, and it takes the
+// place of the selection. An empty clipboard, or one without text, changes nothing.
+TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndStaysAsWritten) {
   open("**bold**");
   focus(0);
   key("end");
@@ -423,25 +422,46 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndRunsShortcuts) {
   EXPECT_EQ(marks[0].kind, state::rich::RichMark::Kind::Bold);
   h.app().clipboard().write_text("**x**");
   key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo x");
-  const auto on_x = state::rich::collect_marks_at(field(0).content().spans, field(0).text().size() - 1);
-  EXPECT_EQ(on_x, std::vector{state::rich::RichMark::bold()});
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
   h.app().clipboard().write_text("");
   key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo x");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
+  h.app().clipboard().write(ui::ClipboardItem{{ui::ClipboardEntry(ui::ClipboardImage{"png", "\x89PNG"})}});
+  key("ctrl-v");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
+  key("shift-left");
+  key("shift-left");
+  h.app().clipboard().write_text("!");
+  key("ctrl-v");
+  EXPECT_EQ(field(0).text(), "boldone\ntwo **x!");
+}
+
+// A clipboard item the platform inserts goes in as typing: a markup shortcut it ends with applies,
+// and it takes the place of a composition under way; an item without text changes nothing, not
+// even the composition.
+TEST_F(EditorScreen, AnInsertedClipboardItemGoesInAsTyping) {
+  open("");
+  focus(0);
+  const auto insert = [&](ui::ClipboardItem item) {
+    h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
+      r.paste_clipboard_text(std::move(item), window->window(), cx);
+    });
+    h.run_until_idle();
+  };
+  insert(ui::ClipboardItem::from_text("a\r\n**x**"));
+  EXPECT_EQ(field(0).text(), "a\nx");
+  EXPECT_EQ(state::rich::collect_marks_at(field(0).content().spans, field(0).text().size() - 1),
+            std::vector{state::rich::RichMark::bold()});
   h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
     r.replace_and_mark_text_in_range(std::nullopt, "ka", ui::Utf16Range{0, 0}, window->window(), cx);
   });
   h.run_until_idle();
   ASSERT_TRUE(field(0).marked_range().has_value());
-  // An item without text, an image alone, changes nothing: not even the composition ends.
-  h.app().clipboard().write(ui::ClipboardItem{{ui::ClipboardEntry(ui::ClipboardImage{"png", "\x89PNG"})}});
-  key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo xka");
+  insert(ui::ClipboardItem{{ui::ClipboardEntry(ui::ClipboardImage{"png", "\x89PNG"})}});
+  EXPECT_EQ(field(0).text(), "a\nxka");
   EXPECT_TRUE(field(0).marked_range().has_value());
-  h.app().clipboard().write_text("P");
-  key("ctrl-v");
-  EXPECT_EQ(field(0).text(), "boldone\ntwo xP");
+  insert(ui::ClipboardItem::from_text("P"));
+  EXPECT_EQ(field(0).text(), "a\nxP");
   EXPECT_FALSE(field(0).marked_range().has_value());
 }
 

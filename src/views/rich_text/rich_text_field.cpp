@@ -274,18 +274,29 @@ void RichField::insert_wiki_link(std::size_t s, std::size_t e, std::string_view 
   replace_range_with_rich_text(s, e, fragment, cx);
 }
 
-void RichField::paste_clipboard_text(ui::ClipboardItem item, ui::Window&, ui::Context<RichField>& cx) {
+namespace {
+
+// A clipboard item's text as a field holds it, or none when the item has no text. Text copied on
+// Windows ends its lines with CR LF; a field's lines end with LF alone.
+std::optional<std::string> field_text_of(const ui::ClipboardItem& item) {
   const auto clip = item.text();
-  if (!clip || clip->empty()) return;
-  // Text copied on Windows ends its lines with CR LF; a field's lines end with LF alone.
+  if (!clip || clip->empty()) return std::nullopt;
   std::string text = core::lossy_utf8(*clip);
   for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.erase(at, 1);
+  return text;
+}
+
+}  // namespace
+
+void RichField::paste_clipboard_text(ui::ClipboardItem item, ui::Window&, ui::Context<RichField>& cx) {
+  auto text = field_text_of(item);
+  if (!text) return;
   // The paste takes the place of a composition under way (the text the user was composing is
   // what they meant to put there), else of the selection; the composition ends, its bytes gone.
   // It goes in as typing does, so a markup shortcut it ends with is applied as a typed one is.
   const auto [s, e] = marked_range_.value_or(std::pair{sel_start_, sel_end_});
   marked_range_.reset();
-  replace_range(s, e, text, true, cx);
+  replace_range(s, e, *text, true, cx);
 }
 
 void RichField::focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
@@ -633,7 +644,12 @@ void RichField::cut(ui::Window& window, ui::Context<RichField>& cx) {
 }
 
 void RichField::paste(ui::Window& window, ui::Context<RichField>& cx) {
-  if (auto item = window.app().clipboard().read()) paste_clipboard_text(std::move(*item), window, cx);
+  const auto item = window.app().clipboard().read();
+  if (!item) return;
+  const auto text = field_text_of(*item);
+  if (!text) return;
+  // Pasted text goes in as it was copied: "**x**" stays as written, where typing it would bold x.
+  replace_range(sel_start_, sel_end_, *text, false, cx);
 }
 
 void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<RichField>& cx) {

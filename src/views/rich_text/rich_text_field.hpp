@@ -275,10 +275,11 @@ class RichField {
   void copy(ui::Window& window);
   // Copy, then the selection deleted as one edit; nothing for a caret.
   void cut(ui::Window& window, ui::Context<RichField>& cx);
-  // The clipboard's text in place of the selection (see `paste_clipboard_text`).
+  // The clipboard's text (line ends as LF) in place of the selection, as one edit that runs no
+  // markup shortcut; a clipboard without text changes nothing.
   void paste(ui::Window& window, ui::Context<RichField>& cx);
-  // The field's paste: the item's text (its text entries joined, line ends as LF) replaces the
-  // composition under way, else the selection, as one edit that runs no markup shortcut; an item
+  // The platform's insertion of a clipboard item: the item's text (its text entries joined, line
+  // ends as LF) replaces the composition under way, else the selection, as typing does; an item
   // without text changes nothing.
   void paste_clipboard_text(ui::ClipboardItem item, ui::Window& window, ui::Context<RichField>& cx);
 
