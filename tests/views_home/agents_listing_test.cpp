@@ -299,6 +299,21 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
   save("light");
 }
 
+// Held to its space, the list draws no header of its own; its board, when it has one, comes with
+// the header and the view switch, as on the agents page.
+TEST_F(AgentsListingTest, AListHeldToItsSpaceHasAHeaderOnlyWithItsBoard) {
+  open(overview_data());
+  EXPECT_TRUE(window->find("list-conversation-c1"));
+  EXPECT_FALSE(window->find("listing-page"));
+  EXPECT_FALSE(window->find("agents-view"));
+  with_page([&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.create_board_and_canvas(1, dir / "agents-view.json", dir / "canvas.json", cx);
+  });
+  EXPECT_TRUE(window->find("listing-board"));
+  EXPECT_TRUE(window->find("listing-page"));
+  EXPECT_TRUE(window->find("agents-view"));
+}
+
 TEST_F(AgentsListingTest, RowClicksOpenTheAgentsTab) {
   open(overview_data());
   ASSERT_TRUE(window->click("list-conversation-c2"));

@@ -909,7 +909,15 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     case ListingKind::documents: return render_documents(cx);
     case ListingKind::agents: break;
   }
-  if (fixed_scope_) return render_shell_agents_state(render_agents_table(cx), cx);
+  const std::uint8_t view = agents_view();
+  // Kept to one space, the list has no header of its own: the page holding it names the space.
+  // Its board and canvas, like the agents page's, come with the header and its view switch.
+  if (fixed_scope_ && view == 0) {
+    auto body = render_shell_agents_state(render_agents_table(cx), cx);
+    if (!search_input_) return body;
+    return ui::AnyElement(
+        ui::div().size_full().flex_col().min_h(ui::px(0)).child(render_filter_bar(cx)).child(std::move(body)));
+  }
   const Look look(cx.app());
   const auto live_of = [&](const std::vector<AgentRow>& rows) {
     std::size_t n = 0;
@@ -917,7 +925,6 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     return n;
   };
   const std::size_t shown = live_of(*visible_agent_rows_), total = live_of(*filtered_from_);
-  const std::uint8_t view = agents_view();
   // Before the host has answered nothing is counted: "0" would say that none runs; nor while the
   // rows of what it answered are still being made.
   const bool coming = total == 0 && (!host_.agents_loaded || agent_rows_pending_ || agent_order_pending_);
