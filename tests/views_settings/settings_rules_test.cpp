@@ -6,6 +6,7 @@
 
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
+#include "views/sidebar/settings_nav.hpp"
 
 namespace {
 
@@ -212,6 +213,9 @@ TEST(SettingsRules, EverySectionHasItsCataloguePage) {
   const auto themes = as::page_for_section(views::AppSettingsSection::appearance_themes);
   EXPECT_EQ(themes.label, "Themes");
   EXPECT_EQ(themes.scope, records::SettingsScope::Computer);
+  // The navigation's own lookup gives the gallery the appearance page as the catalogue has it.
+  EXPECT_EQ(views::sidebar::settings_nav::page_for_section(views::AppSettingsSection::appearance_themes).label,
+            "Appearance");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "views/blocks/settings_rows.hpp"
 #include "views/pages/app_settings/optimization_text/optimization_text.hpp"
 #include "views/model/relative_time/relative_time.hpp"
+#include "views/sidebar/settings_nav.hpp"
 
 std::string records::UpdateStatus::describe_install() const {
   const UpdateStatus& s = *this;
@@ -48,13 +49,8 @@ std::string records::SelfUpdateProgress::describe_phase() const {
 namespace views::pages::app_settings {
 
 state::settings_nav::Page page_for_section(AppSettingsSection section) {
-  const auto& nav = state::settings_nav::get_nav();
-  const bool themes = section == AppSettingsSection::appearance_themes;
-  const std::string_view id = themes ? std::string_view("appearance") : id_of(section);
-  const auto* page = nav.find_page(id);
-  if (!page) core::fatal("every app section has its page in settings-nav.json");
-  state::settings_nav::Page out = *page;
-  if (themes) {
+  state::settings_nav::Page out = views::sidebar::settings_nav::page_for_section(section);
+  if (section == AppSettingsSection::appearance_themes) {
     out.label = "Themes";
     out.description = "Every theme past System, Dark and Light, kept on this computer. A click applies one";
   }

@@ -16,6 +16,7 @@
 #include "views/model/settings/jump.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/settings_nav.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar::settings_nav {
@@ -247,6 +248,14 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
       .child(ui::div().h(look.px(32)).flex_none().flex_row().items_center().px(ui::rems(0.75f)).child(std::move(back)))
       .child(ui::div().mt(ui::rems(0.75f)).px(ui::rems(0.75f)).flex_none().child(std::move(field)))
       .child(std::move(list));
+}
+
+const state::settings_nav::Page& page_for_section(AppSettingsSection section) {
+  const std::string_view id =
+      section == AppSettingsSection::appearance_themes ? std::string_view("appearance") : id_of(section);
+  const auto* page = state::settings_nav::get_nav().find_page(id);
+  if (!page) core::fatal("every app section has its page in settings-nav.json");
+  return *page;
 }
 
 }  // namespace views::sidebar::settings_nav
