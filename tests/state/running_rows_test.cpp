@@ -392,6 +392,39 @@ TEST(RunningRows, StateEntriesFollowThePairs) {
   EXPECT_TRUE(collect_state_entries({}).empty());
 }
 
+// A group's leaves become rows in the order of the indices given, under the group's top-level
+// space; a leaf takes the branch of the group's first item of its name, none when no item has
+// its name, and the rows of one name share one space.
+TEST(RunningRows, LeafRowsFollowTheirIndicesAndTakeTheirNamesBranch) {
+  using namespace state::process_rows;
+  records::SpaceSummary top;
+  top.id = "s-web";
+  top.name = "web";
+  const std::vector<records::SpaceRow> items = {
+      {"s-web", "web", std::string("main")}, {"s-wt", "feat", std::string("feat/x")}, {"s-wt", "again", std::string("other")}};
+  const auto a = process(1, "node a");
+  const auto b = process(2, "node b");
+  const records::RunningBuild build;
+  const std::string web = "s-web", wt = "s-wt", gone = "s-gone";
+  const std::string ka = "s-web.0", kb = "s-wt.0", kc = "s-gone.0";
+  const std::vector<ProcessLeaf> leaves = {{&web, &ka, &a}, {&wt, &kb, &b}, {&gone, &kc, &build}};
+  ProcessGroupEntry group{&top, items, {}};
+  const auto rows = make_leaf_rows({2, 1, 0, 1}, leaves, group);
+  ASSERT_EQ(rows.size(), 4u);
+  std::vector<std::string> keys;
+  for (const auto& r : rows) keys.push_back(r.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"s-gone.0", "s-wt.0", "s-web.0", "s-wt.0"}));
+  EXPECT_FALSE(rows[0].branch());
+  EXPECT_EQ(rows[1].branch(), "feat/x");
+  EXPECT_EQ(rows[2].branch(), "main");
+  for (const auto& r : rows) {
+    EXPECT_EQ(r.space_id(), "s-web");
+    EXPECT_EQ(r.space_name(), "web");
+  }
+  EXPECT_EQ(&rows[1].space.get(), &rows[3].space.get());
+  EXPECT_TRUE(make_leaf_rows({}, leaves, group).empty());
+}
+
 }  // namespace
 
 }  // namespace running_rows_test

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -298,32 +299,23 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
 
   // The families are the listed spaces, in their order; each space's own branch goes on its rows.
   // Each top-level space's rows go in a list of their own, kept with the space's id and name.
-  std::unordered_map<std::string_view, std::optional<std::string>> branch_of;
   std::vector<views::pages::listing::RowGroup> groups(spaces.size());
   for (std::size_t t = 0; t < spaces.size(); ++t) {
     groups[t].id = spaces[t].id;
     records::SpaceSummary::collect_rows(spaces[t], groups[t].rows);
-    for (const auto& row : groups[t].rows) branch_of.try_emplace(row.id, row.branch);
   }
   const std::vector<state::agent_tree::SpaceFamily> families = views::pages::listing::copy_row_groups(groups);
 
+  std::vector<state::process_rows::ProcessLeaf> leaves;
+  leaves.reserve(walked.size());
+  for (std::size_t i = 0; i < walked.size(); ++i) leaves.push_back({space_of[i], &keys[i].key, walked[i].second});
+
   std::vector<RunningRow> rows;
   rows.reserve(walked.size());
-  // One space for all the rows of a space: its top-level space's id and name, its own branch.
-  std::unordered_map<std::string_view, SharedSpace> shared;
   for (const auto& family_rows : rt::build_group_rows(items, families)) {
-    const auto& top = spaces[family_rows.family];
-    shared.clear();
-    for (const std::size_t i : state::process_rows::collect_leaf_rows(family_rows.rows)) {
-      auto [at, added] = shared.try_emplace(*space_of[i]);
-      if (added) {
-        const auto b = branch_of.find(*space_of[i]);
-        at->second = std::make_shared<const SpaceRef>(
-            SpaceRef{top.id, top.name, b != branch_of.end() ? b->second : std::nullopt});
-      }
-      rows.push_back(std::visit([&](const auto* item) { return RunningRow::from_item(*item, keys[i].key, at->second); },
-                                walked[i].second));
-    }
+    state::process_rows::ProcessGroupEntry group{&spaces[family_rows.family], groups[family_rows.family].rows, {}};
+    auto made = state::process_rows::make_leaf_rows(state::process_rows::collect_leaf_rows(family_rows.rows), leaves, group);
+    std::move(made.begin(), made.end(), std::back_inserter(rows));
   }
   return rows;
 }
@@ -447,3 +439,36 @@ std::vector<state::agent_tree::SpaceFamily> copy_row_groups(std::span<const RowG
 }
 
 }  // namespace views::pages::listing
+
+namespace state::process_rows {
+
+running_rows::RunningRow make_row(const ProcessLeaf& leaf, const std::string& name, ProcessGroupEntry& group,
+                                  std::optional<std::string> text) {
+  // One space for all the rows of a name: the group's top-level space's id and name, the branch
+  // of the space the row runs in.
+  auto [at, added] = group.shared.try_emplace(name);
+  if (added)
+    at->second = std::make_shared<const running_rows::SpaceRef>(
+        running_rows::SpaceRef{group.top->id, group.top->name, std::move(text)});
+  return std::visit(
+      [&](const auto* item) { return running_rows::RunningRow::from_item(*item, *leaf.key, at->second); }, leaf.record);
+}
+
+std::vector<running_rows::RunningRow> make_leaf_rows(std::vector<std::size_t> indices,
+                                                     std::span<const ProcessLeaf> leaves, ProcessGroupEntry& group) {
+  std::vector<running_rows::RunningRow> rows;
+  rows.reserve(indices.size());
+  for (const std::size_t i : indices) {
+    const ProcessLeaf& leaf = leaves[i];
+    std::optional<std::string> text;
+    // A name already given a space keeps the one it was given.
+    if (!group.shared.contains(*leaf.name)) {
+      const auto item = std::ranges::find(group.items, *leaf.name, &records::SpaceRow::id);
+      if (item != group.items.end()) text = item->branch;
+    }
+    rows.push_back(make_row(leaf, *leaf.name, group, std::move(text)));
+  }
+  return rows;
+}
+
+}  // namespace state::process_rows

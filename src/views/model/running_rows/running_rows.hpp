@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -184,6 +185,35 @@ RunningRowRefs filter_rows(const std::vector<RunningRow>& rows, const ProcessFil
 std::string_view kind_word(RunningGroupKind kind);
 
 }  // namespace state::running_rows
+
+// The rows of one group of the running section by space, made leaf by leaf.
+namespace state::process_rows {
+
+// A leaf of a group: the name it goes by in its group (the id of the space it runs in), its row
+// key and what runs.
+struct ProcessLeaf {
+  const std::string* name = nullptr;
+  const std::string* key = nullptr;
+  running_rows::RunningItemRef record;
+};
+
+// A group's entry: its top-level space and its named items (the spaces of its tree, each with the
+// branch its rows show). The rows of one name share one space, made with the first of them.
+struct ProcessGroupEntry {
+  const records::SpaceSummary* top = nullptr;
+  std::span<const records::SpaceRow> items;
+  std::unordered_map<std::string_view, running_rows::SharedSpace> shared;
+};
+
+// The row of `leaf` under the group's space, `text` the branch it shows.
+running_rows::RunningRow make_row(const ProcessLeaf& leaf, const std::string& name, ProcessGroupEntry& group,
+                                  std::optional<std::string> text);
+// One row per index (consumed), in index order; each leaf's text is that of the first named item
+// of the group whose name is the leaf's, none when no item has it.
+std::vector<running_rows::RunningRow> make_leaf_rows(std::vector<std::size_t> indices,
+                                                     std::span<const ProcessLeaf> leaves, ProcessGroupEntry& group);
+
+}  // namespace state::process_rows
 
 namespace views::pages::listing {
 
