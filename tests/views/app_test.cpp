@@ -411,6 +411,26 @@ TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {
   EXPECT_FALSE(root(o).onboarding().has_value());
 }
 
+// A workspace the onboarding renamed shows its new name as soon as the onboarding ends: the
+// sidebar's pass after the onboarding asks for the workspace list again.
+TEST_F(RootView, FinishingTheOnboardingShowsTheWorkspaceItRenamed) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Acme").has_value();
+  }));
+  ASSERT_TRUE(h.run_until_step_done());
+  h.host.set_records("workspaces", R"([{"id": "w1", "name": "Acme Labs", "spaceCount": 2},
+                                        {"id": "w2", "name": "Home", "spaceCount": 0}])");
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
+  });
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Acme Labs").has_value();
+  }));
+}
+
 // The keyboard comes back to the root when the onboarding ends, but only in the window in use: a
 // window in the background keeps its focus where it was.
 TEST_F(RootView, FinishingTheOnboardingTakesTheFocusOnlyInTheActiveWindow) {

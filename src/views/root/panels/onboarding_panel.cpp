@@ -32,6 +32,8 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   onboarding_subscription_.reset();
   onboarding_.reset();
   // What the onboarding made (a renamed workspace, a first project and its tabs) shows at once.
+  // The workspaces count too: the sidebar's woken pass asks for the workspace list again only
+  // when their counter moved, and a renamed workspace would keep its old name until a later pass.
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   state::changes::bump(state::changes::ChangeTopic::tabs);
   sidebar_.update(cx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
