@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "state/written_files.hpp"
+#include "views/context/detail/panel.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/context/window_panels.hpp"
 
@@ -52,7 +53,7 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
   EXPECT_EQ(s.written_root, space.path);
   ASSERT_EQ(s.pull_requests.size(), 1u);
   EXPECT_EQ(s.pull_requests[0].number, 4u);
-  EXPECT_EQ(collect_available_views(s), (std::vector{ContextView::Library, ContextView::Codebase}));
+  EXPECT_EQ(ContextPanel::collect_available_views(s), (std::vector{ContextView::Library, ContextView::Codebase}));
 
   // A pane without an agent: no agent fields, only the Codebase view.
   records::PaneSummary shell;
@@ -60,8 +61,8 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
   const auto plain = build_focused_subject(space, tab, shell, {c});
   EXPECT_FALSE(plain.conversation_id);
   EXPECT_TRUE(plain.steps.empty());
-  EXPECT_EQ(collect_available_views(plain), std::vector{ContextView::Codebase});
-  EXPECT_TRUE(collect_available_views(std::nullopt).empty());
+  EXPECT_EQ(ContextPanel::collect_available_views(plain), std::vector{ContextView::Codebase});
+  EXPECT_TRUE(ContextPanel::collect_available_views(std::nullopt).empty());
 }
 
 TEST(ContextSubject, ThePaneIsNamedByItsTitleElseItsNameElseItsLabel) {

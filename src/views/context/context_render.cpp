@@ -215,6 +215,14 @@ void ContextPanel::on_pull_row_click(const std::string& space_id, std::uint32_t 
   emit_event(context_panel_event::OpenPullRequest{space_id, number}, cx);
 }
 
+std::vector<ContextView> ContextPanel::collect_available_views(const std::optional<FocusedAgentContext>& subject) {
+  std::vector<ContextView> views;
+  if (!subject) return views;
+  if (subject->conversation_id) views.push_back(ContextView::Library);
+  if (subject->codebase_flag && !subject->codebase_veto) views.push_back(ContextView::Codebase);
+  return views;
+}
+
 void ContextPanel::view_tab_specs(const std::vector<ContextView>& available, std::size_t start, ContextView current,
                                   const ContextPanel& panel, const theme::ThemeColors& colors, float zoom,
                                   std::vector<ui::CountedTab>& out) {
@@ -355,7 +363,7 @@ struct PanelRender {
       return std::move(root).child(std::move(body));
     }
 
-    const auto available = collect_available_views(p.subject_);
+    const auto available = ContextPanel::collect_available_views(p.subject_);
     const ContextView shown = shown_view(available, p.remembered_view_);
     root = std::move(root)
                .pt(ui::rems(0.5f))

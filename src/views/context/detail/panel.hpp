@@ -181,6 +181,8 @@ class ContextPanel {
   static std::vector<ui::AnyElement> render_file_rows(const std::vector<FileRow>& rows, bool filtering,
                                                       const std::string& space_id, const std::string& folder,
                                                       const ui::WeakView<ContextPanel>& weak, ui::App& app);
+  // Library when the subject has an agent, then Codebase when its flags allow it.
+  static std::vector<ContextView> collect_available_views(const std::optional<FocusedAgentContext>& subject);
   // The elements in a column, 0.75 rem apart, as one element.
   static std::vector<ui::AnyElement> render_stack(std::vector<ui::AnyElement> children);
   // One tab of the view tab bar per available view, in order: "panel-tab-library" or

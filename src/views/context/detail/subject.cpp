@@ -113,14 +113,6 @@ FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, co
   return s;
 }
 
-std::vector<ContextView> collect_available_views(const std::optional<FocusedAgentContext>& subject) {
-  std::vector<ContextView> views;
-  if (!subject) return views;
-  if (subject->conversation_id) views.push_back(ContextView::Library);
-  if (subject->codebase_flag && !subject->codebase_veto) views.push_back(ContextView::Codebase);
-  return views;
-}
-
 ContextView shown_view(const std::vector<ContextView>& available, ContextView remembered) {
   if (std::find(available.begin(), available.end(), remembered) != available.end()) return remembered;
   return available.empty() ? ContextView::None : available.front();

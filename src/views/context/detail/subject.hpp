@@ -95,8 +95,6 @@ FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, co
 // ---- Views of the context mode ----
 
 enum class ContextView : std::uint8_t { Library = 0, Codebase = 1, None = 2 };
-// Library when the subject has an agent, then Codebase when its flags allow it.
-std::vector<ContextView> collect_available_views(const std::optional<FocusedAgentContext>& subject);
 // The remembered view when offered, else the first offered, else none.
 ContextView shown_view(const std::vector<ContextView>& available, ContextView remembered);
 // Alt+n (n from 1) selects the n-th offered view; anything else none.

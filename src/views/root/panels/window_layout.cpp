@@ -127,7 +127,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   // toggle shows, whatever the stored open flag says.
   auto page_details = context_panel_.read(cx.app()).page_details();
   const bool context_has_content =
-      page_details || !context::collect_available_views(context_panel_.read(cx.app()).subject()).empty();
+      page_details || !context::ContextPanel::collect_available_views(context_panel_.read(cx.app()).subject()).empty();
   // A document's details (its outline and links) are opened from its own page too: without the
   // toggle there, a closed column could not be opened while the document is shown.
   const bool context_toggle_visible =
