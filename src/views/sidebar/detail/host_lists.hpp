@@ -97,29 +97,40 @@ template <typename T>
 struct LoadState {
   // What loaded is held behind a shared pointer: the pages that show a long host's list take the
   // pointer, not a copy of its records.
-  std::variant<std::monostate, core::AppError, std::shared_ptr<const T>> state;
+  // Nothing fetched yet, or dropped by a change of scope.
+  struct NotLoaded {};
+  struct Failed {
+    core::AppError error;
+  };
+  struct Loaded {
+    std::shared_ptr<const T> value;
+  };
+  std::variant<NotLoaded, Failed, Loaded> state;
 
-  bool loaded() const { return std::holds_alternative<std::shared_ptr<const T>>(state); }
+  bool loaded() const { return std::holds_alternative<Loaded>(state); }
   const T* value() const {
-    const auto* held = std::get_if<std::shared_ptr<const T>>(&state);
-    return held ? held->get() : nullptr;
+    const auto* held = std::get_if<Loaded>(&state);
+    return held ? held->value.get() : nullptr;
   }
   // What loaded, for a holder that keeps it as long as it needs it; none while nothing loaded.
   std::shared_ptr<const T> shared() const {
-    const auto* held = std::get_if<std::shared_ptr<const T>>(&state);
-    return held ? *held : nullptr;
+    const auto* held = std::get_if<Loaded>(&state);
+    return held ? held->value : nullptr;
   }
   // What loaded, to change in place: a copy of its own first while a page still holds it, so the
   // page sees the change only when it is handed the list again.
   T* edit() {
-    auto* held = std::get_if<std::shared_ptr<const T>>(&state);
+    auto* held = std::get_if<Loaded>(&state);
     if (!held) return nullptr;
-    if (held->use_count() > 1) *held = std::make_shared<const T>(**held);
+    if (held->value.use_count() > 1) held->value = std::make_shared<const T>(*held->value);
     // Made here (apply, or the copy above) and reached by no one else.
-    return const_cast<T*>(held->get());
+    return const_cast<T*>(held->value.get());
   }
-  const core::AppError* error() const { return std::get_if<core::AppError>(&state); }
-  void reset() { state = std::monostate{}; }
+  const core::AppError* error() const {
+    const auto* failed = std::get_if<Failed>(&state);
+    return failed ? &failed->error : nullptr;
+  }
+  void reset() { state = NotLoaded{}; }
   // A list replaces anything; an error replaces nothing loaded. True when the state changed. The
   // list let go of (the one replaced, or an answer equal to the one held) is freed on the
   // background pool: a long host's takes milliseconds to free.
@@ -129,13 +140,13 @@ struct LoadState {
         ui::release_in_background(std::move(*answer));
         return false;
       }
-      ui::release_in_background(std::exchange(state, std::make_shared<const T>(std::move(*answer))));
+      ui::release_in_background(std::exchange(state, Loaded{std::make_shared<const T>(std::move(*answer))}));
       return true;
     }
     if (loaded()) return false;
     // The same failure again shows nothing new.
     if (const core::AppError* held = error(); held && held->chain() == answer.error().chain()) return false;
-    state = std::move(answer.error());
+    state = Failed{std::move(answer.error())};
     return true;
   }
 };
