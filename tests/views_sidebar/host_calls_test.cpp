@@ -361,7 +361,7 @@ TEST_F(SidebarHostCalls, AFreeTerminalMadeASpaceOpensThatSpace) {
 // A space made from a typed folder is sent as typed (the host decides what it names), the lists
 // are fetched again, and it is offered its icon at once, titled with the folder's name.
 TEST_F(SidebarHostCalls, ANewSpaceFromATypedFolderOpensItsIconPicker) {
-  with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::string("w1"), w().window(), cx); });
+  with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, std::string("w1"), w().window(), cx); });
   ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
   w().key("ctrl-a");
   w().type("~/src/notes/");
@@ -387,7 +387,7 @@ TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog
     std::vector<std::string> sent;
   };
   const std::vector<Case> cases = {
-      {"Choose folder", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); }); },
+      {"Choose folder", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, std::nullopt, w().window(), cx); }); },
        "New space", {R"(POST /api/spaces {"path":"/src/chosen","workspaceId":"w1","create":false})"}},
       {"group menu", [&] { menu_of("group-header:g1", "New space in this group\u2026"); pick("New space in this group\u2026"); },
        "New space in Ops",
@@ -417,7 +417,7 @@ TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog
   // A cancelled dialog sends nothing: the next chosen folder is the only request.
   h.host.clear_requests();
   for (const bool cancel : {true, false}) {
-    with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); });
+    with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, std::nullopt, w().window(), cx); });
     prompts->requests().back().answer(cancel ? std::nullopt
                                              : std::optional(std::vector<std::filesystem::path>{"/src/chosen"}));
   }
@@ -463,7 +463,7 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
       menu_of("group-header:g1", "New space in this group\u2026");
       pick("New space in this group\u2026");
     } else {
-      with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, w().window(), cx); });
+      with_sidebar([&](Sidebar& s, auto& cx) { s.prompt_new_space(std::nullopt, std::nullopt, w().window(), cx); });
     }
     if (c.local) {
       ASSERT_TRUE(drawn_until([&] { return prompts->requests().size() == asked + 1; }));

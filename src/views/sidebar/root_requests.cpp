@@ -194,9 +194,6 @@ void Sidebar::finish_space_pull_request_refresh(core::Result<records::RefreshedP
   refresh(cx);
 }
 
-void Sidebar::prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
-  SidebarRender::prompt_new_space(*this, std::nullopt, std::move(workspace), window, cx);
-}
 
 void Sidebar::prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
   SidebarRender::prompt_new_group(*this, std::move(workspace), window, cx);

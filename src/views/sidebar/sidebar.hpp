@@ -1334,7 +1334,9 @@ class Sidebar {
   std::vector<menu::MenuEntry> build_create_menu(const std::string& workspace, ui::Context<Sidebar>& cx) const;
   std::vector<menu::MenuEntry> build_workspace_icon_entries(const std::string& workspace, ui::WeakView<Sidebar> weak) const;
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
-  void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
+  // `group`: its id and name, the group the new space goes into.
+  void prompt_new_space(std::optional<std::pair<std::string, std::string>> group, std::optional<std::string> workspace,
+                        ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   // The "Create workspace" prompt; the workspace made becomes the current one.
   void prompt_create_workspace(ui::Window& window, ui::Context<Sidebar>& cx);

@@ -34,7 +34,7 @@ void add_folder_and_group_entries(std::vector<menu::MenuEntry>& m, const Weak& w
                                   const std::optional<std::string>& workspace) {
   m.push_back(menu::MenuEntry::item("Choose folder\u2026").with_icon(menu::MenuIcon::named("folder")).on_select(
       on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        SidebarRender::prompt_new_space(sb, std::nullopt, workspace, w, scx);
+        sb.prompt_new_space(std::nullopt, workspace, w, scx);
       })));
   m.push_back(menu::MenuEntry::item("New group\u2026").with_icon(menu::MenuIcon::named("folder")).on_select(
       on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -311,8 +311,9 @@ void Sidebar::open_space_icon_picker(const std::string& space_id, std::string di
   SidebarRender::open_icon_picker(1, space_id, std::move(identity), cx.weak_view(), window);
 }
 
-void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
-                                     std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::prompt_new_space(std::optional<std::pair<std::string, std::string>> group,
+                               std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
+  Sidebar& s = *this;
   if (!workspace && group) workspace = s.workspace_of_space(group->first);
   if (!workspace) workspace = s.current_workspace_id_;
   const std::string title = group ? "New space in " + group->second : "New space";
@@ -440,7 +441,7 @@ std::vector<menu::MenuEntry> Sidebar::build_group_menu(const records::GroupListi
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("New space in this group\u2026").with_icon(MenuIcon::named("space")).on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        SidebarRender::prompt_new_space(sb, std::pair(id, name), std::nullopt, w, scx);
+        sb.prompt_new_space(std::pair(id, name), std::nullopt, w, scx);
       })));
   std::vector<MenuEntry> moves;
   const auto moved = std::make_shared<const std::string>(id);

@@ -75,7 +75,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
     case K::NewSpace:
       return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.start_draft_space(std::nullopt, std::nullopt, window, scx); });
     case K::NewSpaceFromFolder:
-      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.prompt_new_space(s.current_workspace(), window, scx); });
+      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.prompt_new_space(std::nullopt, s.current_workspace(), window, scx); });
     case K::NewTerminal:
       return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.create_free_terminal(window, scx); });
     case K::NewGroup:
