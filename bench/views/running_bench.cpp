@@ -123,7 +123,8 @@ struct RunFrame {
   }
   void set_lists(records::RunningListing listing, records::HeavyQueue queue) {
     (void)view.update(t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      s.host_lists().running_listing.state = std::make_shared<const records::RunningListing>(std::move(listing));
+      s.host_lists().running_listing.state = views::sidebar::LoadState<records::RunningListing>::Loaded{
+          std::make_shared<const records::RunningListing>(std::move(listing))};
       s.host_lists().heavy_queue = std::move(queue);
       cx.notify();
     });
