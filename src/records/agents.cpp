@@ -5,6 +5,13 @@
 
 namespace records {
 
+std::vector<const SeatAccount*> SeatAccount::select_for_tool(std::span<const SeatAccount> seats, std::string_view tool) {
+  std::vector<const SeatAccount*> out;
+  for (const auto& s : seats)
+    if (s.tool == tool) out.push_back(&s);
+  return out;
+}
+
 std::string AgentProviderOption::format_effort_label(std::string_view id) {
   if (id == "xhigh") return "Extra high";
   if (id.empty()) return {};

@@ -89,6 +89,8 @@ struct SeatAccount {
   std::optional<std::string> organization;
   std::optional<std::string> plan;
   bool operator==(const SeatAccount&) const = default;
+  // The accounts of exactly that tool (byte for byte), in list order.
+  static std::vector<const SeatAccount*> select_for_tool(std::span<const SeatAccount> seats, std::string_view tool);
 };
 
 struct AgentModelOption {

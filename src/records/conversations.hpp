@@ -101,6 +101,16 @@ struct ConversationSummary {
   static bool is_more_recently_active(const ConversationSummary& a, const ConversationSummary& b) {
     return a.last_activity_at > b.last_activity_at;
   }
+  // Larger last activity first; equal times keep their order.
+  static void sort_by_last_activity(std::vector<ConversationSummary>& conversations);
+  // The label of a conversation, possibly empty: its tab's by the tab's label source, else its
+  // title.
+  static std::string format_label(const ConversationSummary& conversation);
+  // The label, or "New conversation" when it is empty.
+  static std::string display_label(const ConversationSummary& conversation);
+  // The command line that resumes a conversation in a terminal: "{tool} --resume {session}" in
+  // the plain form, else through "seats run" with the whole seat.
+  static std::string resume_command(const ConversationSummary& conversation, bool plain);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

@@ -6,7 +6,6 @@
 
 namespace records {
 
-bool is_before_by_number(const TabSummary& a, const TabSummary& b) { return a.number < b.number; }
 
 std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
                                                  const std::unordered_set<std::string>& space_ids) {

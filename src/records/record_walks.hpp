@@ -29,8 +29,6 @@ void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::stri
 // The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
 void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
                     std::span<const TabSummary> last, std::set<std::string>& ids);
-// The order of a space's tabs: by number, lowest first.
-bool is_before_by_number(const TabSummary& a, const TabSummary& b);
 
 // A conversation that has finished: idle, with steps that are all done, and nothing asked of the
 // user.

@@ -1,5 +1,7 @@
 #include "records/running.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace records {
@@ -120,6 +122,38 @@ HeavyQueue::Split HeavyQueue::partition_running(std::vector<HeavyCommand> comman
   Split out;
   for (auto& c : commands) (c.state == "running" ? out.running : out.waiting).push_back(std::move(c));
   return out;
+}
+
+bool HeavyQueue::is_command_before(const HeavyCommand& a, const HeavyCommand& b) {
+  if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
+  return a.id < b.id;
+}
+
+void HeavyQueue::sort_by_queued_at(std::vector<HeavyCommand>& commands) {
+  std::stable_sort(commands.begin(), commands.end(), is_command_before);
+}
+
+std::optional<HeavyQueue::Split> HeavyQueue::split_by_state() const {
+  if (commands.empty()) return std::nullopt;
+  std::vector<HeavyCommand> sorted = commands;
+  sort_by_queued_at(sorted);
+  return partition_running(std::move(sorted));
+}
+
+std::string HeavyCommand::describe_origin(std::optional<std::string_view> agent_label,
+                                          std::optional<std::string_view> space_name) const {
+  std::string place;
+  if (space_name) {
+    place = std::string(*space_name);
+  } else {
+    std::string_view trimmed = cwd;
+    while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.remove_suffix(1);
+    const auto sep = trimmed.find_last_of("/\\");
+    const std::string_view last = sep == std::string_view::npos ? trimmed : trimmed.substr(sep + 1);
+    place = last.empty() ? cwd : std::string(last);
+  }
+  if (agent_label) return std::string(*agent_label) + " in " + place;
+  return "in " + place;
 }
 
 }  // namespace records

@@ -140,6 +140,11 @@ struct HeavyCommand {
   // "running" marks a running command; every other word counts as waiting.
   bool is_running() const { return state == "running"; }
   bool operator==(const HeavyCommand&) const = default;
+  // Where the command came from, as a row shows it: "{agent} in {place}", or "in {place}" without
+  // an agent label; the place is the space's name when the caller knows it, else the last folder
+  // of the command's working directory.
+  std::string describe_origin(std::optional<std::string_view> agent_label,
+                              std::optional<std::string_view> space_name) const;
 };
 
 struct HeavyQueue {
@@ -154,6 +159,12 @@ struct HeavyQueue {
   // The commands whose state is exactly "running", then all the others (queued ones too), each
   // in the order given.
   static Split partition_running(std::vector<HeavyCommand> commands);
+  // The queue's order: queued first, then by id (bytewise, a prefix first).
+  static bool is_command_before(const HeavyCommand& a, const HeavyCommand& b);
+  // Sorts stably in the queue's order.
+  static void sort_by_queued_at(std::vector<HeavyCommand>& commands);
+  // None for an empty queue; else a sorted copy of its commands, split into running and waiting.
+  std::optional<Split> split_by_state() const;
 };
 
 // An agent tool started in a plain terminal pane of a workspace's tab.

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "json/describe.hpp"
 
@@ -84,6 +86,15 @@ struct Pipeline {
 
 enum class AppMode : std::uint8_t;
 
+// The outcome of asking the host whether a saved page's target still exists.
+struct SavedPageCheck {
+  enum class Presence { gone, present, unknown };
+  // The current tabs of the page's space with their pane ids; none when not looked up.
+  std::optional<std::vector<std::pair<std::string, std::vector<std::string>>>> tabs;
+  Presence space = Presence::unknown;
+  Presence item = Presence::unknown;
+};
+
 struct SavedPage
     : std::variant<saved_page::Home, saved_page::Graph, saved_page::Doc, saved_page::Document,
                    saved_page::Space, saved_page::Canvas, saved_page::List, saved_page::Folder,
@@ -120,6 +131,9 @@ struct SavedPage
   // the app has already loaded (the host is never asked). Defined beside the label shapes
   // (views/app_tabs/tab_label.cpp).
   views::app_tabs::PageLabel tab_label(const views::app_tabs::LoadedPages& loaded) const;
+  // The page to reopen, or none when what it shows is gone; a space page loses a tab or pane that
+  // no longer exists. Only "gone" removes anything: an unknown answer keeps the page.
+  static std::optional<SavedPage> keep_if_still_there(SavedPage page, const SavedPageCheck& check);
 };
 
 }  // namespace records

@@ -90,9 +90,70 @@ const TabSummary* SpaceSummary::find_tab_in_tree(const std::optional<std::string
   return nullptr;
 }
 
+bool TabSummary::is_before_by_number(const TabSummary& a, const TabSummary& b) { return a.number < b.number; }
+
+bool TabSummary::number_sorts_before(const TabSummary& a, const TabSummary& b) { return a.number < b.number; }
+
+void TabSummary::sort_by_number(std::vector<TabSummary>& tabs) { std::ranges::stable_sort(tabs, is_before_by_number); }
+
+std::optional<std::string> PaneSummary::choose_display_name(const PaneSummary& pane, bool hide_agent_titles) {
+  if (pane.name) return *pane.name;
+  if (!hide_agent_titles && pane.title) return *pane.title;
+  if (pane.file) return pane.file->name;
+  return std::nullopt;
+}
+
+std::vector<const PaneSummary*> PaneSummary::select_panes_with_agents(std::span<const PaneSummary> panes) {
+  std::vector<const PaneSummary*> out;
+  for (const auto& p : panes)
+    if (p.activity) out.push_back(&p);
+  return out;
+}
+
+namespace {
+void append_tree(const SpaceSummary& space, std::vector<const SpaceSummary*>& out) {
+  out.push_back(&space);
+  for (const auto& child : space.children) append_tree(child, out);
+}
+}  // namespace
+
+void SpaceSummary::extend_label_map(const std::vector<SpaceSummary>& spaces,
+                      std::unordered_map<std::string, std::string>& labels) {
+  // A checkout whose repository the host could not name reads by the space's name, not as a blank.
+  for (const auto& space : spaces)
+    labels.insert_or_assign(space.id, space.git && !space.git->repo_name.empty() ? space.git->repo_name : space.name);
+}
+
+std::vector<const SpaceSummary*> SpaceSummary::flatten_tree(const SpaceSummary& space) {
+  std::vector<const SpaceSummary*> out;
+  append_tree(space, out);
+  return out;
+}
+
+std::optional<SpaceWithParent> SpaceSummary::find_with_parent(const std::vector<SpaceSummary>& spaces, std::string_view id) {
+  const SpaceSummary* found = nullptr;
+  for (const auto& s : spaces)
+    if ((found = SpaceSummary::find_in_tree(id, s))) break;
+  if (!found) return std::nullopt;
+  SpaceWithParent out;
+  out.space = found;
+  out.owner = found;
+  if (found->kind == SpaceKind::Worktree) {
+    for (const auto& s : spaces) {
+      if (s.kind == SpaceKind::Worktree) continue;
+      const auto tree = flatten_tree(s);
+      if (std::ranges::any_of(tree, [&](const SpaceSummary* t) { return t->id == id; })) {
+        out.owner = &s;
+        break;
+      }
+    }
+  }
+  if (found->git && found->git->branch) out.branch = *found->git->branch;
+  return out;
+}
+
 void SpaceSummary::move_tab_to(std::string_view id, std::uint64_t position) {
-  if (tabs.size() > 1)
-    std::ranges::stable_sort(tabs, is_before_by_number);
+  if (tabs.size() > 1) TabSummary::sort_by_number(tabs);
   const auto it = std::ranges::find_if(tabs, [&](const TabSummary& t) { return t.id == id; });
   if (it == tabs.end()) return;
   TabSummary tab = std::move(*it);

@@ -111,6 +111,11 @@ struct PaneSummary {
   // The pane's title: its name (even empty), else its agent's title unless the tab is named by
   // number, else its file's name.
   static std::optional<std::string> display_title(const PaneSummary& pane, TabNaming naming);
+  // The name to show for the pane: its name, else its title unless agent titles are hidden, else
+  // its file's name; none when it has none of them (the caller then shows its label).
+  static std::optional<std::string> choose_display_name(const PaneSummary& pane, bool hide_agent_titles);
+  // The panes where an agent runs (an idle one counts), in pane order.
+  static std::vector<const PaneSummary*> select_panes_with_agents(std::span<const PaneSummary> panes);
   // What closing the pane asks first while its agent works or waits; none otherwise.
   std::optional<views::workbench::Confirmation> close_pane_warning() const;
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
@@ -144,6 +149,12 @@ struct TabSummary {
   // What closing the tab asks first while an agent in one of its panes works or waits; none
   // otherwise.
   std::optional<views::workbench::Confirmation> close_tab_warning() const;
+  // The order of a space's tabs: by number, lowest first.
+  static bool is_before_by_number(const TabSummary& a, const TabSummary& b);
+  // The same order, as the sidebar asks it of the tabs it lists.
+  static bool number_sorts_before(const TabSummary& a, const TabSummary& b);
+  // By number; equal numbers keep their order.
+  static void sort_by_number(std::vector<TabSummary>& tabs);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,9 +18,23 @@
 #include "records/tabs.hpp"
 #include "json/json.hpp"
 
+namespace views::sidebar {
+class Sidebar;
+struct WorkspaceWithIcon;
+}  // namespace views::sidebar
+
 namespace records {
 
 struct Pin;
+struct SpaceSummary;
+
+// Where a space sits among the listed spaces: the space itself, the space that holds it when it
+// is a worktree, and its branch.
+struct SpaceWithParent {
+  const SpaceSummary* owner = nullptr;  // the holding space; the space itself unless a worktree
+  const SpaceSummary* space = nullptr;
+  std::optional<std::string> branch;
+};
 
 struct WorkspaceSummary {
   std::string id;
@@ -28,6 +43,19 @@ struct WorkspaceSummary {
   std::optional<std::string> icon;
   std::optional<IconAppearance> appearance;
   bool operator==(const WorkspaceSummary&) const = default;
+
+  // Files each workspace's name under its id; a later workspace with the same id replaces the
+  // earlier name. `Map` is any map from text (or text view) to text (or text view); views keep
+  // pointing into `workspaces`.
+  template <class Map>
+  static void extend_id_to_name_map(std::span<const WorkspaceSummary> workspaces, Map& names) {
+    for (const auto& w : workspaces)
+      names.insert_or_assign(typename Map::key_type(w.id), typename Map::mapped_type(w.name));
+  }
+  // One entry per workspace, in the order given, with the custom icon picture the sidebar fetched
+  // for it. Defined beside the sidebar's icon pictures (views/sidebar/detail/icon_images.cpp).
+  static std::vector<views::sidebar::WorkspaceWithIcon> collect_with_icons(std::span<const WorkspaceSummary> workspaces,
+                                                                           const views::sidebar::Sidebar& sidebar);
 };
 
 // The draft state of a space that is still a draft.
@@ -93,6 +121,16 @@ struct SpaceSummary {
   // The first space of `root`'s tree with that id, depth first, a parent before its children;
   // none when no space of the tree has it.
   static const SpaceSummary* find_in_tree(std::string_view id, const SpaceSummary& root);
+  // The space with that id among `spaces` and the spaces under them (each before its children);
+  // a worktree's owner is the first listed space that is no worktree and holds it, or the
+  // worktree itself when none does. None when no space has the id.
+  // The space and every space under it, each before its children, children in their order.
+  static std::vector<const SpaceSummary*> flatten_tree(const SpaceSummary& space);
+  // A space's label in the request rows: the repository's name when the space is a git checkout
+  // whose repository the host names, else the space's name; one entry per listed space (not their
+  // nested ones).
+  static void extend_label_map(const std::vector<SpaceSummary>& spaces, std::unordered_map<std::string, std::string>& labels);
+  static std::optional<SpaceWithParent> find_with_parent(const std::vector<SpaceSummary>& spaces, std::string_view id);
   // (space id, tab id) when the space with `space_id` somewhere in `root`'s tree lists the tab and
   // the tab names that space; none without a space id.
   static std::optional<std::pair<std::string, std::string>> find_tab_in_tree(const std::optional<std::string>& space_id,

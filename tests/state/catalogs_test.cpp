@@ -192,28 +192,28 @@ TEST(SavedPageCheck, KeepsWhatIsStillThere) {
   using state::saved_page_check::Presence;
   using state::saved_page_check::SavedPageCheck;
   const SavedPage issue = SavedPage::Issue{"i"};
-  EXPECT_FALSE(state::saved_page_check::keep_if_still_there(issue, {std::nullopt, Presence::present, Presence::gone}));
-  EXPECT_TRUE(state::saved_page_check::keep_if_still_there(issue, {std::nullopt, Presence::gone, Presence::unknown}));
+  EXPECT_FALSE(SavedPage::keep_if_still_there(issue, {std::nullopt, Presence::present, Presence::gone}));
+  EXPECT_TRUE(SavedPage::keep_if_still_there(issue, {std::nullopt, Presence::gone, Presence::unknown}));
   const SavedPage pr = SavedPage::PullRequest{"s", 3};
-  EXPECT_FALSE(state::saved_page_check::keep_if_still_there(pr, {std::nullopt, Presence::gone, Presence::present}));
+  EXPECT_FALSE(SavedPage::keep_if_still_there(pr, {std::nullopt, Presence::gone, Presence::present}));
   for (SavedPage page : {SavedPage(SavedPage::Home{}), SavedPage(SavedPage::Graph{}),
                          SavedPage(SavedPage::Canvas{}), SavedPage(SavedPage::Settings{"w"})}) {
-    EXPECT_EQ(state::saved_page_check::keep_if_still_there(page, {std::nullopt, Presence::gone, Presence::gone}), page);
+    EXPECT_EQ(SavedPage::keep_if_still_there(page, {std::nullopt, Presence::gone, Presence::gone}), page);
   }
 
   const SavedPage space = SavedPage::Space{"s", "T", "P"};
   using Tabs = std::vector<std::pair<std::string, std::vector<std::string>>>;
   SavedPageCheck check{Tabs{{"T", {"Q"}}}, Presence::present, Presence::unknown};
-  EXPECT_EQ(state::saved_page_check::keep_if_still_there(space, check), SavedPage(SavedPage::Space{"s", "T", std::nullopt}));
+  EXPECT_EQ(SavedPage::keep_if_still_there(space, check), SavedPage(SavedPage::Space{"s", "T", std::nullopt}));
   check.tabs = Tabs{{"T", {"P"}}};
-  EXPECT_EQ(state::saved_page_check::keep_if_still_there(space, check), space);
+  EXPECT_EQ(SavedPage::keep_if_still_there(space, check), space);
   check.tabs = Tabs{{"U", {"P"}}};
-  EXPECT_EQ(state::saved_page_check::keep_if_still_there(space, check),
+  EXPECT_EQ(SavedPage::keep_if_still_there(space, check),
             SavedPage(SavedPage::Space{"s", std::nullopt, std::nullopt}));
   check.tabs.reset();
-  EXPECT_EQ(state::saved_page_check::keep_if_still_there(space, check), space);
+  EXPECT_EQ(SavedPage::keep_if_still_there(space, check), space);
   check.space = Presence::gone;
-  EXPECT_FALSE(state::saved_page_check::keep_if_still_there(space, check));
+  EXPECT_FALSE(SavedPage::keep_if_still_there(space, check));
 }
 
 TEST(SavedPageCheck, IssueStatusWords) {

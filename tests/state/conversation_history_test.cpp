@@ -101,7 +101,7 @@ TEST(ConversationHistory, SortByLastActivityKeepsTiesInTheHostsOrder) {
     }
     auto expected = list;
     std::ranges::stable_sort(expected, [](const auto& a, const auto& b) { return a.last_activity_at > b.last_activity_at; });
-    ch::sort_by_last_activity(list);
+    records::ConversationSummary::sort_by_last_activity(list);
     EXPECT_EQ(list, expected) << ::testing::PrintToString(times);
   }
 }

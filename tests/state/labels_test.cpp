@@ -41,8 +41,8 @@ TEST(Labels, ConversationLabels) {
       {conversation("Agent title", tab(S::Agent, "x", 3, 1)), "Agent title", "Agent title"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(format_label(c.c), c.label);
-    EXPECT_EQ(display_label(c.c), c.display);
+    EXPECT_EQ(records::ConversationSummary::format_label(c.c), c.label);
+    EXPECT_EQ(records::ConversationSummary::display_label(c.c), c.display);
   }
 }
 
@@ -51,28 +51,28 @@ TEST(Labels, SeatsAndResume) {
   c.seat = "claude";
   c.agent_session_id = "abc";
   EXPECT_EQ(ConversationSummary::take_seat_prefix(c), "claude");
-  EXPECT_EQ(resume_command(c, true), "claude --resume abc");
+  EXPECT_EQ(ConversationSummary::resume_command(c, true), "claude --resume abc");
   c.seat = "codex:work:2";
   EXPECT_EQ(ConversationSummary::take_seat_prefix(c), "codex");
-  EXPECT_EQ(resume_command(c, true), "codex --resume abc");
-  EXPECT_EQ(resume_command(c, false), "seats run codex:work:2 --resume abc");
+  EXPECT_EQ(ConversationSummary::resume_command(c, true), "codex --resume abc");
+  EXPECT_EQ(ConversationSummary::resume_command(c, false), "seats run codex:work:2 --resume abc");
   // A conversation whose agent never reported its session still gives the command, open-ended.
   c.agent_session_id.clear();
-  EXPECT_EQ(resume_command(c, true), "codex --resume ");
-  EXPECT_EQ(resume_command(c, false), "seats run codex:work:2 --resume ");
+  EXPECT_EQ(ConversationSummary::resume_command(c, true), "codex --resume ");
+  EXPECT_EQ(ConversationSummary::resume_command(c, false), "seats run codex:work:2 --resume ");
 }
 
 TEST(Labels, PaneNames) {
   PaneSummary pane;
   pane.label = "label";
-  EXPECT_EQ(choose_display_name(pane, false), std::nullopt);
+  EXPECT_EQ(PaneSummary::choose_display_name(pane, false), std::nullopt);
   pane.file = records::PaneFileRef{"/a/f.rs", "f.rs"};
-  EXPECT_EQ(choose_display_name(pane, false), "f.rs");
+  EXPECT_EQ(PaneSummary::choose_display_name(pane, false), "f.rs");
   pane.title = "t";
-  EXPECT_EQ(choose_display_name(pane, false), "t");
-  EXPECT_EQ(choose_display_name(pane, true), "f.rs");
+  EXPECT_EQ(PaneSummary::choose_display_name(pane, false), "t");
+  EXPECT_EQ(PaneSummary::choose_display_name(pane, true), "f.rs");
   pane.name = "n";
-  EXPECT_EQ(choose_display_name(pane, true), "n");
+  EXPECT_EQ(PaneSummary::choose_display_name(pane, true), "n");
 }
 
 }  // namespace

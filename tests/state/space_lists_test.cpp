@@ -7,7 +7,7 @@
 
 #include "json/json.hpp"
 #include "views/model/spaces/space_lists.hpp"
-#include "views/model/spaces/workspace_names.hpp"
+#include "records/workspaces.hpp"
 
 namespace {
 
@@ -163,10 +163,10 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
   workspaces[1].id = "w2", workspaces[1].name = "Lab";
   workspaces[2].id = "w1", workspaces[2].name = "Acme (renamed)";
   std::map<std::string, std::string> names{{"w0", "Old"}};
-  state::extend_id_to_name_map(workspaces, names);
+  records::WorkspaceSummary::extend_id_to_name_map(workspaces, names);
   EXPECT_EQ(names, (std::map<std::string, std::string>{{"w0", "Old"}, {"w1", "Acme (renamed)"}, {"w2", "Lab"}}));
   std::map<std::string_view, std::string_view> views_of;
-  state::extend_id_to_name_map(workspaces, views_of);
+  records::WorkspaceSummary::extend_id_to_name_map(workspaces, views_of);
   EXPECT_EQ(views_of.at("w1"), "Acme (renamed)");
 
   std::vector<records::ConversationSummary> conversations(3);

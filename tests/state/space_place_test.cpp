@@ -39,7 +39,7 @@ TEST(SpacePlace, OwnerBranchAndAbsence) {
       {"missing", std::nullopt, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto found = state::find_with_parent(spaces, c.id);
+    const auto found = records::SpaceSummary::find_with_parent(spaces, c.id);
     ASSERT_EQ(found.has_value(), c.space.has_value()) << c.id;
     if (!found) continue;
     EXPECT_EQ(found->space->id, *c.space) << c.id;
@@ -74,7 +74,7 @@ TEST(SpacePlace, TheIndexFindsWhatTheWalkFinds) {
     return std::nullopt;
   };
   for (const std::string id : {"loose-wt", "twice", "docs", "repo", "wt", "deep", "other", "missing"}) {
-    const auto walked = state::find_with_parent(spaces, id);
+    const auto walked = records::SpaceSummary::find_with_parent(spaces, id);
     const auto indexed = index.find_with_parent(id);
     ASSERT_EQ(indexed.has_value(), walked.has_value()) << id;
     EXPECT_EQ(index.find(id), walked ? walked->space : nullptr) << id;

@@ -108,11 +108,10 @@ TEST(SpaceTreeWalks, PreOrderVisitsAndDepths) {
   walk_with_depth(spaces[1], 3, [&](const records::SpaceSummary& s, std::size_t d) { depths.emplace_back(s.id, d); });
   EXPECT_EQ(depths, (std::vector<std::pair<std::string, std::size_t>>{{"f", 3}, {"w1", 4}, {"w2", 4}, {"deep", 5}}));
 
-  std::vector<records::SpaceSummary> flat;
-  flatten_tree(spaces, flat);
-  ASSERT_EQ(flat.size(), 6u);
-  EXPECT_EQ(flat[2].id, "f");
-  EXPECT_EQ(flat[2].children.size(), 2u);  // a copy keeps its own children
+  std::vector<std::string> flat;
+  for (const auto& top : spaces)
+    for (const auto* s : records::SpaceSummary::flatten_tree(top)) flat.push_back(s->id);
+  EXPECT_EQ(flat, order);
 }
 
 TEST(SpaceTreeWalks, LabelsPlacesAndAncestors) {

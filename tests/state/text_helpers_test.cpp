@@ -135,10 +135,10 @@ records::HeavyCommand command(std::string id, std::int64_t queued_at, std::strin
 }
 
 TEST(HeavyQueue, SplitByStateAndOrigin) {
-  using state::heavy_queue::split_by_state;
-  EXPECT_FALSE(split_by_state({}));
-  const auto split = split_by_state({command("b", 5, "running"), command("a", 5, "queued"),
-                                     command("ab", 5, "Running"), command("z", -1, "running")});
+  EXPECT_FALSE(records::HeavyQueue{}.split_by_state());
+  const records::HeavyQueue queue{2, {command("b", 5, "running"), command("a", 5, "queued"),
+                                      command("ab", 5, "Running"), command("z", -1, "running")}};
+  const auto split = queue.split_by_state();
   ASSERT_TRUE(split);
   ASSERT_EQ(split->running.size(), 2u);
   EXPECT_EQ(split->running[0].id, "z");
@@ -155,11 +155,15 @@ TEST(HeavyQueue, SplitByStateAndOrigin) {
   EXPECT_EQ(kept.waiting[0].id, "ab");
   EXPECT_EQ(kept.waiting[1].id, "a");
 
-  using state::heavy_queue::describe_origin;
-  EXPECT_EQ(describe_origin("C:\\work\\app\\", std::nullopt, std::nullopt), "in app");
-  EXPECT_EQ(describe_origin("/work/app", "Claude", std::nullopt), "Claude in app");
-  EXPECT_EQ(describe_origin("/work/app", "Claude", "web"), "Claude in web");
-  EXPECT_EQ(describe_origin("/", std::nullopt, std::nullopt), "in /");
+  const auto origin = [](std::string cwd, std::optional<std::string_view> agent, std::optional<std::string_view> space) {
+    records::HeavyCommand c;
+    c.cwd = std::move(cwd);
+    return c.describe_origin(agent, space);
+  };
+  EXPECT_EQ(origin("C:\\work\\app\\", std::nullopt, std::nullopt), "in app");
+  EXPECT_EQ(origin("/work/app", "Claude", std::nullopt), "Claude in app");
+  EXPECT_EQ(origin("/work/app", "Claude", "web"), "Claude in web");
+  EXPECT_EQ(origin("/", std::nullopt, std::nullopt), "in /");
 }
 
 TEST(Forge, GitlabLinks) {

@@ -113,7 +113,8 @@ listing::ListingData sample_data() {
 listing::ListingData overview_data() {
   auto d = sample_data();
   std::vector<records::SpaceSummary> tree;
-  state::space_tree::flatten_tree(d.spaces, tree);
+  for (const auto& top : d.spaces)
+    for (const auto* s : records::SpaceSummary::flatten_tree(top)) tree.push_back(*s);
   d.spaces = std::move(tree);
   return d;
 }

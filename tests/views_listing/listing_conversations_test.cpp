@@ -61,7 +61,7 @@ TEST(ListingConversations, PointsToWhatACopyingMergeWouldList) {
   };
   for (const auto& c : cases) {
     auto copied = records::merge_in_scope(c.current, c.archived, c.spaces);
-    state::conversation_history::sort_by_last_activity(copied);
+    records::ConversationSummary::sort_by_last_activity(copied);
     const auto pointed = views::pages::listing::collect_conversations_with_archived(c.current, c.archived, c.spaces);
     EXPECT_EQ(ids(pointed), ids(copied)) << c.name;
     for (std::size_t i = 0; i < pointed.size() && i < copied.size(); ++i)

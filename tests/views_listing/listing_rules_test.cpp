@@ -130,7 +130,7 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
   listing::PullRowPlaces p;
   p.top_of = {{"ws1-api", "ws1-api"}, {"ws1-api-login", "ws1-api"}, {"ws1-site", "ws1-site"}, {"ws1-brain", "ws1-brain"},
               {"ws1-docs", "ws1-docs"}};
-  listing::extend_label_map(listed, p.label_of);
+  records::SpaceSummary::extend_label_map(listed, p.label_of);
   p.workspace_of = {{"ws1-api", "ws1"}, {"ws1-site", "ws-gone"}};
   const std::unordered_map<std::string, std::string> names = {{"ws1", "Acme"}};
 

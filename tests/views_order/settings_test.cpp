@@ -189,10 +189,10 @@ TEST(SettingsOrders, ProvidersNotificationRowsAndSeats) {
   seats[0].tool = "a";
   seats[1].tool = "b";
   seats[2].tool = "a";
-  const auto kept = select_for_tool(seats, "a");
+  const auto kept = records::SeatAccount::select_for_tool(seats, "a");
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_TRUE(kept[0] == &seats[0] && kept[1] == &seats[2]);
-  EXPECT_TRUE(select_for_tool(seats, "A").empty());
+  EXPECT_TRUE(records::SeatAccount::select_for_tool(seats, "A").empty());
 }
 
 }  // namespace

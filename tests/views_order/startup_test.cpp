@@ -32,7 +32,7 @@ TEST(StartupOrders, ReviewsAndQueue) {
   queue[1].queued_at = 5;
   queue[2].id = "z";
   queue[2].queued_at = -1;
-  sort_by_queued_at(queue);
+  records::HeavyQueue::sort_by_queued_at(queue);
   EXPECT_EQ(queue[0].id, "z");
   EXPECT_EQ(queue[1].id, "a");
 }

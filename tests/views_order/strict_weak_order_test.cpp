@@ -257,7 +257,7 @@ TEST(StrictWeakOrders, QueueOrders) {
       commands[i].id = r.name();
       commands[i].queued_at = r.time();
     }
-    expect_strict_weak_order(commands, startup::is_command_before);
+    expect_strict_weak_order(commands, records::HeavyQueue::is_command_before);
   }
 }
 

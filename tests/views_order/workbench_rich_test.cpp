@@ -33,7 +33,7 @@ std::string tabs_text(const std::vector<records::TabSummary>& tabs) {
 TEST(WorkbenchOrders, TabsByNumberStoredAndMoved) {
   using namespace views::order::workbench;
   std::vector<records::TabSummary> tabs = {tab("c", 3), tab("a", 1), tab("x", 2), tab("b", 2)};
-  sort_by_number(tabs);
+  records::TabSummary::sort_by_number(tabs);
   EXPECT_EQ(tabs_text(tabs), "a1 x2 b2 c3 ");
   store_tab(tabs, tab("x", 4));
   EXPECT_EQ(tabs_text(tabs), "a1 b2 c3 x4 ");
@@ -64,7 +64,7 @@ TEST(WorkbenchOrders, PaneSelectionsAndParts) {
   panes[1].file = records::PaneFileRef{"src/a.cpp", "a.cpp"};
   panes[2].activity = records::AgentActivity::Working;
   panes[2].conversation_id = "c2";
-  const auto agents = select_panes_with_agents(panes);
+  const auto agents = records::PaneSummary::select_panes_with_agents(panes);
   ASSERT_EQ(agents.size(), 2u);
   EXPECT_TRUE(agents[0] == &panes[0] && agents[1] == &panes[2]);
   EXPECT_EQ(collect_conversation_ids(panes), (std::vector<std::string_view>{"c1", "c2"}));

@@ -87,7 +87,7 @@ std::vector<MenuEntry> build_agent_launch_menu(const records::AgentOptionsCatalo
   }
   m.push_back(MenuEntry::separator());
 
-  const auto seats = views::order::settings::select_for_tool(catalog.seats, pick.tool);
+  const auto seats = records::SeatAccount::select_for_tool(catalog.seats, pick.tool);
   if (!seats.empty()) {
     const auto current = std::ranges::find_if(seats, [&](const auto* s) { return pick.seat && s->seat == *pick.seat; });
     const std::string detail = current == seats.end() ? "Default" : (*current)->email.value_or((*current)->seat);

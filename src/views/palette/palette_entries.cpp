@@ -191,7 +191,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
     auto space = by_id.find(c.space_id);
     const std::string location = space_location(space == by_id.end() ? nullptr : space->second, studio);
     e.key.id = "conversation:" + c.id;
-    e.key.title = state::labels::display_label(c);  // named as its tab names it, like the sidebar's row
+    e.key.title = records::ConversationSummary::display_label(c);  // named as its tab names it, like the sidebar's row
     e.key.subtitle = location;
     e.key.time = c.last_activity_at;
     e.key.in_workspace = shown;

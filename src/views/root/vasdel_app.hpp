@@ -40,7 +40,7 @@
 // The root view of the main window: it owns the sidebar, the page shown and the window's other
 // parts, turns every navigation request into the page shown, and hands the host's events to the
 // parts that watch them.
-namespace state::saved_page_check {
+namespace records {
 struct SavedPageCheck;
 }
 
@@ -196,7 +196,7 @@ class VasdelApp {
   // What the host said of a restored page's item or space: a page whose target has gone gives way
   // to home, while it is still the page shown (or awaited) in that workspace.
   void apply_loaded_page_target(const records::SavedPage& page, const std::string& workspace,
-                           const state::saved_page_check::SavedPageCheck& check, ui::Window& window, ui::Context<VasdelApp>& cx);
+                           const records::SavedPageCheck& check, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
   // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.

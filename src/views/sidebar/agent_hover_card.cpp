@@ -49,7 +49,7 @@ namespace {
 // its number, faint, when tabs are named both ways.
 ui::AnyElement card_title(const records::ConversationSummary& c, const Look& look) {
   std::string text;
-  if (!c.tab) text = c.title.empty() ? state::labels::display_label(c) : c.title;
+  if (!c.tab) text = c.title.empty() ? records::ConversationSummary::display_label(c) : c.title;
   else if (c.tab->label_source == records::LabelSource::Number || c.tab->label.empty())
     text = state::labels::format_tab_number_label(c.tab->number, c.tab->pane);
   else

@@ -5,7 +5,7 @@
 
 #include "api/failure.hpp"
 #include "state/changes/changes.hpp"
-#include "views/model/spaces/workspace_names.hpp"
+#include "records/workspaces.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
 #include "views/blocks/look.hpp"
@@ -68,7 +68,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
   }
   const Look look(cx.app());
   std::map<std::string, std::string, std::less<>> names;
-  state::extend_id_to_name_map(workspaces_, names);
+  records::WorkspaceSummary::extend_id_to_name_map(workspaces_, names);
   std::vector<ui::AnyElement> out;
   for (const auto& [workspace_id, listing] : workspace_listings_) {
     const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id);

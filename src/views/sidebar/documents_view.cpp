@@ -182,7 +182,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     const auto* conv = std::get_if<records::ConversationSummary>(&entry.agent);
     if (!conv) continue;
     // Labelled as the conversation lists elsewhere label it: by its tab when it has one.
-    const std::string label = state::labels::display_label(*conv);
+    const std::string label = records::ConversationSummary::display_label(*conv);
     conversations.push_back(s.render_conversation_item(
         *conv, ui::AnyElement(ui::make_truncated_text(label)), entry.workspace_name, cx));
   }

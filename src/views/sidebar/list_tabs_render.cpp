@@ -357,7 +357,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     return std::visit(
         [](const auto* r) {
           if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return r->make_display_name();
-          else return state::labels::display_label(*r);
+          else return records::ConversationSummary::display_label(*r);
         },
         agents[entry]);
   };

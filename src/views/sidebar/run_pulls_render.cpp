@@ -194,7 +194,7 @@ std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestS
                       .with_icon(menu::MenuIcon::named("branch"))
                       .on_select(open_checkout(weak, pr.checkout->space_id)));
   if (linked)
-    out.push_back(menu::MenuEntry::item("Open " + state::labels::format_label(*linked))
+    out.push_back(menu::MenuEntry::item("Open " + records::ConversationSummary::format_label(*linked))
                       .with_icon(menu::MenuIcon::named("bot"))
                       .on_select(Sidebar::open_record_space(weak, *linked)));
   out.push_back(menu::MenuEntry::item("Open in browser")
@@ -272,7 +272,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
           std::move(badge), hsla(c.app()), ui::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
       row.icon = ui::AnyElement(ui::with_text_tooltip(ui::div().id("glyph." + row_id).child(std::move(icon)),
                                                           "glyph." + row_id, status.name + " \u00b7 " + status.phrase));
-      row.label = state::labels::format_label(conv);
+      row.label = records::ConversationSummary::format_label(conv);
       if (pr.conversation_id && *pr.conversation_id == conv.id) row.detail = "opened it";
       click = Sidebar::open_record_space(cx.weak_view(), conv);
       target = conv.tab && !conv.archived ? std::optional(NavTarget{NavTarget::Space{conv.space_id, conv.tab->id, std::nullopt}})
@@ -357,7 +357,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
   if (pr.checkout)
     row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch", open_checkout(cx.weak_view(), pr.checkout->space_id)));
   else if (conversation)
-    row.actions.push_back(pull_action("Open " + state::labels::format_label(*conversation), "bot",
+    row.actions.push_back(pull_action("Open " + records::ConversationSummary::format_label(*conversation), "bot",
                                       Sidebar::open_record_space(cx.weak_view(), *conversation)));
   row.actions.push_back(pull_action("Copy link", "copy", views::ui::copy_entry_text(pr.url)));
   if (!hovered) {

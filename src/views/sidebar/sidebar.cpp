@@ -113,7 +113,7 @@
 #include "state/page_prefs.hpp"
 #include "state/changes/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
-#include "views/model/spaces/workspace_names.hpp"
+#include "records/workspaces.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -248,7 +248,7 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
                                                ui::Context<Sidebar>& cx) {
   const bool open = !toggled_rows_.contains(key);
   boost::unordered_flat_map<std::string_view, std::string_view> names;
-  state::extend_id_to_name_map(workspaces_, names);
+  records::WorkspaceSummary::extend_id_to_name_map(workspaces_, names);
   const auto found = names.find(workspace_id);
   const std::string name(found == names.end() ? std::string_view(workspace_id) : found->second);
   return sidebar::render_workspace_row(

@@ -297,7 +297,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
   const bool selected = selection_ && selection_->equals(page_location::StudioConversation{conversation.id});
   ui::AnyElement status =
       ui::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
-  std::string label = state::labels::format_label(conversation);
+  std::string label = records::ConversationSummary::format_label(conversation);
   auto row = ui::build_list_row(cx.app(), "studio-conversation." + conversation.id);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row)

@@ -18,13 +18,4 @@ struct WorkspaceWithIcon {
   IconImage icon;
 };
 
-// One entry per workspace, in the order given.
-inline std::vector<WorkspaceWithIcon> collect_with_icons(std::span<const records::WorkspaceSummary> workspaces,
-                                                         const Sidebar& sidebar) {
-  std::vector<WorkspaceWithIcon> out;
-  out.reserve(workspaces.size());
-  for (const auto& w : workspaces) out.push_back({w.id, w.name, sidebar.find_workspace_icon_image(w.id)});
-  return out;
-}
-
 }  // namespace views::sidebar

@@ -61,26 +61,12 @@ std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back
   return earliest ? *earliest * 1000 : fallback;
 }
 
-void sort_by_last_activity(std::vector<records::ConversationSummary>& conversations) {
-  // A summary is large: sorting the summaries themselves moves each one many times over tens of
-  // thousands of them. Their places are sorted instead, and each summary moves once.
-  std::vector<std::size_t> order(conversations.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-    return records::ConversationSummary::is_more_recently_active(conversations[a], conversations[b]);
-  });
-  std::vector<records::ConversationSummary> sorted;
-  sorted.reserve(conversations.size());
-  for (const std::size_t i : order) sorted.push_back(std::move(conversations[i]));
-  conversations = std::move(sorted);
-}
-
 std::vector<records::ConversationSummary> select_by_label_query(std::span<const records::ConversationSummary> conversations,
                                                                 std::string_view query) {
   if (query.empty()) return {conversations.begin(), conversations.end()};
   std::vector<records::ConversationSummary> out;
   for (const auto& c : conversations)
-    if (fuzzy::score_match(query, labels::format_label(c))) out.push_back(c);
+    if (fuzzy::score_match(query, records::ConversationSummary::format_label(c))) out.push_back(c);
   return out;
 }
 
@@ -92,8 +78,8 @@ ConversationHistory group_conversations(const std::vector<records::ConversationS
   ConversationHistory out;
   std::vector<records::ConversationSummary> others;
   for (auto& c : select_by_label_query(conversations, q)) (pinned.contains(c.id) ? out.pinned : others).push_back(std::move(c));
-  sort_by_last_activity(out.pinned);
-  sort_by_last_activity(others);
+  records::ConversationSummary::sort_by_last_activity(out.pinned);
+  records::ConversationSummary::sort_by_last_activity(others);
   std::array<std::vector<records::ConversationSummary>, 4> groups;
   for (auto& c : others) {
     const std::int64_t t = c.last_activity_at;

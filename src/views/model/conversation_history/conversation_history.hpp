@@ -42,7 +42,4 @@ ConversationHistory group_conversations(const std::vector<records::ConversationS
                                         const std::vector<std::string>& pinned_ids, std::string_view query,
                                         const std::array<std::int64_t, 3>& day_starts);
 
-// Larger last activity first; equal times keep their order.
-void sort_by_last_activity(std::vector<records::ConversationSummary>& conversations);
-
 }  // namespace state::conversation_history

@@ -191,38 +191,4 @@ std::string split_command_chain(std::string_view line) {
   return out;
 }
 
-std::string describe_origin(std::string_view cwd, std::optional<std::string_view> agent_label,
-                            std::optional<std::string_view> space_name) {
-  std::string place;
-  if (space_name) {
-    place = std::string(*space_name);
-  } else {
-    std::string_view trimmed = cwd;
-    while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) {
-      trimmed.remove_suffix(1);
-    }
-    const auto sep = trimmed.find_last_of("/\\");
-    std::string_view last = sep == std::string_view::npos ? trimmed : trimmed.substr(sep + 1);
-    place = last.empty() ? std::string(cwd) : std::string(last);
-  }
-  if (agent_label) return std::string(*agent_label) + " in " + place;
-  return "in " + place;
-}
-
-bool is_command_before(const HeavyCommand& a, const HeavyCommand& b) {
-  if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
-  return a.id < b.id;
-}
-
-void sort_by_queued_at(std::vector<HeavyCommand>& commands) {
-  std::stable_sort(commands.begin(), commands.end(), is_command_before);
-}
-
-std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands) {
-  if (commands.empty()) return std::nullopt;
-  std::vector<HeavyCommand> sorted = commands;
-  sort_by_queued_at(sorted);
-  return records::HeavyQueue::partition_running(std::move(sorted));
-}
-
 }  // namespace state::heavy_queue

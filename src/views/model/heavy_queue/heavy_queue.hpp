@@ -40,26 +40,7 @@ std::string strip_fd_redirections(std::string_view text);
 // The summary of a command chain: "cd /repo && make test 2>&1 | tail -40" gives "make test".
 std::string split_command_chain(std::string_view line);
 
-// "{agent} in {place}" or "in {place}"; the place is the space name, else the last folder of cwd.
-std::string describe_origin(std::string_view cwd, std::optional<std::string_view> agent_label,
-                            std::optional<std::string_view> space_name);
-
 using records::HeavyCommand;
-
-// Oldest queued first, then by id bytewise.
-bool is_command_before(const HeavyCommand& a, const HeavyCommand& b);
-void sort_by_queued_at(std::vector<HeavyCommand>& commands);
-
-// "{agent} in {place}" or "in {place}" for a queued command.
-inline std::string describe_origin(const HeavyCommand& command,
-                                   std::optional<std::string_view> agent_label,
-                                   std::optional<std::string_view> space_name) {
-  return describe_origin(command.cwd, agent_label, space_name);
-}
-
 using QueueSplit = records::HeavyQueue::Split;
-
-// Running and waiting commands, each ordered by queue time, then id; none for an empty queue.
-std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands);
 
 }  // namespace state::heavy_queue

@@ -114,11 +114,6 @@ std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus
   return out;
 }
 
-std::vector<const records::SeatAccount*> select_for_tool(std::span<const records::SeatAccount> seats,
-                                                         std::string_view tool) {
-  return state::agent_board::collect_tool_seats(seats, tool);
-}
-
 }  // namespace views::order::settings
 
 namespace state::settings_nav {

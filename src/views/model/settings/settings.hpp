@@ -125,9 +125,6 @@ std::vector<Row> select_notification_rows(std::vector<Row> rows, bool on) {
   return rows;
 }
 
-std::vector<const records::SeatAccount*> select_for_tool(std::span<const records::SeatAccount> seats,
-                                                         std::string_view tool);
-
 }  // namespace views::order::settings
 
 // The settings catalog's search: how a query's hits rank and which come first.

@@ -48,10 +48,6 @@ void rename_in_tree(std::span<records::SpaceSummary> spaces, std::string_view id
   }
 }
 
-void flatten_tree(std::span<const records::SpaceSummary> spaces, std::vector<records::SpaceSummary>& out) {
-  walk(spaces, [&](const records::SpaceSummary& s) { out.push_back(s); });
-}
-
 bool apply_unseen_done_counts(std::span<records::SpaceSummary> spaces, const UnseenDoneCounts& unseen,
                               bool named_only) {
   bool changed = false;

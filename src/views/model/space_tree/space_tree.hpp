@@ -36,8 +36,6 @@ void collect_named_places(std::span<const records::SpaceSummary> spaces, std::ve
 bool find_ancestors(std::span<const records::SpaceSummary> spaces, std::string_view id, std::vector<IdName>& out);
 // Every space with `id`, at any depth, takes `name`.
 void rename_in_tree(std::span<records::SpaceSummary> spaces, std::string_view id, const std::string& name);
-// Appends a copy of every space of the tree (each copy keeps its own children).
-void flatten_tree(std::span<const records::SpaceSummary> spaces, std::vector<records::SpaceSummary>& out);
 // Per space: of its idle and done agents together, `unseen[id]` (0 when absent) at most stay done,
 // the rest count as idle; working and blocked are left alone. True when a count changed. With
 // `named_only`, only the spaces `unseen` names are counted again, the rest left as they are.

@@ -2,27 +2,6 @@
 
 namespace state {
 
-std::optional<SpaceWithParent> find_with_parent(const std::vector<records::SpaceSummary>& spaces, std::string_view id) {
-  const records::SpaceSummary* found = nullptr;
-  for (const auto& s : spaces)
-    if ((found = records::SpaceSummary::find_in_tree(id, s))) break;
-  if (!found) return std::nullopt;
-  SpaceWithParent out;
-  out.space = found;
-  out.owner = found;
-  if (found->kind == records::SpaceKind::Worktree) {
-    for (const auto& s : spaces) {
-      if (s.kind == records::SpaceKind::Worktree) continue;
-      if (records::SpaceSummary::find_in_tree(id, s)) {
-        out.owner = &s;
-        break;
-      }
-    }
-  }
-  if (found->git && found->git->branch) out.branch = *found->git->branch;
-  return out;
-}
-
 namespace {
 void index_tree(const records::SpaceSummary& top, const records::SpaceSummary& space,
                 std::unordered_map<std::string_view, SpaceIndex::Entry>& by_id);
@@ -71,7 +50,7 @@ const std::string* SpaceIndex::top_of(std::string_view id) const {
 std::optional<SpacePlace> locate_space(const std::vector<ListedWorkspace>& listings, std::string_view space_id,
                                        bool always_name_workspace, const std::optional<std::string>& current) {
   for (const auto& w : listings) {
-    const auto found = find_with_parent(w.spaces, space_id);
+    const auto found = records::SpaceSummary::find_with_parent(w.spaces, space_id);
     if (!found) continue;
     SpacePlace out;
     out.owner = found->owner;

@@ -27,10 +27,6 @@ std::uint8_t verdict_rank(records::ReviewVerdict verdict);
 bool is_before_by_verdict(const records::PullRequestReview& a, const records::PullRequestReview& b);
 void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews);
 
-// Oldest queued first, then by id bytewise: the heavy queue's own order.
-using state::heavy_queue::is_command_before;
-using state::heavy_queue::sort_by_queued_at;
-
 // Run times in the total order of doubles (NaN after every number).
 void sort_run_times(std::vector<double>& times);
 

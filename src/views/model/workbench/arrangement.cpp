@@ -192,7 +192,7 @@ std::optional<state::agent_status::AgentRowState> tab_badge_state(const records:
     if (std::ranges::find(kinds, records::WaitingKind::Queued) != kinds.end()) return AgentRowState::Queued;
     if (std::ranges::find(kinds, records::WaitingKind::Background) != kinds.end()) return AgentRowState::Background;
   }
-  const auto agents = order::workbench::select_panes_with_agents(tab.panes);
+  const auto agents = records::PaneSummary::select_panes_with_agents(tab.panes);
   const bool finished = !agents.empty() && std::ranges::all_of(agents, [&](const records::PaneSummary* p) {
     const auto* conversation = p->conversation_id ? find(*p->conversation_id) : nullptr;
     return conversation && state::agent_status::is_done_unseen(*conversation);
@@ -335,7 +335,7 @@ std::optional<views::workbench::Confirmation> records::TabSummary::close_tab_war
 
 std::optional<std::string> records::PaneSummary::display_title(const PaneSummary& pane, TabNaming naming) {
   // A tab named by number hides its agents' own titles.
-  return state::labels::choose_display_name(pane, naming == TabNaming::Number);
+  return records::PaneSummary::choose_display_name(pane, naming == TabNaming::Number);
 }
 
 std::vector<std::string> records::PaneSummary::collect_labels(std::span<const PaneSummary> panes,

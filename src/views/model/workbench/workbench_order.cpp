@@ -16,21 +16,10 @@ std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records:
   return out;
 }
 
-void sort_by_number(std::vector<records::TabSummary>& tabs) {
-  std::ranges::stable_sort(tabs, records::is_before_by_number);
-}
-
 void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab) {
   std::erase_if(tabs, [&](const records::TabSummary& t) { return t.id == tab.id; });
   tabs.push_back(std::move(tab));
-  sort_by_number(tabs);
-}
-
-std::vector<const records::PaneSummary*> select_panes_with_agents(std::span<const records::PaneSummary> panes) {
-  std::vector<const records::PaneSummary*> out;
-  for (const auto& p : panes)
-    if (p.activity) out.push_back(&p);
-  return out;
+  records::TabSummary::sort_by_number(tabs);
 }
 
 std::vector<std::string_view> collect_conversation_ids(std::span<const records::PaneSummary> panes) {

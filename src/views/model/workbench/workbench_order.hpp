@@ -23,13 +23,9 @@ namespace views::order::workbench {
 // order (a working pane, or one waiting on something else, gives nothing).
 std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records::PaneSummary> panes);
 
-// By number; equal numbers keep their order.
-void sort_by_number(std::vector<records::TabSummary>& tabs);
 // The tab from the host replaces the listed one of its id (or joins), then the tabs by number.
 void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab);
 
-// The panes where an agent runs (idle counts), in pane order.
-std::vector<const records::PaneSummary*> select_panes_with_agents(std::span<const records::PaneSummary> panes);
 std::vector<std::string_view> collect_conversation_ids(std::span<const records::PaneSummary> panes);
 std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSummary> panes);
 

@@ -355,7 +355,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
 
   std::string title, tool, space_id;
   if (const auto* conv = as_conversation(agent)) {
-    title = state::labels::display_label(*conv);
+    title = records::ConversationSummary::display_label(*conv);
     tool = std::string(records::ConversationSummary::take_seat_prefix(*conv));
     space_id = conv->space_id;
   } else {

@@ -80,7 +80,7 @@ std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& k, std::span
                          (cv.waiting->kind == records::WaitingKind::Queued || cv.waiting->kind == records::WaitingKind::Background);
       badge = waits ? ui::render_agent_status_icon(app, cv.waiting->kind, badge_size)
                     : ui::make_finished_or_status_icon(app, cv.activity, snapshot.done_not_seen, badge_size);
-      label = state::labels::display_label(cv);
+      label = records::ConversationSummary::display_label(cv);
       status = state::agent_status::describe_row(std::string_view(cv.seat), std::nullopt, snapshot, now);
     } else if (shell != k.terminal_agents_.end()) {
       logo = ui::make_agent_tool_logo(app, shell->tool, logo_size);
@@ -209,7 +209,7 @@ std::string AgentsKanban::card_title(const ab::BoardCard& card) const {
   if (card.issue) return issue_span()[*card.issue].title;
   const auto& agent = agents_[card.agents.front()];
   for (const auto& cv : conversations_)
-    if (cv.id == agent.id) return state::labels::display_label(cv);
+    if (cv.id == agent.id) return records::ConversationSummary::display_label(cv);
   for (const auto& a : terminal_agents_)
     if (a.pane_id == agent.id) return a.make_display_name();
   return "";

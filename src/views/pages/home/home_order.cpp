@@ -24,10 +24,6 @@ void sort_refs_by_last_activity(ConversationRefs& refs) {
   });
 }
 
-void sort_by_last_activity(std::vector<records::ConversationSummary>& conversations) {
-  std::stable_sort(conversations.begin(), conversations.end(), records::ConversationSummary::is_more_recently_active);
-}
-
 std::vector<const records::ShellAgent*> select_entries_with_ids_in_set(std::span<const records::ShellAgent> agents,
                                                                        const std::unordered_set<std::string>& spaces) {
   std::vector<const records::ShellAgent*> out;

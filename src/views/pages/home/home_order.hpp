@@ -25,7 +25,6 @@ using ConversationRefs = std::vector<const records::ConversationSummary*>;
 
 // Newest activity first; equal times keep their order.
 void sort_refs_by_last_activity(ConversationRefs& refs);
-void sort_by_last_activity(std::vector<records::ConversationSummary>& conversations);
 
 std::vector<const records::ShellAgent*> select_entries_with_ids_in_set(std::span<const records::ShellAgent> agents,
                                                                        const std::unordered_set<std::string>& spaces);

@@ -232,7 +232,7 @@ void HomePage::render_conversation_rows(const std::vector<const records::Convers
     rows.push_back(
         render_list_item(cx.app(), "home-conversation-" + key,
                          conversation_status_glyph(cx.app(), "home-glyph-" + key, c, look.zoomed(14)),
-                         state::labels::display_label(c),
+                         records::ConversationSummary::display_label(c),
                          ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
                          {})
             .child(place_and_meter(space_label(c.space_id, cx.app()), c.context_percent, look, cx.app()))
@@ -333,7 +333,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
     steps = std::to_string(done) + "/" + std::to_string(c.steps.size());
   }
   return render_list_item(cx.app(), "home-conversation-" + c.id, std::move(icon),
-                   state::labels::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
+                   records::ConversationSummary::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
         open_conversation_row(p, space, id, tab, pcx);

@@ -213,7 +213,7 @@ std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(
 
 std::vector<CellValue> ListingPage::conversation_cells(const records::ConversationSummary& conv, const ListingHostData& places,
                                                        bool with_workspace) {
-  const auto place = state::find_with_parent(places.spaces, conv.space_id);
+  const auto place = records::SpaceSummary::find_with_parent(places.spaces, conv.space_id);
   const auto* space = place ? place->space : nullptr;
   const auto* owner = place ? place->owner : nullptr;
   std::vector<CellValue> cells;
@@ -315,7 +315,7 @@ std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<cons
   out.reserve(rows.size());
   for (const auto& r : rows) {
     const auto& conv = *r.conv;
-    const auto place = state::find_with_parent(host_.spaces, conv.space_id);
+    const auto place = records::SpaceSummary::find_with_parent(host_.spaces, conv.space_id);
     const auto* space = place ? place->space : nullptr;
     std::vector<ui::AnyElement> cells;
     cells.push_back(render_conversation_status_cell(app, conv));

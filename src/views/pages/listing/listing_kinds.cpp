@@ -409,7 +409,7 @@ void ListingPage::rebuild_pull_rows(Cx& cx) {
     if (const auto ws = host_.space_workspaces.find(top.id); ws != host_.space_workspaces.end())
       places.workspace_of.emplace(top.id, ws->second);
   }
-  extend_label_map(host_.spaces, places.label_of);
+  records::SpaceSummary::extend_label_map(host_.spaces, places.label_of);
   if (spans_all_workspaces()) places.workspace_names = host_.workspace_names;
   places.workspace_icons = host_.workspace_icons;
   const bool with_workspace = spans_all_workspaces();

@@ -395,7 +395,7 @@ std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
   out.reserve(keys.size());
   for (const auto& key : keys) {
     const auto it = space_of_key.find(key);
-    out.push_back(it == space_of_key.end() ? std::nullopt : state::find_with_parent(spaces, it->second));
+    out.push_back(it == space_of_key.end() ? std::nullopt : records::SpaceSummary::find_with_parent(spaces, it->second));
   }
   return out;
 }

@@ -107,13 +107,6 @@ std::string space_choice_label(const records::SpaceSummary& space) {
   return space.kind == records::SpaceKind::Brain ? std::string("Documents") : space.name;
 }
 
-void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
-                      std::unordered_map<std::string, std::string>& labels) {
-  // A checkout whose repository the host could not name reads by the space's name, not as a blank.
-  for (const auto& space : spaces)
-    labels.insert_or_assign(space.id, space.git && !space.git->repo_name.empty() ? space.git->repo_name : space.name);
-}
-
 std::optional<records::IconAppearance> find_workspace_icon(
     const std::unordered_map<std::string, records::IconAppearance>& icons, const std::string& workspace_id) {
   const auto it = icons.find(workspace_id);

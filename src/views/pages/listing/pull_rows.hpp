@@ -120,10 +120,6 @@ struct PullRowPlaces {
 std::optional<records::IconAppearance> find_workspace_icon(
     const std::unordered_map<std::string, records::IconAppearance>& icons, const std::string& workspace_id);
 
-// A space's label in the request rows: the repository's name when the space is a git checkout whose
-// repository the host names, else the space's name; one entry per space of `spaces` (not their nested ones).
-void extend_label_map(const std::vector<records::SpaceSummary>& spaces,
-                      std::unordered_map<std::string, std::string>& labels);
 
 // The words for one request: a GitLab address's merge requests, else pull requests; in studio
 // mode the studio's words with that forge's number sign.

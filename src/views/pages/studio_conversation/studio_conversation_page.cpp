@@ -255,7 +255,7 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
 ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   ui::App& app = cx.app();
   const Look look(app);
-  const std::string title = state_.conversation ? state::labels::format_label(*state_.conversation) : std::string("Conversation");
+  const std::string title = state_.conversation ? records::ConversationSummary::format_label(*state_.conversation) : std::string("Conversation");
   auto root = ui::div()
                   .id("studio-conversation")
                   .size_full()

@@ -32,7 +32,7 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
   issues::NewIssueRequest request;
   request.workspace_id = *workspace;
   const auto& listed = s.workspaces();
-  auto with_icons = sidebar::collect_with_icons(listed, s);
+  auto with_icons = records::WorkspaceSummary::collect_with_icons(listed, s);
   for (std::size_t i = 0; i < with_icons.size(); ++i) {
     auto& w = with_icons[i];
     // The icon the sidebar shows for the workspace: its appearance and the picture it fetched.

@@ -318,9 +318,9 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
 }
 
 void VasdelApp::apply_loaded_page_target(const records::SavedPage& page, const std::string& workspace,
-                                    const state::saved_page_check::SavedPageCheck& check, ui::Window& window,
+                                    const records::SavedPageCheck& check, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
-  records::SavedPage resolved = state::saved_page_check::keep_if_still_there(page, check).value_or(sp::Home{});
+  records::SavedPage resolved = records::SavedPage::keep_if_still_there(page, check).value_or(sp::Home{});
   if (resolved == page || workspace_key(cx.app()) != workspace) return;
   // The user may have moved on while the host was asked: only the page still shown gives way.
   if (capture_current_page(cx.app()) != page && pending_switch_page_ != page) return;

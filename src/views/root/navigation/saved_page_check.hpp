@@ -15,20 +15,8 @@
 
 namespace state::saved_page_check {
 
-enum class Presence { gone, present, unknown };
-
-// The outcome of asking the host whether a saved page's target still exists.
-struct SavedPageCheck {
-  // The current tabs of the page's space with their pane ids; none when not looked up.
-  std::optional<std::vector<std::pair<std::string, std::vector<std::string>>>> tabs;
-  Presence space = Presence::unknown;
-  Presence item = Presence::unknown;
-};
-
-// The page to reopen, or none when what it shows is gone; a space page loses a tab or pane that
-// no longer exists.
-std::optional<records::SavedPage> keep_if_still_there(records::SavedPage page,
-                                                           const SavedPageCheck& check);
+using records::SavedPageCheck;
+using Presence = records::SavedPageCheck::Presence;
 
 // What a restore check makes of the host's answers, for a page kept for `workspace`. A document
 // (or folder) is gone when the host knows it under another workspace or answers 400 or 404; an

@@ -1,5 +1,5 @@
 #include "api/failure.hpp"
-#include "views/model/spaces/workspace_names.hpp"
+#include "records/workspaces.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
 #include "views/root/navigation/page_builders.hpp"
 
@@ -71,7 +71,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
   std::optional<std::map<std::string, std::string>> names;
   if (sidebar.all_workspaces()) {
     names.emplace();
-    state::extend_id_to_name_map(sidebar.workspaces(), *names);
+    records::WorkspaceSummary::extend_id_to_name_map(sidebar.workspaces(), *names);
   }
   issues_page->update(app, [&](pages::issues::IssuesPage& p, pages::issues::IssuesPage::Cx& cx) {
     if (scope_key) p.set_workspace_views(*scope_key, views, cx);

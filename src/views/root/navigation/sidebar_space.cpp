@@ -1,5 +1,5 @@
 #include "api/failure.hpp"
-#include "views/model/spaces/workspace_names.hpp"
+#include "records/workspaces.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 
 #include "views/pages/listing/listing_page.hpp"
@@ -128,7 +128,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   };
   if (sidebar.all_workspaces()) {
     data.workspace_names.emplace();
-    state::extend_id_to_name_map(sidebar.workspaces(), *data.workspace_names);
+    records::WorkspaceSummary::extend_id_to_name_map(sidebar.workspaces(), *data.workspace_names);
     for (const auto& w : sidebar.workspaces())
       if (w.appearance) data.workspace_icons.emplace(w.id, *w.appearance);
     for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, workspace);

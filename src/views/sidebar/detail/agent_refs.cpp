@@ -85,7 +85,7 @@ std::string Sidebar::agent_row_subtitle(std::span<const AgentRef> rows,
   const auto& head = rows[parent->second];
   std::string label;
   if (const auto* const* shell = std::get_if<const records::ShellAgent*>(&head)) label = (*shell)->make_display_name();
-  else label = state::labels::format_label(*std::get<const records::ConversationSummary*>(head));
+  else label = records::ConversationSummary::format_label(*std::get<const records::ConversationSummary*>(head));
   if (label.empty()) label = "New conversation";
   return "\u21b3 " + label + " \u00b7 " + space;
 }

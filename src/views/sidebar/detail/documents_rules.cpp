@@ -1,4 +1,4 @@
-#include "views/model/spaces/workspace_names.hpp"
+#include "records/workspaces.hpp"
 #include "views/sidebar/detail/documents_rules.hpp"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ SpaceScope brain_scope(const BrainScope& scope) {
   SpaceScope out;
   if (scope.all_workspaces) {
     std::map<std::string_view, std::string_view> names;
-    state::extend_id_to_name_map(scope.workspaces, names);
+    records::WorkspaceSummary::extend_id_to_name_map(scope.workspaces, names);
     for (const auto& [workspace_id, listing] : scope.workspace_listings) {
       const auto name = names.find(workspace_id);
       state::index_brain_spaces_by_id(listing.ungrouped,
@@ -159,7 +159,7 @@ std::vector<DocumentPaletteEntry> document_palette_entries(std::span<const Works
                                                            std::span<const records::WorkspaceSummary> workspaces,
                                                            bool all_workspaces) {
   std::map<std::string_view, std::string_view> names;
-  state::extend_id_to_name_map(workspaces, names);
+  records::WorkspaceSummary::extend_id_to_name_map(workspaces, names);
   std::vector<DocumentPaletteEntry> out;
   for (const auto& [workspace_id, list] : groups) {
     for (const auto& d : list) {

@@ -53,7 +53,7 @@ std::string_view last_segment(std::string_view path) {
 std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<records::HeavyQueue>& queue,
                                                        const HeavyRowSources& sources) {
   if (!queue) return std::nullopt;
-  auto split = state::heavy_queue::split_by_state(queue->commands);
+  auto split = queue->split_by_state();
   if (!split) return std::nullopt;
   return HeavyDialogRows{heavy::make_running_rows(split->running, sources),
                          heavy::make_waiting_rows(split->waiting, 0, sources)};
@@ -152,7 +152,7 @@ HeavyCommandRow heavy::make_command_row(const HeavyRowSources& sources, const re
   } else if (!found) {
     row.label = "Unknown agent";
   } else {
-    row.label = state::labels::format_label(*found);
+    row.label = records::ConversationSummary::format_label(*found);
     row.label_from_conversation = true;
     row.conversation_id = found->id;
     row.opens_tab = found->tab.has_value();

@@ -494,7 +494,7 @@ bool Sidebar::apply_shell_agents(HostLists& lists, const SidebarShown&, core::Re
 }
 
 void store_heavy_split(HostLists& lists) {
-  lists.heavy_split = lists.heavy_queue ? state::heavy_queue::split_by_state(lists.heavy_queue->commands) : std::nullopt;
+  lists.heavy_split = lists.heavy_queue ? lists.heavy_queue->split_by_state() : std::nullopt;
 }
 
 

@@ -11,6 +11,7 @@
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/workspace_icons.hpp"
 
 namespace views::sidebar {
 
@@ -237,3 +238,15 @@ void Sidebar::store_custom_icon_image(const sidebar::IconImageJob& job, sidebar:
 }
 
 }  // namespace views::sidebar
+
+namespace records {
+
+std::vector<views::sidebar::WorkspaceWithIcon> WorkspaceSummary::collect_with_icons(
+    std::span<const WorkspaceSummary> workspaces, const views::sidebar::Sidebar& sidebar) {
+  std::vector<views::sidebar::WorkspaceWithIcon> out;
+  out.reserve(workspaces.size());
+  for (const auto& w : workspaces) out.push_back({w.id, w.name, sidebar.find_workspace_icon_image(w.id)});
+  return out;
+}
+
+}  // namespace records

@@ -355,7 +355,7 @@ core::Result<records::Preferences> Sidebar::fetch_launcher_preferences(const api
 void Sidebar::finish_copy_resume_command(const records::ConversationSummary& conversation,
                                          const core::Result<records::Preferences>& prefs, ui::Context<Sidebar>& cx) {
   const bool direct = prefs && prefs->agent_launcher == "direct";
-  cx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
+  cx.app().clipboard().write_text(records::ConversationSummary::resume_command(conversation, direct));
 }
 
 void Sidebar::ask_heavy_command(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -11,13 +11,11 @@
 
 namespace views::sidebar {
 
-bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; }
-
 std::vector<TabRow> Sidebar::collect_tab_rows(const std::vector<records::TabSummary>& tabs) {
   std::vector<const records::TabSummary*> sorted;
   sorted.reserve(tabs.size());
   for (const auto& t : tabs) sorted.push_back(&t);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return number_sorts_before(*a, *b); });
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return records::TabSummary::number_sorts_before(*a, *b); });
   std::vector<TabRow> rows;
   rows.reserve(sorted.size());
   for (const auto* t : sorted)

@@ -16,9 +16,6 @@ namespace views::sidebar {
 
 // One row of a space's tab list: a tab with its single pane (the pane-style row), or a split tab
 // (`pane` none) whose panes unfold under it.
-// Tabs by their number, lower first.
-bool number_sorts_before(const records::TabSummary& a, const records::TabSummary& b);
-
 struct TabRow {
   const records::TabSummary* tab = nullptr;
   const records::PaneSummary* pane = nullptr;

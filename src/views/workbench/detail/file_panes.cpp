@@ -78,7 +78,7 @@ std::optional<file_view::FileWriter> file_writer_for(const std::vector<records::
     std::string name = seat.display_name.empty() ? "An agent" : seat.display_name;
     // The agent goes by the label its tab shows it under (a name or a number when the tab has one).
     return file_view::FileWriter{std::string(records::ConversationSummary::take_seat_prefix(c)), std::move(name),
-                                 state::labels::display_label(c)};
+                                 records::ConversationSummary::display_label(c)};
   }
   return std::nullopt;
 }
