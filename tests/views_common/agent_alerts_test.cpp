@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "views/common/sounds/agent_alerts.hpp"
+#include "views/root/vasdel_app.hpp"
 
 namespace agent_alerts_test {
 
@@ -113,13 +114,13 @@ TEST(AgentAlerts, OneCheckOfTheListedAgents) {
   shell.tab_id = "t1";
   const std::vector<records::ConversationSummary> conversations{lost, done};
   const std::vector<records::ShellAgent> shells{shell};
-  EXPECT_EQ(build_status_snapshot(conversations, shells),
+  EXPECT_EQ(views::VasdelApp::build_status_snapshot(conversations, shells),
             (std::vector<AttentionEntry>{{"c-lost", std::nullopt, true, kWorking}, {"c-done", 42, false, kIdle},
                                              {"p-1", std::nullopt, false, kBlocked}}));
 
   const std::vector<AttentionEntry> before{{"c-done", 40, false, kIdle}, {"p-1", std::nullopt, false, kWorking},
                                                {"c-lost", std::nullopt, false, kWorking}};
-  const auto now = build_status_snapshot(conversations, shells);
+  const auto now = views::VasdelApp::build_status_snapshot(conversations, shells);
   EXPECT_TRUE(agent_alerts_since(now, std::nullopt, {}).empty());
   EXPECT_EQ(agent_alerts_since(now, before, {}),
             (std::vector<AgentAlert>{{"c-lost", SoundEvent::NeedsYou}, {"c-done", SoundEvent::Finished},

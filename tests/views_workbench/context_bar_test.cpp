@@ -39,7 +39,7 @@ TEST(ContextBar, ChipsReadTheContextInTheirOrder) {
   EXPECT_EQ(chips[0].text, "Opus 4 (high)");
   EXPECT_EQ(chips[1].text, "75%");  // tokens over the window
   EXPECT_EQ(chips[2].text, "90%");
-  EXPECT_FLOAT_EQ(chips[2].percent, 89.6f);  // coloured by the unrounded value
+  EXPECT_DOUBLE_EQ(chips[2].percent, 89.6);  // coloured by the unrounded value
   EXPECT_EQ(chips[4].text, "$1.50");
   EXPECT_EQ(chips[5].text, "dev@acme.example");
 

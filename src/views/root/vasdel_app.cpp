@@ -428,6 +428,16 @@ void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const sideb
     collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents(), *tab, ids);
 }
 
+std::vector<sounds::AttentionEntry> VasdelApp::build_status_snapshot(
+    std::span<const records::ConversationSummary> conversations, std::span<const records::ShellAgent> shell_agents) {
+  std::vector<sounds::AttentionEntry> out;
+  out.reserve(conversations.size() + shell_agents.size());
+  for (const auto& c : conversations)
+    out.push_back({c.id, c.finished_at, c.lost_at.has_value(), c.activity});
+  for (const auto& a : shell_agents) out.push_back({a.pane_id, std::nullopt, false, a.activity});
+  return out;
+}
+
 void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
@@ -437,7 +447,7 @@ void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   if (alert_snapshot_ && alert_conversations_.lock() == conversations && alert_shell_agents_ == shell_agents) return;
   alert_conversations_ = conversations;
   alert_shell_agents_ = shell_agents;
-  auto current = sounds::build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
+  auto current = build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
   const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_, session_.muted_agents);
   alert_snapshot_ = std::move(current);
   if (alerts.empty()) return;

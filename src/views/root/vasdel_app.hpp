@@ -377,6 +377,10 @@ class VasdelApp {
   void start_tab_in_found_space(records::SpaceSummary space, ui::Window& window, ui::Context<VasdelApp>& cx);
   void start_tab_in_default_space(ui::Window& window, ui::Context<VasdelApp>& cx);
 
+  // One check's entries for the alert sounds: the conversations in list order, then the shell
+  // agents (which never finish a turn nor get lost; their activity alone tells).
+  static std::vector<sounds::AttentionEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
+                                                                  std::span<const records::ShellAgent> shell_agents);
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
   // Hands the page shown what it takes of the sidebar's lists, then points the context panels at

@@ -22,7 +22,7 @@ using views::ui::Look;
 
 namespace {
 
-ui::Hsla meter_color(const Look& look, float percent, bool text) {
+ui::Hsla meter_color(const Look& look, double percent, bool text) {
   if (percent >= 90) return hsla(look.c().danger());
   if (percent >= 75) return hsla(look.c().status_in_progress());
   return hsla(text ? look.c().fg() : look.c().fg_subtle());
@@ -46,7 +46,7 @@ ui::AnyElement build_pane_usage_item(const Look& look, const ContextChip& c) {
                                    .overflow_hidden()
                                    .child(ui::div()
                                               .h_full()
-                                              .w(ui::relative(c.percent / 100.0f))
+                                              .w(ui::relative(static_cast<float>(c.percent / 100.0)))
                                               .rounded_full()
                                               .bg(meter_color(look, c.percent, false))));
   return row;

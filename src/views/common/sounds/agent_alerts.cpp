@@ -40,16 +40,6 @@ bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& win
   return true;
 }
 
-std::vector<AttentionEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
-                                               std::span<const records::ShellAgent> shell_agents) {
-  std::vector<AttentionEntry> out;
-  out.reserve(conversations.size() + shell_agents.size());
-  for (const auto& c : conversations)
-    out.push_back({c.id, c.finished_at, c.lost_at.has_value(), c.activity});
-  for (const auto& a : shell_agents) out.push_back({a.pane_id, std::nullopt, false, a.activity});
-  return out;
-}
-
 std::vector<AgentAlert> agent_alerts_since(std::span<const AttentionEntry> current,
                                            const std::optional<std::vector<AttentionEntry>>& previous,
                                            const std::unordered_set<std::string>& muted) {

@@ -50,11 +50,6 @@ std::optional<AgentAlert> agent_alert_for(const AttentionEntry& entry,
 // start is later; equal or unreadable times hold nothing back), then the "when" setting.
 bool alert_allowed(const records::SoundPrefs& prefs, const AlertWindowState& window, const AgentAlert& alert);
 
-// One check's entries: the conversations in list order, then the shell agents (which never
-// finish a turn nor get lost; their activity alone tells).
-std::vector<AttentionEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
-                                               std::span<const records::ShellAgent> shell_agents);
-
 // The alerts of the current entries against the previous check, in entry order, less those of
 // agents the user muted. Without a previous check there are none: the first check only records.
 std::vector<AgentAlert> agent_alerts_since(std::span<const AttentionEntry> current,

@@ -12,9 +12,9 @@ namespace views::workbench {
 
 namespace {
 
-float clamp_percent(double p) {
+double clamp_percent(double p) {
   if (std::isnan(p)) return 0;
-  return static_cast<float>(std::clamp(p, 0.0, 100.0));
+  return std::clamp(p, 0.0, 100.0);
 }
 
 std::string percent_text(double p) { return fmt::format("{}%", static_cast<int>(std::lround(clamp_percent(p)))); }
@@ -50,7 +50,7 @@ std::optional<double> context_percentage(const records::AgentContext& context) {
 }
 
 Compaction compaction_mode(std::optional<double> percent, float width) {
-  if (!percent || clamp_percent(*percent) < 75.0f) return Compaction::None;
+  if (!percent || clamp_percent(*percent) < 75.0) return Compaction::None;
   if (width <= 0) return Compaction::Wide;
   if (width < 320) return Compaction::None;
   if (width < 520) return Compaction::Narrow;

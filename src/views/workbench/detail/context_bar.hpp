@@ -22,7 +22,7 @@ enum class ChipKind : std::uint8_t { Model, Context, FiveHour, Weekly, Effort, C
 
 struct ContextChip {
   bool meter = false;
-  float percent = 0;  // 0..100, for meters
+  double percent = 0;  // 0..100, for meters
   std::string text;
   std::optional<std::string> label;
   ChipKind kind = ChipKind::Model;
