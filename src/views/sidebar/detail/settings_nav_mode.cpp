@@ -63,6 +63,8 @@ ui::AnyElement truncated(std::string text) {
   return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(text))));
 }
 
+}  // namespace
+
 std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<PageLocation>& current,
                                               ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -114,8 +116,6 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
   return out;
 }
 
-// `offset` is the position of the first hit given in the whole list (0 when the whole list is
-// given), so a slice of it lights the hit the keyboard is on.
 std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<SettingsHit>& hits, std::size_t offset,
                                                   std::size_t highlight, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
@@ -145,8 +145,6 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
   }
   return out;
 }
-
-}  // namespace
 
 bool is_settings_mode(const std::optional<PageLocation>& shown) {
   return shown && (std::holds_alternative<page_location::Settings>(*shown) ||

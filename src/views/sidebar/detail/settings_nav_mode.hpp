@@ -52,6 +52,15 @@ HitTexts hit_texts(const SettingsHit& hit, const std::optional<std::string>& wor
 // The highlight after "up" or "down" over `count` hits, wrapping; unchanged without hits.
 std::size_t move_highlight(std::size_t index, std::size_t count, bool down);
 
+// One element per settings group of the desktop client (the workspace's only with a settings
+// workspace, under its name and icon): its heading, which folds it, and, when open, its pages' rows.
+std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<PageLocation>& current,
+                                              ui::Context<Sidebar>& cx);
+// One row per hit. `offset` is the position of the first hit given in the whole list (0 when the
+// whole list is given), so a slice of it lights the hit the keyboard is on.
+std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<SettingsHit>& hits, std::size_t offset,
+                                                  std::size_t highlight, ui::Context<Sidebar>& cx);
+
 // The whole settings mode, in place of the sidebar's usual regions.
 ui::AnyElement render_settings_mode(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
 
