@@ -238,6 +238,25 @@ ChecksPane::ChecksPane(api::client::Client client, std::string space_id, std::ui
 
 void ChecksPane::refresh(Cx& cx) { checks::refresh_checks(*this, cx, client_); }
 
+void ChecksPane::apply_poll_tick(std::uint32_t tick, Cx& cx) {
+  if (checks::poll_wants_refresh(state_, tick)) refresh(cx);
+}
+
+void ChecksPane::apply_checks(core::Result<records::ChecksView> answer, Cx& cx) {
+  checks::note_moved(*this, checks::apply_checks(state_, std::move(answer)));
+  cx.notify();
+}
+
+void ChecksPane::apply_job_log(std::uint64_t job, core::Result<records::CheckJobLog> answer, Cx& cx) {
+  checks::apply_job_log(state_, job, std::move(answer));
+  cx.notify();
+}
+
+void ChecksPane::apply_rerun_result(core::Result<void> answer, Cx& cx) {
+  if (checks::apply_rerun_result(state_, std::move(answer))) refresh(cx);
+  cx.notify();
+}
+
 void ChecksPane::checks_moved_to_top() {
   *log_scroll_x_ = 0;
   log_list_.scroll_to(ui::ListOffset{});

@@ -120,6 +120,12 @@ class ChecksPane {
   bool rows_pending() const { return building_rows_key_.has_value(); }
 
   // ---- for the pane's tasks ----
+  // The pane's update steps: a polling tick (a refresh when something is still running, or on
+  // the slow ticks), and the answers of the checks, of one job's log and of a rerun.
+  void apply_poll_tick(std::uint32_t tick, ui::Context<ChecksPane>& cx);
+  void apply_checks(core::Result<records::ChecksView> answer, ui::Context<ChecksPane>& cx);
+  void apply_job_log(std::uint64_t job, core::Result<records::CheckJobLog> answer, ui::Context<ChecksPane>& cx);
+  void apply_rerun_result(core::Result<void> answer, ui::Context<ChecksPane>& cx);
   tasks::checks::ChecksPaneState& checks_pane() { return state_; }
   void checks_moved_to_top();
   void checks_run_changed() { *log_scroll_x_ = 0; }

@@ -127,8 +127,13 @@ void refresh_checks(V& v, ui::Context<V>& cx, api::client::Client api) {
         return api::client::get_pull_request_checks(api, space, number);
       },
       [](V& view, core::Result<records::ChecksView> answer, ui::Context<V>& vcx) {
-        note_moved(view, apply_checks(view.checks_pane(), std::move(answer)));
-        vcx.notify();
+        // A view with its own steps takes the answers through them.
+        if constexpr (requires { view.apply_checks(std::move(answer), vcx); }) {
+          view.apply_checks(std::move(answer), vcx);
+        } else {
+          note_moved(view, apply_checks(view.checks_pane(), std::move(answer)));
+          vcx.notify();
+        }
       },
       cx);
 }
@@ -149,7 +154,10 @@ ui::Task<> start_checks_polling(ui::Context<V>& cx, api::client::Client api,
     for (std::uint32_t tick = 1;; ++tick) {
       auto sleep = task.app().background_timer(interval);
       co_await sleep;
-      auto applied = task.update([&](V& v, ui::Context<V>& vcx) { apply_poll_tick(v, vcx, api, tick); });
+      auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
+        if constexpr (requires { v.apply_poll_tick(tick, vcx); }) v.apply_poll_tick(tick, vcx);
+        else apply_poll_tick(v, vcx, api, tick);
+      });
       if (!applied) co_return;
     }
   });
@@ -167,8 +175,12 @@ void load_job_log(V& v, ui::Context<V>& cx, api::client::Client api, std::uint64
         return api::client::get_check_job_log(api, space, number, job);
       },
       [job](V& view, core::Result<records::CheckJobLog> answer, ui::Context<V>& vcx) {
-        apply_job_log(view.checks_pane(), job, std::move(answer));
-        vcx.notify();
+        if constexpr (requires { view.apply_job_log(job, std::move(answer), vcx); }) {
+          view.apply_job_log(job, std::move(answer), vcx);
+        } else {
+          apply_job_log(view.checks_pane(), job, std::move(answer));
+          vcx.notify();
+        }
       },
       cx);
 }
@@ -187,8 +199,12 @@ void rerun_failed_jobs(V& v, ui::Context<V>& cx, api::client::Client api, std::u
         return api::client::rerun_failed_checks(api, space, number, run);
       },
       [api](V& view, core::Result<void> answer, ui::Context<V>& vcx) {
-        if (apply_rerun_result(view.checks_pane(), std::move(answer))) refresh_checks(view, vcx, api);
-        vcx.notify();
+        if constexpr (requires { view.apply_rerun_result(std::move(answer), vcx); }) {
+          view.apply_rerun_result(std::move(answer), vcx);
+        } else {
+          if (apply_rerun_result(view.checks_pane(), std::move(answer))) refresh_checks(view, vcx, api);
+          vcx.notify();
+        }
       },
       cx);
 }
