@@ -107,6 +107,8 @@ struct ItemRow {
   bool menu_flag = false;
 };
 
+}  // namespace
+
 // The click of an interactive entry: toggles run every time and keep the menu open; other
 // entries run once and close the whole menu (at once, or 700 ms after showing their done text).
 void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> close_target,
@@ -136,6 +138,8 @@ void run_entry_chord(const EntryAction& on_click, ui::WeakView<PopupMenu> root, 
   if (on_click && *on_click) (*on_click)(window, app);
   dismiss_menu(root, window, app);
 }
+
+namespace {
 
 // A row gets the press listener only when it acts on the press: in a top-level menu, only toggles.
 bool listens_for_press(const MenuEntry& entry, const ItemRow& row) {
