@@ -86,7 +86,6 @@ core::Result<records::DocumentEntry> create_untitled_task(const api::client::Cli
 
 }  // namespace documents
 
-namespace {
 // A "Link to" entry of a document row's menu: toggles the link of the row's document, through the
 // sidebar while it is there.
 menu::MenuEntry make_toggle_menu_entry(const records::DocumentEntry& row, const Weak& weak, records::DocumentLinkKind kind,
@@ -98,6 +97,7 @@ menu::MenuEntry make_toggle_menu_entry(const records::DocumentEntry& row, const 
       });
 }
 
+namespace {
 // One "Link to" entry per group of the workspace, in listing order, on when the document links it.
 std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair<std::string, std::string>>& groups,
                                                      const records::DocumentEntry& row, const Weak& weak) {

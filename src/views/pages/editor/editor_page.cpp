@@ -28,24 +28,33 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/tasks/task_frame.hpp"
 
-namespace views::pages::editor {
+namespace views::sidebar {
 
-using block_editor::BlockEditor;
-using block_editor::BlockEditorEvent;
-using Cx = EditorPage::Cx;
-
-namespace {
-
-// A "Link to" entry of the details' "Add link" menu: toggles the page's link, while the page is there.
-menu::MenuEntry make_toggle_menu_entry_twin(const ui::WeakView<EditorPage>& page, std::span<const records::DocumentLink> links,
+// A "Link to" entry of the editor details' "Add link" menu: toggles the page's link, while the
+// page is there. The sidebar's document rows have their own, which goes through the sidebar.
+menu::MenuEntry make_toggle_menu_entry_twin(const ui::WeakView<pages::editor::EditorPage>& page,
+                                            std::span<const records::DocumentLink> links,
                                             records::DocumentLinkKind kind, const std::string& target_id,
                                             const std::string& name, std::string icon) {
   return menu::make_link_toggle_entry(
       links, records::DocumentLink{kind, target_id}, name, std::move(icon),
       [page](const records::DocumentLink& link, ui::Window& w, ui::App& app) {
-        (void)page.update(app, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+        (void)page.update(app, [&](pages::editor::EditorPage& p, pages::editor::EditorPage::Cx& pcx) {
+          p.toggle_link(link, w, pcx);
+        });
       });
 }
+
+}  // namespace views::sidebar
+
+namespace views::pages::editor {
+
+using block_editor::BlockEditor;
+using block_editor::BlockEditorEvent;
+using Cx = EditorPage::Cx;
+using views::sidebar::make_toggle_menu_entry_twin;
+
+namespace {
 
 // One "Link to" entry per group of the workspace, in listing order, on when the page links it.
 std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair<std::string, std::string>>& groups,
