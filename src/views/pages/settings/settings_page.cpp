@@ -222,7 +222,7 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
   cx.notify();
 }
 
-void SettingsPage::toggle_icon_menu(ui::Window& window, Cx& cx) {
+void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
   if (!workspace_) return;
   if (icon_menu_.is_open()) {
     icon_menu_.close(&window, cx.app());
@@ -301,7 +301,7 @@ core::Result<void> SettingsPage::confirm_delete_workspace(const api::client::Cli
   return tasks::prompts::delete_workspace(api, workspace_id, name)(std::string(typed));
 }
 
-void SettingsPage::confirm_delete(ui::Window& window, Cx& cx) {
+void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
   if (!workspace_ || workspace_id_.empty()) return;
   const std::string name = workspace_->name;
   dialogs::PromptRequest request;
@@ -379,7 +379,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                            .child(entity_icon::render_icon(
                                app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
                            .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                             p.toggle_icon_menu(w, pcx);
+                             p.open_workspace_icon_menu(w, pcx);
                            }));
     auto icon_column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(icon_button));
     if (icon_error_) icon_column = std::move(icon_column).child(render_setting_hint(app, *icon_error_));
@@ -442,7 +442,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                                    .hover(ui::HoverStyle().bg(faint))
                                    .child(ui::text("Delete workspace"))
                                    .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                                     p.confirm_delete(w, pcx);
+                                     p.ask_delete_workspace(w, pcx);
                                    })));
     }
     std::vector<ui::AnyElement> rows;

@@ -57,7 +57,7 @@ class SettingsPage {
   // "Change icon…" and, with a custom icon, "Reset icon", under the icon button; a second click
   // on the button closes the menu.
   // `press`: the press of the click that asked (none from the keyboard).
-  void toggle_icon_menu(ui::Window& window, ui::Context<SettingsPage>& cx);
+  void open_workspace_icon_menu(ui::Window& window, ui::Context<SettingsPage>& cx);
   // The icon picker's done step: every window of the app draws again.
   static void on_icon_saved(ui::App& app);
   // The first crumb: the root view opens the workspace's home.
@@ -67,7 +67,7 @@ class SettingsPage {
   void open_icon_picker(ui::Window& window, ui::Context<SettingsPage>& cx);
   void reset_icon(ui::Window& window, ui::Context<SettingsPage>& cx);
   // The prompt that deletes the workspace once its name is typed.
-  void confirm_delete(ui::Window& window, ui::Context<SettingsPage>& cx);
+  void ask_delete_workspace(ui::Window& window, ui::Context<SettingsPage>& cx);
   // Renames the workspace to the name field's text (trimmed) unless it is the name already, a
   // rename or an icon change runs, or nothing is typed ("Workspace names cannot be empty.").
   void commit_name(ui::Window& window, ui::Context<SettingsPage>& cx);
