@@ -133,10 +133,8 @@ PromptRequest PromptRequest::then(DialogCallback a) && {
   return std::move(*this);
 }
 
-namespace {
-
-void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::string> override_text, ui::Window& window,
-            ui::App& app) {
+void PromptState::submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::string> override_text,
+                         ui::Window& window, ui::App& app) {
   auto& st = op->state;
   const bool notice = op->request.notice_mode.has_value();
   if (!notice && (st.busy || st.closed)) return;
@@ -193,8 +191,6 @@ void submit(const std::shared_ptr<PromptDialogContent>& op, std::optional<std::s
       });
 }
 
-}  // namespace
-
 void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
   const ui::Look look(a);
   const auto& c = look.c();
@@ -221,7 +217,7 @@ void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::ki
                           .id("prompt-field")
                           .capture_action<ui::kit::input::Enter>(
                               [op](const ui::kit::input::Enter&, ui::Window& win, ui::App& app2) {
-                                submit(op, std::nullopt, win, app2);
+                                PromptState::submit(op, std::nullopt, win, app2);
                               })
                           .child(ui::kit::text_input(op->state.input).id("prompt-input")));
   if (op->state.error)
@@ -234,7 +230,7 @@ void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::ki
   if (op->request.clear_label)
     buttons = std::move(buttons).child(cancel_button("prompt-clear", *op->request.clear_label)
                                            .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
-                                             submit(op, std::string(), win, app2);
+                                             PromptState::submit(op, std::string(), win, app2);
                                            }));
   d.footer = std::move(buttons)
                  .child(cancel_button("prompt-cancel", "Cancel").on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
@@ -246,7 +242,7 @@ void render_prompt_dialog(const std::shared_ptr<PromptDialogContent>& op, ui::ki
                  .child(ok_button("prompt-submit", op->request.submit_label)
                             .loading(op->state.busy)
                             .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
-                              submit(op, std::nullopt, win, app2);
+                              PromptState::submit(op, std::nullopt, win, app2);
                             }));
   d.on_dismiss = [op](ui::Window&, ui::App&) { op->state.closed = true; };
 }

@@ -96,12 +96,20 @@ struct PromptRequest {
   PromptRequest with_check(PromptCheck check) &&;
 };
 
+struct PromptDialogContent;
+
 // The state of one open prompt.
 struct PromptState {
   std::optional<std::string> error;
   ui::View<ui::kit::InputState> input;
   bool busy = false;
   bool closed = false;
+
+  // One submission of the open prompt `content` (its state and its request's handlers): the
+  // input's text, or `override_text` when given (the clear button's empty text). Ignored while a
+  // stay-open submission runs; a refusal is told in the prompt, which keeps what was typed.
+  static void submit(const std::shared_ptr<PromptDialogContent>& content, std::optional<std::string> override_text,
+                     ui::Window& window, ui::App& app);
 };
 
 // An open prompt: the request it was opened with, its state, and whether its first frame (the one
