@@ -200,7 +200,8 @@ TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
   shell.tab_id = "t2";
   shell.activity = records::AgentActivity::Blocked;
   const std::vector<records::SpaceSummary> spaces = {s1, s2};
-  const auto rows = build_card_entries(spaces, conversations, std::vector<records::ShellAgent>{shell});
+  const auto rows = views::pages::agents_kanban::AgentsKanban::build_card_entries(
+      spaces, conversations, std::vector<records::ShellAgent>{shell});
   ASSERT_EQ(rows.agents.size(), 4u);
   EXPECT_EQ(rows.agents[0], (BoardAgent{"c1", "s1", "c1", "", true, StatusRank::Idle}));
   EXPECT_EQ(rows.agents[1], (BoardAgent{"c2", "s2", "c2", "claude:work", false, StatusRank::NotRunning}));

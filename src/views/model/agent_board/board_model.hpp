@@ -73,17 +73,6 @@ struct BoardAgentRows {
   std::vector<state::agent_order::AgentOrderEntry> entries;
   std::vector<BoardAgent> agents;
 };
-// The agent row of each tab, from the kept conversations and the (tab id, pane id) pairs of the
-// kept terminal agents: the board's own step (`AgentsKanban::map_tabs_to_conversations`).
-using TabRowMapper = std::unordered_map<std::string, std::string> (*)(
-    std::span<const records::ConversationSummary* const> conversations,
-    std::span<const std::pair<std::string, std::string>> extra);
-// The conversations and terminal agents of the given spaces (only their own ids count); the tabs
-// of every space, nested ones too, resolve which agent started which, through `map_tabs`.
-BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
-                                std::span<const records::ConversationSummary> conversations,
-                                std::span<const records::ShellAgent> shell_agents,
-                                TabRowMapper map_tabs = &state::agent_tree::map_tabs_to_conversations);
 
 // The six columns: issue cards (skipping archived issues and those off the board, whose agents
 // then stand on their own), then the agents no issue card carries.

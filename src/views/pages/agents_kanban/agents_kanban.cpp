@@ -98,10 +98,78 @@ void collect_board_agents(std::span<const state::agent_order::OrderedAgent> orde
   }
 }
 
+namespace {
+
+void collect_tabs(std::span<const records::SpaceSummary> spaces,
+                  std::unordered_map<std::string, const records::TabSummary*>& out) {
+  for (const auto& s : spaces) {
+    for (const auto& t : s.tabs) out.emplace(t.id, &t);
+    collect_tabs(s.children, out);
+  }
+}
+
+// Every space of the list and, below each, its child spaces: a worktree's agents work on the
+// workspace's issues as much as its repository's do.
+void collect_spaces(std::span<const records::SpaceSummary> spaces,
+                    std::unordered_map<std::string, const records::SpaceSummary*>& out) {
+  for (const auto& s : spaces) {
+    out.emplace(s.id, &s);
+    collect_spaces(s.children, out);
+  }
+}
+
+bool space_has_pull_request(const records::SpaceSummary* space) {
+  return space && space->git && space->git->pull_request.has_value();
+}
+
+}  // namespace
+
+ab::BoardAgentRows AgentsKanban::build_card_entries(std::span<const records::SpaceSummary> spaces,
+                                                    std::span<const records::ConversationSummary> conversations,
+                                                    std::span<const records::ShellAgent> shell_agents) {
+  std::unordered_map<std::string, const records::SpaceSummary*> space_of;
+  collect_spaces(spaces, space_of);
+  std::unordered_map<std::string, const records::TabSummary*> tabs;
+  collect_tabs(spaces, tabs);
+
+  std::unordered_set<std::string> shown;
+  for (const auto& [id, space] : space_of) shown.insert(id);
+  const auto kept_conversations = ab::collect_conversations_in_spaces(conversations, shown);
+  std::vector<const records::ShellAgent*> kept_shells;
+  std::vector<std::pair<std::string, std::string>> shell_tabs;
+  for (const auto& a : shell_agents) {
+    if (!space_of.contains(a.space_id)) continue;
+    kept_shells.push_back(&a);
+    shell_tabs.emplace_back(a.tab_id, a.pane_id);
+  }
+  const auto row_of_tab = map_tabs_to_conversations(kept_conversations, shell_tabs);
+  const auto listed = ab::collect_listed_agent_ids(kept_conversations, kept_shells);
+
+  ab::BoardAgentRows rows;
+  rows.entries.reserve(kept_conversations.size() + kept_shells.size());
+  rows.agents.reserve(kept_conversations.size() + kept_shells.size());
+  for (const auto* c : kept_conversations) {
+    const auto tab = c->tab ? std::optional(c->tab->id) : std::nullopt;
+    const auto klass = state::agent_status::running_rank(*c);
+    rows.entries.push_back(
+        {c->id, state::agent_tree::find_parent_agent(c->id, tab, tabs, row_of_tab, listed), c->last_activity_at, klass});
+    const auto* space = space_of.at(c->space_id);
+    rows.agents.push_back({c->id, c->space_id, c->id, c->seat,
+                           !c->pull_requests.empty() || space_has_pull_request(space), klass});
+  }
+  for (const auto* a : kept_shells) {
+    const auto klass = state::agent_status::live_rank(a->activity);
+    rows.entries.push_back(
+        {a->pane_id, state::agent_tree::find_parent_agent(a->pane_id, a->tab_id, tabs, row_of_tab, listed), 0, klass});
+    rows.agents.push_back({a->pane_id, a->space_id, std::nullopt, std::nullopt,
+                           space_has_pull_request(space_of.at(a->space_id)), klass});
+  }
+  return rows;
+}
+
 void AgentsKanban::rebuild_board(Cx& cx) {
   ++rebuilds_;
-  auto rows =
-      ab::build_card_entries(spaces_, conversations_, terminal_agents_, &AgentsKanban::map_tabs_to_conversations);
+  auto rows = build_card_entries(spaces_, conversations_, terminal_agents_);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
   const auto ordered = state::agent_order::build_parent_order(rows.entries, previous_order_, false);
   std::vector<state::agent_order::AgentOrderSlot> remembered;
