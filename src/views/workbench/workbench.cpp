@@ -351,11 +351,11 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
 }
 
 void Workbench::reload_files_when_writers_changed(WorkbenchContext& cx) {
-  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
-  std::string signature = file_writer_signature(conversations_, shown_file_paths(tab));
-  if (signature == file_signature_) return;
-  file_signature_ = std::move(signature);
-  // An agent around a shown file moved on: what it wrote may be on disk now, in every kept view.
+  std::string fingerprint = file_list_fingerprint(conversations_);
+  if (fingerprint == file_fingerprint_) return;
+  file_fingerprint_ = std::move(fingerprint);
+  // An agent of the space wrote a file, or began or ended writing one: what it wrote may be on
+  // disk now, in any kept view.
   cx.defer([](Workbench& wb, WorkbenchContext& c) {
     for (const auto& [key, entry] : wb.file_views_.entries())
       entry.view.update(c.app(), [](views::file_view::FileView& v, ui::Context<views::file_view::FileView>& vcx) {
