@@ -6,6 +6,7 @@
 // Both kinds of step lines in one file: their names must not clash.
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(RecordLists, RowIdsSortOptionsAndTheDocumentTree) {
   s1.id = "s1";
   EXPECT_EQ(views::sidebar::collect_row_space_ids({&s1}), std::vector<std::string>{"s1"});
 
-  const auto options = views::sidebar::make_sort_options({"By state", "By space"});
+  const auto options = views::sidebar::Sidebar::make_sort_options({"By state", "By space"});
   ASSERT_EQ(options.size(), 2u);
   EXPECT_EQ(options[0].label, "By state");
   EXPECT_EQ(options[1].label, "By space");

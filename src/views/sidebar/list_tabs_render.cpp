@@ -262,7 +262,7 @@ std::vector<state::agent_order::AgentOrderEntry> Sidebar::build_agent_order_entr
 }
 
 ui::AnyElement SidebarRender::agents_head(Sidebar& s, ui::Context<Sidebar>& cx) {
-  auto options = sidebar::make_sort_options({"By state", "By space"});
+  auto options = Sidebar::make_sort_options({"By state", "By space"});
   auto chooser = ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(
       ui::render_segmented_control(cx.app(), "agents-sort", std::move(options), s.agents_by_space_ ? 1 : 0, false,
                                        [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {

@@ -467,7 +467,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
     if (age) refresh = std::move(refresh).child(ui::text(*age));
     refresh = std::move(refresh).child(ui::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
     auto chooser = ui::render_segmented_control(
-        cx.app(), "pulls-sort", sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
+        cx.app(), "pulls-sort", Sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
         [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
           (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.choose_pull_grouping(index, scx); });
         });

@@ -714,7 +714,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   std::vector<ui::AnyElement> out;
 
   auto chooser = ui::render_segmented_control(
-      cx.app(), "running-sort", sidebar::make_sort_options({"By space", "By kind"}), s.run_by_kind_ ? 1 : 0, false,
+      cx.app(), "running-sort", Sidebar::make_sort_options({"By space", "By kind"}), s.run_by_kind_ ? 1 : 0, false,
       [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_running_grouping(index, scx); });
       });

@@ -260,6 +260,17 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
       cx);
 }
 
+std::vector<ui::SegmentItem> Sidebar::make_sort_options(const std::vector<std::string_view>& labels) {
+  std::vector<ui::SegmentItem> out;
+  out.reserve(labels.size());
+  for (auto label : labels) {
+    ui::SegmentItem option;
+    option.label = std::string(label);
+    out.push_back(std::move(option));
+  }
+  return out;
+}
+
 bool Sidebar::is_section_open(std::string_view key) { return sections().is_open(key); }
 
 void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {

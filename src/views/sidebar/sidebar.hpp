@@ -10,6 +10,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -41,6 +42,7 @@
 #include "views/sidebar/detail/layout_choices.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/lazy_list.hpp"
+#include "views/blocks/segments.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/pull_order.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
@@ -1348,6 +1350,9 @@ class Sidebar {
   // to other workspaces meanwhile.
   void apply_pull_request_groups(core::Result<std::vector<records::PullRequestGroup>> answer, const SidebarScopeKey& ids,
                                  bool forced, ui::Context<Sidebar>& cx);
+  // The options of a sort chooser: the labels alone, in order; the chooser names each segment
+  // "<prefix>-" and its label in lower case with "-" for spaces ("agents-sort-by-state").
+  static std::vector<ui::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels);
   // The requests of the listed spaces in each action rank (review, attention, ready, waiting,
   // others, merged this week); none until the requests loaded, or while loading them failed.
   std::optional<state::pull_tree::PullRequestCounts> count_pull_requests_by_rank() const;

@@ -45,17 +45,6 @@ std::vector<StepDetail> build_step_lines(const std::vector<records::Conversation
   return out;
 }
 
-std::vector<ui::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels) {
-  std::vector<ui::SegmentItem> out;
-  out.reserve(labels.size());
-  for (auto label : labels) {
-    ui::SegmentItem option;
-    option.label = std::string(label);
-    out.push_back(std::move(option));
-  }
-  return out;
-}
-
 VaultNode build_vault_node(std::string_view workspace_id, const records::VaultEntry& entry) {
   return std::visit(
       [&](const auto& e) {

@@ -48,10 +48,6 @@ std::vector<StepDetail> wrap_step_lines(std::vector<StepIndexLine> lines);
 // The steps to do (the current one marked when asked for), then one line of the done ones.
 std::vector<StepDetail> build_step_lines(const std::vector<records::ConversationStep>& steps, bool ask_current);
 
-// The options of a sort chooser: the labels alone, in order; the chooser names each segment
-// "<prefix>-" and its label in lower case with "-" for spaces ("agents-sort-by-state").
-std::vector<ui::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels);
-
 // ---- A workspace's document tree ----
 struct VaultNode {
   std::string id;     // "@" + workspace id + "/" + the entry's path
