@@ -1917,7 +1917,8 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
   });
   open();
   ASSERT_TRUE(window->find("pane.p1"));
-  auto chat = views::chat::pooled_chat("c7", std::string("claude"), window->window(), h.app());
+  auto chat = views::terminal::pool_for(window->window(), h.app())
+                  ->get_or_create_chat_view("chat:c7", views::host_api(h.app()), "c7", std::string("claude"), h.app());
   auto ask = [&](std::string conversation) {
     chat.update(h.app(), [&](views::chat::ChatView&, ui::Context<views::chat::ChatView>& cx) {
       cx.emit(views::chat::NewChatRequest{json::read<json::Value>(std::string(R"({"seat":"codex","mode":"chat"})")).value(),

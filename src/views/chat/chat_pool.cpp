@@ -1,25 +1,20 @@
 #include "views/chat/chat_pool.hpp"
 
-#include "views/host_session.hpp"
-#include "views/terminal/pane_pool.hpp"
+namespace views::terminal {
 
-namespace views::chat {
-
-ui::View<ChatView> pooled_chat(const std::string& conversation_id, const std::optional<std::string>& tool,
-                               ui::Window& window, ui::App& app) {
-  auto pool = views::terminal::pool_for(window, app);
-  const std::string key = "chat:" + conversation_id;
-  if (const auto* pooled = pool->find(key))
+ui::View<chat::ChatView> TerminalPool::get_or_create_chat_view(const std::string& key, const api::client::Client& host,
+                                                               const std::string& conversation_id,
+                                                               const std::optional<std::string>& tool, ui::App& app) {
+  if (const auto* pooled = find(key))
     if (const auto* any = pooled->chat())
-      if (auto chat = any->downcast<ChatView>()) {
-        pool->touch(key);
+      if (auto chat = any->downcast<chat::ChatView>()) {
+        touch(key);
         return *chat;
       }
-  auto chat = app.new_view<ChatView>([&](ui::Context<ChatView>& cx) {
-    return ChatView(views::host_api(app), conversation_id, tool, cx);
-  });
-  pool->insert(key, views::terminal::PooledView{views::terminal::PooledView::Chat{ui::AnyView(chat)}});
+  auto chat = app.new_view<chat::ChatView>(
+      [&](ui::Context<chat::ChatView>& cx) { return chat::ChatView(host, conversation_id, tool, cx); });
+  insert(key, PooledView{PooledView::Chat{ui::AnyView(chat)}});
   return chat;
 }
 
-}  // namespace views::chat
+}  // namespace views::terminal

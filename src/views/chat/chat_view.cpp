@@ -1,8 +1,8 @@
 // The chat.
 //
 // `chat/` holds `ChatView`, one per conversation, kept in the window's pool under
-// "chat:<conversation>" (`chat/chat_pool.hpp`: `pooled_chat`). Its rules without a window are in
-// `chat/detail/model.hpp` (the reply state and its events, merging loads and live events by message id,
+// "chat:<conversation>" (`TerminalPool::get_or_create_chat_view`, `chat/chat_pool.hpp`). Its
+// rules without a window are in `chat/detail/model.hpp` (the reply state and its events, merging loads and live events by message id,
 // where a dropped stream resumes, the question answers, the reconnect delay); each message is a
 // `MessageView` of its own (`chat/detail/parts.hpp`), drawn again only when its message, folds or choices
 // change, and a long transcript draws its newest messages first and older ones as the reader nears

@@ -54,6 +54,10 @@ namespace views::terminal {
 class TerminalPool;
 }
 
+namespace views::chat {
+class ChatView;
+}
+
 namespace state::terminal_pool {
 // The keys shown now: releases ended terminals not shown before, evicts beyond the bound and
 // marks each pooled terminal shown or not (a terminal shown again redraws at its size).
@@ -76,6 +80,12 @@ class TerminalPool {
   ui::View<TerminalView> terminal(const std::string& key, const std::function<ui::View<TerminalView>()>& make);
   void insert(const std::string& key, PooledView view);
   const PooledView* find(const std::string& key) const;
+  // The chat view under `key` ("chat:<conversation>"), made with `host` for the conversation (and
+  // pooled) when there is none of that kind, so a pane and the studio page share it. The chat
+  // module defines it (`views/chat/chat_pool.hpp`), since that module builds on this one.
+  ui::View<views::chat::ChatView> get_or_create_chat_view(const std::string& key, const api::client::Client& host,
+                                                          const std::string& conversation_id,
+                                                          const std::optional<std::string>& tool, ui::App& app);
 
   const std::vector<std::string>& order() const { return keys_.order; }
   const std::vector<std::string>& wanted() const { return keys_.wanted; }

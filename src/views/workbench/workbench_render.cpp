@@ -44,6 +44,7 @@
 #include "views/workbench/detail/breadcrumb.hpp"
 #include "views/common/app/resize_handle.hpp"
 #include "views/chat/chat_pool.hpp"
+#include "views/host_session.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"
 #include "views/model/workbench/workbench_order.hpp"
@@ -871,7 +872,10 @@ struct Render {
                                 active,  hovered,    take_focus,  conv && state::agent_status::is_done_unseen(*conv)};
       container = std::move(container).child(ui::cached(wb.pane_cell(*pane, state, window, cx)));
       if (!pane->file && state::terminal_pool::pane_key(*pane).form == state::terminal_pool::PaneKey::Form::Chat)
-        wb.watch_chat(views::chat::pooled_chat(*pane->conversation_id, pane->tool, window, cx.app()), window, cx);
+        wb.watch_chat(views::terminal::pool_for(window, cx.app())
+                          ->get_or_create_chat_view("chat:" + *pane->conversation_id, views::host_api(cx.app()),
+                                                    *pane->conversation_id, pane->tool, cx.app()),
+                      window, cx);
       container = std::move(container).child(wb.render_pane_footer(*pane, r.w * wb.grid_bounds_->w, window, cx));
       if (dragging) container = std::move(container).child(drop_zone(tab, *pane));
       grid = std::move(grid).child(

@@ -237,8 +237,10 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
     const std::string id = state_.conversation->id;
     std::optional<std::string> tool;
     if (auto prefix = records::ConversationSummary::take_seat_prefix(*state_.conversation); !prefix.empty()) tool = std::string(prefix);
-    auto chat = chat::pooled_chat(id, tool, window, cx.app());
-    state::terminal_pool::keep_only(*terminal::pool_for(window, cx.app()), {"chat:" + id}, cx.app());
+    const std::string key = "chat:" + id;
+    auto pool = terminal::pool_for(window, cx.app());
+    auto chat = pool->get_or_create_chat_view(key, views::host_api(cx.app()), id, tool, cx.app());
+    state::terminal_pool::keep_only(*pool, {key}, cx.app());
     // Another tool picked in a chat with messages asks for a new chat beside it.
     chat_subscription_ = cx.template subscribe<chat::NewChatRequest>(
         chat, [](StudioConversationPage& page, ui::View<chat::ChatView>&, const chat::NewChatRequest& request, Cx& pcx) {

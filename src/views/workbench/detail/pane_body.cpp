@@ -20,7 +20,8 @@ ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& windo
     return std::move(body).child(ui::AnyView(*request.file_view));
   }
   if (request.content_key.starts_with("chat:") && request.pane.conversation_id) {
-    auto chat = views::chat::pooled_chat(*request.pane.conversation_id, request.pane.tool, window, app);
+    auto chat = views::terminal::pool_for(window, app)->get_or_create_chat_view(
+        request.content_key, views::host_api(app), *request.pane.conversation_id, request.pane.tool, app);
     if (request.take_focus) {
       auto input = app.read(chat).input();
       app.defer([input, wh = window.handle()](ui::App& a) {
