@@ -780,8 +780,8 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   const auto& record_ptrs = run_order->record_ptrs;
   const std::size_t own = run_order->own;
 
-  // One column of groups, each its header and its rows. A long listing builds only the rows of a
-  // group near sight (the others stand in as boxes of their last heights), and a folded group none.
+  // One column of groups, each its header and its rows. A long listing builds only the rows near
+  // sight (the others stand in as boxes of their last heights), and a folded group none.
   std::vector<ui::AnyElement> column;
   bool any_group = false;
   float header_top = 0;  // where the next group's header is estimated to lie
@@ -808,6 +808,20 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
     return ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(built)));
   };
   if (!run_order->key.by_kind) {
+    // A listing may run things in thousands of spaces: every space's header and rows are the
+    // entries of one list, so only the headers and rows near sight get built, and the rest stand
+    // in as boxes of their last heights. A header built for every space would make each render of
+    // the sidebar as slow as the number of spaces.
+    ui::LazyPass lazy(s.running_lazy_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+    const Sidebar::RunEmit emit = [&](const std::string& key, std::size_t indent,
+                                      const std::function<ui::AnyElement()>& build) {
+      if (!lazy.build(key)) return;
+      if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
+      ui::AnyElement entry = build();
+      if (indent > 0)
+        entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
+      column.push_back(lazy.measured(key, std::move(entry)));
+    };
     for (std::size_t g = 0; g < run_order->by_space.size(); ++g) {
       const auto& family_rows = run_order->by_space[g];
       // The family's space, when the rows shown are of families the sidebar no longer shows.
@@ -816,14 +830,18 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
       if (found == by_id.end()) continue;
       const records::SpaceSummary& space = *found->second;
       any_group = true;
-      std::optional<ui::AnyElement> count;
-      if (const std::size_t active = run_order->counts[g]; active > 0)
-        count = ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(
-            ui::text(std::to_string(active))));
-      std::vector<ui::AnyElement> rows;
-      rows.push_back(group_rows("run.group." + space.id, family_rows.rows));
-      column.push_back(s.render_space_group("run", space, std::move(count), std::move(rows), cx));
+      const std::string fold = "run.group." + space.id;
+      // The group's rows are entries of their own, after its header, one pixel apart.
+      emit(fold, 0, [&] {
+        std::optional<ui::AnyElement> count;
+        if (const std::size_t active = run_order->counts[g]; active > 0)
+          count = ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(
+              ui::text(std::to_string(active))));
+        return s.render_space_group("run", space, std::move(count), {}, cx);
+      });
+      if (!s.is_key_collapsed(fold)) Sidebar::render_run_rows(s, family_rows.rows, record_ptrs, 1, emit, cx);
     }
+    if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
   } else {
     for (std::size_t g = 0; g < run_order->by_kind.size(); ++g) {
       const auto& group = run_order->by_kind[g];
