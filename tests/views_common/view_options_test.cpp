@@ -97,21 +97,24 @@ TEST(ViewOptions, EntriesFollowTheSavedOptionsAndEveryClickIsWrittenAtOnce) {
 
 // A pane whose view options menu opens where it is right-clicked.
 struct OptionsPane {
-  views::menu::OpenMenu menu;
+  std::optional<views::menu::OpenMenu> menu;
   ui::AnyElement render(ui::Window&, ui::Context<OptionsPane>& cx) {
     return ui::div()
         .id("pane")
         .size_full()
-        .on_mouse_down(ui::MouseButton::Right,
-                       cx.listener([](OptionsPane& p, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<OptionsPane>& pcx) {
-                         std::vector<MenuEntry> entries;
-                         entries.push_back(views::menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
-                                                                 [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false));
-                         for (auto& e : vc::build_text_size_menu_items()) entries.push_back(std::move(e));
-                         views::menu::open_popup_menu(p.menu, ev.position, ui::Corner::TopLeft,
-                                                      std::move(entries), w, pcx);
-                         pcx.notify();
-                       }))
+        .on_mouse_down(ui::MouseButton::Right, cx.listener([](OptionsPane& p, const ui::MouseDownEvent& ev,
+                                                              ui::Window& w, ui::Context<OptionsPane>& pcx) {
+          std::vector<MenuEntry> entries;
+          entries.push_back(views::menu::make_toggle_entry(
+              "Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
+              [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false));
+          for (auto& e : vc::build_text_size_menu_items()) entries.push_back(std::move(e));
+          auto opened = views::menu::open_popup_menu(ev.position, std::nullopt, std::move(entries), w, pcx,
+                                                     [](OptionsPane& o) { o.menu.reset(); });
+          views::ui::close_menu_slot(p.menu);
+          p.menu = std::move(opened);
+          pcx.notify();
+        }))
         .child(views::ui::render_open_menu(cx.app(), menu));
   }
 };
@@ -127,7 +130,7 @@ TEST(ViewOptions, ClicksLeaveTheMenuOpen) {
   window.mouse_up({40, 40}, ui::MouseButton::Right);
   h.run_until_idle();
   window.draw();
-  ASSERT_TRUE(view.read(h.app()).menu.is_open());
+  ASSERT_TRUE(view.read(h.app()).menu.has_value());
   const auto before = vc::CodeView::ensure_global(h.app());
   struct Step {
     const char* row;
@@ -145,7 +148,7 @@ TEST(ViewOptions, ClicksLeaveTheMenuOpen) {
     ASSERT_TRUE(window.click(std::string(step.row))) << step.row;
     h.run_until_idle();
     window.draw();
-    EXPECT_TRUE(view.read(h.app()).menu.is_open()) << step.row;
+    EXPECT_TRUE(view.read(h.app()).menu.has_value()) << step.row;
     EXPECT_EQ(vc::CodeView::ensure_global(h.app()).font_step, step.font_step) << step.row;
     EXPECT_EQ(vc::CodeView::ensure_global(h.app()).wrap, step.wrap) << step.row;
   }

@@ -434,7 +434,7 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
   EXPECT_EQ(p().issue()->priority, records::IssuePriority::Urgent);  // shown before the host answers
   EXPECT_TRUE(w().find_text("Urgent"));
   // The choice closed the menu: the page holds none and draws none.
-  EXPECT_FALSE(p().menu_slot().is_open());
+  EXPECT_FALSE(p().menu_slot().has_value());
   EXPECT_FALSE(w().find("menu-row-High"));
 
   click("issue-labels");

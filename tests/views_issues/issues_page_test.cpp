@@ -194,7 +194,7 @@ TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsBySta
   click("issue-row-status:todo/2");
   ASSERT_EQ(events_of<views::page_event::Open>().size(), 1u);
   click("issue-status-status:todo/1");
-  EXPECT_TRUE(p().menu_slot().is_open());
+  EXPECT_TRUE(p().menu_slot().has_value());
   EXPECT_EQ(events_of<views::page_event::Open>().size(), 1u);
 }
 
@@ -1014,11 +1014,11 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   // A second click on "Display" closes its menu and opens nothing; the next one opens it again at
   // once, as the press that closed it counted for that one click only.
   click("issues-display");
-  ASSERT_TRUE(p().menu_slot().is_open());
+  ASSERT_TRUE(p().menu_slot().has_value());
   click("issues-display");
-  EXPECT_FALSE(p().menu_slot().is_open());
+  EXPECT_FALSE(p().menu_slot().has_value());
   click("issues-display");
-  EXPECT_TRUE(p().menu_slot().is_open());
+  EXPECT_TRUE(p().menu_slot().has_value());
 
   // The options menu leaves out "Workspace" without workspace names, and "Branch" in studio mode.
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_view_options_menu(cx); });
@@ -1046,7 +1046,7 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   EXPECT_NE((*entries[3].state_query)(w().window()).checked, subs);
   EXPECT_TRUE((*entries[4].state_query)(w().window()).checked);
   // The open menu draws them as switches that follow the view.
-  ASSERT_TRUE(p().menu_slot().is_open());
+  ASSERT_TRUE(p().menu_slot().has_value());
   draw();
   EXPECT_TRUE(w().find("menu-switch-on-Show empty groups"));
   EXPECT_TRUE(w().find(std::string(subs ? "menu-switch-off-" : "menu-switch-on-") + "Show sub-issues"));
@@ -1373,10 +1373,10 @@ TEST_F(IssuesPageTest, TheRowMenusOpenUnderThePressOrUnderTheButtonForAKey) {
     const ui::Point press{button.left() + 5, button.top() + 7};
     w().click(press);
     draw();
-    ASSERT_TRUE(p().menu_slot().is_open());
-    EXPECT_EQ(p().menu_slot().point(), (ui::Point{press.x, press.y + 8}));
+    ASSERT_TRUE(p().menu_slot().has_value());
+    EXPECT_EQ(p().menu_slot()->position, (ui::Point{press.x, press.y + 8}));
     ASSERT_TRUE(w().key("escape"));
-    ASSERT_TRUE(h.run_until([&] { return !p().menu_slot().is_open(); }));
+    ASSERT_TRUE(h.run_until([&] { return !p().menu_slot().has_value(); }));
 
     w().mouse_move({20, 20});
     views_test::let_menu_dismissal_pass(h.app());
@@ -1384,10 +1384,10 @@ TEST_F(IssuesPageTest, TheRowMenusOpenUnderThePressOrUnderTheButtonForAKey) {
     const ui::ClickEvent key{ui::MouseDownEvent{ui::MouseButton::Left, corner, {}, 1, false},
                              ui::MouseUpEvent{ui::MouseButton::Left, corner, {}, 1}, true};
     act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.open_issue_menu("1", priority, key, win, cx); });
-    ASSERT_TRUE(p().menu_slot().is_open());
-    EXPECT_EQ(p().menu_slot().point(), (ui::Point{button.left(), button.bottom() + 8}));
+    ASSERT_TRUE(p().menu_slot().has_value());
+    EXPECT_EQ(p().menu_slot()->position, (ui::Point{button.left(), button.bottom() + 8}));
     ASSERT_TRUE(w().key("escape"));
-    ASSERT_TRUE(h.run_until([&] { return !p().menu_slot().is_open(); }));
+    ASSERT_TRUE(h.run_until([&] { return !p().menu_slot().has_value(); }));
   }
 }
 

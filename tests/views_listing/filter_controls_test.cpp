@@ -28,18 +28,18 @@ listing::FilterSelect states(std::optional<std::string> selected) {
 struct Bar {
   std::optional<std::string> state;
   bool mine = false;
-  views::menu::OpenMenu menu;
+  std::optional<views::menu::OpenMenu> menu;
   ui::AnyElement render(ui::Window&, ui::Context<Bar>& cx) {
     const auto colors = theme::get_or_build_current(cx.app());
     auto weak = cx.weak_view();
-    auto redraw = [weak](ui::App& a) { (void)weak.update(a, [](Bar&, ui::Context<Bar>& c) { c.notify(); }); };
-    auto select = listing::render_filter_select(
-        cx.app(), states(state), menu, redraw, [weak](std::optional<std::string> v, ui::Window&, ui::App& a) {
-          (void)weak.update(a, [&](Bar& b, ui::Context<Bar>& c) {
-            b.state = v;
-            c.notify();
-          });
-        });
+    auto select =
+        listing::render_filter_select(cx.app(), states(state), listing::filter_menu_in<Bar, &Bar::menu>(weak),
+                                      [weak](std::optional<std::string> v, ui::Window&, ui::App& a) {
+                                        (void)weak.update(a, [&](Bar& b, ui::Context<Bar>& c) {
+                                          b.state = v;
+                                          c.notify();
+                                        });
+                                      });
     auto toggle = listing::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "pull-request", mine,
                                                [weak](bool on, ui::Window&, ui::App& a) {
                                                  (void)weak.update(a, [&](Bar& b, ui::Context<Bar>& c) {
@@ -52,8 +52,13 @@ struct Bar {
                     .flex_col()
                     .p(ui::px(12))
                     .bg(theme::to_ui(colors->panel()))
-                    .child(ui::div().flex_row().items_center().gap(ui::px(8)).child(std::move(select)).child(std::move(toggle)));
-    if (menu.is_open()) root = std::move(root).child(views::ui::render_open_menu(cx.app(), menu));
+                    .child(ui::div()
+                               .flex_row()
+                               .items_center()
+                               .gap(ui::px(8))
+                               .child(std::move(select))
+                               .child(std::move(toggle)));
+    if (menu.has_value()) root = std::move(root).child(views::ui::render_open_menu(cx.app(), menu));
     return root;
   }
 };
@@ -122,6 +127,73 @@ TEST(FilterControls, PickingAChoiceAndFlippingTheToggleReachTheirHandlers) {
     h.run_until_idle();
     EXPECT_FALSE(view.read(h.app()).mine);
   }
+}
+
+// Two selects of one bar open in the bar's one slot: the bar draws whichever menu is open, one at
+// a time, and a second press on a select's button closes its menu.
+struct TwoSelects {
+  std::optional<std::string> state, space;
+  std::optional<views::menu::OpenMenu> menu;
+  ui::AnyElement render(ui::Window&, ui::Context<TwoSelects>& cx) {
+    auto weak = cx.weak_view();
+    const auto toggle = listing::filter_menu_in<TwoSelects, &TwoSelects::menu>(weak);
+    listing::FilterSelect spaces;
+    spaces.id = "pulls-space";
+    spaces.icon = "space";
+    spaces.all_text = "All spaces";
+    spaces.selected = space;
+    spaces.choices = {{"s1", "Kitchen"}, {"s2", "Garden"}};
+    auto pick = [weak](std::optional<std::string> TwoSelects::*field) {
+      return [weak, field](std::optional<std::string> v, ui::Window&, ui::App& a) {
+        (void)weak.update(a, [&](TwoSelects& t, ui::Context<TwoSelects>& c) {
+          t.*field = v;
+          c.notify();
+        });
+      };
+    };
+    auto root = ui::div()
+                    .size_full()
+                    .p(ui::px(12))
+                    .child(ui::div()
+                               .flex_row()
+                               .gap(ui::px(8))
+                               .child(listing::render_filter_select(cx.app(), states(state), toggle, pick(&TwoSelects::state)))
+                               .child(listing::render_filter_select(cx.app(), spaces, toggle, pick(&TwoSelects::space))));
+    return std::move(root).child(views::ui::render_open_menu(cx.app(), menu));
+  }
+};
+
+TEST(FilterControls, TheSelectsOfABarShareItsOneMenu) {
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<TwoSelects>([](auto&) { return TwoSelects{}; }, {520, 320});
+  const auto open = [&](const char* id) {
+    views_test::let_menu_dismissal_pass(h.app());
+    ASSERT_TRUE(window.click(id));
+    h.run_until_idle();
+    window.draw();
+  };
+  open("pulls-state");
+  ASSERT_TRUE(window.find("menu-row-Merged"));
+  ASSERT_TRUE(window.click("menu-row-Merged"));
+  h.run_until_idle();
+  window.draw();
+  EXPECT_EQ(view.read(h.app()).state, "merged");
+  EXPECT_FALSE(view.read(h.app()).menu.has_value()) << "a pick empties the slot";
+
+  open("pulls-space");
+  EXPECT_TRUE(window.find("menu-row-Garden"));
+  EXPECT_FALSE(window.find("menu-row-Merged"));
+  ASSERT_TRUE(window.click("menu-row-Garden"));
+  h.run_until_idle();
+  EXPECT_EQ(view.read(h.app()).space, "s2");
+  EXPECT_EQ(view.read(h.app()).state, "merged") << "the other select's choice stays";
+
+  open("pulls-space");
+  ASSERT_TRUE(view.read(h.app()).menu.has_value());
+  open("pulls-space");
+  EXPECT_FALSE(view.read(h.app()).menu.has_value()) << "the second press on the button closes its menu";
+  window.draw();
+  EXPECT_FALSE(window.find("menu-row-Garden"));
 }
 
 }  // namespace

@@ -26,10 +26,20 @@ using views::menu::MenuEntry;
 // clicked, and draws it from its slot.
 struct MenuHost {
   std::function<std::vector<MenuEntry>()> entries;
-  views::menu::OpenMenu menu;
+  std::optional<views::menu::OpenMenu> menu;
   int dismissed = 0;
   std::optional<float> width;  // a fixed-width menu when set
   std::shared_ptr<ui::Bounds> button = std::make_shared<ui::Bounds>();
+
+  static void forget_menu(MenuHost& h) {
+    h.menu.reset();
+    ++h.dismissed;
+  }
+  void show(views::menu::OpenMenu opened, ui::Context<MenuHost>& cx) {
+    views::ui::close_menu_slot(menu);
+    menu = std::move(opened);
+    cx.notify();
+  }
 
   ui::AnyElement render(ui::Window&, ui::Context<MenuHost>& cx) {
     const auto colors = theme::get_or_build_current(cx.app());
@@ -41,14 +51,19 @@ struct MenuHost {
             .left(ui::px(40))
             .w(ui::px(400))
             .h(ui::px(28))
-            .child(ui::canvas([cell = button](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; }).absolute().inset(ui::px(0)))
-            .on_click(cx.listener([](MenuHost& h, const ui::ClickEvent&, ui::Window& w, ui::Context<MenuHost>& cx) {
-              // Opens above the button, from its left end.
-              const ui::Point at{h.button->left(), h.button->top() - 4};
-              if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-              views::menu::open_popup_menu(h.menu, at, ui::Corner::BottomLeft, h.entries(), w, cx, h.width);
-              cx.notify();
-            }));
+            .child(ui::canvas([cell = button](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                       .absolute()
+                       .inset(ui::px(0)))
+            .on_click(
+                cx.listener([](MenuHost& h, const ui::ClickEvent&, ui::Window& w, ui::Context<MenuHost>& cx) {
+                  // Opens above the button, from its left end.
+                  const ui::Point at{h.button->left(), h.button->top() - 4};
+                  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+                  auto opened =
+                      views::menu::open_popup_menu(at, h.width, h.entries(), w, cx, &MenuHost::forget_menu);
+                  views::menu::anchor_menu(opened, ui::Corner::BottomLeft, cx.app());
+                  h.show(std::move(opened), cx);
+                }));
     return ui::div()
         .id("panel")
         .size_full()
@@ -58,9 +73,9 @@ struct MenuHost {
         .on_mouse_down(ui::MouseButton::Right, cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev,
                                                               ui::Window& w, ui::Context<MenuHost>& cx) {
           if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
-          views::menu::open_popup_menu(h.menu, ev.position, ui::Corner::TopLeft, h.entries(), w, cx, h.width,
-                                       [&h](ui::Window&, ui::App&) { ++h.dismissed; });
-          cx.notify();
+          h.show(
+              views::menu::open_popup_menu(ev.position, h.width, h.entries(), w, cx, &MenuHost::forget_menu),
+              cx);
         }))
         .child(views::ui::render_open_menu(cx.app(), menu));
   }
@@ -135,7 +150,7 @@ struct Fixture {
 TEST(PopupMenu, RowsDrawTheirPartsAndSeparatorsAreNormalised) {
   Fixture f;
   f.right_click({40, 40});
-  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.host().menu.has_value());
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 1u);
   for (const char* id : {"menu-row-Open", "menu-row-Wrap lines", "menu-row-Copy link", "menu-row-Move to",
                          "menu-row-Delete", "menu-label-Space"})
@@ -175,7 +190,7 @@ TEST(PopupMenu, TheCurrentChoiceShowsTheHoverColourAwayFromThePointer) {
   w.mouse_down({40, 40}, ui::MouseButton::Right);
   w.mouse_up({40, 40}, ui::MouseButton::Right);
   h.run_until_idle();
-  ASSERT_TRUE(v.read(h.app()).menu.is_open());
+  ASSERT_TRUE(v.read(h.app()).menu.has_value());
   w.mouse_move({800, 500});
   ASSERT_TRUE(h.run_until_step_drawn(w));
   const std::optional<ui::Fill> hover(theme::to_ui(theme::get_or_build_current(h.app())->hover()));
@@ -191,7 +206,7 @@ TEST(PopupMenu, EntryRunsOnceAndClosesTheMenu) {
   ASSERT_TRUE(f.window.click(std::string("menu-row-Open")));
   f.settle();
   EXPECT_EQ(f.counts.open, 1);
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
   EXPECT_FALSE(f.window.find("popup-menu"));
   EXPECT_EQ(f.host().dismissed, 1);
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
@@ -203,7 +218,7 @@ TEST(PopupMenu, DisabledEntryNeverRuns) {
   ASSERT_TRUE(f.window.click(std::string("menu-row-Delete")));
   f.settle();
   EXPECT_EQ(f.counts.deleted, 0);
-  EXPECT_TRUE(f.host().menu.is_open());
+  EXPECT_TRUE(f.host().menu.has_value());
 }
 
 // An entry whose query answers disabled is drawn disabled and so must not act when chosen, a
@@ -214,13 +229,13 @@ TEST(PopupMenu, AnEntryItsQueryDisablesNeverRuns) {
   ASSERT_TRUE(f.window.click(std::string("menu-row-Pin")));
   f.settle();
   EXPECT_EQ(f.counts.pinned, 0);
-  EXPECT_TRUE(f.host().menu.is_open());
+  EXPECT_TRUE(f.host().menu.has_value());
   f.counts.pin_allowed = true;
   f.settle();
   ASSERT_TRUE(f.window.click(std::string("menu-row-Pin")));
   f.settle();
   EXPECT_EQ(f.counts.pinned, 1);
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
 }
 
 // An entry rebuilt in place (`e = std::move(e).as_disabled()`) keeps its parts: the setters give
@@ -242,7 +257,7 @@ TEST(PopupMenu, ToggleStaysOpenAndItsCheckFollowsTheState) {
     ASSERT_TRUE(f.window.click(std::string("menu-row-Wrap lines")));
     f.settle();
     EXPECT_EQ(f.counts.wrap_runs, i);
-    EXPECT_TRUE(f.host().menu.is_open());
+    EXPECT_TRUE(f.host().menu.has_value());
   }
   EXPECT_TRUE(f.counts.wrap);
   // The press flips it, before any release; the release that follows does not flip it back.
@@ -254,18 +269,18 @@ TEST(PopupMenu, ToggleStaysOpenAndItsCheckFollowsTheState) {
   f.window.mouse_up(on_toggle, ui::MouseButton::Left);
   f.settle();
   EXPECT_EQ(f.counts.wrap_runs, 4);
-  EXPECT_TRUE(f.host().menu.is_open());
+  EXPECT_TRUE(f.host().menu.has_value());
   // An ordinary entry still waits for the release.
   const ui::Point on_open = f.centre("menu-row-Open");
   f.window.mouse_down(on_open, ui::MouseButton::Left);
   f.settle();
   EXPECT_EQ(f.counts.open, 0);
-  EXPECT_TRUE(f.host().menu.is_open());
+  EXPECT_TRUE(f.host().menu.has_value());
   f.window.mouse_up(on_open, ui::MouseButton::Left);
   f.settle();
   EXPECT_EQ(f.counts.open, 1);
   f.right_click({200, 100});  // away from the closed menu's anchor, which would not open again yet
-  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.host().menu.has_value());
   ASSERT_TRUE(f.window.click(std::string("menu-row-Wrap lines")));
   f.settle();
   EXPECT_TRUE(f.counts.wrap);
@@ -290,11 +305,11 @@ TEST(PopupMenu, DoneTextShowsThenTheMenuClosesLater) {
   f.settle();
   EXPECT_EQ(f.counts.copied, 1);
   EXPECT_TRUE(f.window.find_text("Copied"));
-  EXPECT_TRUE(f.host().menu.is_open());
+  EXPECT_TRUE(f.host().menu.has_value());
   ASSERT_TRUE(f.window.click(std::string("menu-row-Copy link")));  // ignored: already fired
   f.settle();
   EXPECT_EQ(f.counts.copied, 1);
-  ASSERT_TRUE(f.h.run_until([&] { return !f.host().menu.is_open(); }, 2s));
+  ASSERT_TRUE(f.h.run_until([&] { return !f.host().menu.has_value(); }, 2s));
 }
 
 // A copy entry puts its captured text on the clipboard as one plain-text item (an empty text
@@ -325,15 +340,17 @@ TEST(PopupMenu, CopyEntriesPutTheirTextOnTheClipboard) {
     h.run_until_idle();
     ASSERT_TRUE(w.click("menu-row-" + std::string(c.label)));
     // The confirmation shows before its own delay closes the menu; without one it closes at once.
-    ASSERT_TRUE(h.run_until([&] {
-      w.draw();
-      return c.done ? w.find_text(*c.done).has_value() : !v.read(h.app()).menu.is_open();
-    }, 2s));
+    ASSERT_TRUE(h.run_until(
+        [&] {
+          w.draw();
+          return c.done ? w.find_text(*c.done).has_value() : !v.read(h.app()).menu.has_value();
+        },
+        2s));
     EXPECT_EQ(h.app().clipboard().read(), std::optional(ui::ClipboardItem::from_text(c.text)));
-    EXPECT_EQ(v.read(h.app()).menu.is_open(), c.done.has_value());
+    EXPECT_EQ(v.read(h.app()).menu.has_value(), c.done.has_value());
     if (c.done) {
       EXPECT_TRUE(w.find_text(*c.done));
-      EXPECT_TRUE(h.run_until([&] { return !v.read(h.app()).menu.is_open(); }, 2s));
+      EXPECT_TRUE(h.run_until([&] { return !v.read(h.app()).menu.has_value(); }, 2s));
     }
   }
 }
@@ -353,18 +370,19 @@ TEST(PopupMenu, ThePressThatClosesAMenuDoesNotOpenItAgain) {
     f.settle();
   };
   left_click(far_end);
-  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.host().menu.has_value());
   left_click(near_end);
-  EXPECT_FALSE(f.host().menu.is_open()) << "the press on the button closed its menu and its click did not reopen it";
+  EXPECT_FALSE(f.host().menu.has_value())
+      << "the press on the button closed its menu and its click did not reopen it";
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
   EXPECT_FALSE(views::menu::last_menu_dismissal(f.h.app())) << "the refused click used the dismissal up";
   left_click(far_end);
-  EXPECT_TRUE(f.host().menu.is_open()) << "the next click opens it";
+  EXPECT_TRUE(f.host().menu.has_value()) << "the next click opens it";
 
   // Whatever closes the menu notes where it was anchored, not where the pointer was.
   EXPECT_TRUE(f.window.key("escape"));
   f.settle();
-  ASSERT_FALSE(f.host().menu.is_open());
+  ASSERT_FALSE(f.host().menu.has_value());
   const auto noted = views::menu::last_menu_dismissal(f.h.app());
   ASSERT_TRUE(noted);
   EXPECT_EQ(noted->point, anchor);
@@ -372,22 +390,22 @@ TEST(PopupMenu, ThePressThatClosesAMenuDoesNotOpenItAgain) {
   // A right-click menu closed by a press just outside its corner: a right-click next to where it
   // was anchored opens nothing; the next one, or one well away from it, opens at once.
   f.right_click({100, 100});
-  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.host().menu.has_value());
   left_click({90, 90});
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
   f.right_click({95, 95});
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
   f.right_click({95, 95});
-  EXPECT_TRUE(f.host().menu.is_open()) << "the dismissal was used up";
-  EXPECT_EQ(f.host().menu.point(), (ui::Point{95, 95}));
+  EXPECT_TRUE(f.host().menu.has_value()) << "the dismissal was used up";
+  EXPECT_EQ(f.host().menu->position, (ui::Point{95, 95}));
   left_click({700, 300});
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
   f.right_click({140, 90});
-  EXPECT_TRUE(f.host().menu.is_open());
-  EXPECT_EQ(f.host().menu.point(), (ui::Point{140, 90}));
+  EXPECT_TRUE(f.host().menu.has_value());
+  EXPECT_EQ(f.host().menu->position, (ui::Point{140, 90}));
   f.right_click({700, 300});
-  EXPECT_TRUE(f.host().menu.is_open()) << "a right-click away from the open menu moves it";
-  EXPECT_EQ(f.host().menu.point(), (ui::Point{700, 300}));
+  EXPECT_TRUE(f.host().menu.has_value()) << "a right-click away from the open menu moves it";
+  EXPECT_EQ(f.host().menu->position, (ui::Point{700, 300}));
 }
 
 // The guard's own edges: less than 24 px x zoom on both axes, within half a second, once.
@@ -426,12 +444,13 @@ TEST(PopupMenu, TheReopenGuardTakesOnlyANearbyAnchorWithinHalfASecond) {
 TEST(PopupMenu, EscapeClosesAndReplacingAMenuCountsItOnce) {
   Fixture f;
   f.right_click({40, 40});
-  f.right_click({300, 300});  // replaces the first: released, counted down once
+  f.right_click({300, 300});  // replaces the first: released, counted down once, never dismissed
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 1u);
-  EXPECT_EQ(f.host().dismissed, 1);
+  EXPECT_EQ(f.host().dismissed, 0);
+  EXPECT_FALSE(views::menu::last_menu_dismissal(f.h.app()));
   EXPECT_TRUE(f.window.key("escape"));
   f.settle();
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
 }
 
@@ -452,7 +471,7 @@ TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   });
   f.settle();
   EXPECT_EQ(f.counts.open, 1);
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
   // A new top-level menu starts with only its own chords.
   f.counts = {};
   f.right_click({40, 40});
@@ -465,7 +484,7 @@ TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "g o"));
   EXPECT_TRUE(f.window.key("escape"));
   f.settle();
-  ASSERT_FALSE(f.host().menu.is_open());
+  ASSERT_FALSE(f.host().menu.has_value());
   EXPECT_FALSE(views::menu::find_chord_action(f.h.app(), "g o"));
 }
 
@@ -474,7 +493,7 @@ TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
 TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
   views_test::ViewHarness h;
   struct Two {
-    views::menu::OpenMenu first, second;
+    std::optional<views::menu::OpenMenu> first, second;
     ui::AnyElement render(ui::Window&, ui::Context<Two>& cx) {
       return ui::div()
           .size_full()
@@ -486,14 +505,17 @@ TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
   (void)h.app().update_window(window.handle(), [&](ui::Window& w, ui::App& a) {
     a.update_in(view, &w, [&](Two& t, ui::Context<Two>& cx) {
       std::vector<MenuEntry> entries;
-      entries.push_back(MenuEntry::item("More").with_chord("g o").on_select([weak = cx.weak_view()](ui::Window& pw, ui::App& pa) {
-        (void)weak.update_in(pa, pw, [&](Two& t2, ui::Context<Two>& c2) {
-          std::vector<MenuEntry> more;
-          more.push_back(MenuEntry::item("Extra").with_chord("o x"));
-          views::menu::open_popup_menu(t2.second, {300, 40}, ui::Corner::TopLeft, std::move(more), pw, c2);
-        });
-      }));
-      views::menu::open_popup_menu(t.first, {40, 40}, ui::Corner::TopLeft, std::move(entries), w, cx);
+      entries.push_back(MenuEntry::item("More").with_chord("g o").on_select(
+          [weak = cx.weak_view()](ui::Window& pw, ui::App& pa) {
+            (void)weak.update_in(pa, pw, [&](Two& t2, ui::Context<Two>& c2) {
+              std::vector<MenuEntry> more;
+              more.push_back(MenuEntry::item("Extra").with_chord("o x"));
+              t2.second = views::menu::open_popup_menu({300, 40}, std::nullopt, std::move(more), pw, c2,
+                                                       [](Two& two) { two.second.reset(); });
+            });
+          }));
+      t.first = views::menu::open_popup_menu({40, 40}, std::nullopt, std::move(entries), w, cx,
+                                             [](Two& two) { two.first.reset(); });
     });
   });
   window.draw();
@@ -501,7 +523,7 @@ TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
   // The first menu's dismissal arrives after the second menu has opened.
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
-    return !view.read(h.app()).first.is_open() && view.read(h.app()).second.is_open();
+    return !view.read(h.app()).first.has_value() && view.read(h.app()).second.has_value();
   }));
   EXPECT_TRUE(views::menu::find_chord_action(h.app(), "o x"));
   EXPECT_FALSE(views::menu::find_chord_action(h.app(), "g o"));
@@ -527,7 +549,7 @@ TEST(PopupMenu, SubmenuOpensOnSlowHoverBesideItsRowAndItsEntryClosesEverything) 
   ASSERT_TRUE(f.window.click(std::string("menu-row-Inbox")));
   f.settle();
   EXPECT_EQ(f.counts.moved_inbox, 1);
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
 }
 
@@ -608,7 +630,7 @@ TEST(PopupMenu, AFixedWidthMenuKeepsItsRowsInside) {
     h.width = 360;
   });
   f.right_click({40, 40});
-  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.host().menu.has_value());
   EXPECT_NEAR(f.window.bounds("popup-menu")->size.width, 360, 0.5);
   for (const char* id : {"menu-row-Open", "menu-row-Move to",
                          "menu-row-Open the pull request of this branch in the browser beside the terminal"}) {
@@ -625,7 +647,7 @@ TEST(PopupMenu, RowPartsAreHalfARemApartAtAnyZoom) {
   Fixture f;
   theme::set_ui_zoom_percent(f.h.app(), 150);
   f.right_click({40, 40});
-  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.host().menu.has_value());
   const auto row = f.window.bounds("menu-row-Open");
   const auto label = f.window.find_text("Open");
   ASSERT_TRUE(row && label);
@@ -664,10 +686,10 @@ TEST(PopupMenu, AClosedSubmenuGivesTheKeysBackToItsMenu) {
   f.window.mouse_move({open.left() + 20, open.center().y});
   f.settle();
   ASSERT_FALSE(f.window.find("menu-row-Inbox"));
-  ASSERT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.host().menu.has_value());
   EXPECT_TRUE(f.window.key("escape"));
   f.settle();
-  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.host().menu.has_value());
 }
 
 // ---- pure pieces ----

@@ -365,7 +365,7 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   EXPECT_TRUE(window->find("menu-row-Rebase on main first"));
   EXPECT_TRUE(window->find_text("from Reviewer"));
   EXPECT_GE(bounds("menu-row-Rebase on main first").top(), badge.bottom() + 4);
-  EXPECT_EQ(bench().open_menu().point(), (ui::Point{badge.right(), badge.bottom() + 4}));
+  EXPECT_EQ(bench().open_menu()->position, (ui::Point{badge.right(), badge.bottom() + 4}));
   EXPECT_EQ(views::inbox_badge::anchor_bounds("inbox-badge-p2"), std::optional(badge));
   EXPECT_LE(bounds("menu-row-Deliver now").right(), badge.right() + 0.5f);
 
@@ -1043,7 +1043,7 @@ TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
   });
   EXPECT_TRUE(window->find_text("2 docs"));
   ASSERT_TRUE(window->click("linked-docs"));
-  ASSERT_TRUE(bench().open_menu().is_open());
+  ASSERT_TRUE(bench().open_menu().has_value());
   save("linked-docs");
   ASSERT_TRUE(window->click("menu-row-Runbook"));
 
@@ -1146,45 +1146,45 @@ TEST_F(WorkbenchScreen, TheTabBodysMenusToggleAndStayClosedForTheClickThatDismis
   };
   // A real press on the button while its menu is open: the menu closes and stays closed.
   auto press_button = [&](const std::string& id) {
-    ASSERT_TRUE(bench().open_menu().is_open());
+    ASSERT_TRUE(bench().open_menu().has_value());
     ASSERT_TRUE(window->click(id));
     window->draw();
-    EXPECT_FALSE(bench().open_menu().is_open()) << id;
+    EXPECT_FALSE(bench().open_menu().has_value()) << id;
   };
 
   toggle(&Workbench::toggle_new_tab_menu);
-  ASSERT_TRUE(bench().open_menu().is_open());
+  ASSERT_TRUE(bench().open_menu().has_value());
   EXPECT_TRUE(window->find("menu-row-New terminal"));
   EXPECT_TRUE(window->find("menu-row-New agent"));
   EXPECT_FALSE(window->find("menu-row-New chat"));
   toggle(&Workbench::toggle_new_tab_menu);
-  EXPECT_FALSE(bench().open_menu().is_open()) << "a second click closes it";
+  EXPECT_FALSE(bench().open_menu().has_value()) << "a second click closes it";
   toggle(&Workbench::toggle_new_tab_menu);
   press_button("open-tab");
   ASSERT_TRUE(window->click("open-tab"));
-  EXPECT_TRUE(bench().open_menu().is_open()) << "that dismissal is spent";
+  EXPECT_TRUE(bench().open_menu().has_value()) << "that dismissal is spent";
   ASSERT_TRUE(window->click("pane.p2"));  // a press elsewhere closes it
-  ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
+  ASSERT_TRUE(settle([&] { return !bench().open_menu().has_value(); }));
   ASSERT_TRUE(window->click("open-tab"));
-  EXPECT_FALSE(bench().open_menu().is_open()) << "the button's click just after the menu closed elsewhere";
+  EXPECT_FALSE(bench().open_menu().has_value()) << "the button's click just after the menu closed elsewhere";
   ASSERT_TRUE(window->click("open-tab"));
-  EXPECT_TRUE(bench().open_menu().is_open()) << "that dismissal is spent";
+  EXPECT_TRUE(bench().open_menu().has_value()) << "that dismissal is spent";
   toggle(&Workbench::toggle_new_tab_menu);
 
   toggle(&Workbench::toggle_linked_docs_menu);
-  ASSERT_TRUE(bench().open_menu().is_open()) << "an empty list still opens its menu";
+  ASSERT_TRUE(bench().open_menu().has_value()) << "an empty list still opens its menu";
   ASSERT_TRUE(window->click("pane.p2"));
-  ASSERT_TRUE(settle([&] { return !bench().open_menu().is_open(); }));
+  ASSERT_TRUE(settle([&] { return !bench().open_menu().has_value(); }));
   act([](Workbench& wb, ui::Window&, auto& cx) {
     wb.apply_space_state(std::nullopt, {}, {}, {{"d1", "Release plan"}}, cx);
   });
   views_test::let_menu_dismissal_pass(h.app());
   ASSERT_TRUE(window->click("linked-docs"));
-  ASSERT_TRUE(bench().open_menu().is_open());
+  ASSERT_TRUE(bench().open_menu().has_value());
   EXPECT_TRUE(window->find("menu-row-Release plan"));
   press_button("linked-docs");
   ASSERT_TRUE(window->click("linked-docs"));
-  EXPECT_TRUE(bench().open_menu().is_open());
+  EXPECT_TRUE(bench().open_menu().has_value());
 }
 
 // A folder's crumb is followed by the branch it is on; a worktree is named by its branch alone,
@@ -2011,7 +2011,7 @@ TEST_F(WorkbenchScreen, NewTabsAskWhichAgentWhenTheyShould) {
     }();
     act([&](Workbench& wb, ui::Window& w, auto& cx) { wb.start_agent_maybe_asking(c.launch, w, cx); });
     if (c.pick) {
-      ASSERT_TRUE(settle([&] { return bench().open_menu().is_open(); })) << c.name;
+      ASSERT_TRUE(settle([&] { return bench().open_menu().has_value(); })) << c.name;
       EXPECT_TRUE(window->find_text("Start an agent with").has_value()) << c.name;
       EXPECT_TRUE(window->find_text("Default").has_value()) << c.name;
       EXPECT_FALSE(window->find_text("Gemini CLI").has_value()) << c.name;
@@ -2031,7 +2031,7 @@ TEST_F(WorkbenchScreen, NewTabsAskWhichAgentWhenTheyShould) {
       EXPECT_EQ(bodies.back(), c.sent) << c.name;
     }
     EXPECT_EQ(h.requests_to("GET /api/agent-options") > fetched, c.fetches_options) << c.name;
-    EXPECT_FALSE(bench().open_menu().is_open()) << c.name;
+    EXPECT_FALSE(bench().open_menu().has_value()) << c.name;
   }
 }
 
@@ -2353,9 +2353,9 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("no-such-pane", "c1", w, cx); });
   // With another menu open, the chip's click only closes it.
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(w, cx); });
-  ASSERT_TRUE(bench().open_menu().is_open());
+  ASSERT_TRUE(bench().open_menu().has_value());
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.list_seats("p1", "c1", w, cx); });
-  EXPECT_FALSE(bench().open_menu().is_open());
+  EXPECT_FALSE(bench().open_menu().has_value());
   EXPECT_EQ(h.requests_to("GET /api/seats"), 0u);
   // The menu lists the agent's own tool first; a seat of another tool cannot be chosen.
   ASSERT_TRUE(window->click("pane-footer-seat-p1"));
@@ -2363,9 +2363,9 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   EXPECT_EQ(h.requests_to("GET /api/seats"), 1u) << "only the painted chip asked";
   // Its bottom-right corner sits 4 above the chip's right end.
   const auto chip = bounds("pane-footer-seat-p1");
-  EXPECT_NEAR(bench().open_menu().point().x, chip.right(), 0.5);
-  EXPECT_NEAR(bench().open_menu().point().y, chip.top() - 4, 0.5);
-  EXPECT_EQ(bench().open_menu().corner(), ui::Corner::BottomRight);
+  EXPECT_NEAR(bench().open_menu()->position.x, chip.right(), 0.5);
+  EXPECT_NEAR(bench().open_menu()->position.y, chip.top() - 4, 0.5);
+  EXPECT_EQ(bench().open_menu()->anchor, ui::Corner::BottomRight);
   EXPECT_LT(bounds("menu-row-home@acme.example").top(), bounds("menu-row-Codex team").top());
   EXPECT_TRUE(window->find_text("Claude Code")) << "a group is headed by its tool's full name";
   save("account-menu");
@@ -2444,13 +2444,13 @@ TEST_F(WorkbenchScreen, TheMenusStandOffTheirControlByAGapThatFollowsTheZoom) {
     const float gap = 4.0f * static_cast<float>(zoom) / 100.0f;
     for (const auto& c : cases) {
       // The new-tab button's toggle closes whatever menu is open.
-      if (bench().open_menu().is_open())
+      if (bench().open_menu().has_value())
         act([](Workbench& wb, ui::Window& w, auto& cx) { wb.toggle_new_tab_menu(w, cx); });
-      ASSERT_FALSE(bench().open_menu().is_open()) << c.name;
+      ASSERT_FALSE(bench().open_menu().has_value()) << c.name;
       const auto control = bounds(c.control);
       act(c.open_menu);
-      ASSERT_TRUE(settle([&] { return bench().open_menu().is_open(); })) << c.name << " at " << zoom;
-      const auto at = bench().open_menu().point();
+      ASSERT_TRUE(settle([&] { return bench().open_menu().has_value(); })) << c.name << " at " << zoom;
+      const auto at = bench().open_menu()->position;
       EXPECT_NEAR(at.x, c.above ? control.right() : control.left(), 0.5) << c.name << " at " << zoom;
       EXPECT_NEAR(at.y, c.above ? control.top() - gap : control.bottom() - c.border + gap, 0.25)
           << c.name << " at " << zoom;

@@ -250,7 +250,11 @@ void AgentCanvas::on_needs_you_click(const ui::ClickEvent& event, ui::Window& wi
   const ui::Point at = press ? ui::Point{press->x, press->y + 12} : ui::Point{b.left(), b.bottom() + 12};
   // The press that just closed this list on its own button does not open it again.
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
-  menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
+                                      [](AgentCanvas& c) { c.open_menu_.reset(); });
+  views::ui::close_menu_slot(open_menu_);
+  open_menu_ = std::move(opened);
+  cx.notify();
 }
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {

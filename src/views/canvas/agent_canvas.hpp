@@ -241,8 +241,9 @@ class AgentCanvas {
   // then opening the card, restarting its agent and archiving its conversation.
   std::vector<menu::MenuEntry> build_card_menu(const state::canvas::CanvasCard& card, ui::WeakView<AgentCanvas> weak) const;
   // Selects the card and opens its menu at the pointer.
-  void open_card_menu(const std::string& card_id, ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
-  bool card_menu_open() const { return open_menu_.is_open(); }
+  void open_card_menu(const std::string& card_id, ui::Point pointer, ui::Window& window,
+                      ui::Context<AgentCanvas>& cx);
+  bool card_menu_open() const { return open_menu_.has_value(); }
   // The menu's host changes. Each failure is shown as a notice; afterwards the tabs and the
   // agents are fetched again, failure or not.
   void restart_conversation(std::string conversation_id, ui::Window& window, ui::Context<AgentCanvas>& cx);
@@ -436,7 +437,7 @@ class AgentCanvas {
 
   std::vector<records::ConversationSummary> conversations_;
   std::vector<records::TabSummary> tabs_;
-  menu::OpenMenu open_menu_;
+  std::optional<menu::OpenMenu> open_menu_;
   bool expert_ = false;
   bool select_tool_ = false;
   bool space_held_ = false;

@@ -182,8 +182,11 @@ void AgentCanvas::open_card_menu(const std::string& card_id, ui::Point pointer, 
   cx.notify();
   const auto* card = find_card(card_id);
   if (!card) return;
-  menu::open_popup_menu(open_menu_, pointer, ui::Corner::TopLeft, build_card_menu(*card, cx.weak_view()),
-                        window, cx);
+  auto opened = menu::open_popup_menu(pointer, std::nullopt, build_card_menu(*card, cx.weak_view()), window,
+                                      cx, [](AgentCanvas& c) { c.open_menu_.reset(); });
+  views::ui::close_menu_slot(open_menu_);
+  open_menu_ = std::move(opened);
+  cx.notify();
 }
 
 void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> activity,

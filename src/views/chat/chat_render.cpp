@@ -280,7 +280,7 @@ struct ChatRender {
               .cursor_pointer()
               .text_size(px(12))
               .text_color(c(colors->fg_subtle()))
-              .when(v.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(c(colors->hover())); })
+              .when(v.open_menu_.has_value(), [&](ui::Div d) { return std::move(d).bg(c(colors->hover())); })
               .hover(ui::HoverStyle().bg(c(colors->hover())))
               .relative()
               .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.open_mode_menu(w, vcx); }))
@@ -323,7 +323,7 @@ struct ChatRender {
       bar.pick = agent_pick_from_context(*v.context_, *v.agent_options_);
       bar.model_bounds = v.model_button_bounds_;
       bar.agent_bounds = v.agent_button_bounds_;
-      bar.menu_open = v.open_menu_.is_open();
+      bar.menu_open = v.open_menu_.has_value();
       bar.disabled = v.switching_agent_ || working;
       bar.on_agent_click = [weak = cx.weak_view()](ui::Window& w, ui::App& a) {
         (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.open_agent_menu(w, vcx); });
@@ -540,7 +540,7 @@ void ChatView::handle_list_mouse_up(Cx& cx) {
 
 void ChatView::handle_escape_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
   if (event.keystroke.key != "escape") return;
-  if (open_menu_.is_open()) return;
+  if (open_menu_.has_value()) return;
   if (!working_state(messages_in_order(messages_), reply_).working) return;
   interrupt(window, cx);
   window.stop_propagation();

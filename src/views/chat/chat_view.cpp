@@ -449,6 +449,16 @@ std::vector<menu::MenuEntry> ChatView::permission_mode_entries(const std::vector
   return entries;
 }
 
+void ChatView::forget_open_menu(ChatView& view) { view.open_menu_.reset(); }
+
+void ChatView::show_menu(menu::OpenMenu opened, Cx& cx) {
+  // The composer's menus hang upwards from their button.
+  menu::anchor_menu(opened, ui::Corner::BottomLeft, cx.app());
+  views::ui::close_menu_slot(open_menu_);
+  open_menu_ = std::move(opened);
+  cx.notify();
+}
+
 void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
   if (!history_) return;
   // A chat set to no mode runs in the first one offered, which the mode button names: that one is
@@ -458,9 +468,9 @@ void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
   auto entries = permission_mode_entries(history_->modes, current, cx.weak_view());
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds b = *mode_button_bounds_;
-  menu::open_popup_menu(open_menu_, ui::Point{b.origin.x, b.origin.y - 4 * z}, ui::Corner::BottomLeft,
-                        std::move(entries), window, cx);
-  cx.notify();
+  show_menu(menu::open_popup_menu(ui::Point{b.origin.x, b.origin.y - 4 * z}, std::nullopt, std::move(entries),
+                                  window, cx, &ChatView::forget_open_menu),
+            cx);
 }
 
 namespace {
@@ -489,9 +499,9 @@ void ChatView::open_agent_menu(ui::Window& window, Cx& cx) {
   const auto pick = agent_pick_from_context(*context_, *agent_options_);
   auto entries = ui::build_agent_launch_menu(*agent_options_, pick, true, switch_callback(shared_weak_handle(cx)));
   const float z = theme::ui_zoom_factor(cx.app());
-  menu::open_popup_menu(open_menu_, picker_menu_point(*agent_button_bounds_, z), ui::Corner::BottomLeft,
-                        std::move(entries), window, cx, 240 * z);
-  cx.notify();
+  show_menu(menu::open_popup_menu(picker_menu_point(*agent_button_bounds_, z), 240 * z, std::move(entries),
+                                  window, cx, &ChatView::forget_open_menu),
+            cx);
 }
 
 void ChatView::open_model_menu(ui::Window& window, Cx& cx) {
@@ -500,9 +510,9 @@ void ChatView::open_model_menu(ui::Window& window, Cx& cx) {
   auto entries = ui::build_agent_model_menu(agent_options_->providers, pick, switch_callback(shared_weak_handle(cx)));
   if (entries.empty()) return;
   const float z = theme::ui_zoom_factor(cx.app());
-  menu::open_popup_menu(open_menu_, picker_menu_point(*model_button_bounds_, z), ui::Corner::BottomLeft,
-                        std::move(entries), window, cx, 240 * z);
-  cx.notify();
+  show_menu(menu::open_popup_menu(picker_menu_point(*model_button_bounds_, z), 240 * z, std::move(entries),
+                                  window, cx, &ChatView::forget_open_menu),
+            cx);
 }
 
 void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {

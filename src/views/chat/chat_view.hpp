@@ -190,7 +190,7 @@ class ChatView {
   const ui::View<ui::kit::InputState>& input() const { return input_; }
   const ui::FocusHandle& focus_handle() const { return focus_handle_; }
   const ui::ScrollHandle& scroll() const { return scroll_; }
-  bool menu_open() const { return open_menu_.is_open(); }
+  bool menu_open() const { return open_menu_.has_value(); }
   const api::client::Client& host_for_stream() const { return host_; }
   const std::shared_ptr<std::atomic<bool>>& closed_flag() const { return closed_; }
 
@@ -220,7 +220,11 @@ class ChatView {
   std::optional<std::string> agent_options_failure_;
   ui::FocusHandle focus_handle_;
   ui::Task<> events_task_;
-  menu::OpenMenu open_menu_;
+  std::optional<menu::OpenMenu> open_menu_;
+  // The menus' dismiss callback: empties the slot.
+  static void forget_open_menu(ChatView& view);
+  // Stores a menu just opened in the slot, releasing the one it held, and redraws.
+  void show_menu(menu::OpenMenu opened, Cx& cx);
   api::client::Client host_;
   ui::View<ui::kit::InputState> input_;
   std::set<std::string> expanded_;

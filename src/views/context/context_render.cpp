@@ -336,7 +336,7 @@ struct PanelRender {
   ui::AnyElement render() {
     p.prefetch_command_targets(cx);
     auto with_menu = [&](ui::Div root) -> ui::AnyElement {
-      if (!p.scope_menu_.is_open()) return root;
+      if (!p.scope_menu_.has_value()) return root;
       return std::move(root).child(views::ui::render_open_menu(cx.app(), p.scope_menu_));
     };
     auto root = ui::div().id(p.details_mode_ ? "details-panel" : "context-panel").size_full().flex_col().min_h(px(0));

@@ -284,7 +284,7 @@ bool FileView::banner_shown(ui::App& app) const {
 
 void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
-  if (options_menu_.is_open()) {
+  if (options_menu_.has_value()) {
     close_view_options(cx);
     return;
   }
@@ -294,7 +294,6 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
     cx.notify();
     return;
   }
-  auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
                                               [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false));
@@ -324,17 +323,17 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
         [path = file_.path](ui::Window&, ui::App& app) { ui::open_in_default_app(app, path); });
     entries.push_back(std::move(open));
   }
-  menu::open_popup_menu(options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
-                        look.zoomed(240), [weak](ui::Window&, ui::App& app) {
-                          (void)weak.update(app, [](FileView& v, Cx& vcx) { v.close_view_options(vcx); });
-                        });
+  auto opened = menu::open_popup_menu(at, look.zoomed(240), std::move(entries), window, cx,
+                                      [](FileView& v) { v.options_menu_.reset(); });
+  menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
+  views::ui::close_menu_slot(options_menu_);
+  options_menu_ = std::move(opened);
   cx.notify();
 }
 
 void FileView::close_view_options(Cx& cx) {
-  // Without a window the slot runs no dismiss callback: this is the callback, or its caller is
-  // the view itself.
-  options_menu_.close(nullptr, cx.app());
+  views::ui::close_menu_slot(options_menu_);
+  options_menu_.reset();
   cx.notify();
 }
 
@@ -435,8 +434,9 @@ ui::AnyElement FileView::render_header(ui::Window&, Cx& cx) {
   if (preview_tab_)
     header = std::move(header).child(ui::AnyElement(
         small_button(cx.app(), "file-keep-open", std::nullopt, "Keep open", ui::ButtonStyle::Control)
-            .on_click(cx.listener([](FileView&, const ui::ClickEvent&, ui::Window&, Cx& vcx) { vcx.emit(KeepOpen{}); }))));
-  const bool open = options_menu_.is_open();
+            .on_click(cx.listener(
+                [](FileView&, const ui::ClickEvent&, ui::Window&, Cx& vcx) { vcx.emit(KeepOpen{}); }))));
+  const bool open = options_menu_.has_value();
   auto anchor = options_button_bounds_;
   header = std::move(header).child(ui::AnyElement(
       code_view::render_view_options_button(cx.app(), "file-view-options", open, anchor)

@@ -102,7 +102,7 @@ class FileView {
   void on_editor_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<FileView>& cx);
   void copy_path(ui::Context<FileView>& cx);
   void toggle_view_options(ui::Window& window, ui::Context<FileView>& cx);
-  // Drops the view-options menu (the menu's own dismissal comes here too) and redraws.
+  // Drops the view-options menu and redraws.
   void close_view_options(ui::Context<FileView>& cx);
 
   // ---- for the tasks ----
@@ -183,7 +183,7 @@ class FileView {
   ui::UniformListScrollHandle scroll_handle_;
   ui::ListState lines_list_;
   std::shared_ptr<float> scroll_x_ = std::make_shared<float>(0.0f);
-  menu::OpenMenu options_menu_;
+  std::optional<menu::OpenMenu> options_menu_;
   std::shared_ptr<ui::Bounds> options_button_bounds_ = std::make_shared<ui::Bounds>();
   ui::FocusHandle focus_handle_;
   // The code font size last handed to the draft's editor.

@@ -431,6 +431,16 @@ void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool
   if (on_created) on_created(*answer, open_after, window, app);
 }
 
+void NewIssueState::show_menu(ui::Point at, ui::Corner anchor, std::vector<menu::MenuEntry> entries,
+                              ui::Window& window, ui::Context<NewIssueState>& cx) {
+  auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
+                                      [](NewIssueState& form) { form.menu_.reset(); });
+  menu::anchor_menu(opened, anchor, cx.app());
+  views::ui::close_menu_slot(menu_);
+  menu_ = std::move(opened);
+  cx.notify();
+}
+
 ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueState>& cx) {
   const ui::Look look(cx.app());
   const auto& c = look.c();
@@ -464,8 +474,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                           std::move(choices), s.workspace_id_,
                           [](NewIssueState& st, const std::string& id, ui::Context<NewIssueState>& c2) { st.set_workspace(id, c2); },
                           scx.weak_view());
-                      menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::TopLeft, std::move(entries),
-                                            w, scx);
+                      s.show_menu(e.down.position, ui::Corner::TopLeft, std::move(entries), w, scx);
                     }));
   }
   auto header = ui::div()
@@ -486,8 +495,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
             auto choices = coloured_choices(kStatuses, status_label, status_icon, status_color, ui::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.status_}).front();
             auto entries = make_choice_entries(std::move(choices), current, pick_status, scx.weak_view());
-            menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
-                                  scx);
+            s.show_menu(e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
           }));
   auto priority_picker =
       select_button(look, "new-issue-priority",
@@ -497,8 +505,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
             auto choices = coloured_choices(kPriorities, priority_label, priority_icon, priority_color, ui::Look(scx.app()).c());
             const std::string current = state::word_lists::words_of(std::vector{s.priority_}).front();
             auto entries = make_choice_entries(std::move(choices), current, pick_priority, scx.weak_view());
-            menu::open_popup_menu(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w,
-                                  scx);
+            s.show_menu(e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
           }));
 
   auto box = ui::div().flex().items_center().justify_center().size(look.px(14)).rounded(look.px(4)).border(1);

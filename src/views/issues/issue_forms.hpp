@@ -158,7 +158,10 @@ class NewIssueState {
   bool submitting_ = false;
   records::IssuePriority priority_ = records::IssuePriority::None;
   records::IssueStatus status_ = records::IssueStatus::Backlog;
-  menu::OpenMenu menu_;
+  std::optional<menu::OpenMenu> menu_;
+  // Opens a choice menu of the form at `at`, hung by `anchor`, in place of the one it showed.
+  void show_menu(ui::Point at, ui::Corner anchor, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                 ui::Context<NewIssueState>& cx);
 };
 
 

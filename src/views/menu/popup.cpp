@@ -591,40 +591,8 @@ bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point poi
 
 // ---- the opener's slot ----
 
-struct OpenMenu::Slot {
-  std::optional<ui::View<PopupMenu>> menu;
-  ui::Subscription dismissed;
-  std::function<void(ui::Window&, ui::App&)> on_dismiss;
-  ui::Point at;
-  ui::Corner corner = ui::Corner::TopLeft;
-};
-
-OpenMenu::OpenMenu() : slot_(std::make_shared<Slot>()) {}
-bool OpenMenu::is_open() const { return slot_->menu.has_value(); }
-std::optional<ui::View<PopupMenu>> OpenMenu::view() const { return slot_->menu; }
-ui::Point OpenMenu::point() const { return slot_->at; }
-ui::Corner OpenMenu::corner() const { return slot_->corner; }
-
-void OpenMenu::close(ui::Window* window, ui::App& app) { views::ui::close_menu_slot(*this, window, app); }
-
-void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& weak, const std::function<void(ui::App&)>& changed,
-                           ui::Point at, ui::WindowHandle handle, ui::App& a) {
-  auto st = weak.lock();
-  if (!st || !st->menu) return;
-  record_menu_dismissal(a, at);
-  st->dismissed.reset();
-  auto dropped = std::exchange(st->menu, std::nullopt);
-  auto callback = std::exchange(st->on_dismiss, nullptr);
-  dropped.reset();
-  if (changed) changed(a);
-  if (callback) with_window(a, handle, [&](ui::Window& w, ui::App& a2) { callback(w, a2); });
-}
-
-void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
-                     std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
-                     std::function<void(ui::App&)> changed,
-                     std::function<void(ui::Window&, ui::App&)> on_dismiss) {
-  views::ui::close_menu_slot(slot, &window, app);
+ui::View<PopupMenu> make_popup_menu(ui::Point position, std::optional<float> width,
+                                    std::vector<MenuEntry>& entries, ui::Window& window, ui::App& app) {
   // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
   if (width)
     for (MenuEntry& e : entries)
@@ -635,19 +603,15 @@ void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optio
   });
   app.update_in(menu, &window, [&](PopupMenu& m, ui::Context<PopupMenu>&) {
     m.focus_handle().focus(window);
-    m.anchor_at(at, corner);
+    m.anchor_at(position, ui::Corner::TopLeft);
   });
-  std::weak_ptr<OpenMenu::Slot> weak = slot.slot();
-  auto s = slot.slot();
-  s->dismissed = app.add_subscriber(
-      menu.id(), typeid(DismissEvent),
-      [weak, changed = std::move(changed), at, handle = window.handle()](const void*, ui::App& a) {
-        handle_menu_dismissed(weak, changed, at, handle, a);
-      });
-  s->menu = menu;
-  s->on_dismiss = std::move(on_dismiss);
-  s->at = at;
-  s->corner = corner;
+  return menu;
+}
+
+void anchor_menu(OpenMenu& open, ui::Corner anchor, ui::App& app) {
+  open.anchor = anchor;
+  // The menu's own height limit keeps to the room on the side it hangs towards.
+  app.update(open.menu, [&](PopupMenu& m, ui::Context<PopupMenu>&) { m.anchor_at(open.position, anchor); });
 }
 
 ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
@@ -659,24 +623,29 @@ ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
 
 namespace views::ui {
 
-void close_menu_slot(menu::OpenMenu& slot, ui::Window* window, ui::App& app) {
-  auto& s = *slot.slot();
-  if (!s.menu) return;
-  s.dismissed.reset();
-  auto menu = std::exchange(s.menu, std::nullopt);
-  auto callback = std::exchange(s.on_dismiss, nullptr);
-  menu.reset();
-  if (callback && window) callback(*window, app);
+void close_menu_slot(std::optional<menu::OpenMenu>& slot) {
+  if (slot) close_menu_slot(*slot);
 }
 
-ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& slot) {
-  auto view = slot.view();
-  if (!view) return {};
+void close_menu_slot(menu::OpenMenu& open) {
+  // Unsubscribed first: letting the menu go must not run its dismissal handler.
+  open.subscription.reset();
+  open.menu = {};
+}
+
+ui::AnyElement render_open_menu(ui::App& app, const std::optional<menu::OpenMenu>& slot) {
+  if (!slot) return {};
+  return render_open_menu(app, *slot);
+}
+
+ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& open) {
+  if (!open.menu) return {};
+  const auto& view = open.menu;
   return ui::deferred(ui::anchored()
-                          .position(slot.point())
-                          .anchor(slot.corner())
+                          .position(open.position)
+                          .anchor(open.anchor)
                           .snap_to_window_with_margin(menu::kWindowMargin * menu::zoom(app))
-                          .child(ui::AnyView(*view)))
+                          .child(ui::AnyView(view)))
       .priority(300);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -129,49 +130,55 @@ ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry);
 
 // ---- the opener's slot ----
 
-// What a view keeps for its open menu: the menu, where it was opened and by which corner.
-class OpenMenu {
- public:
-  OpenMenu();
-  bool is_open() const;
-  std::optional<ui::View<PopupMenu>> view() const;
-  ui::Point point() const;
-  ui::Corner corner() const;
-  // Releases the menu (ends the subscription, runs the pending dismiss callback).
-  void close(ui::Window* window, ui::App& app);
-
-  struct Slot;
-  const std::shared_ptr<Slot>& slot() const { return slot_; }
-
- private:
-  std::shared_ptr<Slot> slot_;
+// What a view keeps in its menu slot (an optional `OpenMenu`; empty while it shows no menu).
+struct OpenMenu {
+  ui::View<PopupMenu> menu;  // the slot's copy keeps the menu on screen
+  ui::Point position;
+  ui::Subscription subscription;  // releasing it unregisters the dismissal handler
+  ui::Corner anchor = ui::Corner::TopLeft;
 };
 
-// What an open menu's dismissal does to the slot that holds it: notes the dismissal at `at`, the
-// anchor the menu was opened at, for the reopen guard (the menu drops its own chords); empties
-// the slot, then runs `changed` and the slot's dismiss callback in the window `handle`.
-void handle_menu_dismissed(const std::weak_ptr<OpenMenu::Slot>& slot, const std::function<void(ui::App&)>& changed,
-                           ui::Point at, ui::WindowHandle handle, ui::App& app);
+// The menu's dismissal: notes when and where (the menu drops its own chords as it goes), lets
+// `dismiss` empty the view's slot, and redraws the view.
+template <typename V>
+void handle_menu_dismissed(void (*dismiss)(V&), ui::Point position, V& view, ui::Context<V>& cx) {
+  record_menu_dismissal(cx.app(), position);
+  dismiss(view);
+  cx.notify();
+}
 
-// Opens a top-level menu of `entries` in `slot` at a window point by `corner` (closing what the
-// slot held), focused; `width` fixes its width. When it is dismissed the slot empties, `changed`
-// runs (the owner re-renders) and then `on_dismiss`.
-void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
-                     std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
-                     std::function<void(ui::App&)> changed,
-                     std::function<void(ui::Window&, ui::App&)> on_dismiss = {});
+// The popup-menu view of `entries`, focused; `width` fixes its width and keeps its rows 20 px
+// inside it.
+ui::View<PopupMenu> make_popup_menu(ui::Point position, std::optional<float> width,
+                                    std::vector<MenuEntry>& entries, ui::Window& window, ui::App& app);
 
-// As above, notifying the view of `cx` when the menu closes.
-template <typename T>
-void open_popup_menu(OpenMenu& slot, ui::Point at, ui::Corner corner, std::vector<MenuEntry> entries,
-                     ui::Window& window, ui::Context<T>& cx, std::optional<float> width = std::nullopt,
-                     std::function<void(ui::Window&, ui::App&)> on_dismiss = {}) {
-  open_popup_menu(
-      slot, at, corner, width, std::move(entries), window, cx.app(),
-      [weak = cx.weak_view()](ui::App& app) {
-        (void)weak.update(app, [](T&, ui::Context<T>& c) { c.notify(); });
-      },
-      std::move(on_dismiss));
+// Hangs an opened menu from `open.position` by another corner, before the opener stores it.
+void anchor_menu(OpenMenu& open, ui::Corner anchor, ui::App& app);
+
+// Opens a menu of `entries` at a window point for the view of `cx`, anchored by its top-left
+// corner; `width` fixes its width. The caller closes what its slot held and stores the result;
+// when the menu is dismissed, `dismiss` empties that slot and the view is redrawn.
+template <typename V>
+OpenMenu open_popup_menu(ui::Point position, std::optional<float> width, std::vector<MenuEntry> entries,
+                         ui::Window& window, ui::Context<V>& cx, std::type_identity_t<void (*)(V&)> dismiss) {
+  OpenMenu open;
+  open.menu = make_popup_menu(position, width, entries, window, cx.app());
+  open.position = position;
+  open.subscription = cx.app().add_subscriber(
+      open.menu.id(), typeid(ui::kit::DismissEvent),
+      [weak = cx.weak_view(), dismiss, position, handle = window.handle()](const void*, ui::App& a) {
+        // Without its window (closed meanwhile) the view still forgets the menu.
+        bool done = false;
+        (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
+          done = true;
+          (void)weak.update_in(
+              wa, w, [&](V& v, ui::Context<V>& c) { handle_menu_dismissed(dismiss, position, v, c); });
+        });
+        if (!done)
+          (void)weak.update(a,
+                            [&](V& v, ui::Context<V>& c) { handle_menu_dismissed(dismiss, position, v, c); });
+      });
+  return open;
 }
 
 
@@ -186,12 +193,15 @@ ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
 
 namespace views::ui {
 
-// Releases the menu `slot` holds, if any: ends its dismiss subscription and runs the pending
-// dismiss callback (in `window`, when given).
-void close_menu_slot(menu::OpenMenu& slot, ui::Window* window, ui::App& app);
+// Releases the menu `slot` holds, if any, and ends its dismiss subscription first, so that its
+// dismissal handler never runs. The slot is not marked empty: the caller overwrites it or resets it.
+void close_menu_slot(std::optional<menu::OpenMenu>& slot);
+// As above for a record a view keeps inside one of its own.
+void close_menu_slot(menu::OpenMenu& open);
 
 // The open menu as an overlay at its point, kept 8 × zoom inside the window; an empty element
 // when the slot holds none. Add it as a child of the opener's render.
-ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& slot);
+ui::AnyElement render_open_menu(ui::App& app, const std::optional<menu::OpenMenu>& slot);
+ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& open);
 
 }  // namespace views::ui

@@ -41,9 +41,8 @@ void Sidebar::open_new_document_menu_below(const std::string& workspace_id, cons
   open_create_menu_below(build_new_document_menu(workspace_id, std::nullopt, cx.weak_view()), button, window, cx);
 }
 
-void Sidebar::open_top_create_menu(const ui::Bounds& button, ui::Window& window,
-                                   ui::Context<Sidebar>& cx) {
-  if (menu_slot_.is_open()) return SidebarRender::close_menu(*this, window);
+void Sidebar::open_top_create_menu(const ui::Bounds& button, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (menu_slot_.has_value()) return SidebarRender::close_menu(*this, cx);
   open_create_menu_below(SidebarRender::header_create_menu(*this, cx), button, window, cx);
 }
 

@@ -769,10 +769,9 @@ class Sidebar {
                                 ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered = {});
   // The sidebar's popup menus: `entries` opened at `at` (window point) in the sidebar's one menu
   // slot, the menu open there closed first; a click at the place where a menu has just been
-  // dismissed opens none. Closing it runs `on_close` and draws the sidebar again.
+  // dismissed opens none. Its dismissal empties the slot and draws the sidebar again.
   void open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
-                         ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {},
-                         std::optional<float> width = std::nullopt);
+                         ui::Context<Sidebar>& cx, std::optional<float> width = std::nullopt);
   // A create button's menu: `entries` opened under the button, aligned with its left edge;
   // `button` is where the button was last laid out (window coordinates), so a scrolled list
   // opens it in the right place.
@@ -1907,7 +1906,7 @@ private:
   // The hover group of the row under the pointer whose create button shows: that row makes room
   // at its right end.
   // The popup menu the sidebar shows (a switcher's, the create menu, a row's), drawn above it.
-  menu::OpenMenu menu_slot_;
+  std::optional<menu::OpenMenu> menu_slot_;
   bool workspace_menu_open_ = false;
   bool host_menu_open_ = false;
   std::map<std::string, std::vector<records::Pin>> tab_pins_;

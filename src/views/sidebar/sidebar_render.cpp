@@ -54,25 +54,33 @@ ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
 }  // namespace
 
 void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
-                                ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
-                                std::optional<float> width) {
+                                ui::Context<Sidebar>& cx, std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
   if (menu::consume_recent_dismissal(cx.app(), at)) {
-    if (on_close) on_close(*this);
     cx.notify();
     return;
   }
-  menu::open_popup_menu(menu_slot_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width,
-                        [weak = cx.weak_view(), on_close = std::move(on_close)](ui::Window&, ui::App& app) {
-                          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                            if (on_close) on_close(sb);
-                            scx.notify();
-                          });
-                        });
+  auto opened = menu::open_popup_menu(at, width, std::move(entries), window, cx, &SidebarRender::forget_menu);
+  views::ui::close_menu_slot(menu_slot_);
+  // The marks told of the menu just released; an opener that toggles sets its own afterwards.
+  workspace_menu_open_ = false;
+  host_menu_open_ = false;
+  menu_slot_ = std::move(opened);
   cx.notify();
 }
 
-void SidebarRender::close_menu(Sidebar& s, ui::Window& window) { s.menu_slot_.close(&window, window.app()); }
+void SidebarRender::forget_menu(Sidebar& s) {
+  s.menu_slot_.reset();
+  // The toggled menus' buttons open their menu again once it is gone.
+  s.workspace_menu_open_ = false;
+  s.host_menu_open_ = false;
+}
+
+void SidebarRender::close_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
+  views::ui::close_menu_slot(s.menu_slot_);
+  forget_menu(s);
+  cx.notify();
+}
 
 void Sidebar::open_create_menu_below(std::vector<menu::MenuEntry> entries, const ui::Bounds& button,
                                      ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -116,7 +124,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, ui::Window& window
                                     ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;
-  if (workspace_menu_open_) return SidebarRender::close_menu(*this, window);
+  if (workspace_menu_open_) return SidebarRender::close_menu(*this, cx);
   auto weak = cx.weak_view();
   const auto current = all_workspaces_ ? std::optional<std::string>() : current_workspace_id_;
   std::vector<MenuEntry> m;
@@ -145,10 +153,9 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, ui::Window& window
         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.prompt_create_workspace(w, scx); });
       }));
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
-  workspace_menu_open_ = true;
   const float z = theme::ui_zoom_factor(cx.app());
-  open_context_menu({button.left(), button.bottom() + 5 * z}, std::move(m), window, cx,
-                    [](Sidebar& sb) { sb.workspace_menu_open_ = false; }, z * 230);
+  open_context_menu({button.left(), button.bottom() + 5 * z}, std::move(m), window, cx, z * 230);
+  workspace_menu_open_ = menu_slot_.has_value();
 }
 
 ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) {
@@ -264,9 +271,12 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                                                               ui::Context<Sidebar>& scx) {
                           sb.open_top_create_menu(*create_bounds, w, scx);
                         }));
-  ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
-                                       : ui::AnyElement(ui::with_text_tooltip(std::move(create_box), "create", "Create"));
-  auto right = ui::div().flex_row().flex_none().items_center().child(std::move(search)).child(std::move(create));
+  ui::AnyElement create =
+      s.menu_slot_.has_value()
+          ? ui::AnyElement(std::move(create_box))
+          : ui::AnyElement(ui::with_text_tooltip(std::move(create_box), "create", "Create"));
+  auto right =
+      ui::div().flex_row().flex_none().items_center().child(std::move(search)).child(std::move(create));
 
   return ui::div()
       .flex_none()
@@ -526,7 +536,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .child(SidebarRender::header(*this, window, cx));
   if (auto banner = SidebarRender::connection_banner(*this, cx)) root = std::move(root).child(std::move(*banner));
   root = std::move(root).child(std::move(body)).child(SidebarRender::footer(*this, cx));
-  if (auto menu = menu_slot_.view()) {
+  if (menu_slot_ && menu_slot_->menu) {
     // The menu floats above the window, outside the sidebar's elements: its chords reach the
     // sidebar through the box around it (the keys are bound in the menu's own context).
     auto around = ui::div()
@@ -536,10 +546,10 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                           [](const sidebar::SwitchWorkspaceChord&, ui::Window& w, ui::App& app) {
                             run_switch_workspace_chord(w, app);
                           })
-                      .child(ui::AnyView(*menu));
+                      .child(ui::AnyView(menu_slot_->menu));
     root = std::move(root).child(ui::deferred(ui::anchored()
-                                                  .position(menu_slot_.point())
-                                                  .anchor(menu_slot_.corner())
+                                                  .position(menu_slot_->position)
+                                                  .anchor(menu_slot_->anchor)
                                                   .snap_to_window_with_margin(look.zoomed(8))
                                                   .child(std::move(around)))
                                      .priority(300));

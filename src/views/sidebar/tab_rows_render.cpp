@@ -72,7 +72,7 @@ inbox_badge::MenuOpener held_menu_opener(ui::Context<Sidebar>& cx) {
   return [weak = cx.weak_view()](ui::Point at, std::optional<ui::Point>, std::vector<menu::MenuEntry> entries,
                                  ui::Window& w, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      s.open_context_menu(at, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
+      s.open_context_menu(at, std::move(entries), w, scx, 300 * theme::ui_zoom_factor(app));
     });
   };
 }

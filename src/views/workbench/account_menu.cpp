@@ -35,9 +35,8 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
   const auto it = pane_bounds_->find(pane_id);
   if (it == pane_bounds_->end()) return;
   // A click on the chip while a menu is open closes it: a second click closes the seat menu.
-  if (open_menu_.is_open()) {
-    open_menu_.close(&window, cx.app());
-    cx.notify();
+  if (open_menu_.has_value()) {
+    close_open_menu(cx);
     return;
   }
   // Above the chip's right end; nothing is listed while a move is on its way, nor for the click
@@ -90,11 +89,11 @@ void Workbench::show_account_menu(const std::string& conversation,
       entries.push_back(std::move(entry));
     }
   }
-  open_menu_.close(&window, cx.app());
   // The chip sits at the foot of its pane: the menu opens upwards from its right end.
-  views::menu::open_popup_menu(open_menu_, anchor, ui::Corner::BottomRight, std::move(entries), window, cx,
-                               260.0f * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
-  cx.notify();
+  auto opened = views::menu::open_popup_menu(anchor, 260.0f * theme::ui_zoom_factor(cx.app()),
+                                             std::move(entries), window, cx, &Workbench::forget_open_menu);
+  views::menu::anchor_menu(opened, ui::Corner::BottomRight, cx.app());
+  show_menu(std::move(opened), cx);
 }
 
 void Workbench::choose_account(const std::string& conversation, AccountChoice choice, ui::Window& window,

@@ -194,10 +194,17 @@ class Workbench {
 
   // The keyboard goes back to the active pane at the next render (after the palette, say, held it).
   void request_pane_focus(WorkbenchContext& cx);
-  // What a menu of the workbench does when it closes: the keyboard goes back to the active pane,
-  // unless another menu of the workbench opened in its place. Without it a menu's choice that
+  // The dismiss callback of every workbench menu: empties the slot and asks for the keyboard to go
+  // back to the active pane once the dismissal has played out. Without it a menu's choice that
   // opens nothing (a refused new tab) leaves the keyboard with no one.
-  std::function<void(ui::Window&, ui::App&)> pane_focus_after_menu(WorkbenchContext& cx);
+  static void forget_open_menu(Workbench& wb);
+  // After a dismissal: the keyboard goes back to the active pane, unless another menu of the
+  // workbench opened in its place or an entry opened a dialog that holds it.
+  void pane_focus_after_menu(ui::Window& window, WorkbenchContext& cx);
+  // Stores a menu just opened in the slot, releasing the one it held, and redraws.
+  void show_menu(views::menu::OpenMenu opened, WorkbenchContext& cx);
+  // Closes the slot's menu for a second press on its control; the keyboard goes back to the pane.
+  void close_open_menu(WorkbenchContext& cx);
 
   // ---- The agent details column: the window's details panel, right of the body, `width` wide
   // (pixels at 100 % zoom); `shown` is the user's choice, kept by the root view.
@@ -379,7 +386,7 @@ class Workbench {
   // A pane header's menu at a window point; nothing when the tab or pane has gone.
   void open_pane_menu(const std::string& tab_id, const std::string& pane_id, ui::Point at, ui::Window& window,
                       WorkbenchContext& cx);
-  const views::menu::OpenMenu& open_menu() const { return open_menu_; }
+  const std::optional<views::menu::OpenMenu>& open_menu() const { return open_menu_; }
   // The bar at the foot of an agent's pane; nothing for a pane without a conversation. `width` in
   // window pixels, 0 before the grid was measured.
   ui::AnyElement render_pane_footer(const records::PaneSummary& pane, float width, ui::Window& window,
@@ -600,7 +607,8 @@ class Workbench {
   bool nudge_shown_terminals_ = false;
 
   // The one popup menu the workbench shows, and where the "+" button was last painted.
-  views::menu::OpenMenu open_menu_;
+  std::optional<views::menu::OpenMenu> open_menu_;
+  bool pane_focus_after_menu_ = false;
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> linked_docs_anchor_ = std::make_shared<ui::Bounds>();
 

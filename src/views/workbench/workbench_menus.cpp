@@ -132,29 +132,44 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   return menu::build_tab_context_menu(tab, false, handlers);
 }
 
-std::function<void(ui::Window&, ui::App&)> Workbench::pane_focus_after_menu(WorkbenchContext& cx) {
-  return [weak = cx.weak_view()](ui::Window& window, ui::App& app) {
-    // Later: a menu closed to make room for another is followed by that one in the slot, and an
-    // entry that opened a dialog (a name prompt, a confirmation) has given it the keyboard, which
-    // the pane must not take back while the dialog is up.
-    app.defer([weak, wh = window.handle()](ui::App& a) {
-      bool dialog_up = false;
-      (void)a.update_window(wh, [&](ui::Window& w, ui::App&) {
-        if (auto root = ui::kit::root_of(w)) dialog_up = root->read(a).dialog_count() > 0;
-      });
-      if (dialog_up) return;
-      (void)weak.update(a, [](Workbench& wb, WorkbenchContext& c) {
-        if (!wb.open_menu_.is_open()) wb.request_pane_focus(c);
-      });
+void Workbench::forget_open_menu(Workbench& wb) {
+  wb.open_menu_.reset();
+  wb.pane_focus_after_menu_ = true;
+}
+
+void Workbench::pane_focus_after_menu(ui::Window& window, WorkbenchContext& cx) {
+  // Later: a menu closed to make room for another is followed by that one in the slot, and an
+  // entry that opened a dialog (a name prompt, a confirmation) has given it the keyboard, which
+  // the pane must not take back while the dialog is up.
+  cx.app().defer([weak = cx.weak_view(), wh = window.handle()](ui::App& a) {
+    bool dialog_up = false;
+    (void)a.update_window(wh, [&](ui::Window& w, ui::App&) {
+      if (auto root = ui::kit::root_of(w)) dialog_up = root->read(a).dialog_count() > 0;
     });
-  };
+    if (dialog_up) return;
+    (void)weak.update(a, [](Workbench& wb, WorkbenchContext& c) {
+      if (!wb.open_menu_.has_value()) wb.request_pane_focus(c);
+    });
+  });
+}
+
+void Workbench::show_menu(views::menu::OpenMenu opened, WorkbenchContext& cx) {
+  views::ui::close_menu_slot(open_menu_);
+  open_menu_ = std::move(opened);
+  cx.notify();
+}
+
+void Workbench::close_open_menu(WorkbenchContext& cx) {
+  views::ui::close_menu_slot(open_menu_);
+  open_menu_.reset();
+  request_pane_focus(cx);
 }
 
 void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                               300 * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
-  cx.notify();
+  show_menu(views::menu::open_popup_menu(at, 300 * theme::ui_zoom_factor(cx.app()), std::move(entries),
+                                         window, cx, &Workbench::forget_open_menu),
+            cx);
 }
 
 void Workbench::open_pane_menu(const std::string& tab_id, const std::string& pane_id, ui::Point at, ui::Window& window,
@@ -167,9 +182,8 @@ void Workbench::open_pane_menu(const std::string& tab_id, const std::string& pan
 }
 
 void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
-  if (open_menu_.is_open()) {
-    open_menu_.close(&window, cx.app());
-    cx.notify();
+  if (open_menu_.has_value()) {
+    close_open_menu(cx);
     return;
   }
   // Under the tab strip's left end, not under the button: the menu reads as the strip's own.
@@ -188,9 +202,9 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
                               wb.start_agent_maybe_asking(launch, w, c);
                             }));
   }
-  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, std::nullopt,
-                               pane_focus_after_menu(cx));
-  cx.notify();
+  show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
+                                         &Workbench::forget_open_menu),
+            cx);
 }
 
 }  // namespace views::workbench
@@ -246,11 +260,10 @@ void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::A
           wb.spawn_create_tab(launch, tool, w, c);
         })));
   }
-  open_menu_.close(&window, cx.app());
   const ui::Point at = below_control(*plus_anchor_, cx.app());
-  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                               240.0f * theme::ui_zoom_factor(cx.app()), pane_focus_after_menu(cx));
-  cx.notify();
+  show_menu(views::menu::open_popup_menu(at, 240.0f * theme::ui_zoom_factor(cx.app()), std::move(entries),
+                                         window, cx, &Workbench::forget_open_menu),
+            cx);
 }
 
 }  // namespace views::workbench
@@ -267,10 +280,9 @@ void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx
           c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
         });
       });
-  open_menu_.close(&window, cx.app());
-  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, std::nullopt,
-                               pane_focus_after_menu(cx));
-  cx.notify();
+  show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
+                                         &Workbench::forget_open_menu),
+            cx);
 }
 
 void Workbench::open_crumb(const Crumb& crumb, WorkbenchContext& cx) {

@@ -404,18 +404,18 @@ struct Render {
                                      .child(strip_fades()));
     }
     auto plus_anchor = wb.plus_anchor_;
-    auto plus = ui::build_icon_button(look, {"open-tab", "plus", hsla(c.fg_subtle()), 28, 14, 4.0f})
-                    .relative()
-                    .rounded_full()
-                    .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
-                    .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
-                          [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
-                    .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
-                               .absolute()
-                               .inset(ui::px(0)))
-                    .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& cx2) {
-                      w.toggle_new_tab_menu(win, cx2);
-                    }));
+    auto plus =
+        ui::build_icon_button(look, {"open-tab", "plus", hsla(c.fg_subtle()), 28, 14, 4.0f})
+            .relative()
+            .rounded_full()
+            .when(wb.open_menu_.has_value(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
+            .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
+                  [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
+            .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
+                       .absolute()
+                       .inset(ui::px(0)))
+            .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                     WorkbenchContext& cx2) { w.toggle_new_tab_menu(win, cx2); }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
     if (wb.context_panel_) bar = std::move(bar).child(details_toggle());
@@ -1298,15 +1298,18 @@ void Workbench::on_held_messages_click(const std::string& badge_id, const record
   const ui::Point at = views::inbox_badge::anchored_popover_origin(badge_id, event.up.position, zoom);
   // A click while its menu is open closes it rather than opening it again.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-  views::menu::open_popup_menu(open_menu_, at, ui::Corner::TopRight, views::inbox_badge::held_menu_entries(cx.app(), entry),
-                               window, cx, 300 * zoom, pane_focus_after_menu(cx));
-  cx.notify();
+  auto opened =
+      views::menu::open_popup_menu(at, 300 * zoom, views::inbox_badge::held_menu_entries(cx.app(), entry),
+                                   window, cx, &Workbench::forget_open_menu);
+  views::menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
+  show_menu(std::move(opened), cx);
 }
 
 ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) { return render_workbench_tab(*this, window, cx); }
 
 ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, WorkbenchContext& cx) {
   Render r{wb, window, cx, Look(cx.app())};
+  if (std::exchange(wb.pane_focus_after_menu_, false)) wb.pane_focus_after_menu(window, cx);
   if (wb.terminal_pool_.expired()) wb.terminal_pool_ = views::terminal::pool_for(window, cx.app());
   // A drag that ended outside every drop handler leaves nothing behind.
   if (!window.has_active_drag()) {
@@ -1322,45 +1325,46 @@ ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, Workbench
   wb.sync_file_views(wb.canvas_ ? nullptr : tab, cx);
   r.mark_finished_seen(tab);
   const auto& c = r.look.c();
-  auto root = ui::div()
-                  .id("workbench")
-                  .key_context("Workbench")
-                  .relative()
-                  .size_full()
-                  .min_w(ui::px(0))
-                  .min_h(ui::px(0))
-                  .flex_col()
-                  .bg(hsla(c.panel()))
-                  .text_color(hsla(c.fg()))
-                  .child(r.header(tab, pane))
-                  .child(r.tab_bar())
-                  .child(ui::div()
-                             .id("workbench-main")
-                             .flex_row()
-                             .flex_1()
-                             .min_w(ui::px(0))
-                             .min_h(ui::px(0))
-                             .child(r.body(tab))
-                             .when(wb.details_panel_visible(cx.app()), [&](ui::Div d) {
-                               return std::move(d).child(r.details_column());
-                             }))
-                  // The pointer's distance from the right edge is the width it asks for; letting
-                  // go keeps the width.
-                  .on_drag_move<DetailsResizeDrag>(cx.listener([](Workbench& w,
-                                                                   const ui::DragMoveEvent<DetailsResizeDrag>& e,
-                                                                   ui::Window&, WorkbenchContext& c2) {
-                    w.drag_details_edge((e.bounds.right() - e.position.x) / theme::ui_zoom_factor(c2.app()), c2);
-                  }))
-                  .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
-                                                             WorkbenchContext& c2) {
-                    c2.emit(WorkbenchEvent{workbench_event::DetailsResized{
-                        w.details_width_ != kDetailsDefaultWidth ? std::optional(w.details_width_) : std::nullopt}});
-                  }))
-                  .on_action<ResizePaneLeft>(cx.listener(&Workbench::on_resize_action<ResizePaneLeft>))
-                  .on_action<ResizePaneRight>(cx.listener(&Workbench::on_resize_action<ResizePaneRight>))
-                  .on_action<ResizePaneUp>(cx.listener(&Workbench::on_resize_action<ResizePaneUp>))
-                  .on_action<ResizePaneDown>(cx.listener(&Workbench::on_resize_action<ResizePaneDown>));
-  if (wb.open_menu_.is_open()) root = std::move(root).child(views::ui::render_open_menu(cx.app(), wb.open_menu_));
+  auto root =
+      ui::div()
+          .id("workbench")
+          .key_context("Workbench")
+          .relative()
+          .size_full()
+          .min_w(ui::px(0))
+          .min_h(ui::px(0))
+          .flex_col()
+          .bg(hsla(c.panel()))
+          .text_color(hsla(c.fg()))
+          .child(r.header(tab, pane))
+          .child(r.tab_bar())
+          .child(ui::div()
+                     .id("workbench-main")
+                     .flex_row()
+                     .flex_1()
+                     .min_w(ui::px(0))
+                     .min_h(ui::px(0))
+                     .child(r.body(tab))
+                     .when(wb.details_panel_visible(cx.app()),
+                           [&](ui::Div d) { return std::move(d).child(r.details_column()); }))
+          // The pointer's distance from the right edge is the width it asks for; letting
+          // go keeps the width.
+          .on_drag_move<DetailsResizeDrag>(
+              cx.listener([](Workbench& w, const ui::DragMoveEvent<DetailsResizeDrag>& e, ui::Window&,
+                             WorkbenchContext& c2) {
+                w.drag_details_edge((e.bounds.right() - e.position.x) / theme::ui_zoom_factor(c2.app()), c2);
+              }))
+          .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
+                                                     WorkbenchContext& c2) {
+            c2.emit(WorkbenchEvent{workbench_event::DetailsResized{
+                w.details_width_ != kDetailsDefaultWidth ? std::optional(w.details_width_) : std::nullopt}});
+          }))
+          .on_action<ResizePaneLeft>(cx.listener(&Workbench::on_resize_action<ResizePaneLeft>))
+          .on_action<ResizePaneRight>(cx.listener(&Workbench::on_resize_action<ResizePaneRight>))
+          .on_action<ResizePaneUp>(cx.listener(&Workbench::on_resize_action<ResizePaneUp>))
+          .on_action<ResizePaneDown>(cx.listener(&Workbench::on_resize_action<ResizePaneDown>));
+  if (wb.open_menu_.has_value())
+    root = std::move(root).child(views::ui::render_open_menu(cx.app(), wb.open_menu_));
   return root;
 }
 

@@ -204,8 +204,12 @@ std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::
 
 void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
-  menu::open_popup_menu(scope_menu_, at, ui::Corner::TopRight,
-                        scope_entries(library_scopes_, shown_scope_, cx.weak_view()), window, cx);
+  auto opened =
+      menu::open_popup_menu(at, std::nullopt, scope_entries(library_scopes_, shown_scope_, cx.weak_view()),
+                            window, cx, [](ContextPanel& p) { p.scope_menu_.reset(); });
+  menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
+  views::ui::close_menu_slot(scope_menu_);
+  scope_menu_ = std::move(opened);
   cx.notify();
 }
 

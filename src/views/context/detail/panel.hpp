@@ -418,7 +418,7 @@ class ContextPanel {
   std::uint8_t library_scope_ = 0;
   std::map<std::string, std::string> conversation_titles_;
   std::map<std::string, LookupState<ui::ImageData>> library_images_;
-  menu::OpenMenu scope_menu_;
+  std::optional<menu::OpenMenu> scope_menu_;
   // Sent to by whatever changes what the loop asks for: shown, scope, agent.
   std::shared_ptr<Wakeup> library_wakeup_ = std::make_shared<Wakeup>();
   ui::Task<> library_task_;

@@ -652,7 +652,10 @@ void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<me
   const float z = ui::Look(cx.app()).z;
   const ui::Point at{anchor->origin.x, anchor->origin.y + anchor->size.height + 4 * z};
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
-  menu::open_popup_menu(link_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
+                                      [](EditorPage& p) { p.link_menu_.reset(); });
+  views::ui::close_menu_slot(link_menu_);
+  link_menu_ = std::move(opened);
   cx.notify();
 }
 

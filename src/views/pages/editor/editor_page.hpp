@@ -221,7 +221,7 @@ class EditorPage {
   const std::vector<records::DocumentAttachment>& attachments() const { return attachments_; }
   const std::optional<std::pair<std::string, bool>>& status() const { return status_; }
   const PlaceContext& context() const { return context_; }
-  const menu::OpenMenu& link_menu() const { return link_menu_; }
+  const std::optional<menu::OpenMenu>& link_menu() const { return link_menu_; }
   // The attachment being sent: bytes gone and the file's size.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> upload_progress() const;
 
@@ -305,7 +305,7 @@ class EditorPage {
   bool facts_running_ = false;
   ui::Task<> load_task_;
   ui::Task<> attachments_task_;
-  menu::OpenMenu link_menu_;
+  std::optional<menu::OpenMenu> link_menu_;
   ui::View<ui::kit::InputState> title_;
   ui::View<block_editor::BlockEditor> editor_;
   std::shared_ptr<ui::Bounds> link_menu_slot_ = std::make_shared<ui::Bounds>();

@@ -231,7 +231,7 @@ ui::AnyElement EditorPage::render_restored_draft(Cx& cx) {
 }
 
 void EditorPage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
-  if (event.keystroke.key != "escape" || link_menu_.is_open()) return;
+  if (event.keystroke.key != "escape" || link_menu_.has_value()) return;
   if (!block_editor::end_editing_on_escape(editor_, cx.app())) return;
   window.stop_propagation();
   if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
@@ -247,7 +247,7 @@ void EditorPage::hold_early_key(const ui::KeyDownEvent& event, ui::Window& windo
 }
 
 void EditorPage::close_empty_writing_prompt(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
-  if (event.keystroke.key != "escape" || link_menu_.is_open()) return;
+  if (event.keystroke.key != "escape" || link_menu_.has_value()) return;
   ui::App& app = cx.app();
   const auto& editor = app.read(editor_);
   const auto& prompt = editor.ai_prompt();

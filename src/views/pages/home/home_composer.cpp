@@ -219,7 +219,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
     pickers.pick = *pick;
     pickers.agent_bounds = agent_anchor_;
     pickers.model_bounds = model_anchor_;
-    pickers.menu_open = open_menu_.is_open();
+    pickers.menu_open = open_menu_.has_value();
     pickers.on_agent_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
       (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_launch_menu(w, pcx); });
     };

@@ -522,9 +522,9 @@ views::ui::PickCallback pick_callback(Cx& cx) {
 
 }  // namespace
 
-void HomePage::dismiss_open_menu(Cx& cx) {
-  open_menu_.close(nullptr, cx.app());
-  cx.notify();
+void HomePage::dismiss_open_menu(HomePage& page) {
+  views::ui::close_menu_slot(page.open_menu_);
+  page.open_menu_.reset();
 }
 
 void HomePage::open_launch_menu(ui::Window& window, Cx& cx) {
@@ -545,11 +545,10 @@ void HomePage::open_model_menu(ui::Window& window, Cx& cx) {
 void HomePage::open_menu_at(const ui::Bounds& anchor, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
                             Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
-  views::menu::open_popup_menu(open_menu_, menu_point(anchor, z), ui::Corner::TopLeft, 240 * z,
-                               std::move(entries), window, cx.app(), [weak = cx.weak_view()](ui::App& app) {
-                                 (void)weak.update(app,
-                                                   [](HomePage& p, Cx& pcx) { p.dismiss_open_menu(pcx); });
-                               });
+  auto opened = views::menu::open_popup_menu(menu_point(anchor, z), 240 * z, std::move(entries), window, cx,
+                                             &HomePage::dismiss_open_menu);
+  views::ui::close_menu_slot(open_menu_);
+  open_menu_ = std::move(opened);
   cx.notify();
 }
 

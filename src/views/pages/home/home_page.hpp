@@ -279,9 +279,9 @@ class HomePage {
   // composer, or the failure as the composer's notice and nothing started.
   void finish_start(core::Result<std::vector<std::string>> uploaded, ComposerStart start, Cx_& cx);
   const std::optional<state::AgentPick>& agent_pick() const { return agent_pick_; }
-  const views::menu::OpenMenu& open_menu() const { return open_menu_; }
-  // The open menu was dismissed: the slot is emptied and the page drawn without it.
-  void dismiss_open_menu(Cx_& cx);
+  const std::optional<views::menu::OpenMenu>& open_menu() const { return open_menu_; }
+  // The open menu's dismiss callback: releases the menu and its subscription and empties the slot.
+  static void dismiss_open_menu(HomePage& page);
 
   const HomeLists& lists() const { return lists_; }
   const std::optional<ListsStamp>& lists_stamp() const { return lists_stamp_; }
@@ -345,7 +345,7 @@ class HomePage {
   std::vector<std::filesystem::path> attachments_;
   std::optional<std::string> target_;
   std::optional<state::AgentPick> agent_pick_;
-  views::menu::OpenMenu open_menu_;
+  std::optional<views::menu::OpenMenu> open_menu_;
   std::shared_ptr<ui::Bounds> agent_anchor_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> model_anchor_ = std::make_shared<ui::Bounds>();
   bool start_in_background_ = false;

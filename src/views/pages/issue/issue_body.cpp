@@ -170,7 +170,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
 void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
   // Escape leaves the description for the page, unless a menu of the page or of the editor, or a
   // writing prompt, takes it.
-  if (event.keystroke.key != "escape" || open_menu_.is_open()) return;
+  if (event.keystroke.key != "escape" || open_menu_.has_value()) return;
   if (!block_editor::end_editing_on_escape(description_editor_, cx.app())) return;
   window.stop_propagation();
   if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);

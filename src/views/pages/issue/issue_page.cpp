@@ -999,16 +999,16 @@ void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anc
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
-  menu::open_popup_menu(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(width),
-                        [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
-                          (void)weak.update_in(app, w, [&](IssuePage& p, Cx& pcx) { p.close_menu(w, pcx); });
-                        });
+  auto opened =
+      menu::open_popup_menu(at, look.zoomed(width), std::move(entries), window, cx, &IssuePage::close_menu);
+  views::ui::close_menu_slot(open_menu_);
+  open_menu_ = std::move(opened);
   cx.notify();
 }
 
-void IssuePage::close_menu(ui::Window& window, Cx& cx) {
-  views::ui::close_menu_slot(open_menu_, &window, cx.app());
-  cx.notify();
+void IssuePage::close_menu(IssuePage& page) {
+  views::ui::close_menu_slot(page.open_menu_);
+  page.open_menu_.reset();
 }
 
 namespace {

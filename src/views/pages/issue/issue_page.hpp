@@ -157,8 +157,8 @@ class IssuePage {
   // `press`: the press of the click that asked for the menu (none from the keyboard).
   void show_menu(std::vector<menu::MenuEntry> entries, float width, Anchor anchor, ui::Window& window, Cx& cx);
   // The dismissal of every menu `show_menu` opens (a choice or a click elsewhere): the page's menu
-  // slot is left empty and the page draws without it.
-  void close_menu(ui::Window& window, Cx& cx);
+  // menu and its subscription are dropped and the slot is left empty.
+  static void close_menu(IssuePage& page);
   // The property menus, each under its own button; none while no issue is loaded.
   void open_status_menu(ui::Window& window, Cx& cx);
   void open_priority_menu(ui::Window& window, Cx& cx);
@@ -191,7 +191,7 @@ class IssuePage {
   const records::SpaceListing& spaces() const { return spaces_; }
   // Changes sent and not yet answered.
   std::uint32_t pending_patches() const { return pending_patches_; }
-  const menu::OpenMenu& menu_slot() const { return open_menu_; }
+  const std::optional<menu::OpenMenu>& menu_slot() const { return open_menu_; }
   const ui::View<IssueProperties>& properties() const { return properties_; }
   const ui::View<ui::kit::InputState>& title_input() const { return title_input_; }
   const ui::View<block_editor::BlockEditor>& description_editor() const { return description_editor_; }
@@ -265,7 +265,7 @@ class IssuePage {
   ui::FocusHandle focus_handle_;
   ui::Task<> refresh_task_;
   ui::Task<> save_task_;
-  menu::OpenMenu open_menu_;
+  std::optional<menu::OpenMenu> open_menu_;
   ui::View<ui::kit::InputState> title_input_;
   ui::View<block_editor::BlockEditor> description_editor_;
   ui::View<block_editor::BlockEditor> comment_editor_;

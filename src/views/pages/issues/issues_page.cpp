@@ -337,7 +337,10 @@ void IssuesPage::open_menu_at(ui::Point at, float width,
   // A second click on the control that opened a menu only closes it.
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const float z = theme::ui_zoom_factor(cx.app());
-  menu::open_popup_menu(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width * z);
+  auto opened = menu::open_popup_menu(at, width * z, std::move(entries), window, cx,
+                                      [](IssuesPage& p) { p.menu_.reset(); });
+  views::ui::close_menu_slot(menu_);
+  menu_ = std::move(opened);
   cx.notify();
 }
 

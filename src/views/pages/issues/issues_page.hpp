@@ -422,7 +422,7 @@ class IssuesPage {
   const std::optional<std::string>& selected_row_key() const { return selected_row_key_; }
   const std::unordered_set<std::string>& expanded_issue_ids() const { return expanded_issue_ids_; }
   bool search_open() const { return search_open_; }
-  const menu::OpenMenu& menu_slot() const { return menu_; }
+  const std::optional<menu::OpenMenu>& menu_slot() const { return menu_; }
   const shared::SectionsState& sections() const { return sections_; }
   const std::optional<std::string>& dragged_issue_id() const { return dragged_issue_id_; }
   const std::optional<std::string>& drag_over_group() const { return drag_over_group_; }
@@ -472,7 +472,7 @@ class IssuesPage {
   // nothing about what matches.
   bool search_pending_ = false;
   void run_search(Cx& cx);
-  menu::OpenMenu menu_;
+  std::optional<menu::OpenMenu> menu_;
   api::client::Client client_;
   std::map<std::string, std::vector<records::IssueLabel>> labels_;
   // Why a workspace's labels could not be read while none ever were: the rows then show no

@@ -24,9 +24,9 @@ std::string filter_select_icon(const FilterSelect& select) {
   return select.icon;
 }
 
-ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::OpenMenu slot,
-                                    std::function<void(ui::App&)> changed,
-                                    std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose) {
+ui::AnyElement render_filter_select(
+    ui::App& app, FilterSelect select, FilterMenuToggle toggle,
+    std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose) {
   const Look look(app);
   const auto& c = look.c();
   const auto anchor = std::make_shared<ui::Bounds>();
@@ -54,39 +54,36 @@ ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::Ope
                     .child(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                     .child(ui::div().whitespace_nowrap().child(ui::text(label)))
                     .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint())));
-  return ui::AnyElement(std::move(button).on_click(
-      [shared, slot, anchor, changed, on_choose](const ui::ClickEvent&, ui::Window& w, ui::App& a) mutable {
-        if (slot.is_open()) {
-          slot.close(&w, a);
-          if (changed) changed(a);
-          return;
-        }
-        const ui::Point at{anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)};
-        if (menu::consume_recent_dismissal(a, at)) return;
-        const FilterSelect& s = *shared;
-        std::vector<hints::Choice> choices;
-        choices.reserve(s.choices.size());
-        for (const auto& choice : s.choices) choices.push_back({choice.value, choice.label});
-        auto entries = hints::build_choice_entries(
-            menu::MenuEntry::item(s.all_text)
-                .with_icon(menu::MenuIcon::named(s.icon))
-                .as_choice(!s.selected)
-                .on_select([on_choose](ui::Window& pw, ui::App& pa) {
-                  if (on_choose) on_choose(std::nullopt, pw, pa);
-                }),
-            choices,
-            [icon_for = s.icon_for, icon = s.icon](std::string_view value) -> std::optional<std::string> {
-              return icon_for ? icon_for(value) : icon;
-            },
-            s.selected ? std::optional<std::string_view>(*s.selected) : std::nullopt,
-            [on_choose](const std::string& value, ui::Window& pw, ui::App& pa) {
-              if (on_choose) on_choose(value, pw, pa);
-            });
-        std::function<void(ui::App&)> redraw = changed;
-        if (!redraw) redraw = [](ui::App&) {};
-        menu::open_popup_menu(slot, at, ui::Corner::TopLeft, std::nullopt, std::move(entries), w, a, std::move(redraw));
-        if (changed) changed(a);
-      }));
+  return ui::AnyElement(std::move(button).on_click([shared, toggle, anchor, on_choose](
+                                                       const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    const ui::Point at{anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)};
+    if (!toggle) return;
+    toggle(
+        at,
+        [shared, on_choose] {
+          const FilterSelect& s = *shared;
+          std::vector<hints::Choice> choices;
+          choices.reserve(s.choices.size());
+          for (const auto& choice : s.choices) choices.push_back({choice.value, choice.label});
+          auto entries = hints::build_choice_entries(
+              menu::MenuEntry::item(s.all_text)
+                  .with_icon(menu::MenuIcon::named(s.icon))
+                  .as_choice(!s.selected)
+                  .on_select([on_choose](ui::Window& pw, ui::App& pa) {
+                    if (on_choose) on_choose(std::nullopt, pw, pa);
+                  }),
+              choices,
+              [icon_for = s.icon_for, icon = s.icon](std::string_view value) -> std::optional<std::string> {
+                return icon_for ? icon_for(value) : icon;
+              },
+              s.selected ? std::optional<std::string_view>(*s.selected) : std::nullopt,
+              [on_choose](const std::string& value, ui::Window& pw, ui::App& pa) {
+                if (on_choose) on_choose(value, pw, pa);
+              });
+          return entries;
+        },
+        w, a);
+  }));
 }
 
 ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string label, std::string icon, bool on,

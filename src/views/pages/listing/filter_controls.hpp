@@ -30,13 +30,39 @@ std::string filter_select_label(const FilterSelect& select);
 // The icon shown: the selected value's own when `icon_for` is given, else `icon`.
 std::string filter_select_icon(const FilterSelect& select);
 
-// A button (the select's id) with the icon, the label and a chevron; a click opens, in `slot`
-// below the button, "all" (checked with no selection) and one entry per choice (checked when
-// selected). A pick calls `on_choose` with none for "all", else the choice's value. `changed`
-// re-renders the page when the menu opens or closes.
-ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::OpenMenu slot,
-                                    std::function<void(ui::App&)> changed,
-                                    std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose);
+// What a select's click does with its page's one menu slot: closes the menu the slot holds, or
+// opens the entries `make` gives at `at` (the reopen guard asked first).
+using FilterMenuToggle = std::function<void(ui::Point at, std::function<std::vector<menu::MenuEntry>()> make,
+                                            ui::Window& window, ui::App& app)>;
+
+// The toggle for the filter selects of the page `page`, whose slot is its member `Slot`: every
+// select of the page opens in that one slot, so one menu shows at a time.
+template <typename V, std::optional<menu::OpenMenu> V::*Slot>
+FilterMenuToggle filter_menu_in(ui::WeakView<V> page) {
+  return [page](ui::Point at, std::function<std::vector<menu::MenuEntry>()> make, ui::Window& w, ui::App& a) {
+    (void)page.update_in(a, w, [&](V& v, ui::Context<V>& c) {
+      if (v.*Slot) {
+        views::ui::close_menu_slot(v.*Slot);
+        (v.*Slot).reset();
+        c.notify();
+        return;
+      }
+      if (menu::consume_recent_dismissal(a, at)) return;
+      auto opened =
+          menu::open_popup_menu(at, std::nullopt, make(), w, c, [](V& view) { (view.*Slot).reset(); });
+      views::ui::close_menu_slot(v.*Slot);
+      v.*Slot = std::move(opened);
+      c.notify();
+    });
+  };
+}
+
+// A button (the select's id) with the icon, the label and a chevron; a click opens, through
+// `toggle` below the button, "all" (checked with no selection) and one entry per choice (checked
+// when selected). A pick calls `on_choose` with none for "all", else the choice's value.
+ui::AnyElement render_filter_select(
+    ui::App& app, FilterSelect select, FilterMenuToggle toggle,
+    std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose);
 
 // A framed chip holding one button (`id`): its icon and label, lit while `on`; a click calls
 // `on_set` with the opposite state.

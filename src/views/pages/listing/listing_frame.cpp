@@ -319,8 +319,11 @@ ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optio
 ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   std::vector<ui::AnyElement> controls;
   if (search_input_)
-    controls.push_back(ui::div().id("listing-search").flex_none().child(ui::render_search_field_240(cx.app(), *search_input_)));
-  auto changed = [weak = cx.weak_view()](ui::App& app) { (void)weak.update(app, [](ListingPage&, Cx& pcx) { pcx.notify(); }); };
+    controls.push_back(ui::div()
+                           .id("listing-search")
+                           .flex_none()
+                           .child(ui::render_search_field_240(cx.app(), *search_input_)));
+  const auto filter_menu = filter_menu_in<ListingPage, &ListingPage::filter_menu_>(cx.weak_view());
   // A setter runs inside an update of the page and then the change steps.
   auto setter = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, std::optional<std::string>)> set) {
     return [weak, set](std::optional<std::string> value, ui::Window&, ui::App& app) {
@@ -353,26 +356,40 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     constexpr std::uint8_t kAgentStates[] = {0, 1, 2, 3};
     agent_state_choices(kAgentStates, states);
     std::optional<std::string> state_sel;
-    if (auto lane = state::agent_status::rank_of_code(read_agent_state_filter(eff))) state_sel = std::string(lane_word(*lane));
-    controls.push_back(render_filter_select(
-        cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states}, filter_menu_, changed,
-        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.state = std::move(v); })));
+    if (auto lane = state::agent_status::rank_of_code(read_agent_state_filter(eff)))
+      state_sel = std::string(lane_word(*lane));
+    controls.push_back(
+        render_filter_select(cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states},
+                             filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
+                               f.agents.state = std::move(v);
+                             })));
     const bool workspaces = spans_all_workspaces();
     if (workspaces)
       controls.push_back(render_filter_select(
-          cx.app(), {"agents-workspace", "general", {}, "All workspaces", eff.workspace_id, to_filter_choices(workspace_choices_)},
-          filter_menu_, changed,
-          setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.workspace_id = std::move(v); })));
+          cx.app(),
+          {"agents-workspace",
+           "general",
+           {},
+           "All workspaces",
+           eff.workspace_id,
+           to_filter_choices(workspace_choices_)},
+          filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
+            f.agents.workspace_id = std::move(v);
+          })));
     // With every workspace shown, the spaces offered are the chosen workspace's (all of them, with
     // or without agents), or every workspace's, each named with its workspace, while none is chosen.
     const auto& space_choices = offered_agent_space_choices(eff.workspace_id);
     controls.push_back(render_filter_select(
-        cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)}, filter_menu_,
-        changed, setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.space_id = std::move(v); })));
+        cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)},
+        filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
+          f.agents.space_id = std::move(v);
+        })));
     controls.push_back(render_filter_select(
-        cx.app(), {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
-        filter_menu_, changed,
-        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.provider = std::move(v); })));
+        cx.app(),
+        {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
+        filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
+          f.agents.provider = std::move(v);
+        })));
     const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has_label);
     controls.push_back(render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
@@ -392,18 +409,25 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     constexpr std::uint8_t kPullStates[] = {0, 1, 2, 3, 4, 5, 6};
     pull_state_choices(kPullStates, states);
     std::optional<std::string> state_sel;
-    if (eff.state) if (auto code = read_pull_state_filter(eff)) state_sel = std::string(kPullStateWords[*code]);
+    if (eff.state)
+      if (auto code = read_pull_state_filter(eff)) state_sel = std::string(kPullStateWords[*code]);
+    controls.push_back(
+        render_filter_select(cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states},
+                             filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
+                               f.pulls.state = std::move(v);
+                             })));
     controls.push_back(render_filter_select(
-        cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states}, filter_menu_, changed,
-        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.state = std::move(v); })));
+        cx.app(),
+        {"pulls-repo", "repo", {}, "All repositories", eff.space_id, to_filter_choices(pull_space_choices_)},
+        filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
+          f.pulls.space_id = std::move(v);
+        })));
     controls.push_back(render_filter_select(
-        cx.app(), {"pulls-repo", "repo", {}, "All repositories", eff.space_id, to_filter_choices(pull_space_choices_)},
-        filter_menu_, changed,
-        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.space_id = std::move(v); })));
-    controls.push_back(render_filter_select(
-        cx.app(), {"pulls-author", "user", {}, "All authors", eff.author, to_filter_choices(pull_author_choices_)},
-        filter_menu_, changed,
-        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.author = std::move(v); })));
+        cx.app(),
+        {"pulls-author", "user", {}, "All authors", eff.author, to_filter_choices(pull_author_choices_)},
+        filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
+          f.pulls.author = std::move(v);
+        })));
     if (mine_available_)
       controls.push_back(render_filter_toggle(cx.app(), "pulls-mine", "Mine", "user", eff.mine,
                                                       toggle([](state::ListingFilters& f, bool on) { f.pulls.mine = on; })));
@@ -425,22 +449,29 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
     controls.push_back(render_filter_select(
         cx.app(),
-        {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); }, "All kinds", f.kind, kinds},
-        filter_menu_, changed,
-        setter([](state::ListingFilters& fl, std::optional<std::string> v) {
+        {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); },
+         "All kinds", f.kind, kinds},
+        filter_menu, setter([](state::ListingFilters& fl, std::optional<std::string> v) {
           fl.processes.kind = views::pages::listing::process_kind_from_word(v) ? v : std::nullopt;
         })));
     const auto& space_choices = process_space_choices_;
     const auto spaces = to_filter_choices(space_choices);
     const std::optional<std::string> top =
-        f.top_id && std::ranges::any_of(space_choices, [&](const ListChoice& ch) { return ch.key == *f.top_id; }) ? f.top_id
-                                                                                                               : std::nullopt;
-    controls.push_back(render_filter_select(
-        cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces}, filter_menu_, changed,
-        setter([](state::ListingFilters& fl, std::optional<std::string> v) { fl.processes.top_id = std::move(v); })));
-    controls.push_back(render_filter_toggle(cx.app(), "processes-running-only", "Running only", "play", f.only_running,
-                                                    toggle([](state::ListingFilters& fl, bool on) { fl.processes.only_running = on; })));
-    if (f.kind) for (const auto& k : kinds) if (k.value == *f.kind) chips.push_back({"kind", k.label});
+        f.top_id &&
+                std::ranges::any_of(space_choices, [&](const ListChoice& ch) { return ch.key == *f.top_id; })
+            ? f.top_id
+            : std::nullopt;
+    controls.push_back(
+        render_filter_select(cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces},
+                             filter_menu, setter([](state::ListingFilters& fl, std::optional<std::string> v) {
+                               fl.processes.top_id = std::move(v);
+                             })));
+    controls.push_back(render_filter_toggle(
+        cx.app(), "processes-running-only", "Running only", "play", f.only_running,
+        toggle([](state::ListingFilters& fl, bool on) { fl.processes.only_running = on; })));
+    if (f.kind)
+      for (const auto& k : kinds)
+        if (k.value == *f.kind) chips.push_back({"kind", k.label});
     if (top) {
       std::string label = "Space";
       for (const auto& s : spaces) if (s.value == *top) label = s.label;

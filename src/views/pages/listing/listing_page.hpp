@@ -945,7 +945,7 @@ class ListingPage {
   std::optional<std::filesystem::path> filters_file_;
   std::optional<ui::View<ui::kit::InputState>> search_input_;
   std::optional<ui::Subscription> search_subscription_;
-  menu::OpenMenu filter_menu_;
+  std::optional<menu::OpenMenu> filter_menu_;
   std::string host_name_ = "localhost";
   ui::UniformListScrollHandle scroll_;
   ui::UniformListScrollHandle document_scroll_;

@@ -589,7 +589,7 @@ ui::AnyElement render_layout_toggle(ui::App& app, DiffLayout layout, ui::WeakVie
 }
 
 ui::AnyElement PullRequestPage::render_view_options_button(Cx& cx) {
-  const bool open = view_options_menu_.is_open();
+  const bool open = view_options_menu_.has_value();
   auto anchor = view_options_anchor_;
   return ui::AnyElement(code_view::render_view_options_button(cx.app(), "pr-view-options", open, anchor)
                             .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
@@ -601,7 +601,7 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const ui::Point at{view_options_anchor_->origin.x + view_options_anchor_->size.width,
                      view_options_anchor_->origin.y + view_options_anchor_->size.height + look.zoomed(4)};
-  if (view_options_menu_.is_open()) {
+  if (view_options_menu_.has_value()) {
     dismiss_view_options_menu(cx);
     return;
   }
@@ -630,17 +630,17 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
                                               [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, selected_commit_.has_value()));
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : ui::build_text_size_menu_items()) entries.push_back(std::move(e));
-  menu::open_popup_menu(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
-                        look.zoomed(240), [weak](ui::Window&, ui::App& app) {
-                          (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.dismiss_view_options_menu(pcx); });
-                        });
+  auto opened = menu::open_popup_menu(at, look.zoomed(240), std::move(entries), window, cx,
+                                      [](PullRequestPage& p) { p.view_options_menu_.reset(); });
+  menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
+  views::ui::close_menu_slot(view_options_menu_);
+  view_options_menu_ = std::move(opened);
   cx.notify();
 }
 
 void PullRequestPage::dismiss_view_options_menu(Cx& cx) {
-  // Without a window the slot runs no dismiss callback: this is the callback, or its caller is
-  // the page itself.
-  view_options_menu_.close(nullptr, cx.app());
+  views::ui::close_menu_slot(view_options_menu_);
+  view_options_menu_.reset();
   cx.notify();
 }
 

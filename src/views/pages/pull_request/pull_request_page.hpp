@@ -251,7 +251,7 @@ class PullRequestPage {
     std::shared_ptr<std::vector<state::pull_request::ChangesRow>> rows;
     std::vector<std::uint64_t> starts;
   };
-  const menu::OpenMenu& view_options_menu() const { return view_options_menu_; }
+  const std::optional<menu::OpenMenu>& view_options_menu() const { return view_options_menu_; }
   const std::optional<ui::View<pull_checks::ChecksPane>>& checks_pane() const { return checks_pane_; }
 
   // ---- drawing (pr_render.cpp, pr_changes.cpp) ----
@@ -399,7 +399,7 @@ class PullRequestPage {
   ui::FocusHandle focus_handle_;
   bool focused_once_ = false;
   bool narrow_ = false;  // the window is under kNarrowWindow × zoom wide
-  menu::OpenMenu view_options_menu_;
+  std::optional<menu::OpenMenu> view_options_menu_;
   std::shared_ptr<ui::Bounds> view_options_anchor_ = std::make_shared<ui::Bounds>();
   std::set<std::string> expanded_commits_;
   std::optional<std::string> copied_sha_;

@@ -222,10 +222,15 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
   cx.notify();
 }
 
+void SettingsPage::close_menu(SettingsPage& page) {
+  views::ui::close_menu_slot(page.icon_menu_);
+  page.icon_menu_.reset();
+}
+
 void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
   if (!workspace_) return;
-  if (icon_menu_.is_open()) {
-    icon_menu_.close(&window, cx.app());
+  if (icon_menu_.has_value()) {
+    close_menu(*this);
     cx.notify();
     return;
   }
@@ -248,7 +253,11 @@ void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
                           .on_select([weak](ui::Window& w, ui::App& app) {
                             (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.reset_icon(w, pcx); });
                           }));
-  menu::open_popup_menu(icon_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(200));
+  auto opened =
+      menu::open_popup_menu(at, look.zoomed(200), std::move(entries), window, cx, &SettingsPage::close_menu);
+  menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
+  views::ui::close_menu_slot(icon_menu_);
+  icon_menu_ = std::move(opened);
   cx.notify();
 }
 

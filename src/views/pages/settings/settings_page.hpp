@@ -58,6 +58,8 @@ class SettingsPage {
   // on the button closes the menu.
   // `press`: the press of the click that asked (none from the keyboard).
   void open_workspace_icon_menu(ui::Window& window, ui::Context<SettingsPage>& cx);
+  // The icon menu's dismissal: drops the menu and its subscription and empties the slot.
+  static void close_menu(SettingsPage& page);
   // The icon picker's done step: every window of the app draws again.
   static void on_icon_saved(ui::App& app);
   // The first crumb: the root view opens the workspace's home.
@@ -90,7 +92,7 @@ class SettingsPage {
   bool has_custom_icon() const;
   bool busy() const { return busy_; }
   const std::optional<std::string>& icon_error() const { return icon_error_; }
-  const menu::OpenMenu& menu_slot() const { return icon_menu_; }
+  const std::optional<menu::OpenMenu>& menu_slot() const { return icon_menu_; }
   const std::optional<std::string>& name_error() const { return name_error_; }
   const std::optional<records::DiscoveryListing>& discovery() const { return discovery_; }
   const std::optional<std::string>& discovery_error() const { return discovery_error_; }
@@ -110,7 +112,7 @@ class SettingsPage {
   bool listing_loaded_ = false;
   bool busy_ = false;
   std::optional<std::string> icon_error_;
-  menu::OpenMenu icon_menu_;
+  std::optional<menu::OpenMenu> icon_menu_;
   std::shared_ptr<ui::Bounds> icon_box_ = std::make_shared<ui::Bounds>();
   ui::ScrollHandle scroll_;  // a settings search's row is scrolled to the middle
   ui::View<ui::kit::InputState> name_input_;

@@ -116,7 +116,12 @@ SoundSettings::SoundSettings(Cx& cx) {
 }
 
 std::optional<SoundEvent> SoundSettings::sound_menu_event() const {
-  return sound_menu_.is_open() ? sound_menu_event_ : std::nullopt;
+  return sound_menu_ ? std::optional(sound_menu_->event) : std::nullopt;
+}
+
+void SoundSettings::close_sound_menu() {
+  if (sound_menu_) views::ui::close_menu_slot(sound_menu_->open);
+  sound_menu_.reset();
 }
 
 void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
@@ -126,9 +131,8 @@ void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
 }
 
 void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) {
-  if (sound_menu_.is_open()) {
-    sound_menu_.close(&window, cx.app());
-    sound_menu_event_.reset();
+  if (sound_menu_.has_value()) {
+    close_sound_menu();
     cx.notify();
     return;
   }
@@ -148,15 +152,15 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
                             (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.on_sound_pick(e, sound, w, scx); });
                           }));
   }
-  sound_menu_event_ = e;
-  menu::open_popup_menu(sound_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
-                        look.zoomed(220));
+  auto opened = menu::open_popup_menu(at, look.zoomed(220), std::move(entries), window, cx,
+                                      [](SoundSettings& s) { s.sound_menu_.reset(); });
+  close_sound_menu();
+  sound_menu_ = SoundMenu{std::move(opened), e};
   cx.notify();
 }
 
 void SoundSettings::on_sound_pick(SoundEvent e, AlertSound sound, ui::Window& window, Cx& cx) {
-  sound_menu_.close(&window, cx.app());
-  sound_menu_event_.reset();
+  close_sound_menu();
   const auto prefs = Sounds::copy_settings(cx.app());
   if (sound == AlertSound::Custom && !records::alert_setting(prefs, e).custom) {
     choose_custom_file(e, window, cx);
@@ -428,10 +432,11 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
       ui::render_button(cx.app(), prefix + "-preview", "play", "Preview", ui::ButtonStyle::ControlBordered)
           .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window&, Cx& scx) { s.preview_sound(e, scx); })));
   auto control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(controls));
-  if (const auto error = event_error(e)) control = std::move(control).child(settings::render_setting_hint(cx.app(), *error));
-  if (menu_here) control = std::move(control).child(views::ui::render_open_menu(cx.app(), sound_menu_));
-  rows.push_back(ui::AnyElement(
-      settings::render_setting_row(cx.app(), "Sound", std::move(sound_description), ui::AnyElement(std::move(control)), false)));
+  if (const auto error = event_error(e))
+    control = std::move(control).child(settings::render_setting_hint(cx.app(), *error));
+  if (menu_here) control = std::move(control).child(views::ui::render_open_menu(cx.app(), sound_menu_->open));
+  rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), "Sound", std::move(sound_description),
+                                                             ui::AnyElement(std::move(control)), false)));
 
   const float percent = std::round(volumes_[index(e)] * 100.0f);
   auto volume = ui::div()

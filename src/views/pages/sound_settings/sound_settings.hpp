@@ -107,8 +107,13 @@ class SoundSettings {
   // Which event's file is being chosen, and each event's error.
   ui::SoundChoiceState choice_;
   std::optional<std::string> time_error_;
-  menu::OpenMenu sound_menu_;
-  std::optional<SoundEvent> sound_menu_event_;
+  // The open sound menu and the alert event it was opened for.
+  struct SoundMenu {
+    menu::OpenMenu open;
+    SoundEvent event;
+  };
+  std::optional<SoundMenu> sound_menu_;
+  void close_sound_menu();
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
   ui::View<ui::kit::InputState> quiet_start_input_;
   ui::View<ui::kit::InputState> quiet_end_input_;

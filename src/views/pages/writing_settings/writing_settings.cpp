@@ -411,7 +411,10 @@ void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const std::string value = status_->settings.agent_seat.value_or("");
   auto entries = make_choice_entries(texts::seat_options(*status_), value, cx.weak_view());
-  menu::open_popup_menu(seat_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
+                                      [](WritingSettings& s) { s.seat_menu_.reset(); });
+  views::ui::close_menu_slot(seat_menu_);
+  seat_menu_ = std::move(opened);
   cx.notify();
 }
 
@@ -514,7 +517,8 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
                          .w_full()
                          .h_full());
       auto control = ui::div().child(std::move(select));
-      if (seat_menu_.is_open()) control = std::move(control).child(views::ui::render_open_menu(cx.app(), seat_menu_));
+      if (seat_menu_.has_value())
+        control = std::move(control).child(views::ui::render_open_menu(cx.app(), seat_menu_));
       row("Agent", description, ui::AnyElement(std::move(control)), false);
       row("Model",
           tool == "claude" ? "Empty: haiku, the lightest on your plan\u2019s limits. Or sonnet, opus, a full model name"

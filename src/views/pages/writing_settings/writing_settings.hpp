@@ -137,7 +137,7 @@ class WritingSettings {
   // By setting, the last save of it that went out.
   std::map<std::string, std::uint64_t> last_sent_;
   std::vector<ui::Subscription> subscriptions_;
-  menu::OpenMenu seat_menu_;
+  std::optional<menu::OpenMenu> seat_menu_;
   std::shared_ptr<ui::Bounds> seat_bounds_ = std::make_shared<ui::Bounds>();
 };
 

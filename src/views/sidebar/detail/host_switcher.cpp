@@ -111,9 +111,7 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   using menu::MenuEntry;
   using menu::MenuIcon;
   if (host_menu_open_) {
-    SidebarRender::close_menu(*this, window);
-    host_menu_open_ = false;
-    cx.notify();
+    SidebarRender::close_menu(*this, cx);
     return;
   }
   // The press that just closed this menu from outside only uses up that dismissal: nothing is
@@ -147,10 +145,11 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   std::size_t host_at = 0;
   while (auto entry = next_remove_host_entry(cx.app(), hosts, host_at, weak)) removable.push_back(std::move(*entry));
   if (!removable.empty())
-    m.push_back(MenuEntry::item("Remove host").with_icon(MenuIcon::named("trash")).with_children(std::move(removable)));
-  host_menu_open_ = true;
-  open_context_menu(at, std::move(m), window, cx, [](Sidebar& sb) { sb.host_menu_open_ = false; },
-                           theme::ui_zoom_factor(cx.app()) * 250);
+    m.push_back(MenuEntry::item("Remove host")
+                    .with_icon(MenuIcon::named("trash"))
+                    .with_children(std::move(removable)));
+  open_context_menu(at, std::move(m), window, cx, theme::ui_zoom_factor(cx.app()) * 250);
+  host_menu_open_ = menu_slot_.has_value();
   // The host shown may have been renamed or given another icon since the menu last opened.
   host_profile::refresh_profile(cx.app());
 }

@@ -72,7 +72,10 @@ std::optional<menu::MenuEntry> next_remove_host_entry(ui::App& app, const std::v
                                                       std::size_t& position, const ui::WeakView<Sidebar>& weak);
 
 struct SidebarRender {
-  static void close_menu(Sidebar& s, ui::Window& window);
+  // Closes the sidebar's menu for a second press on its button, and redraws.
+  static void close_menu(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The dismiss callback of every sidebar menu: empties the slot and clears the toggled menus' marks.
+  static void forget_menu(Sidebar& s);
 
   static ui::AnyElement header(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
   static ui::AnyElement nav_list(Sidebar& s, ui::Context<Sidebar>& cx);
