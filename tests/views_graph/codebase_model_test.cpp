@@ -165,7 +165,7 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
   std::vector<cl::FileFacts> first_files(2);
   first_files[0].path = "crates/app/src/main.rs";
   first_files[1].path = "src/main.rs";
-  EXPECT_EQ(cl::module_keys({unit("", "", false, {0, 1}), unit("", "", false, {1})}, first_files),
+  EXPECT_EQ(views::codebase_graph::module_keys({unit("", "", false, {0, 1}), unit("", "", false, {1})}, first_files),
             (std::vector<std::string>{"crates/app", "src"}));
   struct Label {
     const char* key;
@@ -234,7 +234,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
            {"src/views", "src/viewsx/a", false, "src/viewsx", "views"},  // the prefix ends at "/"
            {"", "src/views/pages", false, "src/views", "views"},        // no focus: the whole path
        }) {
-    const auto nodes = cl::make_layout_nodes({unit(c.path, "views", c.loose, {3, 4})}, c.focus);
+    const auto nodes = views::codebase_graph::make_layout_nodes({unit(c.path, "views", c.loose, {3, 4})}, c.focus);
     ASSERT_EQ(nodes.size(), 1u);
     EXPECT_EQ(nodes[0].group, c.group) << c.focus << " " << c.path;
     EXPECT_EQ(nodes[0].label, c.label) << c.path;
@@ -247,10 +247,10 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
   const cl::FileAgents links{{0, {9}}, {1, {5, 9}}, {2, {9}}, {3, {6, 5}}};
   const std::vector<cl::LayoutUnit> units{unit("a", "a", false, {0, 1, 2}), unit("b", "b", false, {3, 1}),
                                           unit("c", "c", false, {7})};
-  EXPECT_EQ(cl::collect_linked_files(units, links),
+  EXPECT_EQ(views::codebase_graph::collect_linked_files(units, links),
             (std::vector<std::vector<std::size_t>>{{9, 5}, {6, 5, 9}, {}}));
-  const auto nodes = cl::make_layout_nodes(units, "");
-  EXPECT_EQ(cl::rank_linked_files(nodes, links),
+  const auto nodes = views::codebase_graph::make_layout_nodes(units, "");
+  EXPECT_EQ(views::codebase_graph::rank_linked_files(nodes, links),
             (std::vector<std::vector<std::size_t>>{{9, 5}, {5, 6, 9}, {}}))
       << "linked three times before once; a tie keeps the order first met";
   {
@@ -260,7 +260,7 @@ TEST(CodebaseUnits, LayoutNodesLinkedIdsAndPathOwners) {
     modules[0].files = {0, 2, 1};  // writers met 0, 2, 1: counts 0:2, 2:3, 1:1
     modules[1].files = {7, 9};     // no writers
     modules[2].files = {2};        // 1 then 2, one file each
-    EXPECT_EQ(cl::rank_linked_files(modules, index), (std::vector<std::vector<std::size_t>>{{2, 0, 1}, {}, {1, 2}}));
+    EXPECT_EQ(views::codebase_graph::rank_linked_files(modules, index), (std::vector<std::vector<std::size_t>>{{2, 0, 1}, {}, {1, 2}}));
   }
 
   // The group panel's names of the units: the root's own files stand as "." in the dependencies

@@ -184,8 +184,8 @@ std::vector<LayoutUnit> summarize_blocks(std::vector<Block> blocks, const std::v
     b.files = own ? f->files : collect_subtree_files(*f);
     b.id = own ? f->path + "/*" : f->path;
     b.path = f->path;
-    b.parent = folder_or_dot(f->parent);
-    b.label = folder_or_dot(f->label);
+    b.parent = views::codebase_graph::folder_or_dot(f->parent);
+    b.label = views::codebase_graph::folder_or_dot(f->label);
     b.loose = own;
     add_sums(files, b.files, b.lines, b.written, b.changed);
     out.push_back(std::move(b));
@@ -265,6 +265,12 @@ std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files) {
   return units;
 }
 
+}  // namespace state::codebase_layout
+
+namespace views::codebase_graph {
+
+using namespace state::codebase_layout;
+
 std::vector<ArchUnit> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus) {
   std::vector<ArchUnit> nodes;
   nodes.reserve(units.size());
@@ -321,6 +327,10 @@ std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUn
   }
   return out;
 }
+
+}  // namespace views::codebase_graph
+
+namespace state::codebase_layout {
 
 std::size_t PathOwnerHash::operator()(const std::pair<std::string, std::string>& p) const {
   const std::size_t a = std::hash<std::string>{}(p.first), b = std::hash<std::string>{}(p.second);
@@ -454,13 +464,14 @@ LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<
 ArchitectureLayout build_architecture_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
   ArchitectureLayout out;
   out.units = focus.empty() ? module_units(model.files)
-                            : make_layout_nodes(choose_units(find_folder(model.root, focus), model.files, 28, 6), focus);
+                            : views::codebase_graph::make_layout_nodes(
+                                  choose_units(find_folder(model.root, focus), model.files, 28, 6), focus);
   std::vector<std::vector<std::size_t>> files;
   files.reserve(out.units.size());
   for (const auto& u : out.units) files.push_back(u.files);
   out.edges = unit_edges(files, model.links);
   out.layout = layer_units(out.units, out.edges);
-  out.agents = rank_linked_files(out.units, agents);
+  out.agents = views::codebase_graph::rank_linked_files(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
     views::codebase_graph::record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);
@@ -606,6 +617,12 @@ std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const st
   return strings::most_common_text(members, text_of_file);
 }
 
+}  // namespace state::codebase_layout
+
+namespace views::codebase_graph {
+
+using namespace state::codebase_layout;
+
 std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files) {
   std::vector<std::string> out;
   out.reserve(units.size());
@@ -617,6 +634,10 @@ std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const
   return out;
 }
 
+}  // namespace views::codebase_graph
+
+namespace state::codebase_layout {
+
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents) {
   DependencyLayout out;
   const FolderNode& node = find_folder(model.root, focus);
@@ -626,7 +647,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
   files.reserve(out.units.size());
   for (const auto& u : out.units) files.push_back(u.files);
   out.edges = unit_edges(files, model.links);
-  const std::vector<std::string> keys = module_keys(out.units, model.files);
+  const std::vector<std::string> keys = views::codebase_graph::module_keys(out.units, model.files);
   std::vector<std::uint64_t> counts;
   counts.reserve(out.units.size());
   for (const auto& u : out.units) counts.push_back(u.files.size());
@@ -650,7 +671,7 @@ DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string
     for (const UnitDisc* d : members) radius = std::max(radius, std::hypot(d->x - cx, d->y - cy) + d->radius);
     out.clusters.push_back({keys[i], cx, cy, radius + 18});
   }
-  out.agents = collect_linked_files(out.units, agents);
+  out.agents = views::codebase_graph::collect_linked_files(out.units, agents);
   out.path_owners.resize(out.units.size());
   for (std::size_t u = 0; u < out.units.size(); ++u)
     views::codebase_graph::record_path_owners(out.units[u].label, out.units[u].files, model.files, out.path_owners[u]);

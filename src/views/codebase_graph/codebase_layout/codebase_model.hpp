@@ -135,19 +135,34 @@ struct ModuleKey {
   std::string key, parent;
   bool operator==(const ModuleKey&) const = default;
 };
-ModuleKey module_key(std::string_view path);
-std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files);
+}  // namespace state::codebase_layout
+
+namespace views::codebase_graph {
+
+// The graph layout's steps over its units.
 // One node per unit of the folder `focus`: a path below the focus loses the focus and its "/" (the
 // focus itself becomes empty; another path, or any path without a focus, stays whole), its folder
 // is that up to the last "/" (its group); a loose unit reads "{name} (files)".
-std::vector<ArchUnit> make_layout_nodes(std::vector<LayoutUnit> units, std::string_view focus);
+std::vector<state::codebase_layout::ArchUnit> make_layout_nodes(std::vector<state::codebase_layout::LayoutUnit> units,
+                                                                std::string_view focus);
 // How a unit's folder is named in the layout: its path, "." for the root (an empty path).
 std::string folder_or_dot(std::string_view path);
 // Per unit, the ids its files map to, each once, first met first.
-std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<LayoutUnit>& units, const FileAgents& links);
+std::vector<std::vector<std::size_t>> collect_linked_files(const std::vector<state::codebase_layout::LayoutUnit>& units,
+                                                           const state::codebase_layout::FileAgents& links);
 // Per node, the writers of its files, the one that wrote most of them first (ties first met first);
 // a file the index lacks adds nothing.
-std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<ArchUnit>& nodes, const FileAgents& index);
+std::vector<std::vector<std::size_t>> rank_linked_files(const std::vector<state::codebase_layout::ArchUnit>& nodes,
+                                                        const state::codebase_layout::FileAgents& index);
+// Per unit, the module key of its first file's path.
+std::vector<std::string> module_keys(const std::vector<state::codebase_layout::LayoutUnit>& units,
+                                     const std::vector<state::codebase_layout::FileFacts>& files);
+
+}  // namespace views::codebase_graph
+
+namespace state::codebase_layout {
+ModuleKey module_key(std::string_view path);
+std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files);
 std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& unit_files, const std::vector<Link>& links);
 FileAgents map_agent_files(const std::vector<FileFacts>& files, const std::vector<std::vector<std::string>>& touched);
 
@@ -214,8 +229,6 @@ std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, 
                                    const std::vector<UnitEdge>& edges, std::size_t iterations);
 // The member whose text (exact bytes) most members share, the text met first on a tie; 0 for no members.
 std::size_t pick_most_frequent(const std::vector<std::size_t>& members, const std::vector<std::string>& text_of_file);
-// Per unit, the module key of its first file's path.
-std::vector<std::string> module_keys(const std::vector<LayoutUnit>& units, const std::vector<FileFacts>& files);
 DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents);
 // Whether each unit's label is drawn: by priority, highest first, a label whose box would overlap
 // one already placed is hidden. With a unit in focus its label is placed first and then those of
