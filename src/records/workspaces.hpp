@@ -3,7 +3,10 @@
 // Workspaces, the groups of spaces in them and the spaces themselves, as the sidebar's
 // workspace switcher and spaces list show them.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -126,6 +129,31 @@ struct SpaceSummary {
   // worktree itself when none does. None when no space has the id.
   // The space and every space under it, each before its children, children in their order.
   static std::vector<const SpaceSummary*> flatten_tree(const SpaceSummary& space);
+
+  // The walks over a tree of spaces: every walk is pre-order, a space, then its children in list
+  // order, each child's subtree before the next child. Ids compare byte for byte.
+  using IdName = std::pair<std::string, std::string>;
+  // Every space of the list and of every subtree.
+  static void walk(std::span<const SpaceSummary> spaces, const std::function<void(const SpaceSummary&)>& visit);
+  // The space at `depth`, then each child's subtree at depth + 1.
+  static void walk_with_depth(const SpaceSummary& space, std::size_t depth,
+                              const std::function<void(const SpaceSummary&, std::size_t)>& visit);
+  // Appends (id, label) for every space: its git branch when it has one, else its name.
+  static void collect_labels(std::span<const SpaceSummary> spaces, std::vector<IdName>& out);
+  // Appends (id, name) for every space that is not a brain space; a brain space's children are
+  // not visited.
+  static void collect_named_places(std::span<const SpaceSummary> spaces, std::vector<IdName>& out);
+  // True when a space with `id` is in the tree; `out` then ends with (id, name) of its ancestors,
+  // outermost first, the space itself left out. Not found: `out` is left as it was.
+  static bool find_ancestors(std::span<const SpaceSummary> spaces, std::string_view id, std::vector<IdName>& out);
+  // Every space with `id`, at any depth, takes `name`.
+  static void rename_in_tree(std::span<SpaceSummary> spaces, std::string_view id, const std::string& name);
+  // Per space: of its idle and done agents together, `unseen[id]` (0 when absent) at most stay
+  // done, the rest count as idle; working and blocked are left alone. True when a count changed.
+  // With `named_only`, only the spaces `unseen` names are counted again, the rest left as they are.
+  using UnseenDoneCounts = std::map<std::string, std::uint32_t, std::less<>>;
+  static bool apply_unseen_done_counts(std::span<SpaceSummary> spaces, const UnseenDoneCounts& unseen,
+                                       bool named_only = false);
   // A space's label in the request rows: the repository's name when the space is a git checkout
   // whose repository the host names, else the space's name; one entry per listed space (not their
   // nested ones).

@@ -102,10 +102,10 @@ std::vector<records::SpaceSummary> places() {
 TEST(SpaceTreeWalks, PreOrderVisitsAndDepths) {
   const auto spaces = places();
   std::vector<std::string> order;
-  walk(spaces, [&](const records::SpaceSummary& s) { order.push_back(s.id); });
+  SpaceSummary::walk(spaces, [&](const records::SpaceSummary& s) { order.push_back(s.id); });
   EXPECT_EQ(order, (std::vector<std::string>{"b", "x", "f", "w1", "w2", "deep"}));
   std::vector<std::pair<std::string, std::size_t>> depths;
-  walk_with_depth(spaces[1], 3, [&](const records::SpaceSummary& s, std::size_t d) { depths.emplace_back(s.id, d); });
+  SpaceSummary::walk_with_depth(spaces[1], 3, [&](const records::SpaceSummary& s, std::size_t d) { depths.emplace_back(s.id, d); });
   EXPECT_EQ(depths, (std::vector<std::pair<std::string, std::size_t>>{{"f", 3}, {"w1", 4}, {"w2", 4}, {"deep", 5}}));
 
   std::vector<std::string> flat;
@@ -119,31 +119,31 @@ TEST(SpaceTreeWalks, LabelsPlacesAndAncestors) {
   spaces[1].git = records::GitInfo{};
   spaces[1].git->branch = "main";
   std::vector<IdName> labels;
-  collect_labels(spaces, labels);
+  SpaceSummary::collect_labels(spaces, labels);
   EXPECT_EQ(labels[0], (IdName{"b", "Docs"}));
   EXPECT_EQ(labels[2], (IdName{"f", "main"}));  // the branch before the name
   EXPECT_EQ(labels.size(), 6u);
 
   // A brain space and what is under it are no place; a folder lists its worktrees and below.
   std::vector<IdName> named;
-  collect_named_places(spaces, named);
+  SpaceSummary::collect_named_places(spaces, named);
   EXPECT_EQ(named, (std::vector<IdName>{{"f", "web"}, {"w1", "w-one"}, {"w2", "w-two"}, {"deep", "deep"}}));
 
   std::vector<IdName> up = {{"kept", "as it was"}};
-  EXPECT_TRUE(find_ancestors(spaces, "deep", up));
+  EXPECT_TRUE(SpaceSummary::find_ancestors(spaces, "deep", up));
   EXPECT_EQ(up, (std::vector<IdName>{{"kept", "as it was"}, {"f", "web"}, {"w2", "w-two"}}));
   std::vector<IdName> top;
-  EXPECT_TRUE(find_ancestors(spaces, "f", top));
+  EXPECT_TRUE(SpaceSummary::find_ancestors(spaces, "f", top));
   EXPECT_TRUE(top.empty());
   std::vector<IdName> missing = {{"kept", "as it was"}};
-  EXPECT_FALSE(find_ancestors(spaces, "nope", missing));
+  EXPECT_FALSE(SpaceSummary::find_ancestors(spaces, "nope", missing));
   EXPECT_EQ(missing, (std::vector<IdName>{{"kept", "as it was"}}));
 }
 
 TEST(SpaceTreeWalks, RenameReachesEveryDepth) {
   auto spaces = places();
   spaces[1].children[1].children[0].id = "w1";  // the same id twice, at two depths
-  rename_in_tree(spaces, "w1", "renamed");
+  SpaceSummary::rename_in_tree(spaces, "w1", "renamed");
   EXPECT_EQ(spaces[1].children[0].name, "renamed");
   EXPECT_EQ(spaces[1].children[1].children[0].name, "renamed");
   EXPECT_EQ(spaces[1].children[1].name, "w-two");
@@ -159,15 +159,15 @@ TEST(SpaceTreeWalks, UnseenDoneCountsKeepAtMostTheUnseenAsDone) {
   };
   std::vector<records::SpaceSummary> spaces = {agents(place("A", K::Folder, "a"), 1, 2, 3),
                                                agents(place("B", K::Folder, "b", {agents(place("C", K::Worktree, "c"), 0, 0, 2)}), 0, 2, 3)};
-  EXPECT_TRUE(apply_unseen_done_counts(spaces, {{"A", 1}, {"C", 5}}));
+  EXPECT_TRUE(SpaceSummary::apply_unseen_done_counts(spaces, {{"A", 1}, {"C", 5}}));
   EXPECT_EQ(spaces[0].agents.idle, 4u);
   EXPECT_EQ(spaces[0].agents.done, 1u);
   EXPECT_EQ(spaces[0].agents.working, 1u);  // left alone
   EXPECT_EQ(spaces[1].agents.idle, 5u);      // not in the map: nothing stays done
   EXPECT_EQ(spaces[1].agents.done, 0u);
   EXPECT_EQ(spaces[1].children[0].agents.done, 2u);  // at most its idle and done together
-  EXPECT_FALSE(apply_unseen_done_counts(spaces, {{"A", 1}, {"C", 5}}));  // nothing left to change
-  EXPECT_TRUE(apply_unseen_done_counts(spaces, {}));
+  EXPECT_FALSE(SpaceSummary::apply_unseen_done_counts(spaces, {{"A", 1}, {"C", 5}}));  // nothing left to change
+  EXPECT_TRUE(SpaceSummary::apply_unseen_done_counts(spaces, {}));
   EXPECT_EQ(spaces[0].agents.done, 0u);
   EXPECT_EQ(spaces[1].children[0].agents.done, 0u);
 }

@@ -45,9 +45,9 @@ void add_folder_and_group_entries(std::vector<menu::MenuEntry>& m, const Weak& w
 void apply_rename_in(records::SpaceListing& listing, const std::string& id, const std::string& name) {
   for (auto& g : listing.groups) {
     if (g.id == id) g.name = name;
-    state::space_tree::rename_in_tree(g.spaces, id, name);
+    records::SpaceSummary::rename_in_tree(g.spaces, id, name);
   }
-  state::space_tree::rename_in_tree(listing.ungrouped, id, name);
+  records::SpaceSummary::rename_in_tree(listing.ungrouped, id, name);
 }
 
 // "Change icon…" (the icon picker, saved on the host by the owner's kind) and, for a custom icon,

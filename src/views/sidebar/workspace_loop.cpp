@@ -157,8 +157,8 @@ bool fold_done_counts(const std::vector<records::SpaceListing*>& listings,
     if (done_unseen_with_terminal(c)) ++done[c.space_id];
   bool changed = false;
   for (auto* listing : listings) {
-    for (auto& g : listing->groups) changed = state::space_tree::apply_unseen_done_counts(g.spaces, done) || changed;
-    changed = state::space_tree::apply_unseen_done_counts(listing->ungrouped, done) || changed;
+    for (auto& g : listing->groups) changed = records::SpaceSummary::apply_unseen_done_counts(g.spaces, done) || changed;
+    changed = records::SpaceSummary::apply_unseen_done_counts(listing->ungrouped, done) || changed;
   }
   return changed;
 }
@@ -243,8 +243,8 @@ bool refold_done_counts(const std::vector<records::SpaceListing*>& listings,
   bool refolded = false;
   for (auto* listing : listings) {
     for (auto& g : listing->groups)
-      refolded = state::space_tree::apply_unseen_done_counts(g.spaces, changed, true) || refolded;
-    refolded = state::space_tree::apply_unseen_done_counts(listing->ungrouped, changed, true) || refolded;
+      refolded = records::SpaceSummary::apply_unseen_done_counts(g.spaces, changed, true) || refolded;
+    refolded = records::SpaceSummary::apply_unseen_done_counts(listing->ungrouped, changed, true) || refolded;
   }
   return refolded;
 }
