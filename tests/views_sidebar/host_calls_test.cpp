@@ -428,7 +428,7 @@ TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog
 
 // A new space that the host refuses, or whose move into the group is refused, says so in an
 // alert with the host's own words, whether its folder was typed or chosen in the system's dialog:
-// no notice and no icon picker.
+// no notice and no icon picker. A typed folder's prompt is back under the alert, still holding it.
 TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
   std::shared_ptr<ui::FakePathPrompts> prompts;
   struct Case {
@@ -485,6 +485,20 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
     EXPECT_FALSE(w().find_text("Icon for chosen"));
     ASSERT_TRUE(w().click("alert-ok"));
     ASSERT_TRUE(drawn_until([&] { return !w().find("alert-ok").has_value(); }));
+    // A typed folder is not lost to the refusal: its prompt is open again, and submitting it as it
+    // stands asks for the same folder.
+    if (!c.local) {
+      ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
+      h.host.clear_requests();
+      ASSERT_TRUE(w().click("prompt-submit"));
+      ASSERT_TRUE(drawn_until([&] { return w().find("alert-ok").has_value(); }));
+      ASSERT_FALSE(writes().empty());
+      EXPECT_NE(writes().front().find("\"path\":\"/src/chosen\""), std::string::npos) << writes().front();
+      ASSERT_TRUE(w().click("alert-ok"));
+      ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
+      ASSERT_TRUE(w().click("prompt-cancel"));
+      ASSERT_TRUE(drawn_until([&] { return !w().find("prompt-input").has_value(); }));
+    }
   }
 }
 }  // namespace

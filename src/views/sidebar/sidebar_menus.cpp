@@ -272,23 +272,52 @@ void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> work
 
 namespace {
 
+// Opens a refused folder's prompt again, the typed text in it, so that nothing typed is lost.
+using ReopenPrompt = std::function<void(Sidebar&, ui::Window&, ui::Context<Sidebar>&)>;
+
 // The new-space task for the folder chosen in the system's dialog or typed in the prompt: the
 // space is added (and moved into the group given) in the background, and the sidebar, when it
-// still has its window, takes the outcome.
+// still has its window, takes the outcome. A typed folder's prompt comes back on a refusal,
+// under the alert that says why.
 void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::string> workspace,
-                       std::optional<std::string> group_id, ui::Window& window, ui::App& app) {
+                       std::optional<std::string> group_id, ui::Window& window, ui::App& app,
+                       ReopenPrompt reopen = {}) {
   (void)weak.update_in(app, window, [&](Sidebar&, ui::Context<Sidebar>& scx) {
     std::string name = sidebar::space_display_name(path);
     views::run_host_call(
         host_api(app),
         [path = std::move(path), workspace = std::move(workspace), group_id = std::move(group_id)](
             const Client& api) { return Sidebar::create_space_in_group(api, path, workspace, group_id); },
-        [name = std::move(name)](Sidebar& s, core::Result<records::Created> made, ui::Window& w,
-                                 ui::Context<Sidebar>& c) {
+        [name = std::move(name), reopen = std::move(reopen)](Sidebar& s, core::Result<records::Created> made,
+                                                             ui::Window& w, ui::Context<Sidebar>& c) {
+          if (!made && reopen) reopen(s, w, c);
           s.finish_new_space(std::move(made), name, w, c);
         },
         window, scx);
   });
+}
+
+void show_new_space_prompt(Sidebar& s, std::string title, std::string text, std::optional<std::string> workspace,
+                           std::optional<std::string> group_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  dialogs::PromptRequest o;
+  o.title = title;
+  o.hint = "A folder or repository on this machine, or a new folder to create. Conversations started in it run there.";
+  o.placeholder = "~/code/my-project";
+  o.text = std::move(text);
+  o.submit_label = "Create space";
+  // The prompt only asks: it closes on submitting (its own submission cannot fail, so it has no
+  // failure title), and the new-space task adds the typed folder as a chosen one is added, telling
+  // a refusal in an alert over the same prompt opened again. A dismissed prompt starts nothing.
+  o.on_submit = std::make_shared<const dialogs::PromptSubmit>([](std::string) -> core::Result<void> { return {}; });
+  o = std::move(o).close_on_submit(
+      std::string(), [weak = cx.weak_view(), title, workspace, group_id](const std::string& typed, ui::Window& w,
+                                                                          ui::App& app) {
+        add_chosen_folder(weak, typed, workspace, group_id, w, app,
+                          [title, typed, workspace, group_id](Sidebar& sb, ui::Window& pw, ui::Context<Sidebar>& pcx) {
+                            show_new_space_prompt(sb, title, typed, workspace, group_id, pw, pcx);
+                          });
+      });
+  s.show_prompt(std::move(o), window, cx);
 }
 
 }  // namespace
@@ -335,22 +364,7 @@ void Sidebar::prompt_new_space(std::optional<std::pair<std::string, std::string>
     });
     return;
   }
-  dialogs::PromptRequest o;
-  o.title = title;
-  o.hint = "A folder or repository on this machine, or a new folder to create. Conversations started in it run there.";
-  o.placeholder = "~/code/my-project";
-  o.text = "~/";
-  o.submit_label = "Create space";
-  // The prompt only asks: it closes on submitting (its own submission cannot fail, so it has no
-  // failure title), and the new-space task adds the typed folder as a chosen one is added, telling
-  // a refusal in an alert. A dismissed prompt starts nothing.
-  o.on_submit = std::make_shared<const dialogs::PromptSubmit>([](std::string) -> core::Result<void> { return {}; });
-  o = std::move(o).close_on_submit(
-      std::string(),
-      [weak = cx.weak_view(), workspace, group_id](const std::string& text, ui::Window& w, ui::App& app) {
-        add_chosen_folder(weak, text, workspace, group_id, w, app);
-      });
-  s.show_prompt(std::move(o), window, cx);
+  show_new_space_prompt(s, title, "~/", std::move(workspace), std::move(group_id), window, cx);
 }
 
 void Sidebar::prompt_create_workspace(ui::Window& window, ui::Context<Sidebar>& cx) {
