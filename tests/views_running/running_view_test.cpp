@@ -37,7 +37,9 @@ constexpr std::string_view kSeed = R"({
     {"spaceId": "s1", "processes": [
         {"pid": 10, "name": "node", "command": "/usr/bin/node server.js", "cwd": "/src/api", "ports": [3000, 5173],
          "canStop": true, "agentId": "conv-1", "cpuPercent": 12.5, "memoryBytes": 182000000,
-         "children": [{"pid": 12, "name": "node", "command": "node worker.js", "label": "worker 1", "memoryBytes": 64000000}]},
+         "children": [{"pid": 12, "name": "node", "command": "node worker.js", "label": "worker 1", "memoryBytes": 64000000},
+                      {"pid": 13, "name": "node", "command": "/usr/bin/node queue.js", "memoryBytes": 32000000},
+                      {"pid": 14, "name": "esbuild"}]},
         {"pid": 11, "name": "helper", "command": "vasdel-helper --watch", "ports": [], "vasdel": "helper"}],
      "containers": [
         {"id": "c1", "name": "api-db-1", "image": "postgres:16", "state": "running", "health": "healthy",
@@ -258,7 +260,12 @@ TEST_F(RunningSection, WorkersUnfoldAndTheLoadShowsOnlyWhereItFits) {
   EXPECT_FALSE(shows("tree-row.run-w-12"));
   click("caret.run.workers.s1.node server.js");
   ASSERT_TRUE(until_shown("tree-row.run-w-12"));
-  EXPECT_NE(text_of("tree-row.run-w-12").find("worker 1"), std::string::npos);
+  // A worker is named by its label, else its command, else its program's name: never a bare dot.
+  for (const auto& [row, name] : {std::pair{"tree-row.run-w-12", "worker 1"}, std::pair{"tree-row.run-w-13", "node queue.js"},
+                                  std::pair{"tree-row.run-w-14", "esbuild"}}) {
+    ASSERT_TRUE(shows(row)) << row;
+    EXPECT_NE(text_of(row).find(name), std::string::npos) << row << ": " << text_of(row);
+  }
   EXPECT_GT(w().bounds("tree-row.run-w-12")->left(), w().bounds("tree-row.run-p-10")->left());
   save_both("workers");
   // A narrow sidebar drops the load, and gives it back when it widens again.

@@ -457,7 +457,11 @@ ui::AnyElement Sidebar::render_worker_row(Sidebar& s, const records::RunningWork
   const auto usage = run::format_usage(worker.cpu_percent, worker.memory_bytes);
   sidebar::TreeRow row;
   row.id = "tree-row.run-w-" + std::to_string(worker.pid);
+  // Hosts seldom label a worker; a row of just a dot would say nothing, so an unlabelled worker is
+  // named as an unlabelled process is.
   row.label = worker.label;
+  if (row.label.empty()) row.label = run::compact_command(worker.command);
+  if (row.label.empty()) row.label = worker.name;
   row.icon = ui::make_status_dot(look, hsla(look.c().done()));
   if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(ui::make_faint_label(look, *usage));
   std::string tip = worker.command.empty() ? worker.name : worker.command;
