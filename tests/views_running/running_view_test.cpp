@@ -30,6 +30,7 @@ constexpr std::string_view kSeed = R"({
                    "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
                    "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]},
     {"id": "s2", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
+     "appearance": {"source": "detected", "draw": {"type": "glyph", "glyph": "globe"}, "color": "#16a34a"},
      "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
   "conversations": [{"id": "conv-1", "seat": "claude:work", "agentSessionId": "a-1", "spaceId": "s1", "title": "Serve the API",
                      "activity": "working", "steps": [], "terminalOpen": true, "lastActivityAt": 0}],
@@ -274,6 +275,28 @@ TEST_F(RunningSection, WorkersUnfoldAndTheLoadShowsOnlyWhereItFits) {
   save_both("narrow");
   w().resize({300, 900});
   EXPECT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("174 MB") != std::string::npos; }, 5s));
+}
+
+// A space group's header carries the space's own icon, as its row in the Spaces tab does: web's
+// green globe, not the generic space icon that the plain api keeps.
+TEST_F(RunningSection, ASpaceGroupShowsTheSpacesOwnIcon) {
+  open();
+  const auto green_share = [&](const std::string& id) {
+    const auto b = w().bounds(id);
+    if (!b) return -1.f;
+    const auto px = w().pixels();
+    int hits = 0, all = 0;
+    for (int y = static_cast<int>(b->top()); y < static_cast<int>(b->bottom()); ++y)
+      for (int x = static_cast<int>(b->left()); x < static_cast<int>(b->left()) + 28; ++x, ++all) {
+        const auto p = px.at(x, y);
+        if (std::abs(p.r * 255 - 0x16) < 24 && std::abs(p.g * 255 - 0xa3) < 24 && std::abs(p.b * 255 - 0x4a) < 24) ++hits;
+      }
+    return all ? static_cast<float>(hits) / static_cast<float>(all) : 0.f;
+  };
+  ASSERT_TRUE(until_shown("run.group.open.s2"));
+  ASSERT_TRUE(until_shown("run.group.open.s1"));
+  EXPECT_GT(green_share("run.group.open.s2"), 0.01f);
+  EXPECT_EQ(green_share("run.group.open.s1"), 0.f);
 }
 
 TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {

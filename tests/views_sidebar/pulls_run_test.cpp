@@ -141,8 +141,8 @@ TEST_F(SidebarPullsRun, RequestsByActionThenBySpace) {
   // its open and draft requests only.
   click("pulls-sort-by-space");
   EXPECT_TRUE(shows("pulls-group.pulls.group.s1"));
-  // Without a picture of its own the space leads with its kind's icon, not its row's glyph.
-  EXPECT_TRUE(text_of("pulls-group.pulls.group.s1").starts_with("api")) << text_of("pulls-group.pulls.group.s1");
+  // The space leads with its own icon, as its row in the Spaces tab does.
+  EXPECT_TRUE(text_of("pulls-group.pulls.group.s1").starts_with("\u26f5api")) << text_of("pulls-group.pulls.group.s1");
   EXPECT_TRUE(shows("pulls-group.pulls.branch.s1.feat"));
   EXPECT_TRUE(shows("pulls-group.pulls.group.s2"));  // shown for its error alone
   EXPECT_EQ(text_of("pulls-group-error.s2"), "could not refresh pull requests (token expired)");
@@ -324,7 +324,7 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
   // By space: the worktree's build sits in its repository's group; the program's own process
   // waits behind its toggle; a space not shown lists nothing.
   EXPECT_TRUE(shows("run.group.s1"));
-  EXPECT_TRUE(text_of("run.group.s1").starts_with("api")) << "without a picture, the kind's icon leads";
+  EXPECT_TRUE(text_of("run.group.s1").starts_with("\u26f5api")) << "the space's own icon leads";
   EXPECT_FALSE(shows("run.group.zz"));
   EXPECT_EQ(text_of("running-show-vasdel"), "Show vasdel's processes (1)");
   save_both("run-by-space");

@@ -216,7 +216,10 @@ SpaceRowModel Sidebar::describe_space_row(const records::TabSummary* tab, const 
 
 ui::AnyElement Sidebar::render_space_icon(const records::SpaceSummary& space, ui::App& app) const {
   const ui::Look look(app);
-  if (icon_images_.contains(space.id)) return entity_icon::render_icon(app, describe_space_identity(space), look.zoomed(14));
+  // A space the host gives an appearance (a glyph, an emoji, a letter, a colour) is drawn with it,
+  // as its row in the Spaces tab is: that icon is how a user tells one space's group from another.
+  if (icon_images_.contains(space.id) || space.appearance)
+    return entity_icon::render_icon(app, describe_space_identity(space), look.zoomed(14));
   const char* icon = space.kind == records::SpaceKind::Brain      ? "brain"
                      : space.kind == records::SpaceKind::Worktree ? "branch"
                                                                   : "space";
