@@ -96,9 +96,23 @@ constexpr const char* kSeed = R"({"tabs": {"s1": [
       "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 20, "text": "pub const T: u64 = 30;",
       "lines": [[{"text": "pub const T: u64 = 30;", "color": "#e6edf3"}]]}}}})";
 
+// The same, the shown file editable.
+constexpr const char* kEditableSeed = R"({"tabs": {"s1": [
+    {"id": "t5", "spaceId": "s1", "number": 1, "label": "limits.rs",
+     "panes": [{"id": "p5", "number": 1, "label": "1",
+                "file": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs"}}],
+     "layout": {"kind": "pane", "paneId": "p5"}},
+    {"id": "t6", "spaceId": "s1", "number": 2, "label": "2", "panes": [{"id": "p6", "number": 1, "label": "1"}],
+     "layout": {"kind": "pane", "paneId": "p6"}}]},
+  "pane-files": {"p5": {"preview": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs", "kind": "code",
+      "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 20, "text": "pub const T: u64 = 30;",
+      "lines": [[{"text": "pub const T: u64 = 30;", "color": "#e6edf3"}]]},
+    "source": {"path": "/home/dana/src/webapp/src/limits.rs", "editable": true, "text": "pub const T: u64 = 30;",
+               "mtimeMs": 1000, "size": 20}}}})";
+
 // The workbench of space s1 with tab t5 shown.
-auto open_webapp(views_test::ViewHarness& h) {
-  EXPECT_TRUE(h.host.seed(kSeed));
+auto open_webapp(views_test::ViewHarness& h, const char* seed = kSeed) {
+  EXPECT_TRUE(h.host.seed(seed));
   return h.open<Workbench>(
       [&](views::workbench::WorkbenchContext& cx) {
         records::SpaceSummary space;
@@ -186,6 +200,30 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
   ASSERT_TRUE(w.click("file-keep-open"));
   ASSERT_TRUE(drawn([&] { return h.requests_to("POST /api/tabs/t5/pin") == 1; }));
   EXPECT_TRUE(drawn([&] { return !w.find("file-keep-open").has_value(); }));
+}
+
+// Back on a tab whose file is being edited, the keyboard is in the text again: ctrl-s saves it
+// without a click into it first.
+TEST(FilePaneInWorkbench, AnEditedFileTakesTheKeysAgainWhenItsTabIsShownAgain) {
+  views_test::ViewHarness h;
+  auto [w, v] = open_webapp(h, kEditableSeed);
+  auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+  const auto drawn = [&](const std::function<bool()>& done) { return drawn_until(h, w, done); };
+  ASSERT_TRUE(drawn([&] { return w.find("file-edit").has_value(); }));
+  ASSERT_TRUE(w.click("file-edit"));
+  ASSERT_TRUE(drawn([&] { return w.find("file-editor").has_value(); }));
+  w.type("// longer ");
+  ASSERT_TRUE(drawn([&] { return w.find_text("Edited, not saved").has_value(); }));
+  const auto shown = [&](const char* tab) { return h.app().read(v).active_tab() == std::optional<std::string>(tab); };
+  v.update(h.app(), [](Workbench& wb, views::workbench::WorkbenchContext& cx) { wb.select_tab_by_offset(1, cx); });
+  ASSERT_TRUE(drawn([&] { return shown("t6") && !w.find("file-editor").has_value(); }));
+  v.update(h.app(), [](Workbench& wb, views::workbench::WorkbenchContext& cx) { wb.select_tab_by_offset(-1, cx); });
+  ASSERT_TRUE(drawn([&] { return shown("t5") && w.find_text("Edited, not saved").has_value(); }));
+  w.key("ctrl-s");
+  ASSERT_TRUE(drawn([&] { return h.requests_to("PUT /api/panes/p5/file") == 1; }));
+  const auto stored = h.host.records_text("pane-files");
+  ASSERT_TRUE(stored);
+  EXPECT_NE(stored->find("// longer pub const T"), std::string::npos) << *stored;
 }
 
 // A tab's files and the agents around them change in one hand-over (an agent wrote the shown

@@ -161,6 +161,13 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
 
 void FileView::start_background_load(Cx& cx) { ft::start_background_load(*this, cx); }
 
+ui::FocusHandle FileView::pane_focus(ui::App& app) const {
+  // The text shows unless the disk's version is shown in its place.
+  const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
+  if (!draft || (compare_choice_ == 1 && conflict(app))) return focus_handle_;
+  return draft->editor.read(app).focus_handle();
+}
+
 void FileView::subscribe_to_draft(Cx& cx) {
   const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   if (!draft) return;

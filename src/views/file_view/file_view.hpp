@@ -116,8 +116,11 @@ class FileView {
   std::uint8_t compare_choice() const { return compare_choice_; }
   bool show_markdown_source() const { return show_markdown_source_; }
   const records::PaneFileRef& file() const { return file_; }
-  // Where the keyboard goes when the pane holding the view takes the focus.
+  // The view's own focus, around its header and body.
   const ui::FocusHandle& focus_handle() const { return focus_handle_; }
+  // Where the keyboard goes when the pane holding the view takes the focus: the text being
+  // edited while there is one, as its keys (ctrl-s, escape) are the editor area's; else the view.
+  ui::FocusHandle pane_focus(ui::App& app) const;
   // The rows of lines [start, end) in line order: the number (from 1) in the gutter when there is
   // one, then the line's highlighted text; a row that does not wrap is one line high and shows
   // its text from `scroll_x` on.

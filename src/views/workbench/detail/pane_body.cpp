@@ -12,7 +12,7 @@ ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& windo
   auto body = ui::div().id("pane-body-" + request.pane.id).size_full().min_w(ui::px(0)).min_h(ui::px(0));
   if (request.file_view) {
     if (request.take_focus) {
-      auto handle = app.read(*request.file_view).focus_handle();
+      auto handle = app.read(*request.file_view).pane_focus(app);
       app.defer([handle, wh = window.handle()](ui::App& a) {
         (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
       });
