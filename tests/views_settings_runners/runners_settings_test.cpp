@@ -164,6 +164,9 @@ TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) 
   EXPECT_TRUE(window->find_text("Hosts"));
   EXPECT_FALSE(window->find("runner-0-label")) << "the note stands in the placeholders' place";
   EXPECT_TRUE(disabled("runner-manager")) << "no answer yet: the switch cannot be turned";
+  // The host has not said how it stands: no advice to turn on what may be on already.
+  EXPECT_FALSE(window->find_text(views::runners::manager_summary(nullptr)));
+  EXPECT_TRUE(window->find_text("Not known: this host could not say whether it manages runners."));
   EXPECT_FALSE(window->find_text("Add a host"));
   // The next good read (here: when the topic changes) replaces the failure without a click.
   refuse = false;
@@ -171,6 +174,7 @@ TEST_F(RunnersPage, WhileLoadingThenFailingTheSectionSaysSoAndRecoversByItself) 
   ASSERT_TRUE(drawn("runner-row-rh-local/acme-api-1"));
   EXPECT_FALSE(disabled("runner-manager"));
   EXPECT_FALSE(window->find_text(failed));
+  EXPECT_FALSE(window->find_text("Not known: this host could not say whether it manages runners."));
 }
 
 // Before the first answer the hosts are three placeholder rows under "Hosts", with no form.

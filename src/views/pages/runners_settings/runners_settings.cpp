@@ -340,8 +340,13 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
                             .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
                               (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.on_manager_switch(on, rcx); });
                             });
+  // A host that could not list its runners has not said whether it manages them either: the
+  // advice to turn it on would read as its answer.
+  std::string manager_text = !overview && section_.load_failed
+                                 ? "Not known: this host could not say whether it manages runners."
+                                 : runners::manager_summary(overview);
   std::vector<ui::AnyElement> manager_rows;
-  manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", runners::manager_summary(overview),
+  manager_rows.push_back(ui::AnyElement(settings::render_setting_row(app, "This host manages runners", std::move(manager_text),
                                                                      ui::AnyElement(std::move(manager_switch)), true)));
   column = std::move(column).child(section(
       app, "Runner manager",
