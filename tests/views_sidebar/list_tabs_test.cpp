@@ -329,6 +329,48 @@ TEST_F(SidebarListTabsView, TheTabsShareTheBarEquallyAndStayWithinIt) {
 
 // A terminal agents' list that fails is said on the Agents tab, over the agents it has (those of
 // the conversations, and the terminal agents of an earlier list), with a Retry; however it fails.
+// Without the list of spaces a tab's agents, requests and running work are unknown, not none:
+// each tab says the list could not be read, with the Spaces tab's Retry, never its empty state.
+TEST_F(SidebarListTabsView, UnreadableSpacesAreSaidInEachListTabInsteadOfItsEmptyState) {
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=truncated"), "");
+  // The host lists what runs (nothing), so the Run tab has no failure of its own to tell.
+  std::string seed = kSeed;
+  seed.insert(1, R"("running": {"w1": {"spaces": []}},)");
+  show(seed.c_str());
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return sidebar().spaces_error().has_value() && sidebar().conversations_listed();
+  }));
+  struct Case {
+    const char* tab;
+    std::string id;
+    const char* empty;
+  };
+  const Case cases[] = {
+      {"tab-Agents", "agents", "agents-empty"},
+      {"tab-PRs", "pulls", "pulls-empty"},
+      {"tab-Run", "running", "running-empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tab);
+    click(c.tab);
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return w().find(c.id + "-spaces-error-retry").has_value();
+    }));
+    const std::string said = views_test::text_within(w(), c.id + "-spaces-error");
+    EXPECT_TRUE(said.starts_with("The host's list of spaces could not be read")) << said;
+    EXPECT_FALSE(w().find(c.empty));
+  }
+  // Its Retry asks again, and the tab shows what the spaces bring.
+  ASSERT_EQ(h.host.set_faults(""), "");
+  click("running-spaces-error-retry");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return sidebar().has_space_listing() && !w().find("running-spaces-error").has_value();
+  }));
+}
+
 TEST_F(SidebarListTabsView, AFailedTerminalAgentsListIsSaidOverTheAgentsShown) {
   struct Case {
     const char* fault;

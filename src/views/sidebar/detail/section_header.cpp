@@ -111,7 +111,19 @@ std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
 
 std::vector<ui::AnyElement> render_without_workspace(const Sidebar& s, const std::string& id, ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> out;
-  if (s.all_workspaces() || s.current_workspace()) return out;
+  if (s.all_workspaces() || s.current_workspace()) {
+    // A known workspace whose spaces could not be listed has its agents, requests and running
+    // work unknown, not none: the tab says so, as the Spaces tab does, instead of an empty state.
+    const bool listed = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_space_listing();
+    const auto& error = s.spaces_error();
+    if (listed || !error) return out;
+    if (s.spaces_retrying()) {
+      out.push_back(ui::render_skeleton_rows(Look(cx.app()), id + "-loading", {0.7f, 0.55f, 0.62f}));
+      return out;
+    }
+    // Named apart from the tab's own list failing, which may be said beside it.
+    return render_failed_rows(id + "-spaces-error", *error, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_spaces(scx); }, cx);
+  }
   if (const auto& error = s.spaces_error())
     return render_failed_rows(id + "-error", *error, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_spaces(scx); }, cx);
   out.push_back(ui::render_skeleton_rows(Look(cx.app()), id + "-loading", {0.7f, 0.55f, 0.62f}));
