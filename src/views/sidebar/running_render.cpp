@@ -789,21 +789,24 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   std::vector<ui::AnyElement> column;
   bool any_group = false;
   float header_top = 0;  // where the next group's header is estimated to lie
+  // Puts an entry into `into` when the lazy pass builds it: after the stand-in for the entries
+  // before it that were not built, indented by its depth.
+  const auto lazy_emit = [&look](ui::LazyPass& lazy, std::vector<ui::AnyElement>& into) -> Sidebar::RunEmit {
+    return [&look, &lazy, &into](const std::string& key, std::size_t indent, const std::function<ui::AnyElement()>& build) {
+      if (!lazy.build(key)) return;
+      if (auto stand_in = lazy.take_stand_in()) into.push_back(std::move(*stand_in));
+      ui::AnyElement entry = build();
+      if (indent > 0)
+        entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
+      into.push_back(lazy.measured(key, std::move(entry)));
+    };
+  };
   const auto group_rows = [&](const std::string& fold, const std::vector<rt::RunRow>& rows) {
     std::vector<ui::AnyElement> built;
     if (!s.is_key_collapsed(fold)) {
       ui::LazyPass lazy(s.lazy_group(fold), s.spaces_scroll_, look.zoomed(1), cx.entity_id());
       lazy.start_below_header(header_top);
-      const Sidebar::RunEmit emit = [&](const std::string& key, std::size_t indent,
-                                        const std::function<ui::AnyElement()>& build) {
-        if (!lazy.build(key)) return;
-        if (auto stand_in = lazy.take_stand_in()) built.push_back(std::move(*stand_in));
-        ui::AnyElement entry = build();
-        if (indent > 0)
-          entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
-        built.push_back(lazy.measured(key, std::move(entry)));
-      };
-      Sidebar::render_run_rows(s, rows, record_ptrs, 1, emit, cx);
+      Sidebar::render_run_rows(s, rows, record_ptrs, 1, lazy_emit(lazy, built), cx);
       if (auto stand_in = lazy.take_stand_in()) built.push_back(std::move(*stand_in));
       header_top = lazy.next_top();
     }
@@ -817,15 +820,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
     // in as boxes of their last heights. A header built for every space would make each render of
     // the sidebar as slow as the number of spaces.
     ui::LazyPass lazy(s.running_lazy_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
-    const Sidebar::RunEmit emit = [&](const std::string& key, std::size_t indent,
-                                      const std::function<ui::AnyElement()>& build) {
-      if (!lazy.build(key)) return;
-      if (auto stand_in = lazy.take_stand_in()) column.push_back(std::move(*stand_in));
-      ui::AnyElement entry = build();
-      if (indent > 0)
-        entry = ui::AnyElement(ui::div().flex_col().pl(look.px(10.0f * static_cast<float>(indent))).child(std::move(entry)));
-      column.push_back(lazy.measured(key, std::move(entry)));
-    };
+    const Sidebar::RunEmit emit = lazy_emit(lazy, column);
     for (std::size_t g = 0; g < run_order->by_space.size(); ++g) {
       const auto& family_rows = run_order->by_space[g];
       // The family's space, when the rows shown are of families the sidebar no longer shows.
