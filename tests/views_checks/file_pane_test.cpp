@@ -83,10 +83,12 @@ TEST(FilePaneLists, KeysOfTheShownFilesAndSignaturesOfTheirWriters) {
   EXPECT_EQ(wb::file_writer_for({named}, "/w/a.rs")->detail, "Tab 3 \u203a 2");
 }
 
-// Space s1 (folder /home/dana/src/webapp): a preview tab t5 showing a file of the space, and a
-// tab t6 with one shell.
-constexpr const char* kSeed = R"({"tabs": {"s1": [
-    {"id": "t5", "spaceId": "s1", "number": 1, "label": "limits.rs", "preview": true,
+// Space s1 (folder /home/dana/src/webapp): a tab t5 showing a file of the space (a preview tab,
+// unless the file is `editable`, which gives its source too), and a tab t6 with one shell.
+std::string webapp_seed(bool editable = false) {
+  return std::string(R"({"tabs": {"s1": [
+    {"id": "t5", "spaceId": "s1", "number": 1, "label": "limits.rs")") +
+         (editable ? "" : R"(, "preview": true)") + R"(,
      "panes": [{"id": "p5", "number": 1, "label": "1",
                 "file": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs"}}],
      "layout": {"kind": "pane", "paneId": "p5"}},
@@ -94,24 +96,15 @@ constexpr const char* kSeed = R"({"tabs": {"s1": [
      "layout": {"kind": "pane", "paneId": "p6"}}]},
   "pane-files": {"p5": {"preview": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs", "kind": "code",
       "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 20, "text": "pub const T: u64 = 30;",
-      "lines": [[{"text": "pub const T: u64 = 30;", "color": "#e6edf3"}]]}}}})";
-
-// The same, the shown file editable.
-constexpr const char* kEditableSeed = R"({"tabs": {"s1": [
-    {"id": "t5", "spaceId": "s1", "number": 1, "label": "limits.rs",
-     "panes": [{"id": "p5", "number": 1, "label": "1",
-                "file": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs"}}],
-     "layout": {"kind": "pane", "paneId": "p5"}},
-    {"id": "t6", "spaceId": "s1", "number": 2, "label": "2", "panes": [{"id": "p6", "number": 1, "label": "1"}],
-     "layout": {"kind": "pane", "paneId": "p6"}}]},
-  "pane-files": {"p5": {"preview": {"path": "/home/dana/src/webapp/src/limits.rs", "name": "limits.rs", "kind": "code",
-      "foreground": "#e6edf3", "highlighted": true, "mtimeMs": 1000, "size": 20, "text": "pub const T: u64 = 30;",
-      "lines": [[{"text": "pub const T: u64 = 30;", "color": "#e6edf3"}]]},
+      "lines": [[{"text": "pub const T: u64 = 30;", "color": "#e6edf3"}]]})" +
+         (editable ? R"(,
     "source": {"path": "/home/dana/src/webapp/src/limits.rs", "editable": true, "text": "pub const T: u64 = 30;",
-               "mtimeMs": 1000, "size": 20}}}})";
+               "mtimeMs": 1000, "size": 20})" : "") +
+         "}}}";
+}
 
 // The workbench of space s1 with tab t5 shown.
-auto open_webapp(views_test::ViewHarness& h, const char* seed = kSeed) {
+auto open_webapp(views_test::ViewHarness& h, const std::string& seed = webapp_seed()) {
   EXPECT_TRUE(h.host.seed(seed));
   return h.open<Workbench>(
       [&](views::workbench::WorkbenchContext& cx) {
@@ -206,7 +199,7 @@ TEST(FilePaneInWorkbench, ShowsThePathInTheSpaceTheWritingAgentAndKeepsThePrevie
 // without a click into it first.
 TEST(FilePaneInWorkbench, AnEditedFileTakesTheKeysAgainWhenItsTabIsShownAgain) {
   views_test::ViewHarness h;
-  auto [w, v] = open_webapp(h, kEditableSeed);
+  auto [w, v] = open_webapp(h, webapp_seed(true));
   auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
   const auto drawn = [&](const std::function<bool()>& done) { return drawn_until(h, w, done); };
   ASSERT_TRUE(drawn([&] { return w.find("file-edit").has_value(); }));
