@@ -257,7 +257,7 @@ TEST_F(OnboardingTest, ARefusedWorkspaceStepKeepsWhatWasTypedUntilTheHostTakesIt
   window->type("/home/dana/src/payments");
   next();
   ASSERT_TRUE(h.run_until([&] { return o().creation_error().has_value(); }));
-  EXPECT_EQ(*o().creation_error(), "The host ran into an error (the disk is full).");
+  EXPECT_EQ(*o().creation_error(), "the disk is full");
   const auto kept = [&](std::string_view key) -> std::string {
     const auto* d = views::drafts::Drafts::find(h.app(), key);
     return d && d->field("text") ? *d->field("text") : std::string();
@@ -458,7 +458,9 @@ TEST_F(OnboardingTest, TheSetupScriptsOutcomeIsTold) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message.value_or("none"));
-    act([&](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.apply_fix_result(c.outcome, cx); });
+    act([&](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) {
+      v.apply_setup_script_outcome(c.outcome, cx);
+    });
     EXPECT_EQ(o().fix_error(), c.message);
   }
 }

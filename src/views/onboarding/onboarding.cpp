@@ -217,17 +217,19 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
       [renamed = std::move(renamed), added = std::move(added), workspace_id](const api::client::Client& api) {
         return create_workspace_and_project(api, renamed, added, workspace_id);
       },
-      [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_workspace_creation(std::move(answer), name, folder, ocx);
+      [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer,
+                     ui::Context<Onboarding>& ocx) {
+        o.apply_workspace_step_result(std::move(answer), name, folder, ocx);
       },
       cx);
 }
 
-void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name,
-                                             std::string folder, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::string>> answer,
+                                             std::string name, std::string folder,
+                                             ui::Context<Onboarding>& cx) {
   busy_ = false;
   if (!answer) {
-    creation_error_ = api::failure_sentence(answer.error());
+    creation_error_ = api::shown_error_text(answer.error());
     cx.notify();
     return;
   }
@@ -259,12 +261,13 @@ void Onboarding::restart_check_reveal(ui::Context<Onboarding>& cx) {
   tasks::spawn_view_task(cx, [](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
     for (int i = 0; i < 3; ++i) {
       co_await task.timer(380ms);
-      if (!task.update([](Onboarding& o, ui::Context<Onboarding>& ocx) { o.advance_check_reveal(ocx); })) co_return;
+      if (!task.update([](Onboarding& o, ui::Context<Onboarding>& ocx) { o.advance_reveal_tick(ocx); }))
+        co_return;
     }
   }).detach();
 }
 
-void Onboarding::advance_check_reveal(ui::Context<Onboarding>& cx) {
+void Onboarding::advance_reveal_tick(ui::Context<Onboarding>& cx) {
   if (revealed_checks_ < 255) ++revealed_checks_;
   cx.notify();
 }
@@ -383,12 +386,13 @@ void Onboarding::choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>&
         return api::client::set_agent_launcher(api, word);
       },
       [](Onboarding& o, core::Result<records::Preferences> answer, ui::Context<Onboarding>& ocx) {
-        o.apply_launcher_result(std::move(answer), ocx);
+        o.apply_launcher_choice_result(std::move(answer), ocx);
       },
       cx);
 }
 
-void Onboarding::apply_launcher_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_launcher_choice_result(core::Result<records::Preferences> answer,
+                                              ui::Context<Onboarding>& cx) {
   // The choice already shows; only a refusal has something to add.
   if (answer) return;
   launcher_error_ = "Could not save the choice: " + answer.error().message();
@@ -403,12 +407,12 @@ void Onboarding::run_fix(std::string program, ui::Context<Onboarding>& cx) {
   tasks::start_view_task(
       cx, [program = std::move(program)] { return run_fix_command(program); },
       [](Onboarding& o, FixOutcome outcome, ui::Context<Onboarding>& ocx) {
-        o.apply_fix_result(std::move(outcome), ocx);
+        o.apply_setup_script_outcome(std::move(outcome), ocx);
       })
       .detach();
 }
 
-void Onboarding::apply_fix_result(FixOutcome outcome, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_setup_script_outcome(FixOutcome outcome, ui::Context<Onboarding>& cx) {
   fix_running_ = false;
   switch (outcome.kind) {
     case FixOutcome::Kind::Ok: fix_error_.reset(); break;
@@ -439,15 +443,17 @@ void Onboarding::load_workspaces(std::optional<std::string> workspace_id, ui::Co
               break;
             }
         if (!picked && !answer->empty()) picked = &answer->front();
-        o.apply_workspace(picked ? std::optional(*picked) : std::nullopt, ocx);
+        o.apply_listed_workspace(picked ? std::optional(*picked) : std::nullopt, ocx);
       },
       cx);
 }
 
-void Onboarding::apply_workspace(std::optional<records::WorkspaceSummary> picked, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_listed_workspace(std::optional<records::WorkspaceSummary> picked,
+                                        ui::Context<Onboarding>& cx) {
   if (picked) {
     // A name typed before a restart and not taken yet stays in the field: the host's name over
-    // it would lose what the user typed.
+    // it would lose what the user typed
+    // (OnboardingTest.ARefusedWorkspaceStepKeepsWhatWasTypedUntilTheHostTakesIt).
     if (!drafts::Drafts::find(cx.app(), kNameDraft))
       ui::set_input_text(cx.app(), workspace_name_input_, picked->name);
     imports_panel_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
@@ -470,13 +476,14 @@ void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
         return Loaded{std::move(capacity), std::move(prefs)};
       },
       [](Onboarding& o, Loaded loaded, ui::Context<Onboarding>& ocx) {
-        o.apply_capacity(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
+        o.apply_capacity_and_preferences(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
       },
       cx);
 }
 
-void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
-                                core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
+                                                core::Result<records::Preferences> prefs,
+                                                ui::Context<Onboarding>& cx) {
   if (!capacity) {
     // A capacity already known stays; otherwise the step says why it has none instead of
     // showing loading rows that nothing would ever fill.
@@ -538,12 +545,12 @@ void Onboarding::browse_for_folder(ui::Window& window, ui::Context<Onboarding>& 
                                          std::optional<std::vector<std::filesystem::path>> paths) {
     if (!paths || paths->empty()) return;
     (void)weak.update(app, [&](Onboarding& o, ui::Context<Onboarding>& ocx) {
-      o.apply_browsed_folder(paths->front().string(), ocx);
+      o.apply_picked_folder(paths->front().string(), ocx);
     });
   });
 }
 
-void Onboarding::apply_browsed_folder(std::string path, ui::Context<Onboarding>& cx) {
+void Onboarding::apply_picked_folder(std::string path, ui::Context<Onboarding>& cx) {
   ui::replace_input_text(cx.app(), project_folder_input_, std::move(path));
   cx.notify();
 }

@@ -176,18 +176,18 @@ class Onboarding {
 
   // The answers of the host calls, applied on the UI thread.
   void apply_setup_status(core::Result<records::SetupStatus> answer, bool recheck, ui::Context<Onboarding>& cx);
-  void apply_workspace(std::optional<records::WorkspaceSummary> picked, ui::Context<Onboarding>& cx);
-  void apply_capacity(core::Result<records::MachineCapacity> capacity,
+  void apply_listed_workspace(std::optional<records::WorkspaceSummary> picked, ui::Context<Onboarding>& cx);
+  void apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
                                       core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx);
-  void apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name, std::string folder,
-                                   ui::Context<Onboarding>& cx);
+  void apply_workspace_step_result(core::Result<std::optional<std::string>> answer, std::string name,
+                                   std::string folder, ui::Context<Onboarding>& cx);
   void apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx);
-  void apply_browsed_folder(std::string path, ui::Context<Onboarding>& cx);
-  void apply_fix_result(FixOutcome outcome, ui::Context<Onboarding>& cx);
+  void apply_picked_folder(std::string path, ui::Context<Onboarding>& cx);
+  void apply_setup_script_outcome(FixOutcome outcome, ui::Context<Onboarding>& cx);
   void apply_folder_suggestions(core::Result<std::vector<records::FolderSuggestion>> answer,
                                 ui::Context<Onboarding>& cx);
-  void apply_launcher_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx);
-  void advance_check_reveal(ui::Context<Onboarding>& cx);
+  void apply_launcher_choice_result(core::Result<records::Preferences> answer, ui::Context<Onboarding>& cx);
+  void advance_reveal_tick(ui::Context<Onboarding>& cx);
   // Ends the transition started with these values; a newer one is left as it is.
   void end_step_transition(std::uint64_t id, std::uint8_t direction, ui::Context<Onboarding>& cx);
 
