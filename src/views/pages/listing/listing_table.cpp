@@ -87,7 +87,8 @@ ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::A
   if (column.width) {
     // A narrow fixed column ("Dec 16, 2025" in 80 px) keeps its padding on the side its content
     // is aligned to, so the content lines up with the header, and lets the other side's padding
-    // give way before the content is cut.
+    // give way before the content is cut: with 0.75 rem on both sides a dated time loses its
+    // year (ListingPageTest.NarrowTablesKeepTheirTitlesWholeAndTheirNameColumnReadable).
     cell = std::move(cell).w(look.px(*column.width)).flex_none();
     // What stands at the end (a time, a count, a size) is short and never cut: once the padding
     // before it is gone, the padding after it gives way too.
