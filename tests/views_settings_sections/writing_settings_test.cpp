@@ -538,10 +538,16 @@ TEST_F(WritingPage, EachFailureIsFiledWhereItBelongs) {
       EXPECT_EQ(cap->second, "7") << "the value tried stays with its error";
     }
   }
-  // A failed load after a good one keeps the status shown.
-  view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { w.finish_status_load(failure("gone"), cx); });
-  EXPECT_EQ(page().load_error(), std::optional<std::string>("gone"));
-  EXPECT_TRUE(page().status());
+  // A failed load after a good one keeps the status shown; one without words still says why.
+  const std::pair<core::Result<records::WritingStatus>, const char*> loads[] = {
+      {failure("gone"), "gone"},
+      {core::Result<records::WritingStatus>(core::fail(core::AppError(""))), "The server did not answer."},
+  };
+  for (const auto& [answer, said] : loads) {
+    view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) { w.finish_status_load(answer, cx); });
+    EXPECT_EQ(page().load_error(), std::optional<std::string>(said));
+    EXPECT_TRUE(page().status());
+  }
 }
 
 // The inputs' placeholders follow the status at each render: a stored key reads "Replace the
@@ -622,16 +628,16 @@ TEST_F(WritingPage, AHostThatFailsTheLoadIsSaidInTheModelCard) {
   }
 }
 
-// A status the host fails to give is said in plain words beside a Retry that fills the page once
-// the host mends.
+// A status the host fails to give is said in the failure's own words beside a Retry that fills
+// the page once the host mends.
 TEST_F(WritingPage, AFailedLoadSaysWhyAndRetryLoadsThePage) {
   struct Case {
     const char* fault;
     const char* said;
   };
   const Case cases[] = {
-      {"not-json", "The host's answer could not be read."},
-      {"status:503:Service unavailable", "The host ran into an error (Service unavailable)."},
+      {"not-json", "expected value at line 1 column 1"},
+      {"status:503:Service unavailable", "Service unavailable"},
   };
   ASSERT_TRUE(h.host.seed(kStatus));
   for (const auto& c : cases) {

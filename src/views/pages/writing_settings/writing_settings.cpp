@@ -140,8 +140,10 @@ void WritingSettings::finish_status_load(core::Result<records::WritingStatus> an
     take_answer(std::move(*answer), sent);
   } else if (const auto* host = answer.error().host_error(); host && host->http_status() == 404) {
     load_error_ = std::string(kOlderServer);
+  } else if (std::string shown = answer.error().message(); !shown.empty()) {
+    load_error_ = std::move(shown);
   } else {
-    // In plain words: a parser's message says nothing to the user.
+    // A failure without words would leave "Not loaded" with no reason beside it.
     load_error_ = api::load_failure_text(answer.error());
   }
   cx.notify();
@@ -175,7 +177,9 @@ void WritingSettings::finish_settings_save(core::Result<records::WritingStatus> 
   pending_provider_.reset();
   if (answer) {
     save_error_.reset();
-    // The field's own failure goes with the value the host has now taken.
+    // The field's own failure goes with the value the host has now taken: kept, the row would go
+    // on saying the save failed (and keep the host's value out of the input) after it was taken.
+    // (WritingPage.AFieldsFailureGoesOnceALaterSaveOfItIsTaken)
     if (field) field_errors_.erase(field->first);
     take_answer(std::move(*answer), sent);
   } else if (!latest_of_its_setting(sent)) {
