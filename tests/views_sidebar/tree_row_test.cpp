@@ -35,8 +35,9 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
         row.detail = "checks failing";
         for (int i = 0; i < 6; ++i) {
           row.actions.push_back({"Action " + std::to_string(i), "close",
-                                 std::make_shared<const ui::Handler<ui::ClickEvent>>(
-                                     [&clicked, i](const ui::ClickEvent&, ui::Window&, ui::App&) { clicked.push_back(std::to_string(i)); }),
+                                 std::make_shared<const views::sidebar::TreeRowHandler>(
+                                     [&clicked, i](views::sidebar::Sidebar&, ui::Window&,
+                                                   ui::Context<views::sidebar::Sidebar>&) { clicked.push_back(std::to_string(i)); }),
                                  i == 1});
         }
         views::sidebar::TreeRow bare;
@@ -61,11 +62,12 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
   auto label = w.find_text("Fix the login redirect loop on expired sessions");
   ASSERT_TRUE(detail && label);
   EXPECT_LT(label->bounds.right(), detail->bounds.left() + 0.5f);
-  // Hover shows the buttons; a click on one runs its action and not the row's.
+  // A button acts on the sidebar that drew it: drawn for none (or for one that is gone), its
+  // click does nothing. The running section's rows click theirs on a real sidebar.
   auto b2 = w.bounds("pr-42.action.2");
   ASSERT_TRUE(b2);
   w.click(b2->center());
-  EXPECT_EQ(clicked, std::vector<std::string>{"2"});
+  EXPECT_TRUE(clicked.empty());
 }
 
 // Under the pointer a row gives its buttons their room: its label, and its detail when it has one,

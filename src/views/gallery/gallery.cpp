@@ -248,7 +248,11 @@ AnyElement segments_section(ui::App& app, const Look& look) {
 AnyElement tree_rows_section(ui::App& app, const Look& look) {
   using views::sidebar::TreeRow;
   auto action = [](const char* label, std::string_view icon, bool danger = false) {
-    return views::sidebar::TreeRowAction{label, icon, std::make_shared<const ui::Handler<ui::ClickEvent>>([](const ui::ClickEvent&, ui::Window&, ui::App&) {}), danger};
+    return views::sidebar::TreeRowAction{
+        label, icon,
+        std::make_shared<const views::sidebar::TreeRowHandler>(
+            [](views::sidebar::Sidebar&, ui::Window&, ui::Context<views::sidebar::Sidebar>&) {}),
+        danger};
   };
   auto list = col(look, 1).w(look.px(300));
   {

@@ -208,7 +208,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   row.label = std::move(label);
   row.detail = agent.title_or_tool_name() + " \u00b7 started in terminal " + agent.location;
   row.selected = selected;
-  auto element = Sidebar::render_tree_row(cx.app(), std::move(row));
+  auto element = Sidebar::render_tree_row(cx.app(), std::move(row), cx.weak_view());
   auto clickable = ui::div().id(row_id).w_full().flex_col().child(std::move(element)).on_click(
       cx.listener([space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                               ui::Context<Sidebar>& scx) {

@@ -168,10 +168,15 @@ std::string request_tooltip(const records::PullRequestSummary& pr, const std::st
   return core::join(lines, " \u00b7 ");
 }
 
-sidebar::TreeRowAction pull_action(std::string label, std::string_view icon, std::function<void(ui::Window&, ui::App&)> f) {
-  return sidebar::TreeRowAction{std::move(label), icon,
-                                std::make_shared<const ui::Handler<ui::ClickEvent>>(
-                                    [f = std::move(f)](const ui::ClickEvent&, ui::Window& w, ui::App& app) { f(w, app); })};
+sidebar::TreeRowAction pull_action(std::string label, std::string_view icon, sidebar::TreeRowHandler f) {
+  return sidebar::TreeRowAction{std::move(label), icon, std::make_shared<const sidebar::TreeRowHandler>(std::move(f))};
+}
+
+// A button that touches nothing of the sidebar (a copy, a browser).
+sidebar::TreeRowAction outside_pull_action(std::string label, std::string_view icon,
+                                           std::function<void(ui::Window&, ui::App&)> f) {
+  return pull_action(std::move(label), icon,
+                     [f = std::move(f)](Sidebar&, ui::Window& w, ui::Context<Sidebar>& cx) { f(w, cx.app()); });
 }
 
 std::function<void(ui::Window&, ui::App&)> open_checkout(ui::WeakView<Sidebar> weak, std::string space_id) {
@@ -231,7 +236,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
       row.detail = "failing";
       row.tooltip = item.check->name + " failed \u00b7 show it in Checks";
       if (item.check->url)
-        row.actions.push_back(pull_action("Open in browser", "open", [url = *item.check->url](ui::Window&, ui::App& app) {
+        row.actions.push_back(outside_pull_action("Open in browser", "open", [url = *item.check->url](ui::Window&, ui::App& app) {
           ui::open_in_browser(app, url);
         }));
       std::optional<app::CheckTarget> target;
@@ -290,7 +295,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
       break;
     }
   }
-  auto element = Sidebar::render_tree_row(cx.app(), std::move(row));
+  auto element = Sidebar::render_tree_row(cx.app(), std::move(row), cx.weak_view());
   auto wrapped = ui::div().id("pr-detail-target." + row_key + "." + std::to_string(index)).w_full().flex_col().child(std::move(element)).on_click(
       [click](const ui::ClickEvent&, ui::Window& w, ui::App& app) { click(w, app); });
   return sidebar::wrap_row_with_target(std::move(wrapped), std::move(target), cx);
@@ -353,13 +358,20 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
     row.icon = ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(look.px(2)).child(std::move(slot)).child(
         std::move(glyph)));
   }
-  row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
+  row.actions.push_back(outside_pull_action("Open in browser", "open",
+                                            [url = pr.url](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
   if (pr.checkout)
-    row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch", open_checkout(cx.weak_view(), pr.checkout->space_id)));
+    row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch",
+                                      [space_id = pr.checkout->space_id](Sidebar& sb, ui::Window&, ui::Context<Sidebar>& scx) {
+                                        if (auto space = sb.find_space(space_id))
+                                          sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
+                                      }));
   else if (conversation)
     row.actions.push_back(pull_action("Open " + records::ConversationSummary::format_label(*conversation), "bot",
-                                      Sidebar::open_record_space(cx.weak_view(), *conversation)));
-  row.actions.push_back(pull_action("Copy link", "copy", views::ui::copy_entry_text(pr.url)));
+                                      [record = *conversation](Sidebar& sb, ui::Window&, ui::Context<Sidebar>& scx) {
+                                        sb.open_space_of_record(record, scx);
+                                      }));
+  row.actions.push_back(outside_pull_action("Copy link", "copy", views::ui::copy_entry_text(pr.url)));
   if (!hovered) {
     row = std::move(row).set_trailing(ui::collect_present_elements(
         std::array{sidebar::pulls::render_checks_badge(cx.app(), pr), sidebar::pulls::render_review_badge(cx.app(), pr)}));
@@ -368,7 +380,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
                   .id("pr-hover." + key)
                   .w_full()
                   .flex_col()
-                  .child(Sidebar::render_tree_row(cx.app(), std::move(row)))
+                  .child(Sidebar::render_tree_row(cx.app(), std::move(row), cx.weak_view()))
                   .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.open_row_page(page, false, scx);
                   }))

@@ -103,13 +103,27 @@ ui::Hsla tone_color(const Look& look, run::Tone tone) {
   return hsla(c.fg_faint());
 }
 
-sidebar::TreeRowAction row_action(std::string label, std::string_view icon,
-                                  std::function<void(ui::Window&, ui::App&)> f, bool danger = false) {
-  return sidebar::TreeRowAction{
+sidebar::TreeRowAction row_action(std::string label, std::string_view icon, sidebar::TreeRowHandler f,
+                                  bool danger = false) {
+  return sidebar::TreeRowAction{std::move(label), icon, std::make_shared<const sidebar::TreeRowHandler>(std::move(f)),
+                                danger};
+}
+
+// A button that touches nothing of the sidebar (a copy, a browser).
+sidebar::TreeRowAction outside_action(std::string label, std::string_view icon,
+                                      std::function<void(ui::Window&, ui::App&)> f) {
+  return row_action(std::move(label), icon,
+                    [f = std::move(f)](Sidebar&, ui::Window& w, ui::Context<Sidebar>& cx) { f(w, cx.app()); });
+}
+
+sidebar::TreeRowAction running_action(std::string label, std::string_view icon, run::RunningAction action,
+                                      bool danger = false) {
+  return row_action(
       std::move(label), icon,
-      std::make_shared<const ui::Handler<ui::ClickEvent>>(
-          [f = std::move(f)](const ui::ClickEvent&, ui::Window& w, ui::App& app) { f(w, app); }),
-      danger};
+      [action = std::move(action)](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+        Sidebar::confirm_running_action(s, action, w, cx);
+      },
+      danger);
 }
 
 std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> weak, run::RunningAction action) {
@@ -121,13 +135,11 @@ std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> 
 }
 
 // "Open agent": the row's space, at the agent that runs it.
-sidebar::TreeRowAction open_agent_action(ui::WeakView<Sidebar> weak, std::string agent, std::string space_id) {
+sidebar::TreeRowAction open_agent_action(std::string agent, std::string space_id) {
   return row_action("Open agent", "bot",
-                    [weak = std::move(weak), agent = std::move(agent), space_id = std::move(space_id)](ui::Window& w,
-                                                                                                       ui::App& app) {
-                      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                        if (auto sp = sb.find_space(space_id)) sb.click_space_row(*sp, std::nullopt, std::nullopt, agent, scx);
-                      });
+                    [agent = std::move(agent), space_id = std::move(space_id)](Sidebar& sb, ui::Window&,
+                                                                                 ui::Context<Sidebar>& scx) {
+                      if (auto sp = sb.find_space(space_id)) sb.click_space_row(*sp, std::nullopt, std::nullopt, agent, scx);
                     });
 }
 
@@ -165,8 +177,8 @@ ui::AnyElement Sidebar::finish_running_row(ui::App& app, sidebar::TreeRow row, u
   // half of the room it shares with the command.
   row.detail_first = true;
   std::string id = row.id;
-  return menu::with_context_menu(std::move(id), Sidebar::render_tree_row(app, std::move(row)),
-                                 [weak = std::move(weak), make = std::move(make)](ui::Window&, ui::App& a) {
+  return menu::with_context_menu(std::move(id), Sidebar::render_tree_row(app, std::move(row), weak),
+                                 [weak, make = std::move(make)](ui::Window&, ui::App& a) {
                                    auto view = weak.upgrade();
                                    if (!view) return std::vector<menu::MenuEntry>{};
                                    return make(view->read(a), weak);
@@ -217,8 +229,8 @@ std::vector<sidebar::TreeRowAction> Sidebar::make_open_port_entries(const Sideba
   if (ports.empty()) return out;
   const std::string host = RunPullsParts::describe_current_host_name(s);
   const std::string url = port_url(s, ports.front());
-  out.push_back(row_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
-                           [url](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
+  out.push_back(outside_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
+                               [url](ui::Window&, ui::App& app) { ui::open_in_browser(app, url); }));
   return out;
 }
 
@@ -424,10 +436,10 @@ ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningPro
   if (!p.ports.empty())
     for (auto& open : Sidebar::make_open_port_entries(s, p.ports)) row.actions.push_back(std::move(open));
   if (p.agent_id)
-    row.actions.push_back(open_agent_action(cx.weak_view(), *p.agent_id, space.id));
-  row.actions.push_back(row_action("Copy command", "copy",
+    row.actions.push_back(open_agent_action(*p.agent_id, space.id));
+  row.actions.push_back(outside_action("Copy command", "copy",
                                    views::ui::copy_entry_text(p.command)));
-  if (stoppable) row.actions.push_back(row_action("Stop process", "stop", run_on_sidebar(cx.weak_view(), stop), true));
+  if (stoppable) row.actions.push_back(running_action("Stop process", "stop", stop, true));
 
   const bool has_workers = !p.children.empty();
   const bool unfolded = has_workers && s.toggled_rows_.contains(workers_key);
@@ -467,7 +479,7 @@ ui::AnyElement Sidebar::render_worker_row(Sidebar& s, const records::RunningWork
   std::string tip = worker.command.empty() ? worker.name : worker.command;
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
-  row.actions.push_back(row_action("Copy command", "copy",
+  row.actions.push_back(outside_action("Copy command", "copy",
                                    views::ui::copy_entry_text(worker.command)));
   auto element = Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(),
                                     [command = worker.command, pid = worker.pid](const Sidebar&, ui::WeakView<Sidebar>) {
@@ -507,10 +519,10 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
     row.trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
         hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
   for (auto& open : Sidebar::make_open_port_entries(s, ports)) row.actions.push_back(std::move(open));
-  row.actions.push_back(row_action("Copy container name", "copy",
+  row.actions.push_back(outside_action("Copy container name", "copy",
                                    views::ui::copy_entry_text(ctr.name)));
-  if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));
-  else row.actions.push_back(row_action("Start container", "play", run_on_sidebar(cx.weak_view(), action("start"))));
+  if (live) row.actions.push_back(running_action("Stop container", "stop", action("stop"), true));
+  else row.actions.push_back(running_action("Start container", "play", action("start")));
   return Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 
@@ -542,10 +554,10 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
   if (queued) row.tooltip = b.command + " \u00b7 " + state;
   else row.tooltip = usage ? b.command + " \u00b7 " + *usage : b.command;
   if (b.agent_id)
-    row.actions.push_back(open_agent_action(cx.weak_view(), *b.agent_id, space.id));
-  row.actions.push_back(row_action("Copy command", "copy",
+    row.actions.push_back(open_agent_action(*b.agent_id, space.id));
+  row.actions.push_back(outside_action("Copy command", "copy",
                                    views::ui::copy_entry_text(b.command)));
-  if (b.can_stop) row.actions.push_back(row_action("Stop build", "stop", run_on_sidebar(cx.weak_view(), stop), true));
+  if (b.can_stop) row.actions.push_back(running_action("Stop build", "stop", stop, true));
   return Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 

@@ -784,10 +784,11 @@ class Sidebar {
   // ---- The one-line row of the tree-like sections (sidebar/tree_row.cpp) ----
   // The row as one element: its icon, label, badge and detail, its trailing elements, and up to
   // four buttons that show while the pointer is over it.
-  static ui::AnyElement render_tree_row(ui::App& app, sidebar::TreeRow row);
+  // The buttons act on the sidebar behind `sidebar`, and do nothing once it is gone.
+  static ui::AnyElement render_tree_row(ui::App& app, sidebar::TreeRow row, ui::WeakView<Sidebar> sidebar = {});
   // One action button: "<row id>.action.<index>", 20 × zoom, the icon at 12 × zoom.
   static ui::AnyElement render_tree_row_action(ui::App& app, sidebar::TreeRowAction action, std::size_t index,
-                                               std::string_view row_id);
+                                               std::string_view row_id, ui::WeakView<Sidebar> sidebar);
 
   // ---- What the rows and buttons do when clicked (sidebar/row_handlers.cpp) ----
   // `new_tab`: Ctrl was held, so the page opens in a new app tab and the selection stays.

@@ -31,7 +31,7 @@ std::string tree_row_group(std::string_view id) {
 }
 
 ui::AnyElement Sidebar::render_tree_row_action(ui::App& app, TreeRowAction action, std::size_t index,
-                                               std::string_view row_id) {
+                                               std::string_view row_id, ui::WeakView<Sidebar> sidebar) {
   const Look look(app);
   const auto& c = look.c();
   std::string id(row_id);
@@ -50,10 +50,14 @@ ui::AnyElement Sidebar::render_tree_row_action(ui::App& app, TreeRowAction actio
                     .cursor_pointer()
                     .child(ui::make_icon(action.icon, look.zoomed(12), hsla(action.danger ? c.danger() : c.fg_subtle())));
   if (action.on_click) {
-    button = std::move(button).on_click([f = action.on_click](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
-      w.stop_propagation();
-      (*f)(e, w, a);
-    });
+    button = std::move(button).on_click(
+        [f = action.on_click, sidebar = std::move(sidebar)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+          (void)sidebar.update_in(a, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+            // The row under the button has its own click: the button's is the only one taken.
+            w.stop_propagation();
+            (*f)(s, w, cx);
+          });
+        });
   }
   return ui::TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(action.label)),
                         ui::TipRule::Element);
@@ -79,7 +83,7 @@ ui::Div one_line_or_none(const Look& look) {
 }
 }  // namespace
 
-ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
+ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row, ui::WeakView<Sidebar> sidebar) {
   const Look look(app);
   const auto& c = look.c();
   const std::string group = tree_row_group(row.id);
@@ -161,7 +165,7 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row) {
                      .gap(look.px(4))
                      .opacity(0)
                      .group_hover(group, ui::HoverStyle().opacity(1));
-    for (std::size_t i = 0; i < n; ++i) strip = std::move(strip).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));
+    for (std::size_t i = 0; i < n; ++i) strip = std::move(strip).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id, sidebar));
     el = std::move(el).child(std::move(strip));
   }
   if (row.tooltip) return ui::with_text_tooltip(std::move(el), row.id, std::move(*row.tooltip));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,10 +14,15 @@
 // at the right, trailing elements, and up to four buttons that show while the pointer is over it.
 namespace views::sidebar {
 
+class Sidebar;
+
+// What a row's button does, run inside an update of the sidebar that drew it.
+using TreeRowHandler = std::function<void(Sidebar&, ui::Window&, ui::Context<Sidebar>&)>;
+
 struct TreeRowAction {
   std::string label;      // the button's tooltip
   std::string_view icon;  // an icon of the asset set
-  std::shared_ptr<const ui::Handler<ui::ClickEvent>> on_click;
+  std::shared_ptr<const TreeRowHandler> on_click;
   bool danger = false;    // the icon in the danger colour
 };
 
