@@ -81,10 +81,8 @@ struct BigFile {
   double first_frame() {
     return timed_ms([&] {
       (void)view->update(t.app(), [&](fv::FileView& v, Cx& cx) {
-        (void)views::tasks::file_view::apply_prepared(
-            v.file_view(), core::Result<views::tasks::file_view::LoadedFile>(views::tasks::file_view::LoadedFile{std::move(preview), std::monostate{}}),
-            cx.app());
-        cx.notify();
+        v.apply_prepared(cx, core::Result<views::tasks::file_view::LoadedFile>(
+                                 views::tasks::file_view::LoadedFile{std::move(preview), std::monostate{}}));
       });
       window->draw();
     });

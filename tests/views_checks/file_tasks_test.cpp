@@ -17,6 +17,7 @@
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"
 #include "views/file_view/file_tasks.hpp"
+#include "views/file_view/file_view.hpp"
 
 namespace file_tasks_test {
 
@@ -78,9 +79,25 @@ TEST(FileView, PureSteps) {
 constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 0x0d, 'I', 'H', 'D', 'R',
                                   0,    0,   0,   1,   0,    0,    0,    1,    8, 2, 0, 0,    0,   0x90, 0x77, 0x53, 0xde};
 
+// A view that shows a file, with the update steps every such view has.
 struct Page {
+  using Cx = ui::Context<Page>;
   fv::FileViewState state;
   fv::FileViewState& file_view() { return state; }
+  void start_background_load(Cx& cx) { fv::start_background_load(*this, cx); }
+  void save(bool force, ui::Window& window, Cx& cx) { fv::save(*this, force, window, cx); }
+  void apply_source(ui::Window& window, Cx& cx, core::Result<records::FileSource> result) {
+    fv::apply_source(*this, window, cx, std::move(result));
+  }
+  void apply_save_result(ui::Window& window, Cx& cx, core::Result<records::FileSaveResult> result, std::string sent) {
+    fv::apply_save_result(*this, window, cx, std::move(result), std::move(sent));
+  }
+  void apply_prepared(Cx& cx, core::Result<fv::LoadedFile> result) { fv::apply_prepared(*this, cx, std::move(result)); }
+  void clear_path_copied(Cx& cx) { fv::clear_path_copied(*this, cx); }
+  static void fill_editor(ui::kit::CodeEditor& editor, ui::Window& window, ui::Context<ui::kit::CodeEditor>& cx,
+                          std::string_view text, bool read_only) {
+    views::file_view::FileView::fill_editor(editor, window, cx, text, read_only);
+  }
   ui::AnyElement render(ui::Window&, ui::Context<Page>&) { return ui::div().size_full(); }
 };
 

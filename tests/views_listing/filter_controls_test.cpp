@@ -9,6 +9,7 @@
 #include "theme/theme.hpp"
 #include "views/view_harness.hpp"
 #include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_page.hpp"
 
 namespace {
 
@@ -33,14 +34,14 @@ struct Bar {
     const auto colors = theme::get_or_build_current(cx.app());
     auto weak = cx.weak_view();
     auto select =
-        listing::render_filter_select(cx.app(), states(state), listing::filter_menu_in<Bar, &Bar::menu>(weak),
+        listing::ListingPage::render_filter_select(cx.app(), states(state), listing::filter_menu_in<Bar, &Bar::menu>(weak),
                                       [weak](std::optional<std::string> v, ui::Window&, ui::App& a) {
                                         (void)weak.update(a, [&](Bar& b, ui::Context<Bar>& c) {
                                           b.state = v;
                                           c.notify();
                                         });
                                       });
-    auto toggle = listing::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "pull-request", mine,
+    auto toggle = listing::ListingPage::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "pull-request", mine,
                                                [weak](bool on, ui::Window&, ui::App& a) {
                                                  (void)weak.update(a, [&](Bar& b, ui::Context<Bar>& c) {
                                                    b.mine = on;
@@ -157,8 +158,8 @@ struct TwoSelects {
                     .child(ui::div()
                                .flex_row()
                                .gap(ui::px(8))
-                               .child(listing::render_filter_select(cx.app(), states(state), toggle, pick(&TwoSelects::state)))
-                               .child(listing::render_filter_select(cx.app(), spaces, toggle, pick(&TwoSelects::space))));
+                               .child(listing::ListingPage::render_filter_select(cx.app(), states(state), toggle, pick(&TwoSelects::state)))
+                               .child(listing::ListingPage::render_filter_select(cx.app(), spaces, toggle, pick(&TwoSelects::space))));
     return std::move(root).child(views::ui::render_open_menu(cx.app(), menu));
   }
 };

@@ -13,6 +13,7 @@
 
 #include "core/error.hpp"
 #include "views/pages/listing/listing_filters_tasks.hpp"
+#include "views/pages/listing/listing_page.hpp"
 
 namespace {
 
@@ -57,15 +58,15 @@ TEST(ListingFilterChips, EachChipClearsItsOwnFilter) {
     state::ListingFilters got = everything_set();
     state::ListingFilters want = everything_set();
     c.clear(want);
-    EXPECT_TRUE(lf::clear_filter_chip(got, c.kind, c.chip));
+    EXPECT_TRUE(lf::clear_chip_filter(got, c.kind, c.chip));
     EXPECT_EQ(got, want);
     // Cleared already: nothing left to clear.
-    EXPECT_FALSE(lf::clear_filter_chip(got, c.kind, c.chip));
+    EXPECT_FALSE(lf::clear_chip_filter(got, c.kind, c.chip));
   }
   // Chips of another listing change nothing.
   state::ListingFilters f = everything_set();
-  EXPECT_FALSE(lf::clear_filter_chip(f, ListingKind::processes, "author"));
-  EXPECT_FALSE(lf::clear_filter_chip(f, ListingKind::agents, "repo"));
+  EXPECT_FALSE(lf::clear_chip_filter(f, ListingKind::processes, "author"));
+  EXPECT_FALSE(lf::clear_chip_filter(f, ListingKind::agents, "repo"));
   EXPECT_EQ(f, everything_set());
 }
 
@@ -80,7 +81,7 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
 
   state::ListingFilters page = everything_set();
   page.agents.query = "typed but not stored";
-  ASSERT_TRUE(lf::clear_filter_chip(page, ListingKind::processes, "kind"));
+  ASSERT_TRUE(lf::clear_chip_filter(page, ListingKind::processes, "kind"));
   lf::store_filters(path, ListingKind::processes, page);
   const state::ListingFilters back = views::pages::listing::load_list_filters(path);
   EXPECT_EQ(back.processes.kind, std::nullopt);
@@ -214,7 +215,7 @@ TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
     EXPECT_EQ(lf::stop_tooltip(c.row), c.tooltip);
     EXPECT_EQ(lf::stop_button_id(c.row), c.button);
     EXPECT_EQ(c.row.stoppable, c.stoppable);
-    const auto action = lf::make_stop_action(c.row);
+    const auto action = views::pages::listing::ListingPage::make_stop_action(c.row);
     EXPECT_EQ(action.has_value(), c.stoppable);
     if (action) {
       EXPECT_EQ(*action, (lf::RunningEntryAction{c.stop, "stop"}));

@@ -61,28 +61,17 @@ core::Result<LoadedFile> prepare_file(const api::client::Client& api, const std:
   return out;
 }
 
-void fill_editor(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, std::string_view text, bool read_only) {
-  editor.set_text(text, cx);
-  set_editor_read_only(editor, cx, read_only);
-}
-
-void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, bool read_only) {
-  if (editor.disabled() == read_only) return;
-  editor.set_disabled(read_only);
-  cx.notify();
-}
-
-void apply_source(FileViewState& state, core::Result<records::FileSource> result, ui::Window& window, ui::App& app) {
+std::optional<SourceFill> take_source(FileViewState& state, core::Result<records::FileSource> result, ui::App& app) {
   state.loading_source = false;
   if (!result) {
     // In the user's words: a cut or mistyped answer says nothing in its parser's.
     state.edit_error = api::load_failure_reason(result.error());
-    return;
+    return std::nullopt;
   }
   if (!result->text || !result->editable) {
     state.edit_error = result->reason.value_or(std::string(kNotEditable));
     state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::nullopt);
-    return;
+    return std::nullopt;
   }
   state.edit_error.reset();
   state.noted_stamp.reset();
@@ -107,24 +96,28 @@ void apply_source(FileViewState& state, core::Result<records::FileSource> result
   // changed since asks first.
   std::optional<state::file_drafts::FileDrafts::Kept> kept;
   if (!draft) kept = state::file_drafts::FileDrafts::kept_text(app, state.pane_id, state.path);
-  const bool locked = state.disk_conflict.has_value();
-  const std::string_view shown = kept ? std::string_view(kept->text) : std::string_view(*result->text);
-  editor.update(app, [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) { fill_editor(e, ecx, shown, locked); });
-  state::file_drafts::FileDraft fresh;
-  fresh.path = state.path;
-  fresh.editor = editor;
-  fresh.base_text = *result->text;
-  fresh.base_mtime_ms = kept ? std::min(kept->base_mtime_ms, result->mtime_ms) : result->mtime_ms;
-  fresh.dirty = kept && kept->text != *result->text;
-  state.restored = fresh.dirty;
-  state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::move(fresh));
-  if (state.restored) state::file_drafts::FileDrafts::keep_now(app, state.pane_id);
-  state.editor_subscription.reset();
-  window.focus(editor.read(app).focus_handle());
+  SourceFill fill;
+  fill.editor = editor;
+  fill.read_only = state.disk_conflict.has_value();
+  fill.text = kept ? kept->text : *result->text;
+  fill.draft.path = state.path;
+  fill.draft.editor = editor;
+  fill.draft.base_text = *result->text;
+  fill.draft.base_mtime_ms = kept ? std::min(kept->base_mtime_ms, result->mtime_ms) : result->mtime_ms;
+  fill.draft.dirty = kept && kept->text != *result->text;
+  return fill;
 }
 
-bool apply_save_result(FileViewState& state, const core::Result<records::FileSaveResult>& result,
-                       const std::string& sent_text, ui::App& app) {
+void keep_source_draft(FileViewState& state, SourceFill fill, ui::Window& window, ui::App& app) {
+  state.restored = fill.draft.dirty;
+  state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::move(fill.draft));
+  if (state.restored) state::file_drafts::FileDrafts::keep_now(app, state.pane_id);
+  state.editor_subscription.reset();
+  window.focus(fill.editor.read(app).focus_handle());
+}
+
+bool take_save_result(FileViewState& state, const core::Result<records::FileSaveResult>& result,
+                      const std::string& sent_text, ui::App& app) {
   state.saving = false;
   if (!result) return false;
   state.restored = false;
@@ -139,7 +132,7 @@ bool apply_save_result(FileViewState& state, const core::Result<records::FileSav
   return true;
 }
 
-bool apply_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::App& app) {
+bool take_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::App& app) {
   state.loading = false;
   if (!result) {
     // In the user's words, the host's own after them when it ran into an error.
@@ -156,7 +149,5 @@ bool apply_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::A
   }
   return std::exchange(state.reload_pending, false);
 }
-
-void clear_path_copied(FileViewState& state) { state.path_copied = false; }
 
 }  // namespace views::tasks::file_view

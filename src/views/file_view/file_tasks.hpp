@@ -89,20 +89,101 @@ bool same_prepared_file(const records::FilePreview& shown, const records::FilePr
 core::Result<LoadedFile> prepare_file(const api::client::Client& api, const std::string& pane_id, const std::string& scheme,
                                     const std::optional<LoadedFile>& shown);
 
-// ---- the update steps ----
+// ---- what the update steps do to the view's own state ----
 
-// The editable source arrived (or did not): the editor gets the text and becomes the pane's draft.
-void apply_source(FileViewState& state, core::Result<records::FileSource> result, ui::Window& window, ui::App& app);
+// The editor a source answer goes into, with the text it shows and whether it is locked: the
+// pane's draft's when there is one, else a new one made with the code-view preferences.
+struct SourceFill {
+  ui::View<ui::kit::CodeEditor> editor;
+  std::string text;
+  bool read_only = false;
+  state::file_drafts::FileDraft draft;
+};
+// Clears the load, and keeps why the editor cannot show (then none); else what to fill it with.
+std::optional<SourceFill> take_source(FileViewState& state, core::Result<records::FileSource> result, ui::App& app);
+// The filled editor becomes the pane's draft and takes the keyboard.
+void keep_source_draft(FileViewState& state, SourceFill fill, ui::Window& window, ui::App& app);
 // What a save did to the draft: on success its base is the sent text; dirty while the editor holds
 // more than that. False when the save failed (the caller shows why).
-bool apply_save_result(FileViewState& state, const core::Result<records::FileSaveResult>& result,
-                       const std::string& sent_text, ui::App& app);
+bool take_save_result(FileViewState& state, const core::Result<records::FileSaveResult>& result,
+                      const std::string& sent_text, ui::App& app);
 // The loaded file arrived; true when a prepare asked for meanwhile is to start now.
-bool apply_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::App& app);
-void clear_path_copied(FileViewState& state);
-// Puts `text` in the editor and locks it while a disk conflict waits.
-void fill_editor(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, std::string_view text, bool read_only);
-void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, bool read_only);
+bool take_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::App& app);
+
+// ---- the update steps, run on the UI thread when a task's work ends ----
+// A view that shows a file has them as members of its own (`V::apply_source`, ...), which hand
+// themselves to these; the editor steps are the view's statics `V::fill_editor` and
+// `V::set_editor_read_only`.
+
+// The editable source arrived (or did not): the editor gets the text and becomes the pane's draft,
+// and its edits mark the draft dirty while they differ from the text last loaded or saved.
+template <ShowsFile V>
+void apply_source(V& view, ui::Window& window, ui::Context<V>& cx, core::Result<records::FileSource> result) {
+  FileViewState& state = view.file_view();
+  if (auto fill = take_source(state, std::move(result), cx.app())) {
+    fill->editor.update(cx.app(), [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) {
+      V::fill_editor(e, window, ecx, fill->text, fill->read_only);
+    });
+    keep_source_draft(state, std::move(*fill), window, cx.app());
+    if (auto draft = state::file_drafts::FileDrafts::find_draft(cx.app(), state.pane_id, state.path)) {
+      state.editor_subscription =
+          cx.observe(draft->editor, [](V& owner, const ui::View<ui::kit::CodeEditor>& editor, ui::Context<V>& ocx) {
+            const FileViewState& fs = owner.file_view();
+            auto d = state::file_drafts::FileDrafts::find_draft(ocx.app(), fs.pane_id, fs.path);
+            if (!d) return;
+            const auto& rope = editor.read(ocx.app()).rope();
+            state::file_drafts::FileDrafts::set_dirty(ocx.app(), fs.pane_id,
+                                                      rope.size() != d->base_text.size() || rope.to_string() != d->base_text);
+            state::file_drafts::FileDrafts::edited(ocx.app(), fs.pane_id);
+          });
+    }
+  }
+  cx.notify();
+}
+
+// A save's answer: a file changed on disk since it was opened asks whether to overwrite it, any
+// other failure is told; a saved file is prepared again so that the read-only face shows it.
+template <ShowsFile V>
+void apply_save_result(V& view, ui::Window& window, ui::Context<V>& cx, core::Result<records::FileSaveResult> result,
+                       std::string sent_text) {
+  if (!take_save_result(view.file_view(), result, sent_text, cx.app())) {
+    const auto* host = result.error().host_error();
+    if (host && host->http_status() == 409) {
+      auto weak = cx.weak_view();
+      views::dialogs::open_confirm(ConfirmRequest::from_texts("Overwrite the file?",
+                                                              "It changed on disk since you opened it (an agent may have "
+                                                              "written it). Saving replaces those changes with yours.",
+                                                              "Overwrite"),
+                                   [weak](ui::Window& cw, ui::App& app) {
+                                     (void)weak.update_in(app, cw, [&](V& again, ui::Context<V>& acx) {
+                                       again.save(true, cw, acx);
+                                     });
+                                   },
+                                   window);
+    } else {
+      views::notify_failure(window, "File not saved", result.error());
+    }
+    cx.notify();
+    return;
+  }
+  view.start_background_load(cx);
+  cx.notify();
+}
+
+// The prepared file arrived (or did not); a prepare asked for meanwhile starts now.
+template <ShowsFile V>
+void apply_prepared(V& view, ui::Context<V>& cx, core::Result<LoadedFile> result) {
+  const bool again = take_prepared(view.file_view(), std::move(result), cx.app());
+  cx.notify();
+  if (again) view.start_background_load(cx);
+}
+
+// The path button's "copied" ends.
+template <ShowsFile V>
+void clear_path_copied(V& view, ui::Context<V>& cx) {
+  view.file_view().path_copied = false;
+  cx.notify();
+}
 
 // ---- the view's tasks ----
 
@@ -121,11 +202,7 @@ void start_background_load(V& v, ui::Context<V>& cx) {
       [pane = s.pane_id, scheme = s.scheme, shown = s.loaded](const api::client::Client& api) {
         return prepare_file(api, pane, scheme, shown);
       },
-      [](V& view, core::Result<LoadedFile> result, ui::Context<V>& vcx) {
-        const bool again = apply_prepared(view.file_view(), std::move(result), vcx.app());
-        vcx.notify();
-        if (again) start_background_load(view, vcx);
-      },
+      [](V& view, core::Result<LoadedFile> result, ui::Context<V>& vcx) { view.apply_prepared(vcx, std::move(result)); },
       cx);
 }
 
@@ -142,24 +219,7 @@ void load_source(V& v, ui::Context<V>& cx) {
         return api::client::get_pane_file_source(api, pane);
       },
       [](V& view, core::Result<records::FileSource> result, ui::Window& window, ui::Context<V>& vcx) {
-        FileViewState& state = view.file_view();
-        apply_source(state, std::move(result), window, vcx.app());
-        if (!state.edit_error) {
-          // Edits mark the draft dirty while they differ from the text last loaded or saved.
-          if (auto draft = state::file_drafts::FileDrafts::find_draft(vcx.app(), state.pane_id, state.path)) {
-            state.editor_subscription = vcx.observe(
-                draft->editor, [](V& owner, const ui::View<ui::kit::CodeEditor>& editor, ui::Context<V>& ocx) {
-                  const FileViewState& fs = owner.file_view();
-                  auto d = state::file_drafts::FileDrafts::find_draft(ocx.app(), fs.pane_id, fs.path);
-                  if (!d) return;
-                  const auto& rope = editor.read(ocx.app()).rope();
-                  state::file_drafts::FileDrafts::set_dirty(ocx.app(), fs.pane_id,
-                                               rope.size() != d->base_text.size() || rope.to_string() != d->base_text);
-                  state::file_drafts::FileDrafts::edited(ocx.app(), fs.pane_id);
-                });
-          }
-        }
-        vcx.notify();
+        view.apply_source(window, vcx, std::move(result));
       },
       cx);
 }
@@ -182,27 +242,7 @@ void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
         return api::client::save_pane_file(api, pane, text, path, base, force);
       },
       [text](V& view, core::Result<records::FileSaveResult> result, ui::Window& w, ui::Context<V>& vcx) {
-        FileViewState& state = view.file_view();
-        if (!apply_save_result(state, result, text, vcx.app())) {
-          const auto* host = result.error().host_error();
-          if (host && host->http_status() == 409) {
-            auto weak = vcx.weak_view();
-            views::dialogs::open_confirm(ConfirmRequest::from_texts("Overwrite the file?",
-                                                           "It changed on disk since you opened it (an agent may have "
-                                                           "written it). Saving replaces those changes with yours.",
-                                                           "Overwrite"),
-                           [weak](ui::Window& cw, ui::App& app) {
-                             (void)weak.update_in(app, cw, [&](V& again, ui::Context<V>& acx) { save(again, true, cw, acx); });
-                           },
-                           w);
-          } else {
-            views::notify_failure(w, "File not saved", result.error());
-          }
-          vcx.notify();
-          return;
-        }
-        start_background_load(view, vcx);
-        vcx.notify();
+        view.apply_save_result(w, vcx, std::move(result), text);
       },
       window, cx);
 }
@@ -217,10 +257,7 @@ void copy_path(V& v, ui::Context<V>& cx) {
   spawn_view_task(cx, [](ViewTask<V> task) -> ui::Task<> {
     auto sleep = task.app().background_timer(kPathCopiedFor);
     co_await sleep;
-    (void)task.update([](V& page, ui::Context<V>& pcx) {
-      clear_path_copied(page.file_view());
-      pcx.notify();
-    });
+    (void)task.update([](V& page, ui::Context<V>& pcx) { page.clear_path_copied(pcx); });
   }).detach();
 }
 

@@ -161,6 +161,33 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
 
 void FileView::start_background_load(Cx& cx) { ft::start_background_load(*this, cx); }
 
+void FileView::apply_source(ui::Window& window, Cx& cx, core::Result<records::FileSource> result) {
+  ft::apply_source(*this, window, cx, std::move(result));
+}
+
+void FileView::apply_save_result(ui::Window& window, Cx& cx, core::Result<records::FileSaveResult> result,
+                                 std::string sent_text) {
+  ft::apply_save_result(*this, window, cx, std::move(result), std::move(sent_text));
+}
+
+void FileView::apply_prepared(Cx& cx, core::Result<ft::LoadedFile> result) {
+  ft::apply_prepared(*this, cx, std::move(result));
+}
+
+void FileView::clear_path_copied(Cx& cx) { ft::clear_path_copied(*this, cx); }
+
+void FileView::fill_editor(ui::kit::CodeEditor& editor, ui::Window&, ui::Context<ui::kit::CodeEditor>& cx,
+                           std::string_view text, bool read_only) {
+  editor.set_text(text, cx);
+  set_editor_read_only(editor, cx, read_only);
+}
+
+void FileView::set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, bool read_only) {
+  if (editor.disabled() == read_only) return;
+  editor.set_disabled(read_only);
+  cx.notify();
+}
+
 ui::FocusHandle FileView::pane_focus(ui::App& app) const {
   // The text shows unless the disk's version is shown in its place.
   const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
@@ -229,7 +256,7 @@ void FileView::set_writer(std::optional<FileWriter> writer, Cx& cx) {
   if (auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) {
     const bool locked = writer_.has_value();
     draft->editor.update(cx.app(), [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) {
-      ft::set_editor_read_only(e, ecx, locked);
+      set_editor_read_only(e, ecx, locked);
     });
   }
   cx.notify();
@@ -775,7 +802,7 @@ ui::AnyElement FileView::render_editing(Cx& cx) {
       cx.app().defer([editor, locked, font, line](ui::App& app) {
         editor.update(app, [&](ui::kit::CodeEditor& ed, ui::Context<ui::kit::CodeEditor>& ecx) {
           ed.font_family(kMono).font_size(font).line_height(line);
-          ft::set_editor_read_only(ed, ecx, locked);
+          set_editor_read_only(ed, ecx, locked);
           ecx.notify();
         });
       });

@@ -107,6 +107,18 @@ class FileView {
 
   // ---- for the tasks ----
   tasks::file_view::FileViewState& file_view() { return state_; }
+  // The update steps the tasks run on the UI thread when their work ends: the editable source,
+  // a save's answer (with the text it sent), the prepared file, and the end of "copied".
+  void apply_source(ui::Window& window, ui::Context<FileView>& cx, core::Result<records::FileSource> result);
+  void apply_save_result(ui::Window& window, ui::Context<FileView>& cx, core::Result<records::FileSaveResult> result,
+                         std::string sent_text);
+  void apply_prepared(ui::Context<FileView>& cx, core::Result<tasks::file_view::LoadedFile> result);
+  void clear_path_copied(ui::Context<FileView>& cx);
+  // Run inside an update of the editor: puts the loaded text in and locks it while a disk
+  // conflict waits; locks or frees it (redrawing only when that changed).
+  static void fill_editor(ui::kit::CodeEditor& editor, ui::Window& window, ui::Context<ui::kit::CodeEditor>& cx,
+                          std::string_view text, bool read_only);
+  static void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, bool read_only);
 
   // ---- read by the tests ----
   const tasks::file_view::FileViewState& state() const { return state_; }

@@ -1,4 +1,5 @@
 #include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_page.hpp"
 
 #include <memory>
 
@@ -24,7 +25,7 @@ std::string filter_select_icon(const FilterSelect& select) {
   return select.icon;
 }
 
-ui::AnyElement render_filter_select(
+ui::AnyElement ListingPage::render_filter_select(
     ui::App& app, FilterSelect select, FilterMenuToggle toggle,
     std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose) {
   const Look look(app);
@@ -110,6 +111,11 @@ ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string labe
                     });
   if (on) button = std::move(button).bg(hsla(c.control()));
   return ui::AnyElement(ui::render_segment_frame(app, std::move(button)));
+}
+
+ui::AnyElement ListingPage::render_filter_toggle(ui::App& app, std::string id, std::string label, std::string icon,
+                                                bool on, std::function<void(bool, ui::Window&, ui::App&)> on_set) {
+  return render_toggle_chip(app, std::move(id), std::move(label), std::move(icon), on, std::move(on_set));
 }
 
 }  // namespace views::pages::listing

@@ -11,7 +11,8 @@
 #include "views/pages/listing/listing_filters_tasks.hpp"
 
 // The controls of a listing's filter bar: a select button that opens a menu of choices below it,
-// and a toggle chip that is on or off. The page keeps the menu slot and draws the open menu.
+// and a toggle chip that is on or off (the listing page builds them with its `render_filter_select`
+// and `render_filter_toggle`). The page keeps the menu slot and draws the open menu.
 namespace views::pages::listing {
 
 using FilterChoice = tasks::listing::FilterOption;
@@ -57,21 +58,9 @@ FilterMenuToggle filter_menu_in(ui::WeakView<V> page) {
   };
 }
 
-// A button (the select's id) with the icon, the label and a chevron; a click opens, through
-// `toggle` below the button, "all" (checked with no selection) and one entry per choice (checked
-// when selected). A pick calls `on_choose` with none for "all", else the choice's value.
-ui::AnyElement render_filter_select(
-    ui::App& app, FilterSelect select, FilterMenuToggle toggle,
-    std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose);
-
 // A framed chip holding one button (`id`): its icon and label, lit while `on`; a click calls
 // `on_set` with the opposite state.
 ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string label, std::string icon, bool on,
                                   std::function<void(bool, ui::Window&, ui::App&)> on_set);
-// The filter bar's toggle: the chip above.
-inline ui::AnyElement render_filter_toggle(ui::App& app, std::string id, std::string label, std::string icon, bool on,
-                                           std::function<void(bool, ui::Window&, ui::App&)> on_set) {
-  return render_toggle_chip(app, std::move(id), std::move(label), std::move(icon), on, std::move(on_set));
-}
 
 }  // namespace views::pages::listing

@@ -21,7 +21,7 @@ bool clear(std::string& field) { return !std::exchange(field, std::string()).emp
 
 }  // namespace
 
-bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip) {
+bool clear_chip_filter(state::ListingFilters& filters, ListingKind kind, std::string_view chip) {
   switch (kind) {
     case ListingKind::agents: {
       auto& f = filters.agents;
@@ -74,10 +74,6 @@ void store_filters(const std::optional<std::filesystem::path>& path, ListingKind
   }
 }
 
-std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row) {
-  if (!row.stoppable) return std::nullopt;
-  return RunningEntryAction{row.stop(), "stop"};
-}
 
 std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id(); }
 

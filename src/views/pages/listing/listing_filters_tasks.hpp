@@ -21,7 +21,7 @@ namespace views::tasks::listing {
 // Clears the filter that the chip `chip` stands for in the listing `kind` ("query" empties that
 // listing's search text); false for a chip the listing does not have or a filter already clear.
 // Only the agents, pulls and processes listings have filters.
-bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip);
+bool clear_chip_filter(state::ListingFilters& filters, ListingKind kind, std::string_view chip);
 
 // Stores the listing's filter in the filters file, the other listings' as the file holds them;
 // nothing without a file or for a listing without filters. A failed write is not reported: the
@@ -35,8 +35,6 @@ struct RunningEntryAction {
   bool operator==(const RunningEntryAction&) const = default;
 };
 
-// The stop button's action; none for a row that cannot be stopped.
-std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row);
 // "process-stop-" and the row's id.
 std::string stop_button_id(const state::running_rows::RunningRow& row);
 // "Stop server", "Stop build", "Stop container" or "Stop process": the kind's name in lower case,

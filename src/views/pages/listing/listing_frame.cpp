@@ -359,13 +359,13 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (auto lane = state::agent_status::rank_of_code(read_agent_state_filter(eff)))
       state_sel = std::string(lane_word(*lane));
     controls.push_back(
-        render_filter_select(cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states},
+        ListingPage::render_filter_select(cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states},
                              filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
                                f.agents.state = std::move(v);
                              })));
     const bool workspaces = spans_all_workspaces();
     if (workspaces)
-      controls.push_back(render_filter_select(
+      controls.push_back(ListingPage::render_filter_select(
           cx.app(),
           {"agents-workspace",
            "general",
@@ -379,19 +379,19 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     // With every workspace shown, the spaces offered are the chosen workspace's (all of them, with
     // or without agents), or every workspace's, each named with its workspace, while none is chosen.
     const auto& space_choices = offered_agent_space_choices(eff.workspace_id);
-    controls.push_back(render_filter_select(
+    controls.push_back(ListingPage::render_filter_select(
         cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)},
         filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
           f.agents.space_id = std::move(v);
         })));
-    controls.push_back(render_filter_select(
+    controls.push_back(ListingPage::render_filter_select(
         cx.app(),
         {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
         filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
           f.agents.provider = std::move(v);
         })));
     const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has_label);
-    controls.push_back(render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
+    controls.push_back(ListingPage::render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
     const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {
       for (const auto& ch : choices)
@@ -412,26 +412,26 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.state)
       if (auto code = read_pull_state_filter(eff)) state_sel = std::string(kPullStateWords[*code]);
     controls.push_back(
-        render_filter_select(cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states},
+        ListingPage::render_filter_select(cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states},
                              filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
                                f.pulls.state = std::move(v);
                              })));
-    controls.push_back(render_filter_select(
+    controls.push_back(ListingPage::render_filter_select(
         cx.app(),
         {"pulls-repo", "repo", {}, "All repositories", eff.space_id, to_filter_choices(pull_space_choices_)},
         filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
           f.pulls.space_id = std::move(v);
         })));
-    controls.push_back(render_filter_select(
+    controls.push_back(ListingPage::render_filter_select(
         cx.app(),
         {"pulls-author", "user", {}, "All authors", eff.author, to_filter_choices(pull_author_choices_)},
         filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {
           f.pulls.author = std::move(v);
         })));
     if (mine_available_)
-      controls.push_back(render_filter_toggle(cx.app(), "pulls-mine", "Mine", "user", eff.mine,
+      controls.push_back(ListingPage::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "user", eff.mine,
                                                       toggle([](state::ListingFilters& f, bool on) { f.pulls.mine = on; })));
-    controls.push_back(render_filter_toggle(cx.app(), "pulls-with-agents", "With agents", "bot", eff.with_agents,
+    controls.push_back(ListingPage::render_filter_toggle(cx.app(), "pulls-with-agents", "With agents", "bot", eff.with_agents,
                                                     toggle([](state::ListingFilters& f, bool on) { f.pulls.with_agents = on; })));
     if (state_sel) chips.push_back({"state", std::string(kPullStateLabels[*read_pull_state_filter(state_sel)])});
     if (eff.space_id) {
@@ -447,7 +447,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::vector<FilterChoice> kinds;
     constexpr std::uint8_t kKinds[] = {0, 1, 2, 3};
     for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
-    controls.push_back(render_filter_select(
+    controls.push_back(ListingPage::render_filter_select(
         cx.app(),
         {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); },
          "All kinds", f.kind, kinds},
@@ -462,11 +462,11 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
             ? f.top_id
             : std::nullopt;
     controls.push_back(
-        render_filter_select(cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces},
+        ListingPage::render_filter_select(cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces},
                              filter_menu, setter([](state::ListingFilters& fl, std::optional<std::string> v) {
                                fl.processes.top_id = std::move(v);
                              })));
-    controls.push_back(render_filter_toggle(
+    controls.push_back(ListingPage::render_filter_toggle(
         cx.app(), "processes-running-only", "Running only", "play", f.only_running,
         toggle([](state::ListingFilters& fl, bool on) { fl.processes.only_running = on; })));
     if (f.kind)
@@ -486,12 +486,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const std::string key = chip.key;
     auto remove = [weak = cx.weak_view(), key](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
       w.stop_propagation();
-      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
-        // The query chip also empties the search field.
-        if (key == "query") return p.clear_search(pcx);
-        tasks::listing::clear_filter_chip(p.filters_mut(), filter_kind(p.kind()), key);
-        p.apply_filter_change(pcx);
-      });
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.clear_filter_chip(key, pcx); });
     };
     filter_chips.push_back({std::move(chip.value), key, std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(remove))});
   }

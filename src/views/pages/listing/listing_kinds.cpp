@@ -165,6 +165,19 @@ void ListingPage::apply_filter_change(Cx& cx) {
   cx.notify();
 }
 
+void ListingPage::clear_filter_chip(std::string_view chip, Cx& cx) {
+  // The query chip also empties the search field.
+  if (chip == "query") return clear_search(cx);
+  tasks::listing::clear_chip_filter(filters_, filter_kind(kind_), chip);
+  apply_filter_change(cx);
+}
+
+std::optional<tasks::listing::RunningEntryAction> ListingPage::make_stop_action(
+    const state::running_rows::RunningRow& row) {
+  if (!row.stoppable) return std::nullopt;
+  return tasks::listing::RunningEntryAction{row.stop(), "stop"};
+}
+
 void ListingPage::scroll_rows_to_top() {
   listing_scroll_.set_offset({listing_scroll_.offset().x, 0});
   for (const auto* list : {&scroll_, &conversation_scroll_, &document_scroll_}) list->set_offset({list->offset().x, 0});

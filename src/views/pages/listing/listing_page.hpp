@@ -34,6 +34,7 @@
 #include "state/listing_filters.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/pages/listing/listing_table.hpp"
+#include "views/pages/listing/filter_controls.hpp"
 #include "views/common/page_header.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/common/shared/section_folds.hpp"
@@ -396,6 +397,23 @@ class ListingPage {
   static std::vector<std::string> collect_refresh_errors(std::span<const records::PullRequestGroup> groups);
   // The change steps after any filter change: save, filter and order again, redraw.
   void apply_filter_change(ui::Context<ListingPage>& cx);
+  // An active-filter chip's remove: clears the filter the chip `chip` stands for in the current
+  // listing ("query" empties its search, through `clear_search`), stores the filters and filters
+  // the rows again.
+  void clear_filter_chip(std::string_view chip, ui::Context<ListingPage>& cx);
+
+  // ---- the filter bar's controls ----
+  // A button (the select's id) with the icon, the label and a chevron; a click opens, through
+  // `toggle` below the button, "all" (checked with no selection) and one entry per choice (checked
+  // when selected). A pick calls `on_choose` with none for "all", else the choice's value.
+  static ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, FilterMenuToggle toggle,
+                                             std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose);
+  // The filter bar's toggle: a framed chip (`id`) with its icon and label, lit while `on`; a click
+  // calls `on_set` with the opposite state.
+  static ui::AnyElement render_filter_toggle(ui::App& app, std::string id, std::string label, std::string icon, bool on,
+                                             std::function<void(bool, ui::Window&, ui::App&)> on_set);
+  // A process row's stop button's action; none for a row that cannot be stopped.
+  static std::optional<tasks::listing::RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row);
   // Back to the first rows: a changed search or filter shows its results from the top.
   void scroll_rows_to_top();
   // A filter toggle: `set` writes the new value into its field, the filters file gets it at once,

@@ -119,7 +119,7 @@ std::string process_host_name(const std::vector<std::string>& urls) {
 
 std::optional<ProcessAction> stop_action(const ProcessRow& row) {
   // The confirmation words a build's processes and the row's name beside the entry's own action.
-  auto stop = tasks::listing::make_stop_action(row);
+  auto stop = ListingPage::make_stop_action(row);
   if (!stop) return std::nullopt;
   return ProcessAction{std::move(stop->target), row.processes(), row.title(), std::move(stop->action)};
 }
