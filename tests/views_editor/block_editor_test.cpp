@@ -2911,7 +2911,7 @@ TEST_F(WritingScreen, ABlockedOrUnreachableAssistantSaysSo) {
 
 namespace {
 
-TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
+TEST_F(WritingScreen, EscapeAndDiscardPutTheCaretAtTheSelectionStart) {
   open_inactive("The export is slow.");
   backend->status_answer = anthropic_status();
   install();
@@ -2926,8 +2926,21 @@ TEST_F(WritingScreen, ClosingThePromptGivesTheBlockItsSelectionBack) {
   key("escape");
   EXPECT_FALSE(ed().ai_prompt().has_value());
   EXPECT_TRUE(field(0).focus_handle().is_focused(window->window()));
-  EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{10})) << "Escape gives the selection back";
+  EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{4})) << "Escape leaves the caret at the selection's start";
   EXPECT_EQ(markdown(), "The export is slow.\n");
+
+  // Closing the prompt from the editor's side gives the block back the selection it was asked about.
+  act([&](BlockEditor& e, ui::Window& w, auto&) {
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.select_range_and_focus(4, 10, w, fcx); });
+  });
+  key("ctrl-j");
+  ASSERT_TRUE(ed().ai_prompt().has_value());
+  act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.close_ai_prompt(w, cx); });
+  EXPECT_FALSE(ed().ai_prompt().has_value());
+  EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{10}));
+  act([&](BlockEditor& e, ui::Window& w, auto&) {
+    h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.focus_at(4, w, fcx); });
+  });
 
   // "Discard" after an answer leaves the caret at the selection's start.
   backend->first = {text_event("fast"), done_event(0, records::WritingBilling::Subscription)};

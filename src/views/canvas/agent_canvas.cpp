@@ -87,10 +87,19 @@ std::vector<ui::AnyElement> render_group_labels(std::span<const sc::StatusLane> 
   return out;
 }
 
-ui::TipDiv render_tool_button(ui::App& app, std::string id, std::string_view icon, std::string tooltip, bool enabled) {
-  const Look look(app);
-  auto button = ui::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 28, 14, 6, enabled, false});
-  if (!enabled) button = std::move(button).opacity(0.4f);
+ui::TipDiv render_tool_button(const theme::ThemeColors& c, std::string id, std::string_view icon, std::string tooltip,
+                              bool enabled) {
+  auto button = ui::div()
+                    .id(id)
+                    .size(ui::px(28))
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded(ui::px(6))
+                    .child(ui::make_icon(icon, 14, hsla(c.fg_subtle())));
+  if (enabled) button = std::move(button).cursor_pointer().hover(::ui::HoverStyle().bg(hsla(c.hover())));
+  else button = std::move(button).opacity(0.4f);
   return ui::with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
 }
 
@@ -763,11 +772,11 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
             .id("canvas-empty")));
   }
   // The canvas's own controls are drawn at plain pixels, like the surface they sit on.
-  auto fit = views::canvas::render_tool_button(cx.app(), "canvas-fit", "fit", "Fit to window", true)
+  auto fit = views::canvas::render_tool_button(look.c(), "canvas-fit", "fit", "Fit to window", true)
                  .on_click(cx.listener(&AgentCanvas::on_fit_click));
   // Only hand-placed cards can be reset.
   const bool free = layout_kind_ == ui::CanvasLayoutKind::Free;
-  auto reset = views::canvas::render_tool_button(cx.app(), "canvas-reset", "restart", "Reset layout", free);
+  auto reset = views::canvas::render_tool_button(look.c(), "canvas-reset", "restart", "Reset layout", free);
   if (free)
     reset = std::move(reset).on_click(cx.listener(&AgentCanvas::on_reset_layout_click));
   root = std::move(root).child(render_tool_bar(cx));

@@ -345,9 +345,9 @@ void BlockEditor::handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window&
   window.stop_propagation();
   if (!ai_prompt_) return;
   if (ai_prompt_->phase.kind == Phase::Writing) return stop_ai_writing(cx);
-  // Escape backs out of the prompt: the block gets back the very selection it was asked about
-  // (a caret stays where it was). "Discard" after an answer only puts the caret at its start.
-  close_ai_prompt(window, cx);
+  // Outside a running request Escape is the keyboard's "Discard": the caret goes back to where the
+  // prompt's selection began, so the user can type on from there.
+  discard_ai_prompt(window, cx);
 }
 
 // ---- the panel ----
