@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <tuple>
 
 #include "core/fs.hpp"
 #include "state/alerts/alert_prefs.hpp"
@@ -134,6 +135,23 @@ TEST_F(SoundPage, CardsSliderStoresWholeCountsOnlyWhenTheyChange) {
   EXPECT_EQ(texts_in("cards-on-screen-value"), "10");
   act([](SoundSettings& s, auto& cx) { s.on_cards_slider(std::nanf(""), cx); });  // not a number: 3
   EXPECT_EQ(state::alerts::NotifyPrefs::load(notify_file()).cards_on_screen, 3u);
+}
+
+TEST_F(SoundPage, TheSlidersOpenAtTheStoredValues) {
+  // A stored volume shows as the nearest whole percent; one outside 0..1 at that end.
+  const std::pair<float, float> volumes[] = {{0.456f, 46.f}, {0.f, 0.f}, {1.f, 100.f}, {1.7f, 100.f}, {-0.2f, 0.f}};
+  for (const auto& [volume, shown] : volumes) {
+    records::SoundPrefs prefs;
+    prefs.needs_you.volume = volume;
+    const auto slider = SoundSettings::make_volume_slider(SoundEvent::NeedsYou, prefs);
+    EXPECT_EQ(std::tuple(slider.min, slider.max, slider.step, slider.value), std::tuple(0.f, 100.f, 1.f, shown)) << volume;
+  }
+  state::alerts::NotifyPrefs notify;
+  notify.cards_on_screen = 7;
+  open({}, notify);
+  const auto& cards = page().cards_slider();
+  EXPECT_EQ(std::tuple(cards.min, cards.max, cards.step, cards.value), std::tuple(1.f, 10.f, 1.f, 7.f));
+  EXPECT_EQ(page().volume_slider(SoundEvent::Finished).value, 60.f);
 }
 
 TEST_F(SoundPage, AnEventSwitchedOffShowsOneRowAndOnShowsItsSoundAndVolume) {

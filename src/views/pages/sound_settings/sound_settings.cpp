@@ -81,11 +81,12 @@ std::string sound_label(AlertSound sound, const std::optional<records::CustomSou
 
 SoundSettings::SoundSettings(Cx& cx) {
   const auto prefs = Sounds::copy_settings(cx.app());
-  (void)Notifications::ensure_global(cx.app());
   for (auto e : kEvents) {
     volumes_[index(e)] = std::clamp(records::alert_setting(prefs, e).volume, 0.0f, 1.0f);
+    volume_sliders_[index(e)] = make_volume_slider(e, prefs);
     select_bounds_[index(e)] = std::make_shared<ui::Bounds>();
   }
+  cards_slider_.value = static_cast<float>(Notifications::ensure_global(cx.app()).prefs.cards_on_screen);
   for (bool start : {true, false}) {
     auto& draft = time_drafts_[start ? 0 : 1];
     draft = drafts::FieldDraft(start ? "setting:quiet-hours-start" : "setting:quiet-hours-end",
@@ -126,7 +127,7 @@ void SoundSettings::close_sound_menu() {
 
 void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
   Sounds::set_alert_on(cx.app(), e, on);
-  choice_.errors.erase(e);
+  event_errors_[index(e)].reset();
   cx.notify();
 }
 
@@ -165,18 +166,18 @@ void SoundSettings::on_sound_pick(SoundEvent e, AlertSound sound, ui::Window& wi
   if (sound == AlertSound::Custom && !records::alert_setting(prefs, e).custom) {
     choose_custom_file(e, window, cx);
   } else {
-    choice_.errors.erase(e);
+    event_errors_[index(e)].reset();
     Sounds::set_alert_sound(cx.app(), e, sound);
   }
   cx.notify();
 }
 
 void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx) {
-  if (choice_.choosing) return;
+  if (choosing_) return;
   auto prompts = window.app().services().path_prompts;
   if (!prompts) return;
-  choice_.choosing = e;
-  choice_.errors.erase(e);
+  choosing_ = e;
+  event_errors_[index(e)].reset();
   cx.notify();
   ui::PathPromptOptions options;
   options.files = true;
@@ -234,24 +235,30 @@ std::optional<std::string> SoundSettings::check_sound_file(const std::string& pa
 }
 
 std::optional<std::string> SoundSettings::event_error(SoundEvent e) const {
-  const auto it = choice_.errors.find(e);
-  return it == choice_.errors.end() ? std::nullopt : std::optional<std::string>(it->second);
+  return event_errors_[index(e)];
 }
 
 std::optional<SoundEvent> SoundSettings::choosing() const {
-  return choice_.choosing;
+  return choosing_;
 }
 
 void SoundSettings::clear_choosing(Cx& cx) {
-  ui::clear_choosing(choice_);
+  choosing_.reset();
   cx.notify();
 }
 
 void SoundSettings::apply_picked_file(core::Result<std::filesystem::path> chosen, Cx& cx) {
-  const std::optional<SoundEvent> kind = choice_.choosing;
+  const std::optional<SoundEvent> kind = choosing_;
   const auto& sounds = Sounds::ensure_global(cx.app());
   records::SoundPrefs prefs = sounds.prefs;
-  if (ui::apply_chosen_file(choice_, prefs, std::move(chosen), sounds.custom_sound_dir) && kind) {
+  ui::SoundChoiceState choice{choosing_, {}};
+  const bool kept = ui::apply_chosen_file(choice, prefs, std::move(chosen), sounds.custom_sound_dir);
+  choosing_ = choice.choosing;
+  if (kind) {
+    const auto error = choice.errors.find(*kind);
+    if (error != choice.errors.end()) event_errors_[index(*kind)] = error->second;
+  }
+  if (kept && kind) {
     auto& setting = records::alert_setting(prefs, *kind);
     if (setting.custom) Sounds::set_custom_sound(cx.app(), std::move(*setting.custom), *kind);
   }
@@ -263,11 +270,17 @@ void SoundSettings::preview_sound(SoundEvent e, Cx& cx) {
   cx.notify();
 }
 
+SliderState SoundSettings::make_volume_slider(SoundEvent e, const records::SoundPrefs& prefs) {
+  const float volume = std::clamp(records::alert_setting(prefs, e).volume, 0.0f, 1.0f);
+  return SliderState{0, 100, 1, std::round(volume * 100.0f)};
+}
+
 void SoundSettings::set_alert_volume(std::size_t alert, float slider_value, bool final, Cx& cx) {
   if (alert > 1) return;
   // A value that is not a number stores silence rather than a volume no player can use.
   const float volume = std::isnan(slider_value) ? 0.0f : std::clamp(slider_value / 100.0f, 0.0f, 1.0f);
   volumes_[alert] = volume;
+  volume_sliders_[alert].value = std::round(volume * 100.0f);
   // Only letting go writes the file: a drag is one write, not one per step.
   if (final)
     Sounds::set_volume(cx.app(), alert == index(SoundEvent::NeedsYou) ? SoundEvent::NeedsYou : SoundEvent::Finished, volume);
@@ -339,6 +352,7 @@ void SoundSettings::on_notify_switch(NotifySwitch which, bool on, Cx& cx) {
 
 void SoundSettings::on_cards_slider(float value, Cx& cx) {
   const std::uint32_t count = state::alerts::cards_from_slider(value);
+  cards_slider_.value = static_cast<float>(count);
   if (count == Notifications::ensure_global(cx.app()).prefs.cards_on_screen) return;
   Notifications::update_pref(cx.app(), notifications::set_cards_on_screen, static_cast<std::uint8_t>(count));
   cx.notify();
@@ -438,6 +452,7 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
   rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), "Sound", std::move(sound_description),
                                                              ui::AnyElement(std::move(control)), false)));
 
+  const SliderState& slider = volume_sliders_[index(e)];
   const float percent = std::round(volumes_[index(e)] * 100.0f);
   auto volume = ui::div()
                     .flex_row()
@@ -446,9 +461,9 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
                     .child(ui::make_icon("volume", look.zoomed(14), hsla(c.fg_muted())))
                     .child(ui::div().w(look.px(160)).child(
                         ui::kit::slider(prefix + "-volume")
-                            .range(0, 100)
-                            .step(1)
-                            .value(percent)
+                            .range(slider.min, slider.max)
+                            .step(slider.step)
+                            .value(slider.value)
                             .on_move(on_view(weak, [alert = index(e)](SoundSettings& s, float v, ui::Window&, Cx& scx) {
                               s.set_alert_volume(alert, v, false, scx);
                             }))
@@ -492,8 +507,8 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
                      .gap(ui::rems(0.5f))
                      .child(ui::div().w(look.px(128)).child(
                          ui::kit::slider("cards-on-screen")
-                             .range(1, 10)
-                             .step(1)
+                             .range(cards_slider_.min, cards_slider_.max)
+                             .step(cards_slider_.step)
                              .value(static_cast<float>(notify.cards_on_screen))
                              .on_move(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))
                              .on_release(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))))

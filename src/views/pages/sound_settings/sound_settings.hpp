@@ -38,6 +38,14 @@ inline constexpr std::string_view kTimeRefusal = "Type a time as HH:MM, 22:00 sa
 // Which notification switch a row sets.
 enum class NotifySwitch : std::uint8_t { Cards, On, NeedsYou, Finished, PullReady, ChecksFailed, OwnerGate };
 
+// What a slider of the page is set to: its range, its step and the value it shows now.
+struct SliderState {
+  float min = 0;
+  float max = 100;
+  float step = 1;
+  float value = 0;
+};
+
 class SoundSettings {
  public:
   explicit SoundSettings(ui::Context<SoundSettings>& cx);
@@ -87,6 +95,10 @@ class SoundSettings {
   void on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent& event, ui::Context<SoundSettings>& cx);
   void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
   void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
+  // The volume slider of `e` at its stored volume: 0 to 100 in whole steps.
+  static SliderState make_volume_slider(SoundEvent e, const records::SoundPrefs& prefs);
+  const SliderState& volume_slider(SoundEvent e) const { return volume_sliders_[index(e)]; }
+  const SliderState& cards_slider() const { return cards_slider_; }
 
   ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
 
@@ -104,8 +116,10 @@ class SoundSettings {
                                                 const records::SoundPrefs& prefs, ui::Context<SoundSettings>& cx);
 
   std::vector<ui::Subscription> subscriptions_;
-  // Which event's file is being chosen, and each event's error.
-  ui::SoundChoiceState choice_;
+  // What went wrong with the last file chosen for each event, by event index.
+  std::array<std::optional<std::string>, 2> event_errors_;
+  // The event whose file dialog is open: one at a time.
+  std::optional<SoundEvent> choosing_;
   std::optional<std::string> time_error_;
   // The open sound menu and the alert event it was opened for.
   struct SoundMenu {
@@ -121,6 +135,8 @@ class SoundSettings {
   // reports does not clear the refusal it goes with.
   bool restoring_time_ = false;
   std::array<drafts::FieldDraft, 2> time_drafts_;  // what is typed in the two times until it is kept
+  std::array<SliderState, 2> volume_sliders_;
+  SliderState cards_slider_{1, 10, 1, 3};
   std::array<float, 2> volumes_{};
   ui::Task<> file_check_;
 };
