@@ -704,8 +704,8 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
     case K::Changed:
     case K::Enter:
     case K::BackspaceAtStart:
-    case K::UpFromTop:
-    case K::DownFromBottom:
+    case K::LeaveUp:
+    case K::LeaveDown:
     case K::Indent:
       // What the user does at the caret, not a change made to another block (a box ticked).
       if (focused_field_ == field.id()) keep_caret_in_sight(window, cx);
@@ -716,8 +716,8 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
     case K::Changed: return field_changed(j, window, cx);
     case K::Enter: return split_block(j, event.at, window, cx);
     case K::BackspaceAtStart: return backspace_at_start(j, window, cx);
-    case K::UpFromTop: return move_vertically(j, true, event.x, window, cx);
-    case K::DownFromBottom: return move_vertically(j, false, event.x, window, cx);
+    case K::LeaveUp: return move_vertically(j, true, event.x, window, cx);
+    case K::LeaveDown: return move_vertically(j, false, event.x, window, cx);
     case K::Indent:
       if (blocks_[j].kind.tag == Tag::Table) return tab_in_table(j, event.outdent, window, cx);
       return indent(j, event.outdent, window, cx);
@@ -726,7 +726,7 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       commit_table_edit(field.id(), window, cx);
       cx.notify();
       return;
-    case K::LinkClicked: return emit_text_event(event.target, cx);
+    case K::OpenLink: return emit_text_event(event.target, cx);
     case K::Focused:
       dismiss_ai_prompt(cx);
       focused_field_ = field.id();
@@ -1119,14 +1119,14 @@ void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
       if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + 1) % items.size();
       cx.notify();
       return;
-    case SlashMenuKey::Confirm: {
+    case SlashMenuKey::Choose: {
       if (slash_menu_->selected < items.size()) return apply_slash_item(items[slash_menu_->selected], window, cx);
       const ui::EntityId field = slash_menu_->field;
       close_slash_menu(cx);
       if (const auto i = index_of(field)) split_block(*i, cx.app().read(blocks_[*i].field).caret(), window, cx);
       return;
     }
-    case SlashMenuKey::BackOverTrigger:
+    case SlashMenuKey::Backspace:
       if (slash_menu_->mode != SlashMenuMode::Root && slash_menu_->mode != SlashMenuMode::Mention &&
           slash_menu_->query.empty()) {
         slash_menu_->mode = SlashMenuMode::Root;

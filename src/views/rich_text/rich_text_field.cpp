@@ -939,7 +939,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   };
   on.operator()<rich_field::Backspace>([menu_key, erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_menu_open_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.content_->text[f.sel_start_ - 1] == '/')
-      return menu_key(f, SlashMenuKey::BackOverTrigger, fcx);
+      return menu_key(f, SlashMenuKey::Backspace, fcx);
     erase_back(f, false, fcx);
   });
   on.operator()<rich_field::WordBackspace>(
@@ -1003,7 +1003,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<ui::kit::input::Undo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.undo(fcx); });
   on.operator()<ui::kit::input::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
   on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     // A line break typed in code is typing: it joins the run of the letters around it.
     if (f.style_.code) return f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
     if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
@@ -1018,7 +1018,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::strike(), fcx); });
   on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::code(), fcx); });
   on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     f.emit(RichFieldEvent::indent(false), fcx);
   });
   on.operator()<rich_field::Outdent>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {

@@ -78,18 +78,18 @@ class SharedRichText {
   std::uint64_t made_at_ = 0;  // the pins' epoch when the text was put where it lies
 };
 
-enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Confirm = 2, Close = 3, BackOverTrigger = 4 };
+enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Choose = 2, Close = 3, Backspace = 4 };
 
 struct RichFieldEvent {
   enum class Kind : std::uint8_t {
     Changed = 0,
     Enter = 1,
     BackspaceAtStart = 2,
-    UpFromTop = 3,
-    DownFromBottom = 4,
+    LeaveUp = 3,
+    LeaveDown = 4,
     Indent = 5,
     Escape = 6,
-    LinkClicked = 7,
+    OpenLink = 7,
     Focused = 8,
     Blurred = 9,
     Submit = 10,
@@ -98,9 +98,9 @@ struct RichFieldEvent {
   };
   Kind kind = Kind::Changed;
   std::size_t at = 0;      // Enter: the caret
-  float x = 0;             // UpFromTop, DownFromBottom: the caret's x within its line
+  float x = 0;             // LeaveUp, LeaveDown: the caret's x within its line
   bool outdent = false;    // Indent
-  std::string target;      // LinkClicked
+  std::string target;      // OpenLink
   SlashMenuKey key = SlashMenuKey::Up;
 
   static RichFieldEvent of(Kind kind) {
@@ -114,7 +114,7 @@ struct RichFieldEvent {
     return e;
   }
   static RichFieldEvent vertical(bool up, float x) {
-    RichFieldEvent e = of(up ? Kind::UpFromTop : Kind::DownFromBottom);
+    RichFieldEvent e = of(up ? Kind::LeaveUp : Kind::LeaveDown);
     e.x = x;
     return e;
   }
@@ -124,7 +124,7 @@ struct RichFieldEvent {
     return e;
   }
   static RichFieldEvent link(std::string target) {
-    RichFieldEvent e = of(Kind::LinkClicked);
+    RichFieldEvent e = of(Kind::OpenLink);
     e.target = std::move(target);
     return e;
   }
