@@ -124,18 +124,6 @@ const std::vector<state::slash_menu::LabeledRow>& diagram_rows() {
 
 }  // namespace views::block_editor
 
-namespace views::rich_text {
-
-RichTextStyle style_for_block_kind(const state::blocks::BlockKind& kind, float zoom) {
-  using Tag = state::blocks::BlockKind::Tag;
-  const std::uint8_t tag = kind.tag == Tag::Table ? state::blocks::kCodeLike : static_cast<std::uint8_t>(kind.tag);
-  const std::uint8_t payload = kind.tag == Tag::Heading ? kind.level : (kind.checked ? 1 : 0);
-  const auto text = state::blocks::block_text_style(tag, payload, zoom);
-  return {text.font_size, text.line_height, text.font_weight, text.tone, kind.tag == Tag::Code || kind.tag == Tag::Table};
-}
-
-}  // namespace views::rich_text
-
 namespace views::block_editor {
 
 std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks, std::size_t from, std::size_t to) {
@@ -212,13 +200,8 @@ std::string_view BlockEditor::shown_text(const EditorBlock& block, const ui::App
 }
 
 void BlockEditor::give_field(EditorBlock& block, RichText text, ui::Window& window, Cx& cx, std::size_t at) {
-  const RichTextStyle style = style_for_block_kind(block.kind, theme::ui_zoom_factor(cx.app()));
-  auto field = cx.app().new_view<RichField>(
-      [&](FieldCx& fcx) {
-        RichField f(std::move(text), style, window, fcx);
-        f.share_content_with(save_pins_);
-        return f;
-      });
+  auto field = RichField::create(block.kind, std::move(text), window, cx.app());
+  cx.app().update(field, [&](RichField& f, FieldCx&) { f.share_content_with(save_pins_); });
   const ui::WindowHandle handle = window.handle();
   FieldHooks hooks;
   hooks.events = cx.subscribe<RichFieldEvent>(

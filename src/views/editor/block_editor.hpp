@@ -224,11 +224,6 @@ inline constexpr std::string_view kPlaceholder = "Write, type / for commands, # 
 // The steps that turn the matcher's ranked positions (best first, each inside the list it was
 // ranked from) into the slash menu's items.
 
-namespace views::rich_text {
-// The text style of a field of a block of this kind at the UI zoom `zoom`.
-RichTextStyle style_for_block_kind(const state::blocks::BlockKind& kind, float zoom);
-}  // namespace views::rich_text
-
 namespace views::block_editor {
 // The ordinals of numbered items (0 for every other block): one counter per depth; bullets and
 // checklist items between numbered items keep the count, any other block ends the list.

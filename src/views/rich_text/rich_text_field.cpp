@@ -157,6 +157,20 @@ RichField::RichField(RichText text, RichTextStyle style, ui::Window& window, ui:
   });
 }
 
+RichTextStyle style_for_block_kind(const state::blocks::BlockKind& kind, float zoom) {
+  using Tag = state::blocks::BlockKind::Tag;
+  const std::uint8_t tag = kind.tag == Tag::Table ? state::blocks::kCodeLike : static_cast<std::uint8_t>(kind.tag);
+  const std::uint8_t payload = kind.tag == Tag::Heading ? kind.level : (kind.checked ? 1 : 0);
+  const auto text = state::blocks::block_text_style(tag, payload, zoom);
+  return {text.font_size, text.line_height, text.font_weight, text.tone, kind.tag == Tag::Code || kind.tag == Tag::Table};
+}
+
+ui::View<RichField> RichField::create(const state::blocks::BlockKind& kind, RichText text, ui::Window& window,
+                                      ui::App& app) {
+  const RichTextStyle style = style_for_block_kind(kind, theme::ui_zoom_factor(app));
+  return app.new_view<RichField>([&](ui::Context<RichField>& fcx) { return RichField(std::move(text), style, window, fcx); });
+}
+
 std::size_t RichField::clamp_offset(std::size_t offset) const {
   offset = std::min(offset, content_->text.size());
   while (offset > 0 && offset < content_->text.size() && is_cont(content_->text[offset])) --offset;
@@ -600,7 +614,7 @@ std::size_t RichField::line_of(std::size_t offset) const {
   return line;
 }
 
-std::pair<std::size_t, std::size_t> RichField::caret_line_range() const {
+std::pair<std::size_t, std::size_t> RichField::visual_line_bounds() const {
   if (!last_layout_ || last_layout_->lines.empty()) return {0, content_->text.size()};
   const auto& line = last_layout_->lines[line_of(caret())];
   // A line that a line break ends stops before it: End must not put the caret on the next line.
@@ -610,7 +624,7 @@ std::pair<std::size_t, std::size_t> RichField::caret_line_range() const {
   return {start, end};
 }
 
-std::optional<std::pair<std::size_t, float>> RichField::vertical_move_target(bool down) const {
+std::optional<std::pair<std::size_t, float>> RichField::vertical_neighbour_index(bool down) const {
   const bool up = !down;
   if (!last_layout_ || last_layout_->lines.empty()) return std::nullopt;
   const std::size_t c = caret();
@@ -622,7 +636,7 @@ std::optional<std::pair<std::size_t, float>> RichField::vertical_move_target(boo
 }
 
 void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
-  if (const auto next = vertical_move_target(!up)) {
+  if (const auto next = vertical_neighbour_index(!up)) {
     // A caret moved to another row types with the marks found there.
     if (!extend) skip_inherited_marks_ = false;
     return move_caret(next->first, extend, cx);
@@ -970,7 +984,7 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::SelectWordLeft>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, true, true, fcx); });
   on.operator()<rich_field::SelectWordRight>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, false, true, true, fcx); });
   auto line_end = [](RichField& f, bool start, bool extend, Cx& fcx) {
-    const auto [first, end] = f.caret_line_range();
+    const auto [first, end] = f.visual_line_bounds();
     // Home and End type with the marks found where they land.
     if (!extend) f.skip_inherited_marks_ = false;
     f.move_caret(start ? first : end, extend, fcx);

@@ -182,6 +182,9 @@ struct RichFieldLine {
   bool operator==(const RichFieldLine&) const = default;
 };
 
+// The text style of a field of a block of this kind at the UI zoom `zoom`.
+RichTextStyle style_for_block_kind(const state::blocks::BlockKind& kind, float zoom);
+
 class RichField;
 // The byte offset of a field's text under a window point, from the field's last paint; none
 // before it.
@@ -193,6 +196,10 @@ class RichField {
   static constexpr std::size_t kUndoLimit = 200;
 
   RichField(state::rich::RichText text, RichTextStyle style, ui::Window& window, ui::Context<RichField>& cx);
+  // The field of a block of `kind` holding `text`, styled for that kind at the current zoom, with a
+  // caret at 0; it tells its owner when it gains and loses the focus.
+  static ui::View<RichField> create(const state::blocks::BlockKind& kind, state::rich::RichText text, ui::Window& window,
+                                    ui::App& app);
 
   ui::AnyElement render(ui::Window& window, ui::Context<RichField>& cx);
 
@@ -317,10 +324,10 @@ class RichField {
   std::optional<std::size_t> utf16_index_at_point(ui::Point point) const;
   // The first and the end offset of the row the caret is on, from the last paint; the whole
   // text before any.
-  std::pair<std::size_t, std::size_t> caret_line_range() const;
+  std::pair<std::size_t, std::size_t> visual_line_bounds() const;
   // The offset at the caret's x on the row above or below it, with that x; none on the first
   // (last) row or before any paint.
-  std::optional<std::pair<std::size_t, float>> vertical_move_target(bool down) const;
+  std::optional<std::pair<std::size_t, float>> vertical_neighbour_index(bool down) const;
   // A left press: a link followed (Control, the platform key, or a field without the focus),
   // else the caret placed, extended with Shift, or the word under the pointer on a repeated click.
   void on_mouse_down(const ui::MouseDownEvent& event, ui::Window& window, ui::Context<RichField>& cx);
