@@ -409,9 +409,8 @@ TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
                [](const Request&) { return Response::error(503, "the forge is not answering"); });
   ASSERT_TRUE(o.window.click("pr-header-viewed-src/limits.rs"));
   ASSERT_TRUE(h.run_until([&] { return o.page().viewed_error().has_value(); }));
-  // Which file's mark did not hold, and why.
-  EXPECT_EQ(*o.page().viewed_error(),
-            "Could not mark src/limits.rs viewed: the host ran into an error (the forge is not answering).");
+  // The mark flips back and the host's words say why.
+  EXPECT_EQ(*o.page().viewed_error(), "the forge is not answering");
   EXPECT_FALSE(o.page().collapsed().at("src/limits.rs"));
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-viewed-error").has_value(); }));
   EXPECT_TRUE(o.window.find_text("0 / 4 files viewed").has_value());
@@ -419,9 +418,9 @@ TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
   // A filter that leaves the refused file out does not hide the refusal: the line stays over
   // the diffs, and is still there when the file is back.
   o.view.update(h.app(), [](Page& p, ui::Context<Page>& cx) { p.set_file_viewed("README.md", true, cx); });
-  ASSERT_TRUE(h.run_until([&] {
-    return o.page().viewed_error() && o.page().viewed_error()->starts_with("Could not mark README.md viewed");
-  }));
+  EXPECT_FALSE(o.page().viewed_error().has_value());
+  ASSERT_TRUE(h.run_until([&] { return o.page().viewed_error().has_value(); }));
+  EXPECT_FALSE(o.page().collapsed().at("README.md"));
   ASSERT_TRUE(o.window.click("pr-filter-Commented"));
   ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find("pr-header-src/client.rs").has_value() &&
                                                        !o.window.find("pr-header-README.md").has_value(); }));

@@ -126,7 +126,7 @@ class PullRequestPage {
   // Optimistic: the mark changes now, then the host is told; a refusal puts it back.
   void set_file_viewed(std::string path, bool viewed, ui::Context<PullRequestPage>& cx);
   // The mark of `path` in the list of `key`, and the file's fold with it.
-  void apply_viewed(const FileListKey& key, const std::string& path, bool viewed);
+  void mark_file_viewed_locally(const FileListKey& key, const std::string& path, bool viewed);
   // A refused mark: the list gets back what it had before the sent one, and the page says why.
   void apply_viewed_failure(const FileListKey& key, const std::string& path, bool sent, const core::AppError& error,
                             ui::Context<PullRequestPage>& cx);
