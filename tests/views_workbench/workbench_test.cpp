@@ -1581,14 +1581,17 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   EXPECT_NEAR(bounds("pane." + *bench().active_pane()).left(), bounds("pane.p2").right(), 1.0);
   EXPECT_TRUE(bodies().empty());
 
-  // Asked again for a file the tab shows: that pane comes forward, and no second one is split off.
+  // Asked again for a file the tab shows: the asking pane is split again, the host deciding
+  // the layout; the new pane is the one opened.
   const std::string shown = *bench().active_pane();
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t1", "p1", cx); });
   ASSERT_EQ(bench().active_pane(), "p1");
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p1", "src/a.ts", std::nullopt, w, cx); });
-  ASSERT_TRUE(settle([&] { return bench().active_pane() == shown; }));
-  ASSERT_TRUE(h.run_until_step_done());
-  EXPECT_EQ(h.requests_to("POST /api/tabs/t1/panes"), 1u);
+  ASSERT_TRUE(settle([&] {
+    const auto& p = bench().active_pane();
+    return h.requests_to("POST /api/tabs/t1/panes") == 2 && p && *p != "p1" && *p != shown;
+  }));
+  EXPECT_TRUE(bodies().empty());
 
   // The active tab is a preview: it is never split, the file is one of the space's.
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", false, w, cx); });

@@ -917,15 +917,6 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
     add_space_file(path, std::move(conversation), window, cx);
     return;
   }
-  // A file the tab already shows is brought forward rather than split off again: a second pane of
-  // the same file only squeezes the others. Opening it for editing still gets a pane of its own,
-  // since the shown one keeps the mode it was opened in.
-  if (!edit)
-    for (const auto& p : tab->panes)
-      if (p.file && p.file->path == path) {
-        open_tab(tab->id, p.id, cx);
-        return;
-      }
   // A pane whose tab is not on screen asks for a file: the active tab's pane takes it instead.
   std::string split = tab->panes.front().id;
   if (find_pane(*tab, pane_id)) {
