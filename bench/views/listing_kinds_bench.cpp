@@ -128,7 +128,7 @@ std::size_t json_bytes(views::ListingKind kind, const listing::ListingHostData& 
 }
 
 void BM_ListingKindFrames(benchmark::State& state) {
-  const auto kind = static_cast<views::ListingKind>(state.range(0));
+  const auto kind = views::ListingKind(static_cast<views::ListingKind::Value>(state.range(0)));
   const auto sample = host_data(kind, static_cast<int>(state.range(1)));
   double unchanged = 0, scrolled = 0, rows_step = 0, rows_frame = 0, table_at_once = 0, searched = 0, held = 0;
   const double json = static_cast<double>(json_bytes(kind, sample));

@@ -13,9 +13,9 @@ namespace sp = records::saved_page;
 
 std::string_view id_of(AppSettingsSection section) { return kAppSettingsSectionIds[static_cast<std::size_t>(section)]; }
 
-AppSettingsSection section_from_id(std::string_view id) {
+AppSettingsSection AppSettingsSection::from_id(std::string_view id) {
   for (std::size_t i = 0; i < kAppSettingsSectionIds.size(); ++i) {
-    if (kAppSettingsSectionIds[i] == id) return static_cast<AppSettingsSection>(i);
+    if (kAppSettingsSectionIds[i] == id) return static_cast<AppSettingsSection::Value>(i);
   }
   if (id == "keyboard") return AppSettingsSection::shortcuts;
   return AppSettingsSection::general;
@@ -24,7 +24,7 @@ AppSettingsSection section_from_id(std::string_view id) {
 std::optional<PageLocation> PageLocation::for_settings_page(std::string_view settings_id,
                                                            const std::optional<std::string>& target) {
   for (std::size_t i = 0; i < kAppSettingsSectionIds.size(); ++i) {
-    const auto section = static_cast<AppSettingsSection>(i);
+    const AppSettingsSection section = static_cast<AppSettingsSection::Value>(i);
     if (section != AppSettingsSection::appearance_themes && kAppSettingsSectionIds[i] == settings_id)
       return PageLocation{page_location::AppSettings{section}};
   }
@@ -34,9 +34,9 @@ std::optional<PageLocation> PageLocation::for_settings_page(std::string_view set
 
 std::string_view id_of(ListingKind kind) { return kListingKindIds[static_cast<std::size_t>(kind)]; }
 
-std::optional<ListingKind> listing_kind_from_name(std::string_view name) {
+std::optional<ListingKind> ListingKind::from_name(std::string_view name) {
   for (std::size_t i = 0; i < kListingKindIds.size(); ++i) {
-    if (kListingKindIds[i] == name) return static_cast<ListingKind>(i);
+    if (kListingKindIds[i] == name) return static_cast<ListingKind::Value>(i);
   }
   return std::nullopt;
 }
@@ -56,8 +56,8 @@ std::optional<records::SavedPage> records::SavedPage::from_page_target(const vie
                         [](const pl::Space& s) -> R { return sp::Space{s.space, std::nullopt, std::nullopt}; },
                         [](const pl::AppSettings& s) -> R { return sp::AppSettings{std::string(id_of(s.section))}; },
                         [](const pl::List& l) -> R { return sp::List{std::string(id_of(l.kind))}; },
-                        [](const pl::FreeTerminal&) -> R { return std::nullopt; },
-                        [](const pl::StudioConversation&) -> R { return std::nullopt; },
+                        [](const pl::Terminal&) -> R { return std::nullopt; },
+                        [](const pl::Conversation&) -> R { return std::nullopt; },
                         [](const pl::Dashboard&) -> R { return std::nullopt; },
                         []<typename Kind>(const Kind& same) -> R
                           requires kHeldBy<Kind, records::SavedPage::variant>
@@ -73,11 +73,11 @@ std::optional<PageLocation> PageLocation::from_saved_page(const records::SavedPa
   return std::visit(core::Overloaded{
                         [](const sp::Space&) -> R { return std::nullopt; },
                         [](const sp::List& l) -> R {
-                          const auto kind = listing_kind_from_name(l.list);
+                          const auto kind = ListingKind::from_name(l.list);
                           if (!kind) return std::nullopt;
                           return pl::List{*kind};
                         },
-                        [](const sp::AppSettings& s) -> R { return pl::AppSettings{section_from_id(s.section)}; },
+                        [](const sp::AppSettings& s) -> R { return pl::AppSettings{AppSettingsSection::from_id(s.section)}; },
                         []<typename Kind>(const Kind& same) -> R
                           requires kHeldBy<Kind, PageLocation::variant>
                         { return same; },

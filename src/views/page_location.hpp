@@ -15,37 +15,49 @@
 // the app tabs hand to the root view. Its stored form is `records::SavedPage`.
 namespace views {
 
-// The section of the app settings page.
-enum class AppSettingsSection : std::uint8_t {
-  general,
-  agents,
-  providers,
-  vasdel,
-  optimization,
-  writing,
-  appearance,
-  appearance_themes,
-  shortcuts,
-  notifications,
-  updates,
-  hosts,
-  runners,
-  import,
+// The section of the app settings page: one byte, named like an enumeration
+// (`AppSettingsSection::updates`), with its id reader beside the values.
+struct AppSettingsSection {
+  enum Value : std::uint8_t {
+    general,
+    agents,
+    providers,
+    vasdel,
+    optimization,
+    writing,
+    appearance,
+    appearance_themes,
+    shortcuts,
+    notifications,
+    updates,
+    hosts,
+    runners,
+    import,
+  };
+  constexpr AppSettingsSection(Value v = general) noexcept : value(v) {}
+  constexpr operator Value() const noexcept { return value; }
+  // An exact id gives its section, "keyboard" gives shortcuts, anything else general.
+  static AppSettingsSection from_id(std::string_view id);
+  Value value;
 };
 inline constexpr std::array<std::string_view, 14> kAppSettingsSectionIds = {
     "general",    "agents",  "providers", "vasdel", "optimization", "writing", "appearance",
     "appearance/themes", "shortcuts", "notifications", "updates", "hosts",  "runners", "import"};
 std::string_view id_of(AppSettingsSection section);
-// An exact id gives its section, "keyboard" gives shortcuts, anything else general.
-AppSettingsSection section_from_id(std::string_view id);
 
-// The kind of a listing page.
-enum class ListingKind : std::uint8_t { agents, conversations, pulls, documents, processes };
+// The kind of a listing page: one byte, named like an enumeration (`ListingKind::pulls`), with
+// its name reader beside the values.
+struct ListingKind {
+  enum Value : std::uint8_t { agents, conversations, pulls, documents, processes };
+  constexpr ListingKind(Value v = agents) noexcept : value(v) {}
+  constexpr operator Value() const noexcept { return value; }
+  // The kind whose name is exactly `name` (byte for byte, case kept); anything else is no kind.
+  static std::optional<ListingKind> from_name(std::string_view name);
+  Value value;
+};
 inline constexpr std::array<std::string_view, 5> kListingKindIds = {"agents", "conversations", "pulls", "documents",
                                                                     "processes"};
 std::string_view id_of(ListingKind kind);
-// The kind whose name is exactly `name` (byte for byte, case kept); anything else is no kind.
-std::optional<ListingKind> listing_kind_from_name(std::string_view name);
 
 // The kind of a page view, in its fixed order.
 enum class PageKind : std::uint8_t {
@@ -96,13 +108,13 @@ using Issue = records::saved_page::Issue;
 using Pipeline = records::saved_page::Pipeline;
 using PullRequest = records::saved_page::PullRequest;
 using Overview = records::saved_page::Overview;
-struct FreeTerminal {
+struct Terminal {
   std::string id;
-  bool operator==(const FreeTerminal&) const = default;
+  bool operator==(const Terminal&) const = default;
 };
-struct StudioConversation {
+struct Conversation {
   std::string id;
-  bool operator==(const StudioConversation&) const = default;
+  bool operator==(const Conversation&) const = default;
 };
 struct Dashboard {
   std::string id;
@@ -116,7 +128,7 @@ struct PageLocation
                    page_location::Settings, page_location::AppSettings, page_location::Document,
                    page_location::Canvas, page_location::List, page_location::Folder, page_location::Issues,
                    page_location::Issue, page_location::Pipeline, page_location::PullRequest,
-                   page_location::Overview, page_location::FreeTerminal, page_location::StudioConversation,
+                   page_location::Overview, page_location::Terminal, page_location::Conversation,
                    page_location::Dashboard> {
   using variant::variant;
 

@@ -38,8 +38,8 @@ TEST(PageLocation, OneWayForms) {
   EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Space{"s1"})), records::SavedPage(sp::Space{"s1", std::nullopt, std::nullopt}));
   EXPECT_EQ(PageLocation::from_saved_page(sp::Space{"s1", "t1", std::nullopt}), std::nullopt);
   // Terminals, conversations and dashboards are never stored.
-  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::FreeTerminal{"t"})), std::nullopt);
-  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::StudioConversation{"c"})), std::nullopt);
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Terminal{"t"})), std::nullopt);
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Conversation{"c"})), std::nullopt);
   EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Dashboard{"d"})), std::nullopt);
   // An unknown list id opens nothing; an unknown section opens "general".
   EXPECT_EQ(PageLocation::from_saved_page(sp::List{"agent"}), std::nullopt);
@@ -52,7 +52,7 @@ TEST(PageLocation, IdsReadLeniently) {
       {"shortcuts", AppSettingsSection::shortcuts}, {"", AppSettingsSection::general},
       {"Hosts", AppSettingsSection::general}, {"import", AppSettingsSection::import},
   };
-  for (const auto& [id, section] : sections) EXPECT_EQ(section_from_id(id), section) << id;
+  for (const auto& [id, section] : sections) EXPECT_EQ(AppSettingsSection::from_id(id), section) << id;
 }
 
 // A saved list page names its kind by id: only the exact ids read, and each kind writes its own.
@@ -65,7 +65,7 @@ TEST(PageLocation, ListKindsOnlyTheExactIds) {
       {"pull", std::nullopt},             {"agent", std::nullopt},
   };
   for (const auto& [id, kind] : cases) {
-    EXPECT_EQ(listing_kind_from_name(id), kind) << id;
+    EXPECT_EQ(ListingKind::from_name(id), kind) << id;
     if (kind) {
       EXPECT_EQ(id_of(*kind), id);
     }
@@ -92,7 +92,7 @@ TEST(PageLocation, EqualsByKindAndPayload) {
       // The same text under another kind is another page.
       {pl::Doc{"x"}, pl::Document{"x"}, false},
       {pl::Space{"x"}, pl::Overview{"x"}, false},
-      {pl::FreeTerminal{"x"}, pl::StudioConversation{"x"}, false},
+      {pl::Terminal{"x"}, pl::Conversation{"x"}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.a.equals(c.b), c.equal) << c.a.index() << " " << c.b.index();
 }

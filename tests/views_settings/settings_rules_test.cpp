@@ -204,7 +204,7 @@ TEST(SettingsRules, UpdateConditionsAndReleaseDates) {
 
 TEST(SettingsRules, EverySectionHasItsCataloguePage) {
   for (std::size_t i = 0; i < views::kAppSettingsSectionIds.size(); ++i) {
-    const auto section = static_cast<views::AppSettingsSection>(i);
+    const auto section = views::AppSettingsSection(static_cast<views::AppSettingsSection::Value>(i));
     const auto page = as::page_for_section(section);
     EXPECT_FALSE(page.label.empty()) << i;
   }

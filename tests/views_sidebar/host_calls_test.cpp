@@ -332,7 +332,7 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   // Opened as the sidebar's selection, so its row shows as the page on screen.
   const auto& shown = sidebar.read(h.app()).shown_location();
   ASSERT_TRUE(shown);
-  const auto* opened = std::get_if<views::page_location::FreeTerminal>(&*shown);
+  const auto* opened = std::get_if<views::page_location::Terminal>(&*shown);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->id, sidebar.read(h.app()).host_lists().free_terminals.back().id);
 }

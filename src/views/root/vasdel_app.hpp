@@ -186,6 +186,9 @@ class VasdelApp {
   void open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
   void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The studio conversation page on `conversation` (none: the page with no conversation picked);
+  // the conversation already shown stays as it is.
+  void build_studio_page(std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
   void navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx);
   void record_page_visit(ui::Context<VasdelApp>& cx);

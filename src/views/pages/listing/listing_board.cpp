@@ -154,7 +154,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
   const auto* folder = std::get_if<page_location::Folder>(&location);
   const bool canvas = std::holds_alternative<page_location::Canvas>(location);
   if (!list && !folder && !canvas) return std::nullopt;
-  const ListingKind kind = list ? list->kind : folder ? ListingKind::documents : ListingKind::agents;
+  const ListingKind kind = list ? list->kind : ListingKind(folder ? ListingKind::documents : ListingKind::agents);
   // A canvas location is the agents page in its canvas view; a list opens in the view saved last.
   const std::uint8_t requested_view = canvas ? 2 : 255;
   auto page = app.new_view<ListingPage>([&](Cx& cx) {

@@ -81,7 +81,7 @@ std::string_view search_placeholder(ListingKind kind) {
 // The filter bar a listing shows: the conversations and documents listings have the processes'
 // bar (a search alone), and search with the processes' filter record.
 ListingKind filter_kind(ListingKind kind) {
-  return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind::processes;
+  return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind(ListingKind::processes);
 }
 
 std::string& ListingPage::kind_query() {

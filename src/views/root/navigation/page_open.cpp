@@ -59,8 +59,8 @@ std::pair<PageKind, std::string> page_for(const PageLocation& location) {
                           return {PageKind::PullRequest, "Pull request #" + std::to_string(p.number)};
                         },
                         [](const pl::Overview&) -> R { return {PageKind::SpaceOverview, "Overview"}; },
-                        [](const pl::FreeTerminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
-                        [](const pl::StudioConversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
+                        [](const pl::Terminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
+                        [](const pl::Conversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
                         [](const pl::Dashboard&) -> R { return {PageKind::Dashboard, "Dashboard"}; },
                     },
                     static_cast<const PageLocation::variant&>(location));
@@ -117,12 +117,8 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     }
     return;
   }
-  // The conversation shown already stays as it is.
-  if (const auto* conversation = std::get_if<pl::StudioConversation>(&location);
-      conversation && page_.kind == PageKind::StudioConversation)
-    if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
-        studio && studio->read(cx.app()).conversation_id().value_or("") == conversation->id)
-      return;
+  if (auto* conversation = std::get_if<pl::Conversation>(&location))
+    return build_studio_page(std::move(conversation->id), window, cx);
   // These kinds re-point the page already shown instead of building another.
   const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
                                               kind == PageKind::FreeTerminal);
@@ -144,7 +140,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
     }
     // The free terminal page keeps the views of the terminals it has shown.
-    if (const auto* terminal = std::get_if<pl::FreeTerminal>(&location))
+    if (const auto* terminal = std::get_if<pl::Terminal>(&location))
       if (auto shown = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
         shown->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, ui::Context<free_terminal::FreeTerminalPage>& pcx) {
           p.set_terminal(terminal->id, pcx);
@@ -166,8 +162,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   const bool sync = syncs_after_build(location);
   // Home is kept as the workspace's page at once: a workspace switch asked for by a page opens
   // home and then the page the new workspace keeps, which must be this home, not the one before.
-  const bool visit = std::holds_alternative<pl::PullRequest>(location) ||
-                     std::holds_alternative<pl::StudioConversation>(location) || std::holds_alternative<pl::Home>(location);
+  const bool visit = std::holds_alternative<pl::PullRequest>(location) || std::holds_alternative<pl::Home>(location);
   show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
   if (sync) refresh_page_from_sidebar(cx);
   // A check picked outside its request's page: the new page opens on its checks.
@@ -182,6 +177,19 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       });
     }
   if (visit) record_page_visit(cx);
+}
+
+void VasdelApp::build_studio_page(std::optional<std::string> conversation, ui::Window& window,
+                                  ui::Context<VasdelApp>& cx) {
+  // The conversation shown already stays as it is (no conversation counts as the same).
+  if (page_.kind == PageKind::StudioConversation)
+    if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
+        studio && studio->read(cx.app()).conversation_id() == conversation)
+      return;
+  show_page(PageKind::StudioConversation, PageRequest{pl::Conversation{std::move(conversation).value_or("")}},
+            "Conversation", window, cx);
+  refresh_page_from_sidebar(cx);
+  record_page_visit(cx);
 }
 
 void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx) {

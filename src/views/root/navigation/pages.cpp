@@ -237,7 +237,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                            conversation = c.id;
                            break;
                          }
-                     return open_page_location(pl::StudioConversation{conversation.value_or("")}, window, cx);
+                     return build_studio_page(std::move(conversation), window, cx);
                    }
                    const auto listed = sidebar_.read(cx.app()).find_space(e.space);
                    switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
