@@ -274,15 +274,25 @@ void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-  auto entries = views::menu::linked_document_entries(
-      linked_documents_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {
-          c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
-        });
-      });
+  auto entries = make_document_entries(linked_documents_, cx);
   show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
                                          &Workbench::forget_open_menu),
             cx);
+}
+
+std::vector<views::menu::MenuEntry> Workbench::make_document_entries(
+    const std::vector<std::pair<std::string, std::string>>& documents, WorkbenchContext& cx) const {
+  std::vector<views::menu::MenuEntry> entries;
+  entries.reserve(documents.size());
+  for (const auto& [id, title] : documents)
+    entries.push_back(views::menu::MenuEntry::item(title)
+                          .with_icon(views::menu::MenuIcon::named("document"))
+                          .on_select([weak = cx.weak_view(), id = id](ui::Window& w, ui::App& app) {
+                            (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {
+                              c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
+                            });
+                          }));
+  return entries;
 }
 
 void Workbench::open_crumb(const Crumb& crumb, WorkbenchContext& cx) {
