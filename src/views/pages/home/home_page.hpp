@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -325,6 +326,9 @@ class HomePage {
                            std::vector<ui::AnyElement>& rows, ui::Context<HomePage>& cx);
   ui::AnyElement render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                          std::int64_t now_ms, ui::Context<HomePage>& cx);
+  // One row per request handed over (already chosen and ordered), in order, appended to `rows`.
+  void render_pull_request_rows(std::span<const views::order::home::OpenRequest> requests, std::int64_t now_ms,
+                                std::vector<ui::AnyElement>& rows, ui::Context<HomePage>& cx);
   void open_listing(ListingKind kind, ui::Context<HomePage>& cx);
 
   api::client::Client host_;

@@ -275,8 +275,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
     }
     if (!open_requests.empty()) {
       std::vector<ui::AnyElement> rows;
-      for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
-        rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
+      const std::size_t shown = std::min<std::size_t>(open_requests.size(), kRowLimit);
+      render_pull_request_rows(std::span(open_requests).first(shown), now_ms, rows, cx);
       pair = std::move(pair).child(ui::div().flex_1().min_w(column_least).child(
           render_section(cx.app(), "Open " + std::string(wording.lower_many), open_requests.size(),
                          listing_link("Open " + std::string(wording.lower_many), ListingKind::pulls, cx), std::move(rows))));

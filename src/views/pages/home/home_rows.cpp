@@ -281,6 +281,12 @@ ui::Hsla card_ground(const theme::ThemeColors& c) {
 }
 }  // namespace
 
+void HomePage::render_pull_request_rows(std::span<const views::order::home::OpenRequest> requests,
+                                        std::int64_t now_ms, std::vector<ui::AnyElement>& rows, Cx& cx) {
+  rows.reserve(rows.size() + requests.size());
+  for (const auto& [pr, space_id] : requests) rows.push_back(render_pull_request_row(*pr, *space_id, now_ms, cx));
+}
+
 ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                                  std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
