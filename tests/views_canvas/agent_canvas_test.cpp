@@ -772,6 +772,27 @@ TEST_F(AgentCanvasTest, ALinkUnderThePointerLightsUpAndAPressPicksItsCards) {
   EXPECT_EQ(lit_lines(), 1u) << "a picked link stays lit without the pointer";
   save("link-picked");
 
+  // The cursor tells what a press does: with the Grab tool it grabs the plane, over a link too;
+  // with the Select tool it picks (the arrow) unless the space bar is held for a passing grab.
+  auto cursor = [&] {
+    window->draw();
+    return window->find("agent-canvas-overview.s1")->style->cursor;
+  };
+  window->mouse_move(on_link);
+  EXPECT_EQ(canvas().hovered_link(), link.id);
+  EXPECT_EQ(cursor(), ui::Cursor::OpenHand);
+  window->key("v");
+  ASSERT_TRUE(canvas().select_tool());
+  window->mouse_move({on_link.x + 40, on_link.y});
+  EXPECT_EQ(cursor(), ui::Cursor::Arrow);
+  window->mouse_move(on_link);
+  EXPECT_EQ(cursor(), ui::Cursor::Arrow) << "a link under the pointer changes nothing";
+  window->window().dispatch_input(ui::KeyDownEvent{core::Keystroke{"space", {}, " "}, false});
+  EXPECT_EQ(cursor(), ui::Cursor::OpenHand);
+  window->window().dispatch_input(ui::KeyUpEvent{core::Keystroke{"space", {}, " "}});
+  EXPECT_EQ(cursor(), ui::Cursor::Arrow);
+  window->key("h");
+
   // Laid out freely with no card moved, the link takes the grid's short way below the maker's row.
   view->update(h.app(), [](AgentCanvas& c, auto& cx) { c.on_layout_option(views::ui::CanvasLayoutKind::Free, cx); });
   window->draw();

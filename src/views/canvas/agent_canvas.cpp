@@ -684,11 +684,11 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
   // Fitting changes only the pan and zoom read below; no second frame is needed.
   if (!fitted_ && loaded_ && *viewport_bounds_) apply_fit();
 
-  // A link under the pointer can be picked.
-  const ui::Cursor cursor = pan_drag_ || card_drag_              ? ui::Cursor::ClosedHand
-                            : hovered_link_ && !space_held_       ? ui::Cursor::PointingHand
-                            : select_tool_ && !space_held_        ? ui::Cursor::Arrow
-                                                                  : ui::Cursor::OpenHand;
+  // The hand says the plane moves under the pointer: held while it does, open while a press
+  // would grab it (the Grab tool, or the space bar held as a passing grab).
+  const ui::Cursor cursor = pan_drag_ || card_drag_       ? ui::Cursor::ClosedHand
+                            : !select_tool_ || space_held_ ? ui::Cursor::OpenHand
+                                                           : ui::Cursor::Arrow;
   auto root = ui::div()
                   .id("agent-canvas-" + key_)
                   .relative()
