@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "views/diagram/diagram_camera.hpp"
 #include "views/model/diagram_camera/camera.hpp"
 
 namespace diagram_camera_test {
@@ -10,12 +11,20 @@ namespace diagram_camera_test {
 namespace {
 
 using namespace state::diagram_camera;
+using views::diagram::DiagramCamera;
+using views::diagram::DragState;
+using views::diagram::drag_to;
+using views::diagram::press;
+using views::diagram::release;
+using views::diagram::zoom_at;
 
 DiagramCamera in_view(float w, float h) {
   DiagramCamera c;
-  c.viewport = ui::Bounds{{100, 50}, {w, h}};
+  *c.viewport = ui::Bounds{{100, 50}, {w, h}};
   return c;
 }
+
+void fit_for_render(DiagramCamera& c, ui::Size natural) { views::diagram::fit_for_render(c, natural, c.viewport->size); }
 
 TEST(DiagramCamera, ZoomStepsStayWithinTheLimits) {
   DiagramCamera c = in_view(800, 600);
@@ -35,13 +44,12 @@ TEST(DiagramCamera, ZoomKeepsThePointUnderThePointer) {
   DiagramCamera c = in_view(400, 300);
   c.manual = true;
   c.zoom = 1;
-  c.offset_x = -200;
-  c.offset_y = -100;
+  c.offset = {-200, -100};
   // The canvas point (300, 200) shows the picture point (500, 300); it still does after zooming.
   zoom_at(c, 2, ui::Point{400, 250}, {2000, 1000});
   EXPECT_FLOAT_EQ(c.zoom, 2);
-  EXPECT_FLOAT_EQ((300 - c.offset_x) / c.zoom, 500);
-  EXPECT_FLOAT_EQ((200 - c.offset_y) / c.zoom, 300);
+  EXPECT_FLOAT_EQ((300 - c.offset.x) / c.zoom, 500);
+  EXPECT_FLOAT_EQ((200 - c.offset.y) / c.zoom, 300);
 }
 
 TEST(DiagramCamera, FittingAndPanning) {
@@ -54,12 +62,12 @@ TEST(DiagramCamera, FittingAndPanning) {
     DiagramCamera c = in_view(800, 600);
     fit_for_render(c, k.natural);
     EXPECT_NEAR(c.zoom, k.zoom, 1e-4) << k.natural.width;
-    EXPECT_EQ(is_pannable(k.natural, c.zoom, c.viewport.size), k.pannable) << k.natural.width;
+    EXPECT_EQ(is_pannable(k.natural, c.zoom, c.viewport->size), k.pannable) << k.natural.width;
     EXPECT_FALSE(c.manual);
   }
   DiagramCamera small = in_view(800, 600);
   fit_for_render(small, {300, 200});
-  EXPECT_EQ((ui::Point{small.offset_x, small.offset_y}), (ui::Point{250, 200})) << "a small picture is centred";
+  EXPECT_EQ(small.offset, (ui::Point{250, 200})) << "a small picture is centred";
   press(small, {400, 300});
   EXPECT_FALSE(drag_to(small, {500, 300}, true, {300, 200})) << "nothing to pan";
 
@@ -71,7 +79,7 @@ TEST(DiagramCamera, FittingAndPanning) {
   EXPECT_TRUE(drag_to(wide, {504, 300}, true, {20000, 100}));
   EXPECT_EQ(wide.drag_state, DragState::Dragging);
   EXPECT_TRUE(drag_to(wide, {5000, 300}, true, {20000, 100}));
-  EXPECT_EQ(wide.offset_x, kEdgeSlack) << "16 px of background at the left edge at most";
+  EXPECT_EQ(wide.offset.x, kEdgeSlack) << "16 px of background at the left edge at most";
   EXPECT_FALSE(release(wide)) << "a drag is no click";
   press(wide, {500, 300});
   EXPECT_TRUE(release(wide));
@@ -79,12 +87,14 @@ TEST(DiagramCamera, FittingAndPanning) {
   DiagramCamera manual = in_view(800, 600);
   zoom_at(manual, 2, std::nullopt, {2000, 100});
   const float zoom = manual.zoom;
-  manual.viewport.size = {400, 300};
+  manual.viewport->size = {400, 300};
   fit_for_render(manual, {2000, 100});
   EXPECT_EQ(manual.zoom, zoom);
   DiagramCamera empty;
   fit_for_render(empty, {2000, 100});
-  EXPECT_EQ(empty, DiagramCamera{}) << "a view not painted yet leaves the camera";
+  EXPECT_EQ(empty.offset, ui::Point{}) << "a view not painted yet leaves the camera";
+  EXPECT_EQ(empty.zoom, 1);
+  EXPECT_EQ(*empty.viewport, ui::Bounds{});
 }
 
 TEST(DiagramCamera, RasterFactorsFollowTheZoomWithinTheRasterLimit) {
@@ -108,10 +118,7 @@ TEST(DiagramCamera, KeepsTheDiagramInView) {
       {-700, 500, 1000, 2, -700},
   };
   for (const auto& c : cases) {
-    DiagramCamera camera;
-    camera.offset_x = camera.offset_y = c.offset;
-    camera.zoom = c.zoom;
-    const auto got = keep_in_view(camera, c.frame, c.frame, c.diagram, c.diagram);
+    const auto got = keep_in_view({c.offset, c.offset, c.zoom}, c.frame, c.frame, c.diagram, c.diagram);
     EXPECT_FLOAT_EQ(got.offset_x, c.expected) << c.offset << " " << c.diagram << " at " << c.zoom;
     EXPECT_FLOAT_EQ(got.offset_y, c.expected);
     EXPECT_EQ(got.zoom, c.zoom) << "the zoom stays";

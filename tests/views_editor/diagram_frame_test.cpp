@@ -48,9 +48,9 @@ class DiagramFrameView : public ::testing::Test {
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
       const auto b = window->bounds("diagram-1-inline");
-      return b && frame().inline_camera().viewport.size.width > 0 &&
+      return b && frame().inline_camera().viewport->size.width > 0 &&
              b->size.height == views::diagram::inline_frame_height(natural.width, natural.height,
-                                                                   frame().inline_camera().viewport.size.width);
+                                                                   frame().inline_camera().viewport->size.width);
     }));
   }
   const DiagramFrame& frame() { return view.read(h.app()); }
@@ -94,13 +94,13 @@ TEST_F(DiagramFrameView, APressWithoutADragIsAClickAndFourPixelsStartADrag) {
   EXPECT_EQ(clicks.read(h.app()).count, 1) << "3 px is still a click";
   EXPECT_FALSE(frame().inline_camera().manual);
 
-  const float offset_x = frame().inline_camera().offset_x;
+  const float offset_x = frame().inline_camera().offset.x;
   window->mouse_down(at);
   window->mouse_move(at + ui::Point{-4, 0}, ui::MouseButton::Left);
   window->mouse_up(at + ui::Point{-4, 0});
   EXPECT_EQ(clicks.read(h.app()).count, 1) << "a drag is no click";
   EXPECT_TRUE(frame().inline_camera().manual);
-  EXPECT_FLOAT_EQ(frame().inline_camera().offset_x, offset_x - 4);
+  EXPECT_FLOAT_EQ(frame().inline_camera().offset.x, offset_x - 4);
 
   // Released outside the frame, a press ends there: no click, and no drag left held for the
   // pointer's return.
@@ -109,7 +109,7 @@ TEST_F(DiagramFrameView, APressWithoutADragIsAClickAndFourPixelsStartADrag) {
     window->mouse_down(at);
     window->mouse_move(at + ui::Point{moved, 0}, ui::MouseButton::Left);
     window->mouse_up(outside);
-    EXPECT_EQ(frame().inline_camera().drag_state, state::diagram_camera::DragState::None) << moved;
+    EXPECT_EQ(frame().inline_camera().drag_state, views::diagram::DragState::None) << moved;
     EXPECT_EQ(clicks.read(h.app()).count, 1) << moved;
   }
 }

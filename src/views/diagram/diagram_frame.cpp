@@ -59,27 +59,25 @@ void DiagramFrame::set_title(std::string title, Cx& cx) {
   cx.notify();
 }
 
-std::shared_ptr<DiagramFrame::DiagramCamera> DiagramFrame::camera_handle(DiagramView view) {
+DiagramCamera& DiagramFrame::camera(DiagramView view) {
   if (view == DiagramView::Inline) return inline_;
-  if (!expanded_) expanded_ = std::make_shared<DiagramCamera>();
-  return expanded_;
+  if (!expanded_) expanded_.emplace();
+  return *expanded_;
 }
 
-DiagramFrame::DiagramCamera& DiagramFrame::camera(DiagramView view) { return *camera_handle(view); }
-
 float DiagramFrame::inline_height() const {
-  return diagram::inline_frame_height(natural_.width, natural_.height, inline_->viewport.size.width);
+  return diagram::inline_frame_height(natural_.width, natural_.height, inline_.viewport->size.width);
 }
 
 void DiagramFrame::zoom_at(DiagramView view, float factor, std::optional<ui::Point> point, Cx& cx) {
-  camera_ops::zoom_at(camera(view), factor, point, natural_);
+  diagram::zoom_at(camera(view), factor, point, natural_);
   cx.notify();
 }
 
 void DiagramFrame::drag_camera(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx) {
   DiagramCamera& cam = camera(view);
   const auto before = cam.drag_state;
-  const bool moved = camera_ops::drag_to(cam, event.position, event.pressed_button == ui::MouseButton::Left, natural_);
+  const bool moved = diagram::drag_to(cam, event.position, event.pressed_button == ui::MouseButton::Left, natural_);
   // A drag that starts or ends changes the cursor even where the picture does not move.
   if (moved || cam.drag_state != before) cx.notify();
 }
@@ -94,7 +92,7 @@ void DiagramFrame::open_expanded_view(ui::Window& window, Cx& cx) {
   saved_focus_.reset();
   if (const auto focused = window.focused())
     saved_focus_ = ui::FocusHandle(std::make_shared<ui::FocusState>(ui::FocusState{*focused}));
-  expanded_ = std::make_shared<DiagramCamera>();
+  expanded_.emplace();
   focus_.focus(window);
   cx.notify();
 }
@@ -131,14 +129,14 @@ void DiagramFrame::on_pinch(DiagramView view, const ui::PinchEvent& event, ui::W
 }
 
 void DiagramFrame::start_drag(DiagramView view, const ui::MouseDownEvent& event, ui::Window& window, Cx&) {
-  camera_ops::press(camera(view), event.position);
+  diagram::press(camera(view), event.position);
   window.stop_propagation();
 }
 
 void DiagramFrame::end_drag(DiagramView view, bool on_frame, Cx& cx) {
   // Every release in the window reaches the frame; one with no press on the picture changes nothing.
-  if (!on_frame && camera(view).drag_state == camera_ops::DragState::None) return;
-  const bool click = camera_ops::release(camera(view));
+  if (!on_frame && camera(view).drag_state == DragState::None) return;
+  const bool click = diagram::release(camera(view));
   if (click && on_frame && view == DiagramView::Inline) cx.emit(DiagramFrameEvent::Clicked);
   cx.notify();
 }
@@ -163,21 +161,23 @@ ui::AnyElement DiagramFrame::make_toolbar_button(DiagramView view, std::string_v
 
 ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Window&, Cx& cx) {
   const bool expanded = view == DiagramView::Expanded;
-  const std::shared_ptr<DiagramCamera> cam = camera_handle(view);
-  camera_ops::fit_for_render(*cam, natural_);
+  DiagramCamera& cam = camera(view);
+  diagram::fit_for_render(cam, natural_, cam.viewport->size);
   const std::string id = id_ + (expanded ? "-full" : "-inline");
-  // The canvas records its bounds into the camera at every paint and fits with them at once, so a
-  // frame that changes size is drawn fitted in that same frame; a new size also renders the frame
-  // again, for its height and cursor.
-  auto canvas = ui::canvas([cam, natural = natural_, svg = svg_, image = image_, raster = raster_, scale,
+  // The canvas records its bounds into the camera's viewport at every paint and draws fitted to
+  // them at once, so a frame that changes size is drawn fitted in that same frame; a new size also
+  // renders the frame again, which keeps that fit in the camera, for its height and cursor.
+  auto canvas = ui::canvas([drawn = cam, natural = natural_, svg = svg_, image = image_, raster = raster_, scale,
                             weak = cx.weak_view()](ui::Bounds bounds, ui::Window& w, ui::App& app) {
-                  const ui::Size before = cam->viewport.size;
-                  cam->viewport = bounds;
-                  camera_ops::fit_for_render(*cam, natural);
+                  const ui::Size before = drawn.viewport->size;
+                  *drawn.viewport = bounds;
+                  DiagramCamera shown = drawn;
+                  diagram::fit_for_render(shown, natural, bounds.size);
+                  const DiagramCamera* cam = &shown;
                   if (before != bounds.size)
                     app.defer([weak](ui::App& a) { (void)weak.update(a, [](DiagramFrame&, Cx& fcx) { fcx.notify(); }); });
                   if (natural.width <= 0 || natural.height <= 0 || bounds.size.width <= 0 || bounds.size.height <= 0) return;
-                  const ui::Bounds picture{bounds.origin + ui::Point{cam->offset_x, cam->offset_y}, {natural.width * cam->zoom, natural.height * cam->zoom}};
+                  const ui::Bounds picture{bounds.origin + cam->offset, {natural.width * cam->zoom, natural.height * cam->zoom}};
                   if (image) {
                     w.paint_image(picture, image, ui::ObjectFit::Fill, {}, false);
                     return;
@@ -220,8 +220,8 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                                                     },
                                                     cx)),
         id_);
-  const bool pannable = camera_ops::is_pannable(natural_, cam->zoom, cam->viewport.size);
-  const ui::Cursor cursor = cam->drag_state == camera_ops::DragState::Dragging ? ui::Cursor::ClosedHand
+  const bool pannable = camera_ops::is_pannable(natural_, cam.zoom, cam.viewport->size);
+  const ui::Cursor cursor = cam.drag_state == DragState::Dragging ? ui::Cursor::ClosedHand
                             : pannable                                        ? ui::Cursor::OpenHand
                             : expanded                                        ? ui::Cursor::Arrow
                                                                               : ui::Cursor::IBeam;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ui/ui.hpp"
-#include "views/model/diagram_camera/camera.hpp"
+#include "views/diagram/diagram_camera.hpp"
 
 // One picture inside the page that holds it (a diagram drawn from a document's text, an
 // attached image): an inline frame as tall as the picture needs within 96 to 480 px, which can be
@@ -24,7 +24,6 @@ class DiagramFrame {
  public:
   static constexpr std::string_view kTypeName = "DiagramFrame";
   using Cx = ui::Context<DiagramFrame>;
-  using DiagramCamera = state::diagram_camera::DiagramCamera;
 
   // `element_id` names the frame's elements and its hover group; `title` heads the expanded view.
   DiagramFrame(std::string element_id, std::string title, Cx& cx);
@@ -73,9 +72,9 @@ class DiagramFrame {
   void end_drag(DiagramView view, bool on_frame, Cx& cx);
   void on_pointer_move(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx);
 
-  bool is_expanded() const { return expanded_ != nullptr; }
-  const DiagramCamera& inline_camera() const { return *inline_; }
-  const DiagramCamera* expanded_camera() const { return expanded_.get(); }
+  bool is_expanded() const { return expanded_.has_value(); }
+  const DiagramCamera& inline_camera() const { return inline_; }
+  const DiagramCamera* expanded_camera() const { return expanded_ ? &*expanded_ : nullptr; }
   ui::Size natural_size() const { return natural_; }
   bool has_picture() const { return svg_ || image_; }
   // The inline height for the width the inline view had at its last paint.
@@ -84,7 +83,6 @@ class DiagramFrame {
  private:
   // A view's camera; the expanded one is made when missing.
   DiagramCamera& camera(DiagramView view);
-  std::shared_ptr<DiagramCamera> camera_handle(DiagramView view);
 
   // The SVG scaled for one raster factor, made again only when the factor changes.
   struct Raster {
@@ -98,9 +96,9 @@ class DiagramFrame {
   std::shared_ptr<const ui::RenderImage> image_;
   ui::Size natural_;
   std::shared_ptr<Raster> raster_ = std::make_shared<Raster>();
-  std::shared_ptr<DiagramCamera> expanded_;
+  std::optional<DiagramCamera> expanded_;  // present exactly while the expanded view is open
   std::string id_;
-  std::shared_ptr<DiagramCamera> inline_ = std::make_shared<DiagramCamera>();
+  DiagramCamera inline_;
   std::string title_;
   ui::FocusHandle focus_;  // the expanded view's, so that its keys reach the frame
 };

@@ -258,7 +258,7 @@ bool BlockEditor::field_holds_more(const EditorBlock& block, ui::Window& window,
   if (const auto it = diagram_frames_.find(id); it != diagram_frames_.end()) {
     const diagram::DiagramFrame& frame = it->second.view.read(app);
     if (frame.is_expanded() || frame.inline_camera().manual ||
-        frame.inline_camera().drag_state != state::diagram_camera::DragState::None)
+        frame.inline_camera().drag_state != diagram::DragState::None)
       return true;
   }
   return false;
@@ -1822,7 +1822,7 @@ bool BlockEditor::diagram_expanded(const ui::App& app) const {
                      [&](const auto& entry) { return entry.second.view.read(app).is_expanded(); });
 }
 
-const state::diagram_camera::DiagramCamera* BlockEditor::diagram_camera(ui::EntityId field, const ui::App& app) const {
+const diagram::DiagramCamera* BlockEditor::diagram_camera(ui::EntityId field, const ui::App& app) const {
   const auto it = diagram_frames_.find(field);
   return it == diagram_frames_.end() ? nullptr : &it->second.view.read(app).inline_camera();
 }

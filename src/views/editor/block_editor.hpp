@@ -37,7 +37,7 @@
 //   prompt at it) goes again, a text it changed kept as the block's for its next field and the saves.
 //   The editor page (`pages/editor/`) is the owner that saves a library document, 400 ms after the
 //   last edit. A diagram or image block shows its picture in a `DiagramFrame` view
-//   (`diagram/diagram_frame.hpp`) with an inline and an expanded camera (`model/diagram_camera/camera.hpp`: zoom,
+//   (`diagram/diagram_frame.hpp`) with an inline and an expanded camera (`diagram/diagram_camera.hpp`: zoom,
 //   drag, fit); a press and release on it without a drag reaches the editor as the frame's event.
 //
 // The editor page (`pages/editor/editor_page.hpp`, `EditorPage`) loads one document, saves its title
@@ -109,7 +109,7 @@
 #include "json/json.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
-#include "views/model/diagram_camera/camera.hpp"
+#include "views/diagram/diagram_camera.hpp"
 #include "views/diagram/diagram_frame.hpp"
 #include "views/model/blocks/markdown_blocks.hpp"
 #include "views/editor/block_editor_offsets.hpp"
@@ -359,7 +359,7 @@ class BlockEditor {
   // Whether a picture of the editor is shown over the whole window.
   bool diagram_expanded(const ui::App& app) const;
   // The inline camera of a diagram or image block that has been drawn.
-  const state::diagram_camera::DiagramCamera* diagram_camera(ui::EntityId field, const ui::App& app) const;
+  const diagram::DiagramCamera* diagram_camera(ui::EntityId field, const ui::App& app) const;
   const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
   // The attachments the document's blocks are shown by, keyed by id (the later of two with one id
   // wins); replaces those known before (an empty list: a listing that failed, none known).

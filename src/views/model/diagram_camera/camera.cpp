@@ -9,10 +9,6 @@ namespace state::diagram_camera {
 
 namespace {
 
-ui::Point offset_of(const DiagramCamera& camera) { return {camera.offset_x, camera.offset_y}; }
-
-float clamp_zoom(float z) { return std::min(std::max(z, kMinZoom), kMaxZoom); }
-
 float keep_axis(float offset, float frame, float diagram, float zoom) {
   const float scaled = diagram * zoom;
   if (frame >= scaled + kMargin) return (frame - scaled) * 0.5f;
@@ -48,60 +44,8 @@ DiagramCamera keep_in_view(DiagramCamera camera, float frame_width, float frame_
   return camera;
 }
 
-namespace {
-
-// The camera at `offset` and `zoom`, kept in view.
-void place_camera(DiagramCamera& camera, ui::Point offset, float zoom, ui::Size natural, ui::Size view) {
-  camera.offset_x = offset.x;
-  camera.offset_y = offset.y;
-  camera.zoom = zoom;
-  camera = keep_in_view(camera, view.width, view.height, natural.width, natural.height);
-}
-
-}  // namespace
-
 bool is_pannable(ui::Size natural, float zoom, ui::Size viewport) {
   return natural.width * zoom + kMargin > viewport.width + 0.5f || natural.height * zoom + kMargin > viewport.height + 0.5f;
-}
-
-void zoom_at(DiagramCamera& camera, float factor, std::optional<ui::Point> point, ui::Size natural) {
-  const ui::Point anchor = point ? *point - camera.viewport.origin
-                                 : ui::Point{camera.viewport.size.width / 2, camera.viewport.size.height / 2};
-  const float zoom = clamp_zoom(camera.zoom * factor);
-  const float ratio = zoom / camera.zoom;
-  const ui::Point offset = anchor - (anchor - offset_of(camera)) * ratio;
-  place_camera(camera, offset, zoom, natural, camera.viewport.size);
-  camera.manual = true;
-}
-
-void press(DiagramCamera& camera, ui::Point pointer) {
-  camera.drag_start_pointer = pointer;
-  camera.drag_start_offset = offset_of(camera);
-  camera.drag_start_zoom = camera.zoom;
-  camera.drag_state = DragState::Pressed;
-}
-
-bool drag_to(DiagramCamera& camera, ui::Point pointer, bool left_held, ui::Size natural) {
-  if (camera.drag_state == DragState::None) return false;
-  if (!left_held) {
-    camera.drag_state = DragState::None;
-    return false;
-  }
-  const ui::Point delta = pointer - camera.drag_start_pointer;
-  if (camera.drag_state == DragState::Pressed) {
-    if (std::hypot(delta.x, delta.y) < kDragThreshold) return false;
-    camera.drag_state = DragState::Dragging;
-  }
-  if (!is_pannable(natural, camera.drag_start_zoom, camera.viewport.size)) return false;
-  place_camera(camera, camera.drag_start_offset + delta, camera.drag_start_zoom, natural, camera.viewport.size);
-  camera.manual = true;
-  return true;
-}
-
-bool release(DiagramCamera& camera) {
-  const bool click = camera.drag_state == DragState::Pressed;
-  camera.drag_state = DragState::None;
-  return click;
 }
 
 float fit_zoom(ui::Size natural, ui::Size viewport) {
@@ -109,18 +53,6 @@ float fit_zoom(ui::Size natural, ui::Size viewport) {
   const float zx = std::max(viewport.width - kMargin, 1.0f) / natural.width;
   const float zy = std::max(viewport.height - kMargin, 1.0f) / natural.height;
   return std::max(std::min({zx, zy, 1.0f}), kMinZoom);
-}
-
-void fit_for_render(DiagramCamera& camera, ui::Size natural) {
-  const ui::Size view = camera.viewport.size;
-  if (view.width <= 0 || view.height <= 0) return;
-  ui::Point offset = offset_of(camera);
-  float zoom = camera.zoom;
-  if (!camera.manual) {
-    offset = {};
-    zoom = fit_zoom(natural, view);
-  }
-  place_camera(camera, offset, zoom, natural, view);
 }
 
 std::uint32_t raster_factor(float zoom, float scale, ui::Size natural) {
