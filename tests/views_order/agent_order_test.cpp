@@ -274,6 +274,25 @@ TEST(AgentOrder, LongForestsAgreeWithTheWalkByWalkBuild) {
   }
 }
 
+// Agents that each started the next make one chain as deep as it is long: the descent keeps its
+// own stack, so a chain of any length is listed whole instead of exhausting the call stack.
+TEST(AgentOrder, AChainOfAgentsAsDeepAsItIsLongIsListedWhole) {
+  constexpr std::size_t kLength = 300000;
+  std::vector<AgentOrderEntry> entries(kLength);
+  for (std::size_t i = 0; i < kLength; ++i) {
+    entries[i].name = "agent-" + std::to_string(i);
+    if (i > 0) entries[i].parent = "agent-" + std::to_string(i - 1);
+    entries[i].rank = W;
+  }
+  const auto rows = build_parent_order(entries, {}, false);
+  ASSERT_EQ(rows.size(), kLength);
+  for (std::size_t i = 0; i < kLength; i += 9973) {
+    EXPECT_EQ(rows[i].index, i);
+    EXPECT_EQ(rows[i].depth, i);
+  }
+  EXPECT_EQ(rows.back().depth, kLength - 1);
+}
+
 TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
   const std::vector<AgentOrderEntry> entries = {{"p", {}, 3, W}, {"k", "p", 2, B}, {"s", "p", 1, W}};
   auto rows = build_parent_order(entries, {}, false);

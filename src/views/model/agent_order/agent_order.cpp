@@ -212,6 +212,53 @@ class NameTable {
 
 }  // namespace
 
+// The forest's lists of siblings, each in entry order: list 0 the roots, list e + 1 entry e's
+// children; list b is `members[starts[b]]` up to `members[starts[b + 1]]`.
+struct ChildLists {
+  std::span<const std::uint32_t> starts;
+  std::span<const std::size_t> members;
+  std::span<const std::size_t> list(std::size_t b) const { return members.subspan(starts[b], starts[b + 1] - starts[b]); }
+  std::span<const std::size_t> children_of(std::size_t entry) const { return list(entry + 1); }
+};
+// The forest builder's descent: `siblings` put in sibling order, each appended to `out` as a row
+// at `depth` (its cross-rank parent kept at depth 0 only) and followed at once by its own subtree
+// one deeper. It keeps its own stack, so a long chain of agents never exhausts the call stack.
+template <SavedLookup Saved>
+void append_subtree_order(std::span<const std::size_t> siblings, std::size_t depth, std::vector<OrderedAgent>& out,
+                          const ChildLists& children, std::span<const AgentOrderEntry> entries,
+                          std::span<const std::optional<std::size_t>> cross_parents, const Saved& saved) {
+  // Each list of siblings is put in sibling order as it is reached, its entries then emitted one
+  // by one, each followed at once by its subtree. The ordered lists wait on one stack of their own
+  // (`ordered`); an entry whose rank is no status is left out with its subtree.
+  struct Level {
+    std::size_t begin, next;
+    std::size_t depth;
+  };
+  std::vector<std::size_t> ordered;
+  ordered.reserve(entries.size());
+  std::vector<Level> stack;
+  const auto enter = [&](std::span<const std::size_t> list, std::size_t d) {
+    if (list.empty()) return;
+    const std::size_t begin = ordered.size();
+    order_siblings(list, entries, saved, ordered);
+    if (ordered.size() > begin) stack.push_back({begin, begin, d});
+  };
+  enter(siblings, depth);
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == ordered.size()) {
+      ordered.resize(level.begin);
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t e = ordered[level.next++];
+    const std::size_t d = level.depth;
+    const std::optional<std::size_t> cross_parent = d == 0 ? cross_parents[e] : std::nullopt;
+    out.push_back(OrderedAgent{cross_parent, e, d, entries[e].rank});
+    enter(children.children_of(e), d + 1);
+  }
+}
+
 std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
                                              std::span<const AgentOrderSlot> saved, bool allow_cross_rank) {
   // The lists below hold 32-bit indices and a byte or two per entry, so that those of tens of
@@ -343,41 +390,10 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   std::vector<std::size_t> lists(n);
   for (std::size_t e = 0; e < n; ++e) lists[starts[under_of(e) + 1]++] = e;
 
-  // The forest's rows from the roots down, depth first: each list of siblings put in sibling order
-  // as it is reached, its entries then emitted one by one, each followed at once by its subtree.
-  // The ordered lists wait on one stack of their own (`ordered`), so that a long chain of agents
-  // cannot exhaust the call stack; an entry whose rank is no status is left out with its subtree.
-  struct Level {
-    std::size_t begin, next;
-    std::size_t depth;
-  };
+  const ChildLists children{starts, lists};
   std::vector<OrderedAgent> out;
   out.reserve(n);
-  std::vector<std::size_t> ordered;
-  ordered.reserve(n);
-  std::vector<Level> stack;
-  const auto enter = [&](Index b, std::size_t depth) {
-    if (starts[b] == starts[b + 1]) return;
-    const std::size_t begin = ordered.size();
-    order_siblings(std::span<const std::size_t>(lists).subspan(starts[b], starts[b + 1] - starts[b]), entries, saved_of,
-                   ordered);
-    if (ordered.size() > begin) stack.push_back({begin, begin, depth});
-  };
-  enter(0, 0);
-  while (!stack.empty()) {
-    Level& level = stack.back();
-    if (level.next == ordered.size()) {
-      ordered.resize(level.begin);
-      stack.pop_back();
-      continue;
-    }
-    const std::size_t e = ordered[level.next++];
-    const std::size_t d = level.depth;
-    std::optional<std::size_t> cross_parent;
-    if (d == 0 && !links[e].edge && cross[e]) cross_parent = *cross[e];
-    out.push_back(OrderedAgent{cross_parent, e, d, links[e].rank});
-    enter(static_cast<Index>(e + 1), d + 1);
-  }
+  append_subtree_order(children.list(0), 0, out, children, entries, cross, saved_of);
   return out;
 }
 
