@@ -145,7 +145,26 @@ class AppSettingsPage {
   void run_capacity_load(ui::Context<AppSettingsPage>& cx);
   void run_preferences_load(ui::Context<AppSettingsPage>& cx);
   void spawn_optimizations_load(ui::Context<AppSettingsPage>& cx);
-  void spawn_background_job(ui::Context<AppSettingsPage>& cx);
+  void start_providers_load(ui::Context<AppSettingsPage>& cx);
+  // Waits for a job already running on the background executor and, while the page lives, hands
+  // its result to `update(page, result)` and draws the page again; a page released by then is
+  // left alone and the result dropped.
+  template <typename R, typename Update>
+  static void spawn_background_job(ui::WeakView<AppSettingsPage> page, ui::BackgroundTask<R> job, Update update,
+                                   ui::App& app) {
+    views::tasks::InFlight ticket;
+    app.spawn([page = std::move(page), job = std::move(job), update = std::move(update),
+               ticket = std::move(ticket)](ui::AsyncApp a) mutable -> ui::Task<> {
+         views::tasks::Job<R> waiting(std::move(job));
+         auto result = co_await waiting;
+         (void)views::tasks::apply(a, page, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) {
+           update(p, std::move(result));
+           cx.notify();
+         });
+         ticket.end();
+       })
+        .detach();
+  }
   void recheck_optimizations(ui::Context<AppSettingsPage>& cx);
   // The loads' and the guarded writes' answers taken into the page (the page is drawn again after
   // each): the preferences, or why they could not be read; the limit's and the folder's saves; the
