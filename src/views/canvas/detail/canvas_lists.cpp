@@ -261,17 +261,24 @@ CanvasCard build_group_card(const records::SpaceSummary& space, std::vector<Grou
   return card;
 }
 
+std::optional<CanvasCard> make_group_card(const std::vector<records::ConversationSummary>& conversations,
+                                          const std::vector<records::ShellAgent>& shell_agents,
+                                          const records::SpaceSummary& group, records::TabNaming naming) {
+  std::vector<GroupMemberEntry> entries;
+  for (auto& m : collect_group_members(conversations, shell_agents, state::SpaceProvenance::from_space(group), naming))
+    entries.push_back(group_member_entry(std::move(m)));
+  sort_group_members(entries);
+  if (entries.empty()) return std::nullopt;
+  return build_group_card(group, std::move(entries));
+}
+
 std::vector<CanvasCard> collect_group_cards(std::span<const records::SpaceSummary> spaces,
                                             const std::vector<records::ConversationSummary>& conversations,
                                             const std::vector<records::ShellAgent>& shell_agents,
                                             records::TabNaming naming) {
   std::vector<CanvasCard> out;
   const auto add = [&](const auto& self, const records::SpaceSummary& space) -> void {
-    std::vector<GroupMemberEntry> entries;
-    for (auto& m : collect_group_members(conversations, shell_agents, state::SpaceProvenance::from_space(space), naming))
-      entries.push_back(group_member_entry(std::move(m)));
-    sort_group_members(entries);
-    if (!entries.empty()) out.push_back(build_group_card(space, std::move(entries)));
+    if (auto card = make_group_card(conversations, shell_agents, space, naming)) out.push_back(std::move(*card));
     for (const auto& child : space.children) self(self, child);
   };
   for (const auto& space : spaces) add(add, space);

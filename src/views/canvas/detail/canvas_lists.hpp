@@ -177,6 +177,11 @@ CanvasCard make_member_card(const CanvasMember& member);
 // A space's group card over its members in the order given (at least one): "{n} agent(s) · {m}
 // tab(s)", m counting the distinct tabs the members sit in; its status the most urgent member's.
 CanvasCard build_group_card(const records::SpaceSummary& space, std::vector<GroupMemberEntry> members);
+// One group's card: its members (its conversations with an open terminal and its shell agents)
+// in member order under the space's group card; none for a group without members.
+std::optional<CanvasCard> make_group_card(const std::vector<records::ConversationSummary>& conversations,
+                                          const std::vector<records::ShellAgent>& shell_agents,
+                                          const records::SpaceSummary& group, records::TabNaming naming);
 // One group card per space of the trees (each space before its children) that has a member: its
 // conversations with an open terminal and its shell agents, in member order.
 std::vector<CanvasCard> collect_group_cards(std::span<const records::SpaceSummary> spaces,
