@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/blocks/ui/input_text.hpp"
+#include "views/common/list_filters.hpp"
 #include "views/model/agent_pick/agent_pick.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/forge/forge.hpp"
@@ -258,10 +259,7 @@ void HomePage::clear_last_start(Cx& cx) {
 void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::app_mode() == records::AppMode::Studio) {
-    std::vector<records::ConversationSummary> chats;
-    for (const auto& c : lists.conversations)
-      if (c.mode == records::ConversationMode::Chat) chats.push_back(c);
-    lists.conversations = std::move(chats);
+    lists.conversations = views::ui::keep_chat_conversations({lists.conversations.begin(), lists.conversations.end()});
     lists.shell_agents.clear();
     lists.pull_request_groups = {};
     lists.pull_request_failure.reset();
