@@ -150,7 +150,7 @@ TEST(HeldMessages, RowsAndTheSenderMapNameEachMessagesSenderAsTheInboxPlacesIt) 
       message("m3", std::nullopt, "Second", "opencode", 50),
   };
   std::vector<views::inbox_badge::HeldMessageRow> rows = {{"kept", "", "", 0}};
-  views::inbox_badge::collect_held_message_rows(messages, rows);
+  views::sidebar::collect_held_message_rows(messages, rows);
   const std::vector<views::inbox_badge::HeldMessageRow> expected = {
       {"kept", "", "", 0},
       {"m1", "text of m1", "tab 4", 30},
@@ -162,7 +162,7 @@ TEST(HeldMessages, RowsAndTheSenderMapNameEachMessagesSenderAsTheInboxPlacesIt) 
   EXPECT_EQ(rows, expected);
 
   std::unordered_map<std::string, std::optional<std::string>> senders = {{"m9", "claude"}};
-  views::inbox_badge::index_message_senders(messages, senders);
+  views::sidebar::index_message_senders(messages, senders);
   const std::unordered_map<std::string, std::optional<std::string>> tools = {
       {"m9", "claude"}, {"m1", "claude"}, {"m2", "codex"}, {"m3", "opencode"}, {"m4", "gemini"}};
   EXPECT_EQ(senders, tools);

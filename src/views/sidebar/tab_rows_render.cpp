@@ -85,7 +85,7 @@ ui::AnyElement with_held_message_lines(ui::App& app, const records::Conversation
   if (!entry || entry->messages.empty()) return row;
   const Look look(app);
   std::unordered_map<std::string, std::optional<std::string>> senders;
-  inbox_badge::index_message_senders(entry->messages, senders);
+  sidebar::index_message_senders(entry->messages, senders);
   const sidebar::AgentLineContext context{conversation, conversation.activity, core::unix_millis(core::wall_now()),
                                           senders};
   // Under the row's title: its padding, the 14 px glyph and the gap after it.

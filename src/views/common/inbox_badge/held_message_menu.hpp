@@ -21,17 +21,22 @@ struct HeldMessageRow {
   bool operator==(const HeldMessageRow&) const = default;
 };
 
-// One row per message, in the messages' order; the caller orders them by `created_at`.
-void collect_held_message_rows(std::span<const records::InboxMessage> messages,
-                               std::vector<HeldMessageRow>& out);
-
 // The rows oldest first, in the total order of doubles (a NaN time too has one place); rows of
 // one time keep their order.
 std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows);
+
+}  // namespace views::inbox_badge
+
+// The sidebar's agent rows say who sent what an agent holds; the badge's menu lists the same rows.
+namespace views::sidebar {
+
+// One row per message, in the messages' order; the caller orders them by `created_at`.
+void collect_held_message_rows(std::span<const records::InboxMessage> messages,
+                               std::vector<inbox_badge::HeldMessageRow>& out);
 
 // Message id to the sender's tool (the tab's pane tool when the inbox knows it, else the one the
 // message names); a later message with the same id replaces the earlier one.
 void index_message_senders(std::span<const records::InboxMessage> messages,
                            std::unordered_map<std::string, std::optional<std::string>>& out);
 
-}  // namespace views::inbox_badge
+}  // namespace views::sidebar

@@ -402,7 +402,7 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::heading_item(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
   std::vector<HeldMessageRow> rows;
-  collect_held_message_rows(entry.messages, rows);
+  sidebar::collect_held_message_rows(entry.messages, rows);
   // Oldest first in the total order of floats, so that any time (NaN too) has one place.
   const auto queue = order_held_messages(rows);
   const auto now = now_ms();
