@@ -1233,7 +1233,26 @@ void Text::paint(Bounds bounds, Window& w) {
   if (!own.background) painted.background = now.background;
   if (!own.underline) painted.underline = now.underline;
   if (!own.strikethrough) painted.strikethrough = now.strikethrough;
-  TextLayoutRequest request = make_request(painted, bounds.size.width + 0.5f);
+  // Half a pixel of room keeps a box rounded a little narrower than its measure from breaking a
+  // line the measure did not. A plain wrapped text laid out at a width within that half pixel of
+  // its box paints those lines: the layout measured it with is taken again rather than shaped
+  // anew for a width a fraction wider, which would shape every wrapped text twice the frame it
+  // first shows. Lines cut with an ellipsis, or placed by an alignment, follow the box itself.
+  float width = bounds.size.width + 0.5f;
+  if (measured_ && painted.text_align == TextAlign::Start && !painted.truncate && painted.line_clamp == 0 &&
+      painted.white_space != WhiteSpace::NoWrap) {
+    float nearest = 1.0f;
+    for (std::size_t i = 0; i < measured_->count; ++i) {
+      const std::optional<float>& asked = measured_->sizes[i].first;
+      if (!asked || *asked < 0) continue;
+      const float off = std::abs(*asked - bounds.size.width);
+      if (off <= 0.5f && off < nearest && measured_->sizes[i].second.width <= *asked) {
+        nearest = off;
+        width = *asked;
+      }
+    }
+  }
+  TextLayoutRequest request = make_request(painted, width);
   // Alignment moves lines within the box and never changes its size: only the paint asks for it,
   // so measuring shares what the text's other questions shaped.
   if (request.wrap_width) request.align = painted.text_align;

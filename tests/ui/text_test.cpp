@@ -1125,6 +1125,37 @@ TEST(Text, GlyphsMissingInTheChosenFaceComeFromAFaceThatHasThem) {
   }
 }
 
+// A wrapped text beside others in a row that wraps, in boxes whose widths fall between pixels.
+struct WrappedInRow {
+  std::string text;
+  float width = 240;
+  AnyElement render(Window&, Context<WrappedInRow>&) {
+    return div().size_full().flex_col().items_start().bg(white()).p(px(20)).child(
+        div().id("row").w(px(width)).flex_row().flex_wrap().items_start().gap(px(6)).text_size(px(12)).line_height(px(16)).text_color(black())
+            .child(div().child(ui::text("#120")))
+            .child(div().id("box").min_w(px(0)).child(ui::text(text))));
+  }
+};
+
+// The lines a wrapped text paints are those its box was measured for: as many as the box is tall,
+// each within the box, whatever fraction of a pixel the box's width ends on.
+TEST(Text, AWrappedTextPaintsTheLinesItsBoxWasMeasuredFor) {
+  const std::string text = "Speed up dark mode on slow networks \u00b7 working, then fix the flaky integration tests";
+  harness::TestApp t;
+  for (const float width : {240.0f, 240.3f, 199.7f, 151.45f, 96.5f}) {
+    const std::string at = "width " + std::to_string(width);
+    auto [w, view] = t.open<WrappedInRow>({400, 300}, [&](Context<WrappedInRow>&) { return WrappedInRow{text, width}; });
+    const Bounds box = *w.bounds("box");
+    const auto found = w.find_text(text);
+    ASSERT_TRUE(found) << at;
+    const auto& layout = static_cast<const ui::Text*>(found->element)->text_layout();
+    ASSERT_TRUE(layout) << at;
+    EXPECT_GE(layout->lines.size(), 2u) << at;
+    EXPECT_NEAR(static_cast<float>(layout->lines.size()) * layout->line_height, box.size.height, 0.5f) << at;
+    for (const auto& line : layout->lines) EXPECT_LE(line.width, box.size.width + 0.5f) << at;
+  }
+}
+
 }  // namespace
 
 // A wrapped text's lines across its box: from its left, centred one by one, or from its right, a
