@@ -187,7 +187,7 @@ void RichField::changed(ui::Context<RichField>& cx) {
 void RichField::push_undo_snapshot(bool typing) {
   // Typing that follows typing joins the open undo step; anything else starts a new one.
   if (!(typing && typing_run_open_)) {
-    undo_stack_.push_back(UndoSnapshot{*content_, sel_start_, sel_end_});
+    undo_stack_.push_back(UndoSnapshot{*content_, selected_range_});
     if (undo_stack_.size() > kUndoLimit) undo_stack_.erase(undo_stack_.begin());
     redo_stack_.clear();
   }
@@ -197,9 +197,9 @@ void RichField::push_undo_snapshot(bool typing) {
 void RichField::select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(e);
-  sel_start_ = std::min(s, e);
-  sel_end_ = std::max(s, e);
-  selection_reversed_ = reversed && sel_start_ != sel_end_;
+  selected_range_.start = std::min(s, e);
+  selected_range_.end = std::max(s, e);
+  selection_reversed_ = reversed && selected_range_.start != selected_range_.end;
   cx.notify();
 }
 
@@ -207,17 +207,17 @@ void RichField::move_caret(std::size_t to, bool extend, ui::Context<RichField>& 
   typing_run_open_ = false;
   to = clamp_offset(to);
   if (!extend) return select(to, to, false, cx);
-  const std::size_t anchor = selection_reversed_ ? sel_end_ : sel_start_;
+  const std::size_t anchor = selection_reversed_ ? selected_range_.end : selected_range_.start;
   select(anchor, to, to < anchor, cx);
 }
 
 void RichField::set_content(RichText text, ui::Context<RichField>& cx) {
   content_ = std::move(text);
   marked_range_.reset();
-  sel_start_ = std::min(sel_start_, content_->text.size());
-  sel_end_ = std::min(sel_end_, content_->text.size());
-  sel_start_ = clamp_offset(sel_start_);
-  sel_end_ = clamp_offset(sel_end_);
+  selected_range_.start = std::min(selected_range_.start, content_->text.size());
+  selected_range_.end = std::min(selected_range_.end, content_->text.size());
+  selected_range_.start = clamp_offset(selected_range_.start);
+  selected_range_.end = clamp_offset(selected_range_.end);
   typing_run_open_ = false;
   cx.notify();
 }
@@ -239,7 +239,7 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
       skip_inherited_marks_ = true;
     }
   }
-  sel_start_ = sel_end_ = caret;
+  selected_range_.start = selected_range_.end = caret;
   selection_reversed_ = false;
   changed(cx);
 }
@@ -251,7 +251,7 @@ void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_
   push_undo_snapshot(false);
   skip_inherited_marks_ = false;
   state::rich::replace_range(content_.edit(), s, e, text, marks);
-  sel_start_ = sel_end_ = s + text.size();
+  selected_range_.start = selected_range_.end = s + text.size();
   selection_reversed_ = false;
   changed(cx);
 }
@@ -268,7 +268,7 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
   state::rich::append_rich_text(head, tail);
   content_ = std::move(head);
   marked_range_.reset();
-  sel_start_ = sel_end_ = caret;
+  selected_range_.start = selected_range_.end = caret;
   selection_reversed_ = false;
   changed(cx);
 }
@@ -308,7 +308,7 @@ void RichField::paste_clipboard_text(ui::ClipboardItem item, ui::Window&, ui::Co
   // The paste takes the place of a composition under way (the text the user was composing is
   // what they meant to put there), else of the selection; the composition ends, its bytes gone.
   // It goes in as typing does, so a markup shortcut it ends with is applied as a typed one is.
-  const auto [s, e] = marked_range_.value_or(std::pair{sel_start_, sel_end_});
+  const auto [s, e] = marked_range_.value_or(std::pair{selected_range_.start, selected_range_.end});
   marked_range_.reset();
   replace_range(s, e, *text, true, cx);
 }
@@ -352,7 +352,7 @@ void RichField::merge_into(const RichText& rest, std::size_t junction, ui::Windo
   // The joined block is gone: every step of this field keeps its text after the junction, or an
   // undo here would lose it. The steps' selections lie before the junction and stay as they are.
   for (auto* stack : {&undo_stack_, &redo_stack_})
-    for (UndoSnapshot& s : *stack) state::rich::append_rich_text(s.rich, rest);
+    for (UndoSnapshot& s : *stack) state::rich::append_rich_text(s.content, rest);
 }
 
 void RichField::split_off_history(std::string_view tail) {
@@ -360,13 +360,13 @@ void RichField::split_off_history(std::string_view tail) {
   for (auto* stack : {&undo_stack_, &redo_stack_}) {
     // Newest last: keep the newest steps that end with the tail, back to the first that does not.
     std::size_t keep_from = stack->size();
-    while (keep_from > 0 && std::string_view((*stack)[keep_from - 1].rich.text).ends_with(tail)) --keep_from;
+    while (keep_from > 0 && std::string_view((*stack)[keep_from - 1].content.text).ends_with(tail)) --keep_from;
     stack->erase(stack->begin(), stack->begin() + static_cast<std::ptrdiff_t>(keep_from));
     for (UndoSnapshot& s : *stack) {
-      const std::size_t head = s.rich.text.size() - tail.size();
-      s.rich = state::rich::split_at(s.rich, head).first;
-      s.start = std::min(s.start, head);
-      s.end = std::min(s.end, head);
+      const std::size_t head = s.content.text.size() - tail.size();
+      s.content = state::rich::split_at(s.content, head).first;
+      s.selected_range.start = std::min(s.selected_range.start, head);
+      s.selected_range.end = std::min(s.selected_range.end, head);
     }
   }
 }
@@ -395,12 +395,10 @@ void RichField::apply_block_shortcut(std::size_t n, const state::blocks::BlockKi
   set_content(std::move(rt), cx);
 }
 
-void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width,
-                             std::uint64_t frame) {
+void RichField::store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Bounds bounds, std::uint64_t frame) {
   painted_frame_ = frame;
   last_layout_ = std::move(layout);
-  last_origin_ = origin;
-  last_width_ = width;
+  last_bounds_ = bounds;
 }
 
 void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx) {
@@ -425,11 +423,11 @@ constexpr float kMostFirstLinesHeight = 16000;
 
 std::size_t RichField::lines_to_shape(ui::Window& window) const {
   if (content_->text.size() < kFirstLinesOnlyBytes || focus_handle_.is_focused(window) || ai_anchor_ ||
-      sel_start_ != sel_end_ || marked_range_)
+      selected_range_.start != selected_range_.end || marked_range_)
     return 0;
   const float lh = std::max(1.0f, style_.line_height);
   const float screen = std::max(window.viewport_size().height, 200.0f);
-  const float top = painted_frame_ ? last_origin_.y : 0.0f;
+  const float top = painted_frame_ ? last_bounds_.origin.y : 0.0f;
   const float reach = 2 * screen - top;
   if (reach > kMostFirstLinesHeight) return 0;
   const auto lines = static_cast<std::size_t>(std::max(0.0f, reach) / lh) + 1;
@@ -438,7 +436,7 @@ std::size_t RichField::lines_to_shape(ui::Window& window) const {
 
 std::shared_ptr<const ui::TextLayout> RichField::whole_layout(ui::Window& window) const {
   if (!last_layout_ || !last_layout_->clamped || shaped_lines_ == 0 || content_->text.empty()) return last_layout_;
-  ui::TextLayoutRequest whole = layout_request(window.app(), last_width_);
+  ui::TextLayoutRequest whole = layout_request(window.app(), last_bounds_.size.width);
   whole.max_lines = 0;
   return window.app().text_system().layout(whole);
 }
@@ -481,12 +479,11 @@ void RichField::redo(ui::Context<RichField>& cx) { step_history(redo_stack_, und
 void RichField::step_history(std::vector<UndoSnapshot>& from, std::vector<UndoSnapshot>& to,
                              ui::Context<RichField>& cx) {
   if (from.empty()) return;
-  to.push_back(UndoSnapshot{*content_, sel_start_, sel_end_});
+  to.push_back(UndoSnapshot{*content_, selected_range_});
   UndoSnapshot s = std::move(from.back());
   from.pop_back();
-  content_ = std::move(s.rich);
-  sel_start_ = s.start;
-  sel_end_ = s.end;
+  content_ = std::move(s.content);
+  selected_range_ = s.selected_range;
   // The caret keeps its side; a composition would name bytes of a text that is gone, so it ends.
   marked_range_.reset();
   typing_run_open_ = false;
@@ -494,16 +491,16 @@ void RichField::step_history(std::vector<UndoSnapshot>& from, std::vector<UndoSn
 }
 
 void RichField::toggle_mark(RichMark mark, ui::Context<RichField>& cx) {
-  if (sel_start_ == sel_end_ || style_.code) return;
+  if (selected_range_.start == selected_range_.end || style_.code) return;
   push_undo_snapshot(false);
-  state::rich::toggle_mark(content_.edit(), sel_start_, sel_end_, mark);
+  state::rich::toggle_mark(content_.edit(), selected_range_.start, selected_range_.end, mark);
   changed(cx);
 }
 
 // ---- the text-input interface ----
 
 std::optional<ui::Utf16Selection> RichField::selected_text_range(ui::Window&, ui::Context<RichField>&) {
-  const auto [a, b] = convert_to_utf16_range(content_->text, sel_start_, sel_end_);
+  const auto [a, b] = convert_to_utf16_range(content_->text, selected_range_.start, selected_range_.end);
   return ui::Utf16Selection{{a, b}, selection_reversed_};
 }
 
@@ -525,7 +522,7 @@ void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::
                                       ui::Context<RichField>& cx) {
   // Control characters that arrive as text (tab, escape, a bare return) are keys, not text.
   if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x20) return;
-  std::size_t s = sel_start_, e = sel_end_;
+  std::size_t s = selected_range_.start, e = selected_range_.end;
   if (range) std::tie(s, e) = convert_from_utf16_range(content_->text, std::min(range->start, range->end), std::max(range->start, range->end));
   else if (marked_range_) std::tie(s, e) = *marked_range_;
   marked_range_.reset();
@@ -535,7 +532,7 @@ void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::
 void RichField::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
                                                std::optional<ui::Utf16Range> selected, ui::Window&,
                                                ui::Context<RichField>& cx) {
-  std::size_t s = sel_start_, e = sel_end_;
+  std::size_t s = selected_range_.start, e = selected_range_.end;
   if (range) std::tie(s, e) = convert_from_utf16_range(content_->text, std::min(range->start, range->end), std::max(range->start, range->end));
   else if (marked_range_) std::tie(s, e) = *marked_range_;
   s = clamp_offset(s);
@@ -548,10 +545,10 @@ void RichField::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> ran
     const std::size_t base = convert_to_utf16_range(content_->text, s, s).first;
     const auto [a, b] = convert_from_utf16_range(content_->text, base + std::min(selected->start, units),
                                                  base + std::min(selected->end, units));
-    sel_start_ = std::min(a, b);
-    sel_end_ = std::max(a, b);
+    selected_range_.start = std::min(a, b);
+    selected_range_.end = std::max(a, b);
   } else {
-    sel_start_ = sel_end_ = s + text.size();
+    selected_range_.start = selected_range_.end = s + text.size();
   }
   selection_reversed_ = false;
   changed(cx);
@@ -573,10 +570,10 @@ std::optional<ui::Bounds> RichField::bounds_for_utf16_range(ui::Utf16Range range
   const ui::Point a = last_layout_->position_for_index(s);
   const ui::Point b = last_layout_->position_for_index(e);
   const float unit = theme::ui_zoom_factor(window.app());
-  const float left = last_origin_.x + a.x;
+  const float left = last_bounds_.origin.x + a.x;
   // Never narrower than a hairline, an empty range or one whose end lies left of its start included.
-  const float right = last_origin_.x + b.x;
-  return ui::Bounds{{left, last_origin_.y + a.y}, {std::max(right, left + unit) - left, last_layout_->line_height}};
+  const float right = last_bounds_.origin.x + b.x;
+  return ui::Bounds{{left, last_bounds_.origin.y + a.y}, {std::max(right, left + unit) - left, last_layout_->line_height}};
 }
 
 std::optional<std::size_t> RichField::character_index_for_point(ui::Point point, ui::Window&, ui::Context<RichField>&) {
@@ -591,16 +588,16 @@ std::optional<std::size_t> RichField::utf16_index_at_point(ui::Point point) cons
 
 std::optional<ui::Bounds> RichField::caret_bounds() const {
   if (!last_layout_) {
-    if (!content_->text.empty() || last_width_ <= 0) return std::nullopt;
-    return ui::Bounds{last_origin_, {1, style_.line_height}};
+    if (!content_->text.empty() || last_bounds_.size.width <= 0) return std::nullopt;
+    return ui::Bounds{last_bounds_.origin, {1, style_.line_height}};
   }
   const ui::Point p = last_layout_->position_for_index(caret());
-  return ui::Bounds{{last_origin_.x + p.x, last_origin_.y + p.y}, {1, last_layout_->line_height}};
+  return ui::Bounds{{last_bounds_.origin.x + p.x, last_bounds_.origin.y + p.y}, {1, last_layout_->line_height}};
 }
 
 std::optional<std::size_t> find_index_at_point(const RichField& field, ui::Point point) {
   if (!field.last_layout_ || field.last_layout_->lines.empty()) return std::nullopt;
-  return field.clamp_offset(field.last_layout_->index_for_point(point - field.last_origin_));
+  return field.clamp_offset(field.last_layout_->index_for_point(point - field.last_bounds_.origin));
 }
 
 // ---- lines ----
@@ -647,14 +644,14 @@ void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
 }
 
 void RichField::copy(ui::Window& window) {
-  if (sel_start_ == sel_end_) return;
-  window.app().clipboard().write_text(content_->text.substr(sel_start_, sel_end_ - sel_start_));
+  if (selected_range_.start == selected_range_.end) return;
+  window.app().clipboard().write_text(content_->text.substr(selected_range_.start, selected_range_.end - selected_range_.start));
 }
 
 void RichField::cut(ui::Window& window, ui::Context<RichField>& cx) {
-  if (sel_start_ == sel_end_) return;
+  if (selected_range_.start == selected_range_.end) return;
   copy(window);
-  replace_range(sel_start_, sel_end_, "", false, cx);
+  replace_range(selected_range_.start, selected_range_.end, "", false, cx);
 }
 
 void RichField::paste(ui::Window& window, ui::Context<RichField>& cx) {
@@ -663,7 +660,7 @@ void RichField::paste(ui::Window& window, ui::Context<RichField>& cx) {
   const auto text = field_text_of(*item);
   if (!text) return;
   // Pasted text goes in as it was copied: "**x**" stays as written, where typing it would bold x.
-  replace_range(sel_start_, sel_end_, *text, false, cx);
+  replace_range(selected_range_.start, selected_range_.end, *text, false, cx);
 }
 
 void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<RichField>& cx) {
@@ -671,7 +668,7 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
   const bool follow = ev.modifiers.control || ev.modifiers.platform || !focus_handle_.is_focused(w);
   // Only a press on a link's own glyphs follows it: beside the text (past a line that ends
   // in a link) the press places the caret as anywhere else.
-  const auto hit = follow && last_layout_ ? last_layout_->exact_index_for_point(ev.position - last_origin_) : std::nullopt;
+  const auto hit = follow && last_layout_ ? last_layout_->exact_index_for_point(ev.position - last_bounds_.origin) : std::nullopt;
   if (hit) {
     for (const auto& span : content_->spans) {
       if (span.mark.kind == RichMark::Kind::Link && span.start <= *hit && *hit < span.end) {
@@ -846,11 +843,11 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const float lh = style_.line_height;
 
   const bool focused = focus_handle_.is_focused(window);
-  const bool show_selection = (focused || ai_anchor_) && sel_start_ != sel_end_;
+  const bool show_selection = (focused || ai_anchor_) && selected_range_.start != selected_range_.end;
   shaped_lines_ = lines_to_shape(window);
   const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
   const bool empty = content_->text.empty();
-  const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
+  const std::size_t sel_a = selected_range_.start, sel_b = selected_range_.end, caret_at = caret();
   const ui::Hsla selection = ui::hsla(c.accent()).scale_alpha(0.3f);
   const ui::Hsla caret_color = ui::hsla(c.fg());
   const float caret_width = look.zoomed(1.5f);
@@ -885,10 +882,9 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
       const ui::Point p = empty ? ui::Point{} : layout->position_for_index(caret_at);
       fill(p.x, p.y, caret_width, row, caret_color);
     }
-    const float width = b.size.width;
     (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
-      f.store_layout(empty ? nullptr : layout, origin, width, w.frame_count());
+      f.store_layout(empty ? nullptr : layout, b, w.frame_count());
       // Scrolled on towards the end of the lines laid out: more of them with the next frame.
       if (req.max_lines > 0 && layout->clamped) {
         const std::size_t wanted = f.lines_to_shape(w);
@@ -945,28 +941,28 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
     f.emit(RichFieldEvent::menu(key), fcx);
   };
   auto erase_back = [](RichField& f, bool word, Cx& fcx) {
-    if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
-    if (f.sel_start_ == 0) return f.emit(RichFieldEvent::of(K::BackspaceAtStart), fcx);
-    const std::size_t from = word ? views::rich_text::word_start_before(f.content_->text, f.sel_start_)
-                                  : ui::kit::prev_boundary(f.content_->text, f.sel_start_);
-    f.replace_range(from, f.sel_start_, "", false, fcx);
+    if (f.selected_range_.start != f.selected_range_.end) return f.replace_range(f.selected_range_.start, f.selected_range_.end, "", false, fcx);
+    if (f.selected_range_.start == 0) return f.emit(RichFieldEvent::of(K::BackspaceAtStart), fcx);
+    const std::size_t from = word ? views::rich_text::word_start_before(f.content_->text, f.selected_range_.start)
+                                  : ui::kit::prev_boundary(f.content_->text, f.selected_range_.start);
+    f.replace_range(from, f.selected_range_.start, "", false, fcx);
   };
   on.operator()<rich_field::Backspace>([menu_key, erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.slash_menu_open_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.content_->text[f.sel_start_ - 1] == '/')
+    if (f.slash_menu_open_ && f.selected_range_.start == f.selected_range_.end && f.selected_range_.start > 0 && f.content_->text[f.selected_range_.start - 1] == '/')
       return menu_key(f, SlashMenuKey::Backspace, fcx);
     erase_back(f, false, fcx);
   });
   on.operator()<rich_field::WordBackspace>(
       [erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) { erase_back(f, true, fcx); });
   on.operator()<rich_field::Delete>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
-    if (f.sel_end_ >= f.content_->text.size()) return;
-    f.replace_range(f.sel_end_, ui::kit::next_boundary(f.content_->text, f.sel_end_), "", false, fcx);
+    if (f.selected_range_.start != f.selected_range_.end) return f.replace_range(f.selected_range_.start, f.selected_range_.end, "", false, fcx);
+    if (f.selected_range_.end >= f.content_->text.size()) return;
+    f.replace_range(f.selected_range_.end, ui::kit::next_boundary(f.content_->text, f.selected_range_.end), "", false, fcx);
   });
   auto horizontal = [](RichField& f, bool left, bool word, bool extend, Cx& fcx) {
     // A character step collapses a selection to its edge; a word step goes from the caret.
-    if (!extend && !word && f.sel_start_ != f.sel_end_)
-      return f.move_caret(left ? f.sel_start_ : f.sel_end_, false, fcx);
+    if (!extend && !word && f.selected_range_.start != f.selected_range_.end)
+      return f.move_caret(left ? f.selected_range_.start : f.selected_range_.end, false, fcx);
     const std::string& t = f.content_->text;
     const std::size_t c = f.caret();
     // A word step passes the punctuation and spaces next to the caret and then the letters and
@@ -1019,13 +1015,13 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     // A line break typed in code is typing: it joins the run of the letters around it.
-    if (f.style_.code) return f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
-    if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
+    if (f.style_.code) return f.replace_range(f.selected_range_.start, f.selected_range_.end, "\n", true, fcx);
+    if (f.selected_range_.start != f.selected_range_.end) f.replace_range(f.selected_range_.start, f.selected_range_.end, "", false, fcx);
     f.typing_run_open_ = false;
     f.emit(RichFieldEvent::enter(f.caret()), fcx);
   });
   on.operator()<rich_field::Newline>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
-    f.replace_range(f.sel_start_, f.sel_end_, "\n", true, fcx);
+    f.replace_range(f.selected_range_.start, f.selected_range_.end, "\n", true, fcx);
   });
   on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::bold(), fcx); });
   on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::italic(), fcx); });

@@ -208,10 +208,10 @@ class RichField {
   const SharedRichText& shared_content() const { return content_; }
   void share_content_with(std::shared_ptr<SavePins> pins) { content_.share_with(std::move(pins)); }
   const std::string& text() const { return content_->text; }
-  std::size_t selection_start() const { return sel_start_; }
-  std::size_t selection_end() const { return sel_end_; }
+  std::size_t selection_start() const { return selected_range_.start; }
+  std::size_t selection_end() const { return selected_range_.end; }
   bool reversed() const { return selection_reversed_; }
-  std::size_t caret() const { return selection_reversed_ ? sel_start_ : sel_end_; }
+  std::size_t caret() const { return selection_reversed_ ? selected_range_.start : selected_range_.end; }
   std::optional<std::pair<std::size_t, std::size_t>> marked_range() const { return marked_range_; }
   bool code() const { return style_.code; }
   bool slash_keys() const { return slash_menu_open_; }
@@ -334,12 +334,16 @@ class RichField {
 
   // What the last paint laid out (none for an empty field, which shows its placeholder), where,
   // and at what width: the lookups by point read it. Draws nothing again.
-  void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Point origin, float width, std::uint64_t frame);
+  void store_layout(std::shared_ptr<const ui::TextLayout> layout, ui::Bounds bounds, std::uint64_t frame);
 
  private:
-  struct UndoSnapshot {
-    state::rich::RichText rich;
+  // The selection, start ≤ end on character boundaries; a caret when they are equal.
+  struct SelectedRange {
     std::size_t start = 0, end = 0;
+  };
+  struct UndoSnapshot {
+    state::rich::RichText content;
+    SelectedRange selected_range;
   };
   void push_undo_snapshot(bool typing);
   void step_history(std::vector<UndoSnapshot>& from, std::vector<UndoSnapshot>& to, ui::Context<RichField>& cx);
@@ -365,7 +369,7 @@ class RichField {
 
   SharedRichText content_;
   RichTextStyle style_;
-  std::size_t sel_start_ = 0, sel_end_ = 0;
+  SelectedRange selected_range_;
   bool selection_reversed_ = false;
   std::optional<std::pair<std::size_t, std::size_t>> marked_range_;
   bool skip_inherited_marks_ = false;
@@ -381,9 +385,9 @@ class RichField {
   std::shared_ptr<const ui::TextLayout> last_layout_;
   // The lines the last render laid out (`lines_to_shape`), which measuring and painting share.
   std::size_t shaped_lines_ = 0;
-  ui::Point last_origin_;
+  // Where the text was last painted.
+  ui::Bounds last_bounds_;
   std::optional<std::uint64_t> painted_frame_;
-  float last_width_ = 0;
 };
 
 }  // namespace views::rich_text
