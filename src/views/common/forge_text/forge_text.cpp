@@ -77,6 +77,8 @@ std::uint32_t parse_rgb(std::string_view text, std::uint32_t fallback) {
 
 std::string expand_tabs(std::string_view line) { return ::strings::replace_char(line, '\t', "    "); }
 
+}  // namespace
+
 // The code line at `position` of its block: the highlight's coloured runs over the highlight's
 // own text colour, or the plain line in the block's colour (also when the highlight holds no entry
 // for it). The block gives the font.
@@ -91,8 +93,6 @@ ui::AnyElement render_code_line(std::string_view line, std::size_t position,
                             .text_color(theme::to_ui(theme::rgb_to_hsla(fallback)))
                             .child(ui::highlighted_text(std::move(text), highlight_ranges(colours))));
 }
-
-}  // namespace
 
 std::vector<ui::StyledRange> highlight_ranges(const std::vector<code_view::ColorRun>& spans) {
   std::vector<ui::StyledRange> out;

@@ -324,7 +324,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   const bool name_unknown = local && load_profile_ && !profile_;
   std::optional<ui::AnyElement> name_control;
   if (name_unknown && !profile_failure_)
-    name_control = views::ui::make_pulsing_placeholder_bar(app, "host-name-" + key + "-loading", look.zoomed(240), look.zoomed(32));
+    name_control = views::ui::make_pulsing_placeholder_bar_with_id(app, "host-name-" + key + "-loading", look.zoomed(240), look.zoomed(32));
   else if (name_unknown)
     name_control = ui::AnyElement(name_frame(look)
                                       .id("host-name-" + key + "-unknown")

@@ -103,9 +103,9 @@ ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_
                  .child(ui::div()
                             .flex_col()
                             .gap(ui::rems(0.5f))
-                            .child(views::ui::make_pulsing_placeholder_bar(app, base + "-label", look.zoomed(96), look.zoomed(12)))
-                            .child(views::ui::make_pulsing_placeholder_bar(app, base + "-text", look.zoomed(192), look.zoomed(10))))
-                 .child(views::ui::make_pulsing_placeholder_bar(app, base + "-control", control_w, control_h));
+                            .child(views::ui::make_pulsing_placeholder_bar_with_id(app, base + "-label", look.zoomed(96), look.zoomed(12)))
+                            .child(views::ui::make_pulsing_placeholder_bar_with_id(app, base + "-text", look.zoomed(192), look.zoomed(10))))
+                 .child(views::ui::make_pulsing_placeholder_bar_with_id(app, base + "-control", control_w, control_h));
   if (!tinted) row = std::move(row).opacity(0.7f);
   return separated(std::move(row), look, last);
 }
@@ -199,7 +199,11 @@ namespace views::ui {
 }
 
 
-::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string id, float w, float h) {
+::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string_view id, float w, float h) {
+  return make_pulsing_placeholder_bar_with_id(app, std::string(id), w, h);
+}
+
+::ui::AnyElement make_pulsing_placeholder_bar_with_id(::ui::App& app, std::string id, float w, float h) {
   const ui::Look look(app);
   auto block = ui::div()
                    .id(id + "-block")

@@ -49,7 +49,9 @@ namespace views::ui {
 ::ui::Div render_status_label(::ui::App& app, std::string word, bool ok);
 
 // A grey bar of the given size (already scaled) that breathes while what it stands for loads; its
-// pulse is keyed by `id`, so a bar rebuilt under the same id keeps its rhythm.
-::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string id, float w, float h);
+// pulse is keyed by `id`, so a bar rebuilt under the same id keeps its rhythm. The first takes a
+// fixed id, the second one its caller put together (a row's id and a suffix, say).
+::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string_view id, float w, float h);
+::ui::AnyElement make_pulsing_placeholder_bar_with_id(::ui::App& app, std::string id, float w, float h);
 
 }  // namespace views::ui
