@@ -140,7 +140,7 @@ int program_main(std::span<const std::string> args) {
   state::keymap::load_key_overrides(state::keymap::key_override_store(), state::keymap::key_overrides_path());
   state::palette_usage::load(state::app_state_file("palette.json"));
   views::onboarding::set_first_run_flag(app_id);
-  state::page_prefs::load_app_mode(state::page_prefs::resolve_mode_file_path());
+  state::page_prefs::load_app_mode();
 
   const auto link = find_deep_link(args);
   if (tray) {

@@ -105,9 +105,7 @@ std::atomic<AppMode>& app_mode_value() {
 
 AppMode app_mode() { return app_mode_value().load(); }
 
-void load_app_mode(const std::filesystem::path& path) {
-  app_mode_value().store(read_app_mode_file(path));
-}
+void load_app_mode() { app_mode_value().store(read_app_mode_file(resolve_mode_file_path())); }
 
 AppMode exchange_app_mode(AppMode mode) { return app_mode_value().exchange(mode); }
 

@@ -92,9 +92,9 @@ struct StoredMode {
 std::filesystem::path resolve_mode_file_path();
 AppMode read_app_mode_file(const std::filesystem::path& path);
 [[nodiscard]] core::Result<void> save_app_mode(AppMode mode, const std::filesystem::path& path);
-// The process-wide app mode: read from the file at start-up (dev when it can't be used).
+// The process-wide app mode: read from the mode file at start-up (dev when it can't be used).
 AppMode app_mode();
-void load_app_mode(const std::filesystem::path& path);
+void load_app_mode();
 // Swaps in `mode` and gives the previous mode; the caller saves the new one and tells the app
 // when they differ.
 AppMode exchange_app_mode(AppMode mode);

@@ -19,6 +19,7 @@
 #include "views/common/sounds/sounds.hpp"
 #include "views/model/sounds/sound_files.hpp"
 #include "state_test_support.hpp"
+#include "support/test_folder.hpp"
 
 namespace {
 
@@ -521,8 +522,19 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   }
   std::filesystem::remove(mode);
   EXPECT_EQ(read_app_mode_file(mode), AppMode::Dev);
-  load_app_mode(mode);
-  EXPECT_EQ(app_mode(), AppMode::Dev);
+  {
+    // At start-up the mode comes from the app's own mode file.
+    test_support::AppDataFolder data("prefs-app-mode");
+    load_app_mode();
+    EXPECT_EQ(app_mode(), AppMode::Dev);
+    std::filesystem::create_directories(resolve_mode_file_path().parent_path());
+    put(resolve_mode_file_path(), R"({"mode": "studio"})");
+    load_app_mode();
+    EXPECT_EQ(app_mode(), AppMode::Studio);
+    put(resolve_mode_file_path(), R"({"mode": "Studio"})");
+    load_app_mode();
+    EXPECT_EQ(app_mode(), AppMode::Dev);
+  }
   EXPECT_EQ(exchange_app_mode(AppMode::Studio), AppMode::Dev);
   EXPECT_EQ(app_mode(), AppMode::Studio);
   ASSERT_TRUE(save_app_mode(AppMode::Studio, mode));
