@@ -229,30 +229,55 @@ void AppSettingsPage::commit_storage_folder(ui::App& app, ui::Context<AppSetting
 }
 
 void AppSettingsPage::set_storage_folder(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_storage_dir(*this, cx, connection_, std::move(folder));
+  save_storage_dir(std::move(folder), cx);
 }
 
 void AppSettingsPage::set_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_tab_naming(*this, cx, connection_, std::move(naming));
+  save_tab_naming(std::move(naming), cx);
 }
 void AppSettingsPage::set_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_launcher(*this, cx, connection_, std::move(launcher));
+  save_agent_launcher(std::move(launcher), cx);
 }
 void AppSettingsPage::set_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_default(*this, cx, connection_, std::move(agent));
+  save_agent_default(std::move(agent), cx);
 }
-void AppSettingsPage::set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_vasdel_first(*this, cx, connection_, on);
+void AppSettingsPage::set_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) { save_agent_vasdel_first(on, cx); }
+void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx) { save_agent_stop_jobs(on, cx); }
+void AppSettingsPage::set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx) { save_agent_memory(on, cx); }
+void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { save_claude_rtk(on, cx); }
+void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
+  save_agent_caveman(std::move(level), cx);
 }
-void AppSettingsPage::set_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx) {
-  tasks::save_agent_stop_jobs(*this, cx, connection_, on);
+
+void AppSettingsPage::save_storage_dir(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_storage_dir(*this, cx, connection_, std::move(folder));
 }
-void AppSettingsPage::set_agent_memory(bool on, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::save_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_tab_naming(*this, cx, connection_, std::move(naming));
+}
+void AppSettingsPage::save_agent_memory(bool on, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_memory(*this, cx, connection_, on);
 }
-void AppSettingsPage::set_agent_rtk(bool on, ui::Context<AppSettingsPage>& cx) { tasks::save_claude_rtk(*this, cx, connection_, on); }
-void AppSettingsPage::set_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::save_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_stop_jobs(*this, cx, connection_, on);
+}
+void AppSettingsPage::save_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_vasdel_first(*this, cx, connection_, on);
+}
+void AppSettingsPage::save_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_launcher(*this, cx, connection_, std::move(launcher));
+}
+void AppSettingsPage::save_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_agent_default(*this, cx, connection_, std::move(agent));
+}
+void AppSettingsPage::save_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_caveman(*this, cx, connection_, std::move(level));
+}
+void AppSettingsPage::save_claude_rtk(bool on, ui::Context<AppSettingsPage>& cx) {
+  tasks::save_claude_rtk(*this, cx, connection_, on);
+}
+void AppSettingsPage::sign_in_provider(std::string tool, ui::Context<AppSettingsPage>& cx) {
+  tasks::sign_in_provider(cx, connection_, std::move(tool));
 }
 
 AgentLimitInput AppSettingsPage::parse_agent_limit_input(std::string_view text, std::uint32_t maximum) {
@@ -371,7 +396,7 @@ void AppSettingsPage::toggle_provider(const std::string& tool, ui::Context<AppSe
 }
 
 void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window&, ui::Context<AppSettingsPage>& cx) {
-  tasks::sign_in_provider(cx, connection_, tool);
+  sign_in_provider(tool, cx);
 }
 
 // ---- appearance ----

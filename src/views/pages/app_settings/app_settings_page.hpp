@@ -139,6 +139,20 @@ class AppSettingsPage {
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
+  // The writes of one preference each: the storage folder is guarded (saving flag, its error in
+  // the page, none = the default folder); the others show their value at once and tell a refusal
+  // in a notification of the window.
+  void save_storage_dir(std::optional<std::string> folder, ui::Context<AppSettingsPage>& cx);
+  void save_tab_naming(std::string naming, ui::Context<AppSettingsPage>& cx);
+  void save_agent_memory(bool on, ui::Context<AppSettingsPage>& cx);
+  void save_agent_stop_jobs(bool on, ui::Context<AppSettingsPage>& cx);
+  void save_agent_vasdel_first(bool on, ui::Context<AppSettingsPage>& cx);
+  void save_agent_launcher(std::string launcher, ui::Context<AppSettingsPage>& cx);
+  void save_agent_default(std::string agent, ui::Context<AppSettingsPage>& cx);
+  void save_agent_caveman(std::optional<std::string> level, ui::Context<AppSettingsPage>& cx);
+  void save_claude_rtk(bool on, ui::Context<AppSettingsPage>& cx);
+  // Has the host open a terminal for the provider's sign-in and opens its page.
+  void sign_in_provider(std::string tool, ui::Context<AppSettingsPage>& cx);
   // The page's loads: the machine's capacity, the host's preferences, the optimization check
   // (GET "/api/agent-optimizations", else "/api/agent-memory") and the providers with their agent
   // options (both asked whatever the first answers).
