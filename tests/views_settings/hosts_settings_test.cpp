@@ -521,7 +521,7 @@ TEST(HostConnectionTest, AFailedTestSaysWhyInPlainWords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     views::tasks::hosts::HostsSettingsState state;
-    views::pages::hosts::apply_test_result(state, "h1", std::unexpected(c.error));
+    views::pages::hosts::take_test_result(state, "h1", std::unexpected(c.error));
     const auto* said = std::get_if<views::tasks::hosts::HostTestState::Failed>(&state.host_tests.at("h1").state);
     ASSERT_TRUE(said);
     EXPECT_EQ(said->error, c.said);

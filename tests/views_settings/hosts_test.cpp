@@ -103,9 +103,18 @@ TEST(HostsSettings, ChangesGoThroughTheServerOnlyForHostsItManages) {
 
 // ---- against the host and the hosts file ----
 
+// A view that shows the hosts, with the steps every such view has.
 struct Page {
   hosts::HostsSettingsState state;
   hosts::HostsSettingsState& hosts_settings() { return state; }
+  void apply_change_result(const hosts::AppearanceChange& change, std::uint64_t serial, const core::Result<void>& result,
+                           const std::function<void()>& refresh_profile, ui::Context<Page>& cx) {
+    hosts::apply_change_result(*this, cx, change, serial, result, refresh_profile);
+  }
+  void apply_test_result(const std::string& key, core::Result<records::HostConnectionReport> result,
+                         ui::Context<Page>& cx) {
+    hosts::apply_test_result(*this, cx, key, std::move(result));
+  }
   ui::AnyElement render(ui::Window&, ui::Context<Page>&) { return ui::div().size_full(); }
 };
 
@@ -339,27 +348,27 @@ TEST(HostsSettings, AnAnswerToAnEarlierChangeLeavesWhatTheLaterOneShows) {
   hosts::AppearanceChange h2 = h1;
   h2.key = "h2";
   page.changes_sent["h1"] = 2;
-  views::pages::hosts::apply_change_result(page, h1, 2, refused);
-  views::pages::hosts::apply_change_result(page, h1, 1, taken);
+  views::pages::hosts::take_change_result(page, h1, 2, refused);
+  views::pages::hosts::take_change_result(page, h1, 1, taken);
   EXPECT_EQ(page.name_errors.at("h1"), "the hub is restarting.");
   page.changes_sent["h1"] = 3;
-  views::pages::hosts::apply_change_result(page, h1, 3, taken);
-  views::pages::hosts::apply_change_result(page, h1, 2, refused);
+  views::pages::hosts::take_change_result(page, h1, 3, taken);
+  views::pages::hosts::take_change_result(page, h1, 2, refused);
   EXPECT_FALSE(page.name_errors.contains("h1"));
   // Another host's changes are counted apart.
   page.changes_sent["h2"] = 1;
-  views::pages::hosts::apply_change_result(page, h2, 1, refused);
+  views::pages::hosts::take_change_result(page, h2, 1, refused);
   EXPECT_TRUE(page.name_errors.contains("h2"));
 
   // The profile is read again for every change the server took, an earlier one too, and never
   // for a refusal.
   int reloads = 0;
   const std::function<void()> reload = [&reloads] { ++reloads; };
-  views::pages::hosts::apply_change_result(page, h2, 1, refused, reload);
+  views::pages::hosts::take_change_result(page, h2, 1, refused, reload);
   EXPECT_EQ(reloads, 0);
-  views::pages::hosts::apply_change_result(page, h1, 2, taken, reload);
+  views::pages::hosts::take_change_result(page, h1, 2, taken, reload);
   EXPECT_EQ(reloads, 1);
-  views::pages::hosts::apply_change_result(page, h2, 1, taken, reload);
+  views::pages::hosts::take_change_result(page, h2, 1, taken, reload);
   EXPECT_EQ(reloads, 2);
   EXPECT_FALSE(page.name_errors.contains("h2"));
 }

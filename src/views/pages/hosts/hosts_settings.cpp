@@ -235,6 +235,17 @@ void HostsSettings::open_host_icon_picker(const records::Host& host, ui::Window&
       [weak = cx.weak_view(), by_server](ui::Window&, ui::App& app) { on_hosts_changed(by_server, weak, app); }, window);
 }
 
+void HostsSettings::apply_change_result(const tasks::hosts::AppearanceChange& change, std::uint64_t serial,
+                                        const core::Result<void>& result, const std::function<void()>& refresh_profile,
+                                        ui::Context<HostsSettings>& cx) {
+  tasks::hosts::apply_change_result(*this, cx, change, serial, result, refresh_profile);
+}
+
+void HostsSettings::apply_test_result(const std::string& key, core::Result<records::HostConnectionReport> result,
+                                      ui::Context<HostsSettings>& cx) {
+  tasks::hosts::apply_test_result(*this, cx, key, std::move(result));
+}
+
 void HostsSettings::test_host_connection(records::Host host, ui::Context<HostsSettings>& cx) {
   tasks::hosts::test_host_connection(*this, cx, routes(), std::move(host));
 }

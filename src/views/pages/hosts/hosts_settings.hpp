@@ -72,6 +72,14 @@ class HostsSettings {
   // The host as its icon is drawn: the local profile's appearance and picture, else the host's own.
   entity_icon::IconIdentity identity_of(const records::Host& host) const;
   void test_host_connection(records::Host host, ui::Context<HostsSettings>& cx);
+  // The outcome of change number `serial` of a host (a rename or a picture cleared): its failure
+  // text kept by the host, or cleared by a success; then the page and every window drawn again.
+  void apply_change_result(const tasks::hosts::AppearanceChange& change, std::uint64_t serial,
+                           const core::Result<void>& result, const std::function<void()>& refresh_profile,
+                           ui::Context<HostsSettings>& cx);
+  // A connection test's report, or why it could not run, as the host's test state.
+  void apply_test_result(const std::string& key, core::Result<records::HostConnectionReport> result,
+                         ui::Context<HostsSettings>& cx);
   void refresh_profile(ui::Context<HostsSettings>& cx);
   // After a pick in a host's icon picker: the page is drawn again and tells its listeners.
   void refresh(ui::Context<HostsSettings>& cx);

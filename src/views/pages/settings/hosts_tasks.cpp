@@ -147,9 +147,9 @@ core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const st
                             records::TextChange::keep());
 }
 
-void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
-                              std::uint64_t serial, const core::Result<void>& result,
-                              const std::function<void()>& refresh_profile) {
+void take_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
+                        std::uint64_t serial, const core::Result<void>& result,
+                        const std::function<void()>& refresh_profile) {
   const std::string& key = change.key;
   // The server took the change whatever came after it: the profile that shows it is read again.
   if (result && refresh_profile) refresh_profile();
@@ -160,8 +160,8 @@ void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::ho
     page.name_errors[key] = tasks::hosts::change_failure_text(change, result.error());
 }
 
-void apply_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
-                            core::Result<records::HostConnectionReport> result) {
+void take_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
+                      core::Result<records::HostConnectionReport> result) {
   using tasks::hosts::HostTestState;
   if (result)
     page.host_tests[key] = HostTestState{HostTestState::Done{std::move(*result)}};

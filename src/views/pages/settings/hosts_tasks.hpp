@@ -116,12 +116,12 @@ core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const st
 // The outcome of change number `serial` of a host beside it: a failure's own text, or nothing; an
 // outcome of a change older than the host's last one sent changes nothing. A success runs
 // `refresh_profile` when given (a change the server took: the host profile is read again).
-void apply_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
-                              std::uint64_t serial, const core::Result<void>& result,
-                              const std::function<void()>& refresh_profile = {});
+void take_change_result(tasks::hosts::HostsSettingsState& page, const tasks::hosts::AppearanceChange& change,
+                        std::uint64_t serial, const core::Result<void>& result,
+                        const std::function<void()>& refresh_profile = {});
 // A connection test's report, or why it could not run, as the host's test state.
-void apply_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
-                            core::Result<records::HostConnectionReport> result);
+void take_test_result(tasks::hosts::HostsSettingsState& page, const std::string& key,
+                      core::Result<records::HostConnectionReport> result);
 // The connection test of a copy of `host`, off the UI thread: a host reached through another
 // (`via`) is tested by the local host's server, any other from this computer.
 core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host);
@@ -138,6 +138,25 @@ concept ShowsHosts = requires(V& v) {
   { v.hosts_settings() } -> std::same_as<HostsSettingsState&>;
 };
 
+// The steps a change's and a test's outcome end in, on the UI thread: the host's entry of the
+// page's maps, then the page drawn again (and, after a change, every window, so that each place
+// showing the host's name or picture draws it again). A page that shows the hosts has them as its
+// own `apply_change_result` and `apply_test_result`, which hand themselves to these.
+template <ShowsHosts V>
+void apply_change_result(V& page, ui::Context<V>& cx, const AppearanceChange& change, std::uint64_t serial,
+                         const core::Result<void>& result, const std::function<void()>& refresh_profile) {
+  pages::hosts::take_change_result(page.hosts_settings(), change, serial, result, refresh_profile);
+  cx.notify();
+  cx.app().refresh_windows();
+}
+
+template <ShowsHosts V>
+void apply_test_result(V& page, ui::Context<V>& cx, const std::string& key,
+                       core::Result<records::HostConnectionReport> result) {
+  pages::hosts::take_test_result(page.hosts_settings(), key, std::move(result));
+  cx.notify();
+}
+
 namespace detail {
 template <ShowsHosts V>
 void start_change(V& v, ui::Context<V>& cx, const HostRoutes& routes, AppearanceChange change) {
@@ -149,9 +168,7 @@ void start_change(V& v, ui::Context<V>& cx, const HostRoutes& routes, Appearance
         const auto& [result, change] = done;
         std::function<void()> refresh;
         if (change.by_server && after) refresh = [&after, &pcx] { after(pcx.app()); };
-        pages::hosts::apply_change_result(page.hosts_settings(), change, serial, result, refresh);
-        pcx.notify();
-        pcx.app().refresh_windows();
+        page.apply_change_result(change, serial, result, refresh, pcx);
       })
       .detach();
 }
@@ -182,8 +199,7 @@ void test_host_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, re
       routes.local_api,
       [host = std::move(host)](const api::client::Client& api) { return pages::hosts::run_host_test(api, host); },
       [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
-        pages::hosts::apply_test_result(page.hosts_settings(), key, std::move(result));
-        pcx.notify();
+        page.apply_test_result(key, std::move(result), pcx);
       },
       cx);
 }
