@@ -11,6 +11,7 @@
 #include "views/tasks/app_task.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/toolkit_button.hpp"
 #include "views/drafts.hpp"
 #include "views/host_call.hpp"
 
@@ -20,11 +21,15 @@ namespace {
 
 // The three fixed looks: "alert-ok" (shared by the prompt's submit), "confirm-ok", and
 // "confirm-cancel" (shared by the prompt's cancel and clear).
-ui::kit::Button ok_button(std::string id, std::string label) { return ui::kit::button(std::move(id), std::move(label)).primary(); }
-ui::kit::Button confirm_button(std::string id, std::string label) {
-  return ui::kit::button(std::move(id), std::move(label)).danger();
+ui::kit::Button ok_button(std::string id, std::string label) {
+  return views::ui::new_toolkit_button_static_id(std::move(id)).label(std::move(label)).primary();
 }
-ui::kit::Button cancel_button(std::string id, std::string label) { return ui::kit::button(std::move(id), std::move(label)).ghost(); }
+ui::kit::Button confirm_button(std::string id, std::string label) {
+  return views::ui::new_toolkit_button_static_id(std::move(id)).label(std::move(label)).danger();
+}
+ui::kit::Button cancel_button(std::string id, std::string label) {
+  return views::ui::new_toolkit_button_static_id(std::move(id)).label(std::move(label)).ghost();
+}
 
 // A dialog's title names what it acts on, often with a name the host gave: one paragraph however
 // that name breaks.

@@ -1,4 +1,5 @@
 #include "views/dialogs_of_records.hpp"
+#include "views/blocks/ui/toolkit_button.hpp"
 
 #include <algorithm>
 
@@ -96,12 +97,13 @@ void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& d, ui
                  .flex_row()
                  .justify_end()
                  .gap(ui::rems(0.5f))
-                 .child(ui::kit::button("details-copy", "Copy details")
+                 .child(views::ui::new_toolkit_button_static_id("details-copy")
+                            .label("Copy details")
                             .ghost()
                             .on_click([copied = content.copy_text](const ui::ClickEvent&, ui::Window&, ui::App& app) {
                               app.clipboard().write_text(copied);
                             }))
-                 .child(ui::kit::button("details-ok", "Close").primary().on_click(
+                 .child(views::ui::new_toolkit_button_static_id("details-ok").label("Close").primary().on_click(
                      [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }));
 }
 

@@ -1,4 +1,5 @@
 #include "views/common/inbox_badge/inbox_badge.hpp"
+#include "views/blocks/ui/toolkit_button.hpp"
 
 #include <fmt/format.h>
 
@@ -560,7 +561,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                             .count();
     const std::string ago = state::relative_time::format_ago(state::relative_time::whole_millis(message.created_at), now_ms);
     // A span reads "Queued 5m ago"; a date reads "Queued Mar 5" ("Queued Mar 5 ago" would say
-    // something else).
+    // something else; Notices.AHeldMessagesDialogSaysHowLongItWaitedAndADateWithoutAgo).
     const bool span = !ago.empty() && std::isdigit(static_cast<unsigned char>(ago.front()));
     const std::string queued = ago == "now" ? "Queued just now" : "Queued " + ago + (span ? " ago" : "");
     auto meta = ui::div()
@@ -622,7 +623,7 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                    .flex_col()
                    .child(ui::div().flex_none().child(forge_text::render_forge_text(app, "waiting-text-" + message.id, message.text)));
     d.content.push_back(ui::div().flex_col().gap(look.px(12)).child(std::move(route)).child(std::move(box)));
-    auto deliver = ui::kit::button("waiting-deliver", "Deliver now").primary().on_click(
+    auto deliver = views::ui::new_toolkit_button_static_id("waiting-deliver").label("Deliver now").primary().on_click(
         [waiting](const ui::ClickEvent&, ui::Window& w, ui::App& a) { deliver_waiting_entry(waiting, w, a); });
     if (entry.draft) deliver = std::move(deliver).tooltip("Types it into your draft");
     d.footer = ui::div()
@@ -641,9 +642,9 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
                               .child(ui::make_icon("status-waiting", look.zoomed(14), ui::hsla(c.status_waiting())))
                               .child(ui::text(state::held_messages::describe_delivery(
                                   entry.delivery, entry.resets_at, static_cast<double>(now_ms) / 1000.0))))
-                   .child(ui::kit::button("waiting-discard", "Discard").ghost().on_click(
+                   .child(views::ui::new_toolkit_button_static_id("waiting-discard").label("Discard").ghost().on_click(
                        [waiting](const ui::ClickEvent&, ui::Window& w, ui::App& a) { discard_waiting_message(waiting, w, a); }))
-                   .child(ui::kit::button("waiting-close", "Close").ghost().on_click(
+                   .child(views::ui::new_toolkit_button_static_id("waiting-close").label("Close").ghost().on_click(
                        [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }))
                    .child(std::move(deliver));
   }
