@@ -10,7 +10,7 @@ struct JumpTarget {
   std::string row_id;
   core::Instant set_at;
   std::optional<core::Instant> first_shown;
-  BoundsCell bounds;
+  BoundsCell bounds_cell;
 };
 
 struct JumpSlot {
@@ -42,7 +42,7 @@ std::optional<JumpHighlight> jump_highlight(ui::App& app, std::string_view row_i
     fraction = std::chrono::duration<double>(elapsed - kJumpHold).count() /
                std::chrono::duration<double>(kJumpFade).count();
   if (fraction >= 1) return std::nullopt;
-  return JumpHighlight{slot.target->bounds, static_cast<float>(kJumpStrength * (1 - std::max(fraction, 0.0)))};
+  return JumpHighlight{slot.target->bounds_cell, static_cast<float>(kJumpStrength * (1 - std::max(fraction, 0.0)))};
 }
 
 std::optional<BoundsCell> take_jump_scroll_cell(ui::App& app, core::Instant now) {
@@ -56,7 +56,7 @@ std::optional<BoundsCell> take_jump_scroll_cell(ui::App& app, core::Instant now)
   }
   if (!t.first_shown || slot.taken) return std::nullopt;
   slot.taken = true;
-  return t.bounds;
+  return t.bounds_cell;
 }
 
 bool jump_active(ui::App& app) { return app.global<JumpSlot>().target.has_value(); }

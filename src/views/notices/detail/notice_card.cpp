@@ -244,8 +244,9 @@ void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>&
   }
 }
 
-// Replies and keys go to the agent's tab: with none listed there is nowhere to send them, and
-// the card says so rather than dropping the answer.
+// Replies and keys go to the agent's tab, not to the agent's own id, which names no tab the host
+// would type into: with none listed there is nowhere to send them, and the card says so rather
+// than dropping the answer (Notices.ARepliesTabIsFoundThroughItsPaneAndWithoutOneNothingIsSent).
 void NoticeCard::fail_without_tab(ui::Context<NoticeCard>& cx) {
   error_text_ = "This agent has no open tab to send to.";
   cx.notify();
