@@ -247,7 +247,7 @@ BENCHMARK(BM_PaneWalkFloorSpread)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecon
 // The cuts when a space is opened: its conversations, and every space of each listing, reached
 // in place (the pages that list spaces copy only what they show of them).
 [[gnu::noinline]] void space_cuts(const HostListings& in) {
-  benchmark::DoNotOptimize(state::collect_for_space(in.host.conversations, fixed_id("space-", 7)));
+  benchmark::DoNotOptimize(records::ConversationSummary::collect_for_space(in.host.conversations, fixed_id("space-", 7)));
   benchmark::DoNotOptimize(views::sidebar::Sidebar::collect_listing_spaces(in.listings));
 }
 void BM_SpaceCuts(benchmark::State& st) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -87,6 +88,11 @@ struct ConversationSummary {
   json::OptionalBox<AgentWaiting> waiting;
   json::OptionalBox<PendingRequest> pending_request;
   bool operator==(const ConversationSummary&) const = default;
+  // A copy of its own: every text, list, optional part, time and flag.
+  ConversationSummary clone_record_twin() const { return *this; }
+  // Copies of the conversations of one space (its id compared byte for byte), in list order.
+  static std::vector<ConversationSummary> collect_for_space(const std::vector<ConversationSummary>& conversations,
+                                                            std::string_view space_id);
   // The seat's text before its first ":", the agent tool's id; the whole seat without one.
   static std::string_view take_seat_prefix(const ConversationSummary& conversation) {
     return std::string_view(conversation.seat).substr(0, conversation.seat.find(':'));

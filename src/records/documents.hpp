@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "records/issues.hpp"
@@ -38,6 +39,10 @@ struct DocumentEntry {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
   bool operator==(const DocumentEntry&) const = default;
+  // A copy of every document of lists grouped under a key (one group per workspace), group by
+  // group, each in its own order; the keys are not kept.
+  static std::vector<DocumentEntry> collect_from_groups(
+      const std::vector<std::pair<std::string, std::vector<DocumentEntry>>>& groups);
   // The entry changed last comes first.
   static bool is_before_by_updated_at(const DocumentEntry& a, const DocumentEntry& b) { return a.updated_at > b.updated_at; }
   // The latest update first, stably: equal times keep their order.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -91,6 +92,12 @@ struct IssueEntry {
   std::optional<std::int64_t> completed_at;
   std::optional<std::int64_t> archived_at;
   bool operator==(const IssueEntry&) const = default;
+  // A copy of its own.
+  IssueEntry clone_record() const { return *this; }
+  // A copy of every issue of lists grouped under a key (one group per workspace), group by group,
+  // each in its own order; the keys are not kept.
+  static std::vector<IssueEntry> collect_from_groups(
+      const std::vector<std::pair<std::string, std::vector<IssueEntry>>>& groups);
 };
 
 struct IssueComment {

@@ -1,11 +1,51 @@
 #include "records/record_walks.hpp"
 
+#include "records/documents.hpp"
 #include "records/vault.hpp"
 
 #include <algorithm>
 
 namespace records {
 
+namespace {
+
+template <typename Record, typename Copy>
+std::vector<Record> flatten_groups(const std::vector<std::pair<std::string, std::vector<Record>>>& groups, Copy copy) {
+  std::size_t n = 0;
+  for (const auto& group : groups) n += group.second.size();
+  std::vector<Record> out;
+  out.reserve(n);
+  for (const auto& group : groups)
+    for (const auto& record : group.second) out.push_back(copy(record));
+  return out;
+}
+
+}  // namespace
+
+std::vector<ConversationSummary> ConversationSummary::collect_for_space(const std::vector<ConversationSummary>& conversations,
+                                                                        std::string_view space_id) {
+  std::vector<ConversationSummary> out;
+  for (const auto& c : conversations)
+    if (c.space_id == space_id) out.push_back(c.clone_record_twin());
+  return out;
+}
+
+std::vector<ShellAgent> ShellAgent::collect_for_space(const std::vector<ShellAgent>& agents, std::string_view space_id) {
+  std::vector<ShellAgent> out;
+  for (const auto& a : agents)
+    if (a.space_id == space_id) out.push_back(a.clone_record());
+  return out;
+}
+
+std::vector<IssueEntry> IssueEntry::collect_from_groups(
+    const std::vector<std::pair<std::string, std::vector<IssueEntry>>>& groups) {
+  return flatten_groups(groups, [](const IssueEntry& issue) { return issue.clone_record(); });
+}
+
+std::vector<DocumentEntry> DocumentEntry::collect_from_groups(
+    const std::vector<std::pair<std::string, std::vector<DocumentEntry>>>& groups) {
+  return flatten_groups(groups, [](const DocumentEntry& document) { return document; });
+}
 
 std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
                                                  const std::unordered_set<std::string>& space_ids) {

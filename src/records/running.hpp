@@ -188,6 +188,10 @@ struct ShellAgent {
   // Its title, else its tool's display name.
   std::string title_or_tool_name() const;
   bool operator==(const ShellAgent&) const = default;
+  // A copy of its own: texts, optional texts, numbers, activity and flags.
+  ShellAgent clone_record() const { return *this; }
+  // Copies of the agents of one space (its id compared byte for byte), in list order.
+  static std::vector<ShellAgent> collect_for_space(const std::vector<ShellAgent>& agents, std::string_view space_id);
 };
 
 // The display name of an agent tool id ("claude" is Claude, "opencode" OpenCode); an id the

@@ -173,15 +173,15 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
   conversations[0].id = "c1", conversations[0].space_id = "web";
   conversations[1].id = "c2", conversations[1].space_id = "Web";
   conversations[2].id = "c3", conversations[2].space_id = "web";
-  EXPECT_EQ(ids_of(state::collect_for_space(conversations, "web")), (Texts{"c1", "c3"}));
-  EXPECT_TRUE(state::collect_for_space(conversations, "api").empty());
+  EXPECT_EQ(ids_of(records::ConversationSummary::collect_for_space(conversations, "web")), (Texts{"c1", "c3"}));
+  EXPECT_TRUE(records::ConversationSummary::collect_for_space(conversations, "api").empty());
   EXPECT_EQ(ids_of(state::collect_by_ids(conversations, {"c3", "c1", "c3"})), (Texts{"c1", "c3"}));
 
   std::vector<records::ShellAgent> agents(2);
   agents[0].pane_id = "p1", agents[0].space_id = "web";
   agents[1].pane_id = "p2", agents[1].space_id = "api";
-  ASSERT_EQ(state::collect_for_space(agents, "api").size(), 1u);
-  EXPECT_EQ(state::collect_for_space(agents, "api")[0].pane_id, "p2");
+  ASSERT_EQ(records::ShellAgent::collect_for_space(agents, "api").size(), 1u);
+  EXPECT_EQ(records::ShellAgent::collect_for_space(agents, "api")[0].pane_id, "p2");
 
   auto vault = json::read<std::vector<records::VaultEntry>>(std::string_view(R"([
     {"kind": "folder", "path": "empty", "name": "empty", "children": [
@@ -214,7 +214,14 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
   std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>> groups(3);
   groups[0].second.resize(2), groups[0].second[0].id = "d1", groups[0].second[1].id = "d2";
   groups[2].second.resize(1), groups[2].second[0].id = "d3";
-  EXPECT_EQ(ids_of(state::collect_from_groups(groups)), (Texts{"d1", "d2", "d3"}));
+  EXPECT_EQ(ids_of(records::DocumentEntry::collect_from_groups(groups)), (Texts{"d1", "d2", "d3"}));
+  EXPECT_TRUE(records::DocumentEntry::collect_from_groups({}).empty());
+  // Issues come grouped by workspace the same way; a group's key is not a record of the result.
+  std::vector<std::pair<std::string, std::vector<records::IssueEntry>>> issue_groups(3);
+  issue_groups[0].first = "w1", issue_groups[1].first = "w2", issue_groups[2].first = "w3";
+  issue_groups[1].second.resize(2), issue_groups[1].second[0].id = "i2", issue_groups[1].second[1].id = "i1";
+  issue_groups[2].second.resize(1), issue_groups[2].second[0].id = "i3";
+  EXPECT_EQ(ids_of(records::IssueEntry::collect_from_groups(issue_groups)), (Texts{"i2", "i1", "i3"}));
 
   std::vector<records::DocumentEntry> docs(3);
   docs[0].title = "Plan", docs[0].workspace_id = "w1";

@@ -310,10 +310,9 @@ void Workbench::release_gone_pane_views(const std::vector<TabSummary>& listed, W
 }
 
 namespace {
-// The records of the space out of all that are listed, in list order; whether that changed `kept`.
+// The space's records replace those kept; whether that changed them.
 template <typename R>
-bool keep_space_records(std::vector<R>& kept, const std::vector<R>& listed, const std::string& space_id) {
-  std::vector<R> mine = state::collect_for_space(listed, space_id);
+bool keep_space_records(std::vector<R>& kept, std::vector<R> mine) {
   if (mine == kept) return false;
   kept = std::move(mine);
   return true;
@@ -338,8 +337,8 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
     }
     space_.tabs = std::move(tabs);
   }
-  changed |= keep_space_records(conversations_, conversations, space_.id);
-  changed |= keep_space_records(shell_agents_, shell_agents, space_.id);
+  changed |= keep_space_records(conversations_, records::ConversationSummary::collect_for_space(conversations, space_.id));
+  changed |= keep_space_records(shell_agents_, records::ShellAgent::collect_for_space(shell_agents, space_.id));
   reload_files_when_writers_changed(cx);
   if (linked_docs != linked_documents_) {
     linked_documents_ = std::move(linked_docs);

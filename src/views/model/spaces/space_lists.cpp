@@ -106,22 +106,6 @@ std::vector<std::string> collect_other_workspace_ids(const std::vector<std::stri
   return out;
 }
 
-std::vector<records::ConversationSummary> collect_for_space(const std::vector<records::ConversationSummary>& all,
-                                                            std::string_view space_id) {
-  std::vector<records::ConversationSummary> out;
-  for (const auto& c : all)
-    if (c.space_id == space_id) out.push_back(c);
-  return out;
-}
-
-std::vector<records::ShellAgent> collect_for_space(const std::vector<records::ShellAgent>& all,
-                                                   std::string_view space_id) {
-  std::vector<records::ShellAgent> out;
-  for (const auto& a : all)
-    if (a.space_id == space_id) out.push_back(a);
-  return out;
-}
-
 std::vector<records::ConversationSummary> collect_by_ids(const std::vector<records::ConversationSummary>& all,
                                                          const std::vector<std::string>& ids) {
   // A set, so that a long id list does not make this quadratic; an id listed twice is one member.

@@ -72,24 +72,9 @@ std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary
 std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
                                                      const std::optional<std::string>& current);
 
-std::vector<records::ConversationSummary> collect_for_space(const std::vector<records::ConversationSummary>& all,
-                                                            std::string_view space_id);
-std::vector<records::ShellAgent> collect_for_space(const std::vector<records::ShellAgent>& all,
-                                                   std::string_view space_id);
 // The conversations whose id is listed, each once.
 std::vector<records::ConversationSummary> collect_by_ids(const std::vector<records::ConversationSummary>& all,
                                                          const std::vector<std::string>& ids);
-
-// Every record of lists grouped under a key (issues or documents per workspace), group by group.
-template <typename T>
-std::vector<T> collect_from_groups(const std::vector<std::pair<std::string, std::vector<T>>>& groups) {
-  std::size_t n = 0;
-  for (const auto& g : groups) n += g.second.size();
-  std::vector<T> out;
-  out.reserve(n);
-  for (const auto& g : groups) out.insert(out.end(), g.second.begin(), g.second.end());
-  return out;
-}
 
 // The spaces that are their repository's root checkout, as (id, name).
 std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces);

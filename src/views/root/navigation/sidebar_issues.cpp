@@ -94,7 +94,7 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const sidebar::Sidebar&
   // The sidebar's own list, shared: a page of one issue finds it there, and sub-issues and
   // parents, without a copy of the whole list.
   auto issues = sidebar::shared_issue_list(sidebar.host_lists().issues);
-  std::vector<records::DocumentEntry> documents = state::collect_from_groups(sidebar.documents());
+  std::vector<records::DocumentEntry> documents = records::DocumentEntry::collect_from_groups(sidebar.documents());
   records::SpaceListing spaces;
   if (sidebar.all_workspaces() && p.issue()) {
     for (const auto& [workspace, listing] : sidebar.workspace_listings())

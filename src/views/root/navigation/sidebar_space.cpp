@@ -148,7 +148,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   if (auto pulls = lists.pull_request_groups.shared()) data.pull_groups = std::move(pulls);
   if (const auto* failed = lists.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
   data.pulls_loaded = lists.pull_request_groups.loaded() || lists.pull_request_groups.error();
-  data.documents = state::collect_from_groups(lists.document_groups);
+  data.documents = records::DocumentEntry::collect_from_groups(lists.document_groups);
   if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
   data.documents_loaded = sidebar.documents_loaded();
   data.shell_agents_failure = sidebar.shell_agents_failure();

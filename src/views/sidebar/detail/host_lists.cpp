@@ -298,19 +298,13 @@ std::uint64_t next_list_revision() {
 
 SidebarIssues flatten_issue_groups(std::vector<WorkspaceIssues> groups) {
   SidebarIssues out;
-  std::size_t count = 0;
-  for (const auto& [workspace, issues] : groups) count += issues.size();
+  // Runs on the fetch's side, off the UI thread: the copy costs the window nothing.
+  out.issues = records::IssueEntry::collect_from_groups(groups);
   out.workspaces.reserve(groups.size());
+  std::size_t begin = 0;
   for (auto& [workspace, issues] : groups) {
-    const std::size_t begin = out.issues.size();
-    // The first workspace's list becomes the whole one, the others' issues moved in after it.
-    if (out.workspaces.empty()) {
-      out.issues = std::move(issues);
-      out.issues.reserve(count);
-    } else {
-      std::ranges::move(issues, std::back_inserter(out.issues));
-    }
-    out.workspaces.push_back({std::move(workspace), begin, out.issues.size()});
+    out.workspaces.push_back({std::move(workspace), begin, begin + issues.size()});
+    begin += issues.size();
   }
   return out;
 }
