@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ struct PipelineItem {
   std::optional<std::string> conversation_id;
   std::optional<std::string> batch_id;
   bool operator==(const PipelineItem&) const = default;
+  // One flag per item that carries a request, in item order: whether the request lives on
+  // GitLab. Defined with the forge rules of the views (views/model/pulls), which tell the forges
+  // apart.
+  static std::vector<bool> collect_gitlab_flags(std::span<const PipelineItem> items);
 };
 
 struct IntegrationBatch {

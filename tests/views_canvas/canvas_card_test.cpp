@@ -73,7 +73,7 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
        false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(views::canvas::card_terminal_target(c.card, conversations), c.target) << c.what;
+    EXPECT_EQ(views::canvas::AgentCanvas::card_terminal_target(c.card, conversations), c.target) << c.what;
     EXPECT_EQ(views::canvas::is_terminal_card(c.card, true), c.terminal_card) << c.what;
     EXPECT_FALSE(views::canvas::is_terminal_card(c.card, false)) << c.what << ": simple mode has none";
   }

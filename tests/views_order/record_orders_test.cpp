@@ -18,8 +18,8 @@ TEST(RecordLists, GitlabFlagsOfThePipelineItemsWithARequest) {
   items[0].pull_request = request("https://gitlab.example.com/a/b/-/merge_requests/1");
   items[2].pull_request = request("https://github.com/a/b/pull/2");
   items[3].pull_request = request("https://code.acme.dev/a/-/merge_requests/3");
-  EXPECT_EQ(views::order::pulls::collect_gitlab_flags(items), (std::vector<bool>{true, false, true}));
-  EXPECT_TRUE(views::order::pulls::collect_gitlab_flags(std::span<const records::PipelineItem>(items.data() + 1, 1)).empty());
+  EXPECT_EQ(records::PipelineItem::collect_gitlab_flags(items), (std::vector<bool>{true, false, true}));
+  EXPECT_TRUE(records::PipelineItem::collect_gitlab_flags(std::span<const records::PipelineItem>(items.data() + 1, 1)).empty());
 }
 
 TEST(RecordLists, FirstThreeFailingChecks) {

@@ -73,11 +73,6 @@ void index_card_titles(std::span<const state::canvas::CanvasCard> cards, std::un
 std::vector<ui::AnyElement> render_group_labels(std::span<const state::canvas::StatusLane> lanes, float scale,
                                                 ui::Point pan, const theme::ThemeColors& colors);
 
-// None for a group card, a file pane, or a tab card that shows its panes as cards of their own;
-// else the agent's terminal when its conversation is known, open and not a chat (and nothing else
-// for a card of a conversation), or the pane's shell for a card without a conversation.
-std::optional<CardTerminalTarget> card_terminal_target(const state::canvas::CanvasCard& card,
-                                                       const std::vector<records::ConversationSummary>& conversations);
 // The icon at the head of a card at `size`: a group its space's entity icon, else "space" in
 // fg-subtle; an agent without a tool its status (blocked, working, or idle as its waiting kind or
 // done), a file pane its file's type, any other card "terminal" in fg-faint; a tool's logo with that
@@ -159,6 +154,11 @@ class AgentCanvas {
   // The smallest distance from (x, y) to the link lines, each a polyline (a line of one point is
   // that point); distances that are not a number are passed over; infinity for no lines.
   static float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines);
+  // None for a group card, a file pane, or a tab card that shows its panes as cards of their own;
+  // else the agent's terminal when its conversation is known, open and not a chat (and nothing
+  // else for a card of a conversation), or the pane's shell for a card without a conversation.
+  static std::optional<CardTerminalTarget> card_terminal_target(const state::canvas::CanvasCard& card,
+                                                                const std::vector<records::ConversationSummary>& conversations);
   static constexpr float kMinZoom = 0.1f;
   // From this zoom out, a card that is no live terminal keeps only its icon and name.
   static constexpr float kFullCardZoom = 0.65f;

@@ -38,8 +38,8 @@ std::string CardTerminalTarget::key() const {
   return (kind == Kind::Agent ? "canvas:agent:" : "canvas:shell:") + id;
 }
 
-std::optional<CardTerminalTarget> card_terminal_target(const sc::CanvasCard& card,
-                                                       const std::vector<records::ConversationSummary>& conversations) {
+std::optional<CardTerminalTarget> AgentCanvas::card_terminal_target(const sc::CanvasCard& card,
+                                                                    const std::vector<records::ConversationSummary>& conversations) {
   const auto target = sc::open_target(card, conversations);
   if (const auto* c = std::get_if<sc::OpenConversation>(&target)) return CardTerminalTarget{CardTerminalTarget::Kind::Agent, c->id};
   if (const auto* p = std::get_if<sc::OpenPane>(&target)) return CardTerminalTarget{CardTerminalTarget::Kind::Shell, p->id};

@@ -1330,10 +1330,15 @@ class Sidebar {
   // The space's "new" entries: New conversation and New terminal in it.
   static std::vector<menu::MenuEntry> add_space_create_entries(const records::SpaceSummary& space,
                                                                ui::WeakView<Sidebar> weak);
-  // "Change icon…", and "Reset icon" for a picture or drawn icon of its own, for a workspace.
+  // "Change icon…" (the icon picker, saved on the host by the owner's kind: 0 group, 1 space,
+  // 2 host, 3 workspace) and, for a custom icon, "Reset icon"; after either the sidebar fetches
+  // its lists again. Shared by groups, spaces and workspaces.
+  static void add_icon_entries(std::vector<menu::MenuEntry>& entries, entity_icon::IconIdentity identity,
+                               std::uint8_t owner_kind, std::string id, bool custom, const ui::WeakView<Sidebar>& weak);
   // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
   // space (when it has one), a new space, a space from a folder, a group.
   std::vector<menu::MenuEntry> build_create_menu(const std::string& workspace, ui::Context<Sidebar>& cx) const;
+  // "Change icon…", and "Reset icon" for a picture or drawn icon of its own, for a workspace.
   std::vector<menu::MenuEntry> build_workspace_icon_entries(const std::string& workspace, ui::WeakView<Sidebar> weak) const;
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   // `group`: its id and name, the group the new space goes into.

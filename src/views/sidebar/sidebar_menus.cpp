@@ -50,29 +50,6 @@ void apply_rename_in(records::SpaceListing& listing, const std::string& id, cons
   records::SpaceSummary::rename_in_tree(listing.ungrouped, id, name);
 }
 
-// "Change icon…" (the icon picker, saved on the host by the owner's kind) and, for a custom icon,
-// "Reset icon"; after either the sidebar fetches its lists again.
-void add_icon_entries(std::vector<menu::MenuEntry>& m, const Weak& weak, std::uint8_t owner_kind, std::string id,
-                      icon_picker::EntityIcon identity, bool custom) {
-  using menu::MenuEntry;
-  using menu::MenuIcon;
-  m.push_back(MenuEntry::item("Change icon\u2026").with_icon(MenuIcon::named("image-plus")).on_select(
-      [weak, owner_kind, id, identity](ui::Window& w, ui::App&) {
-        SidebarRender::open_icon_picker(owner_kind, id, identity, weak, w);
-      }));
-  if (custom)
-    m.push_back(MenuEntry::item("Reset icon")
-                    .with_icon(MenuIcon::named("archive"))
-                    .on_select(on_sidebar(
-                        weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-                          sb.spawn_host_call(
-                              [owner_kind, id](const Client& api) {
-                                return sidebar::send_reset_icon(api, owner_kind, id);
-                              },
-                              w, scx);
-                        })));
-}
-
 // The sidebar after a new worktree or a branch switch: the spaces changed on the host.
 void after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
   state::changes::bump(state::changes::ChangeTopic::spaces);
@@ -469,14 +446,35 @@ std::vector<menu::MenuEntry> Sidebar::build_group_menu(const records::GroupListi
         sb.prompt_rename_group(id, name, w, scx);
       })));
   // The picker shows the group as its header does, with the picture fetched for it.
-  add_icon_entries(m, weak, 0, id, describe_group_identity(group.id, group.name),
-                   group.appearance && group.appearance->custom);
+  add_icon_entries(m, describe_group_identity(group.id, group.name), 0, id,
+                   group.appearance && group.appearance->custom, weak);
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete group").with_icon(MenuIcon::named("trash")).as_danger().on_select(
       on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
         sb.confirm_delete_group(id, name, w, scx);
       })));
   return m;
+}
+
+void Sidebar::add_icon_entries(std::vector<menu::MenuEntry>& m, entity_icon::IconIdentity identity,
+                               std::uint8_t owner_kind, std::string id, bool custom, const Weak& weak) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  m.push_back(MenuEntry::item("Change icon\u2026").with_icon(MenuIcon::named("image-plus")).on_select(
+      [weak, owner_kind, id, identity](ui::Window& w, ui::App&) {
+        SidebarRender::open_icon_picker(owner_kind, id, identity, weak, w);
+      }));
+  if (custom)
+    m.push_back(MenuEntry::item("Reset icon")
+                    .with_icon(MenuIcon::named("archive"))
+                    .on_select(on_sidebar(
+                        weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+                          sb.spawn_host_call(
+                              [owner_kind, id](const Client& api) {
+                                return sidebar::send_reset_icon(api, owner_kind, id);
+                              },
+                              w, scx);
+                        })));
 }
 
 std::vector<menu::MenuEntry> Sidebar::add_space_create_entries(const records::SpaceSummary& space,
@@ -560,8 +558,7 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
           sb.prompt_rename_space(space, w, scx);
         })));
     if (!space.draft) {
-      add_icon_entries(m, weak, 1, space.id, describe_space_identity(space),
-                       space.custom_icon);
+      add_icon_entries(m, describe_space_identity(space), 1, space.id, space.custom_icon, weak);
     }
   }
   m.push_back(views::ui::make_copy_entry("Copy path", space.path));
@@ -620,8 +617,7 @@ std::vector<menu::MenuEntry> Sidebar::build_workspace_icon_entries(const std::st
   // An uploaded picture or a drawn icon of its own can be reset; the initial it falls back to not.
   const bool custom = record && (record->icon || (record->appearance && record->appearance->custom));
   std::vector<menu::MenuEntry> m;
-  add_icon_entries(m, weak, 3, workspace, describe_workspace_identity(workspace),
-                   custom);
+  add_icon_entries(m, describe_workspace_identity(workspace), 3, workspace, custom, weak);
   return m;
 }
 

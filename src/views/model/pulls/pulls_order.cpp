@@ -56,11 +56,11 @@ void sort_groups(std::vector<WrittenGroup>& groups) {
                      [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.first, b.first); });
 }
 
-std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items) {
+}  // namespace views::order::pulls
+
+std::vector<bool> records::PipelineItem::collect_gitlab_flags(std::span<const PipelineItem> items) {
   std::vector<bool> out;
   for (const auto& item : items)
     if (item.pull_request) out.push_back(state::is_gitlab_url(item.pull_request->url));
   return out;
 }
-
-}  // namespace views::order::pulls

@@ -52,9 +52,6 @@ void sort_groups(std::vector<WrittenGroup>& groups);
 // The listing's pull-state filter values, numbered like its filter words.
 enum class PullStateCode : std::uint8_t { Open, Draft, Ready, ChangesRequested, Failing, Merged, Closed };
 
-// One flag per item that carries a request: whether the request lives on GitLab.
-std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items);
-
 // The first three failing checks, for the card that counts the rest: the hover card's own rule.
 using state::pr_card::take_first_failing_checks;
 

@@ -69,7 +69,7 @@ using state::agent_status::activity_word;
 }  // namespace
 
 wording::RequestWording choose_request_wording(const std::vector<records::PipelineItem>& items) {
-  const std::vector<bool> flags = views::order::pulls::collect_gitlab_flags(items);
+  const std::vector<bool> flags = records::PipelineItem::collect_gitlab_flags(items);
   const bool gitlab = std::ranges::find(flags, true) != flags.end();
   const bool other = std::ranges::find(flags, false) != flags.end();
   return wording::request_wording_of_forges(other, gitlab);
