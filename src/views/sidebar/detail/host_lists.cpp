@@ -453,7 +453,10 @@ DashboardsAnswer Sidebar::fetch_dashboards(SidebarWorkspaceScope scope, const Cl
 
 bool Sidebar::apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
   if (!answer) {
-    // Dashboards already listed stay over a later failure; with none, the section says why.
+    // Dashboards already listed stay over a later failure. With none, the failure is kept for the
+    // section to say why with Retry: dropped, the section would be left out as if the workspace
+    // had no dashboards, a failure shown as nothing
+    // (`StudioSidebar.DashboardsThatCannotBeLoadedSayWhyWithRetry`).
     if (lists.dashboards) return false;
     const bool same = lists.dashboards_failure && lists.dashboards_failure->chain() == answer.error().chain();
     lists.dashboards_failure = std::move(answer.error());
@@ -473,7 +476,12 @@ core::Result<std::vector<records::ShellAgent>> Sidebar::fetch_shell_agents(Sideb
 }
 
 bool Sidebar::apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer) {
-  // A failure counts as the first answer too: the views stop waiting, and say it failed.
+  // A failure counts as the first answer too: the views stop waiting. It is kept, in the user's
+  // words, for them to say: dropped, a first failure would list none of the terminal agents of a
+  // host that runs some, and a later one would leave agents that ended shown as running, each a
+  // failure shown as nothing (`SidebarListTabsView.AFailedTerminalAgentsListIsSaidOverTheAgentsShown`,
+  // `SidebarListTabsView.AFailedAgentsListIsSaidAloneWhileTheSpacesCome`,
+  // `HomeTerminalAgents.EachFaultOfTheirListIsSaidBesideTheAgentsShown`).
   const bool first = !std::exchange(lists.shell_agents_loaded, true);
   if (!answer) {
     std::string reason = api::load_failure_reason(answer.error());
