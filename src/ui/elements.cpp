@@ -1205,7 +1205,10 @@ LayoutId Text::request_layout(Window& w) {
     } else {
       result = ts->layout(make_request(*resolved_, width))->size();
     }
+    // Past the last slot the newest answer takes it: layout asks its final width last, and the
+    // paint takes the lines of that answer.
     if (measured.count < measured.sizes.size()) measured.sizes[measured.count++] = {key, result};
+    else measured.sizes.back() = {key, result};
     return result;
   }, kUses);
   if (ia_ && ia_->more().focus) w.layout_engine().set_must_visit(id);
