@@ -50,12 +50,6 @@ struct ChangesRowContext {
   float scroll_x = 0;
   float row_height = 0;
   float char_width = 0;
-  // The line-number gutter's width in window pixels, by the digits of a file's largest number.
-  std::unordered_map<std::uint64_t, float> gutters;
-  float gutter(std::uint64_t digits) const {
-    const auto it = gutters.find(std::max<std::uint64_t>(digits, 2));
-    return it == gutters.end() ? 0 : it->second;
-  }
   bool commit_selected = false;
   bool unified = false;
   bool wrap_lines = false;
@@ -155,19 +149,30 @@ LineTint line_tint(const theme::ThemeColors& c, records::DiffLineKind kind) {
   return {with_alpha(base, 0.10f), with_alpha(base, 0.16f)};
 }
 
-ui::Div render_line_row_base(const Look& look, bool wrap, float row_height) {
+// The length kind says which of the row's heights `length` sets: 0 its height, 1 its minimum
+// height (wrapped lines grow it), 2 its maximum height.
+ui::Div render_line_row_base(const Look& look, std::uint8_t length_kind, float length) {
   auto row = ui::div().w_full().flex_row();
-  return wrap ? std::move(row).min_h(look.px(row_height)) : std::move(row).h(look.px(row_height));
+  switch (length_kind) {
+    case 1: return std::move(row).min_h(look.px(length));
+    case 2: return std::move(row).max_h(look.px(length));
+    default: return std::move(row).h(look.px(length));
+  }
 }
 
-ui::AnyElement render_line_number_cell(const Look& look, std::optional<std::uint32_t> number, float width,
-                                std::optional<ui::Hsla> tint, bool wrap) {
+// Room for at least two digits, so that files of few lines line up with the others.
+float line_number_cell_width(std::uint64_t gutter_digits, float char_width) {
+  return char_width * static_cast<float>(std::max<std::uint64_t>(gutter_digits, 2)) + 16;
+}
+
+ui::AnyElement render_line_number_cell(const Look& look, std::optional<std::uint32_t> number, std::uint64_t gutter_digits,
+                                std::optional<ui::Hsla> tint, float char_width, bool wrap) {
   auto cell = ui::div()
                   .flex_none()
-                  .w(ui::px(width))
+                  .w(look.px(line_number_cell_width(gutter_digits, char_width)))
                   .flex_row()
                   .justify_end()
-                  .pr(look.px(8))
+                  .pr(ui::rems(0.5f))
                   .whitespace_nowrap()
                   .text_color(hsla(look.c().fg_faint()))
                   .child(ui::text(number ? std::to_string(*number) : std::string()));
@@ -381,8 +386,8 @@ ui::AnyElement render_line_side(const Look& look, const sp::FileRendering& r, st
   if (!cx.wrap_lines) cell = std::move(cell).h_full();
   if (tint.row) cell = std::move(cell).bg(*tint.row);
   return ui::AnyElement(std::move(cell)
-                            .child(render_line_number_cell(look, old_side ? line.old_line : line.new_line, cx.gutter(r.gutter_digits),
-                                                    tint.gutter, cx.wrap_lines))
+                            .child(render_line_number_cell(look, old_side ? line.old_line : line.new_line, r.gutter_digits,
+                                                    tint.gutter, cx.char_width, cx.wrap_lines))
                             .child(render_change_bar(look, line.kind))
                             .child(render_code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
 }
@@ -452,7 +457,7 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     if (top_rule) hunk = std::move(hunk).border_t(1);
     return ui::AnyElement(std::move(hunk));
   }
-  auto frame = render_line_row_base(look, cx.wrap_lines, cx.row_height);
+  auto frame = render_line_row_base(look, cx.wrap_lines ? 1 : 0, cx.row_height);
   if (row.diff.kind == sp::DiffRowKind::Unified) {
     if (row.diff.index >= r.lines.size()) return ui::AnyElement(std::move(frame));
     const auto& line = r.lines[row.diff.index];
@@ -460,8 +465,8 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
     if (tint.row) frame = std::move(frame).bg(*tint.row);
     return ui::AnyElement(
         std::move(frame)
-            .child(render_line_number_cell(look, line.old_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
-            .child(render_line_number_cell(look, line.new_line, cx.gutter(r.gutter_digits), tint.gutter, cx.wrap_lines))
+            .child(render_line_number_cell(look, line.old_line, r.gutter_digits, tint.gutter, cx.char_width, cx.wrap_lines))
+            .child(render_line_number_cell(look, line.new_line, r.gutter_digits, tint.gutter, cx.char_width, cx.wrap_lines))
             .child(render_change_bar(look, line.kind))
             .child(render_code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
   }
@@ -1171,23 +1176,13 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
       if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
         if (const auto* r = std::get_if<Rendering>(&it->second); r && *r) {
           rows_cx->renderings[key.file] = *r;
-          // Measured in the code font, as drawn: the nominal character width falls short of some
-          // fonts' digits, which would then wrap one under the other.
-          const std::uint64_t digits = std::max<std::uint64_t>((*r)->gutter_digits, 2);
-          auto& gutter = rows_cx->gutters[digits];
-          if (gutter == 0) {
-            ui::Font mono;
-            mono.family = kMono;
-            gutter = code_view::line_number_gutter_width(cx.app(), static_cast<std::size_t>(std::pow(10.0, static_cast<double>(digits - 1))),
-                                                         mono, metrics.font_size * look.z,
-                                                         static_cast<float>(digits) * rows_cx->char_width * look.z, 16 * look.z);
-          }
-          const float w = 2 * gutter / look.z + static_cast<float>((*r)->widest_line) * rows_cx->char_width - 320;
+          const float gutter = line_number_cell_width((*r)->gutter_digits, rows_cx->char_width);
+          const float w = 2 * gutter + static_cast<float>((*r)->widest_line) * rows_cx->char_width - 320;
           content_width = std::max(content_width, w);
           // A side's gutter and change bar, the code's own left padding and a little room after it.
           constexpr float kBar = 2, kCodePad = 10, kEndRoom = 8;
           const float sides = rows_cx->unified ? 2.f : 1.f;
-          line_reach = std::max(line_reach, sides * gutter / look.z + kBar + kCodePad +
+          line_reach = std::max(line_reach, sides * gutter + kBar + kCodePad +
                                                 static_cast<float>((*r)->widest_line) * char_width + kEndRoom);
         }
     if (!threads.empty()) {
