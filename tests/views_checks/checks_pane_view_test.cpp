@@ -108,6 +108,12 @@ TEST(ChecksPaneView, ShowsTheTreeTheFailedJobAndRevealsItsErrorLine) {
     o.window.draw();
     return o.window.find_text("Compiling api v0.1.0").has_value();
   }));
+  // A second click folds it again.
+  ASSERT_TRUE(o.window.click("pr-checks-line-72-2-1"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.window.find_text("Compiling api v0.1.0").has_value();
+  }));
   // The passed job opens from its header, closes again on a second click.
   ASSERT_TRUE(o.window.click("pr-checks-job-header-71"));
   ASSERT_TRUE(h.run_until([&] {

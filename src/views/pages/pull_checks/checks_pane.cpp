@@ -283,7 +283,13 @@ void ChecksPane::toggle_step(std::uint64_t job, std::uint32_t step, bool open_no
 }
 
 void ChecksPane::toggle_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t line_n, Cx& cx) {
+  if (!state_.group_open.contains({job, step, line_n})) return open_log_group(job, step, line_n, cx);
   checks::toggle_log_group(state_, job, step, line_n);
+  cx.notify();
+}
+
+void ChecksPane::open_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t group, Cx& cx) {
+  state_.group_open.insert({job, step, group});
   cx.notify();
 }
 
@@ -1249,8 +1255,7 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
 ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t index, const Weak& weak, ui::App& app) {
   const Look look(app);
   const auto& c = look.c();
-  if (!ctx.rows) return ui::AnyElement(ui::div());
-  if (index >= ctx.rows->size()) return ui::AnyElement(ui::div().id("pr-checks-log-tail").h(ui::px(ctx.tail_space)));
+  if (!ctx.rows || index >= ctx.rows->size()) return ui::AnyElement(ui::div());
   const LogRow& row = (*ctx.rows)[index];
   if (row.job >= ctx.jobs.size()) return ui::AnyElement(ui::div());
   const records::CheckJob& job = ctx.jobs[row.job];
@@ -1402,7 +1407,14 @@ ui::AnyElement ChecksPane::wrap_log_row(const LogRowContext& ctx, std::size_t in
                               *scroll = next;
                               (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
                             })
-                            .child(render_log_row(ctx, index, weak, app)));
+                            .child(ctx.rows && index >= ctx.rows->size() ? render_log_tail(ctx)
+                                                                         : render_log_row(ctx, index, weak, app)));
+}
+
+// The blank item after the last row while a re-run's failure line shows: it gives rows that all
+// fit in the view the room to scroll up by that line's height, so they stay under the pointer.
+ui::AnyElement ChecksPane::render_log_tail(const LogRowContext& ctx) {
+  return ui::AnyElement(ui::div().id("pr-checks-log-tail").h(ui::px(ctx.tail_space)));
 }
 
 

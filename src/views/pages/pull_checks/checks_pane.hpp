@@ -104,6 +104,8 @@ class ChecksPane {
   // "Retry" under a job's log that could not be loaded: it shows coming and is asked for again.
   void retry_job_log(std::uint64_t job, ui::Context<ChecksPane>& cx);
   void toggle_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t line_n, ui::Context<ChecksPane>& cx);
+  // Opens a log group (a no-op when it is open already); what a click on a closed group's header does.
+  void open_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t group, ui::Context<ChecksPane>& cx);
   void select_run(std::uint64_t run, ui::Context<ChecksPane>& cx);
   void reveal_job(std::uint64_t run, std::uint64_t job, ui::Context<ChecksPane>& cx);
   void rerun_failed(std::uint64_t run, ui::Context<ChecksPane>& cx);
@@ -167,6 +169,7 @@ class ChecksPane {
   // every line sideways (`scroll`, held to 0..`scroll_max`).
   static ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const ui::WeakView<ChecksPane>& weak,
                                        ui::App& app);
+  static ui::AnyElement render_log_tail(const LogRowContext& ctx);
   static ui::AnyElement wrap_log_row(const LogRowContext& ctx, std::size_t index, std::shared_ptr<float> scroll,
                                      const ui::WeakView<ChecksPane>& weak, float scroll_max, ui::App& app);
   // The tree row at `index` of the frame's rows.
