@@ -23,6 +23,10 @@ void ConversationSummary::sort_by_last_activity(std::vector<ConversationSummary>
   conversations = std::move(sorted);
 }
 
+void ConversationSummary::sort_refs_by_last_activity(std::vector<const ConversationSummary*>& refs) {
+  std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) { return is_more_recently_active(*a, *b); });
+}
+
 std::string ConversationSummary::format_label(const ConversationSummary& c) {
   if (!c.tab) return c.title;
   switch (c.tab->label_source) {

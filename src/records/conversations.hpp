@@ -109,6 +109,8 @@ struct ConversationSummary {
   }
   // Larger last activity first; equal times keep their order.
   static void sort_by_last_activity(std::vector<ConversationSummary>& conversations);
+  // The same order over references, sorted in place.
+  static void sort_refs_by_last_activity(std::vector<const ConversationSummary*>& refs);
   // The label of a conversation, possibly empty: its tab's by the tab's label source, else its
   // title.
   static std::string format_label(const ConversationSummary& conversation);

@@ -42,7 +42,7 @@ TEST(HomeOrders, SectionsNeverRepeatAConversationAndKeepTheNewestSix) {
   for (int i = 0; i < 7; ++i) cs.push_back(conversation("idle-" + std::to_string(i), "s", AgentActivity::Idle, true, 10));
   const std::unordered_set<std::string> spaces = {"s"};
   auto open = HomePage::select_open_terminal_conversations(cs, spaces);
-  sort_refs_by_last_activity(open);
+  records::ConversationSummary::sort_refs_by_last_activity(open);
   const auto blocked = HomePage::select_blocked_conversations(open);
   const auto working = HomePage::select_working_conversations(open);
   EXPECT_EQ(ids(blocked), (std::vector<std::string>{"blocked-new", "blocked-old"}));

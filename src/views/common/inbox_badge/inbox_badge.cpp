@@ -404,12 +404,12 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   out.push_back(MenuEntry::heading_item(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
   std::vector<HeldMessageRow> rows;
   sidebar::collect_held_message_rows(entry.messages, rows);
-  // Oldest first in the total order of floats, so that any time (NaN too) has one place.
-  const auto queue = order_held_messages(rows);
+  // Oldest first, the order the agent gets them; each message's row is the one at its own place.
+  const auto queue = InboxMessage::collect_in_creation_order(entry.messages);
   const auto now = now_ms();
   for (std::size_t i = 0; i < queue.size(); ++i) {
-    const auto& row = *queue[i];
-    const auto message = std::ranges::find(entry.messages, row.id, &InboxMessage::id);
+    const InboxMessage* message = &queue[i].get();
+    const auto& row = rows[static_cast<std::size_t>(message - entry.messages.data())];
     const bool first = i == 0, last = i + 1 == queue.size();
     out.push_back(MenuEntry::item(state::held_messages::one_line_preview(row.text))
                       .with_description("from " + row.sender)

@@ -52,15 +52,9 @@ bool created_sorts_before(const records::InboxMessage& a, const records::InboxMe
   return views::order::total_order_less(a.created_at, b.created_at);
 }
 
-void sort_refs_by_creation(std::vector<std::reference_wrapper<const records::InboxMessage>>& refs) {
-  std::stable_sort(refs.begin(), refs.end(), created_sorts_before);
-}
-
 std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
     const std::vector<records::InboxMessage>& messages) {
-  std::vector<std::reference_wrapper<const records::InboxMessage>> out(messages.begin(), messages.end());
-  sort_refs_by_creation(out);
-  return out;
+  return records::InboxMessage::collect_in_creation_order(messages);
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> position_of(const std::vector<records::InboxMessage>& messages,
@@ -93,3 +87,14 @@ std::string one_line_preview(std::string_view text) {
 }
 
 }  // namespace state::held_messages
+
+void records::InboxMessage::sort_refs_by_creation(std::vector<std::reference_wrapper<const InboxMessage>>& refs) {
+  std::stable_sort(refs.begin(), refs.end(), state::held_messages::created_sorts_before);
+}
+
+std::vector<std::reference_wrapper<const records::InboxMessage>> records::InboxMessage::collect_in_creation_order(
+    std::span<const InboxMessage> messages) {
+  std::vector<std::reference_wrapper<const InboxMessage>> out(messages.begin(), messages.end());
+  sort_refs_by_creation(out);
+  return out;
+}

@@ -21,8 +21,6 @@ std::string describe_delivery(std::string_view delivery, std::optional<double> r
 // Whether `a` was made before `b`: "createdAt" in the total order of doubles, so -0 comes before
 // +0 and a NaN time has a place of its own.
 bool created_sorts_before(const records::InboxMessage& a, const records::InboxMessage& b);
-// Sorts in place, oldest first; equal times keep their order.
-void sort_refs_by_creation(std::vector<std::reference_wrapper<const records::InboxMessage>>& refs);
 // The messages in the order the agent gets them: oldest first, equal times in the host's order.
 std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
     const std::vector<records::InboxMessage>& messages);

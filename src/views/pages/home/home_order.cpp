@@ -18,12 +18,6 @@ std::vector<T> keep_if(std::span<const T> in, Keep keep) {
 
 }  // namespace
 
-void sort_refs_by_last_activity(ConversationRefs& refs) {
-  std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) {
-    return records::ConversationSummary::is_more_recently_active(*a, *b);
-  });
-}
-
 std::vector<const records::ShellAgent*> select_entries_with_ids_in_set(std::span<const records::ShellAgent> agents,
                                                                        const std::unordered_set<std::string>& spaces) {
   std::vector<const records::ShellAgent*> out;
@@ -46,7 +40,6 @@ using order::home::ConversationRefs;
 using order::home::OpenRequest;
 using order::home::keep_if;
 using order::home::kRecentLimit;
-using order::home::sort_refs_by_last_activity;
 
 ConversationRefs HomePage::select_open_terminal_conversations(std::span<const records::ConversationSummary> conversations,
                                                     const std::unordered_set<std::string>& spaces) {
@@ -88,7 +81,7 @@ ConversationRefs HomePage::select_recent_conversations(std::span<const records::
   ConversationRefs out;
   for (const auto& c : conversations)
     if (spaces.contains(c.space_id) && !shown.contains(c.id)) out.push_back(&c);
-  sort_refs_by_last_activity(out);
+  records::ConversationSummary::sort_refs_by_last_activity(out);
   if (out.size() > kRecentLimit) out.resize(kRecentLimit);
   return out;
 }

@@ -23,9 +23,6 @@ inline constexpr std::size_t kRecentLimit = 6;
 
 using ConversationRefs = std::vector<const records::ConversationSummary*>;
 
-// Newest activity first; equal times keep their order.
-void sort_refs_by_last_activity(ConversationRefs& refs);
-
 std::vector<const records::ShellAgent*> select_entries_with_ids_in_set(std::span<const records::ShellAgent> agents,
                                                                        const std::unordered_set<std::string>& spaces);
 

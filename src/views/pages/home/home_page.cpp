@@ -283,7 +283,7 @@ HomePage::ShownRows HomePage::pick_shown_rows(const HomeLists& lists) {
   collect_spaces(lists.spaces, listed);
   ShownRows shown;
   auto open_conversations = HomePage::select_open_terminal_conversations(lists.conversations, listed);
-  ho::sort_refs_by_last_activity(open_conversations);
+  records::ConversationSummary::sort_refs_by_last_activity(open_conversations);
   shown.waiting_conversations = HomePage::select_blocked_conversations(open_conversations);
   shown.working_conversations = HomePage::select_working_conversations(open_conversations);
   const auto listed_agents = ho::select_entries_with_ids_in_set(lists.shell_agents, listed);
