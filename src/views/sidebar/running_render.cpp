@@ -126,6 +126,14 @@ sidebar::TreeRowAction running_action(std::string label, std::string_view icon, 
       danger);
 }
 
+// A row's stop button: a copy of the row's item goes to the sidebar's stop handler.
+sidebar::TreeRowAction stop_action(std::string label, run::RunningAction item) {
+  return row_action(
+      std::move(label), "stop",
+      [item = std::move(item)](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { Sidebar::on_stop_click(s, item, w, cx); },
+      true);
+}
+
 std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> weak, run::RunningAction action) {
   return [weak = std::move(weak), action = std::move(action)](ui::Window& w, ui::App& app) {
     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
@@ -303,6 +311,10 @@ void Sidebar::open_running_space(Sidebar& s, const std::string& space_id, ui::Co
   if (auto space = s.find_space(space_id)) s.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, cx);
 }
 
+void Sidebar::on_stop_click(Sidebar& s, run::RunningAction item, ui::Window& window, ui::Context<Sidebar>& cx) {
+  confirm_running_action(s, std::move(item), window, cx);
+}
+
 void Sidebar::confirm_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
   auto question = action.confirmation();
@@ -439,7 +451,7 @@ ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningPro
     row.actions.push_back(open_agent_action(*p.agent_id, space.id));
   row.actions.push_back(outside_action("Copy command", "copy",
                                    views::ui::copy_entry_text(p.command)));
-  if (stoppable) row.actions.push_back(running_action("Stop process", "stop", stop, true));
+  if (stoppable) row.actions.push_back(stop_action("Stop process", stop));
 
   const bool has_workers = !p.children.empty();
   const bool unfolded = has_workers && s.toggled_rows_.contains(workers_key);
@@ -521,7 +533,7 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
   for (auto& open : Sidebar::make_open_port_entries(s, ports)) row.actions.push_back(std::move(open));
   row.actions.push_back(outside_action("Copy container name", "copy",
                                    views::ui::copy_entry_text(ctr.name)));
-  if (live) row.actions.push_back(running_action("Stop container", "stop", action("stop"), true));
+  if (live) row.actions.push_back(stop_action("Stop container", action("stop")));
   else row.actions.push_back(running_action("Start container", "play", action("start")));
   return Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
@@ -557,7 +569,7 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
     row.actions.push_back(open_agent_action(*b.agent_id, space.id));
   row.actions.push_back(outside_action("Copy command", "copy",
                                    views::ui::copy_entry_text(b.command)));
-  if (b.can_stop) row.actions.push_back(running_action("Stop build", "stop", stop, true));
+  if (b.can_stop) row.actions.push_back(stop_action("Stop build", stop));
   return Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(), std::move(menu_of));
 }
 

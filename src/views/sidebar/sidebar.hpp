@@ -345,6 +345,9 @@ class Sidebar {
   static void show_running_details(const std::string& title,
                                    const std::vector<std::pair<std::string, std::string>>& details, ui::Window& window);
   static void open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx);
+  // The stop control of a running row (a process, a container or a queued build): the stop goes
+  // through the confirmation every running action takes.
+  static void on_stop_click(Sidebar& s, running::RunningAction item, ui::Window& window, ui::Context<Sidebar>& cx);
   // A stop asks first; a container's start or restart goes at once.
   static void confirm_running_action(Sidebar& s, running::RunningAction action, ui::Window& window,
                                      ui::Context<Sidebar>& cx);
