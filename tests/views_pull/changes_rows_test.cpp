@@ -59,14 +59,14 @@ TEST(PullRequestRendering, FoldsOnlyWholeRunsThatDifferInWhiteSpace) {
        {K::Context, K::Context, K::Context}},
   };
   for (const auto& c : cases) {
-    const auto folded = sp::fold_whitespace_changes({hunk(c.lines)});
+    const auto folded = views::pages::pull_request::fold_whitespace_changes({hunk(c.lines)});
     ASSERT_EQ(folded.size(), 1u) << c.name;
     EXPECT_EQ(kinds(folded[0]), c.expected) << c.name;
     EXPECT_EQ(folded[0].old_start, 1u) << c.name;
     EXPECT_EQ(folded[0].new_lines, 5u) << c.name;
   }
   // A folded pair keeps the addition's text and new number and the deletion's old number.
-  const auto folded = sp::fold_whitespace_changes({hunk({del(7, "  a"), add(9, "a")})});
+  const auto folded = views::pages::pull_request::fold_whitespace_changes({hunk({del(7, "  a"), add(9, "a")})});
   EXPECT_EQ(folded[0].lines[0].old_line, 7u);
   EXPECT_EQ(folded[0].lines[0].new_line, 9u);
   EXPECT_EQ(folded[0].lines[0].text(), "a");
@@ -84,7 +84,7 @@ TEST(PullRequestRendering, PreparesLinesLabelsAndGutter) {
   auto tabbed = add(1000, "a");
   tabbed.tokens = {{"a", "#ff0000"}, {"\t", "bad"}, {"b", ""}};
   diff.hunks = {hunk({ctx(9, 9, "\u00e9"), tabbed}), DiffHunk{10, 2, 12, 3, "  fn main() \t", {}}};
-  const auto r = sp::prepare_file_rendering(diff, false);
+  const auto r = views::pages::pull_request::prepare_file_rendering(diff, false);
   ASSERT_EQ(r.lines.size(), 2u);
   EXPECT_EQ(*r.lines[1].text, "a    b");
   EXPECT_EQ(r.widest_line, 6u);
@@ -100,8 +100,8 @@ TEST(PullRequestRendering, PreparesLinesLabelsAndGutter) {
 
   records::PullRequestDiffLines plain;
   plain.hunks = {hunk({line(DiffLineKind::Context, std::nullopt, std::nullopt, "x")})};
-  EXPECT_EQ(sp::prepare_file_rendering(plain, false).gutter_digits, 1u);
-  EXPECT_EQ(sp::prepare_file_rendering(plain, false).default_color, 0x888888u);
+  EXPECT_EQ(views::pages::pull_request::prepare_file_rendering(plain, false).gutter_digits, 1u);
+  EXPECT_EQ(views::pages::pull_request::prepare_file_rendering(plain, false).default_color, 0x888888u);
 }
 
 TEST(PullRequestRows, SplitPairsRunsAndPlacesThreadsUnderTheirLines) {

@@ -56,83 +56,10 @@ std::uint64_t decimal_digits(std::uint64_t n) {
 
 }  // namespace
 
-std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records::DiffHunk>& hunks) {
-  std::vector<records::DiffHunk> out;
-  out.reserve(hunks.size());
-  for (const auto& hunk : hunks) {
-    records::DiffHunk folded{hunk.old_start, hunk.old_lines, hunk.new_start, hunk.new_lines, hunk.section, {}};
-    const auto& lines = hunk.lines;
-    folded.lines.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size();) {
-      if (lines[i].kind != records::DiffLineKind::Deletion) {
-        folded.lines.push_back(lines[i++]);
-        continue;
-      }
-      std::size_t del_end = i;
-      while (del_end < lines.size() && lines[del_end].kind == records::DiffLineKind::Deletion) ++del_end;
-      std::size_t add_end = del_end;
-      while (add_end < lines.size() && lines[add_end].kind == records::DiffLineKind::Addition) ++add_end;
-      const std::size_t dels = del_end - i, adds = add_end - del_end;
-      if (dels == adds && runs_fold(lines, i, del_end, dels)) {
-        for (std::size_t k = 0; k < dels; ++k) {
-          records::DiffLine context;
-          context.kind = records::DiffLineKind::Context;
-          context.tokens = lines[del_end + k].tokens;
-          context.new_line = lines[del_end + k].new_line;
-          context.old_line = lines[i + k].old_line;
-          folded.lines.push_back(std::move(context));
-        }
-      } else {
-        for (std::size_t k = i; k < add_end; ++k) folded.lines.push_back(lines[k]);
-      }
-      i = add_end;
-    }
-    out.push_back(std::move(folded));
-  }
-  return out;
-}
-
-std::vector<std::shared_ptr<const std::string>> hunk_headers(const std::vector<records::DiffHunk>& hunks) {
-  std::vector<std::shared_ptr<const std::string>> out;
-  out.reserve(hunks.size());
-  for (const auto& h : hunks) {
-    std::string label = "@@ -" + std::to_string(h.old_start) + "," + std::to_string(h.old_lines) + " +" +
-                        std::to_string(h.new_start) + "," + std::to_string(h.new_lines) + " @@ " + h.section;
-    while (!label.empty() && (label.back() == ' ' || label.back() == '\t' || label.back() == '\n' ||
-                              label.back() == '\r' || label.back() == '\f' || label.back() == '\v'))
-      label.pop_back();
-    out.push_back(std::make_shared<const std::string>(std::move(label)));
-  }
-  return out;
-}
-
 std::uint32_t parse_default_color(std::string_view foreground) {
   return records::read_hex_color_number(foreground).value_or(0x888888);
 }
 
-FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hide_whitespace_changes) {
-  FileRendering r;
-  r.hide_whitespace_changes = hide_whitespace_changes;
-  r.shown.path = diff.path;
-  r.shown.foreground = diff.foreground;
-  r.shown.hunks = hide_whitespace_changes ? fold_whitespace_changes(diff.hunks) : diff.hunks;
-  r.default_color = parse_default_color(diff.foreground);
-  std::uint64_t largest = 0;
-  for (const auto& hunk : r.shown.hunks) {
-    for (const auto& line : hunk.lines) {
-      auto [text, spans] = views::code_view::join_colored_spans(line.tokens, r.default_color);
-      r.widest_line = std::max<std::uint64_t>(r.widest_line, core::utf8_char_count(text));
-      if (line.old_line) largest = std::max<std::uint64_t>(largest, *line.old_line);
-      if (line.new_line) largest = std::max<std::uint64_t>(largest, *line.new_line);
-      r.lines.push_back({std::move(spans), line.old_line, line.new_line,
-                         std::make_shared<const std::string>(std::move(text)), line.no_newline, line.kind});
-    }
-  }
-  r.hunk_labels = hunk_headers(r.shown.hunks);
-  r.gutter_digits = decimal_digits(std::max<std::uint64_t>(largest, 1));
-  r.source = std::move(diff);
-  return r;
-}
 
 std::vector<LineSummary> line_summaries(const std::vector<records::DiffHunk>& hunks) {
   std::vector<LineSummary> out;
@@ -305,6 +232,80 @@ TextMetrics text_metrics(std::int32_t font_step) {
 }  // namespace state::pull_request
 
 namespace views::pages::pull_request {
+
+std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records::DiffHunk>& hunks) {
+  std::vector<records::DiffHunk> out;
+  out.reserve(hunks.size());
+  for (const auto& hunk : hunks) {
+    records::DiffHunk folded{hunk.old_start, hunk.old_lines, hunk.new_start, hunk.new_lines, hunk.section, {}};
+    const auto& lines = hunk.lines;
+    folded.lines.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size();) {
+      if (lines[i].kind != records::DiffLineKind::Deletion) {
+        folded.lines.push_back(lines[i++]);
+        continue;
+      }
+      std::size_t del_end = i;
+      while (del_end < lines.size() && lines[del_end].kind == records::DiffLineKind::Deletion) ++del_end;
+      std::size_t add_end = del_end;
+      while (add_end < lines.size() && lines[add_end].kind == records::DiffLineKind::Addition) ++add_end;
+      const std::size_t dels = del_end - i, adds = add_end - del_end;
+      if (dels == adds && state::pull_request::runs_fold(lines, i, del_end, dels)) {
+        for (std::size_t k = 0; k < dels; ++k) {
+          records::DiffLine context;
+          context.kind = records::DiffLineKind::Context;
+          context.tokens = lines[del_end + k].tokens;
+          context.new_line = lines[del_end + k].new_line;
+          context.old_line = lines[i + k].old_line;
+          folded.lines.push_back(std::move(context));
+        }
+      } else {
+        for (std::size_t k = i; k < add_end; ++k) folded.lines.push_back(lines[k]);
+      }
+      i = add_end;
+    }
+    out.push_back(std::move(folded));
+  }
+  return out;
+}
+
+std::vector<std::shared_ptr<const std::string>> hunk_headers(const std::vector<records::DiffHunk>& hunks) {
+  std::vector<std::shared_ptr<const std::string>> out;
+  out.reserve(hunks.size());
+  for (const auto& h : hunks) {
+    std::string label = "@@ -" + std::to_string(h.old_start) + "," + std::to_string(h.old_lines) + " +" +
+                        std::to_string(h.new_start) + "," + std::to_string(h.new_lines) + " @@ " + h.section;
+    while (!label.empty() && (label.back() == ' ' || label.back() == '\t' || label.back() == '\n' ||
+                              label.back() == '\r' || label.back() == '\f' || label.back() == '\v'))
+      label.pop_back();
+    out.push_back(std::make_shared<const std::string>(std::move(label)));
+  }
+  return out;
+}
+
+state::pull_request::FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hide_whitespace_changes) {
+  state::pull_request::FileRendering r;
+  r.hide_whitespace_changes = hide_whitespace_changes;
+  r.shown.path = diff.path;
+  r.shown.foreground = diff.foreground;
+  r.shown.hunks = hide_whitespace_changes ? fold_whitespace_changes(diff.hunks) : diff.hunks;
+  r.default_color = state::pull_request::parse_default_color(diff.foreground);
+  std::uint64_t largest = 0;
+  for (const auto& hunk : r.shown.hunks) {
+    for (const auto& line : hunk.lines) {
+      auto [text, spans] = views::code_view::join_colored_spans(line.tokens, r.default_color);
+      r.widest_line = std::max<std::uint64_t>(r.widest_line, core::utf8_char_count(text));
+      if (line.old_line) largest = std::max<std::uint64_t>(largest, *line.old_line);
+      if (line.new_line) largest = std::max<std::uint64_t>(largest, *line.new_line);
+      r.lines.push_back({std::move(spans), line.old_line, line.new_line,
+                         std::make_shared<const std::string>(std::move(text)), line.no_newline, line.kind});
+    }
+  }
+  r.hunk_labels = hunk_headers(r.shown.hunks);
+  r.gutter_digits = state::pull_request::decimal_digits(std::max<std::uint64_t>(largest, 1));
+  r.source = std::move(diff);
+  return r;
+}
 
 views::wording::RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
   const bool gitlab = forge == records::Forge::Gitlab;

@@ -62,15 +62,25 @@ struct FileRendering {
   bool hide_whitespace_changes = false;
 };
 
+// The code's default colour: exactly "#" and six hex digits, else grey 0x888888.
+std::uint32_t parse_default_color(std::string_view foreground);
+
+}  // namespace state::pull_request
+
+// The page's own steps of a file's diff build, done on the background executor.
+namespace views::pages::pull_request {
+
 // The hunks with every run of deletions directly followed by as many additions whose texts differ
 // only in white space turned into context lines (the addition's text and new number, the
 // deletion's old number); any other run is kept whole.
 std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records::DiffHunk>& hunks);
 // "@@ -1,4 +1,5 @@ fn main" per hunk, trailing white space removed.
 std::vector<std::shared_ptr<const std::string>> hunk_headers(const std::vector<records::DiffHunk>& hunks);
-// The code's default colour: exactly "#" and six hex digits, else grey 0x888888.
-std::uint32_t parse_default_color(std::string_view foreground);
-FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hide_whitespace_changes);
+state::pull_request::FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hide_whitespace_changes);
+
+}  // namespace views::pages::pull_request
+
+namespace state::pull_request {
 
 // ---- rows ----
 

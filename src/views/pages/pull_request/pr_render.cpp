@@ -737,25 +737,27 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
   return ui::AnyElement(std::move(card));
 }
 
-namespace {
-
-// One day of the commits list: its title and how many commits it holds, over the card of its rows.
-ui::AnyElement build_commit_day_group(ui::App& app, const std::string& title, std::vector<ui::AnyElement> rows) {
-  const Look look(app);
+ui::AnyElement render_commit_day(const CommitDay& day, PullRequestPage& page,
+                                 const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
+                                 ui::Context<PullRequestPage>& cx) {
+  const Look look(cx.app());
   const auto& c = look.c();
-  const std::size_t count = rows.size();
   return ui::AnyElement(
       ui::div().flex_col().gap(ui::rems(0.5f))
           .child(ui::AnyElement(ui::div().flex_row().items_baseline().gap(ui::rems(0.5f)).px(ui::rems(0.25f))
                                     .text_size(look.px(12))
                                     .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_subtle())).child(
-                                        ui::text(title))))
+                                        ui::text(day.heading))))
                                     .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
-                                        ui::text(std::to_string(count)))))))
-          .child(ui::AnyElement(ui::render_card(app, std::move(rows)))));
+                                        ui::text(std::to_string(day.commits.size())))))))
+          .child(ui::AnyElement(ui::render_card(cx.app(), page.render_commit_rows(day.commits, commits, now, cx)))));
 }
 
-}  // namespace
+std::vector<ui::AnyElement> render_commit_placeholders(ui::App& app) {
+  std::vector<ui::AnyElement> rows;
+  build_loading_rows(app, 0, 8, rows);
+  return rows;
+}
 
 ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const Look look(cx.app());
@@ -770,8 +772,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
                                                 .child(ui::AnyElement(ui::make_placeholder_circle(cx.app(), 20)))
                                                 .child(ui::render_inline_color_bar(cx.app(), 13, look.zoomed(240),
                                                                                        hsla(c.control())))));
-    auto rows = std::vector<ui::AnyElement>{};
-    build_loading_rows(cx.app(), 0, 8, rows);
+    auto rows = render_commit_placeholders(cx.app());
     column = std::move(column).child(ui::AnyElement(
         ui::div().flex_col().gap(ui::rems(0.5f))
             .child(ui::AnyElement(ui::div().px(ui::rems(0.25f)).child(
@@ -813,15 +814,6 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const std::time_t today_t = static_cast<std::time_t>(now / 1000);
   std::tm today{};
   localtime_r(&today_t, &today);
-  // One day's group, made on every draw: the local day, its heading and the commits' indices.
-  struct CommitDay {
-    struct Date {
-      int year = 0, yday = -1;
-      bool operator==(const Date&) const = default;
-    } date;
-    std::string heading;
-    std::vector<std::size_t> commits;
-  };
   std::vector<CommitDay> days;
   for (std::size_t i = 0; i < n; ++i) {
     const auto local = local_heading((*commits)[i].authored_at, today.tm_year);
@@ -834,7 +826,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     days.push_back({date, local->second, {i}});
   }
   views::ui::extend_children_from_items(column.child_elements(), days, [&](const CommitDay& day, std::size_t) {
-    return build_commit_day_group(cx.app(), day.heading, render_commit_rows(day.commits, *commits, now, cx));
+    return render_commit_day(day, *this, *commits, now, cx);
   });
   return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));

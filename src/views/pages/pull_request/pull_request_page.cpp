@@ -282,7 +282,7 @@ void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
         auto lines = api::client::get_pull_request_diff_lines(client, space, number, key.path,
                                                                key.dark ? "dark" : "light", key.commit);
         if (!lines) return api::shown_error_text(lines.error());
-        return std::make_shared<const sp::FileRendering>(sp::prepare_file_rendering(std::move(*lines), hide));
+        return std::make_shared<const sp::FileRendering>(prepare_file_rendering(std::move(*lines), hide));
       },
       [key](PullRequestPage& page, DiffResult answer, Cx& pcx) {
         page.apply_diff_result(key, std::move(answer), pcx);
@@ -296,7 +296,7 @@ void PullRequestPage::refresh_file_renderings() {
     if (!rendering || !*rendering || (*rendering)->hide_whitespace_changes == code_view_.hide_whitespace_changes)
       continue;
     entry = std::make_shared<const sp::FileRendering>(
-        sp::prepare_file_rendering((*rendering)->source, code_view_.hide_whitespace_changes));
+        prepare_file_rendering((*rendering)->source, code_view_.hide_whitespace_changes));
     ++diffs_generation_;
   }
 }

@@ -440,4 +440,22 @@ ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTim
 // layout through `page` (nothing once the page is gone).
 ui::AnyElement render_layout_toggle(ui::App& app, DiffLayout layout, ui::WeakView<PullRequestPage> page);
 
+// One day of the commits list, made on every draw: the local day, its heading and the indices of
+// its commits in the list.
+struct CommitDay {
+  struct Date {
+    int year = 0, yday = -1;
+    bool operator==(const Date&) const = default;
+  } date;
+  std::string heading;
+  std::vector<std::size_t> commits;
+};
+
+// A day's heading and how many commits it holds, over the card of its commits' rows.
+ui::AnyElement render_commit_day(const CommitDay& day, PullRequestPage& page,
+                                 const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
+                                 ui::Context<PullRequestPage>& cx);
+// The eight rows that stand in for the commits while they load.
+std::vector<ui::AnyElement> render_commit_placeholders(ui::App& app);
+
 }  // namespace views::pages::pull_request
