@@ -43,7 +43,7 @@ struct PlainRows {
       rows.push_back(ui::AnyElement(views::pages::settings::render_setting_row(
           cx.app(), commands[i].title, std::nullopt,
           ui::AnyElement(ui::div().id("chip-" + commands[i].id).child(ui::text("Ctrl+Alt+N"))), i + 1 == commands.size())));
-    return ui::AnyElement(ui::div().flex_col().child(views::pages::settings::render_settings_card(cx.app(), std::move(rows))));
+    return ui::AnyElement(ui::div().flex_col().child(views::ui::render_settings_card(cx.app(), std::move(rows))));
   }
 };
 

@@ -41,7 +41,7 @@ ui::AnyElement sample_card(ui::App& app) {
       st::render_setting_row(app, "Cores", std::string(), ui::AnyElement(ui::div().id("control").w(ui::px(40)).h(ui::px(20))),
                              true)
           .id("row-last")));
-  return ui::AnyElement(ui::div().id("card").child(st::render_settings_card(app, std::move(rows))));
+  return ui::AnyElement(ui::div().id("card").child(views::ui::render_settings_card(app, std::move(rows))));
 }
 
 TEST(SettingBlocks, TheCardHoldsTheSidePaddingAndRowsKeepTheirHeightAtEveryZoom) {
@@ -127,7 +127,7 @@ TEST(SettingBlocks, APlaceholderRowNamesItsBarsByItsKey) {
     return Probe{[](ui::App& app) {
       std::vector<ui::AnyElement> rows;
       rows.push_back(ui::AnyElement(st::render_placeholder_row(app, "roots", 240, 66, true)));
-      return ui::AnyElement(ui::div().id("card").child(st::render_settings_card(app, std::move(rows))));
+      return ui::AnyElement(ui::div().id("card").child(views::ui::render_settings_card(app, std::move(rows))));
     }};
   });
   const auto card = w.bounds("card");
@@ -156,7 +156,7 @@ TEST(SettingBlocks, TextRowsAreSeparatedButNotAfterTheLast) {
     views::ui::install_assets(t.app());
     auto [w, v] = t.open<Probe>({600, 400}, [&](ui::Context<Probe>&) {
       return Probe{[texts = c.texts](ui::App& app) {
-        return ui::AnyElement(ui::div().id("card").child(st::render_settings_card(app, st::render_text_rows(app, "line-", texts))));
+        return ui::AnyElement(ui::div().id("card").child(views::ui::render_settings_card(app, st::render_text_rows(app, "line-", texts))));
       }};
     });
     for (std::size_t i = 0; i < c.texts.size(); ++i) {

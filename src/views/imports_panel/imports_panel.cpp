@@ -245,7 +245,7 @@ ui::AnyElement outcome_label(ui::App& app, bool imported) {
 ui::AnyElement ImportsPanel::render_rows(ui::Context<ImportsPanel>& cx) {
   std::vector<ui::AnyElement> rows;
   (void)render_project_rows(state_.rows, 0, state_.rows.size(), cx, rows);
-  return settings::render_settings_card(cx.app(), std::move(rows));
+  return views::ui::render_settings_card(cx.app(), std::move(rows));
 }
 
 std::size_t ImportsPanel::render_project_rows(std::span<const tasks::imports::ImportRow> projects, std::size_t start,
@@ -401,14 +401,14 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
       rows.push_back(settings::render_placeholder_row(app, "imports-skeleton-0", look.zoomed(16), look.zoomed(16), false));
       rows.push_back(
           settings::render_placeholder_row(app, "imports-skeleton-1", look.zoomed(16), look.zoomed(16), true, false));
-      body = std::move(body).child(settings::render_settings_card(app, std::move(rows)));
+      body = std::move(body).child(views::ui::render_settings_card(app, std::move(rows)));
       break;
     }
     case ImportsLoadState::Failed: {
       std::vector<ui::AnyElement> rows;
       rows.push_back(settings::render_setting_row(app, "Not loaded", failure(), std::nullopt, true));
       body = std::move(body)
-                 .child(settings::render_settings_card(app, std::move(rows)))
+                 .child(views::ui::render_settings_card(app, std::move(rows)))
                  .child(footer(std::nullopt,
                                listener_button("imports-retry", "Try again", &ImportsPanel::refresh_sources, false)));
       break;
@@ -428,7 +428,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
               "Claude Code conversations continue where they were, on the same account; quit herdr first so two "
               "agents never share one. Other panes open as terminals",
               state_.open_sessions && state_.resume_agents, state_.open_sessions, true, &ImportsPanel::toggle_resume_agents, cx));
-          body = std::move(body).child(ui::div().mt(ui::rems(0.75f)).child(settings::render_settings_card(app, std::move(options))));
+          body = std::move(body).child(ui::div().mt(ui::rems(0.75f)).child(views::ui::render_settings_card(app, std::move(options))));
         }
         std::size_t imported = 0, failed = 0;
         for (const auto& r : listed) {
@@ -461,7 +461,7 @@ ui::AnyElement ImportsPanel::render(ui::Window&, ui::Context<ImportsPanel>& cx) 
           rows = render_import_rows(state_.sources, app);
         }
         body = std::move(body)
-                   .child(settings::render_settings_card(app, std::move(rows)))
+                   .child(views::ui::render_settings_card(app, std::move(rows)))
                    .child(footer(std::nullopt, listener_button("imports-look-again", "Look again",
                                                               &ImportsPanel::refresh_sources, false)));
       }

@@ -445,7 +445,7 @@ struct Render {
           app, "vasdel server",
           "This host's server is older than this app and cannot check itself. Update vasdel there, then check again",
           ui::AnyElement(render_check_badge(app, true)), true));
-      return ui::div().id("check-older").child(settings::render_settings_card(app, std::move(rows)));
+      return ui::div().id("check-older").child(views::ui::render_settings_card(app, std::move(rows)));
     }
     auto col = ui::div().flex_col().gap(ui::rems(0.75f));
     const bool loaded = setup.kind == SetupState::Kind::Loaded;
@@ -454,7 +454,7 @@ struct Render {
       std::vector<ui::AnyElement> rows;
       static constexpr std::uint8_t kLaunchers[] = {kDirect, kSeats};
       (void)Onboarding::render_launcher_choices(kLaunchers, 0, effective, cx, rows);
-      col = std::move(col).child(settings::render_settings_card(app, std::move(rows)));
+      col = std::move(col).child(views::ui::render_settings_card(app, std::move(rows)));
     }
     if (o.launcher_error_)
       col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.launcher_error_)));
@@ -463,7 +463,7 @@ struct Render {
     const std::size_t base = launcher == kDirect ? 2 : 3;
     auto check_rows = Onboarding::build_check_rows(checks, base, setup.kind != SetupState::Kind::NotLoaded,
                                                    o.revealed_checks_, o.fix_running_, cx);
-    col = std::move(col).child(settings::render_settings_card(app, std::move(check_rows)));
+    col = std::move(col).child(views::ui::render_settings_card(app, std::move(check_rows)));
     if (o.fix_error_)
       col = std::move(col).child(ui::div().px(ui::rems(1)).child(settings::render_setting_hint(app, *o.fix_error_)));
     // The summary once every check is shown.
@@ -527,10 +527,10 @@ struct Render {
                                                        ui::AnyElement(std::move(other)), true));
     auto col = ui::div()
                    .flex_col()
-                   .child(settings::render_settings_card(app, std::move(name_rows)))
+                   .child(views::ui::render_settings_card(app, std::move(name_rows)))
                    .child(ui::div().mt(ui::rems(2)).child(ui::AnyView(o.imports_panel_)))
                    .child(render_section_heading(app, listed ? "Or pick a project" : "First project", "Optional"))
-                   .child(settings::render_settings_card(app, std::move(folder_rows)));
+                   .child(views::ui::render_settings_card(app, std::move(folder_rows)));
     if (o.creation_error_)
       col = std::move(col).child(
           ui::div().id("create-error").pt(ui::rems(0.5f)).px(ui::rems(1)).child(settings::render_setting_hint(app, *o.creation_error_)));
@@ -556,7 +556,7 @@ struct Render {
       rows.push_back(settings::render_placeholder_row(app, "limit-skeleton", look.zoomed(116), look.zoomed(32), true));
       return ui::div()
           .flex_col()
-          .child(settings::render_settings_card(app, std::move(rows)))
+          .child(views::ui::render_settings_card(app, std::move(rows)))
           .child(ui::div()
                      .flex_col()
                      .gap(ui::rems(0.5f))
@@ -597,7 +597,7 @@ struct Render {
     const theme::Color& tone = rating.level == 0 ? c().fg_subtle() : rating.level == 1 ? c().warning() : c().danger();
     return ui::div()
         .flex_col()
-        .child(settings::render_settings_card(app, std::move(rows)))
+        .child(views::ui::render_settings_card(app, std::move(rows)))
         .child(ui::div()
                    .id("limit-rating")
                    .pt(ui::rems(0.75f))
@@ -625,7 +625,7 @@ struct Render {
                                                 "More themes, and presets of your own colours, are in Settings \u203a Appearance",
                                                 std::nullopt, false));
     rows.push_back(views::ui::render_padded_indexed_row(app, o.theme_setting_.mode, entries, 3, std::move(choose)));
-    return settings::render_settings_card(app, std::move(rows));
+    return views::ui::render_settings_card(app, std::move(rows));
   }
 
   // Step 6: the pairing offer as a QR code and as a typed code.
@@ -710,7 +710,7 @@ struct Render {
                                   .rounded(look.px(8))
                                   .child(std::move(qr)))
                        .child(std::move(texts)));
-    return ui::div().child(settings::render_settings_card(app, std::move(rows)));
+    return ui::div().child(views::ui::render_settings_card(app, std::move(rows)));
   }
 
   // Step 7: what was set up, and where to begin.
@@ -756,9 +756,9 @@ struct Render {
         true));
     return ui::div()
         .flex_col()
-        .child(settings::render_settings_card(app, std::move(rows)))
+        .child(views::ui::render_settings_card(app, std::move(rows)))
         .child(render_section_heading(app, "Where to begin", ""))
-        .child(settings::render_settings_card(app, std::move(choices)));
+        .child(views::ui::render_settings_card(app, std::move(choices)));
   }
 
   static std::string theme_name(const records::ThemeMode& mode) {

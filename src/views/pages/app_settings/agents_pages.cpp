@@ -147,7 +147,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
         ui::AnyElement(std::move(control)), true)));
   }
   out.push_back(ui::AnyElement(settings::render_control_row(app, "Launching", "How new agents start" + (host ? " on " + *host : std::string()),
-                                                            true, {}, ui::AnyElement(settings::render_settings_card(app, std::move(launch))))));
+                                                            true, {}, ui::AnyElement(views::ui::render_settings_card(app, std::move(launch))))));
 
   std::vector<ui::AnyElement> capacity;
   if (!prefs) capacity.push_back(render_load_state_row(cx, "limit"));
@@ -156,7 +156,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
         app, "Agents at once", "This host has no agent limit yet (an older server)", std::nullopt, true)));
   else capacity.push_back(render_agent_limit_card(*prefs, window, cx));
   out.push_back(ui::AnyElement(settings::render_control_row(app, "Capacity", "How much this host runs at once, so it stays responsive",
-                                                            false, {}, ui::AnyElement(settings::render_settings_card(app, std::move(capacity))))));
+                                                            false, {}, ui::AnyElement(views::ui::render_settings_card(app, std::move(capacity))))));
   return out;
 }
 
@@ -333,7 +333,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
   }
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Default", "The agent new agents start on when you do not pick one: the + button, Home and vasdel agent new", true, {},
-      ui::AnyElement(settings::render_settings_card(app, std::move(defaults))))));
+      ui::AnyElement(views::ui::render_settings_card(app, std::move(defaults))))));
 
   std::vector<ui::AnyElement> providers;
   const tasks::AppSettingsState& s = settings_;
@@ -358,7 +358,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Providers",
       "The agent CLIs vasdel can start, installed first. Click one for its version, what vasdel gets from it and its models",
-      false, {}, ui::AnyElement(settings::render_settings_card(app, std::move(providers))))));
+      false, {}, ui::AnyElement(views::ui::render_settings_card(app, std::move(providers))))));
   return out;
 }
 
@@ -403,7 +403,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
   std::vector<ui::AnyElement> out;
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Agents", "How agents launched" + (host ? " on " + *host : std::string(" on this host")) + " work with vasdel", true, {},
-      ui::AnyElement(settings::render_settings_card(app, std::move(rows))))));
+      ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))))));
   return out;
 }
 

@@ -615,7 +615,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
     case AppSettingsSection::appearance_themes: content = render_themes(window, cx); break;
     case AppSettingsSection::updates:
       content.push_back(ui::AnyElement(
-          ui::div().flex_col().pt(look.px(32)).child(settings::render_settings_card(cx.app(), render_version_section(window, cx)))));
+          ui::div().flex_col().pt(look.px(32)).child(views::ui::render_settings_card(cx.app(), render_version_section(window, cx)))));
       break;
     default: {
       auto it = section_views_.find(section_);

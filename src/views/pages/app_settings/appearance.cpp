@@ -121,7 +121,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
   theme_rows.push_back(ui::AnyElement(std::move(theme_card)));
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Theme", "The app's colors on this computer. System follows your computer's light or dark mode", true, {},
-      ui::AnyElement(settings::render_settings_card(app, std::move(theme_rows))))));
+      ui::AnyElement(views::ui::render_settings_card(app, std::move(theme_rows))))));
 
   // Interface zoom: the window's own commands step it.
   const int p = theme::ui_zoom_percent(app);
@@ -146,7 +146,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Interface zoom",
       "The size of everything in this window. Ctrl+= and Ctrl+- step it; a focused terminal zooms its own font instead", false,
-      {}, ui::AnyElement(settings::render_settings_card(app, std::move(zoom_rows))))));
+      {}, ui::AnyElement(views::ui::render_settings_card(app, std::move(zoom_rows))))));
   (void)window;
   return out;
 }
@@ -234,7 +234,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_themes(ui::Window& window, u
   card_rows.push_back(ui::AnyElement(
       ui::div().id("themes-gallery").flex_col().py(ui::rems(1)).gap(ui::rems(1)).child(std::move(search)).child(std::move(list))));
   std::vector<ui::AnyElement> out;
-  out.push_back(ui::AnyElement(ui::div().flex_col().pt(look.px(32)).child(settings::render_settings_card(app, std::move(card_rows)))));
+  out.push_back(ui::AnyElement(ui::div().flex_col().pt(look.px(32)).child(views::ui::render_settings_card(app, std::move(card_rows)))));
   if (theme_.mode.kind == ThemeMode::Kind::Custom) out.push_back(render_custom_theme(window, cx));
   return out;
 }
@@ -317,7 +317,7 @@ ui::AnyElement AppSettingsPage::render_custom_theme(ui::Window&, ui::Context<App
                          })),
       true)));
   return ui::AnyElement(settings::render_control_row(app, "Custom theme", "Your own preset: start from a base, then change any color",
-                                                     false, {}, ui::AnyElement(settings::render_settings_card(app, std::move(rows)))));
+                                                     false, {}, ui::AnyElement(views::ui::render_settings_card(app, std::move(rows)))));
 }
 
 }  // namespace views::pages::app_settings

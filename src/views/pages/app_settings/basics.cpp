@@ -28,7 +28,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
   auto chip = [&](records::SettingsScope scope) {
     return std::optional<ui::AnyElement>(settings::render_scope_chip(app, scope, std::nullopt));
   };
-  auto card = [&](std::vector<ui::AnyElement> rows) { return ui::AnyElement(settings::render_settings_card(app, std::move(rows))); };
+  auto card = [&](std::vector<ui::AnyElement> rows) { return ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))); };
 
   // Mode: this computer only, no host needed.
   {

@@ -186,7 +186,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
   const auto host = remote_host_name(app);
   const auto& prefs = settings_.preferences;
   const tasks::AppSettingsState& s = settings_;
-  auto card = [&](std::vector<ui::AnyElement> rows) { return ui::AnyElement(settings::render_settings_card(app, std::move(rows))); };
+  auto card = [&](std::vector<ui::AnyElement> rows) { return ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))); };
   auto row = [&](std::string title, std::string description, std::optional<ui::AnyElement> control, bool last) {
     return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::move(description), std::move(control), last));
   };

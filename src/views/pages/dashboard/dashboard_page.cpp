@@ -265,7 +265,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .pb(look.px(80))
                     .px(ui::px(24))
                     .flex_col()
-                    .child(settings::render_settings_card(cx.app(), std::move(card_rows)));
+                    .child(views::ui::render_settings_card(cx.app(), std::move(card_rows)));
   return std::move(root)
       .child(ui::render_page_header(cx.app(), {ui::Crumb{d.title, nullptr}}, ui::AnyElement(), std::move(actions),
                                         ui::AnyElement(std::move(status))))

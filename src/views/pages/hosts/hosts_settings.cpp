@@ -447,7 +447,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                          .text_size(look.px(12))
                                          .text_color(hsla(c.fg_subtle()))
                                          .child(ui::text("This computer")));
-  return ui::AnyElement(ui::div().flex_col().child(std::move(header)).child(settings::render_settings_card(app, std::move(rows))));
+  return ui::AnyElement(ui::div().flex_col().child(std::move(header)).child(views::ui::render_settings_card(app, std::move(rows))));
 }
 
 std::vector<ui::AnyElement> HostsSettings::render_host_cards(const std::vector<records::Host>& hosts, ui::Window& window,
@@ -482,7 +482,7 @@ ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettin
       ui::AnyElement(std::move(add)), true)));
   column = std::move(column).child(settings::render_control_row(
       app, "Add a host", "Every host you add shows in the host switcher, with its own workspaces and agents", false,
-      std::nullopt, ui::AnyElement(settings::render_settings_card(app, std::move(rows)))));
+      std::nullopt, ui::AnyElement(views::ui::render_settings_card(app, std::move(rows)))));
   return ui::AnyElement(std::move(column));
 }
 

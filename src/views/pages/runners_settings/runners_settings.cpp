@@ -60,7 +60,7 @@ ui::AnyElement render_note(ui::App& app, std::string text) {
 ui::AnyElement section(ui::App& app, std::string_view title, std::string description, bool first,
                        std::vector<ui::AnyElement> rows) {
   return settings::render_control_row_owned_description(app, title, std::move(description), first, std::nullopt,
-                                                        ui::AnyElement(settings::render_settings_card(app, std::move(rows))));
+                                                        ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))));
 }
 
 }  // namespace
@@ -497,7 +497,7 @@ ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& ho
                   .relative()
                   .flex_col()
                   .child(std::move(header))
-                  .child(settings::render_settings_card(app, std::move(rows)));
+                  .child(views::ui::render_settings_card(app, std::move(rows)));
   if (page_scroll_ && kept_in_sight_ && !kept_in_sight_->done && kept_in_sight_->host_id == id)
     card = std::move(card).child(ui::canvas([kept = kept_in_sight_, scroll = *page_scroll_](ui::Bounds b, ui::Window& w,
                                                                                              ui::App&) {

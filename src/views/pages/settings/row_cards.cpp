@@ -121,19 +121,6 @@ ui::Div render_setting_hint(ui::App& app, std::string text) {
       .child(ui::text(std::move(text)));
 }
 
-ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows) {
-  const Look look(app);
-  return ui::div()
-      .flex_col()
-      .w_full()
-      .rounded(look.px(12))
-      .border_1()
-      .border_color(hsla(look.c().panel_line()))
-      .bg(hsla(look.c().control()))
-      .px(ui::rems(1))
-      .overflow_hidden()
-      .children(std::move(rows));
-}
 
 ui::Div render_badge(ui::App& app, std::string text, bool accent) {
   return views::ui::render_badge(app, std::move(text), accent);
@@ -198,6 +185,20 @@ namespace views::ui {
       .child(ui::text(std::move(word)));
 }
 
+
+::ui::Div render_settings_card(::ui::App& app, std::vector<::ui::AnyElement> rows) {
+  const Look look(app);
+  return ui::div()
+      .flex_col()
+      .w_full()
+      .rounded(look.px(12))
+      .border_1()
+      .border_color(hsla(look.c().panel_line()))
+      .bg(hsla(look.c().control()))
+      .px(ui::rems(1))
+      .overflow_hidden()
+      .children(std::move(rows));
+}
 
 ::ui::AnyElement make_pulsing_placeholder_bar(::ui::App& app, std::string_view id, float w, float h) {
   return make_pulsing_placeholder_bar_with_id(app, std::string(id), w, h);

@@ -30,8 +30,6 @@ ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_
                                bool tinted = true);
 // The error line under a field: 11 on 15, at most 240 wide, in the danger colour.
 ui::Div render_setting_hint(ui::App& app, std::string text);
-// The rows in a card: corners 12, a 1-pixel border in the panel line colour, on the control colour.
-ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows);
 // A key-cap badge ("Enter", "Ctrl K"): text 10.5, weight 500; accent or plain colours.
 ui::Div render_badge(ui::App& app, std::string text, bool accent);
 // A bar in place of a line of text at `font_size` (scaled), `width` wide (scaled).
@@ -47,6 +45,9 @@ namespace views::ui {
 // A row's status control, 84 wide and packed to the right: a 6-pixel dot and the word (12, weight
 // 500), both in the done colour when `ok`, else the warning colour.
 ::ui::Div render_status_label(::ui::App& app, std::string word, bool ok);
+
+// The rows in a card: corners 12, a 1-pixel border in the panel line colour, on the control colour.
+::ui::Div render_settings_card(::ui::App& app, std::vector<::ui::AnyElement> rows);
 
 // A grey bar of the given size (already scaled) that breathes while what it stands for loads; its
 // pulse is keyed by `id`, so a bar rebuilt under the same id keeps its rhythm. The first takes a

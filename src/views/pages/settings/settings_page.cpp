@@ -427,7 +427,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                     .px(ui::rems(1.5f))
                     .child(workspace_heading(app))
                     .child(section(app, "Details", "How this workspace shows in the workspace switcher and the sidebar",
-                                   ui::AnyElement(render_settings_card(app, std::move(details))), true));
+                                   ui::AnyElement(views::ui::render_settings_card(app, std::move(details))), true));
   if (workspace_) {
     column = std::move(column).child(render_repositories(cx));
     std::optional<ui::AnyElement> control;
@@ -457,7 +457,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     std::vector<ui::AnyElement> rows;
     rows.push_back(ui::AnyElement(render_setting_row(app, "Delete workspace", description, std::move(control), true)));
     column = std::move(column).child(section(app, "Danger zone", "What cannot be undone",
-                                             ui::AnyElement(render_settings_card(app, std::move(rows))), false));
+                                             ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))), false));
   }
 
   // A settings search that landed on one of the rows above brings it to the middle.
@@ -550,7 +550,7 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
     rows.push_back(ui::AnyElement(render_placeholder_row(app, "depth", look.zoomed(120), look.zoomed(26), false)));
     rows.push_back(ui::AnyElement(render_placeholder_row(app, "mode", look.zoomed(260), look.zoomed(26), true)));
   }
-  auto content = ui::div().flex_col().child(render_settings_card(app, std::move(rows)));
+  auto content = ui::div().flex_col().child(views::ui::render_settings_card(app, std::move(rows)));
   if (discovery_error_)
     content = std::move(content).child(ui::div().px(ui::rems(1)).pt(ui::rems(0.5f)).child(render_setting_hint(app, *discovery_error_)));
   return ui::AnyElement(section(app, "Repositories",

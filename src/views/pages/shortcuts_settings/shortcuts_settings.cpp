@@ -295,7 +295,7 @@ ui::AnyElement ShortcutsSettings::render(ui::Window&, Cx& cx) {
                       cx.app(), "Find a shortcut",
                       "Click a shortcut to record a new one: a chord such as Ctrl+Alt+N, or two keys in a row such as "
                       "G then S. Kept on this computer; the web panel keeps its own",
-                      true, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(search_rows)))));
+                      true, std::nullopt, ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(search_rows)))));
   if (recording_command_) root = std::move(root).key_context(std::string(kRecorderContext));
 
   const auto clashes = keymap::find_conflicts(entries, resolved);
@@ -329,7 +329,7 @@ ui::AnyElement ShortcutsSettings::render(ui::Window&, Cx& cx) {
                                      .flex_col()
                                      .mt(ui::rems(3))
                                      .child(settings::render_block_texts(cx.app(), name, "", std::nullopt))
-                                     .child(settings::render_settings_card(cx.app(), std::move(rows))));
+                                     .child(views::ui::render_settings_card(cx.app(), std::move(rows))));
   }
   return ui::AnyElement(std::move(root));
 }

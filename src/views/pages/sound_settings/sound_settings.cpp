@@ -562,10 +562,10 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       ui::div()
           .flex_col()
           .gap(ui::rems(0.75f))
-          .child(settings::render_settings_card(
+          .child(views::ui::render_settings_card(
               cx.app(), render_event_rows(SoundEvent::Finished, "Agent finished", "When an agent ends its turn, or stops",
                                           prefs, cx)))
-          .child(settings::render_settings_card(
+          .child(views::ui::render_settings_card(
               cx.app(), render_event_rows(SoundEvent::NeedsYou, "Agent needs you",
                                           "When an agent waits for a permission or asks you something", prefs, cx)));
 
@@ -610,14 +610,14 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
               cx.app(), "Notifications",
               "Never for the agent in front of you, one per wait. Mute one agent from its menu in the sidebar. Only the "
               "host on screen is followed. Quiet hours below hold back system notifications, not the cards",
-              true, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(notify_rows)))))
+              true, std::nullopt, ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(notify_rows)))))
           .child(settings::render_control_row(
               cx.app(), "Sounds", "A short sound when an agent finishes its turn, another when it needs you, on this computer",
               false, std::nullopt, ui::AnyElement(std::move(sound_cards))))
           .child(settings::render_control_row(
               cx.app(), "When to play",
               "Agents finishing together make one sound, never a cascade. Only the host on screen is heard", false,
-              std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(when_rows))))));
+              std::nullopt, ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(when_rows))))));
 }
 
 }  // namespace views::pages::sound_settings

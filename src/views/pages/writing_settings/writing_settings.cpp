@@ -530,7 +530,7 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
           render_field_input("agentModel", cx), true);
       return settings::render_control_row(
           cx.app(), "Agent", "Uses your own subscription for your own requests: it runs only when you ask (/ai, Ctrl+J)",
-          false, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+          false, std::nullopt, ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(rows))));
     }
     case WritingProvider::Anthropic:
     case WritingProvider::Openai: {
@@ -554,14 +554,14 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
           openai ? "GPT-6 Luna by default (US$ 0.10 in, US$ 0.50 out per million tokens): about US$ 0.0003 for a paragraph "
                    "rewritten"
                  : "Claude Haiku 5.5 by default: about US$ 0.0003 for a paragraph rewritten",
-          false, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+          false, std::nullopt, ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(rows))));
     }
     case WritingProvider::Ollama:
       row("Model", "e.g. qwen3.5", render_field_input("ollamaModel", cx), false);
       row("Address", "Where Ollama listens", render_field_input("ollamaUrl", cx), true);
       return settings::render_control_row(cx.app(), "Ollama", "A model you pulled with ollama pull, served by Ollama on this host",
                                           false, std::nullopt,
-                                          ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+                                          ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(rows))));
   }
   return ui::AnyElement(ui::div());
 }
@@ -603,7 +603,7 @@ ui::AnyElement WritingSettings::render_usage(Cx& cx) {
       cx.app(), "Usage",
       "This month (" + usage.month +
           "): what each API request cost, against the cap. Agent requests use your subscription and local ones are free",
-      false, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+      false, std::nullopt, ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(rows))));
 }
 
 ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
@@ -695,7 +695,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
   }
   auto root = ui::div().id("writing-settings").flex_col().child(settings::render_control_row(
       cx.app(), "Model", "What /ai and Ctrl+J in documents, issues and comments write with. It helps you write; it does not run agents",
-      true, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(model_rows)))));
+      true, std::nullopt, ui::AnyElement(views::ui::render_settings_card(cx.app(), std::move(model_rows)))));
   if (status_ && !load_error_) {
     root = std::move(root).child(render_provider_block(*shown_provider(), cx)).child(render_usage(cx));
   }
