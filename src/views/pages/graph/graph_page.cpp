@@ -112,8 +112,8 @@ WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const HiddenKinds& hid
   return out;
 }
 
-core::Result<WorkspaceGraph> fetch_graph(const api::client::Client& api, std::optional<std::string> workspace,
-                                        std::optional<std::vector<std::string>> workspaces) {
+core::Result<WorkspaceGraph> GraphPage::fetch_graph(const api::client::Client& api, std::optional<std::string> workspace,
+                                                   std::optional<std::vector<std::string>> workspaces) {
   std::vector<std::string> ids;
   if (workspaces) ids = std::move(*workspaces);
   else if (workspace) ids.push_back(std::move(*workspace));
@@ -579,7 +579,7 @@ GraphFit fit_graph(const std::vector<gl::NodeState>& positions, const std::vecto
   return beside.scale >= under.scale ? beside : under;
 }
 
-void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+void GraphPage::paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
   const GraphDrawing& drawing = *in.drawing;
   const auto& nodes = drawing.shape->visible.nodes;
   const auto& positions = drawing.positions;
@@ -1136,8 +1136,8 @@ ui::Size legend_corner(std::size_t rows, float rem) {
           kLegendInset * rem + 2 * (kLegendPadding * rem + 1) + kLegendRow * static_cast<float>(rows)};
 }
 
-std::optional<ui::AnyElement> render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden,
-                                                 ui::Context<GraphPage>& cx) {
+std::optional<ui::AnyElement> GraphPage::render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden,
+                                                            ui::Context<GraphPage>& cx) {
   if (count == 0) return std::nullopt;
   const ui::Look look(cx.app());
   const auto& c = look.c();

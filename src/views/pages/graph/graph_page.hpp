@@ -45,10 +45,6 @@ float node_radius(const records::WorkspaceGraphNode& node);
 // What is drawn: the nodes of shown kinds and the edges between them.
 records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const HiddenKinds& hidden);
 
-// The graphs of the workspaces asked for, merged in order; an empty graph when none is asked;
-// the last call's failure when every call failed.
-core::Result<records::WorkspaceGraph> fetch_graph(const api::client::Client& api, std::optional<std::string> workspace,
-                                                 std::optional<std::vector<std::string>> workspaces);
 
 // Where the graph sits on screen: a layout point p is drawn at (p − centre) × scale + origin.
 struct GraphTransform {
@@ -182,7 +178,6 @@ struct GraphPaint {
   // The kinds the legend lists over the canvas's top left (0: no legend), which the fit keeps free.
   std::size_t legend_rows = 0;
 };
-void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
 
 class GraphPage {
  public:
@@ -191,6 +186,18 @@ class GraphPage {
   GraphPage(api::client::Client api, std::filesystem::path prefs_path, ui::Context<GraphPage>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<GraphPage>& cx);
+
+  // The graphs of the workspaces asked for, merged in order; an empty graph when none is asked;
+  // the last call's failure when every call failed.
+  static core::Result<records::WorkspaceGraph> fetch_graph(const api::client::Client& api,
+                                                           std::optional<std::string> workspace,
+                                                           std::optional<std::vector<std::string>> workspaces);
+  // The canvas's paint step, run on every frame with what the render handed it.
+  static void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
+  // One kind's row of the legend: its swatch (an empty ring while hidden), its label and how many
+  // nodes of it the graph holds; a click shows or hides the kind. A kind without nodes has no row.
+  static std::optional<ui::AnyElement> render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden,
+                                                          ui::Context<GraphPage>& cx);
 
   // The workspaces whose graph is shown: the current one, or every listed one in the
   // all-workspaces scope. A new scope fetches at once.
@@ -300,9 +307,5 @@ class GraphPage {
 
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app);
 
-// One kind's row of the legend: its swatch (an empty ring while hidden), its label and how many
-// nodes of it the graph holds; a click shows or hides the kind. A kind without nodes has no row.
-std::optional<ui::AnyElement> render_legend_chip(GraphNodeKind kind, std::size_t count, bool hidden,
-                                                 ui::Context<GraphPage>& cx);
 
 }  // namespace views::pages::graph
