@@ -113,6 +113,10 @@ void ImportsPanel::refresh_sources(ui::Context<ImportsPanel>& cx) {
   if (state_.busy()) return;
   if (!std::holds_alternative<tasks::imports::Loaded>(state_.load_state)) state_.load_state = tasks::imports::Loading{};
   cx.notify();
+  await_setup_imports(cx);
+}
+
+void ImportsPanel::await_setup_imports(ui::Context<ImportsPanel>& cx) {
   run_host_call(
       api_, [](const api::client::Client& api) { return api::client::get_setup_imports(api); },
       [](ImportsPanel& panel, core::Result<records::SetupImports> answer, ui::Context<ImportsPanel>& pcx) {
@@ -126,9 +130,13 @@ void ImportsPanel::import_selected(ui::Context<ImportsPanel>& cx) {
   auto request = tasks::imports::begin_import(state_);
   if (!request) return;
   cx.notify();
+  await_import_result(std::move(*request), cx);
+}
+
+void ImportsPanel::await_import_result(tasks::imports::ImportRequest request, ui::Context<ImportsPanel>& cx) {
   run_host_call(
       api_,
-      [request = std::move(*request)](const api::client::Client& api) {
+      [request = std::move(request)](const api::client::Client& api) {
         return api::client::import_projects(api, request.paths, request.workspace_id, request.open_sessions,
                                             request.resume_agents);
       },

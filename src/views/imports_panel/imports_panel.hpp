@@ -66,6 +66,11 @@ class ImportsPanel {
   // both options turn on. A 404 says the host is too old; another failure says why; a failure
   // keeps the rows shown.
   void apply_setup_imports(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer);
+  // Sends the load in the background; its answer comes back to `apply_setup_imports` on the UI
+  // thread, unless the panel is gone by then.
+  void await_setup_imports(ui::Context<ImportsPanel>& cx);
+  // Sends the import run in the background; its answer comes back to `apply_import_result`.
+  void await_import_result(tasks::imports::ImportRequest request, ui::Context<ImportsPanel>& cx);
   // The host's answer to an import: each importing row is marked imported or failed by the
   // outcome with its path (the first such), or failed by the call's error; then the event names
   // the first imported row.
