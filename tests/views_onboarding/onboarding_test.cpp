@@ -140,13 +140,13 @@ TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
   EXPECT_TRUE(window->find_text("How will you use vasdel?"));
   EXPECT_TRUE(window->find("mode-Dev") && window->find("mode-Studio"));
   {
-    // A usage card holds its icon tile and its texts side by side: the title starts right of the
-    // tile, level with it.
+    // A usage card stacks its icon tile over its texts: the title starts under the tile, at the
+    // card's inner left edge.
     const auto card = window->bounds("mode-Dev");
     const auto title = window->find_text("I write code");
     ASSERT_TRUE(card && title);
-    EXPECT_GE(title->bounds.left(), card->left() + 20 + 36);
-    EXPECT_LT(title->bounds.top(), card->top() + 20 + 36);
+    EXPECT_GE(title->bounds.top(), card->top() + 20 + 36);
+    EXPECT_LT(title->bounds.left(), card->left() + 20 + 36);
   }
   EXPECT_TRUE(window->find("onboarding-skip"));
   EXPECT_FALSE(window->find("onboarding-add-host"));

@@ -125,6 +125,55 @@ ui::AnyElement render_limit_step_button(ui::Context<Onboarding>& cx, std::string
       }));
 }
 
+// One card of the usage stage: the mode's icon tile over its title and description, its border
+// in the accent colour while it is the current mode or under the pointer; a click chooses the mode
+// and moves on (nothing once the view is gone).
+ui::AnyElement render_usage_card(records::AppMode current, const Look& look, records::AppMode mode, std::string_view icon,
+                                 std::string_view title, std::string_view description, ui::WeakView<Onboarding> view) {
+  const auto& c = look.c();
+  const bool selected = current == mode;
+  return ui::div()
+      .id(std::string("mode-") + (mode == records::AppMode::Studio ? "Studio" : "Dev"))
+      .flex_1()
+      .flex_basis(ui::px(0))
+      .min_w(ui::px(0))
+      // The icon tile over the texts.
+      .flex_col()
+      .gap(ui::rems(0.75f))
+      .p(look.px(20))
+      .rounded(look.px(12))
+      .border_1()
+      .bg(hsla(c.panel()))
+      .border_color(hsla(selected ? c.accent() : c.line()))
+      .hover(ui::HoverStyle().border_color(hsla(c.accent())))
+      .cursor_pointer()
+      .on_click([view, mode](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+        (void)view.update_in(app, w, [&](Onboarding& v, ui::Context<Onboarding>& vcx) { v.set_usage(mode, w, vcx); });
+      })
+    .child(ui::div()
+               .flex_none()
+               .size(look.px(36))
+               .rounded(look.px(8))
+               .bg(hsla(c.control()))
+               .flex_row()
+               .items_center()
+               .justify_center()
+               .text_color(hsla(c.fg_muted()))
+               .child(ui::svg().path("icons/" + std::string(icon) + ".svg").size(look.px(18)).flex_none()))
+    .child(ui::div()
+               .flex_1()
+               .min_w(ui::px(0))
+               .flex_col()
+               .gap(ui::rems(0.25f))
+               .child(ui::div().text_size(look.px(15)).font_medium().text_color(hsla(c.fg())).child(ui::text(std::string(title))))
+               .child(ui::div()
+                          .text_size(look.px(13))
+                          .line_height(look.px(20))
+                          .text_color(hsla(c.fg_subtle()))
+                          .whitespace_normal()
+                          .child(ui::text(std::string(description)))));
+}
+
 struct Render {
   Onboarding& o;
   ui::Window& window;
@@ -382,58 +431,14 @@ struct Render {
     return ui::div().id("welcome").flex_col().items_center().gap(look.px(40)).child(std::move(mark)).child(std::move(words_el));
   }
 
-  ui::AnyElement render_mode_card(records::AppMode mode, const char* id, const char* icon, const char* title,
-                                   const char* description) {
-    const bool selected = state::page_prefs::app_mode() == mode;
-    return ui::div()
-        .id(id)
-        .flex_1()
-        .flex_basis(ui::px(0))
-        .min_w(ui::px(0))
-        // The icon tile beside the texts.
-        .flex_row()
-        .items_start()
-        .gap(ui::rems(0.75f))
-        .p(look.px(20))
-        .rounded(look.px(12))
-        .border_1()
-        .bg(hsla(c().panel()))
-        .border_color(hsla(selected ? c().accent() : c().line()))
-        .hover(ui::HoverStyle().border_color(hsla(c().accent())))
-        .cursor_pointer()
-        .on_click(on([mode](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& vcx) { v.set_usage(mode, w, vcx); }))
-        .child(ui::div()
-                   .flex_none()
-                   .size(look.px(36))
-                   .rounded(look.px(8))
-                   .bg(hsla(c().control()))
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .text_color(hsla(c().fg_muted()))
-                   .child(ui::svg().path(std::string("icons/") + icon + ".svg").size(look.px(18)).flex_none()))
-        .child(ui::div()
-                   .flex_1()
-                   .min_w(ui::px(0))
-                   .flex_col()
-                   .gap(ui::rems(0.25f))
-                   .child(ui::div().text_size(look.px(15)).font_medium().text_color(hsla(c().fg())).child(ui::text(title)))
-                   .child(ui::div()
-                              .text_size(look.px(13))
-                              .line_height(look.px(20))
-                              .text_color(hsla(c().fg_subtle()))
-                              .whitespace_normal()
-                              .child(ui::text(description))));
-  }
-
   ui::Div usage() {
     return ui::div()
         .flex_row()
         .gap(ui::rems(0.75f))
-        .child(render_mode_card(records::AppMode::Dev, "mode-Dev", "terminal", "I write code",
-                                 "Terminals, worktrees, PRs and processes."))
-        .child(render_mode_card(records::AppMode::Studio, "mode-Studio", "sparkles", "I ask, AI does it",
-                                 "Talk, follow along and keep your dashboards."));
+        .child(render_usage_card(state::page_prefs::app_mode(), look, records::AppMode::Dev, "terminal", "I write code",
+                                 "Terminals, worktrees, PRs and processes.", cx.weak_view()))
+        .child(render_usage_card(state::page_prefs::app_mode(), look, records::AppMode::Studio, "sparkles",
+                                 "I ask, AI does it", "Talk, follow along and keep your dashboards.", cx.weak_view()));
   }
 
   // Step 2: how agents start, then what the server reports, row by row.
