@@ -331,7 +331,12 @@ void AppSettingsPage::recheck_optimizations(ui::Context<AppSettingsPage>& cx) {
 void AppSettingsPage::check_for_updates(ui::Context<AppSettingsPage>& cx) { tasks::check_for_updates(*this, cx, connection_); }
 
 void AppSettingsPage::apply_loaded_preferences(core::Result<records::Preferences> answer) {
-  tasks::detail::apply_loaded_preferences(settings_, std::move(answer));
+  // A failure keeps its reason for the page; an answer is taken in whole.
+  if (!answer) return tasks::detail::apply_loaded_preferences(settings_, std::move(answer));
+  apply_preferences(std::move(*answer));
+}
+void AppSettingsPage::apply_preferences(records::Preferences preferences) {
+  tasks::apply_preferences(settings_, std::move(preferences));
 }
 void AppSettingsPage::apply_agent_limit_result(core::Result<records::Preferences> answer) {
   tasks::detail::apply_agent_limit_result(settings_, std::move(answer));

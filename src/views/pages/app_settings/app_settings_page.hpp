@@ -184,6 +184,9 @@ class AppSettingsPage {
   // each): the preferences, or why they could not be read; the limit's and the folder's saves; the
   // providers with the agent options; the optimizations; the machine's capacity; the update status.
   void apply_loaded_preferences(core::Result<records::Preferences> answer);
+  // The host's preferences taken in whole: the held record, the fields' texts, the process-wide
+  // tab naming.
+  void apply_preferences(records::Preferences preferences);
   void apply_agent_limit_result(core::Result<records::Preferences> answer);
   void apply_storage_dir_result(core::Result<records::Preferences> answer);
   void apply_providers(tasks::detail::Providers answer);
