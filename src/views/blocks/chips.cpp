@@ -45,42 +45,6 @@ ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, cons
       .child(std::move(close));
 }
 
-ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const AgentChoice& choice,
-                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
-  const Look look(app);
-  const auto& c = look.c();
-  const bool selected = choice.tool == current_default;
-  auto pill = ui::div()
-                  .id("agent-default-" + choice.tool)
-                  .flex_none()
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .h(look.px(28))
-                  .px(look.px(10))
-                  .gap(look.px(6))
-                  .rounded_full()
-                  .border_1()
-                  .border_color(hsla(c.line()))
-                  .text_size(look.px(12))
-                  .font_weight(500)
-                  .cursor_pointer()
-                  .child(ui::text(choice.label));
-  if (selected) {
-    return std::move(pill)
-        .bg(hsla(c.control_active()))
-        .text_color(hsla(c.fg()))
-        .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())));
-  }
-  return std::move(pill)
-      .bg(hsla(c.control()))
-      .text_color(hsla(c.fg_subtle()))
-      .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
-      .on_click([tool = choice.tool, choose = std::move(choose)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-        if (choose) choose(tool, w, a);
-      });
-}
-
 ui::Div render_glyph_pill(ui::App& app, std::string id, ui::AnyElement glyph, ui::AnyElement content, bool chevron) {
   const Look look(app);
   const auto& c = look.c();
@@ -134,7 +98,70 @@ std::vector<AiAction> ai_actions_for(std::string_view text) {
           {"checklist", "To checklist"}, {"translate", "Translate"}, {"summarize", "Summarize"}};
 }
 
-ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
+std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code) {
+  std::vector<ui::AnyElement> out;
+  std::size_t i = 0;
+  while (i < code.size()) {
+    const auto lead = static_cast<unsigned char>(code[i]);
+    std::size_t len = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    len = std::min(len, code.size() - i);
+    out.push_back(views::onboarding::render_pairing_code_char(app, code.substr(i, len)));
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace views::ui
+
+namespace views::app_settings {
+
+using ui::hsla;
+using ui::Look;
+
+ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const ui::AgentChoice& choice,
+                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool selected = choice.tool == current_default;
+  auto pill = ui::div()
+                  .id("agent-default-" + choice.tool)
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .h(look.px(28))
+                  .px(look.px(10))
+                  .gap(look.px(6))
+                  .rounded_full()
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .cursor_pointer()
+                  .child(ui::text(choice.label));
+  if (selected) {
+    return std::move(pill)
+        .bg(hsla(c.control_active()))
+        .text_color(hsla(c.fg()))
+        .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())));
+  }
+  return std::move(pill)
+      .bg(hsla(c.control()))
+      .text_color(hsla(c.fg_subtle()))
+      .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
+      .on_click([tool = choice.tool, choose = std::move(choose)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        if (choose) choose(tool, w, a);
+      });
+}
+
+}  // namespace views::app_settings
+
+namespace views::block_editor {
+
+using ui::hsla;
+using ui::Look;
+
+ui::AnyElement render_ai_chip(ui::App& app, const ui::AiAction& action,
                               std::function<void(const std::string&, ui::Window&, ui::App&)> start) {
   const Look look(app);
   const auto& c = look.c();
@@ -156,6 +183,13 @@ ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
         if (start) start(id, w, a);
       });
 }
+
+}  // namespace views::block_editor
+
+namespace views::onboarding {
+
+using ui::hsla;
+using ui::Look;
 
 ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character) {
   const Look look(app);
@@ -180,20 +214,7 @@ ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character
       .child(ui::text(std::string(character)));
 }
 
-std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code) {
-  std::vector<ui::AnyElement> out;
-  std::size_t i = 0;
-  while (i < code.size()) {
-    const auto lead = static_cast<unsigned char>(code[i]);
-    std::size_t len = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
-    len = std::min(len, code.size() - i);
-    out.push_back(render_pairing_code_char(app, code.substr(i, len)));
-    i += len;
-  }
-  return out;
-}
-
-}  // namespace views::ui
+}  // namespace views::onboarding
 
 namespace views::sidebar::heavy {
 

@@ -31,10 +31,6 @@ struct AgentChoice {
   std::string tool;
   std::string label;
 };
-// "agent-default-<tool>": a pill, selected when the tool is the current default (byte for byte);
-// a click on an unselected pill calls `choose` with its tool.
-ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const AgentChoice& choice,
-                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose);
 
 // A pill 28 × zoom high and at most 500 × zoom wide, text 12 × zoom, in the chip colours (control
 // over a `line` border): the glyph, then the content, then a "chevron-down" mark when asked.
@@ -51,15 +47,31 @@ struct AiAction {
 // The writing assistant's actions: on a text (not blank), the eleven edits; else "Continue
 // writing".
 std::vector<AiAction> ai_actions_for(std::string_view text);
-// "ai-chip-<id>": a small bordered chip; a click calls `start` with the action's id.
-ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
-                              std::function<void(const std::string&, ui::Window&, ui::App&)> start);
 
 // One element per character of a pairing code: a dash for "-", a key box for any other.
 std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code);
-ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character);
 
 }  // namespace views::ui
+
+// The default agent's choice on the app settings page.
+namespace views::app_settings {
+// "agent-default-<tool>": a pill, selected when the tool is the current default (byte for byte);
+// a click on an unselected pill calls `choose` with its tool.
+ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const ui::AgentChoice& choice,
+                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose);
+}  // namespace views::app_settings
+
+// The writing assistant's action chips of the block editor.
+namespace views::block_editor {
+// "ai-chip-<id>": a small bordered chip; a click calls `start` with the action's id.
+ui::AnyElement render_ai_chip(ui::App& app, const ui::AiAction& action,
+                              std::function<void(const std::string&, ui::Window&, ui::App&)> start);
+}  // namespace views::block_editor
+
+// One character of a pairing code the onboarding shows: a dash for "-", a key box for any other.
+namespace views::onboarding {
+ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character);
+}  // namespace views::onboarding
 
 // The heavy queue's dialog draws its entries' details with it; the gallery shows it too.
 namespace views::sidebar::heavy {

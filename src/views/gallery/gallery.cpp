@@ -323,7 +323,7 @@ AnyElement chips_section(ui::App& app, const Look& look) {
     filters = std::move(filters).child(render_filter_chip(app, "g-filter", FilterChip{label, key, nullptr}));
   auto pills = row(look, 6);
   for (auto [tool, label] : {std::pair{"claude", "Claude"}, {"codex", "Codex"}, {"gemini", "Gemini"}})
-    pills = std::move(pills).child(render_default_agent_pill(app, "codex", AgentChoice{tool, label}, {}));
+    pills = std::move(pills).child(views::app_settings::render_default_agent_pill(app, "codex", AgentChoice{tool, label}, {}));
   auto checks = row(look, 12);
   for (auto [state, n] : {std::pair{CheckState::Passed, 12u}, {CheckState::Failed, 2u}, {CheckState::Running, 3u}, {CheckState::Skipped, 0u}})
     checks = std::move(checks).child(render_check_count(app, state, n, state == CheckState::Failed));
@@ -331,7 +331,7 @@ AnyElement chips_section(ui::App& app, const Look& look) {
   for (auto [state, draft] : {std::pair{"OPEN", false}, {"MERGED", false}, {"CLOSED", false}, {"OPEN", true}, {"merged", false}})
     prs = std::move(prs).child(ui::render_pull_request_number_chip(app, ui::PullRequestChipData{"u", state, 1204, draft, ""}));
   auto ai = row(look, 6);
-  for (const auto& a : ai_actions_for("some text")) ai = std::move(ai).child(render_ai_chip(app, a, {}));
+  for (const auto& a : ai_actions_for("some text")) ai = std::move(ai).child(views::block_editor::render_ai_chip(app, a, {}));
   auto code = row(look, 6).children(render_pairing_code(app, "K7Q2M-X9ZP4"));
   auto heavy = col(look, 4)
                    .w(look.px(320))

@@ -112,7 +112,7 @@ ui::Div render_summary_value(ui::App& app, std::string text) {
 }
 
 ui::AnyElement render_code_cell(ui::App& app, std::string_view character) {
-  return ui::render_pairing_code_char(app, character);
+  return render_pairing_code_char(app, character);
 }
 
 ui::AnyElement new_qr_canvas(ui::App& app, std::shared_ptr<const QrModules> modules, float side) {
