@@ -16,35 +16,6 @@ ui::Div make_icon_box(ui::App& app, std::string id, std::string_view icon, float
                                   look.zoomed(6), true, false});
 }
 
-ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const FilterChip& chip) {
-  const Look look(app);
-  const auto& c = look.c();
-  std::string close_id(id_prefix);
-  close_id += "-clear-";
-  close_id += chip.key;
-  auto close = make_icon_box(app, std::move(close_id), "close", look.zoomed(20)).rounded_full();
-  if (chip.on_remove) {
-    close = std::move(close).on_click([f = chip.on_remove](const ui::ClickEvent& e, ui::Window& w, ui::App& a) { (*f)(e, w, a); });
-  }
-  return ui::div()
-      .h(look.px(24))
-      .min_w(ui::px(0))
-      .max_w(look.px(224))
-      .flex_row()
-      .items_center()
-      .gap(ui::rems(0.25f))
-      .pl(ui::rems(0.5f))
-      .pr(look.px(2))
-      .rounded_full()
-      .border_1()
-      .border_color(hsla(c.line()))
-      .bg(hsla(c.panel()))
-      .text_size(look.px(12))
-      .text_color(hsla(c.fg_subtle()))
-      .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(chip.label)))
-      .child(std::move(close));
-}
-
 ui::Div render_glyph_pill(ui::App& app, std::string id, ui::AnyElement glyph, ui::AnyElement content, bool chevron) {
   const Look look(app);
   const auto& c = look.c();
@@ -112,6 +83,42 @@ std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view c
 }
 
 }  // namespace views::ui
+
+namespace views::listing {
+
+using ui::hsla;
+using ui::Look;
+
+ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const ui::FilterChip& chip) {
+  const Look look(app);
+  const auto& c = look.c();
+  std::string close_id(id_prefix);
+  close_id += "-clear-";
+  close_id += chip.key;
+  auto close = ui::make_icon_box(app, std::move(close_id), "close", look.zoomed(20)).rounded_full();
+  if (chip.on_remove) {
+    close = std::move(close).on_click([f = chip.on_remove](const ui::ClickEvent& e, ui::Window& w, ui::App& a) { (*f)(e, w, a); });
+  }
+  return ui::div()
+      .h(look.px(24))
+      .min_w(ui::px(0))
+      .max_w(look.px(224))
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.25f))
+      .pl(ui::rems(0.5f))
+      .pr(look.px(2))
+      .rounded_full()
+      .border_1()
+      .border_color(hsla(c.line()))
+      .bg(hsla(c.panel()))
+      .text_size(look.px(12))
+      .text_color(hsla(c.fg_subtle()))
+      .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(chip.label)))
+      .child(std::move(close));
+}
+
+}  // namespace views::listing
 
 namespace views::app_settings {
 

@@ -24,8 +24,6 @@ struct FilterChip {
   std::string key;
   std::shared_ptr<const ui::Handler<ui::ClickEvent>> on_remove;
 };
-// A pill with the label and a round close button ("<prefix>-clear-<key>") that removes it.
-ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const FilterChip& chip);
 
 struct AgentChoice {
   std::string tool;
@@ -52,6 +50,12 @@ std::vector<AiAction> ai_actions_for(std::string_view text);
 std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code);
 
 }  // namespace views::ui
+
+// A listing's active-filter chip.
+namespace views::listing {
+// A pill with the label and a round close button ("<prefix>-clear-<key>") that removes it.
+ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const ui::FilterChip& chip);
+}  // namespace views::listing
 
 // The default agent's choice on the app settings page.
 namespace views::app_settings {

@@ -36,7 +36,7 @@ ui::AnyElement render_filter_bar(ui::App& app, std::string id, std::vector<ui::A
                     .child(ui::div().flex_none().w(look.px(1)).h(look.px(16)).mx(ui::rems(0.25f)).bg(hsla(c.line())));
   for (const auto& chip : chips)
     active = std::move(active).child(
-        ui::div().id(id + "-chip-" + chip.key).flex_row().min_w(ui::px(0)).child(ui::render_filter_chip(app, id, chip)));
+        ui::div().id(id + "-chip-" + chip.key).flex_row().min_w(ui::px(0)).child(views::listing::render_filter_chip(app, id, chip)));
   active = std::move(active).child(
       ui::div()
           .id(id + "-clear-all")

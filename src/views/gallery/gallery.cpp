@@ -320,7 +320,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
 AnyElement chips_section(ui::App& app, const Look& look) {
   auto filters = row(look, 6);
   for (auto [label, key] : {std::pair{"Status: Working", "status"}, {"Space: api", "space"}, {"Label: a very long label name here", "label"}})
-    filters = std::move(filters).child(render_filter_chip(app, "g-filter", FilterChip{label, key, nullptr}));
+    filters = std::move(filters).child(views::listing::render_filter_chip(app, "g-filter", FilterChip{label, key, nullptr}));
   auto pills = row(look, 6);
   for (auto [tool, label] : {std::pair{"claude", "Claude"}, {"codex", "Codex"}, {"gemini", "Gemini"}})
     pills = std::move(pills).child(views::app_settings::render_default_agent_pill(app, "codex", AgentChoice{tool, label}, {}));
