@@ -110,14 +110,14 @@ TEST(SpacePlace, LocatedAcrossWorkspacesNamesTheWorkspaceWhereItTells) {
       {"missing", false, "w1", std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto place = state::locate_space(listed, c.id, c.always, c.current);
+    const auto place = views::sidebar::locate_space(listed, c.id, c.always, c.current);
     ASSERT_EQ(place.has_value(), c.path.has_value()) << c.id;
     if (!place) continue;
     EXPECT_EQ(place->path_text, *c.path) << c.id;
     EXPECT_EQ(place->workspace_id, c.workspace) << c.id;
     EXPECT_EQ(place->workspace_name.has_value(), c.workspace.has_value()) << c.id;
   }
-  const auto wt = state::locate_space(listed, "wt", false, "w1");
+  const auto wt = views::sidebar::locate_space(listed, "wt", false, "w1");
   EXPECT_EQ(wt->owner->id, "repo");
   EXPECT_EQ(wt->space->id, "wt");
   EXPECT_EQ(wt->branch, "feature/login");

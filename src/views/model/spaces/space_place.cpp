@@ -47,12 +47,17 @@ const std::string* SpaceIndex::top_of(std::string_view id) const {
   return it == by_id_.end() ? nullptr : &it->second.top->id;
 }
 
-std::optional<SpacePlace> locate_space(const std::vector<ListedWorkspace>& listings, std::string_view space_id,
-                                       bool always_name_workspace, const std::optional<std::string>& current) {
+}  // namespace state
+
+namespace views::sidebar {
+
+std::optional<state::SpacePlace> locate_space(const std::vector<state::ListedWorkspace>& listings,
+                                              std::string_view space_id, bool always_name_workspace,
+                                              const std::optional<std::string>& current) {
   for (const auto& w : listings) {
     const auto found = records::SpaceSummary::find_with_parent(w.spaces, space_id);
     if (!found) continue;
-    SpacePlace out;
+    state::SpacePlace out;
     out.owner = found->owner;
     out.space = found->space;
     out.branch = found->branch;
@@ -68,4 +73,4 @@ std::optional<SpacePlace> locate_space(const std::vector<ListedWorkspace>& listi
   return std::nullopt;
 }
 
-}  // namespace state
+}  // namespace views::sidebar

@@ -56,9 +56,15 @@ struct SpacePlace {
   std::optional<std::string> workspace_id, workspace_name;  // only when the workspace is named
 };
 
+}  // namespace state
+
+// The sidebar's look-up of a space among the workspaces it lists.
+namespace views::sidebar {
+
 // The first listed workspace that holds the space decides; none when no listing has it. The
 // pointers point into `listings`.
-std::optional<SpacePlace> locate_space(const std::vector<ListedWorkspace>& listings, std::string_view space_id,
-                                       bool always_name_workspace, const std::optional<std::string>& current);
+std::optional<state::SpacePlace> locate_space(const std::vector<state::ListedWorkspace>& listings,
+                                              std::string_view space_id, bool always_name_workspace,
+                                              const std::optional<std::string>& current);
 
-}  // namespace state
+}  // namespace views::sidebar

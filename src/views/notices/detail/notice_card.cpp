@@ -443,7 +443,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   };
   if (sidebar.space_listing()) add_listing(sidebar.current_workspace().value_or(""), *sidebar.space_listing());
   for (const auto& [id, l] : sidebar.workspace_listings()) add_listing(id, l);
-  if (auto place = state::locate_space(listed, space_id, sidebar.all_workspaces(), sidebar.current_workspace())) {
+  if (auto place = views::sidebar::locate_space(listed, space_id, sidebar.all_workspaces(), sidebar.current_workspace())) {
     const std::string key = "notice-" + agent_id_;
     auto inner = ui::div()
                      .flex_row()
