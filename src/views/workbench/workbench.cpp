@@ -1032,9 +1032,8 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
       window, cx);
 }
 
-void Workbench::resize_focused_split(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx) {
   if (!focus_.active_tab || !focus_.active_pane) return;
-  const std::uint8_t axis = vertical ? 1 : 0;
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
   const auto direction = axis == 0 ? records::SplitDirection::Right : records::SplitDirection::Down;
@@ -1046,7 +1045,7 @@ void Workbench::resize_focused_split(bool vertical, bool grow, ui::Window& windo
   for (const auto& s : geometry.splits)
     if (s.split_id == enclosing->split_id) share = axis == 0 ? s.rect.w : s.rect.h;
   const float length = share * (axis == 0 ? grid_bounds_->w : grid_bounds_->h);
-  const auto next = nudged_ratio(enclosing->ratio, axis, length, grow);
+  const auto next = nudged_ratio(enclosing->ratio, axis, length, larger);
   if (!next) return;
   it->layout = with_split_ratio(it->layout, enclosing->split_id, *next);
   cx.notify();

@@ -410,9 +410,9 @@ class Workbench {
   void start_split_drag(SplitDrag drag, WorkbenchContext& cx);
   void drag_split_divider(const ui::MouseMoveEvent& event, WorkbenchContext& cx);
   void set_split_ratio(ui::Window& window, WorkbenchContext& cx);
-  // The divider of the nearest split around the focused pane ("down" splits when `vertical`,
-  // else "right" splits) moves by one keyboard step, `grow` adding to the ratio (right or down).
-  void resize_focused_split(bool vertical, bool grow, ui::Window& window, WorkbenchContext& cx);
+  // The divider of the nearest split around the focused pane ("right" splits on axis 0, "down"
+  // splits on axis 1) moves by one keyboard step, `larger` adding to the ratio (right or down).
+  void nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx);
   // The four resize keys (`ResizePaneUp`, `ResizePaneDown`, `ResizePaneLeft`, `ResizePaneRight`):
   // each moves the divider by one step along its axis, down and right towards the far side.
   template <typename ResizeAction>

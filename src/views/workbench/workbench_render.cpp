@@ -1270,7 +1270,7 @@ void Workbench::on_resize_action(const ResizeAction&, ui::Window& window, Workbe
   constexpr bool vertical = std::is_same_v<ResizeAction, ResizePaneUp> || std::is_same_v<ResizeAction, ResizePaneDown>;
   constexpr bool far = std::is_same_v<ResizeAction, ResizePaneDown> || std::is_same_v<ResizeAction, ResizePaneRight>;
   static_assert(vertical || far || std::is_same_v<ResizeAction, ResizePaneLeft>, "one of the four resize actions");
-  resize_focused_split(vertical, far, window, cx);
+  nudge_split_ratio(vertical ? 1 : 0, far, window, cx);
 }
 
 void Workbench::on_split_right_click(const TabSummary& tab, const PaneSummary& pane, const ui::ClickEvent&,
