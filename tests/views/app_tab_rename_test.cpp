@@ -260,11 +260,11 @@ TEST_F(AppTabRename, CloseOtherTabsKeepsThePinnedOnesAndEachComesBack) {
   EXPECT_EQ(id(0), pinned);
   EXPECT_EQ(id(1), chosen);
   EXPECT_EQ(root().session().app_tabs.active, chosen);
-  EXPECT_EQ(root().page().kind, views::PageKind::Issues);
+  EXPECT_EQ(root().page().kind, views::ActivePage::Issues);
   EXPECT_EQ(stored_active(), chosen);
 
-  const std::pair<std::string, views::PageKind> back[] = {{pipeline, views::PageKind::Pipeline},
-                                                          {graph, views::PageKind::Graph}};
+  const std::pair<std::string, views::PageKind> back[] = {{pipeline, views::ActivePage::Pipeline},
+                                                          {graph, views::ActivePage::Graph}};
   for (const auto& [tab, kind] : back) {
     EXPECT_TRUE(window->window().dispatch_action(views::app::RunCommand{"tab.reopen-closed"}));
     EXPECT_TRUE(h.run_until_drawn(*window, [&] { return root().session().app_tabs.active == tab && root().page().kind == kind; }));

@@ -52,7 +52,7 @@ namespace app_test {
 namespace {
 
 namespace fs = std::filesystem;
-using views::PageKind;
+using views::ActivePage;
 using views::VasdelApp;
 
 constexpr const char* kHost = R"({
@@ -101,7 +101,7 @@ struct RootView : ::testing::Test {
   bool shows_home_of_a_workspace(Opened& o) {
     return h.run_until([&] {
       o.window.draw();
-      return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == PageKind::Home;
+      return root(o).sidebar().read(h.app()).current_workspace().has_value() && root(o).page().kind == ActivePage::Home;
     });
   }
   std::string page_title(const Opened& o) {
@@ -163,7 +163,7 @@ TEST_F(RootView, UnconfirmedTextOpensItsPageAtTheStartAndTheCloseAsksFirst) {
   auto o = open(start);
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
-    return root(o).page().kind == PageKind::Editor;
+    return root(o).page().kind == ActivePage::Editor;
   }));
   const auto handle = o.window.window().handle();
   o.window.window().request_close();
@@ -327,7 +327,7 @@ TEST(RootWithoutAWorkspace, ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone) {
         o.window.draw();
         return o.window.find(page.listed).has_value();
       }));
-      EXPECT_NE(t.root(o).page().kind, PageKind::Home);
+      EXPECT_NE(t.root(o).page().kind, ActivePage::Home);
       EXPECT_TRUE(t.root(o).page().view == opened) << "the page is kept, not made anew";
       if (page.searched) {
         EXPECT_EQ(issues_page()->read(h.app()).search_text(), "zzq");
@@ -450,7 +450,7 @@ TEST_F(RootView, FinishingTheOnboardingTakesTheFocusOnlyInTheActiveWindow) {
 
 TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
   auto o = open();
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
   EXPECT_TRUE(root(o).page().view.downcast<views::pages::home::HomePage>());
   ASSERT_TRUE(h.run_until([&] { return o.window.find_text("web").has_value(); }));
   EXPECT_TRUE(o.window.find_text("Acme"));  // the first workspace is picked
@@ -597,7 +597,7 @@ TEST_F(RootView, ThePageKeptFromTheLastRunIsTheOneTheSidebarMarks) {
     auto o = open();
     ASSERT_TRUE(shows_home_of_a_workspace(o));
     open_location(o, agents);
-    ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Listing; }));
+    ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Listing; }));
     // The session keeps the workspace's page whatever time it was up.
     const auto saved = records::SavedPage::from_page_target(agents);
     ASSERT_TRUE(saved);
@@ -610,7 +610,7 @@ TEST_F(RootView, ThePageKeptFromTheLastRunIsTheOneTheSidebarMarks) {
   auto again = open();
   ASSERT_TRUE(h.run_until([&] {
     again.window.draw();
-    return root(again).page().kind == PageKind::Listing && root(again).sidebar().read(h.app()).has_space_listing();
+    return root(again).page().kind == ActivePage::Listing && root(again).sidebar().read(h.app()).has_space_listing();
   }));
   settle();
   again.window.draw();
@@ -624,7 +624,7 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return o.window.find("row.api").has_value(); }));
   ASSERT_TRUE(o.window.click("row.api"));
-  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Workbench; }));
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Workbench; }));
   auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
   ASSERT_TRUE(bench);
   EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api"; }));
@@ -644,7 +644,7 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   auto pool = views::terminal::pool_for(o.window.window(), h.app());
   (void)pool->set_wanted({"shell:p1"});
   ASSERT_TRUE(o.window.click("home"));
-  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home && pool->wanted().empty(); }));
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Home && pool->wanted().empty(); }));
 }
 
 // A host whose names are words of 1 MB, 100 KB, 30 KB and 10 KB with no break in them: the window
@@ -1088,7 +1088,7 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
 
   // A conversation the sidebar does not list opens nothing.
   emit({views::page_event::OpenConversation{"nobody"}});
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
 
   // A listed space opens at once; one of another workspace after the host locates it.
   emit({views::page_event::OpenSpace{"api", std::nullopt, std::nullopt}});
@@ -1099,13 +1099,13 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
 
   // Switching workspace lands on that workspace's home page.
   emit({views::page_event::SwitchWorkspace{"w1"}});
-  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home; }));
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Home; }));
   EXPECT_EQ(root(o).sidebar().read(h.app()).current_workspace(), "w1");
 
   // An agent the host does not know: the failure shows and nothing opens.
   emit({views::page_event::ResumeAgent{"ghost"}});
   EXPECT_TRUE(h.run_until([&] { return o.window.find_text("Could not resume this agent: no such agent").has_value(); }));
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
 
   // A process or a container a page asks to stop is asked about first, in its row's words, and
   // then stopped on the host.
@@ -1184,16 +1184,16 @@ TEST_F(RootView, AKeptIssuePageWhoseIssueIsGoneGivesWayToHome) {
     auto it = pages.find(workspace);
     return it == pages.end() ? std::nullopt : std::optional(it->second);
   };
-  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Issue && kept("w1") == issue; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Issue && kept("w1") == issue; }));
   auto switch_to = [&](const char* workspace) {
     root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.switch_workspace(workspace, cx); });
   };
   switch_to("w2");
-  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home && kept("w2") == home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Home && kept("w2") == home; }));
   const std::size_t asked = h.requests_to("GET /api/issues/i-unknown");
   switch_to("w1");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i-unknown") > asked && kept("w1") == home; }));
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
 }
 
 // The issue page is handed the sidebar's lists again after its own changes: over every
@@ -1308,7 +1308,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
   });
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
-    return root(o).page().kind == PageKind::Home;
+    return root(o).page().kind == ActivePage::Home;
   }));
   EXPECT_FALSE(root(o).context_panel().read(h.app()).page_details().has_value());
 }
@@ -1317,7 +1317,7 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
 // the host, and the space opens on it.
 TEST_F(RootView, AContextPanelFileWithoutAWorkbenchOpensAsAFileTabOfItsSpace) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == ActivePage::Home; }));
   open_file_from_context_panel(o, views::context::context_panel_event::OpenFileTab{std::string("c7"), "web", "src/app.ts"});
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/web/files") == 1; }));
   // The space opens on the tab the host made for the file.
@@ -1333,11 +1333,11 @@ TEST_F(RootView, AFileTheHostRefusesToAddIsToldInANotice) {
     return test_support::Response::error(422, "the file is outside the space");
   });
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == ActivePage::Home; }));
   open_file_from_context_panel(o, views::context::context_panel_event::OpenFileTab{std::string("c7"), "web", "../notes.md"});
   ASSERT_TRUE(h.run_until([&] { return views_test::shows_text(o.window, "the file is outside the space"); }));
   EXPECT_FALSE(o.window.find("alert-ok").has_value()) << "a notice, not a dialog to close";
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
 }
 
 // The context panel's file requests go where their kind says: a file the agent wrote shows in the
@@ -1395,7 +1395,7 @@ TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
     settle();
   };
   run("document.new");
-  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Editor; }));
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Editor; }));
 
   auto docs = json::parse(h.host.records_text("documents").value_or("null"));
   ASSERT_TRUE(docs && docs->find("w1"));
@@ -1416,18 +1416,18 @@ TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
 
 
   run("terminal.new");
-  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::FreeTerminal; }));
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::FreeTerminal; }));
   EXPECT_EQ(h.requests_to("POST /api/terminals"), 1u);
 
   // While the palette is open only the palette key acts: it closes the palette again.
   run("app.palette");
   ASSERT_TRUE(root(o).palette().has_value());
   run("nav.home");
-  EXPECT_EQ(root(o).page().kind, PageKind::FreeTerminal);
+  EXPECT_EQ(root(o).page().kind, ActivePage::FreeTerminal);
   run("app.palette");
   EXPECT_FALSE(root(o).palette().has_value());
   run("nav.home");
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
 }
 
 TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
@@ -1459,13 +1459,13 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
   EXPECT_EQ(current(), 0);
   run("app-tab.previous");
   EXPECT_EQ(current(), 2);
-  EXPECT_EQ(root(o).page().kind, PageKind::Graph);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Graph);
   run("app-tab.close");
   EXPECT_EQ(root(o).session().app_tabs.tabs.size(), 2u);
   // The closed tab is the one reopened.
   run("tab.reopen-closed");
   EXPECT_EQ(root(o).session().app_tabs.tabs.size(), 3u);
-  EXPECT_EQ(root(o).page().kind, PageKind::Graph);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Graph);
 }
 
 // With a single app tab the app tab command closes nothing, while the close-tab action reaches the
@@ -1745,7 +1745,7 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
     for (const auto& e : listed()) out.push_back(e.title + (e.archived_at ? " (archived)" : ""));
     return out;
   };
-  ASSERT_TRUE(h.run_until([&] { return !listed().empty() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return !listed().empty() && root(o).page().kind == ActivePage::Home; }));
   auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
   ASSERT_TRUE(home);
   const auto emit = [&](views::PageEvent event) {
@@ -1785,7 +1785,7 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
   }));
   EXPECT_EQ(h.requests_to("POST /api/issues"), 1u);
   settle();
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
 }
 
 // A change told to the sidebar while a page holds its long list goes into a copy made on the
@@ -1806,7 +1806,7 @@ TEST_F(RootView, IssuesChangedWhileAPageHoldsManyReachTheSidebarsListsInACopy) {
   // The workspace's whole answer, not an earlier list (none yet, or another scope's empty one).
   ASSERT_TRUE(h.run_until([&] {
     const auto list = sidebar_list();
-    return list && list->size() == views::sidebar::kIssuesCopiedAtOnce + 1 && root(o).page().kind == PageKind::Home;
+    return list && list->size() == views::sidebar::kIssuesCopiedAtOnce + 1 && root(o).page().kind == ActivePage::Home;
   }));
   auto home = root(o).page().view.downcast<views::pages::home::HomePage>();
   ASSERT_TRUE(home);
@@ -1893,7 +1893,7 @@ TEST_F(RootView, KeysTypedForADocumentTheHostDidNotMakeGoWhereTheyWereTyped) {
     return composer_text().find("Plans") != std::string::npos;
   })) << composer_text();
   EXPECT_EQ(composer_text(), before + "Plans");
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
   EXPECT_EQ(h.requests_to("POST /api/documents"), 1u);
   ASSERT_EQ(h.host.set_faults(""), "");
 }
@@ -1902,7 +1902,7 @@ TEST_F(RootView, KeysTypedForADocumentTheHostDidNotMakeGoWhereTheyWereTyped) {
 // and leaves the page shown; a location that tabs do not keep opens none.
 TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == ActivePage::Home; }));
   const auto request = [&](views::NavTarget target) {
     root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar&, ui::Context<views::sidebar::Sidebar>& cx) {
       cx.emit(views::sidebar::Sidebar::open_event_from(target));
@@ -1916,7 +1916,7 @@ TEST_F(RootView, TheSidebarsNewTabRequestsOpenAppTabsBehindTheCurrentOne) {
   EXPECT_EQ(tabs.active, tabs.tabs[0].id);
   EXPECT_EQ(tabs.tabs[1].location.page, records::SavedPage(records::saved_page::Issues{"active"}));
   EXPECT_EQ(tabs.tabs[2].location.page, records::SavedPage(records::saved_page::Space{"api", std::nullopt, std::nullopt}));
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
 }
 
 // A space opened again keeps its workbench, which moves to what was asked for; another space gets a
@@ -2009,7 +2009,7 @@ TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
 // tab strip (two tabs or more), whose names come from the sidebar's lists.
 TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing() && root(o).page().kind == ActivePage::Home; }));
   settle();
   std::size_t root_notified = 0;
   const auto counting = h.app().add_observer(o.view.id(), [&](ui::App&) { ++root_notified; });
@@ -2118,10 +2118,10 @@ TEST_F(RootView, AClosedDraftCanBeStartedAgainAndLeavingTheSettingsElsewherePass
   o.window.draw();
   EXPECT_FALSE(o.window.find("undo-draft"));  // the notification went with the click
 
-  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Workbench; }));  // the draft opened
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Workbench; }));  // the draft opened
   sidebar_emits({views::sidebar::event::LeaveSettings{}});
   EXPECT_TRUE(o.window.window().propagating());
-  EXPECT_EQ(root(o).page().kind, PageKind::Workbench);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Workbench);
 }
 
 // The issue and workspace settings locations show their own pages; deleting the workspace from
@@ -2131,11 +2131,11 @@ TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWork
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   const auto go = [&](const views::PageLocation& location) { open_location(o, location); };
   go(views::page_location::Issue{"i-unknown"});
-  EXPECT_EQ(root(o).page().kind, PageKind::Issue);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Issue);
   EXPECT_TRUE(root(o).page().view.downcast<views::pages::issue::IssuePage>());
 
   go(views::page_location::Settings{"w1"});
-  EXPECT_EQ(root(o).page().kind, PageKind::Settings);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Settings);
   auto settings = root(o).page().view.downcast<views::pages::settings::SettingsPage>();
   ASSERT_TRUE(settings);
   // The page shows the workspace as the sidebar lists it.
@@ -2152,7 +2152,7 @@ TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWork
   }));
   o.window.type("Acme");
   ASSERT_TRUE(o.window.click("prompt-submit"));
-  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home; }));
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Home; }));
   EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1"), 1u);
   EXPECT_EQ(root(o).sidebar().read(h.app()).current_workspace(), "w2");
 }
@@ -2233,7 +2233,7 @@ TEST_F(RootView, AWorkbenchIsKeptAtItsTabAndComesBackThereAtTheNextStart) {
   VasdelApp::wait_for_session_writes();
   {
     auto again = open();
-    EXPECT_EQ(root(again).page().kind, PageKind::Home);
+    EXPECT_EQ(root(again).page().kind, ActivePage::Home);
     ASSERT_TRUE(h.run_until([&] {
       auto bench = bench_of(again);
       return bench && bench->read(h.app()).space().id == "web" && bench->read(h.app()).active_tab() == "t2";
@@ -2400,7 +2400,7 @@ TEST_F(RootView, TheFirstFrameShowsTheHomePageTheWindowOpenedWith) {
   const auto& shown = [&]() -> const views::ActivePage& { return view.read(h.app()).page(); };
   ASSERT_TRUE(window.find_text("web").has_value());
   EXPECT_EQ(view.read(h.app()).sidebar().read(h.app()).current_workspace(), std::optional<std::string>("w1"));
-  EXPECT_EQ(shown().kind, PageKind::Home);
+  EXPECT_EQ(shown().kind, ActivePage::Home);
   EXPECT_TRUE(shown().view == opened_with);
 
   view.read(h.app()).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
@@ -2410,7 +2410,7 @@ TEST_F(RootView, TheFirstFrameShowsTheHomePageTheWindowOpenedWith) {
     window.draw();
     return view.read(h.app()).sidebar().read(h.app()).current_workspace() == std::optional<std::string>("w2");
   }));
-  EXPECT_EQ(shown().kind, PageKind::Home);
+  EXPECT_EQ(shown().kind, ActivePage::Home);
   EXPECT_FALSE(shown().view == opened_with);
   h.app().close_window(window.handle());
 }
@@ -2746,7 +2746,7 @@ TEST_F(RootView, TheWorkbenchListsTheDocumentsLinkingItsSpaceAndOpensOne) {
   EXPECT_FALSE(o.window.find("menu-row-Roadmap")) << "another space's document";
   ASSERT_TRUE(o.window.click("menu-row-Runbook"));
   EXPECT_TRUE(h.run_until([&] {
-    return root(o).page().kind == PageKind::Editor &&
+    return root(o).page().kind == ActivePage::Editor &&
            root(o).page().location == views::PageLocation(views::page_location::Document{"d1"});
   }));
 }

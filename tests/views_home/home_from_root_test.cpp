@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace pl = views::page_location;
-using views::PageKind;
+using views::ActivePage;
 using views::VasdelApp;
 
 // The root view over the sample host: the home page takes its lists from the sidebar.
@@ -415,10 +415,10 @@ TEST_F(HomeFromRoot, ComingBackHomeADraftTakesTheKeyboardAtItsEnd) {
       app.open_page_location(pl::Issues{"active"}, window->window(), cx);
       app.focus_handle().focus(window->window());
     });
-    ASSERT_EQ(root().page().kind, PageKind::Issues);
+    ASSERT_EQ(root().page().kind, ActivePage::Issues);
     ASSERT_FALSE(composer.read(h.app()).focus_handle().is_focused(window->window()));
     view.update(h.app(), [&](VasdelApp& app, auto& cx) { app.open_page_location(pl::Home{}, window->window(), cx); });
-    ASSERT_EQ(root().page().kind, PageKind::Home);
+    ASSERT_EQ(root().page().kind, ActivePage::Home);
     auto back = root().page().view.downcast<views::pages::home::HomePage>();
     ASSERT_TRUE(back);
     ASSERT_EQ(back->read(h.app()).composer(), composer) << "the page left is the one shown again";
@@ -452,7 +452,7 @@ TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
   view.update(h.app(), [&](VasdelApp& app, auto& cx) {
     app.open_page_location(pl::Dashboard{"w-acme-dash-1"}, window->window(), cx);
   });
-  ASSERT_EQ(root().page().kind, PageKind::Dashboard);
+  ASSERT_EQ(root().page().kind, ActivePage::Dashboard);
   auto dash = root().page().view.downcast<views::pages::dashboard::DashboardPage>();
   ASSERT_TRUE(dash);
   ASSERT_TRUE(h.run_until([&] { return dash->read(h.app()).conversation_live(); }));
@@ -460,7 +460,7 @@ TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
   EXPECT_TRUE(window->find_text("Release health"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-dashboard-in-root.png");
   ASSERT_TRUE(window->click("dashboard-conversation"));
-  ASSERT_TRUE(h.run_until([&] { return root().page().kind != PageKind::Dashboard; }));
+  ASSERT_TRUE(h.run_until([&] { return root().page().kind != ActivePage::Dashboard; }));
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Conversation{"conv-1"}));
 }
 
@@ -469,7 +469,7 @@ TEST_F(HomeFromRoot, TheSpaceRowOpensTheSpaceOverviewWithTheSidebarsRecord) {
   // overview, not the space.
   ASSERT_TRUE(shows("space-overview.w-acme-mobile"));
   ASSERT_TRUE(window->click("space-overview.w-acme-mobile"));
-  ASSERT_TRUE(h.run_until([&] { return root().page().kind == PageKind::SpaceOverview; }));
+  ASSERT_TRUE(h.run_until([&] { return root().page().kind == ActivePage::SpaceOverview; }));
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Overview{"w-acme-mobile"}));
   auto overview = root().page().view.downcast<views::pages::space_overview::SpaceOverviewPage>();
   ASSERT_TRUE(overview);
@@ -479,7 +479,7 @@ TEST_F(HomeFromRoot, TheSpaceRowOpensTheSpaceOverviewWithTheSidebarsRecord) {
   (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-in-root.png");
   // Its title leads to the space itself.
   ASSERT_TRUE(window->click("crumb-0-All agents"));
-  ASSERT_TRUE(h.run_until([&] { return root().page().kind == PageKind::Workbench; }));
+  ASSERT_TRUE(h.run_until([&] { return root().page().kind == ActivePage::Workbench; }));
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Space{"w-acme-mobile"}));
 }
 
@@ -495,7 +495,7 @@ TEST_F(HomeFromRoot, AnotherSpacesOverviewIsANewPageWithThatSpacesData) {
     });
   };
   open_overview("w-acme-mobile");
-  ASSERT_EQ(root().page().kind, PageKind::SpaceOverview);
+  ASSERT_EQ(root().page().kind, ActivePage::SpaceOverview);
   auto first = root().page().view.downcast<so::SpaceOverviewPage>();
   ASSERT_TRUE(first);
   ASSERT_TRUE(h.run_until([&] { return first->read(h.app()).space().has_value(); }));

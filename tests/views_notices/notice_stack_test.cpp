@@ -117,7 +117,7 @@ struct Notices : ::testing::Test {
   // The window shows the workbench of the space `id`.
   bool shows_workbench_of(std::string_view id) {
     const auto& r = root.read(h.app());
-    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+    auto wb = r.page().kind == views::ActivePage::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
                                                           : std::nullopt;
     return wb && wb->read(h.app()).space().id == id;
   }
@@ -452,7 +452,7 @@ TEST_F(Notices, AClickOnATerminalAgentsNotificationOpensItsSpace) {
       if (n.tag.ends_with("t1-p2")) tag = n.tag;
     return !tag.empty();
   }));
-  EXPECT_NE(root.read(h.app()).page().kind, views::PageKind::Workbench);
+  EXPECT_NE(root.read(h.app()).page().kind, views::ActivePage::Workbench);
   notifier->activate({tag, std::nullopt});
   ASSERT_TRUE(h.run_until([&] { return shows_workbench_of("web"); }));
   EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).activated_tag, std::nullopt);
@@ -555,7 +555,7 @@ TEST_F(Notices, ACardsClickOpensItsAgentEvenInAnotherWorkspace) {
   window.click(ui::Point{b.origin.x + 40, b.origin.y + 20});
   ASSERT_TRUE(h.run_until([&] {
     const auto& r = root.read(h.app());
-    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+    auto wb = r.page().kind == views::ActivePage::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
                                                           : std::nullopt;
     return wb && wb->read(h.app()).space().id == "docs";
   }));
@@ -589,7 +589,7 @@ TEST_F(Notices, AClickOnACardReachesNothingBeneathIt) {
   window.click(at);
   ASSERT_TRUE(h.run_until([&] {
     const auto& r = root.read(h.app());
-    auto wb = r.page().kind == views::PageKind::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
+    auto wb = r.page().kind == views::ActivePage::Workbench ? r.page().view.downcast<views::workbench::Workbench>()
                                                           : std::nullopt;
     return wb && wb->read(h.app()).active_tab() == "t1";
   }));

@@ -684,7 +684,7 @@ TEST_F(RootOnboarding, FirstRunShowsItAndOnlyThePaletteKeyWorks) {
   ASSERT_TRUE(r().onboarding());
   ASSERT_TRUE(h.run_until([&] { return window->find("onboarding").has_value(); }));
   command("nav.graph");
-  EXPECT_EQ(r().page().kind, views::PageKind::Home);
+  EXPECT_EQ(r().page().kind, views::ActivePage::Home);
   command("app.palette");
   EXPECT_TRUE(r().palette());
   // The onboarding is drawn above the palette.
@@ -696,7 +696,7 @@ TEST_F(RootOnboarding, FirstRunShowsItAndOnlyThePaletteKeyWorks) {
   (void)ob.update(h.app(), [](Onboarding& v, ui::Context<Onboarding>& cx) {
     v.finish({Kind::OpenGraph, std::nullopt}, cx);
   });
-  ASSERT_TRUE(h.run_until([&] { return !r().onboarding() && r().page().kind == views::PageKind::Graph; }));
+  ASSERT_TRUE(h.run_until([&] { return !r().onboarding() && r().page().kind == views::ActivePage::Graph; }));
   window->draw();
   EXPECT_FALSE(window->find("onboarding"));
   EXPECT_EQ(read_file(views::onboarding::marker_path(state::app_id())), "1\n");

@@ -91,9 +91,9 @@ TEST_F(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
   ASSERT_TRUE(results_show("api-server"));
   EXPECT_TRUE(window.key("enter"));
   EXPECT_TRUE(palette_until(false));
-  EXPECT_TRUE(h.run_until([&] { return view.read(h.app()).page().kind == views::PageKind::Workbench; }));
+  EXPECT_TRUE(h.run_until([&] { return view.read(h.app()).page().kind == views::ActivePage::Workbench; }));
   EXPECT_FALSE(window.find("palette"));
-  EXPECT_EQ(view.read(h.app()).page().kind, views::PageKind::Workbench);
+  EXPECT_EQ(view.read(h.app()).page().kind, views::ActivePage::Workbench);
   auto page = view.read(h.app()).page().view.downcast<views::workbench::Workbench>();
   ASSERT_TRUE(page);
   EXPECT_TRUE(h.run_until([&] { return page->read(h.app()).space().name == "api-server"; }));

@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using views::PageKind;
+using views::ActivePage;
 using views::VasdelApp;
 using views::sidebar::ListChoices;
 
@@ -114,11 +114,11 @@ TEST_F(RootWithSidebar, TheSettingsModeLeadsBackToThePageBeforeIt) {
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
   // The first listing puts the workspace's page up; the settings open after it.
   click(o, "app-settings");
-  EXPECT_EQ(root(o).page().kind, PageKind::AppSettings);
+  EXPECT_EQ(root(o).page().kind, ActivePage::AppSettings);
   click(o, "settings-hosts");
   EXPECT_EQ(root(o).page().location, views::PageLocation{views::page_location::AppSettings{views::AppSettingsSection::hosts}});
   click(o, "settings-back");
-  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
   EXPECT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("sidebar-tabs").has_value();

@@ -279,7 +279,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   }
 
   // 10. The home page is shown first.
-  show_page(PageKind::Home, PageRequest{page_location::Home{}}, "Home", window, cx);
+  show_page(ActivePage::Home, PageRequest{page_location::Home{}}, "Home", window, cx);
 
   // 11. Focus.
   focus_handle_.focus(window);

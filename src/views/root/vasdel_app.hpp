@@ -62,6 +62,23 @@ struct WorkbenchEvent;
 
 // The page view now shown, with its kind and the location it shows.
 struct ActivePage {
+  // The kinds are named as the page's own (`ActivePage::Issues`).
+  static constexpr PageKind Home = PageKind::Home;
+  static constexpr PageKind Graph = PageKind::Graph;
+  static constexpr PageKind Document = PageKind::Document;
+  static constexpr PageKind Settings = PageKind::Settings;
+  static constexpr PageKind AppSettings = PageKind::AppSettings;
+  static constexpr PageKind Workbench = PageKind::Workbench;
+  static constexpr PageKind Editor = PageKind::Editor;
+  static constexpr PageKind SpaceOverview = PageKind::SpaceOverview;
+  static constexpr PageKind Listing = PageKind::Listing;
+  static constexpr PageKind Issues = PageKind::Issues;
+  static constexpr PageKind Issue = PageKind::Issue;
+  static constexpr PageKind Pipeline = PageKind::Pipeline;
+  static constexpr PageKind PullRequest = PageKind::PullRequest;
+  static constexpr PageKind FreeTerminal = PageKind::FreeTerminal;
+  static constexpr PageKind StudioConversation = PageKind::StudioConversation;
+  static constexpr PageKind Dashboard = PageKind::Dashboard;
   PageKind kind = PageKind::Home;
   ui::AnyView view;
   PageLocation location = page_location::Home{};
@@ -186,6 +203,9 @@ class VasdelApp {
   void open_checks(const app::OpenChecks& action, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
   void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The agents listing in view `mode` (0 list, 1 kanban, 2 canvas, 3 graph; 255: the view stored
+  // last).
+  void build_listing_page(std::uint8_t mode, ui::Window& window, ui::Context<VasdelApp>& cx);
   // The studio conversation page on `conversation` (none: the page with no conversation picked);
   // the conversation already shown stays as it is.
   void build_studio_page(std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);

@@ -118,7 +118,7 @@ void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> 
                               ui::Window& window, ui::Context<VasdelApp>& cx) {
   // The workbench of that space adds the file itself and opens the tab the host answers with. A
   // workbench of another space must not take it: the path names a file of the space given.
-  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+  if (auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
       wb && wb->read(cx.app()).space().id == space) {
     cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
       bench.add_space_file(path, std::move(conversation), window, wcx);
@@ -148,7 +148,7 @@ void VasdelApp::apply_added_space_file(core::Result<records::TabSummary> answer,
 void VasdelApp::on_context_panel_event(const context::ContextPanelEvent& event, ui::Window& window,
                                        ui::Context<VasdelApp>& cx) {
   namespace ev = context::context_panel_event;
-  auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+  auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   std::visit(core::Overloaded{
                  [&](const ev::OpenFileTab& e) { add_file_to_space(e.space, e.conversation, e.path, window, cx); },
                  [&](const ev::OpenSpaceFileTab& e) {
@@ -188,7 +188,7 @@ void VasdelApp::on_context_panel_event(const context::ContextPanelEvent& event, 
 
 void VasdelApp::close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (session_.app_tabs.tabs.size() >= 2) return close_app_tab(session_.app_tabs.active, window, cx);
-  auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+  auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   if (!wb) return;
   cx.app().update_in(*wb, &window, [&](workbench::Workbench& b, workbench::WorkbenchContext& wcx) {
     b.close_active_tab_with_confirm(window, wcx);

@@ -105,7 +105,7 @@ void VasdelApp::close_palette(ui::Window& window, ui::Context<VasdelApp>& cx) {
   palette_.reset();
   focus_handle_.focus(window);
   // The workbench's pane had the keyboard before the palette took it: it takes it back.
-  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt)
+  if (auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt)
     wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext& wcx) { w.request_pane_focus(wcx); });
   cx.notify();
 }

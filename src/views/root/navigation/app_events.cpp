@@ -124,7 +124,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
           if (start_overview_link_curve(root.page_.view, from, to, rcx.app())) return;
           if (start_listing_link_curve(root.page_.view, from, to, rcx.app())) return;
           // A workbench showing its space's canvas instead of the tab's panes.
-          if (auto wb = root.page_.kind == PageKind::Workbench ? root.page_.view.downcast<workbench::Workbench>() : std::nullopt)
+          if (auto wb = root.page_.kind == ActivePage::Workbench ? root.page_.view.downcast<workbench::Workbench>() : std::nullopt)
             if (const auto& canvas = wb->read(rcx.app()).canvas())
               canvas::AgentCanvas::apply_link_curve(*canvas, from, to, rcx.app());
         });

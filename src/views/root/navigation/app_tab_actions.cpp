@@ -457,7 +457,7 @@ void VasdelApp::note_page_drag(ui::Context<VasdelApp>& cx) {
 void VasdelApp::note_workbench_tab_drag(ui::Point pointer, ui::Context<VasdelApp>& cx) {
   // Shown from here, the strip would push the tab bar down from under the pointer and the row
   // could no longer take the drop.
-  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt)
+  if (auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt)
     if (wb->read(cx.app()).tab_bar_contains(pointer)) return;
   note_page_drag(cx);
 }

@@ -72,7 +72,7 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
     if (!tab) return;
     // The workbench of the tab's space takes the tab at once and opens it: asked to focus a tab
     // its list does not hold yet, it would settle on its first tab.
-    auto shown = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+    auto shown = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
     if (shown && shown->read(cx.app()).space().id == tab->space_id) {
       shown->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
         wb.add_tab_and_open(*tab, wcx);

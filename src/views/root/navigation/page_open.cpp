@@ -42,26 +42,26 @@ std::string listing_title(ListingKind kind) {
 std::pair<PageKind, std::string> page_for(const PageLocation& location) {
   using R = std::pair<PageKind, std::string>;
   return std::visit(core::Overloaded{
-                        [](const pl::Home&) -> R { return {PageKind::Home, "Home"}; },
-                        [](const pl::Graph&) -> R { return {PageKind::Graph, "Graph"}; },
-                        [](const pl::Doc& d) -> R { return {PageKind::Document, d.path}; },
-                        [](const pl::Space&) -> R { return {PageKind::Workbench, "Space"}; },
-                        [](const pl::Settings&) -> R { return {PageKind::Settings, "Workspace settings"}; },
-                        [](const pl::AppSettings& s) -> R { return {PageKind::AppSettings, settings_title(s.section)}; },
-                        [](const pl::Document&) -> R { return {PageKind::Editor, "Document"}; },
-                        [](const pl::Canvas&) -> R { return {PageKind::Listing, "Agents"}; },
-                        [](const pl::List& l) -> R { return {PageKind::Listing, listing_title(l.kind)}; },
-                        [](const pl::Folder&) -> R { return {PageKind::Listing, "Documents"}; },
-                        [](const pl::Issues&) -> R { return {PageKind::Issues, "Issues"}; },
-                        [](const pl::Issue&) -> R { return {PageKind::Issue, "Issue"}; },
-                        [](const pl::Pipeline&) -> R { return {PageKind::Pipeline, "Pipeline"}; },
+                        [](const pl::Home&) -> R { return {ActivePage::Home, "Home"}; },
+                        [](const pl::Graph&) -> R { return {ActivePage::Graph, "Graph"}; },
+                        [](const pl::Doc& d) -> R { return {ActivePage::Document, d.path}; },
+                        [](const pl::Space&) -> R { return {ActivePage::Workbench, "Space"}; },
+                        [](const pl::Settings&) -> R { return {ActivePage::Settings, "Workspace settings"}; },
+                        [](const pl::AppSettings& s) -> R { return {ActivePage::AppSettings, settings_title(s.section)}; },
+                        [](const pl::Document&) -> R { return {ActivePage::Editor, "Document"}; },
+                        [](const pl::Canvas&) -> R { return {ActivePage::Listing, "Agents"}; },
+                        [](const pl::List& l) -> R { return {ActivePage::Listing, listing_title(l.kind)}; },
+                        [](const pl::Folder&) -> R { return {ActivePage::Listing, "Documents"}; },
+                        [](const pl::Issues&) -> R { return {ActivePage::Issues, "Issues"}; },
+                        [](const pl::Issue&) -> R { return {ActivePage::Issue, "Issue"}; },
+                        [](const pl::Pipeline&) -> R { return {ActivePage::Pipeline, "Pipeline"}; },
                         [](const pl::PullRequest& p) -> R {
-                          return {PageKind::PullRequest, "Pull request #" + std::to_string(p.number)};
+                          return {ActivePage::PullRequest, "Pull request #" + std::to_string(p.number)};
                         },
-                        [](const pl::Overview&) -> R { return {PageKind::SpaceOverview, "Overview"}; },
-                        [](const pl::Terminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
-                        [](const pl::Conversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
-                        [](const pl::Dashboard&) -> R { return {PageKind::Dashboard, "Dashboard"}; },
+                        [](const pl::Overview&) -> R { return {ActivePage::SpaceOverview, "Overview"}; },
+                        [](const pl::Terminal&) -> R { return {ActivePage::FreeTerminal, "Terminal"}; },
+                        [](const pl::Conversation&) -> R { return {ActivePage::StudioConversation, "Conversation"}; },
+                        [](const pl::Dashboard&) -> R { return {ActivePage::Dashboard, "Dashboard"}; },
                     },
                     static_cast<const PageLocation::variant&>(location));
 }
@@ -81,7 +81,7 @@ std::optional<Lookup> lookup_for(const PageLocation& location) {
   return std::nullopt;
 }
 
-bool is_settings(PageKind k) { return k == PageKind::Settings || k == PageKind::AppSettings; }
+bool is_settings(PageKind k) { return k == ActivePage::Settings || k == ActivePage::AppSettings; }
 
 // The pages built from the sidebar's data take it at once; the others (home, the graph, documents,
 // app settings, a pull request) read what they show themselves, and the sidebar's next change
@@ -119,9 +119,12 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   }
   if (auto* conversation = std::get_if<pl::Conversation>(&location))
     return build_studio_page(std::move(conversation->id), window, cx);
+  if (std::holds_alternative<pl::Canvas>(location)) return build_listing_page(2, window, cx);
+  if (const auto* list = std::get_if<pl::List>(&location); list && list->kind == ListingKind::agents)
+    return build_listing_page(255, window, cx);
   // These kinds re-point the page already shown instead of building another.
-  const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
-                                              kind == PageKind::FreeTerminal);
+  const bool repoint = page_.kind == kind && (kind == ActivePage::AppSettings || kind == ActivePage::Issues ||
+                                              kind == ActivePage::FreeTerminal);
   if (repoint) {
     const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
     if (app_settings && pages::app_settings::repoint_app_settings_page(page_.view, app_settings->section, cx.app())) {
@@ -135,7 +138,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
       page_.location = location;
       sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
-      if (kind == PageKind::Issues) record_page_visit(cx);
+      if (kind == ActivePage::Issues) record_page_visit(cx);
       cx.notify();
       return;
     }
@@ -179,14 +182,22 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   if (visit) record_page_visit(cx);
 }
 
+void VasdelApp::build_listing_page(std::uint8_t mode, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // The canvas view is the canvas location's page; the agents list opens in the view stored last.
+  PageLocation location = mode == 2 ? PageLocation{pl::Canvas{}} : PageLocation{pl::List{ListingKind::agents}};
+  auto [kind, title] = page_for(location);
+  show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
+  refresh_page_from_sidebar(cx);
+}
+
 void VasdelApp::build_studio_page(std::optional<std::string> conversation, ui::Window& window,
                                   ui::Context<VasdelApp>& cx) {
   // The conversation shown already stays as it is (no conversation counts as the same).
-  if (page_.kind == PageKind::StudioConversation)
+  if (page_.kind == ActivePage::StudioConversation)
     if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
         studio && studio->read(cx.app()).conversation_id() == conversation)
       return;
-  show_page(PageKind::StudioConversation, PageRequest{pl::Conversation{std::move(conversation).value_or("")}},
+  show_page(ActivePage::StudioConversation, PageRequest{pl::Conversation{std::move(conversation).value_or("")}},
             "Conversation", window, cx);
   refresh_page_from_sidebar(cx);
   record_page_visit(cx);

@@ -55,7 +55,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
   // before the first frame (the workspace the sidebar settles on as its first listing comes) is
   // that same page, not a second one built alike, with its own run of the date command, in the
   // time the first frame waits for.
-  const bool unseen_home = kind == PageKind::Home && page_.kind == PageKind::Home && page_.view &&
+  const bool unseen_home = kind == ActivePage::Home && page_.kind == ActivePage::Home && page_.view &&
                            window.frame_count() == 0 && std::holds_alternative<pl::Home>(request.location) &&
                            std::holds_alternative<pl::Home>(page_.location);
   if (unseen_home) {
@@ -72,7 +72,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
     set_current_page(ActivePage{kind, ui::AnyView(view), std::move(request.location)}, cx);
   }
   // Back on the home page, a draft in its prompt takes the keyboard again, typing on at its end.
-  if (page_.kind == PageKind::Home)
+  if (page_.kind == ActivePage::Home)
     if (auto home = page_.view.downcast<pages::home::HomePage>())
       home->update(cx.app(), [&](pages::home::HomePage& p, ui::Context<pages::home::HomePage>& hcx) {
         p.focus_composer_end(window, hcx);
@@ -88,7 +88,7 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   requested_page_.reset();
   // Away from the workbench no pane is on screen: the pooled terminals are shown nowhere (ended
   // ones go, the pool keeps to its bound) until a workbench shows its own again.
-  if (page.kind != PageKind::Workbench)
+  if (page.kind != ActivePage::Workbench)
     if (ui::Window* w = cx.app().window(window_))
       cx.app().defer([pool = terminal::pool_for(*w, cx.app())](ui::App& app) { state::terminal_pool::keep_only(*pool, {}, app); });
   // The page left is kept once, so going straight back shows it as it was.
@@ -172,13 +172,13 @@ std::optional<records::SavedPage> VasdelApp::capture_current_page(ui::App& app) 
   if (!page_.view) return std::nullopt;
   // A workbench is kept at the tab and pane it shows, so the history, the app tabs and the next
   // start come back to them; a pane without its tab names nothing.
-  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+  if (auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     const auto& bench = wb->read(app);
     const auto& tab = bench.active_tab();
     return sp::Space{bench.space().id, tab, tab ? bench.active_pane() : std::nullopt};
   }
   // A studio conversation is kept as its space at the conversation's tab.
-  if (auto studio = page_.kind == PageKind::StudioConversation
+  if (auto studio = page_.kind == ActivePage::StudioConversation
                         ? page_.view.downcast<studio_conversation::StudioConversationPage>()
                         : std::nullopt) {
     auto at = studio->read(app).saved_location();
@@ -211,7 +211,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                  // on the home page they go into its prompt, elsewhere to the field that has the
                  // keyboard; with none to take them they would fire one-key shortcuts, and go.
                  [&](const sidebar::event::DocumentNotMade&) {
-                   if (page_.kind == PageKind::Home)
+                   if (page_.kind == ActivePage::Home)
                      if (auto home = page_.view.downcast<pages::home::HomePage>())
                        home->update(cx.app(), [&](pages::home::HomePage& p, ui::Context<pages::home::HomePage>& hcx) {
                          p.focus_composer_at_end(window, hcx);
@@ -245,7 +245,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    const bool canvas_space =
                        state::canvas::is_space_canvas_mode(e.space);
                    const auto bench_of_space = [&]() -> std::optional<ui::View<workbench::Workbench>> {
-                     auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+                     auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
                      if (wb && wb->read(cx.app()).space().id == e.space) return wb;
                      return std::nullopt;
                    };
@@ -267,7 +267,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                      return;
                    }
                    const bool kept = kept_page_ && kept_page_->key == kept_key(pl::Space{e.space});
-                   show_page(PageKind::Workbench,
+                   show_page(ActivePage::Workbench,
                              PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation},
                              listed ? listed->name : "Space", window, cx);
                    if (auto opened = bench_of_space()) {
@@ -287,7 +287,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    // a page the user opened while the list was coming stays. The issues and the
                    // pipeline take the workspace from the sidebar's next change, keeping what was
                    // typed in them; a page that cannot follow one is made anew for it.
-                   const bool settled_under_page = !session_.workspace && page_.kind != PageKind::Home;
+                   const bool settled_under_page = !session_.workspace && page_.kind != ActivePage::Home;
                    session_.workspace = e.workspace.value_or("general");
                    save_session();
                    restore_sidebar_folds(cx);
@@ -302,7 +302,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                  // The workbench shown fetches its tabs at once; other pages follow the host's
                  // change events.
                  [&](const sidebar::event::TabsChanged&) {
-                   auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+                   auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
                    if (wb) wb->update(cx.app(), [](workbench::Workbench& w, workbench::WorkbenchContext&) { w.wake_tab_list(); });
                  },
                  // Each workspace keeps its own folds ("general" for all of them); unchanged ones
@@ -332,7 +332,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                  [&](const sidebar::event::LeaveSettings&) {
                    // Elsewhere the input that asked (escape in the settings search) goes on to
                    // the handlers after the sidebar's.
-                   if (page_.kind != PageKind::Settings && page_.kind != PageKind::AppSettings) return window.propagate();
+                   if (page_.kind != ActivePage::Settings && page_.kind != ActivePage::AppSettings) return window.propagate();
                    auto back = std::exchange(page_before_settings_, std::nullopt);
                    open_target(back ? std::move(*back) : records::SavedPage(records::saved_page::Home{}), window, cx);
                  },

@@ -36,7 +36,7 @@ void VasdelApp::on_workbench_event(const workbench::WorkbenchEvent& event, ui::W
 }
 
 bool VasdelApp::hand_details_panel(float room, ui::Context<VasdelApp>& cx) {
-  auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+  auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
   if (!wb) return false;
   if (std::exchange(details_from_layout_, false) || wb->read(cx.app()).details_panel() != mirror_context_panel_) {
     // Open unless the user closed it; a stored width outside what the column allows is held to it.

@@ -42,7 +42,7 @@ ui::Div VasdelApp::with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx)
                a.open_checks(o, w, acx);
              }))
              .on_action<LeaveSettings>(cx.listener([](VasdelApp& a, const LeaveSettings&, ui::Window& w, ui::Context<VasdelApp>& acx) {
-               if (a.page_.kind != PageKind::Settings && a.page_.kind != PageKind::AppSettings) {
+               if (a.page_.kind != ActivePage::Settings && a.page_.kind != ActivePage::AppSettings) {
                  w.propagate();
                  return;
                }
@@ -51,7 +51,7 @@ ui::Div VasdelApp::with_window_actions(ui::Div root, ui::Context<VasdelApp>& cx)
              }))
              // Only a workbench opens terminals and closes its tabs; elsewhere these do nothing.
              .on_action<NewTerminal>(cx.listener([](VasdelApp& a, const NewTerminal&, ui::Window& w, ui::Context<VasdelApp>& acx) {
-               auto wb = a.page_.kind == PageKind::Workbench ? a.page_.view.downcast<workbench::Workbench>() : std::nullopt;
+               auto wb = a.page_.kind == ActivePage::Workbench ? a.page_.view.downcast<workbench::Workbench>() : std::nullopt;
                if (!wb) return;
                acx.app().update_in(*wb, &w, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
                  bench.start_agent_maybe_asking(api::client::PaneLaunch::Shell, w, wcx);

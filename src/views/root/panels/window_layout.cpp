@@ -40,7 +40,7 @@ constexpr float kPaneLeast = 160;
 // The pages whose render reads only what notifies them (or the clock, on a timer of their own):
 // the window may show their last render again until they change.
 bool keeps_page_between_frames(PageKind kind) {
-  return kind == PageKind::Home || kind == PageKind::Issues || kind == PageKind::Pipeline;
+  return kind == ActivePage::Home || kind == ActivePage::Issues || kind == ActivePage::Pipeline;
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void VasdelApp::show_context(bool show, ui::Context<VasdelApp>& cx) {
 void VasdelApp::sync_context_panel(ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   std::optional<context::FocusedAgentContext> focus;
-  if (const auto workbench = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+  if (const auto workbench = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     focus = workbench->read(cx.app()).focused_agent_context();
   }
   context::sync_panels(context_panel_, mirror_context_panel_, std::move(focus), cx.app(),
@@ -105,7 +105,7 @@ void VasdelApp::sync_context_panel(ui::Context<VasdelApp>& cx) {
   // The sidebar highlights the tab and pane the workbench's grid shows (none on other pages, nor
   // while the workbench shows its canvas).
   std::optional<std::string> tab, pane;
-  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+  if (auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     const auto& w = wb->read(cx.app());
     if (!w.canvas_mode()) {
       tab = w.active_tab();
@@ -131,7 +131,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   // A document's details (its outline and links) are opened from its own page too: without the
   // toggle there, a closed column could not be opened while the document is shown.
   const bool context_toggle_visible =
-      context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || page_.kind == PageKind::Editor ||
+      context_has_content && (page_.kind == ActivePage::Workbench || page_.kind == ActivePage::Issue || page_.kind == ActivePage::Editor ||
                                  context_open_);
   const auto colors = theme::get_or_build_current(cx.app());
   const float z = theme::ui_zoom_factor(cx.app());
@@ -139,7 +139,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const float window_width = window.viewport_size().width, half_rem = window.rem_size() / 2;
   // A workbench tab of panes side by side needs room for each of them before the side columns.
   float panes_least = kPanesLeast;
-  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+  if (auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
     const auto& w = wb->read(cx.app());
     for (const auto& tab : w.tabs())
       if (w.active_tab() == tab.id) panes_least = std::max(panes_least, kPaneLeast * static_cast<float>(panes_across(tab.layout)));
