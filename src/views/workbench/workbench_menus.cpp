@@ -123,7 +123,7 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   // The short wording: the strip names the tab already.
   menu::TabMenuHandlers handlers;
   handlers.keep_open = menu::tab_menu_action(
-      on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.pin_tab(tab, w, cx); }));
+      on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.on_pin_click(tab, w, cx); }));
   handlers.rename = menu::tab_menu_action(
       on_workbench(weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(wb.api_, tab, w, cx); }));
   handlers.close = menu::tab_menu_action(on_workbench(
