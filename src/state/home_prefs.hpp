@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/error.hpp"
@@ -16,6 +19,10 @@ struct AgentContext;
 }
 namespace json {
 class Value;
+}
+namespace ui {
+class App;
+class Window;
 }
 
 namespace state {
@@ -47,6 +54,22 @@ struct AgentPick {
   static json::Value chat_launch_options(const AgentPick& pick);
   // The chooser button's label: the tool's name, then " · " and the optimisation word.
   static std::string describe_tool_and_optimization(const AgentPick& pick, const records::AgentOptionsCatalog& catalog);
+
+  // The agent menus' entries (views/common/agent_menus.cpp): each hands a whole pick to the menu's
+  // pick setter, which keeps or applies it.
+  using PickSetter = std::shared_ptr<const std::function<void(AgentPick, ui::Window&, ui::App&)>>;
+  // A pick entry's click: a copy of the pick the entry was built with goes to the setter.
+  static void choose_entry(const AgentPick& pick, const PickSetter& setter, ui::Window& window, ui::App& app);
+  // "Type a model…": opens the "Model" prompt for the provider, starting from the pick's model.
+  static void prompt_typed_model(const AgentPick& pick, const std::string& provider_name, const PickSetter& setter,
+                                 ui::Window& window);
+  // What the prompt says of a typed name: none when it is taken (an empty field is, as no model),
+  // else "A model name has no spaces or shell characters."
+  static std::optional<std::string> check_typed_model(std::string_view text);
+  // The prompt's confirmation: the pick with the typed model goes to the setter; a refused name
+  // changes nothing.
+  static void apply_typed_model(const AgentPick& pick, const PickSetter& setter, std::string_view text,
+                                ui::Window& window, ui::App& app);
 };
 
 struct HomePrefs {

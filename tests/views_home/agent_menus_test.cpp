@@ -149,7 +149,7 @@ TEST(AgentMenus, TypedModelNames) {
     SCOPED_TRACE(text);
     EXPECT_EQ(state::agent_pick::validate_model_name(text), name);
     const bool empty = text.empty() || text == blank;
-    const auto failure = views::ui::agent_pick::check_typed_model(text);
+    const auto failure = AgentPick::check_typed_model(text);
     EXPECT_EQ(failure.has_value(), !name && !empty);
     if (failure) {
       EXPECT_EQ(*failure, "A model name has no spaces or shell characters.");
@@ -178,7 +178,7 @@ TEST(AgentMenus, TheTypedModelPromptPicksOnlyAnAcceptedName) {
       [&](AgentPick p, ui::Window&, ui::App&) { picked.push_back(std::move(p)); });
   const AgentPick pick = mk("aider", "aider:work", "old/model", "high");
   const auto open = [&] {
-    views::ui::agent_pick::prompt_typed_model(pick, "Aider", callback, window.window());
+    AgentPick::prompt_typed_model(pick, "Aider", callback, window.window());
     ASSERT_TRUE(h.run_until([&] {
       window.draw();
       return window.find("prompt-input").has_value();

@@ -21,7 +21,7 @@ namespace {
 // An entry whose click hands `next` to the callback.
 MenuEntry picks(MenuEntry entry, AgentPick next, const PickCallback& callback) {
   return std::move(entry).on_select(
-      [next = std::move(next), callback](ui::Window& w, ui::App& app) { agent_pick::choose_entry(next, callback, w, app); });
+      [next = std::move(next), callback](ui::Window& w, ui::App& app) { AgentPick::choose_entry(next, callback, w, app); });
 }
 
 MenuEntry disabled(MenuEntry entry, std::string note) {
@@ -31,37 +31,6 @@ MenuEntry disabled(MenuEntry entry, std::string note) {
 }
 
 }  // namespace
-
-void agent_pick::choose_entry(const AgentPick& pick, const PickCallback& callback, ui::Window& window, ui::App& app) {
-  (*callback)(pick, window, app);
-}
-
-void agent_pick::apply_typed_model(const AgentPick& pick, const PickCallback& callback, std::string_view text,
-                                   ui::Window& window, ui::App& app) {
-  if (auto next = state::agent_pick::with_typed_model(pick, text)) (*callback)(std::move(*next), window, app);
-}
-
-// A refused name is told in the prompt, which stays open; an accepted one (or an emptied field)
-// closes it and goes to the pick setter at once.
-void agent_pick::prompt_typed_model(const AgentPick& pick, const std::string& provider_name,
-                                    const PickCallback& callback, ui::Window& window) {
-  // The action holds to the same rule as the check before it, so a name it is handed is one the
-  // prompt could take.
-  auto request = dialogs::PromptRequest::create("Model", [](std::string text) -> core::Result<void> {
-                   if (auto failure = check_typed_model(text)) return core::fail(api::plain_refusal(std::move(*failure)));
-                   return {};
-                 })
-                     .with_placeholder("deepseek/deepseek-chat")
-                     .with_text(pick.model.value_or(""))
-                     .with_check(check_typed_model)
-                     .close_on_submit("Model not set", [pick, callback](const std::string& text, ui::Window& w,
-                                                                        ui::App& app) {
-                       apply_typed_model(pick, callback, text, w, app);
-                     });
-  request.submit_label = "Use model";
-  request.hint = "Any model " + provider_name + " takes, as it names it (provider/model for most).";
-  dialogs::open_prompt(std::move(request), window);
-}
 
 std::vector<MenuEntry> build_agent_launch_menu(const records::AgentOptionsCatalog& catalog, const AgentPick& pick,
                                                bool for_chat, PickCallback callback) {
@@ -153,7 +122,7 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
       if (pick.model) m.push_back(MenuEntry::item(*pick.model).with_check(true));
       m.push_back(MenuEntry::item("Type a model\u2026").on_select(
           [pick, name = provider->name, callback](ui::Window& w, ui::App&) {
-            agent_pick::prompt_typed_model(pick, name, callback, w);
+            AgentPick::prompt_typed_model(pick, name, callback, w);
           }));
     }
   }
@@ -174,3 +143,38 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
 }
 
 }  // namespace views::ui
+
+namespace state {
+
+void AgentPick::choose_entry(const AgentPick& pick, const PickSetter& setter, ui::Window& window, ui::App& app) {
+  (*setter)(pick, window, app);
+}
+
+void AgentPick::apply_typed_model(const AgentPick& pick, const PickSetter& setter, std::string_view text,
+                                  ui::Window& window, ui::App& app) {
+  if (auto next = state::agent_pick::with_typed_model(pick, text)) (*setter)(std::move(*next), window, app);
+}
+
+// A refused name is told in the prompt, which stays open; an accepted one (or an emptied field)
+// closes it and goes to the pick setter at once.
+void AgentPick::prompt_typed_model(const AgentPick& pick, const std::string& provider_name, const PickSetter& setter,
+                                   ui::Window& window) {
+  // The action holds to the same rule as the check before it, so a name it is handed is one the
+  // prompt could take.
+  auto request = views::dialogs::PromptRequest::create("Model", [](std::string text) -> core::Result<void> {
+                   if (auto failure = check_typed_model(text)) return core::fail(api::plain_refusal(std::move(*failure)));
+                   return {};
+                 })
+                     .with_placeholder("deepseek/deepseek-chat")
+                     .with_text(pick.model.value_or(""))
+                     .with_check(check_typed_model)
+                     .close_on_submit("Model not set", [pick, setter](const std::string& text, ui::Window& w,
+                                                                        ui::App& app) {
+                       apply_typed_model(pick, setter, text, w, app);
+                     });
+  request.submit_label = "Use model";
+  request.hint = "Any model " + provider_name + " takes, as it names it (provider/model for most).";
+  views::dialogs::open_prompt(std::move(request), window);
+}
+
+}  // namespace state

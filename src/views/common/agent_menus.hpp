@@ -17,21 +17,7 @@
 // new pick to the caller's callback; what the caller does with it is its own business.
 namespace views::ui {
 
-using PickCallback = std::shared_ptr<const std::function<void(state::AgentPick, ui::Window&, ui::App&)>>;
-
-// What the menus' entries do when chosen.
-namespace agent_pick {
-// A pick entry: hands a copy of the pick the entry was built with to the callback.
-void choose_entry(const state::AgentPick& pick, const PickCallback& callback, ui::Window& window, ui::App& app);
-// "Type a model…": opens the "Model" prompt for the provider, starting from the pick's model.
-void prompt_typed_model(const state::AgentPick& pick, const std::string& provider_name, const PickCallback& callback,
-                        ui::Window& window);
-using state::agent_pick::check_typed_model;
-// The prompt's confirmation: the pick with the typed model goes to the callback; a refused name
-// changes nothing.
-void apply_typed_model(const state::AgentPick& pick, const PickCallback& callback, std::string_view text,
-                       ui::Window& window, ui::App& app);
-}  // namespace agent_pick
+using PickCallback = state::AgentPick::PickSetter;
 
 // Providers (with "Not installed" / "Chat not supported yet" notes), a separator, the account
 // and, outside chat, the optimisation level.

@@ -36,12 +36,6 @@ std::optional<std::string> validate_model_name(std::string_view text) {
   return std::string(t);
 }
 
-std::optional<std::string> check_typed_model(std::string_view text) {
-  if (!validate_model_name(text) && !core::trim_unicode(text).empty())
-    return std::string("A model name has no spaces or shell characters.");
-  return std::nullopt;
-}
-
 std::optional<AgentPick> with_typed_model(const AgentPick& pick, std::string_view text) {
   auto name = validate_model_name(text);
   if (!name && !core::trim_unicode(text).empty()) return std::nullopt;
@@ -57,6 +51,16 @@ std::string caveman_level_word(const std::optional<std::string>& level) {
 }
 
 }  // namespace state::agent_pick
+
+namespace state {
+
+std::optional<std::string> AgentPick::check_typed_model(std::string_view text) {
+  if (!agent_pick::validate_model_name(text) && !core::trim_unicode(text).empty())
+    return std::string("A model name has no spaces or shell characters.");
+  return std::nullopt;
+}
+
+}  // namespace state
 
 namespace state {
 

@@ -18,9 +18,6 @@ std::string_view model_input_style(const records::AgentProviderOption& provider)
 // A model name a free-text provider takes: trimmed, 1 to 80 bytes of ASCII letters, digits and
 // . _ : / [ ] -, starting with a letter or digit. The trimmed name, or none.
 std::optional<std::string> validate_model_name(std::string_view text);
-// What the "Model" prompt says of a typed name: none when it is taken (an empty field is, as no
-// model), else "A model name has no spaces or shell characters."
-std::optional<std::string> check_typed_model(std::string_view text);
 // The pick with the typed model (none for an empty field), everything else as it was; none when
 // the name is refused.
 std::optional<AgentPick> with_typed_model(const AgentPick& pick, std::string_view text);
