@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -72,6 +73,13 @@ struct WritingUsage {
   bool operator==(const WritingUsage&) const = default;
 };
 
+// One choice of a seat chooser: the seat it stands for and its label.
+struct SeatOption {
+  std::string value;
+  std::string label;
+  bool operator==(const SeatOption&) const = default;
+};
+
 struct WritingStatus {
   WritingSettings settings;
   std::optional<WritingBilling> billing;
@@ -85,6 +93,17 @@ struct WritingStatus {
 
   // The Anthropic key's state: its entry in `keys`, else the single-key members.
   WritingKey anthropic_key() const;
+  // The words of the setup for the writing settings and the AI panel (defined beside them,
+  // views/model/writing_texts/writing_texts.cpp). The settings' seat (an empty one too), else the
+  // agent's default seat, else "claude".
+  std::string effective_seat() const;
+  // "Host default (…)", each tool (" (not found)" when missing) and its seats, then the chosen
+  // seat when none of those is it.
+  std::vector<SeatOption> seat_options() const;
+  // The model the chosen provider uses; for the agent, the seat and its model.
+  std::string model_label() const;
+  // The stored key's hint and whether one is set, for the provider's key.
+  std::pair<std::optional<std::string>, bool> key_status(WritingProvider provider) const;
   bool operator==(const WritingStatus&) const = default;
 };
 

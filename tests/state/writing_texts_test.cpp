@@ -20,22 +20,22 @@ TEST(WritingTexts, SeatLabels) {
 
 TEST(WritingTexts, SeatsAndTheirOptions) {
   records::WritingStatus bare;
-  EXPECT_EQ(effective_seat(bare), "claude");
-  EXPECT_EQ(seat_options(bare), (std::vector<SeatOption>{{"", "Host default (Claude Code)"}}));
+  EXPECT_EQ(bare.effective_seat(), "claude");
+  EXPECT_EQ(bare.seat_options(), (std::vector<SeatOption>{{"", "Host default (Claude Code)"}}));
 
   records::WritingStatus s;
   s.agent = records::WritingAgent{true, "codex", {{"claude", true, {"claude:work"}}, {"codex", false, {}}}};
-  EXPECT_EQ(effective_seat(s), "codex");
+  EXPECT_EQ(s.effective_seat(), "codex");
   s.settings.agent_seat = "claude:work";  // already offered: not added again
-  EXPECT_EQ(seat_options(s), (std::vector<SeatOption>{{"", "Host default (Codex)"},
+  EXPECT_EQ(s.seat_options(), (std::vector<SeatOption>{{"", "Host default (Codex)"},
                                                        {"claude", "Claude Code"},
                                                        {"claude:work", "Claude Code \u00b7 seat work"},
                                                        {"codex", "Codex (not found)"}}));
   s.settings.agent_seat = "gemini:x";
-  EXPECT_EQ(seat_options(s).back(), (SeatOption{"gemini:x", "gemini \u00b7 seat x"}));
+  EXPECT_EQ(s.seat_options().back(), (SeatOption{"gemini:x", "gemini \u00b7 seat x"}));
   s.settings.agent_seat = "";
-  EXPECT_EQ(effective_seat(s), "");
-  EXPECT_EQ(seat_options(s).size(), 4u);
+  EXPECT_EQ(s.effective_seat(), "");
+  EXPECT_EQ(s.seat_options().size(), 4u);
 }
 
 TEST(WritingTexts, ModelsKeysRoutesAndCosts) {
@@ -43,21 +43,21 @@ TEST(WritingTexts, ModelsKeysRoutesAndCosts) {
   s.settings.anthropic_model = "claude-sonnet";
   s.settings.openai_model = "gpt-5";
   s.settings.ollama_model = "llama3";
-  EXPECT_EQ(model_label(s), "claude");
+  EXPECT_EQ(s.model_label(), "claude");
   s.settings.agent_model = "opus";
-  EXPECT_EQ(model_label(s), "claude \u00b7 opus");
+  EXPECT_EQ(s.model_label(), "claude \u00b7 opus");
   s.settings.provider = WritingProvider::Ollama;
-  EXPECT_EQ(model_label(s), "llama3");
+  EXPECT_EQ(s.model_label(), "llama3");
 
   s.key_configured = true;
   s.key_hint = "sk-…abcd";
   using Key = std::pair<std::optional<std::string>, bool>;
-  EXPECT_EQ(key_status(s, WritingProvider::Anthropic), (Key{"sk-…abcd", true}));
-  EXPECT_EQ(key_status(s, WritingProvider::Openai), (Key{std::nullopt, false}));
+  EXPECT_EQ(s.key_status(WritingProvider::Anthropic), (Key{"sk-…abcd", true}));
+  EXPECT_EQ(s.key_status(WritingProvider::Openai), (Key{std::nullopt, false}));
   s.keys = std::map<std::string, records::WritingKey>{{"anthropic", {false, std::nullopt}}};
-  EXPECT_EQ(key_status(s, WritingProvider::Anthropic), (Key{std::nullopt, false}));
-  EXPECT_EQ(key_status(s, WritingProvider::Openai), (Key{std::nullopt, false}));
-  EXPECT_EQ(key_status(s, WritingProvider::Ollama), (Key{std::nullopt, false}));
+  EXPECT_EQ(s.key_status(WritingProvider::Anthropic), (Key{std::nullopt, false}));
+  EXPECT_EQ(s.key_status(WritingProvider::Openai), (Key{std::nullopt, false}));
+  EXPECT_EQ(s.key_status(WritingProvider::Ollama), (Key{std::nullopt, false}));
 
   EXPECT_EQ(describe_route(WritingProvider::Agent, "claude"),
             "Sent through your agent CLI (claude) to its provider, on your own subscription.");

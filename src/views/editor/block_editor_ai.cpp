@@ -453,7 +453,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
     const bool answered = phase.kind == Phase::Writing || phase.kind == Phase::Answered;
     const bool from_phase = answered && !phase.model.empty();
     const bool local = from_phase ? phase.local : status->settings.provider == records::WritingProvider::Ollama;
-    const std::string model = from_phase ? phase.model : state::writing_texts::model_label(*status);
+    const std::string model = from_phase ? phase.model : status->model_label();
     const ui::Hsla tone = ui::hsla(local ? c.done() : c.warning());
     auto badge = ui::div()
                      .id("ai-badge")

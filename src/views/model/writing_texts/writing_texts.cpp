@@ -22,56 +22,11 @@ std::string display_label(std::string_view seat) {
 
 namespace state::writing_texts {
 
-std::string effective_seat(const records::WritingStatus& status) {
-  if (status.settings.agent_seat) return *status.settings.agent_seat;
-  if (status.agent) return status.agent->default_seat;
-  return "claude";
-}
-
 std::vector<SeatOption> label_seats(const std::vector<std::string>& seats) {
   std::vector<SeatOption> out;
   out.reserve(seats.size());
   for (const auto& seat : seats) out.push_back({seat, agent_seat::display_label(seat)});
   return out;
-}
-
-std::vector<SeatOption> seat_options(const records::WritingStatus& status) {
-  std::vector<SeatOption> out;
-  const std::string fallback = status.agent ? status.agent->default_seat : "claude";
-  out.push_back({"", "Host default (" + agent_seat::display_label(fallback) + ")"});
-  if (status.agent)
-    for (const auto& tool : status.agent->tools) {
-      out.push_back({tool.tool, agent_seat::display_label(tool.tool) + (tool.available ? "" : " (not found)")});
-      std::ranges::move(label_seats(tool.seats), std::back_inserter(out));
-    }
-  const auto& chosen = status.settings.agent_seat;
-  if (chosen && !chosen->empty() &&
-      std::none_of(out.begin(), out.end(), [&](const SeatOption& o) { return o.value == *chosen; }))
-    out.push_back({*chosen, agent_seat::display_label(*chosen)});
-  return out;
-}
-
-std::string model_label(const records::WritingStatus& status) {
-  const auto& s = status.settings;
-  switch (s.provider) {
-    case records::WritingProvider::Anthropic: return s.anthropic_model;
-    case records::WritingProvider::Openai: return s.openai_model;
-    case records::WritingProvider::Ollama: return s.ollama_model;
-    case records::WritingProvider::Agent: break;
-  }
-  std::string seat = effective_seat(status);
-  if (!s.agent_model.empty()) seat += " \u00b7 " + s.agent_model;
-  return seat;
-}
-
-std::pair<std::optional<std::string>, bool> key_status(const records::WritingStatus& status,
-                                                        records::WritingProvider provider) {
-  const bool openai = provider == records::WritingProvider::Openai;
-  if (status.keys)
-    if (const auto it = status.keys->find(openai ? "openai" : "anthropic"); it != status.keys->end())
-      return {it->second.hint, it->second.configured};
-  if (provider == records::WritingProvider::Anthropic) return {status.key_hint, status.key_configured};
-  return {std::nullopt, false};
 }
 
 std::string describe_route(records::WritingProvider provider, std::string_view model) {
@@ -110,3 +65,51 @@ records::WritingRequest make_request(std::string action, std::string prompt, std
 }
 
 }  // namespace state::writing_texts
+
+namespace records {
+
+std::string WritingStatus::effective_seat() const {
+  if (settings.agent_seat) return *settings.agent_seat;
+  if (agent) return agent->default_seat;
+  return "claude";
+}
+
+std::vector<SeatOption> WritingStatus::seat_options() const {
+  std::vector<SeatOption> out;
+  const std::string fallback = agent ? agent->default_seat : "claude";
+  out.push_back({"", "Host default (" + state::agent_seat::display_label(fallback) + ")"});
+  if (agent)
+    for (const auto& tool : agent->tools) {
+      out.push_back({tool.tool, state::agent_seat::display_label(tool.tool) + (tool.available ? "" : " (not found)")});
+      std::ranges::move(state::writing_texts::label_seats(tool.seats), std::back_inserter(out));
+    }
+  const auto& chosen = settings.agent_seat;
+  if (chosen && !chosen->empty() &&
+      std::none_of(out.begin(), out.end(), [&](const SeatOption& o) { return o.value == *chosen; }))
+    out.push_back({*chosen, state::agent_seat::display_label(*chosen)});
+  return out;
+}
+
+std::string WritingStatus::model_label() const {
+  const auto& s = settings;
+  switch (s.provider) {
+    case WritingProvider::Anthropic: return s.anthropic_model;
+    case WritingProvider::Openai: return s.openai_model;
+    case WritingProvider::Ollama: return s.ollama_model;
+    case WritingProvider::Agent: break;
+  }
+  std::string seat = effective_seat();
+  if (!s.agent_model.empty()) seat += " \u00b7 " + s.agent_model;
+  return seat;
+}
+
+std::pair<std::optional<std::string>, bool> WritingStatus::key_status(WritingProvider provider) const {
+  const bool openai = provider == WritingProvider::Openai;
+  if (keys)
+    if (const auto it = keys->find(openai ? "openai" : "anthropic"); it != keys->end())
+      return {it->second.hint, it->second.configured};
+  if (provider == WritingProvider::Anthropic) return {key_hint, key_configured};
+  return {std::nullopt, false};
+}
+
+}  // namespace records

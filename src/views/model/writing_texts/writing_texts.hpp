@@ -20,24 +20,9 @@ std::string display_label(std::string_view seat);
 
 namespace state::writing_texts {
 
-// The settings' seat (an empty one too), else the agent's default seat, else "claude".
-std::string effective_seat(const records::WritingStatus& status);
-
-struct SeatOption {
-  std::string value;
-  std::string label;
-  bool operator==(const SeatOption&) const = default;
-};
+using records::SeatOption;
 // Each seat key with its label (`agent_seat::display_label`), in order.
 std::vector<SeatOption> label_seats(const std::vector<std::string>& seats);
-// "Host default (…)", each tool (" (not found)" when missing) and its seats, then the chosen seat
-// when none of those is it.
-std::vector<SeatOption> seat_options(const records::WritingStatus& status);
-// The model the chosen provider uses; for the agent, the seat and its model.
-std::string model_label(const records::WritingStatus& status);
-// The stored key's hint and whether one is set, for the provider's key.
-std::pair<std::optional<std::string>, bool> key_status(const records::WritingStatus& status,
-                                                        records::WritingProvider provider);
 // Where a request goes and who pays, in one sentence.
 std::string describe_route(records::WritingProvider provider, std::string_view model);
 std::string describe_cost(records::WritingBilling billing, double usd);

@@ -381,10 +381,10 @@ void WritingSettings::apply_fresh_status(ui::Window& window, ui::App& app) {
         if (s.text() != text) s.set_text(text, icx);
       });
     }
-    const bool claude = seat_tool(texts::effective_seat(*status_)) == "claude";
+    const bool claude = seat_tool(status_->effective_seat()) == "claude";
     app.update(inputs_.at("agentModel"), [&](ui::kit::InputState& s, auto&) { s.placeholder(claude ? "haiku" : "default"); });
     for (auto& [provider, input] : key_inputs_) {
-      const bool configured = texts::key_status(*status_, provider_of(provider)).second;
+      const bool configured = status_->key_status(provider_of(provider)).second;
       app.update(input, [&](ui::kit::InputState& s, auto&) {
         s.placeholder(configured ? "Replace the key\u2026" : key_placeholder(provider));
       });
@@ -414,7 +414,7 @@ void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
   const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
   if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const std::string value = status_->settings.agent_seat.value_or("");
-  auto entries = make_choice_entries(texts::seat_options(*status_), value, cx.weak_view());
+  auto entries = make_choice_entries(status_->seat_options(), value, cx.weak_view());
   auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
                                       [](WritingSettings& s) { s.seat_menu_.reset(); });
   views::ui::close_menu_slot(seat_menu_);
@@ -446,7 +446,7 @@ ui::AnyElement WritingSettings::render_field_input(const std::string& field, Cx&
 ui::AnyElement WritingSettings::render_key_control(const std::string& provider, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool configured = texts::key_status(*status_, provider_of(provider)).second;
+  const bool configured = status_->key_status(provider_of(provider)).second;
   const auto error = key_errors_.find(provider);
   const bool typed = !trimmed(cx.app(), key_inputs_.at(provider)).empty();
   auto row = ui::div()
@@ -495,11 +495,11 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
   };
   switch (provider) {
     case WritingProvider::Agent: {
-      const std::string seat = texts::effective_seat(status);
+      const std::string seat = status.effective_seat();
       const std::string tool(seat_tool(seat));
       const std::string value = status.settings.agent_seat.value_or("");
       std::string label = state::agent_seat::display_label(seat);
-      for (const auto& choice : texts::seat_options(status))
+      for (const auto& choice : status.seat_options())
         if (choice.value == value) label = choice.label;
       const bool available = !status.agent || status.agent->available;
       const std::string description =
@@ -536,7 +536,7 @@ ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, 
     case WritingProvider::Openai: {
       const bool openai = provider == WritingProvider::Openai;
       const std::string p = openai ? "openai" : "anthropic";
-      const auto [hint, configured] = texts::key_status(status, provider);
+      const auto [hint, configured] = status.key_status(provider);
       row("API key",
           configured ? "Saved on this host (" + hint.value_or("") +
                            "), readable only by its user. It is never shown again or sent to the panel."
