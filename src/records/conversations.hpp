@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,17 @@ struct ConversationSummary {
   // Copies of the conversations of one space (its id compared byte for byte), in list order.
   static std::vector<ConversationSummary> collect_for_space(const std::vector<ConversationSummary>& conversations,
                                                             std::string_view space_id);
+  // Copies of the conversations whose space is one of `space_ids`, in order.
+  static std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
+                                                          const std::unordered_set<std::string>& space_ids);
+  // Copies of the conversations in scope whose terminal is open, in order.
+  static std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
+                                                                const std::unordered_set<std::string>& space_ids);
+  // The conversations of `first` in scope, then those of `second` in scope whose id no
+  // conversation of `first` has: a conversation in both lists comes once, as `first` has it.
+  static std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,
+                                                         std::span<const ConversationSummary> second,
+                                                         const std::unordered_set<std::string>& space_ids);
   // The seat's text before its first ":", the agent tool's id; the whole seat without one.
   static std::string_view take_seat_prefix(const ConversationSummary& conversation) {
     return std::string_view(conversation.seat).substr(0, conversation.seat.find(':'));

@@ -4,7 +4,9 @@
 // history, labels, search hits and the bodies the client sends to change issues.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +15,14 @@
 
 #include "records/enums_common.hpp"
 #include "json/describe.hpp"
+
+namespace ui {
+class App;
+class Window;
+}  // namespace ui
+namespace views::menu {
+struct MenuEntry;
+}  // namespace views::menu
 
 namespace records {
 
@@ -130,6 +140,18 @@ struct IssueLabel {
   bool is_group = false;
   std::optional<std::string> group_id;
   bool operator==(const IssueLabel&) const = default;
+  // What choosing a label's entry of the label menu hands on: the label's id.
+  using ChooseLabel = std::function<void(const std::string&, ui::Window&, ui::App&)>;
+  // One label of the label menu: its name, checked when its id is selected, its colour as the
+  // mark (a colour that is not a hex colour marks it in the theme's subtle text colour, so every
+  // label keeps its dot); choosing it hands its id to `choose`. Defined with the issue views
+  // (views/issues), which draw the menu.
+  static views::menu::MenuEntry make_menu_entry(ui::App& app, const IssueLabel& label,
+                                                std::span<const std::string> selected_ids, ChooseLabel choose);
+  // The entries of the top-level labels (neither a group nor inside one), in list order.
+  static std::vector<views::menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const IssueLabel> labels,
+                                                                  std::span<const std::string> selected_ids,
+                                                                  const ChooseLabel& choose);
 };
 
 struct IssueSearchHit {

@@ -47,7 +47,7 @@ std::vector<DocumentEntry> DocumentEntry::collect_from_groups(
   return flatten_groups(groups, [](const DocumentEntry& document) { return document; });
 }
 
-std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
+std::vector<ConversationSummary> ConversationSummary::select_in_scope(std::span<const ConversationSummary> conversations,
                                                  const std::unordered_set<std::string>& space_ids) {
   std::vector<ConversationSummary> out;
   for (const auto& c : conversations)
@@ -55,14 +55,15 @@ std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSum
   return out;
 }
 
-std::vector<ShellAgent> select_in_scope(std::span<const ShellAgent> agents, const std::unordered_set<std::string>& space_ids) {
+std::vector<ShellAgent> ShellAgent::select_in_scope(std::span<const ShellAgent> agents,
+                                                    const std::unordered_set<std::string>& space_ids) {
   std::vector<ShellAgent> out;
   for (const auto& a : agents)
     if (space_ids.contains(a.space_id)) out.push_back(a);
   return out;
 }
 
-std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
+std::vector<ConversationSummary> ConversationSummary::select_open_terminals(std::span<const ConversationSummary> conversations,
                                                        const std::unordered_set<std::string>& space_ids) {
   std::vector<ConversationSummary> out;
   for (const auto& c : conversations)
@@ -70,7 +71,7 @@ std::vector<ConversationSummary> select_open_terminals(std::span<const Conversat
   return out;
 }
 
-std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,
+std::vector<ConversationSummary> ConversationSummary::merge_in_scope(std::span<const ConversationSummary> first,
                                                 std::span<const ConversationSummary> second,
                                                 const std::unordered_set<std::string>& space_ids) {
   std::unordered_set<std::string_view> first_ids;

@@ -43,19 +43,6 @@ std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<cons
 std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes,
                               const std::function<bool(const PaneSummary&)>& done_not_seen, std::uint8_t start);
 
-// Copies of the conversations, or terminal agents, whose space is one of `space_ids`, in order.
-std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
-                                                 const std::unordered_set<std::string>& space_ids);
-std::vector<ShellAgent> select_in_scope(std::span<const ShellAgent> agents, const std::unordered_set<std::string>& space_ids);
-// Copies of the conversations in scope whose terminal is open, in order.
-std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
-                                                       const std::unordered_set<std::string>& space_ids);
-// The conversations of `first` in scope, then those of `second` in scope whose id no conversation
-// of `first` has: a conversation in both lists comes once, as `first` has it.
-std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,
-                                                std::span<const ConversationSummary> second,
-                                                const std::unordered_set<std::string>& space_ids);
-
 // The first pull-request link among the links of the issues, in the order given.
 std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first, std::span<const IssueEntry> middle,
                                           std::span<const IssueEntry> last);

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -192,6 +194,9 @@ struct ShellAgent {
   ShellAgent clone_record() const { return *this; }
   // Copies of the agents of one space (its id compared byte for byte), in list order.
   static std::vector<ShellAgent> collect_for_space(const std::vector<ShellAgent>& agents, std::string_view space_id);
+  // Copies of the agents whose space is one of `space_ids`, in order.
+  static std::vector<ShellAgent> select_in_scope(std::span<const ShellAgent> agents,
+                                                 const std::unordered_set<std::string>& space_ids);
 };
 
 // The display name of an agent tool id ("claude" is Claude, "opencode" OpenCode); an id the

@@ -133,7 +133,7 @@ TEST(FilterRules, ReadAndNarrowed) {
   values.emplace_back(3);
   values.emplace_back("");
   for (int i = 0; i < 300; ++i) values.emplace_back("x");
-  const auto kept = read_filter_values(values);
+  const auto kept = IssueFilterRule::read_values(values);
   ASSERT_EQ(kept.size(), 200u);
   EXPECT_EQ(kept[0], std::string(200, 'w'));
   EXPECT_EQ(kept[1], letters(200));

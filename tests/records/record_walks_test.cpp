@@ -37,16 +37,16 @@ std::vector<std::string> ids_of(const std::vector<ConversationSummary>& list) {
 TEST(RecordWalks, SelectionsInScope) {
   const std::vector<ConversationSummary> first = {in_space("a", "s1", "old"), in_space("b", "S1"), in_space("c", "s2")};
   const std::vector<ConversationSummary> second = {in_space("a", "s1", "newer"), in_space("d", "s2"), in_space("e", "x")};
-  EXPECT_EQ(ids_of(select_in_scope(first, {"s1", "s2"})), (std::vector<std::string>{"a/old", "c/"}));
-  EXPECT_EQ(ids_of(merge_in_scope(first, second, {"s1", "s2"})), (std::vector<std::string>{"a/old", "c/", "d/"}));
-  EXPECT_TRUE(merge_in_scope(first, second, {}).empty());
+  EXPECT_EQ(ids_of(ConversationSummary::select_in_scope(first, {"s1", "s2"})), (std::vector<std::string>{"a/old", "c/"}));
+  EXPECT_EQ(ids_of(ConversationSummary::merge_in_scope(first, second, {"s1", "s2"})), (std::vector<std::string>{"a/old", "c/", "d/"}));
+  EXPECT_TRUE(ConversationSummary::merge_in_scope(first, second, {}).empty());
   ShellAgent in_s1, elsewhere;
   in_s1.pane_id = "p1";
   in_s1.space_id = "s1";
   elsewhere.pane_id = "p2";
   elsewhere.space_id = "s3";
   const std::vector<ShellAgent> agents = {elsewhere, in_s1};
-  const auto kept = select_in_scope(agents, {"s1"});
+  const auto kept = ShellAgent::select_in_scope(agents, {"s1"});
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].pane_id, "p1");
 }

@@ -60,7 +60,7 @@ TEST(ListingConversations, PointsToWhatACopyingMergeWouldList) {
       {"no space listed", {conversation("a", 1, "s1")}, {conversation("b", 1, "s1")}, {}},
   };
   for (const auto& c : cases) {
-    auto copied = records::merge_in_scope(c.current, c.archived, c.spaces);
+    auto copied = records::ConversationSummary::merge_in_scope(c.current, c.archived, c.spaces);
     records::ConversationSummary::sort_by_last_activity(copied);
     const auto pointed = views::pages::listing::collect_conversations_with_archived(c.current, c.archived, c.spaces);
     EXPECT_EQ(ids(pointed), ids(copied)) << c.name;

@@ -132,7 +132,7 @@ TEST(StatusSnapshot, FirstLookRecordsThenChangesShow) {
   shell.activity = AgentActivity::Blocked;
   const std::vector<records::ShellAgent> shells = {shell};
   const std::unordered_set<std::string> shown = {"s1"};
-  const sb::AgentEntries entries{records::select_open_terminals(conversations, shown), records::select_in_scope(shells, shown)};
+  const sb::AgentEntries entries{records::ConversationSummary::select_open_terminals(conversations, shown), records::ShellAgent::select_in_scope(shells, shown)};
   EXPECT_EQ(sb::collect_status_items(entries),
             (std::vector<sb::StatusItem>{{"conversation:open", AgentActivity::Idle}, {"pane:p4", AgentActivity::Blocked}}));
 }

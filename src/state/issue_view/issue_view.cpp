@@ -157,7 +157,7 @@ void retain_valid_filter_values(std::vector<std::string>& values, IssueFilterFie
   std::erase_if(values, [&](const std::string& v) { return !keep(v); });
 }
 
-std::vector<std::string> read_filter_values(const json::Array& items, std::size_t limit) {
+std::vector<std::string> IssueFilterRule::read_values(const json::Array& items, std::size_t limit) {
   std::vector<std::string> out;
   for (const auto& v : items) {
     if (out.size() >= limit) break;
@@ -176,7 +176,7 @@ std::optional<IssueFilterRule> read_filter_rule(const json::Value& value) {
   const json::Value* op = member(value, "op");
   rule.negated = op && op->is_string() && op->as_string() == "is-not";
   if (const json::Value* values = member(value, "values"); values && values->is_array()) {
-    rule.values = read_filter_values(values->as_array(), kMaxValues);
+    rule.values = IssueFilterRule::read_values(values->as_array(), kMaxValues);
   }
   retain_valid_filter_values(rule.values, rule.field);
   return rule;

@@ -44,11 +44,10 @@ struct IssueFilterRule {
   bool negated = false;
   IssueFilterField field = IssueFilterField::Status;
   bool operator==(const IssueFilterRule&) const = default;
+  // The texts among `items` that are not empty and have at most 200 characters, the first
+  // `limit` of them; other items are skipped.
+  static std::vector<std::string> read_values(const json::Array& items, std::size_t limit = 200);
 };
-
-// The texts among `items` that are not empty and have at most 200 characters, the first
-// `limit` of them; other items are skipped.
-std::vector<std::string> read_filter_values(const json::Array& items, std::size_t limit = 200);
 
 struct IssueViewState {
   std::vector<IssueProperty> properties;  // canonical order, each at most once

@@ -210,24 +210,6 @@ std::string group_open_key(std::string_view view_id, std::string_view group_key)
   return key;
 }
 
-menu::MenuEntry make_menu_entry(ui::App& app, const records::IssueLabel& label, std::span<const std::string> selected_ids,
-                                std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
-  const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
-  auto entry = menu::MenuEntry::item(label.name).with_check(selected);
-  return std::move(entry).with_icon(menu::MenuIcon::dot(views::issues::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
-    if (choose) choose(id, w, app);
-  });
-}
-
-std::vector<menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const records::IssueLabel> labels,
-                                                  std::span<const std::string> selected_ids,
-                                                  const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose) {
-  std::vector<menu::MenuEntry> out;
-  for (const auto& label : labels)
-    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(app, label, selected_ids, choose));
-  return out;
-}
-
 void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
                   const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
   const auto it = subs.empty() ? subs.end() : subs.find(issue.id);
@@ -450,3 +432,23 @@ IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const Iss
 }
 
 }  // namespace state::issues
+
+views::menu::MenuEntry records::IssueLabel::make_menu_entry(ui::App& app, const IssueLabel& label,
+                                                            std::span<const std::string> selected_ids, ChooseLabel choose) {
+  namespace menu = views::menu;
+  const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
+  auto entry = menu::MenuEntry::item(label.name).with_check(selected);
+  return std::move(entry).with_icon(menu::MenuIcon::dot(views::issues::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
+    if (choose) choose(id, w, app);
+  });
+}
+
+std::vector<views::menu::MenuEntry> records::IssueLabel::collect_menu_entries(ui::App& app,
+                                                                              std::span<const IssueLabel> labels,
+                                                                              std::span<const std::string> selected_ids,
+                                                                              const ChooseLabel& choose) {
+  std::vector<views::menu::MenuEntry> out;
+  for (const auto& label : labels)
+    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(app, label, selected_ids, choose));
+  return out;
+}

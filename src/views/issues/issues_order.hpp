@@ -108,15 +108,6 @@ std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry>
 // The key under which the page remembers a group: "issues.<view>.<group>".
 std::string group_open_key(std::string_view view_id, std::string_view group_key);
 
-// One label of the label menu: its name, checked when its id is selected, its colour as the mark
-// (a colour that is not a hex colour marks it in the theme's subtle text colour, so every label
-// keeps its dot); choosing it hands its id to `choose`.
-menu::MenuEntry make_menu_entry(ui::App& app, const records::IssueLabel& label, std::span<const std::string> selected_ids,
-                                std::function<void(const std::string&, ui::Window&, ui::App&)> choose);
-// The top-level labels (neither a group nor inside one), in list order.
-std::vector<menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const records::IssueLabel> labels,
-                                                  std::span<const std::string> selected_ids,
-                                                  const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose);
 
 // A row of the issues list with its sub-issues folded in: "<prefix>/<id>" keys, so a sub-issue's
 // key names its whole path ("status:todo/A/A1").

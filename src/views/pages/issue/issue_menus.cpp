@@ -57,13 +57,13 @@ std::vector<MenuEntry> label_entries(ui::App& app, const std::vector<records::Is
                                      Action new_label) {
   const std::function<void(const std::string&, ui::Window&, ui::App&)> choose =
       toggle ? decltype(choose)(toggle) : decltype(choose)();
-  std::vector<MenuEntry> out = views::order::issues::collect_menu_entries(app, labels, chosen, choose);
+  std::vector<MenuEntry> out = records::IssueLabel::collect_menu_entries(app, labels, chosen, choose);
   for (const auto& group : labels) {
     if (!group.is_group) continue;
     out.push_back(MenuEntry::separator());
     out.push_back(MenuEntry::heading_item(group.name));
     for (const auto& l : labels)
-      if (l.group_id == group.id) out.push_back(views::order::issues::make_menu_entry(app, l, chosen, choose));
+      if (l.group_id == group.id) out.push_back(records::IssueLabel::make_menu_entry(app, l, chosen, choose));
   }
   out.push_back(MenuEntry::separator());
   out.push_back(MenuEntry::item("New label\u2026").with_icon(MenuIcon::named("plus")).on_select(std::move(new_label)));

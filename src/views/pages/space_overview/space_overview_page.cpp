@@ -152,8 +152,8 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
   if (space) {
     // The space and every space nested in it: their agents, in the sidebar's order.
     const auto ids = state::space_tree::collect_tree_ids(*space);
-    std::vector<records::ConversationSummary> conversations = records::select_in_scope(lists.conversations, ids);
-    std::vector<records::ShellAgent> shell_agents = records::select_in_scope(lists.shell_agents, ids);
+    std::vector<records::ConversationSummary> conversations = records::ConversationSummary::select_in_scope(lists.conversations, ids);
+    std::vector<records::ShellAgent> shell_agents = records::ShellAgent::select_in_scope(lists.shell_agents, ids);
     std::vector<WrittenRow> rows = views::order::lists::collect_file_writers(conversations, ids);
     const std::uint64_t total = sum_for_spaces(conversations, ids);
     if (total != written_total_ || rows != written_rows_) {
