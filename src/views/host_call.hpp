@@ -18,9 +18,10 @@
 // shows it. A view (or window) that is gone by then never sees the result.
 namespace views {
 
-// The notice text of a failed change: "<title>: " and the failure's reason (`api::load_failure_reason`:
-// a host that failed on its own side says which failure in its own words, "(disk full)"),
-// followed by a full stop where the reason is the program's words rather than the host's.
+// The notice text of a failed change: "<title>: " and the host's message for a refusal below 500
+// (the line the client made of one without words too); else the failure's reason
+// (`api::load_failure_reason`: a host that failed on its own side says which failure in its own
+// words, "(disk full)"), followed by a full stop.
 std::string format_failure_text(std::string_view title, const core::AppError& error);
 // What follows "<title>: " in it, for a line that puts its title together later.
 std::string failure_ending(const core::AppError& error);

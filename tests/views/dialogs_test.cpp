@@ -296,9 +296,9 @@ TEST(FailureText, OneWordingForEveryFailure) {
       {"499 shows the message", core::AppError(core::HostApiError::status(499, "x")), "Not saved: x"},
       {"500 and above", core::AppError(core::HostApiError::status(500, "boom")), "Not saved: the host ran into an error (boom)."},
       {"empty message", core::AppError(core::HostApiError::status(400, "")), "Not saved: the host refused the request."},
-      // A proxy's page in front of the host: the line the client made up for the log says nothing.
+      // A refusal without the host's words says which request was refused, and how.
       {"no words below 500", core::AppError(core::HostApiError::status(413, "POST /api/attachments failed with 413")),
-       "Not saved: the host refused the request."},
+       "Not saved: POST /api/attachments failed with 413"},
       {"no answer", core::AppError("connection refused"), "Not saved: the server did not answer."},
       // The host answered, but not with the record it should send.
       {"unreadable answer", records::unreadable_answer(json::Error{"missing field `id`", 1, 12}),

@@ -183,7 +183,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
       {"free terminal made a space", "POST", "/api/terminals/{id}/space",
        [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.make_terminal_a_space("ft1", w().window(), cx); }); },
        "Not made a space: the host refused it", "Not made a space: the host's answer could not be read.",
-       "Not made a space: the host refused the request."},
+       "Not made a space: POST /api/terminals/ft1/space failed with 404"},
       {"new space", "POST", "/api/draft-spaces",
        [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.start_draft_space(std::string("w1"), std::nullopt, w().window(), cx); }); },
        "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},

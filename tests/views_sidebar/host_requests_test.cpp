@@ -90,7 +90,7 @@ TEST(SidebarRequests, FailureTexts) {
   const auto api = client_for(host);
   const std::pair<const char*, const char*> cases[] = {
       {"refused", "Not saved: no such group"},
-      {"bare", "Not saved: the host refused the request."},  // the request line is for the log
+      {"bare", "Not saved: DELETE /api/groups/bare failed with 404"},
       {"other", "Not saved: the host ran into an error (bad gateway)."},
   };
   for (const auto& [group, text] : cases) {

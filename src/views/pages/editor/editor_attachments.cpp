@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "api/client_documents.hpp"
+#include "api/failure.hpp"
 #include "core/text.hpp"
 #include "records/unreadable.hpp"
 #include "views/pages/editor/attachments/attachments.hpp"
@@ -20,6 +21,8 @@ namespace {
 // not read or write) as it came.
 std::string transfer_failure(const core::AppError& error) {
   if (!error.host_error() && !records::is_unreadable_answer(error)) return error.message();
+  if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !api::hosts_own_words(error))
+    return api::failure_reason(error);
   std::string reason = failure_ending(error);
   if (reason.ends_with('.')) reason.pop_back();
   return reason;
