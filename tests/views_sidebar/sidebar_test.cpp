@@ -290,6 +290,15 @@ TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
   EXPECT_EQ(view.read(h.app()).workspace_of_space("s1"), std::optional<std::string>("w1"));
   EXPECT_EQ(view.read(h.app()).workspace_of_space("s10"), std::optional<std::string>("w10"));
   EXPECT_EQ(view.read(h.app()).workspace_of_space("s"), std::nullopt);
+  // A workspace's own spaces come from its entry alone; a workspace not shown has none.
+  const auto ids_of = [](const std::vector<const records::SpaceSummary*>& spaces) {
+    std::vector<std::string> ids;
+    for (const auto* space : spaces) ids.push_back(space->id);
+    return ids;
+  };
+  EXPECT_EQ(ids_of(view.read(h.app()).collect_workspace_spaces("w10")), (std::vector<std::string>{"s10"}));
+  EXPECT_EQ(ids_of(view.read(h.app()).collect_workspace_spaces("w1")), (std::vector<std::string>{"s1"}));
+  EXPECT_TRUE(view.read(h.app()).collect_workspace_spaces("w").empty());
 
   // The long name is cut and the create button stays inside the row.
   const auto row = window.bounds("row-section.workspace.w1");

@@ -116,6 +116,7 @@
 #include "records/workspaces.hpp"
 #include "views/model/space_tree/space_tree.hpp"
 #include "theme/kit.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
@@ -176,7 +177,12 @@ SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
 
 void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window,
                                  ui::Context<Sidebar>& cx) {
-  if (failure) notify_failure(window, "Not saved", *failure);
+  if (failure) {
+    // The widget kit's default kind: the words say it failed.
+    ui::kit::Notification n;
+    n.message = format_failure_text("Not saved", *failure);
+    ui::kit::push_notification(window, std::move(n));
+  }
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
@@ -366,6 +372,25 @@ std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) cons
     if (holds(listing.ungrouped)) return workspace;
   }
   return std::nullopt;
+}
+
+std::vector<const records::SpaceSummary*> Sidebar::collect_workspace_spaces(std::string_view workspace_id) const {
+  const records::SpaceListing* listing = nullptr;
+  if (all_workspaces_) {
+    for (const auto& [workspace, l] : workspace_listings_)
+      if (workspace == workspace_id) {
+        listing = &l;
+        break;
+      }
+  } else if (current_workspace_id_ == workspace_id && space_listing_) {
+    listing = &*space_listing_;
+  }
+  std::vector<const records::SpaceSummary*> out;
+  if (!listing) return out;
+  for (const auto& group : listing->groups)
+    for (const auto& space : group.spaces) out.push_back(&space);
+  for (const auto& space : listing->ungrouped) out.push_back(&space);
+  return out;
 }
 
 void Sidebar::publish_space_icons(ui::App& app) const {

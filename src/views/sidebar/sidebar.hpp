@@ -407,6 +407,10 @@ class Sidebar {
   // The workspace a space (at any depth) or a group belongs to: while every workspace is shown,
   // the one whose listing holds it (none when no listing does); else the workspace shown.
   std::optional<std::string> workspace_of_space(std::string_view id) const;
+  // The top-level spaces (those of its groups in group order, then the ungrouped) of that
+  // workspace's shown listing: in all-workspaces mode its entry among the listings shown, else the
+  // current listing when the workspace is the current one; none when no listing applies.
+  std::vector<const records::SpaceSummary*> collect_workspace_spaces(std::string_view workspace_id) const;
   // The title of pull request `number` as the sidebar's request lists know it, under the space
   // whose group lists it or where its branch is checked out.
   std::optional<std::string> find_pull_request_title(std::string_view space_id, std::uint32_t number) const {

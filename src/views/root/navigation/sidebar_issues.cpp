@@ -20,21 +20,18 @@ void add_space_names(const records::SpaceSummary& space, SidebarSpaces& out) {
   for (const auto& child : space.children) add_space_names(child, out);
 }
 
-void add_listing_names(const records::SpaceListing& listing, SidebarSpaces& out) {
-  for (const auto& group : listing.groups)
-    for (const auto& space : group.spaces) add_space_names(space, out);
-  for (const auto& space : listing.ungrouped) add_space_names(space, out);
-}
-
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> VasdelApp::collect_space_names(const sidebar::Sidebar& sidebar) {
   SidebarSpaces spaces;
+  std::vector<std::string> shown;
   if (sidebar.all_workspaces()) {
-    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing_names(listing, spaces);
-  } else if (const auto& listing = sidebar.space_listing()) {
-    add_listing_names(*listing, spaces);
+    for (const auto& [workspace, listing] : sidebar.workspace_listings()) shown.push_back(workspace);
+  } else if (sidebar.current_workspace()) {
+    shown.push_back(*sidebar.current_workspace());
   }
+  for (const auto& workspace : shown)
+    for (const auto* space : sidebar.collect_workspace_spaces(workspace)) add_space_names(*space, spaces);
   return spaces;
 }
 
