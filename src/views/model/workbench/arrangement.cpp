@@ -327,7 +327,9 @@ std::optional<views::workbench::Confirmation> records::TabSummary::close_tab_war
   // The tab's own word says only whether one of its agents waits for the user: any other word,
   // an idle one included, stands for an agent at work, as some pane's is.
   const bool blocked = activity == records::AgentActivity::Blocked;
-  return views::workbench::Confirmation{"Close tab " + label + "?",
+  // Named as its title shows it: a tab the host sent no label for is "Tab 3", a tab that shows a
+  // file is that file.
+  return views::workbench::Confirmation{"Close tab " + state::tab_title(*this).name + "?",
                                         std::string("An agent in it is ") + (blocked ? "blocked" : "working") +
                                             ". Closing the tab stops its agents and archives their conversations.",
                                         "Close tab"};
