@@ -203,12 +203,12 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
   views::run_host_call(
       api_, [](const api::client::Client& api) { return post_free_terminal(api); },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
-        s.add_created_free_terminal(std::move(made), w, scx);
+        s.finish_create_free_terminal(std::move(made), w, scx);
       },
       window, cx);
 }
 
-void Sidebar::add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
+void Sidebar::finish_create_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
   if (!made) return tasks::notify_text(window, api::shown_error_text(made.error()));
   state::changes::bump(state::changes::ChangeTopic::terminals);

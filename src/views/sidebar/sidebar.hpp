@@ -1323,7 +1323,7 @@ class Sidebar {
   void finish_start_draft_space(core::Result<records::DraftStarted> started, ui::Window& window, ui::Context<Sidebar>& cx);
   void finish_new_tab_in_space(core::Result<records::TabSummary> made, const records::SpaceSummary& space,
                                ui::Window& window, ui::Context<Sidebar>& cx);
-  void add_created_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
+  void finish_create_free_terminal(core::Result<records::FreeTerminal> made, ui::Window& window, ui::Context<Sidebar>& cx);
   void finish_make_terminal_a_space(core::Result<records::FreeTerminalSpace> made, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
   void finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer, const std::string& wording,
