@@ -240,6 +240,10 @@ class AgentCanvas {
   // The card's right-click menu: its tab's entries under the tab's name (when the tab is known),
   // then opening the card, restarting its agent and archiving its conversation.
   std::vector<menu::MenuEntry> build_card_menu(const state::canvas::CanvasCard& card, ui::WeakView<AgentCanvas> weak) const;
+  // A chosen card menu entry's action, run once with the canvas inside an update through its weak
+  // handle; nothing happens once the canvas is gone (card_menu.cpp).
+  template <typename F>
+  static void run_menu_action(const ui::WeakView<AgentCanvas>& weak, const F& action, ui::Window& window, ui::App& app);
   // Selects the card and opens its menu at the pointer.
   void open_card_menu(const std::string& card_id, ui::Point pointer, ui::Window& window,
                       ui::Context<AgentCanvas>& cx);

@@ -30,18 +30,18 @@ using menu::MenuEntry;
 using menu::MenuIcon;
 namespace sc = state::canvas;
 
-namespace {
-
-// A chosen entry's action, run once on the canvas; nothing happens once the canvas is gone.
 template <typename F>
-void run_menu_action(const ui::WeakView<AgentCanvas>& weak, const F& f, ui::Window& w, ui::App& app) {
-  (void)weak.update_in(app, w, [&](AgentCanvas& canvas, Cx& cx) { f(canvas, w, cx); });
+void AgentCanvas::run_menu_action(const ui::WeakView<AgentCanvas>& weak, const F& action, ui::Window& window,
+                                  ui::App& app) {
+  (void)weak.update_in(app, window, [&](AgentCanvas& canvas, Cx& cx) { action(canvas, window, cx); });
 }
+
+namespace {
 
 template <typename F>
 MenuEntry on_canvas(MenuEntry entry, ui::WeakView<AgentCanvas> weak, F f) {
   return std::move(entry).on_select(
-      [weak, f = std::move(f)](ui::Window& w, ui::App& app) { run_menu_action(weak, f, w, app); });
+      [weak, f = std::move(f)](ui::Window& w, ui::App& app) { AgentCanvas::run_menu_action(weak, f, w, app); });
 }
 
 MenuEntry item(std::string label, std::string icon) {
@@ -133,7 +133,7 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
     menu::TabMenuHandlers handlers;
     const auto runs = [weak](auto f) {
       return menu::tab_menu_action(
-          [weak, f = std::move(f)](ui::Window& w, ui::App& app) { run_menu_action(weak, f, w, app); });
+          [weak, f = std::move(f)](ui::Window& w, ui::App& app) { AgentCanvas::run_menu_action(weak, f, w, app); });
     };
     handlers.keep_open = runs([id = tab->id](AgentCanvas& c, ui::Window& w, Cx& cx) { c.pin_tab(id, w, cx); });
     handlers.rename = runs([t = *tab](AgentCanvas&, ui::Window& w, Cx& cx) {
