@@ -103,15 +103,10 @@ const sidebar::ConversationIndex& Sidebar::conversation_index() const {
 }
 
 sidebar::AgentEntries Sidebar::collect_agent_entries() const {
-  sidebar::AgentEntries out;
-  for (const auto& agent : collect_shown_agents())
-    std::visit(
-        [&](const auto* r) {
-          if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) out.shell_agents.push_back(*r);
-          else out.conversations.push_back(*r);
-        },
-        agent);
-  return out;
+  // The open terminals and the terminal agents of the shown spaces, as copies, each in list order.
+  const auto& shown = *shown_space_ids();
+  return {records::ConversationSummary::select_open_terminals(*conversations_, shown),
+          records::ShellAgent::select_in_scope(lists_.shell_agents, shown)};
 }
 
 void Sidebar::refresh_status_snapshot() {
