@@ -11,8 +11,6 @@ bool FrontMatterValue::operator==(const FrontMatterValue& o) const {
 }
 bool FrontMatterEntry::operator==(const FrontMatterEntry& o) const { return key == o.key && value == o.value; }
 
-namespace {
-
 struct FrontMatterLine {
   std::string text;
   std::int32_t indent = -1;  // -1: blank or comment
@@ -198,8 +196,6 @@ void flatten_entries(const std::vector<FrontMatterEntry>& entries, const std::st
     else out.emplace_back(path, value_to_text(e.value));
   }
 }
-
-}  // namespace
 
 std::string unquote_scalar(std::string_view t) {
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
