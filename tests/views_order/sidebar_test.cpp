@@ -55,7 +55,7 @@ TEST(SidebarOrders, SectionsFoldsAndConversationsByTab) {
       {"late", "", "", 5.5}, {"first", "", "", 2.0}, {"nan", "", "", std::numeric_limits<double>::quiet_NaN()},
       {"second", "", "", 2.0}, {"negative", "", "", -0.0}};
   ids.clear();
-  for (const auto* r : views::inbox_badge::order_held_messages(held)) ids.push_back(r->id);
+  for (const auto* r : Sidebar::order_held_messages(held)) ids.push_back(r->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"negative", "first", "second", "late", "nan"}));
 }
 

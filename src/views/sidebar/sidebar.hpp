@@ -36,6 +36,8 @@
 #include "views/sidebar/detail/agent_refs.hpp"
 #include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
+#include "views/sidebar/detail/held_rows.hpp"
+#include "views/common/inbox_badge/held_message_menu.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
@@ -273,6 +275,14 @@ class Sidebar {
   static std::vector<sidebar::TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);
   // By tab number, then pane number; conversations without a tab after all others.
   static void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
+  // The held messages oldest first, in the total order of doubles (a NaN time too has one place);
+  // rows of one time keep their order.
+  static std::vector<const inbox_badge::HeldMessageRow*> order_held_messages(
+      std::span<const inbox_badge::HeldMessageRow> rows);
+  // Puts one row per held message, oldest first, right after the marked row, or before all rows
+  // when none is marked.
+  static void insert_held_messages(std::vector<sidebar::HeldRowsRow>& rows, std::optional<std::size_t> marked_row,
+                                   std::span<const records::InboxMessage> held);
   // The sections in their fixed order, less those whose name is hidden.
   static std::vector<order::sidebar::SidebarSection> select_visible_sections(std::span<const std::string> hidden);
   // The collapsed keys ascending by bytes, each once.

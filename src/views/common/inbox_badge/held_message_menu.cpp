@@ -1,8 +1,5 @@
 #include "views/common/inbox_badge/held_message_menu.hpp"
 
-#include <algorithm>
-
-#include "views/model/order/names.hpp"
 #include "views/common/inbox_badge/inbox_badge.hpp"
 
 namespace views::sidebar {
@@ -22,16 +19,3 @@ void index_message_senders(std::span<const records::InboxMessage> messages,
 }
 
 }  // namespace views::sidebar
-
-namespace views::inbox_badge {
-
-std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows) {
-  std::vector<const HeldMessageRow*> out;
-  out.reserve(rows.size());
-  for (const auto& r : rows) out.push_back(&r);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const auto* a, const auto* b) { return order::total_order_less(a->created_at, b->created_at); });
-  return out;
-}
-
-}  // namespace views::inbox_badge

@@ -21,10 +21,6 @@ struct HeldMessageRow {
   bool operator==(const HeldMessageRow&) const = default;
 };
 
-// The rows oldest first, in the total order of doubles (a NaN time too has one place); rows of
-// one time keep their order.
-std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows);
-
 }  // namespace views::inbox_badge
 
 // The sidebar's agent rows say who sent what an agent holds; the badge's menu lists the same rows.

@@ -5,15 +5,23 @@
 #include <functional>
 #include <optional>
 
+#include "views/common/inbox_badge/held_message_menu.hpp"
 #include "views/model/order/names.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
-// The total order gives any creation time (NaN included) one place.
+// The held rows' own order (the one the agent gets them in) decides; each message is listed as
+// the sidebar lists it, so the two orders cannot drift apart.
 void sort_queued_message_rows(std::vector<std::reference_wrapper<const records::InboxMessage>>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const records::InboxMessage& a, const records::InboxMessage& b) {
-    return views::order::total_order_less(a.created_at, b.created_at);
-  });
+  std::vector<inbox_badge::HeldMessageRow> listed;
+  listed.reserve(rows.size());
+  for (const records::InboxMessage& m : rows) collect_held_message_rows(std::span(&m, 1), listed);
+  const auto ordered = Sidebar::order_held_messages(listed);
+  std::vector<std::reference_wrapper<const records::InboxMessage>> sorted;
+  sorted.reserve(rows.size());
+  for (const auto* row : ordered) sorted.push_back(rows[static_cast<std::size_t>(row - listed.data())]);
+  rows = std::move(sorted);
 }
 
 std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsEntry> entries, bool mark_current,
@@ -30,15 +38,7 @@ std::vector<HeldRowsRow> build_rows_with_held_messages(std::span<const HeldRowsE
     if (entry.marked) marked_row = rows.size();
     rows.emplace_back(EntryRow{entry.index, entry.marked});
   }
-  if (held.empty()) return rows;
-
-  std::vector<std::reference_wrapper<const records::InboxMessage>> order(held.begin(), held.end());
-  sort_queued_message_rows(order);
-  std::vector<HeldRowsRow> messages;
-  messages.reserve(order.size());
-  for (auto& row : records::InboxMessage::make_held_rows(order)) messages.emplace_back(std::move(row));
-  const auto at = marked_row ? rows.begin() + static_cast<std::ptrdiff_t>(*marked_row + 1) : rows.begin();
-  rows.insert(at, std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
+  Sidebar::insert_held_messages(rows, marked_row, held);
   return rows;
 }
 
@@ -64,6 +64,28 @@ std::vector<AgentRowLine> build_agent_row_lines(const records::ConversationSumma
     }
   }
   return lines;
+}
+
+std::vector<const inbox_badge::HeldMessageRow*> Sidebar::order_held_messages(
+    std::span<const inbox_badge::HeldMessageRow> rows) {
+  std::vector<const inbox_badge::HeldMessageRow*> out;
+  out.reserve(rows.size());
+  for (const auto& r : rows) out.push_back(&r);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto* a, const auto* b) { return views::order::total_order_less(a->created_at, b->created_at); });
+  return out;
+}
+
+void Sidebar::insert_held_messages(std::vector<HeldRowsRow>& rows, std::optional<std::size_t> marked_row,
+                                   std::span<const records::InboxMessage> held) {
+  if (held.empty()) return;
+  std::vector<std::reference_wrapper<const records::InboxMessage>> order(held.begin(), held.end());
+  sort_queued_message_rows(order);
+  std::vector<HeldRowsRow> messages;
+  messages.reserve(order.size());
+  for (auto& row : records::InboxMessage::make_held_rows(order)) messages.emplace_back(std::move(row));
+  const auto at = marked_row ? rows.begin() + static_cast<std::ptrdiff_t>(*marked_row + 1) : rows.begin();
+  rows.insert(at, std::make_move_iterator(messages.begin()), std::make_move_iterator(messages.end()));
 }
 
 }  // namespace views::sidebar
