@@ -2938,6 +2938,18 @@ TEST_F(WritingScreen, EscapeAndDiscardPutTheCaretAtTheSelectionStart) {
   act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.close_ai_prompt(w, cx); });
   EXPECT_FALSE(ed().ai_prompt().has_value());
   EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{10}));
+
+  // So does the block's own Escape reaching the editor while the prompt is still open.
+  key("ctrl-j");
+  ASSERT_TRUE(ed().ai_prompt().has_value());
+  h.app().update_in(ed().blocks()[0].field, &window->window(), [](RichField&, auto& fcx) {
+    fcx.emit(views::rich_text::RichFieldEvent::of(views::rich_text::RichFieldEvent::Kind::Escape));
+  });
+  h.run_until_idle();
+  window->draw();
+  EXPECT_FALSE(ed().ai_prompt().has_value());
+  EXPECT_TRUE(field(0).focus_handle().is_focused(window->window()));
+  EXPECT_EQ(selection(), std::pair(std::size_t{4}, std::size_t{10})) << "the editor's Escape keeps the selection";
   act([&](BlockEditor& e, ui::Window& w, auto&) {
     h.app().update_in(e.blocks()[0].field, &w, [&](RichField& f, auto& fcx) { f.focus_at(4, w, fcx); });
   });

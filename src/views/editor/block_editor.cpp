@@ -705,6 +705,9 @@ void BlockEditor::handle_field_event(const ui::View<RichField>& field, const Ric
       if (blocks_[j].kind.tag == Tag::Table) return tab_in_table(j, event.outdent, window, cx);
       return indent(j, event.outdent, window, cx);
     case K::Escape:
+      // Escape reaching the editor from a block while the writing prompt is still open (its
+      // answer not being written) closes the prompt and gives the block back what was selected.
+      if (ai_prompt_ && ai_prompt_->phase.kind != ai::AiPhase::Kind::Writing) return close_ai_prompt(window, cx);
       focused_field_.reset();
       commit_table_edit(field.id(), window, cx);
       cx.notify();
@@ -1904,7 +1907,22 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   if (m.top) release_far_fields(first_at(-(1 + kKeptScreens) * screen), std::min(n, first_at((2 + kKeptScreens) * screen) + 1),
                                 window, cx);
 
-  auto root = ui::div().id("block-editor").flex_col().flex_none().w_full().pl(look.px(10)).relative();
+  auto root = ui::div()
+                  .id("block-editor")
+                  .flex_col()
+                  .flex_none()
+                  .w_full()
+                  .pl(look.px(10))
+                  .relative()
+                  // The prompt's own panel takes its Escape first; one pressed elsewhere in the
+                  // editor while the prompt is open closes it with the block's selection given back.
+                  .on_key_down(cx.listener([](BlockEditor& e, const ui::KeyDownEvent& ev, ui::Window& w, Cx& ecx) {
+                    if (ev.keystroke.key != "escape" || !e.ai_prompt_ ||
+                        e.ai_prompt_->phase.kind == ai::AiPhase::Kind::Writing)
+                      return;
+                    w.stop_propagation();
+                    e.close_ai_prompt(w, ecx);
+                  }));
   auto spacer = [&](std::size_t a, std::size_t b) {
     if (a >= b) return;
     root = std::move(root).child(ui::div().w_full().flex_none().h(ui::px(m.offsets()[b] - m.offsets()[a])));
