@@ -118,6 +118,11 @@
 #include "views/editor/slash_menu/slash_menu.hpp"
 #include "views/editor/ai/writing_assistant.hpp"
 
+namespace views::tasks {
+template <typename V>
+class ViewTask;
+}  // namespace views::tasks
+
 // The block editor: one markdown document as a list of blocks, each edited in a `RichField` of
 // its own. The fields edit their own text; the editor turns what they report into structural
 // edits (splitting, merging, indenting, markdown shortcuts, the slash menu) and tells its owner
@@ -394,6 +399,10 @@ class BlockEditor {
   // the host's picture of it (or why it failed) kept for the blocks that show it.
   bool diagram_still_wanted(const std::string& source, ui::App& app) const;
   void store_render(const std::string& source, core::Result<records::RenderedDiagram> answer, ui::Context<BlockEditor>& cx);
+  // The UI thread's side of a writing request: every message the request's thread sends, in
+  // order, goes to `apply_writing_message`, until the channel closes or the editor is gone.
+  static ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Receiver<ai::WritingMessage> rx,
+                                             std::uint64_t serial, std::uint64_t number);
   // A message of the request numbered `number` of the prompt `serial`; anything else is dropped.
   void apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
                              ui::Context<BlockEditor>& cx);

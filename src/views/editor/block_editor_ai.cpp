@@ -47,9 +47,6 @@ constexpr std::string_view kPromptDraftKey = "writing-prompt";
 
 bool plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == Tag::Attachment || k.tag == Tag::Table; }
 
-ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Receiver<ai::WritingMessage> rx,
-                                    std::uint64_t serial, std::uint64_t number);
-
 }  // namespace
 
 void BlockEditor::open_ai_prompt(std::size_t i, ui::Window& window, Cx& cx) {
@@ -159,10 +156,8 @@ void BlockEditor::start_ai_writing(ai::AiRequest request, Cx& cx) {
   cx.notify();
 }
 
-namespace {
-
-ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Receiver<ai::WritingMessage> rx,
-                                    std::uint64_t serial, std::uint64_t number) {
+ui::Task<> BlockEditor::run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Receiver<ai::WritingMessage> rx,
+                                                 std::uint64_t serial, std::uint64_t number) {
   for (;;) {
     auto message = co_await ui::recv(rx);
     if (!message) co_return;
@@ -172,8 +167,6 @@ ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Rec
     if (!alive) co_return;
   }
 }
-
-}  // namespace
 
 void BlockEditor::apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number, Cx& cx) {
   if (!ai_prompt_ || ai_prompt_->serial != serial || ai_prompt_->request_number != number ||
