@@ -21,14 +21,6 @@ namespace state::forge_markdown {
 
 namespace {
 
-struct ConversionContext {
-  std::vector<std::string> deferred_blocks;
-  std::optional<std::string> base_url;
-  PictureTheme picture_theme = PictureTheme::Unset;
-  unsigned table_depth = 0;
-  bool keep_empty_rows = false;
-};
-
 using Blocks = std::vector<std::string>;
 
 std::string_view trim(std::string_view s) { return core::trim_unicode(s); }
@@ -86,11 +78,6 @@ std::string encode_target(std::string_view address) {
 }
 
 // ---- the walk ----
-
-Blocks convert_block_children(ConversionContext& cx, const HtmlNode& node);
-Blocks convert_block_element(ConversionContext& cx, const HtmlNode& element);
-std::string convert_inline_children(ConversionContext& cx, const HtmlNode& node);
-std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node);
 
 std::string code_block(const HtmlNode& pre) {
   const HtmlNode* code = first_child_element(pre, "code");
@@ -182,6 +169,8 @@ const HtmlNode* find_checkbox(const HtmlNode& item) {
   return nullptr;
 }
 
+}  // namespace
+
 std::string convert_list(ConversionContext& cx, const HtmlNode& list, bool ordered) {
   const std::uint64_t start = list_start(list);
   std::string out;
@@ -212,6 +201,8 @@ std::string convert_list(ConversionContext& cx, const HtmlNode& list, bool order
   return out;
 }
 
+namespace {
+
 bool is_details_block(std::string_view block) {
   const std::string_view first = block.substr(0, block.find('\n'));
   const std::size_t ticks = first.find_first_not_of('`');
@@ -226,6 +217,8 @@ Blocks table_cell_blocks(ConversionContext& cx, const std::vector<TableRow>& row
       for (auto& b : convert_block_children(cx, *cell)) out.push_back(std::move(b));
   return out;
 }
+
+}  // namespace
 
 Blocks convert_table(ConversionContext& cx, const HtmlNode& table) {
   const std::vector<TableRow> rows = collect_table_rows(table);
@@ -379,6 +372,8 @@ std::string convert_inline_children(ConversionContext& cx, const HtmlNode& node)
   return out;
 }
 
+namespace {
+
 std::string inline_code(const HtmlNode& element) {
   const std::string text(trim(collapse_whitespace(collect_text_content(element))));
   if (text.empty()) return {};
@@ -432,8 +427,6 @@ std::string format_image_link(const std::optional<std::string>& base, std::strin
   // Runs of white space become one space, and none is left at either end.
   return "![" + escape_markdown_text(trim(collapse_whitespace(alt))) + "](" + address + ")";
 }
-
-namespace {
 
 // The source address and the fallback "img" of a picture, for the wanted colour scheme.
 std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(const HtmlNode& picture,
@@ -508,6 +501,8 @@ std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node) {
   if (name == "input" || name == "style" || name == "source" || name == "script") return {};
   return convert_inline_children(cx, node);
 }
+
+namespace {
 
 // The HTML as valid UTF-8. The reader checks its input, yet can still cut a replacement
 // character it wrote (a footnote label ending in a byte that is no UTF-8 keeps only the first of

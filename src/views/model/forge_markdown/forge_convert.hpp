@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "views/model/forge_markdown/forge_markdown.hpp"
@@ -33,6 +34,30 @@ std::string convert_forge_markdown(std::string_view text, const ForgeMarkdownOpt
 // string's first word ({.diff}, {diff} and .diff read as diff), lower-cased; none for no word, a
 // word that is no plain name, or the kinds drawn as text, diagrams or collapsible sections.
 std::optional<std::string> code_block_file_name(const std::optional<std::string>& info);
+
+// One conversion's state, passed through every step of the walk over the tree.
+struct ConversionContext {
+  // Blocks met inside a table row (a nested table, a details block), written after the table.
+  std::vector<std::string> deferred_blocks;
+  std::optional<std::string> base_url;
+  PictureTheme picture_theme = PictureTheme::Unset;
+  // How many tables' cells are being converted at this moment; 0 outside tables.
+  unsigned table_depth = 0;
+  bool keep_empty_rows = false;
+};
+
+// The walk: the blocks of a node's children (inline runs between block elements become
+// paragraphs), of one block element, the inline text of a node's children or of one node, a
+// list as one block, and a table as its blocks (the table, then what its cells set aside).
+std::vector<std::string> convert_block_children(ConversionContext& cx, const HtmlNode& node);
+std::vector<std::string> convert_block_element(ConversionContext& cx, const HtmlNode& element);
+std::string convert_inline_children(ConversionContext& cx, const HtmlNode& node);
+std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node);
+std::string convert_list(ConversionContext& cx, const HtmlNode& list, bool ordered);
+std::vector<std::string> convert_table(ConversionContext& cx, const HtmlNode& table);
+// The source address of a picture for the wanted colour scheme, and its fallback "img".
+std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(const HtmlNode& picture,
+                                                                             PictureTheme theme);
 
 // The steps the conversion is made of, for their tests.
 std::string fence_code_block(std::string_view info, std::string_view code);
