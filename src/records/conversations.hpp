@@ -101,6 +101,10 @@ struct ConversationSummary {
   // Copies of the conversations in scope whose terminal is open, in order.
   static std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
                                                                 const std::unordered_set<std::string>& space_ids);
+  // Copies (`clone_record_twin`) of the conversations whose id is one of `ids`, in their order;
+  // an id listed twice still gives the conversation once.
+  static std::vector<ConversationSummary> collect_by_ids(std::span<const ConversationSummary> conversations,
+                                                         std::span<const std::string> ids);
   // The conversations of `first` in scope, then those of `second` in scope whose id no
   // conversation of `first` has: a conversation in both lists comes once, as `first` has it.
   static std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,

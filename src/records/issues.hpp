@@ -19,12 +19,19 @@
 namespace ui {
 class App;
 class Window;
+class Div;
+struct Hsla;
 }  // namespace ui
 namespace views::menu {
 struct MenuEntry;
 }  // namespace views::menu
+namespace views::issues {
+struct LinkedSpace;
+}  // namespace views::issues
 
 namespace records {
+
+struct SpaceListing;
 
 namespace issue_status {
 // The status whose JSON word is exactly `word`, trying the statuses in declaration order;
@@ -108,6 +115,11 @@ struct IssueEntry {
   // each in its own order; the keys are not kept.
   static std::vector<IssueEntry> collect_from_groups(
       const std::vector<std::pair<std::string, std::vector<IssueEntry>>>& groups);
+  // What the start form offers for the issue: the repository roots of the listing's trees
+  // (`SpaceSummary::collect_start_candidates`), the one preselected for the space of its branch
+  // link, else of its space link, and the proposed branch. Defined with the issue views
+  // (views/issues), whose form it fills.
+  static views::issues::LinkedSpace find_linked_space(const IssueEntry& issue, const SpaceListing& listing);
 };
 
 struct IssueComment {
@@ -149,6 +161,12 @@ struct IssueLabel {
   static views::menu::MenuEntry make_menu_entry(ui::App& app, const IssueLabel& label,
                                                 std::span<const std::string> selected_ids, ChooseLabel choose);
   // The entries of the top-level labels (neither a group nor inside one), in list order.
+  // The label's display colour: its hex colour ("#abc" or "#aabbcc") with alpha 1, else the
+  // theme's default label colour. Defined with the issue views, which know the theme.
+  static ui::Hsla color_hsla(ui::App& app, const IssueLabel& label);
+  // The label's pill, the same in every issue view: 20 × zoom high, a dot of its colour, its name
+  // in fg-muted at 11 × zoom, medium, inside a 1-pixel line-coloured border.
+  static ui::Div render_chip(ui::App& app, const IssueLabel& label);
   static std::vector<views::menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const IssueLabel> labels,
                                                                   std::span<const std::string> selected_ids,
                                                                   const ChooseLabel& choose);

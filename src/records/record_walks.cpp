@@ -4,6 +4,8 @@
 #include "records/vault.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 namespace records {
 
@@ -79,6 +81,14 @@ std::vector<ConversationSummary> ConversationSummary::merge_in_scope(std::span<c
   std::vector<ConversationSummary> out = select_in_scope(first, space_ids);
   for (const auto& c : second)
     if (!first_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(c);
+  return out;
+}
+
+std::vector<ConversationSummary> ConversationSummary::collect_by_ids(std::span<const ConversationSummary> conversations,
+                                                                    std::span<const std::string> ids) {
+  std::vector<ConversationSummary> out;
+  for (const auto& c : conversations)
+    if (std::ranges::find(ids, c.id) != ids.end()) out.push_back(c.clone_record_twin());
   return out;
 }
 
@@ -166,6 +176,30 @@ std::vector<const SpaceSummary*> SpaceSummary::collect_tree_refs(std::span<const
   TreeRefWalk walk{spaces};
   while (const auto ref = next_tree_ref(walk)) out.push_back(*ref);
   return out;
+}
+
+std::unordered_set<std::string> SpaceSummary::collect_tree_ids(const SpaceSummary& space) {
+  std::unordered_set<std::string> ids;
+  for (const auto* s : flatten_tree(space)) ids.insert(s->id);
+  return ids;
+}
+
+bool SpaceSummary::tree_contains(const SpaceSummary& space, std::string_view id) {
+  return find_in_tree(id, space) != nullptr;
+}
+
+std::vector<SpaceSummary::IdName> SpaceSummary::select_repository_roots(std::span<const SpaceSummary* const> spaces) {
+  std::vector<IdName> out;
+  for (const auto* s : spaces)
+    if (s->kind != SpaceKind::Brain && s->git && s->git->is_root && !s->git->linked_worktree) out.emplace_back(s->id, s->name);
+  return out;
+}
+
+std::vector<SpaceSummary::IdName> SpaceSummary::collect_start_candidates(const SpaceListing& listing) {
+  std::vector<const SpaceSummary*> refs;
+  for (const auto& g : listing.groups) std::ranges::copy(collect_tree_refs(g.spaces), std::back_inserter(refs));
+  std::ranges::copy(collect_tree_refs(listing.ungrouped), std::back_inserter(refs));
+  return select_repository_roots(refs);
 }
 
 std::optional<const SpaceSummary*> SpaceListing::next_listed_space(ListedSpaceWalk& walk) {

@@ -52,7 +52,7 @@ std::optional<SpaceSummary> SpaceSummary::find_clone_by_id(std::string_view id) 
   return std::nullopt;
 }
 
-bool SpaceSummary::contains_id(std::string_view id) const { return find_in_tree(id, *this) != nullptr; }
+bool SpaceSummary::contains_id(std::string_view id) const { return tree_contains(*this, id); }
 
 const SpaceSummary* SpaceSummary::find_in_tree(std::string_view id, const SpaceSummary& root) {
   if (root.id == id) return &root;

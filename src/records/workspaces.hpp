@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,7 @@ namespace records {
 
 struct Pin;
 struct SpaceSummary;
+struct SpaceListing;
 
 // Where a space sits among the listed spaces: the space itself, the space that holds it when it
 // is a worktree, and its branch.
@@ -173,6 +175,17 @@ struct SpaceSummary {
   static std::optional<const SpaceSummary*> next_tree_ref(TreeRefWalk& walk);
   // Every space and then its children's trees, in pre-order.
   static std::vector<const SpaceSummary*> collect_tree_refs(std::span<const SpaceSummary> spaces);
+  // The ids of the spaces of `flatten_tree(space)`, in a hash set.
+  static std::unordered_set<std::string> collect_tree_ids(const SpaceSummary& space);
+  // Whether the space's own id or one of its descendants' equals `id`: the same depth-first
+  // order, stopping at the first match.
+  static bool tree_contains(const SpaceSummary& space, std::string_view id);
+  // Of those spaces, in their order, the repository roots as (id, name): no brain space, and a
+  // git checkout that is its repository's root and no linked worktree.
+  static std::vector<IdName> select_repository_roots(std::span<const SpaceSummary* const> spaces);
+  // What a new agent for an issue may start in: the repository roots of the listing's trees
+  // (the groups' spaces, then the ungrouped ones), each space before its children.
+  static std::vector<IdName> collect_start_candidates(const SpaceListing& listing);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

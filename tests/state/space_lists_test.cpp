@@ -175,7 +175,7 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
   conversations[2].id = "c3", conversations[2].space_id = "web";
   EXPECT_EQ(ids_of(records::ConversationSummary::collect_for_space(conversations, "web")), (Texts{"c1", "c3"}));
   EXPECT_TRUE(records::ConversationSummary::collect_for_space(conversations, "api").empty());
-  EXPECT_EQ(ids_of(state::collect_by_ids(conversations, {"c3", "c1", "c3"})), (Texts{"c1", "c3"}));
+  EXPECT_EQ(ids_of(records::ConversationSummary::collect_by_ids(conversations, Texts{"c3", "c1", "c3"})), (Texts{"c1", "c3"}));
 
   std::vector<records::ShellAgent> agents(2);
   agents[0].pane_id = "p1", agents[0].space_id = "web";

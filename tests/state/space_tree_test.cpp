@@ -49,11 +49,14 @@ TEST(SpaceTree, FindsSpacesDepthFirst) {
   EXPECT_TRUE(root.contains_id("deep"));
   EXPECT_TRUE(root.contains_id("root"));
   EXPECT_FALSE(root.children[0].contains_id("deep"));
+  EXPECT_TRUE(SpaceSummary::tree_contains(root, "login"));
+  EXPECT_FALSE(SpaceSummary::tree_contains(root, "Deep"));
+  EXPECT_FALSE(SpaceSummary::tree_contains(root.children[1], "api"));
   // Every id of the tree once, the space's own included; a subtree's only.
   using Ids = std::unordered_set<std::string>;
-  EXPECT_EQ(collect_tree_ids(root), (Ids{"root", "api", "login", "dup", "deep"}));
-  EXPECT_EQ(collect_tree_ids(root.children[0]), (Ids{"api", "login", "dup"}));
-  EXPECT_EQ(collect_tree_ids(space("alone")), Ids{"alone"});
+  EXPECT_EQ(SpaceSummary::collect_tree_ids(root), (Ids{"root", "api", "login", "dup", "deep"}));
+  EXPECT_EQ(SpaceSummary::collect_tree_ids(root.children[0]), (Ids{"api", "login", "dup"}));
+  EXPECT_EQ(SpaceSummary::collect_tree_ids(space("alone")), Ids{"alone"});
 }
 
 TEST(SpaceTree, FindsTabsUnderTheirOwnSpace) {

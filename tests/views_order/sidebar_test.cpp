@@ -151,7 +151,7 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   std::vector<std::string> ids;
   for (const auto* s : tree) ids.push_back(s->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D"}));
-  EXPECT_EQ(state::select_repository_roots(tree), (std::vector<std::pair<std::string, std::string>>{{"A", ""}}));
+  EXPECT_EQ(records::SpaceSummary::select_repository_roots(tree), (std::vector<std::pair<std::string, std::string>>{{"A", ""}}));
 
   records::SpaceRunning r;
   r.space_id = "A";

@@ -330,7 +330,7 @@ TEST(PullLinks, LinkedItemsInTheirOrder) {
   state::pull_tree::PullsTree tree;
   tree.shown = {&space, &space.children[0]};
   tree.pairs = {{&space, &group}};
-  tree.id_sets = {state::space_tree::collect_tree_ids(space)};
+  tree.id_sets = {records::SpaceSummary::collect_tree_ids(space)};
   tree.conversations = &conversations;
   for (const auto& i : issues) tree.issues.push_back(&i);
 

@@ -170,10 +170,15 @@ std::string_view priority_icon(records::IssuePriority p) {
   return "priority-none";
 }
 
-ui::Hsla color_hsla(ui::App& app, const records::IssueLabel& label) {
+}  // namespace views::issues
+
+ui::Hsla records::IssueLabel::color_hsla(ui::App& app, const IssueLabel& label) {
+  using views::ui::hsla;
   const auto rgb = theme::parse_hex_color(label.color);
-  return rgb ? ui::hsla(theme::rgb_to_hsla(*rgb)) : ui::hsla(ui::Look(app).c().fg_subtle());
+  return rgb ? hsla(theme::rgb_to_hsla(*rgb)) : hsla(views::ui::Look(app).c().fg_subtle());
 }
+
+namespace views::issues {
 
 ui::AnyElement make_small_icon(ui::App& app, std::string_view name) {
   const ui::Look look(app);
@@ -194,8 +199,11 @@ ui::Div render_filter_segment(ui::App& app, std::string id) {
       .border_color(hsla(look.c().line()));
 }
 
-ui::Div render_chip(ui::App& app, const records::IssueLabel& label) {
-  const ui::Look look(app);
+}  // namespace views::issues
+
+ui::Div records::IssueLabel::render_chip(ui::App& app, const IssueLabel& label) {
+  using views::ui::hsla;
+  const views::ui::Look look(app);
   const auto& c = look.c();
   return ui::div()
       .flex_row()
@@ -206,13 +214,15 @@ ui::Div render_chip(ui::App& app, const records::IssueLabel& label) {
       .px(ui::rems(0.5f))
       .rounded_full()
       .border(1)
-      .border_color(ui::hsla(c.line()))
+      .border_color(hsla(c.line()))
       .text_size(look.px(11))
       .font_weight(500)
-      .text_color(ui::hsla(c.fg_muted()))
+      .text_color(hsla(c.fg_muted()))
       .child(ui::div().size(look.px(8)).rounded_full().bg(color_hsla(app, label)))
       .child(ui::text(label.name).whitespace_nowrap());
 }
+
+namespace views::issues {
 
 std::string new_issue_form_name(bool sub_issue, bool studio) {
   return std::string(sub_issue ? "New sub-" : "New ") + (studio ? "request" : "issue");
@@ -857,12 +867,15 @@ void StartState::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, 
   dialog.content.push_back(ui::AnyView(content.form));
 }
 
-LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree) {
-  std::vector<const records::SpaceSummary*> refs;
-  for (const auto& g : tree.groups) std::ranges::copy(records::SpaceSummary::collect_tree_refs(g.spaces), std::back_inserter(refs));
-  std::ranges::copy(records::SpaceSummary::collect_tree_refs(tree.ungrouped), std::back_inserter(refs));
-  LinkedSpace out;
-  for (auto& [id, name] : state::select_repository_roots(refs)) out.spaces.push_back({std::move(id), std::move(name)});
+}  // namespace views::issues
+
+views::issues::LinkedSpace records::IssueEntry::find_linked_space(const IssueEntry& issue, const SpaceListing& tree) {
+  using views::issues::RepositoryChoice;
+  std::vector<const SpaceSummary*> refs;
+  for (const auto& g : tree.groups) std::ranges::copy(SpaceSummary::collect_tree_refs(g.spaces), std::back_inserter(refs));
+  std::ranges::copy(SpaceSummary::collect_tree_refs(tree.ungrouped), std::back_inserter(refs));
+  views::issues::LinkedSpace out;
+  for (auto& [id, name] : SpaceSummary::collect_start_candidates(tree)) out.spaces.push_back({std::move(id), std::move(name)});
   // A link may name a worktree or a folder inside a repository: the form offers only whole
   // repositories, so the one preselected is the root that is the linked space or holds it.
   const auto root_holding = [&](const std::string& target) -> std::optional<std::string> {
@@ -881,8 +894,6 @@ LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::S
   }
   if (branch_space) out.preselected = root_holding(*branch_space);
   if (!out.preselected && linked_space) out.preselected = root_holding(*linked_space);
-  out.branch = proposed_branch(issue);
+  out.branch = views::issues::proposed_branch(issue);
   return out;
 }
-
-}  // namespace views::issues

@@ -39,12 +39,6 @@ ui::AnyElement make_small_icon(ui::App& app, std::string_view name);
 // items 0.25 rem apart, 6 × zoom either side, closed by a line on its right. The caller fills it.
 ui::Div render_filter_segment(ui::App& app, std::string id);
 
-// An issue label's colour: its hex colour ("#abc" or "#aabbcc"), else fg-subtle.
-ui::Hsla color_hsla(ui::App& app, const records::IssueLabel& label);
-// A label's pill, the same in every issue view: 20 × zoom high, a dot of its colour, its name in
-// fg-muted at 11 × zoom, medium, inside a 1-pixel line-coloured border.
-ui::Div render_chip(ui::App& app, const records::IssueLabel& label);
-
 // ---- New issue
 
 struct WorkspaceChoice {
@@ -271,15 +265,14 @@ std::string start_draft_key(std::string_view issue_id);
 // branch name without the issue's key (`state::issues::branch_slug`).
 std::string proposed_branch(const records::IssueEntry& issue);
 
-// What the start form offers for an issue: the repository roots of the tree (groups and nested
-// spaces included, in tree order; no brain space, linked worktree or folder inside a repository),
-// the one preselected (the root that is or holds the space of the issue's branch link, else of
-// the space it links to), and the proposed branch.
+// What the start form offers for an issue (`records::IssueEntry::find_linked_space`): the
+// repository roots of the tree (groups and nested spaces included, in tree order; no brain space,
+// linked worktree or folder inside a repository), the one preselected (the root that is or holds
+// the space of the issue's branch link, else of the space it links to), and the proposed branch.
 struct LinkedSpace {
   std::vector<RepositoryChoice> spaces;
   std::optional<std::string> preselected;
   std::string branch;
 };
-LinkedSpace find_linked_space(const records::IssueEntry& issue, const records::SpaceListing& tree);
 
 }  // namespace views::issues

@@ -438,7 +438,7 @@ views::menu::MenuEntry records::IssueLabel::make_menu_entry(ui::App& app, const 
   namespace menu = views::menu;
   const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
   auto entry = menu::MenuEntry::item(label.name).with_check(selected);
-  return std::move(entry).with_icon(menu::MenuIcon::dot(views::issues::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
+  return std::move(entry).with_icon(menu::MenuIcon::dot(records::IssueLabel::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
     if (choose) choose(id, w, app);
   });
 }

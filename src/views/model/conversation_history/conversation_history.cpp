@@ -76,8 +76,11 @@ ConversationHistory group_conversations(const std::vector<records::ConversationS
   const std::string_view q = core::trim_unicode(query);
   const std::unordered_set<std::string> pinned(pinned_ids.begin(), pinned_ids.end());
   ConversationHistory out;
+  auto matched = select_by_label_query(conversations, q);
+  out.pinned = records::ConversationSummary::collect_by_ids(matched, pinned_ids);
   std::vector<records::ConversationSummary> others;
-  for (auto& c : select_by_label_query(conversations, q)) (pinned.contains(c.id) ? out.pinned : others).push_back(std::move(c));
+  for (auto& c : matched)
+    if (!pinned.contains(c.id)) others.push_back(std::move(c));
   records::ConversationSummary::sort_by_last_activity(out.pinned);
   records::ConversationSummary::sort_by_last_activity(others);
   std::array<std::vector<records::ConversationSummary>, 4> groups;

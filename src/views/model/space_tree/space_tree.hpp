@@ -24,7 +24,4 @@ namespace state::space_tree {
 using IdName = records::SpaceSummary::IdName;
 using UnseenDoneCounts = records::SpaceSummary::UnseenDoneCounts;
 
-// The ids of `space` and of every space below it.
-std::unordered_set<std::string> collect_tree_ids(const records::SpaceSummary& space);
-
 }  // namespace state::space_tree

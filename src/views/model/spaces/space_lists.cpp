@@ -106,24 +106,6 @@ std::vector<std::string> collect_other_workspace_ids(const std::vector<std::stri
   return out;
 }
 
-std::vector<records::ConversationSummary> collect_by_ids(const std::vector<records::ConversationSummary>& all,
-                                                         const std::vector<std::string>& ids) {
-  // A set, so that a long id list does not make this quadratic; an id listed twice is one member.
-  const std::unordered_set<std::string_view> wanted(ids.begin(), ids.end());
-  std::vector<records::ConversationSummary> out;
-  for (const auto& c : all)
-    if (wanted.contains(c.id)) out.push_back(c);
-  return out;
-}
-
-std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces) {
-  std::vector<std::pair<std::string, std::string>> out;
-  for (const auto* s : spaces)
-    if (s->kind != records::SpaceKind::Brain && s->git && s->git->is_root && !s->git->linked_worktree)
-      out.emplace_back(s->id, s->name);
-  return out;
-}
-
 std::vector<std::string> collect_document_titles(const std::vector<records::DocumentEntry>& documents) {
   std::vector<std::string> out;
   for (const auto& d : documents)

@@ -72,13 +72,6 @@ std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary
 std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
                                                      const std::optional<std::string>& current);
 
-// The conversations whose id is listed, each once.
-std::vector<records::ConversationSummary> collect_by_ids(const std::vector<records::ConversationSummary>& all,
-                                                         const std::vector<std::string>& ids);
-
-// The spaces that are their repository's root checkout, as (id, name).
-std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces);
-
 // The titles of the documents (folders left out), all of them or those of one workspace (none
 // when no workspace is given).
 std::vector<std::string> collect_document_titles(const std::vector<records::DocumentEntry>& documents);

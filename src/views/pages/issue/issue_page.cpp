@@ -862,7 +862,7 @@ void IssuePage::start_agent(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   issues::StartRequest request;
   request.issue = detail_->issue;
-  const auto linked = issues::find_linked_space(request.issue, spaces_);
+  const auto linked = records::IssueEntry::find_linked_space(request.issue, spaces_);
   request.spaces = linked.spaces;
   request.preselected_space = linked.preselected;
   request.branch = linked.branch;

@@ -66,7 +66,7 @@ ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::s
   return ui::AnyElement(ui::div()
                             .id("issue-label-" + label.id)
                             .flex_none()
-                            .child(views::issues::render_chip(app, label).pr(look.px(2)).child(
+                            .child(records::IssueLabel::render_chip(app, label).pr(look.px(2)).child(
                                 ui::with_text_tooltip(std::move(remove), remove_id, "Remove label"))));
 }
 

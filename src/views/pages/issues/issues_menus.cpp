@@ -230,7 +230,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
     case IssueFilterField::Label: {
       options.push_back({"none", "No label"});
       for (const auto* l : labels_by_name())
-        options.push_back({l->id, l->name, 2, 0, views::issues::color_hsla(cx.app(), *l)});
+        options.push_back({l->id, l->name, 2, 0, records::IssueLabel::color_hsla(cx.app(), *l)});
       break;
     }
     case IssueFilterField::Parent: {

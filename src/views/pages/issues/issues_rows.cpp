@@ -9,7 +9,7 @@ namespace views::pages::issues {
 std::optional<ui::AnyElement> next_label_chip(const std::vector<std::string>& label_ids, std::size_t& at,
                                               const IssuesPage& page, ui::App& app) {
   while (at < label_ids.size())
-    if (const auto* label = page.find_label(label_ids[at++])) return ui::AnyElement(views::issues::render_chip(app, *label));
+    if (const auto* label = page.find_label(label_ids[at++])) return ui::AnyElement(records::IssueLabel::render_chip(app, *label));
   return std::nullopt;
 }
 

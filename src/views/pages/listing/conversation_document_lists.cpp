@@ -194,7 +194,7 @@ std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(
     const std::vector<std::string>& words, bool with_workspace, const order::listing::ListSort& sort) {
   // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
-  for (const auto& s : places.spaces) listed.merge(state::space_tree::collect_tree_ids(s));
+  for (const auto& s : places.spaces) listed.merge(records::SpaceSummary::collect_tree_ids(s));
   std::vector<const records::ConversationSummary*> convs;
   for (const auto& conv : conversations)
     if (listed.contains(conv.space_id) &&

@@ -418,7 +418,7 @@ void ListingPage::take_pull_rows(PullRowsMade made, Cx& cx) {
 void ListingPage::rebuild_pull_rows(Cx& cx) {
   PullRowPlaces places;
   for (const auto& top : host_.spaces) {
-    for (const auto& id : state::space_tree::collect_tree_ids(top)) places.top_of.emplace(id, top.id);
+    for (const auto& id : records::SpaceSummary::collect_tree_ids(top)) places.top_of.emplace(id, top.id);
     if (const auto ws = host_.space_workspaces.find(top.id); ws != host_.space_workspaces.end())
       places.workspace_of.emplace(top.id, ws->second);
   }

@@ -294,7 +294,7 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
   // them, as the board and the sidebar count them: an agent working in a worktree, one waiting
   // for the user among them, is still one of the workspace's agents.
   space_ids_.clear();
-  for (const auto& s : data_->spaces) space_ids_.merge(state::space_tree::collect_tree_ids(s));
+  for (const auto& s : data_->spaces) space_ids_.merge(records::SpaceSummary::collect_tree_ids(s));
   rebuild_rows(cx);
   cx.notify();
 }
@@ -449,7 +449,7 @@ void collect_row_choices(std::span<const AgentRow> rows, const ListingData& data
                          std::vector<ListChoice>& spaces, std::vector<ListChoice>& providers) {
   std::unordered_map<std::string, const records::SpaceSummary*> top_of;
   for (const auto& top : data.spaces)
-    for (const auto& id : state::space_tree::collect_tree_ids(top)) top_of.emplace(id, &top);
+    for (const auto& id : records::SpaceSummary::collect_tree_ids(top)) top_of.emplace(id, &top);
   // Each row's space id looked up once: the rows of one space share it.
   std::unordered_map<std::string_view, const records::SpaceSummary*> top_of_row_space;
   std::unordered_set<const records::SpaceSummary*> seen_space;

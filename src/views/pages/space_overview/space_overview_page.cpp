@@ -151,7 +151,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
   bool changed = space_ != space || listings_loaded_ != lists.listings_loaded;
   if (space) {
     // The space and every space nested in it: their agents, in the sidebar's order.
-    const auto ids = state::space_tree::collect_tree_ids(*space);
+    const auto ids = records::SpaceSummary::collect_tree_ids(*space);
     std::vector<records::ConversationSummary> conversations = records::ConversationSummary::select_in_scope(lists.conversations, ids);
     std::vector<records::ShellAgent> shell_agents = records::ShellAgent::select_in_scope(lists.shell_agents, ids);
     std::vector<WrittenRow> rows = views::order::lists::collect_file_writers(conversations, ids);

@@ -20,7 +20,7 @@ std::vector<std::unordered_set<std::string>> collect_space_subtree_ids(
     std::span<const records::SpaceSummary* const> top_level) {
   std::vector<std::unordered_set<std::string>> out;
   out.reserve(top_level.size());
-  for (const auto* space : top_level) out.push_back(state::space_tree::collect_tree_ids(*space));
+  for (const auto* space : top_level) out.push_back(records::SpaceSummary::collect_tree_ids(*space));
   return out;
 }
 std::string space_fold_key(std::string_view space_id) { return "space." + std::string(space_id); }
