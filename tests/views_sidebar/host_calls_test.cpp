@@ -426,10 +426,10 @@ TEST_F(SidebarHostCalls, OnTheLocalHostANewSpacesFolderIsChosenInTheSystemDialog
 }
 
 
-// A new space that the host refuses, or whose move into the group is refused, says so in an
-// alert with the host's own words, whether its folder was typed or chosen in the system's dialog:
-// no notice and no icon picker. A typed folder's prompt is back under the alert, still holding it.
-TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
+// A new space that the host refuses, or whose move into the group is refused, says so in a
+// notice with the host's own words, whether its folder was typed or chosen in the system's dialog:
+// no icon picker. A typed folder's prompt is back under the notice, still holding it.
+TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInANotice) {
   std::shared_ptr<ui::FakePathPrompts> prompts;
   struct Case {
     std::string name;
@@ -445,6 +445,11 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
       {"chosen, space refused", true, true, false, 1},
       {"chosen, move into the group refused", true, false, true, 2},
   };
+  const auto notices = [&] { return root->read(h.app()).notifications().size(); };
+  const auto told = [&](std::size_t before) {
+    return drawn_until([&] { return notices() > before; }) &&
+           root->read(h.app()).notifications().back().message.find("the host refused it") != std::string::npos;
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.local && !prompts) prompts = use_local_host();
@@ -456,7 +461,7 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
       return test_support::Response::error(409, "the host refused it");
     });
     h.host.clear_requests();
-    const auto notices = root->read(h.app()).notifications().size();
+    const auto before = notices();
     const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
     const auto asked = prompts ? prompts->requests().size() : 0;
     if (c.in_group) {
@@ -474,31 +479,33 @@ TEST_F(SidebarHostCalls, ARefusedNewSpaceSaysWhyInAnAlert) {
       w().type("/src/chosen");
       ASSERT_TRUE(w().click("prompt-submit"));
     }
-    ASSERT_TRUE(drawn_until([&] { return w().find("alert-ok").has_value(); }));
-    EXPECT_TRUE(w().find_text("the host refused it"));
-    EXPECT_EQ(root->read(h.app()).notifications().size(), notices);
+    ASSERT_TRUE(told(before));
+    EXPECT_EQ(notices(), before + 1) << "one refusal, one notice";
+    EXPECT_FALSE(w().find("alert-ok"));
     EXPECT_EQ(writes().size(), c.sent);
     // The typed prompt's own closing fetches the lists again, as every sidebar prompt's does.
     if (c.local) {
       EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces);
     }
     EXPECT_FALSE(w().find_text("Icon for chosen"));
-    ASSERT_TRUE(w().click("alert-ok"));
-    ASSERT_TRUE(drawn_until([&] { return !w().find("alert-ok").has_value(); }));
     // A typed folder is not lost to the refusal: its prompt is open again, and submitting it as it
     // stands asks for the same folder.
     if (!c.local) {
       ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
       h.host.clear_requests();
+      const auto again = notices();
       ASSERT_TRUE(w().click("prompt-submit"));
-      ASSERT_TRUE(drawn_until([&] { return w().find("alert-ok").has_value(); }));
+      ASSERT_TRUE(told(again));
       ASSERT_FALSE(writes().empty());
       EXPECT_NE(writes().front().find("\"path\":\"/src/chosen\""), std::string::npos) << writes().front();
-      ASSERT_TRUE(w().click("alert-ok"));
       ASSERT_TRUE(drawn_until([&] { return w().find("prompt-input").has_value(); }));
       ASSERT_TRUE(w().click("prompt-cancel"));
       ASSERT_TRUE(drawn_until([&] { return !w().find("prompt-input").has_value(); }));
     }
+    // The notices are closed, as the user would, before the next case's menu is opened under them.
+    root->update(h.app(), [](ui::kit::Root& r, auto& rcx) {
+      while (!r.notifications().empty()) r.dismiss_notification(r.notifications().back().id, rcx);
+    });
   }
 }
 }  // namespace

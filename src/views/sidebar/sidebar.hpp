@@ -905,10 +905,10 @@ class Sidebar {
   static core::Result<records::Created> create_space_in_group(const api::client::Client& api, const std::string& folder,
                                                               const std::optional<std::string>& workspace,
                                                               const std::optional<std::string>& group);
-  // The end of a new space made from a folder: a refusal is an alert with the error's own text;
+  // The end of a new space made from a folder: a refusal is a notice with the error's own text;
   // a made space has the lists fetched again (here and in the workbench) and is offered its icon
   // under `display_name`.
-  void finish_new_space(core::Result<records::Created> outcome, const std::string& display_name, ui::Window& window,
+  void finish_add_space(core::Result<records::Created> outcome, const std::string& display_name, ui::Window& window,
                         ui::Context<Sidebar>& cx);
   // The icon picker for a space just made, titled with its name.
   void open_space_icon_picker(const std::string& space_id, std::string display_name, ui::Window& window,

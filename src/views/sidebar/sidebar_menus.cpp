@@ -255,7 +255,7 @@ using ReopenPrompt = std::function<void(Sidebar&, ui::Window&, ui::Context<Sideb
 // The new-space task for the folder chosen in the system's dialog or typed in the prompt: the
 // space is added (and moved into the group given) in the background, and the sidebar, when it
 // still has its window, takes the outcome. A typed folder's prompt comes back on a refusal,
-// under the alert that says why.
+// under the notice that says why.
 void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::string> workspace,
                        std::optional<std::string> group_id, ui::Window& window, ui::App& app,
                        ReopenPrompt reopen = {}) {
@@ -268,7 +268,7 @@ void add_chosen_folder(const Weak& weak, std::string path, std::optional<std::st
         [name = std::move(name), reopen = std::move(reopen)](Sidebar& s, core::Result<records::Created> made,
                                                              ui::Window& w, ui::Context<Sidebar>& c) {
           if (!made && reopen) reopen(s, w, c);
-          s.finish_new_space(std::move(made), name, w, c);
+          s.finish_add_space(std::move(made), name, w, c);
         },
         window, scx);
   });
@@ -284,7 +284,7 @@ void show_new_space_prompt(Sidebar& s, std::string title, std::string text, std:
   o.submit_label = "Create space";
   // The prompt only asks: it closes on submitting (its own submission cannot fail, so it has no
   // failure title), and the new-space task adds the typed folder as a chosen one is added, telling
-  // a refusal in an alert over the same prompt opened again. A dismissed prompt starts nothing.
+  // a refusal in a notice over the same prompt opened again. A dismissed prompt starts nothing.
   o.on_submit = std::make_shared<const dialogs::PromptSubmit>([](std::string) -> core::Result<void> { return {}; });
   o = std::move(o).close_on_submit(
       std::string(), [weak = cx.weak_view(), title, workspace, group_id](const std::string& typed, ui::Window& w,
@@ -299,10 +299,10 @@ void show_new_space_prompt(Sidebar& s, std::string title, std::string text, std:
 
 }  // namespace
 
-void Sidebar::finish_new_space(core::Result<records::Created> outcome, const std::string& display_name,
+void Sidebar::finish_add_space(core::Result<records::Created> outcome, const std::string& display_name,
                                ui::Window& window, ui::Context<Sidebar>& cx) {
   // Either request's refusal in its own words; it changed nothing here, so nothing is fetched again.
-  if (!outcome) return dialogs::alert(api::shown_error_text(outcome.error()), window);
+  if (!outcome) return tasks::notify_text(window, api::shown_error_text(outcome.error()));
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
