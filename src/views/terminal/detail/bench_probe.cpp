@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kDefaultCommand = "seq 1 200000";
 
-double ms_between(BenchState::Clock::time_point from, BenchState::Clock::time_point to) {
+double ms_between(BenchProbe::Clock::time_point from, BenchProbe::Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
@@ -37,86 +37,87 @@ void type_command(std::string command, api::terminal::TerminalSession connection
     std::lock_guard lock(sent_at->mutex);
     sent_at->at = std::chrono::steady_clock::now();
   }
-  send_input_text(connection, BenchState::typed_line(command));
+  send_input_text(connection, BenchProbe::typed_line(command));
+}
+
+std::optional<BenchProbe> create_probe() {
+  static std::atomic<bool> taken{false};
+  const char* value = std::getenv("KT_BENCH");
+  if (!value || std::string_view(value) != "1") return std::nullopt;
+  const bool first = !taken.exchange(true);
+  auto probe = BenchProbe::from_values(value, std::getenv("KT_BENCH_CMD"), nullptr, first);
+  if (probe) probe->exit_after_ = [] { return exit_flag_set(std::getenv("KT_BENCH_EXIT")); };
+  return probe;
 }
 
 }  // namespace bench
 
-std::optional<BenchState> BenchState::from_env() {
-  static std::atomic<bool> taken{false};
-  const char* bench = std::getenv("KT_BENCH");
-  if (!bench || std::string_view(bench) != "1") return std::nullopt;
-  const bool first = !taken.exchange(true);
-  auto state = from_values(bench, std::getenv("KT_BENCH_CMD"), nullptr, first);
-  if (state) state->exit_after_ = [] { return exit_flag_set(std::getenv("KT_BENCH_EXIT")); };
-  return state;
-}
-
-std::optional<BenchState> BenchState::from_values(const char* bench, const char* command, const char* exit_flag,
+std::optional<BenchProbe> BenchProbe::from_values(const char* bench, const char* command, const char* exit_flag,
                                                   bool first) {
   if (!bench || std::string_view(bench) != "1" || !first) return std::nullopt;
-  BenchState s;
+  BenchProbe s;
   // A command that is not valid UTF-8 cannot be typed as text: the default runs instead.
   s.command_ = command && core::is_valid_utf8(command) ? std::string(command) : std::string(kDefaultCommand);
   s.exit_after_ = [exit = exit_flag_set(exit_flag)] { return exit; };
   return s;
 }
 
-std::string BenchState::typed_line(std::string_view command) {
+std::string BenchProbe::typed_line(std::string_view command) {
   // The shell prints the marker after the command's output; the echo of this line holds only
   // the printf format, never the marker itself.
   return fmt::format("{}; printf '__%s__\\n' DONE\r", command);
 }
 
-std::string BenchState::echo_report(std::vector<double> samples) {
+std::string BenchProbe::echo_report(std::vector<double> samples) {
   if (samples.empty()) return "BENCH echo_ms median=0.00 min=0.00 max=0.00";
   views::order::startup::sort_run_times(samples);
   return fmt::format("BENCH echo_ms median={:.2f} min={:.2f} max={:.2f}", samples[samples.size() / 2], samples.front(),
                      samples.back());
 }
 
-void BenchState::type(std::string_view text) {
+void BenchProbe::type(std::string_view text) {
   if (connection_) send_input_text(*connection_, text);
 }
 
-void BenchState::on_output(std::string_view bytes) {
-  switch (phase_) {
-    case Phase::Armed: {
-      if (!connection_) return;
-      phase_ = Phase::Running;
+void bench::observe_output(BenchProbe& probe, std::string_view bytes) {
+  switch (probe.phase_) {
+    case BenchProbe::Phase::Armed: {
+      if (!probe.connection_) return;
+      probe.phase_ = BenchProbe::Phase::Running;
       // The wait before typing blocks its job, so it holds no worker of the shared pool.
-      ui::start_long_job([command = command_, connection = *connection_, sent_at = sent_at_, delay = type_delay_] {
-        bench::type_command(command, connection, sent_at, delay);
+      ui::start_long_job([command = probe.command_, connection = *probe.connection_, link = probe.command_link_,
+                      delay = probe.type_delay_] {
+        bench::type_command(command, connection, link, delay);
       });
       return;
     }
-    case Phase::Running: {
-      total_bytes_ += bytes.size();
-      tail_.append(bytes);
-      if (tail_.find(kMarker) != std::string::npos) phase_ = Phase::Done;
-      if (tail_.size() > kMarker.size()) tail_.erase(0, tail_.size() - kMarker.size());
+    case BenchProbe::Phase::Running: {
+      probe.total_ += bytes.size();
+      probe.tail_.append(bytes);
+      if (probe.tail_.find(BenchProbe::kMarker) != std::string::npos) probe.phase_ = BenchProbe::Phase::Done;
+      if (probe.tail_.size() > BenchProbe::kMarker.size()) probe.tail_.erase(0, probe.tail_.size() - BenchProbe::kMarker.size());
       return;
     }
-    case Phase::Echo:
-      echo_seen_ = true;
+    case BenchProbe::Phase::Echo:
+      probe.output_seen_ = true;
       return;
-    case Phase::Done:
-    case Phase::Finished:
+    case BenchProbe::Phase::Done:
+    case BenchProbe::Phase::Finished:
       return;
   }
 }
 
-void BenchState::report_throughput(Clock::time_point now) {
+void BenchProbe::report_throughput(Clock::time_point now) {
   double elapsed = 0;
   {
-    std::lock_guard lock(sent_at_->mutex);
-    if (sent_at_->at) elapsed = ms_between(*sent_at_->at, now);
+    std::lock_guard lock(command_link_->mutex);
+    if (command_link_->at) elapsed = ms_between(*command_link_->at, now);
   }
   const LayoutStats stats = terminal_layout_stats();
   const double total_ms = static_cast<double>(stats.nanos) / 1e6;
   const double avg = total_ms / static_cast<double>(stats.count ? stats.count : 1);
   const std::string line = fmt::format("BENCH throughput_ms={:.1f} bytes={} frames={} avg_layout_ms={:.3f}", elapsed,
-                                       total_bytes_, stats.count, avg);
+                                       total_, stats.count, avg);
   if (outlets_.write) {
     outlets_.write(line);
   } else {
@@ -124,21 +125,21 @@ void BenchState::report_throughput(Clock::time_point now) {
   }
 }
 
-void BenchState::on_paint() {
+void BenchProbe::on_paint() {
   const auto now = Clock::now();
   if (phase_ == Phase::Done) {
     report_throughput(now);
     phase_ = Phase::Echo;
     echo_start_ = now;
-    echo_seen_ = false;
+    output_seen_ = false;
     type("a");
     return;
   }
-  if (phase_ != Phase::Echo || !echo_seen_) return;
+  if (phase_ != Phase::Echo || !output_seen_) return;
   samples_.push_back(ms_between(echo_start_, now));
   if (samples_.size() < kSamples) {
     echo_start_ = now;
-    echo_seen_ = false;
+    output_seen_ = false;
     type("a");
     return;
   }

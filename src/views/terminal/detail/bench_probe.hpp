@@ -36,7 +36,18 @@ void type_command(std::string command, api::terminal::TerminalSession connection
 
 }  // namespace bench
 
-class BenchState {
+class BenchProbe;
+
+namespace bench {
+
+// A probe only when KT_BENCH is exactly "1", and only for the first caller in the process.
+std::optional<BenchProbe> create_probe();
+// Every chunk of output, after it was fed to the terminal core.
+void observe_output(BenchProbe& probe, std::string_view bytes);
+
+}  // namespace bench
+
+class BenchProbe {
  public:
   using Clock = std::chrono::steady_clock;
   // Where the reports go and what ending the program means; the program's own by default.
@@ -45,22 +56,18 @@ class BenchState {
     std::function<void()> exit;
   };
 
-  // A state only when KT_BENCH is exactly "1", and only for the first caller in the process.
-  static std::optional<BenchState> from_env();
   // The same rules on given values (for tests); `first` stands for the process-wide flag.
-  static std::optional<BenchState> from_values(const char* bench, const char* command, const char* exit_flag,
+  static std::optional<BenchProbe> from_values(const char* bench, const char* command, const char* exit_flag,
                                                bool first);
 
   // The terminal's new connection: the command and the probes are typed on it.
   void set_connection(api::terminal::TerminalSession connection) { connection_ = std::move(connection); }
-  // Every chunk of output, after it was fed to the terminal core.
-  void on_output(std::string_view bytes);
   // The end of every paint of the terminal.
   void on_paint();
 
   enum class Phase { Armed, Running, Done, Echo, Finished };
   Phase phase() const { return phase_; }
-  std::size_t total_bytes() const { return total_bytes_; }
+  std::size_t total() const { return total_; }
   const std::vector<double>& samples() const { return samples_; }
   const std::string& command() const { return command_; }
 
@@ -77,16 +84,18 @@ class BenchState {
   static std::string echo_report(std::vector<double> samples);
 
  private:
+  friend std::optional<BenchProbe> bench::create_probe();
+  friend void bench::observe_output(BenchProbe& probe, std::string_view bytes);
   void type(std::string_view text);
   void report_throughput(Clock::time_point now);
 
   Phase phase_ = Phase::Armed;
   std::string tail_;
-  std::size_t total_bytes_ = 0;
+  std::size_t total_ = 0;
   std::vector<double> samples_;
-  bool echo_seen_ = false;
+  bool output_seen_ = false;
   Clock::time_point echo_start_{};
-  std::shared_ptr<bench::SentAt> sent_at_ = std::make_shared<bench::SentAt>();
+  std::shared_ptr<bench::SentAt> command_link_ = std::make_shared<bench::SentAt>();
   std::optional<api::terminal::TerminalSession> connection_;
   std::string command_;
   // Whether the program ends after the echo report; asked when that report is written.
