@@ -1,8 +1,26 @@
 #include "records/saved_page.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace records {
+
+bool SavedPage::equals(const SavedPage& a, const SavedPage& b) {
+  if (a.index() != b.index()) return false;
+  return std::visit(
+      [&b](const auto& first) {
+        using P = std::decay_t<decltype(first)>;
+        const auto& second = std::get<P>(b);
+        if constexpr (std::is_same_v<P, Space>) {
+          return first.space == second.space && first.tab == second.tab && first.pane == second.pane;
+        } else if constexpr (std::is_same_v<P, PullRequest>) {
+          return first.number == second.number && first.space == second.space;
+        } else {
+          return first == second;
+        }
+      },
+      static_cast<const SavedPage::variant&>(a));
+}
 
 std::optional<SavedPage> SavedPage::keep_if_still_there(SavedPage page, const SavedPageCheck& check) {
   if (std::holds_alternative<SavedPage::Document>(page) ||

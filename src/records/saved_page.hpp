@@ -134,6 +134,9 @@ struct SavedPage
   // The page to reopen, or none when what it shows is gone; a space page loses a tab or pane that
   // no longer exists. Only "gone" removes anything: an unknown answer keeps the page.
   static std::optional<SavedPage> keep_if_still_there(SavedPage page, const SavedPageCheck& check);
+  // Whether two locations are the same page: the same kind, and for a kind with data the same
+  // target (a space page's tab and pane included, each absent on both or equal).
+  static bool equals(const SavedPage& a, const SavedPage& b);
 };
 
 }  // namespace records

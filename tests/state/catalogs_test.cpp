@@ -216,6 +216,35 @@ TEST(SavedPageCheck, KeepsWhatIsStillThere) {
   EXPECT_FALSE(SavedPage::keep_if_still_there(space, check));
 }
 
+// Whether a tab still shows the page it kept a state for: the kind and its target decide, a space
+// page's tab and pane each counting.
+TEST(SavedPageCheck, TwoLocationsAreTheSamePageWhenKindAndTargetAgree) {
+  using records::SavedPage;
+  struct Case {
+    const char* name;
+    SavedPage a, b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"kinds without data", SavedPage::Home{}, SavedPage::Home{}, true},
+      {"different kinds", SavedPage::Home{}, SavedPage::Graph{}, false},
+      {"an issue and a document of one id", SavedPage::Issue{"x"}, SavedPage::Document{"x"}, false},
+      {"the same issue", SavedPage::Issue{"x"}, SavedPage::Issue{"x"}, true},
+      {"another issue", SavedPage::Issue{"x"}, SavedPage::Issue{"y"}, false},
+      {"a space with and without a tab", SavedPage::Space{"s", "t", std::nullopt},
+       SavedPage::Space{"s", std::nullopt, std::nullopt}, false},
+      {"a space in the same tab and pane", SavedPage::Space{"s", "t", "p"}, SavedPage::Space{"s", "t", "p"}, true},
+      {"a space in another pane", SavedPage::Space{"s", "t", "p"}, SavedPage::Space{"s", "t", "q"}, false},
+      {"one pull request number in two spaces", SavedPage::PullRequest{"s", 3}, SavedPage::PullRequest{"r", 3},
+       false},
+      {"the same pull request", SavedPage::PullRequest{"s", 3}, SavedPage::PullRequest{"s", 3}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SavedPage::equals(c.a, c.b), c.same) << c.name;
+    EXPECT_EQ(SavedPage::equals(c.b, c.a), c.same) << c.name;
+  }
+}
+
 TEST(SavedPageCheck, IssueStatusWords) {
   using records::IssueStatus;
   EXPECT_EQ(records::issue_status::parse_word("in_review"), IssueStatus::InReview);

@@ -4,6 +4,7 @@
 
 #include "views/app_tabs/strip.hpp"
 #include "views/app_tabs/tab_set.hpp"
+#include "views/root/vasdel_app.hpp"
 
 namespace app_tabs_test {
 
@@ -151,7 +152,7 @@ TEST(AppTabSet, APageStateIsRememberedPerTabWhileTheSamePageShows) {
   const records::SavedPage other = records::saved_page::Issues{"w2"};
   const records::SavedPage space_tab = records::saved_page::Space{"s1", std::string("t1"), std::nullopt};
   const records::SavedPage space = records::saved_page::Space{"s1", std::nullopt, std::nullopt};
-  TabPageMemory memory;
+  views::app::TabTitles memory;
   struct Step {
     const char* name;
     std::string tab;
@@ -171,7 +172,10 @@ TEST(AppTabSet, APageStateIsRememberedPerTabWhileTheSamePageShows) {
       {"is not the same page without it", "c", space, std::nullopt, std::nullopt},
   };
   for (const auto& s : steps)
-    EXPECT_EQ(remember_tab_page_state(memory, s.tab, s.page, TabPageState{s.fresh}).text, s.shown) << s.name;
+    EXPECT_EQ(views::VasdelApp::remember_tab_page_state(memory, s.tab, s.page, tab_label::Plain{"issues", s.fresh})
+                  .title(),
+              s.shown)
+        << s.name;
 }
 
 TEST(AppTabStrip, DropIndexFollowsTheMiddlesOfTheChips) {

@@ -65,14 +65,4 @@ bool step(state::AppTabs& set, int delta) {
   return set.select(set.tabs[static_cast<std::size_t>(next)].id);
 }
 
-TabPageState remember_tab_page_state(TabPageMemory& memory, const std::string& tab_key, const records::SavedPage& page,
-                                     TabPageState fresh) {
-  if (fresh.text) {
-    memory.insert_or_assign(tab_key, std::pair{page, fresh});
-    return fresh;
-  }
-  if (const auto it = memory.find(tab_key); it != memory.end() && it->second.first == page) return it->second.second;
-  return fresh;
-}
-
 }  // namespace views::app_tabs

@@ -7,8 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "state/app_tabs.hpp"
@@ -25,16 +23,5 @@ std::optional<std::string> open_new_tab(state::AppTabs& tabs, state::AppTabPlace
 bool move_app_tab(state::AppTabs& tabs, std::string_view id, std::size_t target);
 // The next or previous tab, wrapping around; gives whether the current tab changed.
 bool step(state::AppTabs& tabs, int delta);
-
-// A page's state kept per app tab: a page that comes back to a tab showing the same page again
-// finds the text it held there. A state with a text replaces what the tab kept; one without a
-// text takes the kept state while the tab still shows the same page, else stays as built.
-struct TabPageState {
-  std::optional<std::string> text;
-  bool operator==(const TabPageState&) const = default;
-};
-using TabPageMemory = std::unordered_map<std::string, std::pair<records::SavedPage, TabPageState>>;
-TabPageState remember_tab_page_state(TabPageMemory& memory, const std::string& tab_key, const records::SavedPage& page,
-                                     TabPageState fresh);
 
 }  // namespace views::app_tabs

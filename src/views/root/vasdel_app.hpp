@@ -278,6 +278,11 @@ class VasdelApp {
   bool sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app);
   // The title a tab gets for a page from what the sidebar knows of it (a space's name), or none.
   std::optional<std::string> tab_title_for_page(ui::App& app, const records::SavedPage& page) const;
+  // A page state kept per app tab, so a tab coming back to the same page finds what it showed
+  // there: a state with a text (an empty one too) replaces the kept one and is used; one without
+  // takes the kept state while the tab still shows an equal page, else stays as built.
+  static app_tabs::PageLabel remember_tab_page_state(app::TabTitles& memory, const std::string& tab_key,
+                                                     const records::SavedPage& page, app_tabs::PageLabel fresh);
   void open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
                        ui::Context<VasdelApp>& cx);
   void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
