@@ -2,7 +2,6 @@
 
 #include "state/page_prefs.hpp"
 #include "views/model/wording/wording.hpp"
-#include "views/root/vasdel_app.hpp"
 
 namespace views::app_tabs {
 namespace {
@@ -111,27 +110,3 @@ PageLabel SavedPage::tab_label(const LoadedPages& loaded) const {
 }
 
 }  // namespace records
-
-namespace views::app {
-
-app_tabs::PageLabel cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
-                                 app_tabs::PageLabel label) {
-  return VasdelApp::remember_tab_page_state(titles, tab_id, page, std::move(label));
-}
-
-}  // namespace views::app
-
-namespace views {
-
-app_tabs::PageLabel VasdelApp::remember_tab_page_state(app::TabTitles& memory, const std::string& tab_key,
-                                                       const records::SavedPage& page, app_tabs::PageLabel fresh) {
-  if (fresh.title()) {
-    memory.insert_or_assign(tab_key, std::pair{page, fresh});
-    return fresh;
-  }
-  if (const auto it = memory.find(tab_key); it != memory.end() && records::SavedPage::equals(it->second.first, page))
-    return it->second.second;
-  return fresh;
-}
-
-}  // namespace views

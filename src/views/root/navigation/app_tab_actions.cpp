@@ -469,4 +469,21 @@ void VasdelApp::end_page_drag(ui::Context<VasdelApp>& cx) {
   cx.notify();
 }
 
+app_tabs::PageLabel VasdelApp::remember_tab_page_state(app::TabTitles& memory, const std::string& tab_key,
+                                                       const records::SavedPage& page, app_tabs::PageLabel fresh) {
+  if (fresh.title()) {
+    memory.insert_or_assign(tab_key, std::pair{page, fresh});
+    return fresh;
+  }
+  if (const auto it = memory.find(tab_key); it != memory.end() && records::SavedPage::equals(it->second.first, page))
+    return it->second.second;
+  return fresh;
+}
+
+// The tab strip's title cache is the app's per-tab page state memory, with the label as the state.
+app_tabs::PageLabel app::cached_tab_label(TabTitles& titles, const std::string& tab_id, const records::SavedPage& page,
+                                          app_tabs::PageLabel label) {
+  return VasdelApp::remember_tab_page_state(titles, tab_id, page, std::move(label));
+}
+
 }  // namespace views
