@@ -2,6 +2,7 @@
 
 // A workspace's tree of documents and folders, what links to a document and its attachments.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,6 +19,8 @@
 
 namespace views::order::document_tree {
 struct DocumentTreeRow;
+struct DocumentPlacement;
+enum class DropZone : std::uint8_t;
 }
 
 namespace records {
@@ -49,6 +52,22 @@ struct DocumentEntry {
   static void insertion_sort_by_updated_at(std::vector<const DocumentEntry*>& documents);
   // Siblings by position in the total order of doubles, then the older first.
   static bool is_sibling_before(const DocumentEntry& a, const DocumentEntry& b);
+  // Siblings in the order above, stably.
+  static void sort_siblings(std::vector<const DocumentEntry*>& siblings);
+  // The documents in [first, last) whose parent is `parent` (an absent one matches an absent parent).
+  static std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,
+                                                           std::size_t last, const std::optional<std::string>& parent);
+  // The documents under `parent` other than `id`.
+  static std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry> documents,
+                                                           const std::optional<std::string>& parent, std::string_view id);
+  // Where a dragged document lands on a row; none when it cannot go there (a document is no
+  // folder, a folder cannot go into its own subtree).
+  static std::optional<views::order::document_tree::DocumentPlacement> place_drop(
+      std::span<const DocumentEntry> documents, std::string_view moved, std::string_view target,
+      views::order::document_tree::DropZone zone);
+  // Gives the moved document its new parent and a position between its new neighbours.
+  static void apply_move(std::vector<DocumentEntry>& documents, std::string_view moved,
+                         const std::optional<std::string>& parent, const std::optional<std::string>& before);
   // Each root (no parent, or one the list does not hold) followed by its subtree, siblings in the
   // order above, as (document, depth) rows. Documents on a parent cycle have no row.
   static std::vector<views::order::document_tree::DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents);

@@ -95,11 +95,11 @@ TEST(DocumentTree, DropsPlaceAndMovesPosition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto placement = place_drop(docs, c.moved, c.target, c.zone);
+    const auto placement = records::DocumentEntry::place_drop(docs, c.moved, c.target, c.zone);
     EXPECT_EQ(placement, c.placement);
     if (!placement || !c.position) continue;
     auto moved = docs;
-    apply_move(moved, c.moved, placement->parent, placement->before);
+    records::DocumentEntry::apply_move(moved, c.moved, placement->parent, placement->before);
     for (const auto& d : moved)
       if (d.id == c.moved) {
         EXPECT_EQ(d.parent_id, placement->parent);
@@ -130,13 +130,13 @@ TEST(DocumentTree, TreeRowsTakeChildrenFromAnywhereInTheList) {
 
 TEST(DocumentTree, SelectionsMatchParentsExactly) {
   const std::vector<DocumentEntry> docs = {doc("t1", {}, 0), doc("k", "t1", 0), doc("t2", {}, 0)};
-  const auto top = select_siblings(docs, std::nullopt, "t1");
+  const auto top = records::DocumentEntry::select_siblings(docs, std::nullopt, "t1");
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0]->id, "t2");
-  const auto kids = select_children(docs, 0, docs.size(), std::string("t1"));
+  const auto kids = records::DocumentEntry::select_children(docs, 0, docs.size(), std::string("t1"));
   ASSERT_EQ(kids.size(), 1u);
   EXPECT_EQ(kids[0]->id, "k");
-  EXPECT_TRUE(select_children(docs, 2, docs.size(), std::string("t1")).empty());
+  EXPECT_TRUE(records::DocumentEntry::select_children(docs, 2, docs.size(), std::string("t1")).empty());
 }
 
 TEST(RecordLists, TheTreeWalksFirstStack) {

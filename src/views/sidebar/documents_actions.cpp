@@ -243,13 +243,13 @@ void Sidebar::move_document(const std::string& moved, std::optional<std::string>
   if (target) {
     const auto* holder = docs::find_group_holding(lists_.document_groups, *target);
     if (holder != group) return;
-    auto placed = tree::place_drop(group->second, moved, *target, static_cast<tree::DropZone>(position));
+    auto placed = records::DocumentEntry::place_drop(group->second, moved, *target, static_cast<tree::DropZone>(position));
     if (!placed) return;
     placement = std::move(*placed);
   }
   // The moved document stays in sight inside the folder it went into.
   if (placement.parent) open_folders_.insert(*placement.parent);
-  tree::apply_move(group->second, moved, placement.parent, placement.before);
+  records::DocumentEntry::apply_move(group->second, moved, placement.parent, placement.before);
   cx.notify();
   start_document_change(
       *this,

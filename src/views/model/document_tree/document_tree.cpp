@@ -22,35 +22,11 @@ const DocumentEntry* find_first(std::span<const DocumentEntry> documents, std::s
 
 std::vector<const DocumentEntry*> sorted_siblings(std::span<const DocumentEntry> documents,
                                                   const std::optional<std::string>& parent, std::string_view moved) {
-  auto siblings = select_siblings(documents, parent, moved);
-  sort_siblings(siblings);
+  auto siblings = DocumentEntry::select_siblings(documents, parent, moved);
+  DocumentEntry::sort_siblings(siblings);
   return siblings;
 }
 
-}  // namespace
-
-void sort_siblings(std::vector<const DocumentEntry*>& siblings) {
-  std::stable_sort(siblings.begin(), siblings.end(), [](const auto* a, const auto* b) { return DocumentEntry::is_sibling_before(*a, *b); });
-}
-
-std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,
-                                                  std::size_t last, const std::optional<std::string>& parent) {
-  std::vector<const DocumentEntry*> out;
-  last = std::min(last, documents.size());
-  for (std::size_t i = first; i < last; ++i)
-    if (same_parent(documents[i].parent_id, parent)) out.push_back(&documents[i]);
-  return out;
-}
-
-std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry> documents,
-                                                  const std::optional<std::string>& parent, std::string_view id) {
-  std::vector<const DocumentEntry*> out;
-  for (const auto& d : documents)
-    if (same_parent(d.parent_id, parent) && d.id != id) out.push_back(&d);
-  return out;
-}
-
-namespace {
 
 // The documents by id (the first of a repeated id), in one array: the tree is looked up in on
 // every render, so no node is allocated per document.
@@ -116,7 +92,7 @@ std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::
     }
 
   std::vector<ShownRow> out;
-  sort_siblings(roots);
+  DocumentEntry::sort_siblings(roots);
   auto stack = seed_tree_stack<const DocumentEntry*>(roots);
   while (!stack.empty() && out.size() <= documents.size()) {
     auto [doc, depth] = stack.back();
@@ -125,7 +101,7 @@ std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::
     out.push_back({doc, depth, open});
     if (open) {
       if (auto* kids = children_of(doc->id)) {
-        sort_siblings(*kids);
+        DocumentEntry::sort_siblings(*kids);
         for (auto k = kids->rbegin(); k != kids->rend(); ++k) stack.emplace_back(*k, depth + 1);
       }
     } else if (selected_doc && std::ranges::find(selected_above, std::string_view(doc->id)) != selected_above.end()) {
@@ -135,8 +111,36 @@ std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::
   return out;
 }
 
-std::optional<DocumentPlacement> place_drop(std::span<const DocumentEntry> documents, std::string_view moved,
-                                            std::string_view target, DropZone zone) {
+}  // namespace views::order::document_tree
+
+namespace records {
+
+void DocumentEntry::sort_siblings(std::vector<const DocumentEntry*>& siblings) {
+  std::stable_sort(siblings.begin(), siblings.end(), [](const auto* a, const auto* b) { return DocumentEntry::is_sibling_before(*a, *b); });
+}
+
+std::vector<const DocumentEntry*> DocumentEntry::select_children(std::span<const DocumentEntry> documents,
+                                                                 std::size_t first, std::size_t last, const std::optional<std::string>& parent) {
+  std::vector<const DocumentEntry*> out;
+  last = std::min(last, documents.size());
+  for (std::size_t i = first; i < last; ++i)
+    if (views::order::document_tree::same_parent(documents[i].parent_id, parent)) out.push_back(&documents[i]);
+  return out;
+}
+
+std::vector<const DocumentEntry*> DocumentEntry::select_siblings(std::span<const DocumentEntry> documents,
+                                                                 const std::optional<std::string>& parent,
+                                                                 std::string_view id) {
+  std::vector<const DocumentEntry*> out;
+  for (const auto& d : documents)
+    if (views::order::document_tree::same_parent(d.parent_id, parent) && d.id != id) out.push_back(&d);
+  return out;
+}
+
+std::optional<views::order::document_tree::DocumentPlacement> DocumentEntry::place_drop(
+    std::span<const DocumentEntry> documents, std::string_view moved, std::string_view target,
+    views::order::document_tree::DropZone zone) {
+  using namespace views::order::document_tree;
   const DocumentEntry* t = find_first(documents, target);
   if (!t) return std::nullopt;
   DocumentPlacement placement;
@@ -169,8 +173,9 @@ std::optional<DocumentPlacement> place_drop(std::span<const DocumentEntry> docum
   return placement;
 }
 
-void apply_move(std::vector<DocumentEntry>& documents, std::string_view moved, const std::optional<std::string>& parent,
-                const std::optional<std::string>& before) {
+void DocumentEntry::apply_move(std::vector<DocumentEntry>& documents, std::string_view moved,
+                               const std::optional<std::string>& parent, const std::optional<std::string>& before) {
+  using namespace views::order::document_tree;
   const auto siblings = sorted_siblings(documents, parent, moved);
   double position = siblings.empty() ? 1.0 : siblings.back()->position + 1.0;
   if (before) {
@@ -190,7 +195,7 @@ void apply_move(std::vector<DocumentEntry>& documents, std::string_view moved, c
   }
 }
 
-}  // namespace views::order::document_tree
+}  // namespace records
 
 bool records::DocumentEntry::is_sibling_before(const DocumentEntry& a, const DocumentEntry& b) {
   using views::order::total_order_key;
@@ -263,7 +268,7 @@ std::vector<views::order::document_tree::DocumentTreeRow> records::DocumentEntry
     const auto [it, added] = children_at.try_emplace(*parents[i], i, i + 1);
     it->second.second = i + 1;
   }
-  sort_siblings(roots);
+  DocumentEntry::sort_siblings(roots);
 
   std::vector<DocumentTreeRow> rows;
   auto stack = seed_tree_stack<const DocumentEntry*>(roots);
@@ -274,8 +279,8 @@ std::vector<views::order::document_tree::DocumentTreeRow> records::DocumentEntry
     if (rows.size() > documents.size()) break;
     auto it = children_at.find(doc->id);
     if (it == children_at.end()) continue;
-    auto kids = select_children(documents, it->second.first, it->second.second, doc->id);
-    sort_siblings(kids);
+    auto kids = DocumentEntry::select_children(documents, it->second.first, it->second.second, doc->id);
+    DocumentEntry::sort_siblings(kids);
     for (auto k = kids.rbegin(); k != kids.rend(); ++k) stack.emplace_back(*k, depth + 1);
   }
   return rows;

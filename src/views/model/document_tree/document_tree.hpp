@@ -31,16 +31,6 @@ struct DocumentPlacement {
   bool operator==(const DocumentPlacement&) const = default;
 };
 
-// Siblings in the order of `DocumentEntry::is_sibling_before`, stably.
-void sort_siblings(std::vector<const DocumentEntry*>& siblings);
-
-// The documents in [first, last) whose parent is `parent` (an absent one matches an absent parent).
-std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,
-                                                  std::size_t last, const std::optional<std::string>& parent);
-// The documents under `parent` other than `id`.
-std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry> documents,
-                                                  const std::optional<std::string>& parent, std::string_view id);
-
 // The walk's first stack: the roots in reverse, each at depth 0, so that taking from the top
 // yields them in their given order.
 template <typename Root>
@@ -66,14 +56,5 @@ struct ShownRow {
 std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
                                  std::optional<std::string_view> selected);
 
-
-// Where a dragged document lands on a row; none when it cannot go there (a document is no folder,
-// a folder cannot go into its own subtree).
-std::optional<DocumentPlacement> place_drop(std::span<const DocumentEntry> documents, std::string_view moved,
-                                            std::string_view target, DropZone zone);
-
-// Gives the moved document its new parent and a position between its new neighbours.
-void apply_move(std::vector<DocumentEntry>& documents, std::string_view moved, const std::optional<std::string>& parent,
-                const std::optional<std::string>& before);
 
 }  // namespace views::order::document_tree
