@@ -21,6 +21,7 @@
 #include "views/page_request.hpp"
 #include "views/pages/app_settings/tasks/app_settings_tasks.hpp"
 #include "views/pages/app_settings/tasks/host_update.hpp"
+#include "views/pages/app_settings/provider_rows.hpp"
 #include "views/pages/app_settings/settings_rules.hpp"
 
 // The app settings page: one settings page at a time, the one of its current section, inside a
@@ -249,6 +250,11 @@ class AppSettingsPage {
   static std::vector<ui::AnyElement> render_grouped_sections(std::vector<GroupedSection> groups, ui::App& app);
   // A button that runs the window's command `id`, as its shortcut would (the zoom steps).
   static ui::Handler<ui::ClickEvent> run_command_handler(std::string id);
+  // One tool's row of the "Providers" card: its name, status and pills, with its details under
+  // it when it is the open one, and a separator unless it is the last. A pure function of the
+  // tool and of what the page hands it; its clicks run the page's operations.
+  static ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& provider,
+                                            const ProviderRowsContext& context, bool last);
 
  private:
   // The section's content, in display order (each its own file).

@@ -1,5 +1,7 @@
 #include "views/pages/app_settings/provider_rows.hpp"
 
+#include "views/pages/app_settings/app_settings_page.hpp"
+
 #include "views/model/word_lists/word_lists.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/common/open_outside.hpp"
@@ -110,8 +112,8 @@ ui::Div render_detail_row(ui::App& app, std::string label, std::string value) {
       .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_muted())).child(ui::text(std::move(value))));
 }
 
-ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& provider,
-                                   const ProviderRowsContext& context, bool last) {
+ui::AnyElement AppSettingsPage::render_provider_row(ui::App& app, const records::ProviderStatus& provider,
+                                                    const ProviderRowsContext& context, bool last) {
   const Look look(app);
   const auto& c = look.c();
   const std::string& tool = provider.tool;
@@ -194,7 +196,7 @@ std::vector<ui::AnyElement> render_provider_rows(ui::App& app, const std::vector
   std::vector<ui::AnyElement> rows;
   rows.reserve(providers.size());
   for (std::size_t i = 0; i < providers.size(); ++i)
-    rows.push_back(render_provider_row(app, providers[i], context, i + 1 == providers.size()));
+    rows.push_back(AppSettingsPage::render_provider_row(app, providers[i], context, i + 1 == providers.size()));
   return rows;
 }
 

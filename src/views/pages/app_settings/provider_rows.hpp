@@ -57,9 +57,8 @@ ui::Div render_status_line(ui::App& app, std::string_view kind, std::string labe
 // One label/value line of the details panel.
 ui::Div render_detail_row(ui::App& app, std::string label, std::string value);
 
-ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& provider,
-                                   const ProviderRowsContext& context, bool last);
-// The rows in the order the page holds the tools; every row but the last has its separator.
+// The rows in the order the page holds the tools, each `AppSettingsPage::render_provider_row`;
+// every row but the last has its separator.
 std::vector<ui::AnyElement> render_provider_rows(ui::App& app, const std::vector<records::ProviderStatus>& providers,
                                                  const ProviderRowsContext& context);
 
