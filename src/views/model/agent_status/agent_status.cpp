@@ -57,7 +57,7 @@ std::string make_name_label(const std::optional<std::string_view>& seat,
   return parsed.display_name;
 }
 
-std::string describe_phrase(const AgentStatusFacts& s, std::int64_t now_ms) {
+std::string describe_phrase(const AgentStatusSnapshot& s, std::int64_t now_ms) {
   if (s.ended) return s.ended->exit_code ? fmt::format("Ended (exit {})", *s.ended->exit_code) : std::string("Ended");
   if (s.lost) return "Lost: it stopped reporting";
   if (s.stopped) return "Stopped";

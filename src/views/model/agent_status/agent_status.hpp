@@ -117,6 +117,8 @@ struct AgentStatusFacts {
   bool done_not_seen = false;  // finished its steps and not looked at since
   bool operator==(const AgentStatusFacts&) const = default;
 };
+// The same facts as the status phrase reads them, one value per agent.
+using AgentStatusSnapshot = AgentStatusFacts;
 
 // The seat key if given, else the tool id, else "Agent": the tool's display name, followed by
 // " · " and the whole key when it names a seat ("Codex · codex:work").
@@ -125,7 +127,7 @@ std::string make_name_label(const std::optional<std::string_view>& seat,
 
 // "Ended", "Ended (exit 2)", "Lost: it stopped reporting", "Stopped", "Working: …", "Needs you",
 // the waiting phrase, "Done, not seen yet" or "Idle": the first that applies, in that order.
-std::string describe_phrase(const AgentStatusFacts& snapshot, std::int64_t now_ms);
+std::string describe_phrase(const AgentStatusSnapshot& snapshot, std::int64_t now_ms);
 
 // "Waiting for a build slot: make (2nd in line, 1 min)" or "Running in background: make (3s)".
 std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t now_ms);
