@@ -428,6 +428,10 @@ std::string format_image_link(const std::optional<std::string>& base, std::strin
   return "![" + escape_markdown_text(trim(collapse_whitespace(alt))) + "](" + address + ")";
 }
 
+std::string format_image(const ConversionContext& cx, std::string_view source, std::string_view alt) {
+  return format_image_link(cx.base_url, source, alt);
+}
+
 // The source address and the fallback "img" of a picture, for the wanted colour scheme.
 std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(const HtmlNode& picture,
                                                                              PictureTheme theme) {
@@ -491,12 +495,12 @@ std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node) {
   if (name == "dd") return " \u2014 " + std::string(trim(convert_inline_children(cx, node)));
   if (name == "code" || name == "samp" || name == "tt" || name == "kbd") return inline_code(node);
   if (name == "img")
-    return format_image_link(cx.base_url, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
+    return format_image(cx, get_attribute(node, "src").value_or(""), get_attribute(node, "alt").value_or(""));
   if (name == "picture") {
     if (cx.picture_theme == PictureTheme::Unset) return convert_inline_children(cx, node);
     const auto [source, img] = choose_picture_source(node, cx.picture_theme);
     const std::string alt = img ? get_attribute(*img, "alt").value_or("") : std::string();
-    return format_image_link(cx.base_url, source.value_or(""), alt);
+    return format_image(cx, source.value_or(""), alt);
   }
   if (name == "input" || name == "style" || name == "source" || name == "script") return {};
   return convert_inline_children(cx, node);

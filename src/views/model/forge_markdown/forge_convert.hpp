@@ -55,6 +55,8 @@ std::string convert_inline_children(ConversionContext& cx, const HtmlNode& node)
 std::string convert_inline_node(ConversionContext& cx, const HtmlNode& node);
 std::string convert_list(ConversionContext& cx, const HtmlNode& list, bool ordered);
 std::vector<std::string> convert_table(ConversionContext& cx, const HtmlNode& table);
+// An image of the tree as Markdown, its address read against the conversion's base.
+std::string format_image(const ConversionContext& cx, std::string_view source, std::string_view alt);
 // The source address of a picture for the wanted colour scheme, and its fallback "img".
 std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(const HtmlNode& picture,
                                                                              PictureTheme theme);
