@@ -88,8 +88,9 @@ TEST(BenchProbe, RunsThroughputThenTwentyEchoesThenExits) {
   EXPECT_EQ(rest.back(), R"({"type":"input","data":"\u0015"})");
 }
 
-// From the environment the benchmark goes to the first view only, and whether the program ends is
-// asked when the echo report is written, not when the benchmark was armed.
+// From the environment the benchmark goes to the first view only, its command is read when it is
+// typed, and whether the program ends is asked when the echo report is written, not when the
+// benchmark was armed.
 TEST(BenchProbe, TheEnvironmentArmsOneViewAndTheExitIsAskedAtTheReport) {
   ::setenv("KT_BENCH", "1", 1);
   ::unsetenv("KT_BENCH_EXIT");
@@ -102,8 +103,13 @@ TEST(BenchProbe, TheEnvironmentArmsOneViewAndTheExitIsAskedAtTheReport) {
   state->set_outlets({[](std::string_view) {}, [&] { exited = true; }});
   auto [tx, rx] = core::channel<std::string>();
   state->set_connection(api::terminal::TerminalSession(tx));
+  // The command is the one the environment names when the terminal first shows output.
+  ::setenv("KT_BENCH_CMD", "seq 1 7", 1);
   observe_output(*state, "$ ");
-  ASSERT_TRUE(rx.recv_for(5s));
+  ::unsetenv("KT_BENCH_CMD");
+  const auto typed = rx.recv_for(5s);
+  ASSERT_TRUE(typed);
+  EXPECT_NE(typed->find("seq 1 7; printf"), std::string::npos) << *typed;
   observe_output(*state, "__DONE__");
   state->on_paint();
   ::setenv("KT_BENCH_EXIT", "1", 1);

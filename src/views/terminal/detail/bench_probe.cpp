@@ -26,6 +26,11 @@ double ms_between(BenchProbe::Clock::time_point from, BenchProbe::Clock::time_po
 
 bool exit_flag_set(const char* value) { return value && std::string_view(value) == "1"; }
 
+// A command that is not valid UTF-8 cannot be typed as text: the default runs instead.
+std::string command_or_default(const char* command) {
+  return command && core::is_valid_utf8(command) ? std::string(command) : std::string(kDefaultCommand);
+}
+
 }  // namespace
 
 namespace bench {
@@ -45,8 +50,11 @@ std::optional<BenchProbe> create_probe() {
   const char* value = std::getenv("KT_BENCH");
   if (!value || std::string_view(value) != "1") return std::nullopt;
   const bool first = !taken.exchange(true);
-  auto probe = BenchProbe::from_values(value, std::getenv("KT_BENCH_CMD"), nullptr, first);
-  if (probe) probe->exit_after_ = [] { return exit_flag_set(std::getenv("KT_BENCH_EXIT")); };
+  auto probe = BenchProbe::from_values(value, nullptr, nullptr, first);
+  if (!probe) return probe;
+  // The command is read when it is typed, at the terminal's first output.
+  probe->command_from_env_ = true;
+  probe->exit_after_ = [] { return exit_flag_set(std::getenv("KT_BENCH_EXIT")); };
   return probe;
 }
 
@@ -56,8 +64,7 @@ std::optional<BenchProbe> BenchProbe::from_values(const char* bench, const char*
                                                   bool first) {
   if (!bench || std::string_view(bench) != "1" || !first) return std::nullopt;
   BenchProbe s;
-  // A command that is not valid UTF-8 cannot be typed as text: the default runs instead.
-  s.command_ = command && core::is_valid_utf8(command) ? std::string(command) : std::string(kDefaultCommand);
+  s.command_ = command_or_default(command);
   s.exit_after_ = [exit = exit_flag_set(exit_flag)] { return exit; };
   return s;
 }
@@ -84,6 +91,7 @@ void bench::observe_output(BenchProbe& probe, std::string_view bytes) {
     case BenchProbe::Phase::Armed: {
       if (!probe.connection_) return;
       probe.phase_ = BenchProbe::Phase::Running;
+      if (probe.command_from_env_) probe.command_ = command_or_default(std::getenv("KT_BENCH_CMD"));
       // The wait before typing blocks its job, so it holds no worker of the shared pool.
       ui::start_long_job([command = probe.command_, connection = *probe.connection_, link = probe.command_link_,
                       delay = probe.type_delay_] {

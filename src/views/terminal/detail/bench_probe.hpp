@@ -98,6 +98,7 @@ class BenchProbe {
   std::shared_ptr<bench::SentAt> command_link_ = std::make_shared<bench::SentAt>();
   std::optional<api::terminal::TerminalSession> connection_;
   std::string command_;
+  bool command_from_env_ = false;
   // Whether the program ends after the echo report; asked when that report is written.
   std::function<bool()> exit_after_ = [] { return false; };
   std::chrono::milliseconds type_delay_{1500};
