@@ -588,6 +588,44 @@ TEST_F(IssuePageTest, AnUnansweredChangeShowsAsSavingAndItsFailureStaysSaid) {
   h.host.drop_unanswered();
 }
 
+// A change whose answer could not be read is told by what the host holds, as the reload after it
+// shows: one the host made reads as made, with no word of a failure beside it; one it did not make,
+// or one the reload cannot tell of, is said not saved, in the notice and in the header.
+TEST_F(IssuePageTest, AChangeWhoseAnswerCouldNotBeReadIsToldByWhatTheHostHolds) {
+  struct Case {
+    const char* name;
+    const char* faults;
+    bool taken;  // the host stores the change before its answer breaks
+    records::IssuePriority shown;
+    bool failure_said;
+  };
+  const Case cases[] = {
+      {"taken, answer cut", "PATCH /api/issues/*=truncated", true, records::IssuePriority::Low, false},
+      {"taken, and the reload fails", "PATCH /api/issues/*=truncated,GET /api/issues/*=status:500", true,
+       records::IssuePriority::Low, true},
+      // Last: the route stays once set.
+      {"not taken, answer unreadable", "", false, records::IssuePriority::High, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    open("i2");
+    ASSERT_EQ(p().issue()->priority, records::IssuePriority::High);
+    if (!c.taken)
+      h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) { return test_support::Response::json("{\"id\": "); });
+    ASSERT_EQ(h.host.set_faults(c.faults), "");
+    click("issue-priority");
+    click("menu-row-Low");
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return p().pending_patches() == 0 && !w().find_text("Saving\u2026") && p().issue()->priority == c.shown;
+    }));
+    draw();
+    EXPECT_EQ(w().find_text("Issue change not saved: the host's answer could not be read.").has_value(), c.failure_said);
+    EXPECT_EQ(w().find_text("Not saved: the host's answer could not be read").has_value(), c.failure_said);
+    ASSERT_EQ(h.host.set_faults(""), "");
+  }
+}
+
 // In a narrow page the header's save note gives way before the crumbs: the issue's identifier
 // stays as wide beside a failure as without one, and the failure is cut with "…" instead.
 TEST_F(IssuePageTest, ANarrowHeaderCutsTheSaveNoteBeforeTheIdentifier) {

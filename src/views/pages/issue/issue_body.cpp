@@ -83,7 +83,8 @@ ui::AnyElement IssuePage::render_save_state(Cx& cx) {
   std::optional<std::string> failure;
   if (save_state_.kind == SaveState::Kind::Failed) failure = save_state_.message;
   else if (save_state_.kind == SaveState::Kind::Idle && pending_patches_ == 0) failure = change_failure_;
-  const bool saving = !failure && (save_state_.kind == SaveState::Kind::Saving || pending_patches_ > 0);
+  const bool saving = !failure && (save_state_.kind == SaveState::Kind::Saving || pending_patches_ > 0 ||
+                                   !unconfirmed_changes_.empty());
   if (!failure && !saving) return {};
   std::string text = failure ? "Not saved: " + *failure : "Saving\u2026";
   auto line = ui::div()

@@ -4,7 +4,8 @@
 // save themselves 400 ms after the last edit, sending only the text that changed, and the page's
 // release sends what is still unsaved; a load never overwrites text that is focused or on its way.
 // Property changes (the panel `IssueProperties`, shown in the window's context column) show at once, count as pending until answered and
-// reload the issue after every answer. A comment shows at once, marked "Sending…" until the host takes it; a
+// reload the issue after every answer; one whose answer could not be read is said not saved only when
+// that reload does not show it made. A comment shows at once, marked "Sending…" until the host takes it; a
 // refusal or no answer takes it away and puts its text back in the box; one still on its way stays through a reload of the issue. The page fetches only its issue and the workspace's labels:
 // the root view hands it the sidebar's issues (its shared list, compared by pointer), documents and
 // spaces tree (`push_sidebar_issue_context`). Its rules without a view (link labels, the timeline's order,
@@ -23,6 +24,7 @@
 #include "api/client_host.hpp"
 #include "api/client_issues.hpp"
 #include "api/failure.hpp"
+#include "records/unreadable.hpp"
 #include "core/text.hpp"
 #include "views/tasks/app_task.hpp"
 #include "views/blocks/ui/input_text.hpp"
@@ -94,6 +96,9 @@ constexpr std::int64_t kClockSlackMs = 10'000;
 bool could_be_post_of(const records::IssueComment& c, const std::string& text, std::int64_t sent_ms) {
   return c.author == "owner" && c.created_at + kClockSlackMs >= sent_ms && trimmed(c.content) == text;
 }
+
+// The notice of a property change the host did not make.
+constexpr std::string_view kChangeFailureTitle = "Issue change not saved";
 
 // The menu widths at 100 %.
 constexpr float kMenuWidth = 220;
@@ -225,6 +230,7 @@ void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
 void IssuePage::reload_on_change(ui::Window&, Cx& cx) { load(cx); }
 
 void IssuePage::apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx) {
+  settle_unconfirmed_changes(answer ? &answer->issue : nullptr, window, cx);
   if (!answer) {
     // A failed reload keeps the issue shown; nothing is said of it.
     if (!detail_) load_state_ = is_missing(answer.error()) ? IssueLoadState::Missing : IssueLoadState::Failed;
@@ -603,21 +609,32 @@ void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records:
   change_failure_.reset();
   ++pending_patches_;
   cx.notify();
+  records::IssuePatch sent = patch;
   run_host_call(
       client_,
       [id = detail_->issue.id, patch = std::move(patch)](const api::client::Client& api) {
         return api::client::update_issue(api, id, patch);
       },
-      [](IssuePage& page, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
-        page.apply_patch_result(std::move(answer), w, pcx);
-      },
-      window, cx, "Issue change not saved");
+      [sent = std::move(sent)](IssuePage& page, core::Result<records::IssueEntry> answer, ui::Window& w,
+                                Cx& pcx) mutable { page.apply_patch_result(std::move(answer), std::move(sent), w, pcx); },
+      window, cx);
 }
 
-void IssuePage::apply_patch_result(core::Result<records::IssueEntry> answer, ui::Window&, Cx& cx) {
+void IssuePage::apply_patch_result(core::Result<records::IssueEntry> answer, records::IssuePatch sent,
+                                   ui::Window& window, Cx& cx) {
   if (pending_patches_ > 0) --pending_patches_;
   // A failure is not rolled back here: the reload below brings the host's value.
-  if (!answer) change_failure_ = api::failure_with_detail(answer.error());
+  if (!answer) {
+    if (records::is_unreadable_answer(answer.error())) {
+      // The host answered, so it has most likely made the change: saying "not saved" beside the
+      // value the reload then shows would leave the user not knowing which to believe. The
+      // reload tells which it is.
+      unconfirmed_changes_.push_back({std::move(sent), answer.error()});
+    } else {
+      notify_failure(window, kChangeFailureTitle, answer.error());
+      change_failure_ = api::failure_with_detail(answer.error());
+    }
+  }
   if (answer && pending_patches_ == 0) {
     // Only the last answer is taken: an earlier one lacks the changes sent after it,
     // which the held record already shows.
@@ -626,6 +643,15 @@ void IssuePage::apply_patch_result(core::Result<records::IssueEntry> answer, ui:
   }
   load(cx);
   cx.notify();
+}
+
+void IssuePage::settle_unconfirmed_changes(const records::IssueEntry* held, ui::Window& window, Cx&) {
+  for (const auto& change : unconfirmed_changes_) {
+    if (held && holds_patch(*held, change.sent)) continue;
+    notify_failure(window, kChangeFailureTitle, change.error);
+    change_failure_ = api::failure_with_detail(change.error);
+  }
+  unconfirmed_changes_.clear();
 }
 
 void IssuePage::set_status(records::IssueStatus status, ui::Window& window, Cx& cx) {

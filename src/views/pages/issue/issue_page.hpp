@@ -199,8 +199,12 @@ class IssuePage {
 
  private:
   void change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window, Cx& cx);
-  // The host's answer to one property change; the failure notice is the host call's own.
-  void apply_patch_result(core::Result<records::IssueEntry> answer, ui::Window& window, Cx& cx);
+  // The host's answer to one property change, `sent` being what the change sent.
+  void apply_patch_result(core::Result<records::IssueEntry> answer, records::IssuePatch sent, ui::Window& window,
+                          Cx& cx);
+  // Tells of each change whose answer could not be read that `held` (the host's issue as a reload
+  // brought it; none when the reload failed) does not show as made.
+  void settle_unconfirmed_changes(const records::IssueEntry* held, ui::Window& window, Cx& cx);
   void apply_loaded_issue(core::Result<records::IssueDetail> answer, ui::Window& window, Cx& cx);
   void apply_labels(std::vector<records::IssueLabel> labels, Cx& cx);
   void load_labels(Cx& cx);
@@ -294,6 +298,14 @@ class IssuePage {
   // moment, while the value it changed has gone back by then; the header keeps saying so until
   // the next change.
   std::optional<std::string> change_failure_;
+  // Property changes whose answer came but could not be read: the host may well have made them,
+  // so they are neither said to have failed nor taken as made until the reload that follows shows
+  // which; the header says "Saving…" meanwhile.
+  struct UnconfirmedChange {
+    records::IssuePatch sent;
+    core::AppError error;
+  };
+  std::vector<UnconfirmedChange> unconfirmed_changes_;
   // Numbers the loads: only the newest one's answer is shown, so an older answer that comes in
   // late cannot bring back what a later change replaced.
   std::uint64_t load_seq_ = 0;

@@ -111,6 +111,15 @@ records::IssuePatch text_patch(const std::string& title, const std::string& cont
   return patch;
 }
 
+bool holds_patch(const records::IssueEntry& issue, const records::IssuePatch& patch) {
+  return (!patch.title || *patch.title == issue.title) && (!patch.status || *patch.status == issue.status) &&
+         (!patch.priority || *patch.priority == issue.priority) &&
+         (!patch.label_ids || *patch.label_ids == issue.label_ids) &&
+         (!patch.parent_id || *patch.parent_id == issue.parent_id) && (!patch.links || *patch.links == issue.links) &&
+         (!patch.due_date || *patch.due_date == issue.due_date) &&
+         (!patch.archived || *patch.archived == issue.archived_at.has_value());
+}
+
 const records::IssueEntry* listed_issue(const std::string& issue_id, const std::vector<records::IssueEntry>& issues) {
   const auto same_ignoring_case = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

@@ -56,6 +56,11 @@ SubIssues sub_issues(const std::string& issue_id, const std::vector<records::Iss
 records::IssuePatch text_patch(const std::string& title, const std::string& content, const std::string& saved_title,
                                const std::string& saved_content);
 
+// Whether `issue` already has every property `patch` sets (its title, status, priority, labels,
+// parent, links, due date and archived state; the description is not in an `IssueEntry`): how a
+// change whose answer could not be read is told taken or not from the issue the host gives next.
+bool holds_patch(const records::IssueEntry& issue, const records::IssuePatch& patch);
+
 // The listed issue an issue page stands for before its own answer comes: the one whose id is
 // `issue_id`, or whose identifier is it ignoring case; none when the list does not hold it.
 const records::IssueEntry* listed_issue(const std::string& issue_id, const std::vector<records::IssueEntry>& issues);
