@@ -110,6 +110,11 @@ struct ConversationSummary {
   static std::vector<ConversationSummary> merge_in_scope(std::span<const ConversationSummary> first,
                                                          std::span<const ConversationSummary> second,
                                                          const std::unordered_set<std::string>& space_ids);
+  // The same merge appending pointers to the records where they are, for a caller that keeps the
+  // lists: a long host lists tens of thousands of conversations.
+  static void merge_in_scope(std::span<const ConversationSummary> first, std::span<const ConversationSummary> second,
+                             const std::unordered_set<std::string>& space_ids,
+                             std::vector<const ConversationSummary*>& out);
   // The seat's text before its first ":", the agent tool's id; the whole seat without one.
   static std::string_view take_seat_prefix(const ConversationSummary& conversation) {
     return std::string_view(conversation.seat).substr(0, conversation.seat.find(':'));

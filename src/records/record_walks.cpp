@@ -76,12 +76,25 @@ std::vector<ConversationSummary> ConversationSummary::select_open_terminals(std:
 std::vector<ConversationSummary> ConversationSummary::merge_in_scope(std::span<const ConversationSummary> first,
                                                 std::span<const ConversationSummary> second,
                                                 const std::unordered_set<std::string>& space_ids) {
-  std::unordered_set<std::string_view> first_ids;
-  for (const auto& c : first) first_ids.insert(c.id);
-  std::vector<ConversationSummary> out = select_in_scope(first, space_ids);
-  for (const auto& c : second)
-    if (!first_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(c);
+  std::vector<const ConversationSummary*> merged;
+  merge_in_scope(first, second, space_ids, merged);
+  std::vector<ConversationSummary> out;
+  out.reserve(merged.size());
+  for (const auto* c : merged) out.push_back(*c);
   return out;
+}
+
+void ConversationSummary::merge_in_scope(std::span<const ConversationSummary> first,
+                                         std::span<const ConversationSummary> second,
+                                         const std::unordered_set<std::string>& space_ids,
+                                         std::vector<const ConversationSummary*>& out) {
+  std::unordered_set<std::string_view> first_ids;
+  if (!second.empty())
+    for (const auto& c : first) first_ids.insert(c.id);
+  for (const auto& c : first)
+    if (space_ids.contains(c.space_id)) out.push_back(&c);
+  for (const auto& c : second)
+    if (!first_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(&c);
 }
 
 std::vector<ConversationSummary> ConversationSummary::collect_by_ids(std::span<const ConversationSummary> conversations,

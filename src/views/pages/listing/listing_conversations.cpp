@@ -34,13 +34,7 @@ std::vector<const records::ConversationSummary*> collect_conversations_with_arch
     const std::vector<records::ConversationSummary>& current, const std::vector<records::ConversationSummary>& archived,
     const std::unordered_set<std::string>& space_ids) {
   std::vector<const records::ConversationSummary*> out;
-  std::unordered_set<std::string_view> current_ids;
-  if (!archived.empty())
-    for (const auto& c : current) current_ids.insert(c.id);
-  for (const auto& c : current)
-    if (space_ids.contains(c.space_id)) out.push_back(&c);
-  for (const auto& c : archived)
-    if (!current_ids.contains(c.id) && space_ids.contains(c.space_id)) out.push_back(&c);
+  records::ConversationSummary::merge_in_scope(current, archived, space_ids, out);
   order_by_last_activity(out);
   return out;
 }
