@@ -121,6 +121,51 @@ TEST(DocumentPageRules, CrumbsAndDownloads) {
   EXPECT_FALSE(views::pages::document::has_listed_extension("c.svg", true));
 }
 
+TEST(DocumentPageRules, ThePageStartsFromTheSidebarsTreeAndWorkspace) {
+  using Folder = records::VaultEntry::Folder;
+  using File = records::VaultEntry::File;
+  namespace doc = views::pages::document;
+  struct WorkspaceCase {
+    const char* path;
+    std::optional<std::string> current, expected;
+  };
+  const std::vector<WorkspaceCase> workspaces = {
+      {"@w1/docs/a.md", std::string("w9"), std::string("w1")},
+      {"@w1", std::nullopt, std::string("w1")},
+      {"@", std::string("w9"), std::string("")},
+      {"docs/a.md", std::string("w9"), std::string("w9")},
+      {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : workspaces) EXPECT_EQ(doc::page_workspace(c.path, c.current), c.expected) << c.path;
+
+  // The copy is whole and its own: changing it leaves the sidebar's tree as it was.
+  const std::vector<records::VaultEntry> one = {Folder{"docs", "docs", {File{"docs/a.md", "a.md"}}},
+                                                File{"README.MD", "README.MD"}};
+  auto copy = state::vault::clone_entry_tree(one);
+  EXPECT_EQ(copy, one);
+  std::get<Folder>(copy[0]).children.clear();
+  EXPECT_EQ(std::get<Folder>(one[0]).children.size(), 1u);
+
+  const std::map<std::string, std::string> names{{"w1", "Acme"}, {"w2", "Home"}};
+  // One workspace's tree under plain paths: its root, named after it, keyed "@" + id.
+  const auto single = doc::roots_from_entries(one, std::string("w1"), names);
+  ASSERT_EQ(single.size(), 1u);
+  EXPECT_EQ(single[0].key, "@w1");
+  EXPECT_EQ(single[0].name, "Acme");
+  ASSERT_EQ(single[0].children.size(), 2u);
+  EXPECT_EQ(single[0].children[0].children.at(0).key, "@w1/docs/a.md");
+  // Every workspace's tree: the sidebar's folders already carry the "@" keys.
+  const std::vector<records::VaultEntry> all = {
+      Folder{"@w1", "Acme", {File{"@w1/README.MD", "README.MD"}}}, Folder{"@w2", "Home", {}}};
+  const auto several = doc::roots_from_entries(all, std::nullopt, names);
+  ASSERT_EQ(several.size(), 2u);
+  EXPECT_EQ(several[0].children.at(0).key, "@w1/README.MD");
+  EXPECT_EQ(several[1].key, "@w2");
+  // An empty vault of the one workspace still shows its root; without a workspace, nothing.
+  EXPECT_EQ(doc::roots_from_entries({}, std::string("w3"), names).at(0).name, "w3");
+  EXPECT_TRUE(doc::roots_from_entries(one, std::nullopt, names).empty());
+}
+
 class DocumentPageScreen : public ::testing::Test {
  protected:
   void open(const std::string& path, bool wait_for_tree = true) {
@@ -160,6 +205,24 @@ class DocumentPageScreen : public ::testing::Test {
   std::shared_ptr<std::vector<views::PageEvent>> events;
   std::optional<views_test::PageEventRecorder> heard;
 };
+
+TEST_F(DocumentPageScreen, APageOpenedWithTheSidebarsTreeListsItBeforeItsOwnFetch) {
+  h.host.seed(R"json({"workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0}], "vault": {"w1": []}})json");
+  views::pages::document::DocumentStart start;
+  start.entries = std::vector<records::VaultEntry>{records::VaultEntry::File{"plan.md", "plan.md"}};
+  start.entries_workspace = "w1";
+  start.names = {{"w1", "Acme"}};
+  start.workspace_id = "w1";
+  auto [w, p] = h.open<DocumentPage>(
+      [&](auto& cx) { return DocumentPage(views::host_api(h.app()), "@w1", std::move(start), cx); }, {800, 600});
+  const auto& roots = h.app().read(p).roots();
+  ASSERT_EQ(roots.size(), 1u);
+  ASSERT_EQ(roots[0].children.size(), 1u);
+  EXPECT_EQ(roots[0].children[0].key, "@w1/plan.md");
+  w.draw();
+  EXPECT_TRUE(w.find("listing-@w1/plan.md").has_value());
+  EXPECT_TRUE(w.find("crumb-1-Acme").has_value());
+}
 
 TEST_F(DocumentPageScreen, TheTopListsOneRowPerWorkspaceAndAFolderItsEntries) {
   open("");

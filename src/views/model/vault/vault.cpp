@@ -37,6 +37,27 @@ VaultTreeNode VaultTreeNode::make_workspace_root(std::string_view workspace_id, 
   return root;
 }
 
+std::vector<records::VaultEntry> clone_entry_tree(const std::vector<records::VaultEntry>& entries) {
+  std::vector<records::VaultEntry> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) {
+    if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&e)) {
+      records::VaultEntry::Folder copy;
+      copy.path = folder->path;
+      copy.name = folder->name;
+      copy.children = clone_entry_tree(folder->children);
+      out.emplace_back(std::move(copy));
+    } else {
+      const auto& file = std::get<records::VaultEntry::File>(e);
+      records::VaultEntry::File copy;
+      copy.path = file.path;
+      copy.name = file.name;
+      out.emplace_back(std::move(copy));
+    }
+  }
+  return out;
+}
+
 std::optional<std::pair<std::string_view, std::string_view>> VaultTreeNode::split_key(std::string_view key) {
   if (key.empty() || key.front() != '@') return std::nullopt;
   const std::string_view rest = key.substr(1);

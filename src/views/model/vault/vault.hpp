@@ -32,6 +32,10 @@ struct VaultTreeNode {
                                                          std::string_view path);
 };
 
+// A deep copy of an entry tree: a file entry's path and name, a folder entry's path, name and its
+// own entries, copied the same way.
+std::vector<records::VaultEntry> clone_entry_tree(const std::vector<records::VaultEntry>& entries);
+
 // The paths whose name ends in ".md" in any case, in order.
 std::vector<std::string> keep_markdown_paths(std::vector<std::string> paths);
 // The keys of every ".md" file (any case) of the trees, folders walked in order, depth first.

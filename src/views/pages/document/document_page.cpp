@@ -116,9 +116,63 @@ std::string download_address(std::string_view base, std::string_view path, const
   return api::client::vault_file_address(base, std::string(file), workspace);
 }
 
-DocumentPage::DocumentPage(api::client::Client api, std::string path, Cx&) : api_(std::move(api)), path_(std::move(path)) {
-  if (const auto key = VaultTreeNode::split_key(path_)) workspace_id_ = std::string(key->first);
+std::optional<std::string> page_workspace(std::string_view path, const std::optional<std::string>& current) {
+  if (!path.starts_with('@')) return current;
+  const std::string_view rest = path.substr(1);
+  return std::string(rest.substr(0, rest.find('/')));
 }
+
+namespace {
+
+// An entry whose path already starts with its workspace's "@" + id.
+VaultTreeNode node_of_keyed_entry(const records::VaultEntry& entry) {
+  VaultTreeNode node;
+  if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry)) {
+    node.kind = VaultTreeNode::Kind::Folder;
+    node.key = folder->path;
+    node.name = folder->name;
+    node.children.reserve(folder->children.size());
+    for (const auto& child : folder->children) node.children.push_back(node_of_keyed_entry(child));
+  } else {
+    const auto& file = std::get<records::VaultEntry::File>(entry);
+    node.key = file.path;
+    node.name = file.name;
+  }
+  return node;
+}
+
+}  // namespace
+
+std::vector<VaultTreeNode> roots_from_entries(const std::vector<records::VaultEntry>& entries,
+                                              const std::optional<std::string>& workspace,
+                                              const std::map<std::string, std::string>& names) {
+  std::vector<VaultTreeNode> roots;
+  std::vector<records::VaultEntry> plain;
+  for (const auto& e : entries) {
+    const auto* folder = std::get_if<records::VaultEntry::Folder>(&e);
+    if (folder && folder->path.starts_with('@') && folder->path.find('/') == std::string::npos)
+      roots.push_back(node_of_keyed_entry(e));
+    else
+      plain.push_back(e);
+  }
+  if (workspace && (!plain.empty() || roots.empty())) {
+    const auto name = names.find(*workspace);
+    roots.push_back(VaultTreeNode::make_workspace_root(*workspace, name == names.end() ? *workspace : name->second, plain));
+  }
+  return roots;
+}
+
+DocumentPage::DocumentPage(api::client::Client api, std::string path, DocumentStart start, Cx&)
+    : api_(std::move(api)), path_(std::move(path)), workspace_id_(std::move(start.workspace_id)),
+      names_(std::move(start.names)) {
+  if (start.entries) {
+    roots_ = roots_from_entries(*start.entries, start.entries_workspace, names_);
+    tree_loaded_ = true;
+  }
+}
+
+DocumentPage::DocumentPage(api::client::Client api, std::string path, Cx& cx)
+    : DocumentPage(api, path, DocumentStart{.workspace_id = page_workspace(path, std::nullopt)}, cx) {}
 
 void DocumentPage::set_tree(std::vector<VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx) {
   const bool first = !std::exchange(tree_loaded_, true);
@@ -339,10 +393,11 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
                                 .child(render_body(cx)))));
 }
 
-std::optional<ui::AnyView> build_document_page(const PageRequest& request, ui::App& app) {
+std::optional<ui::AnyView> build_document_page(const PageRequest& request, DocumentStart start, ui::App& app) {
   const auto* location = std::get_if<page_location::Doc>(&request.location);
   if (!location) return std::nullopt;
-  return ui::AnyView(app.new_view<DocumentPage>([&](Cx& cx) { return DocumentPage(host_api(app), location->path, cx); }));
+  return ui::AnyView(app.new_view<DocumentPage>(
+      [&](Cx& cx) { return DocumentPage(host_api(app), location->path, std::move(start), cx); }));
 }
 
 }  // namespace views::pages::document

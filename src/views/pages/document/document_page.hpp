@@ -39,11 +39,33 @@ std::string vault_note_markdown(std::string_view content);
 // The browser address that downloads a vault file from the host's web front end.
 std::string download_address(std::string_view base, std::string_view path, const std::optional<std::string>& workspace);
 
+// What the page is built with when it opens: a copy of the sidebar's vault tree
+// (`state::vault::clone_entry_tree`; none while the sidebar has not listed it) and the workspace
+// whose vault a tree of plain paths is (the sidebar's one workspace), the workspaces' names by id,
+// and the page's own workspace (`page_workspace`).
+struct DocumentStart {
+  std::optional<std::vector<records::VaultEntry>> entries = std::nullopt;
+  std::optional<std::string> entries_workspace = std::nullopt;
+  std::map<std::string, std::string> names = {};
+  std::optional<std::string> workspace_id = std::nullopt;
+};
+// The workspace of a document path: after a leading "@", the text up to the first "/" (or to the
+// end); otherwise the current workspace.
+std::optional<std::string> page_workspace(std::string_view path, const std::optional<std::string>& current);
+// The page's roots from a tree as the sidebar holds it: one folder "@" + id per workspace whose
+// entries' paths begin with it, or, under plain paths, the entries of `workspace` (none without
+// one), named from `names`.
+std::vector<state::vault::VaultTreeNode> roots_from_entries(const std::vector<records::VaultEntry>& entries,
+                                                            const std::optional<std::string>& workspace,
+                                                            const std::map<std::string, std::string>& names);
+
 class DocumentPage {
  public:
   static constexpr std::string_view kTypeName = "DocumentPage";
   using Cx = ui::Context<DocumentPage>;
 
+  DocumentPage(api::client::Client api, std::string path, DocumentStart start, Cx& cx);
+  // With nothing known yet: the tree comes with the page's first fetch.
   DocumentPage(api::client::Client api, std::string path, Cx& cx);
   ui::AnyElement render(ui::Window& window, Cx& cx);
 
@@ -94,6 +116,6 @@ class DocumentPage {
   bool started_ = false;
 };
 
-std::optional<ui::AnyView> build_document_page(const PageRequest& request, ui::App& app);
+std::optional<ui::AnyView> build_document_page(const PageRequest& request, DocumentStart start, ui::App& app);
 
 }  // namespace views::pages::document

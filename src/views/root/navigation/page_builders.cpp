@@ -20,6 +20,7 @@
 #include "views/pages/document/document_page.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/pages/space/space_page.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views {
 
@@ -27,7 +28,25 @@ void focus_page(const ui::FocusHandle& handle, ui::Window& window) {
   if (!handle.is_focused(window)) handle.focus(window);
 }
 
-std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app) {
+namespace {
+
+// The document page opens on the tree and names the sidebar shows, so a folder lists its entries
+// at once; the page's own fetch keeps them current afterwards.
+pages::document::DocumentStart document_start(const sidebar::Sidebar& sidebar, const PageRequest& request) {
+  pages::document::DocumentStart start;
+  const auto& lists = sidebar.host_lists();
+  if (lists.vault_listed) start.entries = state::vault::clone_entry_tree(lists.vault_tree);
+  if (!sidebar.all_workspaces()) start.entries_workspace = sidebar.current_workspace();
+  records::WorkspaceSummary::extend_id_to_name_map(sidebar.workspaces(), start.names);
+  if (const auto* doc = std::get_if<page_location::Doc>(&request.location))
+    start.workspace_id = pages::document::page_workspace(doc->path, sidebar.current_workspace());
+  return start;
+}
+
+}  // namespace
+
+std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, const ui::View<sidebar::Sidebar>& sidebar,
+                                      ui::Window& window, ui::App& app) {
   // Forge text on any page draws its code, diagrams and host pictures through the host shown.
   forge_text::install_connection(app, host_api(app));
   switch (kind) {
@@ -47,7 +66,8 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
     case PageKind::Issue: return pages::issue::build_issue_page(request, app);
     case PageKind::Editor: return pages::editor::build_editor_page(request, app);
-    case PageKind::Document: return pages::document::build_document_page(request, app);
+    case PageKind::Document:
+      return pages::document::build_document_page(request, document_start(sidebar.read(app), request), app);
     case PageKind::Issues: return pages::issues::build_issues_page(request, app);
     case PageKind::PullRequest: return pages::pull_request::build_pull_request_page(request, app);
     case PageKind::Pipeline: return pages::pipeline::build_pipeline_page(request, app);

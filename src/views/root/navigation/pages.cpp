@@ -63,7 +63,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
   } else if (kept_page_ && kept_page_->key == key) {
     auto kept = std::exchange(kept_page_, std::nullopt);
     set_current_page(std::move(kept->page), cx);
-  } else if (auto built = build_page(kind, request, window, cx.app())) {
+  } else if (auto built = build_page(kind, request, sidebar_, window, cx.app())) {
     set_current_page(ActivePage{kind, std::move(*built), std::move(request.location)}, cx);
   } else {
     auto view = cx.new_view<pages::EmptyPage>([&](ui::Context<pages::EmptyPage>&) {
