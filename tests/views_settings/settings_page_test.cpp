@@ -523,6 +523,52 @@ TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   EXPECT_EQ(page().app_settings().preferences->tab_naming, "both");
 }
 
+// A refused choice of how new agents start goes back to what the host holds: the page must not
+// show an agent or a launcher that new agents will not get. The refusal is still said, the host's
+// choice is the selected one again (clicking it sends nothing) and the other can be tried again.
+TEST_F(Settings, ARefusedLaunchChoiceGoesBackToWhatTheHostHolds) {
+  struct Case {
+    AppSettingsSection section;
+    const char* chosen;
+    const char* held;
+    const char* held_text;
+    std::function<std::optional<std::string>(const records::Preferences&)> value;
+    std::string host_value;
+  };
+  const std::vector<Case> cases = {
+      {AppSettingsSection::agents, "agent-launcher-Directly", "agent-launcher-Through seats",
+       "Through seats (seats run), to keep several accounts of a tool signed in. Needs seats on the host",
+       [](const records::Preferences& p) { return p.agent_launcher; }, "seats"},
+      {AppSettingsSection::providers, "agent-default-codex", "agent-default-claude",
+       "The host's own (VASDEL_SEAT). Applies to agents started from now on",
+       [](const records::Preferences& p) { return p.agent_default; }, "claude"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    h.host.route("PATCH", "/api/preferences", [](const Request&) { return Response::error(500, "cannot write"); });
+    h.host.clear_requests();
+    events->clear();
+    open(c.section, {1000, 1800});
+    ASSERT_TRUE(loaded());
+    ASSERT_TRUE(settle([&] { return window->find(c.chosen).has_value(); }));
+    ASSERT_TRUE(window->click(c.chosen));
+    auto notified = [&] {
+      for (const auto& e : window->all())
+        if (e.text.find("cannot write") != std::string::npos) return true;
+      return false;
+    };
+    ASSERT_TRUE(settle([&] { return !events->empty() && notified(); }));
+    ASSERT_TRUE(page().app_settings().preferences);
+    EXPECT_EQ(c.value(*page().app_settings().preferences), c.host_value);
+    ASSERT_TRUE(settle([&] { return window->find_text(c.held_text).has_value(); }));
+    ASSERT_TRUE(window->click(c.held));
+    h.run_until_idle();
+    EXPECT_EQ(patches().size(), 1u);
+    ASSERT_TRUE(window->click(c.chosen));
+    ASSERT_TRUE(settle([&] { return patches().size() == 2; }));
+  }
+}
+
 // Before the host's preferences arrive the tab naming row is a placeholder with no pills to
 // click (a click would overwrite the host's value unseen); once they arrive the host's choice
 // is the selected pill.

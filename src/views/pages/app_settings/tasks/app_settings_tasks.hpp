@@ -32,7 +32,8 @@
 // storage folder: a saving flag each, the answer taken in but for the other one's value, a failure
 // shown in the page) and quick (every switch and choice: shown at once, the answer's own fields
 // copied back, a failure told in an alert over the window in the user's words, the
-// settings-written event emitted either way; the switch keeps the chosen value). No task is held
+// settings-written event emitted either way; a switch keeps the chosen value, while the launcher
+// and the default agent go back to what was held). No task is held
 // by the page, so closing it does not cancel them.
 namespace views::pages::app_settings::tasks {
 
@@ -253,6 +254,38 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
   finish_preferences_write(cx, std::move(api), std::move(call), std::move(copy));
 }
 
+// A quick write of a choice that decides how new agents start (which agent, how it is launched):
+// shown at once like the others, but a refusal puts back what was held before, so the page never
+// states a choice the host is not using. `field` names the one held value the write changes. The
+// value comes back only while it still shows this write's choice: a later click stands.
+template <HoldsAppSettings V, typename Field, typename Call, typename Copy>
+void choice_write(V& page, ui::Context<V>& cx, api::client::Client api, Field field,
+                  std::optional<std::string> chosen, Call call, Copy copy) {
+  AppSettingsState& s = page.app_settings();
+  std::optional<std::optional<std::string>> before;
+  if (s.preferences) {
+    before = field(*s.preferences);
+    field(*s.preferences) = chosen;
+  }
+  cx.notify();
+  run_host_call(
+      std::move(api),
+      [call = std::move(call)](const api::client::Client& api) { return call(api); },
+      [field, chosen = std::move(chosen), before = std::move(before), copy = std::move(copy)](
+          V& p, core::Result<records::Preferences> answer, ui::Window& w, ui::Context<V>& pcx) {
+        AppSettingsState& held = p.app_settings();
+        if (answer) {
+          copy(held, std::move(*answer));
+        } else {
+          if (before && held.preferences && field(*held.preferences) == chosen) field(*held.preferences) = *before;
+          views::tasks::notify_text(w, api::failure_sentence(answer.error()));
+        }
+        settings_written(p, pcx);
+        pcx.notify();
+      },
+      cx);
+}
+
 // The fields each quick write copies back from the answer into held preferences.
 void copy_tab_naming(AppSettingsState& s, records::Preferences answer);
 void copy_agent_memory(AppSettingsState& s, records::Preferences answer);
@@ -316,16 +349,18 @@ void save_agent_vasdel_first(V& page, ui::Context<V>& cx, api::client::Client ap
 // "seats" or "direct".
 template <HoldsAppSettings V>
 void save_agent_launcher(V& page, ui::Context<V>& cx, api::client::Client api, std::string launcher) {
-  detail::quick_write(
-      page, cx, std::move(api), [launcher](records::Preferences& p) { p.agent_launcher = launcher; },
-      [launcher](const api::client::Client& c) { return api::client::set_agent_launcher(c, launcher); }, detail::copy_launcher);
+  detail::choice_write(
+      page, cx, std::move(api), [](records::Preferences& p) -> std::optional<std::string>& { return p.agent_launcher; },
+      launcher, [launcher](const api::client::Client& c) { return api::client::set_agent_launcher(c, launcher); },
+      detail::copy_launcher);
 }
 
 template <HoldsAppSettings V>
 void save_agent_default(V& page, ui::Context<V>& cx, api::client::Client api, std::string agent) {
-  detail::quick_write(
-      page, cx, std::move(api), [agent](records::Preferences& p) { p.agent_default = agent; },
-      [agent](const api::client::Client& c) { return api::client::set_agent_default(c, agent); }, detail::copy_default);
+  detail::choice_write(
+      page, cx, std::move(api), [](records::Preferences& p) -> std::optional<std::string>& { return p.agent_default; },
+      agent, [agent](const api::client::Client& c) { return api::client::set_agent_default(c, agent); },
+      detail::copy_default);
 }
 
 // A level word, or none (null) for off.
