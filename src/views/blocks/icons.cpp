@@ -22,7 +22,7 @@ ui::Svg make_icon(std::string_view name, float size, ui::Hsla color) {
 
 ui::Svg set_icon_path(ui::Svg icon, std::string path) { return std::move(icon).path(path); }
 
-ui::Svg apply_group_hover_text_colour(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors) {
+ui::Svg tint_on_group_hover(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors) {
   return std::move(icon).set_group_hover(std::string(group), ui::HoverStyle().text_color(hsla(colors.fg())));
 }
 

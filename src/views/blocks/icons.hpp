@@ -24,7 +24,7 @@ ui::Svg set_icon_path(ui::Svg icon, std::string path);
 
 // `icon` drawn in the theme's `fg` while any element of the hover group `group` is under the
 // pointer; the group hover it had before is replaced.
-ui::Svg apply_group_hover_text_colour(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors);
+ui::Svg tint_on_group_hover(ui::Svg icon, std::string_view group, const theme::ThemeColors& colors);
 // The same in the current theme's `danger`.
 ui::Svg tint_danger_on_group_hover(ui::App& app, ui::Svg icon, std::string_view group);
 

@@ -230,7 +230,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                         .flex_row()
                         .items_center()
                         .justify_center()
-                        .child(ui::apply_group_hover_text_colour(ui::make_icon("open", look.zoomed(14), hsla(c.fg_faint())),
+                        .child(ui::tint_on_group_hover(ui::make_icon("open", look.zoomed(14), hsla(c.fg_faint())),
                                                            "runner-job-github", c))
                         .on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
                           w.stop_propagation();
