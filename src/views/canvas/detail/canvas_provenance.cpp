@@ -74,7 +74,7 @@ void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::st
   }
 }
 
-bool collect_ancestors(std::string_view target, const CanvasCard& node, std::vector<std::string>& path) {
+bool collect_ancestors(std::string_view target, const ProvenanceNode& node, std::vector<std::string>& path) {
   if (node.id == target) return true;
   path.push_back(node.id);
   for (const auto& child : node.children)
@@ -90,11 +90,11 @@ std::vector<std::string> collect_resizable_child_ids(std::span<const CanvasCard>
   return out;
 }
 
-const CanvasCard* find_parent(std::string_view target, const CanvasCard& node) {
+const ProvenanceNode* find_parent(std::string_view target, const ProvenanceNode& node) {
   for (const auto& child : node.children)
     if (child.id == target) return &node;
   for (const auto& child : node.children)
-    if (const CanvasCard* found = find_parent(target, child)) return found;
+    if (const ProvenanceNode* found = find_parent(target, child)) return found;
   return nullptr;
 }
 

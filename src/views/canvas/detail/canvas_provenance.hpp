@@ -21,6 +21,8 @@
 namespace state::canvas_provenance {
 
 using state::canvas::CanvasCard;
+// A node of the provenance forest: a card, whose children are the cards that came from it.
+using ProvenanceNode = CanvasCard;
 
 // Whether the card stands for the creating agent: never a group card; by conversation when the
 // creator names one, else by pane for a card without a conversation.
@@ -31,10 +33,10 @@ const CanvasCard* find_creator_card(const records::Creator& creator, std::span<c
 std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card);
 // Whether `target` is `node` or lies below it (pre-order, the first match). When it does, `path`
 // gains, root first, the ids from `node` down to the target's parent; when not, it is as it was.
-bool collect_ancestors(std::string_view target, const CanvasCard& node, std::vector<std::string>& path);
+bool collect_ancestors(std::string_view target, const ProvenanceNode& node, std::vector<std::string>& path);
 // The card of this tree that has `target` among its direct children: a card's own children are
 // looked at before anything deeper; none when the target is `node` itself or absent.
-const CanvasCard* find_parent(std::string_view target, const CanvasCard& node);
+const ProvenanceNode* find_parent(std::string_view target, const ProvenanceNode& node);
 // The ids of those of `children` that would be drawn enlarged (`can_be_opened`), in child order:
 // the cards a resize of one of them sizes together.
 std::vector<std::string> collect_resizable_child_ids(std::span<const CanvasCard> children);
