@@ -43,9 +43,7 @@ TEST(SidebarOrders, SectionsFoldsAndConversationsByTab) {
       in_tab("2.1", std::pair{2u, 1u}), in_tab("1.3", std::pair{1u, 3u}), in_tab("none", std::nullopt),
       in_tab("out", std::pair{0u, 0u}, "elsewhere"), in_tab("1.1", std::pair{1u, 1u}),
   };
-  const auto in_scope = records::ConversationSummary::select_in_scope(cs, {"s"});
-  std::vector<const records::ConversationSummary*> scoped;
-  for (const auto& c : in_scope) scoped.push_back(&c);
+  auto scoped = Sidebar::select_scope_conversations(cs, {{"s", std::nullopt}});
   Sidebar::sort_conversations_by_tab(scoped);
   std::vector<std::string> ids;
   for (const auto* c : scoped) ids.push_back(c->id);

@@ -275,6 +275,10 @@ class Sidebar {
   static std::vector<sidebar::TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);
   // By tab number, then pane number; conversations without a tab after all others.
   static void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
+  // The conversations that run in a space of the scope (keyed by space id), in list order.
+  static std::vector<const records::ConversationSummary*> select_scope_conversations(
+      std::span<const records::ConversationSummary> conversations,
+      const std::unordered_map<std::string, std::optional<std::string>>& spaces);
   // The held messages oldest first, in the total order of doubles (a NaN time too has one place);
   // rows of one time keep their order.
   static std::vector<const inbox_badge::HeldMessageRow*> order_held_messages(

@@ -61,15 +61,6 @@ void collect_space(const records::SpaceSummary& space, LinkTargets& out) {
   for (const auto& child : space.children) collect_space(child, out);
 }
 
-// The conversations that run in a space of the scope, in list order.
-std::vector<const records::ConversationSummary*> select_scope_conversations(
-    std::span<const records::ConversationSummary> conversations, const SpaceScope& spaces) {
-  std::vector<const records::ConversationSummary*> out;
-  for (const auto& c : conversations)
-    if (spaces.contains(c.space_id)) out.push_back(&c);
-  return out;
-}
-
 }  // namespace
 
 BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const records::ConversationSummary> conversations,
@@ -77,7 +68,7 @@ BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const record
   BrainAgents out;
   const SpaceScope spaces = brain_scope(scope);
   if (spaces.empty()) return out;
-  auto picked_conversations = select_scope_conversations(conversations, spaces);
+  auto picked_conversations = Sidebar::select_scope_conversations(conversations, spaces);
   Sidebar::sort_conversations_by_tab(picked_conversations);
   std::vector<const records::ShellAgent*> picked_agents;
   for (const auto& a : shell_agents)
@@ -219,6 +210,15 @@ bool apply_change_read(std::vector<WorkspaceDocuments>& groups, const DocumentCh
 }  // namespace views::sidebar::documents
 
 namespace views::sidebar {
+
+std::vector<const records::ConversationSummary*> Sidebar::select_scope_conversations(
+    std::span<const records::ConversationSummary> conversations,
+    const std::unordered_map<std::string, std::optional<std::string>>& spaces) {
+  std::vector<const records::ConversationSummary*> out;
+  for (const auto& c : conversations)
+    if (spaces.contains(c.space_id)) out.push_back(&c);
+  return out;
+}
 
 std::vector<std::pair<std::string, std::string>> Sidebar::collect_group_pairs(std::span<const records::GroupListing> groups) {
   std::vector<std::pair<std::string, std::string>> pairs;
