@@ -71,6 +71,7 @@ TEST(DocumentTree, TreeRowsAncestorsAndCycles) {
 TEST(DocumentTree, DropsPlaceAndMovesPosition) {
   const std::vector<DocumentEntry> docs = {
       folder("f", {}, 1), doc("a", "f", 1), doc("b", "f", 3), folder("g", "f", 5), folder("empty", {}, 2), doc("top", {}, 3),
+      folder("c1", "c2", 4), folder("c2", "c1", 5),  // folders whose parents name each other
   };
   struct Case {
     const char* what;
@@ -92,6 +93,9 @@ TEST(DocumentTree, DropsPlaceAndMovesPosition) {
       {"a folder into its descendant is no move", "f", "g", DropZone::Into, std::nullopt, std::nullopt},
       {"before itself moves to the end of its siblings", "b", "b", DropZone::Before, DocumentPlacement{"f", "b"}, 6.0},
       {"onto a missing row is no move", "top", "zzz", DropZone::Before, std::nullopt, std::nullopt},
+      // The walk up from the new parent meets the cycle and never the moved document: it ends,
+      // and the move stands, instead of the drop hanging the window.
+      {"into a folder on a parent cycle", "top", "c1", DropZone::Into, DocumentPlacement{"c1", std::nullopt}, 6.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
