@@ -100,7 +100,7 @@ class AgentsKanbanTest : public ::testing::Test {
     root = rooted.root;
     window.emplace(std::move(rooted.window));
     recorder.emplace(h.app(), *board, events);
-    ASSERT_TRUE(h.run_until([&] { return kanban().settings().agent_options.has_value() && kanban().settings().board_agent_limit; }));
+    ASSERT_TRUE(h.run_until([&] { return kanban().settings().agent_options.has_value() && kanban().settings().running_limit; }));
   }
 
   void push_sample() {

@@ -107,7 +107,7 @@ TEST(AgentsBoard, TheAgentSettingsFillWhatTheHostAnswered) {
     f.view.update(f.h.app(), [&](Board&, ui::Context<Board>& cx) { board::load_options_job(cx, views::host_api(f.h.app())); });
     ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/agent-options") == 1; }));
     f.h.run_until_idle();
-    EXPECT_EQ(f.view.read(f.h.app()).settings.board_agent_limit, c.limit);
+    EXPECT_EQ(f.view.read(f.h.app()).settings.running_limit, c.limit);
     EXPECT_EQ(f.view.read(f.h.app()).settings.agent_options.has_value(), c.options_filled);
     EXPECT_EQ(f.h.requests_to("GET /api/preferences"), 1u);
     if (c.options_filled) {

@@ -26,7 +26,7 @@ namespace views::tasks::board {
 
 // What the board shows of the host's agent settings; none where the host did not answer.
 struct BoardSettings {
-  std::optional<std::uint32_t> board_agent_limit;
+  std::optional<std::uint32_t> running_limit;
   std::optional<records::AgentOptionsCatalog> agent_options;
 };
 
@@ -41,7 +41,7 @@ template <HasBoardSettings V>
 void apply_limit_and_options(V& view, core::Result<records::Preferences> preferences,
                              core::Result<records::AgentOptionsCatalog> options, ui::Context<V>& cx) {
   BoardSettings& settings = view.board_settings();
-  settings.board_agent_limit = preferences ? preferences->agent_limit : std::nullopt;
+  settings.running_limit = preferences ? preferences->agent_limit : std::nullopt;
   settings.agent_options = options ? std::optional(std::move(*options)) : std::nullopt;
   cx.notify();
 }

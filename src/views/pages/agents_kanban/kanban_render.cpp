@@ -123,7 +123,7 @@ struct KanbanRender {
     std::size_t live = 0;
     for (const auto& a : k.agents_)
       if (a.status_class != ab::StatusRank::NotRunning) ++live;
-    const auto count = ab::running_count(live, k.settings_.board_agent_limit);
+    const auto count = ab::running_count(live, k.settings_.running_limit);
     ui::AnyElement count_element = k.agents_known_ ? sized_text(look, count.text, 12, c().fg_subtle()) : ui::AnyElement();
     if (count.tooltip && k.agents_known_) {
       count_element = ui::with_text_tooltip(ui::div()
