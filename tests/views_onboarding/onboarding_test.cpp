@@ -240,6 +240,55 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
   EXPECT_EQ(o().step(), 3);
 }
 
+// A name typed while the step knows no workspace is never dropped: on a host that has none it is
+// created (and the project goes into it); on a host whose list could not be had it may exist
+// already, so the step stays and says why rather than moving on as if it had been saved.
+TEST_F(OnboardingTest, ANameTypedWithoutAKnownWorkspaceIsCreatedOrHeldWithAReason) {
+  struct Case {
+    const char* name;
+    test_support::Response listing;
+    bool created;
+  };
+  const Case cases[] = {
+      {"host with no workspace", test_support::Response::json("[]"), true},
+      {"list refused", test_support::Response::error(503, "starting up"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.host.clear_requests();
+    h.host.route("GET", "/api/workspaces", [r = c.listing](const test_support::Request&) { return r; });
+    open(std::nullopt, {1200, 1600});
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/workspaces") >= 1; }));
+    ASSERT_TRUE(h.run_until_started_work_done());
+    ASSERT_FALSE(o().workspace());
+    go(3);
+    set_text(o().workspace_name_input(), "  Clients \u03a9 ");
+    set_text(o().project_folder_input(), "/home/dana/src/payments");
+    next();
+    if (c.created) {
+      ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().creation_error().value_or("no error");
+      EXPECT_EQ(h.requests_to("POST /api/workspaces"), 1u);
+      ASSERT_TRUE(o().workspace());
+      EXPECT_EQ(o().workspace()->name, "Clients \u03a9");
+      EXPECT_NE(h.host.records_text("workspaces")->find(o().workspace()->id), std::string::npos);
+      EXPECT_NE(h.host.records_text("spaces")->find(o().workspace()->id), std::string::npos)
+          << "the project goes into the workspace just made";
+      go(7);
+      ASSERT_TRUE(drawn([&] { return window->find_text("Clients \u03a9").has_value(); }));
+    } else {
+      ASSERT_TRUE(h.run_until([&] { return o().creation_error().has_value(); }));
+      EXPECT_EQ(o().step(), 3);
+      EXPECT_FALSE(o().busy());
+      EXPECT_EQ(h.requests_to("POST /api/workspaces"), 0u);
+      EXPECT_EQ(h.requests_to("PATCH /api/workspaces"), 0u);
+      EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
+      EXPECT_EQ(o().name_text(h.app()), "Clients \u03a9");
+      ASSERT_TRUE(drawn([&] { return window->find("create-error").has_value(); }));
+    }
+    window.reset();
+  }
+}
+
 // The workspace step's name and folder, typed and refused, are kept on this computer: the steps
 // opened again (as after a restart) show them in place of the host's name, and once the host
 // took them nothing is kept.

@@ -16,6 +16,7 @@
 #include "theme/theme.hpp"
 #include "views/tasks/app_task.hpp"
 #include "views/blocks/ui/input_text.hpp"
+#include "views/change_counters.hpp"
 #include "views/common/app_mode.hpp"
 #include "views/drafts.hpp"
 #include "views/onboarding/first_run.hpp"
@@ -185,23 +186,44 @@ void Onboarding::go_back(ui::Context<Onboarding>& cx) {
   }
 }
 
-core::Result<std::optional<std::string>> create_workspace_and_project(
+core::Result<WorkspaceStepDone> create_workspace_and_project(
     const api::client::Client& api, const std::optional<std::pair<std::string, std::string>>& rename,
-    const std::optional<std::string>& folder, const std::optional<std::string>& workspace_id) {
-  if (rename)
+    const std::optional<std::string>& folder, const std::optional<std::string>& workspace_id,
+    const std::optional<std::string>& create_name) {
+  WorkspaceStepDone done;
+  std::optional<std::string> target = workspace_id;
+  if (rename) {
     if (auto r = api::client::rename_workspace(api, rename->first, rename->second); !r) return std::unexpected(r.error());
-  if (!folder) return std::optional<std::string>();
-  auto created = api::client::add_space(api, *folder, workspace_id, false);
+  } else if (create_name) {
+    auto created = api::client::create_workspace(api, *create_name);
+    if (!created) return std::unexpected(created.error());
+    done.created_workspace = created->id;
+    target = created->id;
+  }
+  if (!folder) return done;
+  auto created = api::client::add_space(api, *folder, target, false);
   if (!created) return std::unexpected(created.error());
-  return std::optional(created->id);
+  done.project = created->id;
+  return done;
 }
 
 void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string name = name_text(cx.app());
   const std::string folder = folder_text(cx.app());
   const bool rename = workspace_ && !name.empty() && name != workspace_->name;
+  // A name typed while no workspace is known: when the host has listed none it is created; while
+  // the list has not come (or could not be had) the host may well have one, and a second
+  // workspace would be made behind the user's back, so the step says why it waits instead of
+  // moving on without the name.
+  const bool create = !workspace_ && !name.empty() && workspaces_listed_;
+  if (!workspace_ && !name.empty() && !workspaces_listed_) {
+    creation_error_ = "The host has not listed its workspaces yet, so the name could not be saved. Try again in a moment.";
+    load_workspaces(current_workspace_id_, cx);
+    cx.notify();
+    return;
+  }
   const bool add = !folder.empty() && (!first_project_ || folder != first_project_->folder);
-  if (!rename && !add) {
+  if (!rename && !create && !add) {
     confirm_workspace_step(cx.app());
     return go_to_stage(4, cx);
   }
@@ -212,21 +234,21 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   std::optional<std::pair<std::string, std::string>> renamed;
   if (rename) renamed = std::pair{*workspace_id, name};
   std::optional<std::string> added = add ? std::optional(folder) : std::nullopt;
+  std::optional<std::string> create_name = create ? std::optional(name) : std::nullopt;
   run_host_call(
       api_,
-      [renamed = std::move(renamed), added = std::move(added), workspace_id](const api::client::Client& api) {
-        return create_workspace_and_project(api, renamed, added, workspace_id);
+      [renamed = std::move(renamed), added = std::move(added), workspace_id,
+       create_name = std::move(create_name)](const api::client::Client& api) {
+        return create_workspace_and_project(api, renamed, added, workspace_id, create_name);
       },
-      [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer,
-                     ui::Context<Onboarding>& ocx) {
+      [name, folder](Onboarding& o, core::Result<WorkspaceStepDone> answer, ui::Context<Onboarding>& ocx) {
         o.apply_workspace_step_result(std::move(answer), name, folder, ocx);
       },
       cx);
 }
 
-void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::string>> answer,
-                                             std::string name, std::string folder,
-                                             ui::Context<Onboarding>& cx) {
+void Onboarding::apply_workspace_step_result(core::Result<WorkspaceStepDone> answer, std::string name,
+                                             std::string folder, ui::Context<Onboarding>& cx) {
   busy_ = false;
   if (!answer) {
     creation_error_ = api::shown_error_text(answer.error());
@@ -234,8 +256,14 @@ void Onboarding::apply_workspace_step_result(core::Result<std::optional<std::str
     return;
   }
   confirm_workspace_step(cx.app());
-  if (workspace_ && !name.empty()) workspace_->name = name;
-  if (*answer) first_project_ = AddedFolder{std::move(folder), std::move(**answer)};
+  if (answer->created_workspace && !workspace_) {
+    imports_panel_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(*answer->created_workspace); });
+    workspace_ = WorkspaceChoice{std::move(*answer->created_workspace), name};
+    change_counters::bump_topic(change_counters::ChangeTopic::workspaces);
+  } else if (workspace_ && !name.empty()) {
+    workspace_->name = name;
+  }
+  if (answer->project) first_project_ = AddedFolder{std::move(folder), std::move(*answer->project)};
   go_to_stage(4, cx);
 }
 
@@ -450,6 +478,7 @@ void Onboarding::load_workspaces(std::optional<std::string> workspace_id, ui::Co
 
 void Onboarding::apply_listed_workspace(std::optional<records::WorkspaceSummary> picked,
                                         ui::Context<Onboarding>& cx) {
+  workspaces_listed_ = true;
   if (picked) {
     // A name typed before a restart and not taken yet stays in the field: the host's name over
     // it would lose what the user typed

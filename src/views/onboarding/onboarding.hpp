@@ -100,12 +100,21 @@ struct ProgramCheck {
 // Blocks: background only. Fails only when the program cannot be started.
 core::Result<ProgramCheck> check_program_step(const std::string& program);
 
+// What the workspace step's host work made: the workspace it created (when the host had none to
+// name) and the new project's id, each none when not made.
+struct WorkspaceStepDone {
+  std::optional<std::string> created_workspace;
+  std::optional<std::string> project;
+};
+
 // The workspace step's host work, in the background: the rename (workspace id, name) first when
-// given, then the folder added as a project of `workspace_id`; stops at the first failure. The
-// new project's id, or none when no folder was given.
-core::Result<std::optional<std::string>> create_workspace_and_project(
+// given, or else the workspace created under `create_name` when given (a host with no workspace
+// has nothing to rename, and the typed name must not be lost); then the folder added as a project
+// of `workspace_id` (or of the created workspace); stops at the first failure.
+core::Result<WorkspaceStepDone> create_workspace_and_project(
     const api::client::Client& api, const std::optional<std::pair<std::string, std::string>>& rename,
-    const std::optional<std::string>& folder, const std::optional<std::string>& workspace_id);
+    const std::optional<std::string>& folder, const std::optional<std::string>& workspace_id,
+    const std::optional<std::string>& create_name = std::nullopt);
 
 // The launcher bytes: 0 direct, 1 seats, 2 not chosen (follow the host).
 inline constexpr std::uint8_t kDirect = 0, kSeats = 1, kUnchosen = 2;
@@ -179,7 +188,7 @@ class Onboarding {
   void apply_listed_workspace(std::optional<records::WorkspaceSummary> picked, ui::Context<Onboarding>& cx);
   void apply_capacity_and_preferences(core::Result<records::MachineCapacity> capacity,
                                       core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx);
-  void apply_workspace_step_result(core::Result<std::optional<std::string>> answer, std::string name,
+  void apply_workspace_step_result(core::Result<WorkspaceStepDone> answer, std::string name,
                                    std::string folder, ui::Context<Onboarding>& cx);
   void apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx);
   void apply_picked_folder(std::string path, ui::Context<Onboarding>& cx);
@@ -265,6 +274,9 @@ class Onboarding {
   std::optional<std::string> capacity_error_;
   std::optional<std::uint32_t> agent_limit_;
   std::optional<WorkspaceChoice> workspace_;
+  // The host has answered with its workspaces (perhaps none): only then does no workspace mean
+  // the host has none, so a typed name is created rather than held back.
+  bool workspaces_listed_ = false;
   std::optional<AddedFolder> first_project_;
   std::optional<std::string> creation_error_;
   std::uint8_t launcher_choice_ = kUnchosen;
