@@ -836,9 +836,9 @@ TEST_F(ListingPageTest, ALongProcessListingKeepsItsRowsWhileTheNewOnesAreMade) {
   }
 }
 
-// A failed load says why in one error line above the empty state, makes up no count, and the
-// next listing takes its place.
-TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineAboveTheEmptyState) {
+// A failed load says why in one error line, makes up no count, claims no "Nothing running" (the
+// host could not say what runs), and the next listing takes its place.
+TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineAndNoEmptyState) {
   open(ListingKind::processes, pull_data());
   EXPECT_FALSE(window->find("listing-empty")) << "nothing is said before the host has answered";
   EXPECT_EQ(text_of("listing-subtitle"), "Acme");
@@ -850,8 +850,8 @@ TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineAboveTheEmptyState)
   window->draw();
   EXPECT_EQ(text_of("processes-error-0"), "Could not load what is running: the host's answer could not be read");
   EXPECT_FALSE(window->find("processes-error-1")) << "one line for the failure";
-  EXPECT_TRUE(window->find("listing-empty"));
-  EXPECT_TRUE(window->find_text("Nothing running"));
+  EXPECT_FALSE(window->find("listing-empty")) << "a failure is not an empty listing";
+  EXPECT_FALSE(window->find_text("Nothing running"));
   EXPECT_EQ(text_of("listing-subtitle"), "Acme");
   save("processes-failed");
 

@@ -666,6 +666,10 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
     // The host has not answered yet: nothing is said about what runs.
     body = ui::div().id("listing-processes-waiting").flex_1();
+  } else if (std::holds_alternative<RunningFailed>(host_.running)) {
+    // The host could not say what runs: the error line above tells it, and "Nothing running"
+    // under it would claim what nobody knows.
+    body = ui::div().id("listing-processes-failed").flex_1();
   } else if (coming) {
     // A long listing's rows still being made: they are coming, not missing.
     body = render_rows_coming(cx.app(), "listing-processes-loading");
