@@ -101,6 +101,15 @@ struct ConversationSummary {
   // Copies of the conversations in scope whose terminal is open, in order.
   static std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
                                                                 const std::unordered_set<std::string>& space_ids);
+  // The conversations the studio lists: chat ones, not archived, in a listed space, in list order.
+  // Defined with the sidebar (views/sidebar/detail/studio.cpp), which lists the spaces.
+  static std::vector<ConversationSummary> select_listed_chats(const std::vector<ConversationSummary>& conversations,
+                                                              const std::vector<std::string>& listed_spaces);
+  // Copies of the conversations whose label the fuzzy matcher finds the query in (its score is not
+  // used), in order; every conversation for an empty query. Defined with the conversation history
+  // (views/model/conversation_history), beside the matcher it uses.
+  static std::vector<ConversationSummary> select_by_label_query(std::span<const ConversationSummary> conversations,
+                                                                std::string_view query);
   // Copies (`clone_record_twin`) of the conversations whose id is one of `ids`, in their order;
   // an id listed twice still gives the conversation once.
   static std::vector<ConversationSummary> collect_by_ids(std::span<const ConversationSummary> conversations,

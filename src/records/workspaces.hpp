@@ -175,6 +175,9 @@ struct SpaceSummary {
   static std::optional<const SpaceSummary*> next_tree_ref(TreeRefWalk& walk);
   // Every space and then its children's trees, in pre-order.
   static std::vector<const SpaceSummary*> collect_tree_refs(std::span<const SpaceSummary> spaces);
+  // A copy of each space the flagged-spaces pick of the sidebar's lists takes from each listing,
+  // listing by listing. Defined with the space lists (views/model/spaces), which hold that pick.
+  static std::vector<SpaceSummary> copy_flagged_of_listings(std::span<const SpaceListing* const> listings);
   // The ids of the spaces of `flatten_tree(space)`, in a hash set.
   static std::unordered_set<std::string> collect_tree_ids(const SpaceSummary& space);
   // Whether the space's own id or one of its descendants' equals `id`: the same depth-first

@@ -66,7 +66,7 @@ TEST(ConversationHistory, TheLabelQueryKeepsWhatTheLabelMatches) {
       {"refactor", {}},
       {"zzz", {}},
   };
-  for (const auto& k : cases) EXPECT_EQ(ids(ch::select_by_label_query(list, k.query)), k.kept) << k.query;
+  for (const auto& k : cases) EXPECT_EQ(ids(records::ConversationSummary::select_by_label_query(list, k.query)), k.kept) << k.query;
 }
 
 // The host lists conversations in its own order: each day's rows, and the pinned ones, read newest

@@ -60,10 +60,10 @@ TEST(SpaceLists, OrdersAndCuts) {
   second.ungrouped[0].children = {space("d-fix", records::SpaceKind::Worktree)};
   second.groups.push_back({.id = "g3", .name = "I", .appearance = {}, .spaces = {space("e")}});
   const records::SpaceListing* both[] = {&listing, &only_brain, &second};
-  const auto flagged = state::copy_flagged_of_listings(both);
+  const auto flagged = records::SpaceSummary::copy_flagged_of_listings(both);
   EXPECT_EQ(ids_of(flagged), (Texts{"a", "b", "c", "e", "d"}));
   EXPECT_EQ(ids_of(flagged.back().children), (Texts{"d-fix"}));
-  EXPECT_TRUE(state::copy_flagged_of_listings({}).empty());
+  EXPECT_TRUE(records::SpaceSummary::copy_flagged_of_listings({}).empty());
 }
 
 TEST(SpaceLists, SelectedTabs) {

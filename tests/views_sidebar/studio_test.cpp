@@ -549,7 +549,7 @@ TEST(StudioRules, PureChoices) {
   list.push_back(no_mode);
   list.push_back(chat("d", "s1", 1));
   std::vector<std::string> ids;
-  for (const auto& c : studio::select_listed_chats(list, {"s1"})) ids.push_back(c.id);
+  for (const auto& c : records::ConversationSummary::select_listed_chats(list, {"s1"})) ids.push_back(c.id);
   EXPECT_EQ(ids, (std::vector<std::string>{"a", "d"}));
 }
 

@@ -294,7 +294,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const std::array<std::int64_t, 3> day_starts = {ch::day_start_before(now, 0), ch::day_start_before(now, 1),
                                                   ch::day_start_before(now, 6)};
   const auto history =
-      ch::group_conversations(sidebar::studio::select_listed_chats(conversations(), listed), pinned_conversations(),
+      ch::group_conversations(records::ConversationSummary::select_listed_chats(conversations(), listed), pinned_conversations(),
                               query, day_starts);
   const auto& loaded = dashboards();
   static const std::vector<records::Dashboard> kNone;

@@ -61,22 +61,13 @@ std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back
   return earliest ? *earliest * 1000 : fallback;
 }
 
-std::vector<records::ConversationSummary> select_by_label_query(std::span<const records::ConversationSummary> conversations,
-                                                                std::string_view query) {
-  if (query.empty()) return {conversations.begin(), conversations.end()};
-  std::vector<records::ConversationSummary> out;
-  for (const auto& c : conversations)
-    if (fuzzy::score_match(query, records::ConversationSummary::format_label(c))) out.push_back(c);
-  return out;
-}
-
 ConversationHistory group_conversations(const std::vector<records::ConversationSummary>& conversations,
                                         const std::vector<std::string>& pinned_ids, std::string_view query,
                                         const std::array<std::int64_t, 3>& day_starts) {
   const std::string_view q = core::trim_unicode(query);
   const std::unordered_set<std::string> pinned(pinned_ids.begin(), pinned_ids.end());
   ConversationHistory out;
-  auto matched = select_by_label_query(conversations, q);
+  auto matched = records::ConversationSummary::select_by_label_query(conversations, q);
   out.pinned = records::ConversationSummary::collect_by_ids(matched, pinned_ids);
   std::vector<records::ConversationSummary> others;
   for (auto& c : matched)
@@ -98,3 +89,12 @@ ConversationHistory group_conversations(const std::vector<records::ConversationS
 }
 
 }  // namespace state::conversation_history
+
+std::vector<records::ConversationSummary> records::ConversationSummary::select_by_label_query(
+    std::span<const ConversationSummary> conversations, std::string_view query) {
+  if (query.empty()) return {conversations.begin(), conversations.end()};
+  std::vector<ConversationSummary> out;
+  for (const auto& c : conversations)
+    if (state::fuzzy::score_match(query, format_label(c))) out.push_back(c);
+  return out;
+}

@@ -31,10 +31,6 @@ struct ConversationHistory {
 // days.
 std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back);
 
-// Copies of the conversations whose label the fuzzy matcher finds the query in (its score is not
-// used), in order; every conversation for an empty query.
-std::vector<records::ConversationSummary> select_by_label_query(std::span<const records::ConversationSummary> conversations,
-                                                                std::string_view query);
 
 // `day_starts`: the starts of today, of yesterday and of the day six days ago. The query is
 // trimmed; a conversation passes it when the fuzzy matcher finds it in the conversation's label.

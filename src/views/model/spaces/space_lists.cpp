@@ -36,13 +36,6 @@ std::vector<records::SpaceSummary> collect_non_brain(const std::vector<records::
   return out;
 }
 
-std::vector<records::SpaceSummary> copy_flagged_of_listings(std::span<const records::SpaceListing* const> listings) {
-  std::vector<records::SpaceSummary> out;
-  for (const auto* listing : listings)
-    for (const auto* s : views::order::lists::collect_flagged_spaces(*listing)) out.push_back(*s);
-  return out;
-}
-
 std::vector<records::TabSummary> collect_from_spaces(const std::vector<const records::SpaceSummary*>& spaces) {
   std::vector<records::TabSummary> out;
   for (const auto* s : spaces) out.insert(out.end(), s->tabs.begin(), s->tabs.end());
@@ -123,3 +116,12 @@ std::vector<std::string> collect_workspace_document_titles(const std::vector<rec
 }
 
 }  // namespace state
+
+// The pick is the sidebar lists' (views/order), which this library already uses.
+std::vector<records::SpaceSummary> records::SpaceSummary::copy_flagged_of_listings(
+    std::span<const SpaceListing* const> listings) {
+  std::vector<SpaceSummary> out;
+  for (const auto* listing : listings)
+    for (const auto* s : views::order::lists::collect_flagged_spaces(*listing)) out.push_back(*s);
+  return out;
+}

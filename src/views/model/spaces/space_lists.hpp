@@ -27,8 +27,6 @@ std::vector<std::string> top_level_order(const records::SpaceListing& listing);
 // Every space of the groups, group by group, then the ungrouped ones (top level only).
 std::vector<records::SpaceSummary> collect_all_spaces(const records::SpaceListing& listing);
 std::vector<records::SpaceSummary> collect_non_brain(const std::vector<records::SpaceSummary>& spaces);
-// Copies of the spaces each listing's section shows (`collect_flagged_spaces`), listing by listing.
-std::vector<records::SpaceSummary> copy_flagged_of_listings(std::span<const records::SpaceListing* const> listings);
 // Every tab of every space, space by space.
 std::vector<records::TabSummary> collect_from_spaces(const std::vector<const records::SpaceSummary*>& spaces);
 

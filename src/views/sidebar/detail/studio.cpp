@@ -51,9 +51,11 @@ std::string host_key_of(const records::Host& host) {
   return {};
 }
 
-std::vector<records::ConversationSummary> select_listed_chats(
-    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
-  std::vector<records::ConversationSummary> out;
+}  // namespace views::sidebar::studio
+
+std::vector<records::ConversationSummary> records::ConversationSummary::select_listed_chats(
+    const std::vector<ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
+  std::vector<ConversationSummary> out;
   for (const auto& c : conversations)
     if (c.mode == records::ConversationMode::Chat && !c.archived &&
         std::ranges::find(listed_spaces, c.space_id) != listed_spaces.end())
@@ -61,10 +63,12 @@ std::vector<records::ConversationSummary> select_listed_chats(
   return out;
 }
 
+namespace views::sidebar::studio {
+
 std::optional<records::ConversationSummary> latest_conversation(
     const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
   std::optional<records::ConversationSummary> best;
-  for (auto& c : select_listed_chats(conversations, listed_spaces))
+  for (auto& c : records::ConversationSummary::select_listed_chats(conversations, listed_spaces))
     if (!best || c.last_activity_at >= best->last_activity_at) best = std::move(c);
   return best;
 }

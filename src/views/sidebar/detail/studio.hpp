@@ -70,9 +70,6 @@ std::string host_key_of(const records::Host& host);
 std::optional<records::ConversationSummary> latest_conversation(
     const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
 
-// The conversations the studio lists: chat ones, not archived, in a listed space, in list order.
-std::vector<records::ConversationSummary> select_listed_chats(
-    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
 
 // The confirmation before deleting a dashboard.
 inline constexpr std::string_view kDeleteDashboardDetail = "The saved page goes with it. The conversation it came from stays.";

@@ -46,12 +46,12 @@ std::optional<std::vector<records::SpaceSummary>> resolve(std::string_view key, 
     std::vector<const records::SpaceListing*> listings;
     listings.reserve(entries.size());
     for (const auto& [ws, listing] : entries) listings.push_back(listing);
-    return state::copy_flagged_of_listings(listings);
+    return records::SpaceSummary::copy_flagged_of_listings(listings);
   }
   if (key.starts_with("section.workspace.")) {
     const auto id = key.substr(18);
     for (const auto& [ws, listing] : entries)
-      if (ws == id) return state::copy_flagged_of_listings(std::span(&listing, 1));
+      if (ws == id) return records::SpaceSummary::copy_flagged_of_listings(std::span(&listing, 1));
     return std::nullopt;
   }
   return std::nullopt;
