@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "records/workspaces.hpp"
 #include "views/page_location.hpp"
 
 namespace views {
@@ -15,6 +16,9 @@ struct PageRequest {
   std::optional<std::string> pane = {};
   std::optional<std::string> conversation = {};
   bool new_tab = false;
+  // For a space: its record as the sidebar lists it, tabs included, so that its workbench shows
+  // the tabs the user sees in the sidebar before its own list of them comes.
+  std::optional<records::SpaceSummary> space = {};
 };
 
 }  // namespace views

@@ -2005,6 +2005,52 @@ TEST_F(RootView, ASidebarChangeHasTheWorkbenchShownFetchItsTabs) {
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/web/tabs") > fetched; }));
 }
 
+// While the host keeps a space's tab list to itself, its workbench shows the tabs the sidebar
+// lists: a new terminal joins them rather than standing alone, and a sidebar click on one of them
+// shows it.
+TEST_F(RootView, AWorkbenchShowsTheTabsTheSidebarListsWhileTheHostKeepsItsTabList) {
+  h.host.set_records("tabs", std::string(R"({"web": [)") + kBuildTab + "]}");
+  auto o = open();
+  const auto listed_web = [&] { return root(o).sidebar().read(h.app()).find_space("web"); };
+  ASSERT_TRUE(h.run_until([&] {
+    const auto web = listed_web();
+    return web && web->tabs.size() == 1;
+  }));
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/tabs=held"), "");
+  const auto click_web = [&](std::optional<std::string> tab) {
+    root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
+      s.click_space_row(*s.find_space("web"), std::move(tab), std::nullopt, std::nullopt, cx);
+    });
+  };
+  click_web(std::nullopt);
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Workbench; }));
+  auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+  ASSERT_TRUE(bench);
+  const auto tab_ids = [&] {
+    std::vector<std::string> ids;
+    for (const auto& t : bench->read(h.app()).tabs()) ids.push_back(t.id);
+    return ids;
+  };
+  o.window.draw();
+  EXPECT_EQ(tab_ids(), std::vector<std::string>{"t1"});
+  EXPECT_FALSE(o.window.find_text("Loading the tabs\u2026"));
+
+  ASSERT_TRUE(o.window.click("open-tab"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("menu-row-New terminal").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("menu-row-New terminal"));
+  ASSERT_TRUE(h.run_until([&] { return tab_ids().size() == 2; }));
+  EXPECT_EQ(tab_ids()[0], "t1");
+  EXPECT_NE(bench->read(h.app()).active_tab(), std::optional<std::string>("t1")) << "the new terminal is shown";
+
+  click_web("t1");
+  EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).active_tab() == std::optional<std::string>("t1"); }));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  (void)h.host.release_held();
+}
+
 // A change of the sidebar draws the sidebar; the root view draws again only when it shows the app
 // tab strip (two tabs or more), whose names come from the sidebar's lists.
 TEST_F(RootView, ASidebarChangeDrawsTheRootAgainOnlyWithTwoOrMoreAppTabs) {

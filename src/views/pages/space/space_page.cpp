@@ -9,7 +9,8 @@ std::optional<ui::AnyView> build_workbench_page(const PageRequest& request, ui::
   const auto* space = std::get_if<page_location::Space>(&request.location);
   if (!space) return std::nullopt;
   workbench::Workbench::Start start;
-  start.space.id = space->space;
+  if (request.space && request.space->id == space->space) start.space = *request.space;
+  else start.space.id = space->space;
   start.active_tab = request.tab;
   start.active_pane = request.pane;
   start.reveal_conversation = request.conversation;
