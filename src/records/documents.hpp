@@ -44,6 +44,11 @@ struct DocumentEntry {
   bool operator==(const DocumentEntry&) const = default;
   // A copy of every document of lists grouped under a key (one group per workspace), group by
   // group, each in its own order; the keys are not kept.
+  // The titles of the documents (folders left out), in order.
+  static std::vector<std::string> collect_document_titles(const std::vector<DocumentEntry>& documents);
+  // The titles of one workspace's documents (folders left out), in order; none without a workspace.
+  static std::vector<std::string> collect_workspace_document_titles(const std::vector<DocumentEntry>& documents,
+                                                                    const std::optional<std::string>& workspace);
   static std::vector<DocumentEntry> collect_from_groups(
       const std::vector<std::pair<std::string, std::vector<DocumentEntry>>>& groups);
   // The entry changed last comes first.

@@ -105,6 +105,22 @@ std::vector<ConversationSummary> ConversationSummary::collect_by_ids(std::span<c
   return out;
 }
 
+std::vector<std::string> DocumentEntry::collect_document_titles(const std::vector<DocumentEntry>& documents) {
+  std::vector<std::string> out;
+  for (const auto& d : documents)
+    if (d.kind == DocumentKind::Document) out.push_back(d.title);
+  return out;
+}
+
+std::vector<std::string> DocumentEntry::collect_workspace_document_titles(const std::vector<DocumentEntry>& documents,
+                                                           const std::optional<std::string>& workspace) {
+  std::vector<std::string> out;
+  if (!workspace) return out;
+  for (const auto& d : documents)
+    if (d.kind == DocumentKind::Document && d.workspace_id == *workspace) out.push_back(d.title);
+  return out;
+}
+
 bool has_id_in_tree(const SpaceSummary& space, std::string_view id) {
   if (space.id == id) return true;
   return std::any_of(space.children.begin(), space.children.end(),

@@ -227,9 +227,9 @@ TEST(SpaceLists, WorkspacesConversationsAndVault) {
   docs[0].title = "Plan", docs[0].workspace_id = "w1";
   docs[1].title = "Folder", docs[1].workspace_id = "w1", docs[1].kind = records::DocumentKind::Folder;
   docs[2].title = "Other", docs[2].workspace_id = "w2";
-  EXPECT_EQ(state::collect_document_titles(docs), (Texts{"Plan", "Other"}));
-  EXPECT_EQ(state::collect_workspace_document_titles(docs, std::string("w1")), (Texts{"Plan"}));
-  EXPECT_TRUE(state::collect_workspace_document_titles(docs, std::nullopt).empty());
+  EXPECT_EQ(records::DocumentEntry::collect_document_titles(docs), (Texts{"Plan", "Other"}));
+  EXPECT_EQ(records::DocumentEntry::collect_workspace_document_titles(docs, std::string("w1")), (Texts{"Plan"}));
+  EXPECT_TRUE(records::DocumentEntry::collect_workspace_document_titles(docs, std::nullopt).empty());
 }
 
 }  // namespace

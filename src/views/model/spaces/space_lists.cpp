@@ -99,22 +99,6 @@ std::vector<std::string> collect_other_workspace_ids(const std::vector<std::stri
   return out;
 }
 
-std::vector<std::string> collect_document_titles(const std::vector<records::DocumentEntry>& documents) {
-  std::vector<std::string> out;
-  for (const auto& d : documents)
-    if (d.kind == records::DocumentKind::Document) out.push_back(d.title);
-  return out;
-}
-
-std::vector<std::string> collect_workspace_document_titles(const std::vector<records::DocumentEntry>& documents,
-                                                           const std::optional<std::string>& workspace) {
-  std::vector<std::string> out;
-  if (!workspace) return out;
-  for (const auto& d : documents)
-    if (d.kind == records::DocumentKind::Document && d.workspace_id == *workspace) out.push_back(d.title);
-  return out;
-}
-
 }  // namespace state
 
 // The pick is the sidebar lists' (views/order), which this library already uses.

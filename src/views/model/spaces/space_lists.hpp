@@ -70,10 +70,4 @@ std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary
 std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
                                                      const std::optional<std::string>& current);
 
-// The titles of the documents (folders left out), all of them or those of one workspace (none
-// when no workspace is given).
-std::vector<std::string> collect_document_titles(const std::vector<records::DocumentEntry>& documents);
-std::vector<std::string> collect_workspace_document_titles(const std::vector<records::DocumentEntry>& documents,
-                                                           const std::optional<std::string>& workspace);
-
 }  // namespace state

@@ -68,7 +68,7 @@ std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair
 }
 
 std::vector<std::string> document_titles(const PlaceContext& context) {
-  return state::collect_document_titles(context.documents);
+  return records::DocumentEntry::collect_document_titles(context.documents);
 }
 
 // The fields of a draft: only the parts that differ from what the host holds.

@@ -366,7 +366,7 @@ void IssuePage::set_context(std::shared_ptr<const std::vector<records::IssueEntr
 void IssuePage::hand_editors_context(Cx& cx) {
   std::optional<std::string> workspace;
   if (detail_) workspace = detail_->issue.workspace_id;
-  const std::vector<std::string> titles = state::collect_workspace_document_titles(documents_, workspace);
+  const std::vector<std::string> titles = records::DocumentEntry::collect_workspace_document_titles(documents_, workspace);
   for (const auto* editor : {&description_editor_, &comment_editor_})
     editor->update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
       e.set_document_titles(titles);
