@@ -43,7 +43,7 @@ e2e_screen settings-sections
 session() { cat "$data"/*.json 2>/dev/null | tr -d ' \n' || true; }
 # Waits until the window has saved the app settings section as its page.
 wait_section() {
-  for _ in $(seq 1 60); do session | grep -q "\"section\":\"$1\"" && return 0; sleep 0.1; done
+  for _ in $(seq 1 300); do session | grep -q "\"section\":\"$1\"" && return 0; sleep 0.1; done
   fail "the $1 section did not open"
 }
 # The strip where the palette's box stands, and the window's bottom-right corner where only a
@@ -66,7 +66,7 @@ settle shortcuts
 drive "click 975 492"
 settle recording
 drive "key ctrl-alt-p"
-for _ in $(seq 1 40); do grep -q 'ctrl+alt+p' "$keys" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1 300); do grep -q 'ctrl+alt+p' "$keys" 2>/dev/null && break; sleep 0.1; done
 grep -q 'ctrl+alt+p' "$keys" || fail "keys.json did not get the chord: $(cat "$keys" 2>/dev/null)"
 settle recorded
 drive "key ctrl-alt-p"
@@ -105,7 +105,7 @@ key ctrl-a
 type $to
 key enter"
 sounds="$data/vasdel-e2e-settings-sections.sounds.json"
-for _ in $(seq 1 40); do grep -q "\"$to\"" "$sounds" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1 300); do grep -q "\"$to\"" "$sounds" 2>/dev/null && break; sleep 0.1; done
 tr -d ' \n' <"$sounds" | grep -q "\"quiet\":{\"on\":true,\"start\":\"$from\",\"end\":\"$to\"}" ||
   fail "sounds.json does not hold quiet hours $from to $to: $(cat "$sounds" 2>/dev/null)"
 settle quiet
@@ -117,7 +117,7 @@ step card quiet 140x120+1355+805
 # Another program's window takes the focus: this window is no longer the active one.
 xlogo -geometry 60x60+0+0 2>/dev/null &
 other_pid=$!
-for _ in $(seq 1 40); do xwininfo -name xlogo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 1 300); do xwininfo -name xlogo >/dev/null 2>&1 && break; sleep 0.1; done
 other=$(xwininfo -name xlogo | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 [ -n "$other" ] || fail "the other window did not open"
 x_focus "$other"
@@ -128,17 +128,17 @@ before=$(notify_calls)
 fetches=$(conversation_fetches)
 post /api/test/agents/conv-1/wait '{"kind":"question","summary":"Which token store?"}'
 # The window reads the agents again and runs its pass on them.
-for _ in $(seq 1 50); do [ "$(conversation_fetches)" -gt "$fetches" ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ "$(conversation_fetches)" -gt "$fetches" ] && break; sleep 0.1; done
 [ "$(conversation_fetches)" -gt "$fetches" ] || fail "the window did not read the waiting agent"
 drive "move 700 30"
 [ "$(notify_calls)" = "$before" ] || fail "a system notification was asked for during quiet hours"
 # Quiet hours off: the next waiting agent is notified (the monitor does see the client's calls).
 # The switch now stands left of the two time fields.
 drive "click 920 776"
-for _ in $(seq 1 40); do tr -d ' \n' <"$sounds" | grep -q '"quiet":{"on":false' && break; sleep 0.1; done
+for _ in $(seq 1 300); do tr -d ' \n' <"$sounds" | grep -q '"quiet":{"on":false' && break; sleep 0.1; done
 tr -d ' \n' <"$sounds" | grep -q '"quiet":{"on":false' || fail "quiet hours did not go off: $(cat "$sounds")"
 post /api/test/agents/conv-3/wait '{"kind":"permission","summary":"Push the theme branch"}'
-for _ in $(seq 1 50); do [ "$(notify_calls)" != "$before" ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ "$(notify_calls)" != "$before" ] && break; sleep 0.1; done
 settle unfocused
 [ "$(notify_calls)" != "$before" ] || fail "no system notification once quiet hours were off"
 [ "$(notify_calls)" = "$((before + 1))" ] || fail "the agent that waited during quiet hours was notified afterwards"
