@@ -111,7 +111,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   tasks::load_update_status(cx, connection_);
   run_preferences_load(cx);
   spawn_optimizations_load(cx);
-  if (section_ == AppSettingsSection::providers) start_providers_load(cx);
+  if (section_ == AppSettingsSection::providers) load_providers(connection_, cx);
 
   // The pickers always show the custom theme's colours, whichever theme is in use.
   theme_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
@@ -177,7 +177,7 @@ void AppSettingsPage::select_section(AppSettingsSection section, ui::Context<App
     if (!keeps_section_view(it->first) && it->first != section) it = section_views_.erase(it);
     else ++it;
   }
-  if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) start_providers_load(cx);
+  if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) load_providers(connection_, cx);
   // Another section opens at its top, not where the one before was left.
   if (section != section_) scroll_handle_.set_offset({0, 0});
   section_ = section;
@@ -318,9 +318,9 @@ void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Con
 void AppSettingsPage::run_capacity_load(ui::Context<AppSettingsPage>& cx) { tasks::load_capacity(cx, connection_); }
 void AppSettingsPage::run_preferences_load(ui::Context<AppSettingsPage>& cx) { tasks::load_preferences(cx, connection_); }
 void AppSettingsPage::spawn_optimizations_load(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, connection_); }
-void AppSettingsPage::start_providers_load(ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::load_providers(api::client::Client api, ui::Context<AppSettingsPage>& cx) {
   spawn_background_job(
-      cx.weak_view(), ui::background([api = connection_] { return tasks::detail::fetch_providers(api); }),
+      cx.weak_view(), ui::background([api = std::move(api)] { return tasks::detail::fetch_providers(api); }),
       [](AppSettingsPage& page, tasks::detail::Providers answer) { page.apply_providers(std::move(answer)); }, cx.app());
 }
 

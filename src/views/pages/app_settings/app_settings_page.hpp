@@ -160,7 +160,9 @@ class AppSettingsPage {
   void run_capacity_load(ui::Context<AppSettingsPage>& cx);
   void run_preferences_load(ui::Context<AppSettingsPage>& cx);
   void spawn_optimizations_load(ui::Context<AppSettingsPage>& cx);
-  void start_providers_load(ui::Context<AppSettingsPage>& cx);
+  // The providers load: the page's own client and context, the job handed to
+  // `spawn_background_job`, its answer to `apply_providers`.
+  void load_providers(api::client::Client api, ui::Context<AppSettingsPage>& cx);
   // Waits for a job already running on the background executor and, while the page lives, hands
   // its result to `update(page, result)` and draws the page again; a page released by then is
   // left alone and the result dropped.
