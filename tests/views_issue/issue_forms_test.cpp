@@ -148,7 +148,7 @@ TEST(IssueFormTexts, ProposedBranchLeavesTheKeyOut) {
 
 // The start form offers only whole repositories: no brain space, linked worktree or folder inside
 // a repository, wherever it sits in the tree; a link to a worktree or a folder preselects the
-// repository that holds it, the branch link before the space link.
+// repository that holds it; a branch link decides alone, the space link only counts without one.
 TEST(IssueFormTexts, StartChoicesAreRepositoryRootsHoldingTheLinkedSpace) {
   const auto space = [](const char* id, records::SpaceKind kind, bool git, bool root, bool linked) {
     records::SpaceSummary s;
@@ -182,7 +182,7 @@ TEST(IssueFormTexts, StartChoicesAreRepositoryRootsHoldingTheLinkedSpace) {
       {"branch in a worktree", {records::issue_link::Branch{"wt", "fix/a"}}, "api"},
       {"space link to a folder inside a worktree", {records::issue_link::Space{"sub"}}, "api"},
       {"branch link first", {records::issue_link::Space{"web"}, records::issue_link::Branch{"wt", "fix/a"}}, "api"},
-      {"branch outside every repository, then the space", {records::issue_link::Branch{"notes", "x"}, records::issue_link::Space{"web"}}, "web"},
+      {"branch outside every repository: the space link is not asked", {records::issue_link::Branch{"notes", "x"}, records::issue_link::Space{"web"}}, std::nullopt},
       {"space that is no repository", {records::issue_link::Space{"notes"}}, std::nullopt},
   };
   for (const auto& c : cases) {

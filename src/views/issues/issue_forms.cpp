@@ -892,8 +892,8 @@ views::issues::LinkedSpace records::IssueEntry::find_linked_space(const IssueEnt
     if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !branch_space) branch_space = b->space_id;
     if (const auto* sp = std::get_if<records::issue_link::Space>(&link); sp && !linked_space) linked_space = sp->id;
   }
-  if (branch_space) out.preselected = root_holding(*branch_space);
-  if (!out.preselected && linked_space) out.preselected = root_holding(*linked_space);
+  // The branch link names the space the work goes on in; the space link stands in only without one.
+  if (const auto& target = branch_space ? branch_space : linked_space) out.preselected = root_holding(*target);
   out.branch = views::issues::proposed_branch(issue);
   return out;
 }
