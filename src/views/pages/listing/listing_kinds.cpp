@@ -188,7 +188,7 @@ void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFil
   if (filters_file_) {
     tasks::listing::store_filters(filters_file_, kind_, filters_);
   }
-  apply_agent_filters(cx);
+  rebuild_agent_choices();
   apply_search_and_order(cx);
   cx.notify();
 }
