@@ -79,6 +79,39 @@ TEST(PageLink, MiddleClickAndTheMenuEntryOpenThePage) {
   EXPECT_FALSE(f.window.find("menu-row-Open in new tab"));
 }
 
+// A link with an action opens its page instead only for a primary or secondary click with
+// control held; any other click runs the action.
+TEST(PageLink, ClickOpensThePageOnlyWithControlOnTheFirstTwoButtons) {
+  struct Case {
+    ui::MouseButton button;
+    bool control;
+    bool with_open;
+    int opened;
+    int acted;
+  };
+  const Case cases[] = {
+      {ui::MouseButton::Left, true, true, 1, 0},    {ui::MouseButton::Right, true, true, 1, 0},
+      {ui::MouseButton::Middle, true, true, 0, 1},  {ui::MouseButton::Left, false, true, 0, 1},
+      {ui::MouseButton::Back, true, true, 0, 1},    {ui::MouseButton::Left, true, false, 0, 1},
+  };
+  Fixture f;
+  for (const auto& c : cases) {
+    int opened = 0, acted = 0;
+    views::page_link::LinkAction open;
+    if (c.with_open) open = [&](ui::Window&, ui::App&) { ++opened; };
+    const views::page_link::LinkAction action = [&](ui::Window&, ui::App&) { ++acted; };
+    ui::ClickEvent event;
+    event.down.button = c.button;
+    event.up.button = c.button;
+    event.up.modifiers.control = c.control;
+    f.h.update_in_window(f.window, f.view, [&](LinkHost&, ui::Window& w, ui::Context<LinkHost>& cx) {
+      views::page_link::dispatch_link_click(open, action, event, w, cx.app());
+    });
+    EXPECT_EQ(opened, c.opened) << static_cast<int>(c.button) << " control " << c.control;
+    EXPECT_EQ(acted, c.acted) << static_cast<int>(c.button) << " control " << c.control;
+  }
+}
+
 TEST(PageLink, ALinkWithoutAPageDoesNothing) {
   Fixture f;
   f.press("link-none", ui::MouseButton::Middle);

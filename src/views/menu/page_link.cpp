@@ -115,7 +115,8 @@ ui::AnyElement make_page_link(std::string id, ui::AnyElement element, std::optio
 
 void dispatch_link_click(const LinkAction& open, const LinkAction& action, const ui::ClickEvent& event,
                          ui::Window& window, ui::App& app) {
-  if (open && !event.keyboard && event.modifiers().control) {
+  const auto button = event.up.button;
+  if (open && (button == ui::MouseButton::Left || button == ui::MouseButton::Right) && event.modifiers().control) {
     open(window, app);
     return;
   }

@@ -66,12 +66,12 @@ void open_page_via_handler(const records::SavedPage& page, ui::Window& window, u
 ui::AnyElement make_page_link(std::string id, ui::AnyElement element, std::optional<records::SavedPage> page,
                               std::string title);
 using LinkAction = std::function<void(ui::Window&, ui::App&)>;
-// The click of a link that has two ways to go: a ctrl-click (by a pointer, not the keyboard)
-// takes `open` when there is one; any other click takes `action`, when there is one.
+// The click of a link that has two ways to go: a primary or secondary click with ctrl held takes
+// `open` when there is one; any other click takes `action`, when there is one.
 void dispatch_link_click(const LinkAction& open, const LinkAction& action, const ui::ClickEvent& event,
                          ui::Window& window, ui::App& app);
 // The same, and a click of its own: a ctrl-click on a link with a page opens the page in a new
-// app tab; any other click (and a keyboard click) runs `action`, when there is one.
+// app tab; any other click runs `action`, when there is one.
 ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element,
                                           std::optional<records::SavedPage> page, std::string title,
                                           std::function<void(ui::Window&, ui::App&)> action);
