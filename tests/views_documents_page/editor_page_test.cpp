@@ -1269,6 +1269,8 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
     EXPECT_FALSE(window.find("editor-save-state").has_value()) << c.name << ": no save status before a load";
     EXPECT_EQ(h.requests_to("PATCH"), 0u) << c.name;
     if (c.state == LoadState::Failed) {
+      // Not loaded and not listed, the document still has its last crumb.
+      EXPECT_TRUE(window.find("crumb-1-Untitled").has_value()) << c.name;
       // The notice reads from the start of the document's column, the button under its start.
       const auto line = window.find_text(c.shown);
       const auto retry = window.bounds("load-failed-retry");
@@ -1345,8 +1347,8 @@ TEST(EditorPageHost, ADocumentThatCouldNotLoadKeepsItsListedTitleInTheCrumbs) {
 }
 
 // A document the page has no name for yet (not listed where it was opened from, its answer still
-// coming) shows none in the crumbs rather than a made-up "Untitled"; its own comes with it.
-TEST(EditorPageHost, ADocumentNotYetNamedShowsNoNameInTheCrumbsWhileItComes) {
+// coming) keeps its last crumb, "Untitled"; its own name takes its place when it comes.
+TEST(EditorPageHost, ADocumentNotYetNamedIsUntitledInTheCrumbsWhileItComes) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));
   ASSERT_EQ(h.host.set_faults("GET /api/documents/d1=held"), "");
@@ -1354,8 +1356,7 @@ TEST(EditorPageHost, ADocumentNotYetNamedShowsNoNameInTheCrumbsWhileItComes) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents/d1") > 0; }));
   window.draw();
   EXPECT_TRUE(window.find("crumb-0-Documents").has_value());
-  EXPECT_FALSE(window.find("crumb-1-Untitled").has_value());
-  EXPECT_FALSE(window.find_text("Untitled").has_value());
+  EXPECT_TRUE(window.find("crumb-1-Untitled").has_value());
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_GT(h.host.release_held(), 0u);
   ASSERT_TRUE(h.run_until([&] {

@@ -118,17 +118,13 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   // Until its own answer comes (or when it could not load) the page names the document as the
   // list the user opened it from does, not as a new empty one.
   std::string own = detail_ ? detail_->document.title : std::string();
-  bool named = detail_.has_value();
   if (!detail_)
     for (const auto& d : context_.documents)
-      if (d.id == document_id_) {
-        own = d.title;
-        named = true;
-      }
+      if (d.id == document_id_) own = d.title;
   const std::string own_title = own;
-  if (own.empty()) own = "Untitled";
-  // A document neither loaded nor listed yet has no name to show: "Untitled" would be one made up.
-  if (named) crumbs.push_back({own, link_to_page(weak, PageLocation(page_location::Document{document_id_}))});
+  // The last crumb is always there: a document with no title known yet reads "Untitled".
+  crumbs.push_back({own.empty() ? std::string("Untitled") : own,
+                    link_to_page(weak, PageLocation(page_location::Document{document_id_}))});
 
   ui::AnyElement status = ui::AnyElement(ui::div());
   if (load_state_ == LoadState::Loaded) {
