@@ -118,7 +118,6 @@ ui::AnyElement IssuePage::render_actions(Cx& cx) {
 ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
   if (!window_) {
     window_ = window.handle();
-    start_refresh_loop(window, cx);
     // The comment box starts as one empty paragraph with its placeholder, or with the comment a
     // draft kept from before.
     cx.defer([](IssuePage& p, Cx& pcx) {

@@ -170,6 +170,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
           state::changes::bump(state::changes::ChangeTopic::issues);
         });
   });
+  start_refresh_loop(cx);
   properties_ = cx.new_view<IssueProperties>(
       [&](ui::Context<IssueProperties>& pcx) { return IssueProperties(cx.weak_view(), pcx); });
   // The panel draws again with every change of the page, once the page exists.
@@ -217,12 +218,19 @@ void IssuePage::load(Cx& cx) {
       window_, cx);
 }
 
-void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
-  refresh_task_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
+void IssuePage::start_refresh_loop(Cx& cx) {
+  refresh_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
     for (;;) {
       std::vector<change_counters::ChangeTopic> topics{change_counters::ChangeTopic::issues};  // named: GCC 12
       co_await views::change_counters::wait_for_change_or_timeout(std::move(topics), kRefreshTimeout);
-      if (!task.update_in_window([](IssuePage& page, ui::Window& w, Cx& pcx) { page.reload_on_change(w, pcx); })) co_return;
+      // The page may be built before it is first drawn in a window: a wake then leaves the load
+      // to the first frame, which knows the window.
+      if (!task.update([](IssuePage& page, Cx& pcx) {
+            ui::Window* w = page.window_ ? pcx.app().window(*page.window_) : nullptr;
+            if (w) page.reload_on_change(*w, pcx);
+            else page.load(pcx);
+          }))
+        co_return;
     }
   });
 }

@@ -236,7 +236,7 @@ class IssuePage {
   void on_title_event(const ui::kit::InputEnterEvent& event, Cx& cx);
   void on_description_event(const block_editor::BlockEditorEvent& event, Cx& cx);
   void on_comment_event(const block_editor::BlockEditorEvent& event, Cx& cx);
-  void start_refresh_loop(ui::Window& window, Cx& cx);
+  void start_refresh_loop(Cx& cx);
   // The refresh loop's wake (the host's issues changed, or a minute passed): load again.
   void reload_on_change(ui::Window& window, Cx& cx);
   void hand_editors_context(Cx& cx);
