@@ -1222,10 +1222,10 @@ TEST_F(SidebarView, ADragReleasedOutsideTheRowsLeavesNoDropTargetLit) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-drag-released-outside.png");
 }
 
-// A rename closes its prompt and shows the trimmed name on the rows at once, while the host still
-// has the text as typed; a refusal becomes one notice under the rename's own title, and the lists
-// fetched again put the host's name back.
-TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
+// A rename closes its prompt and sends the text as typed; until the host answers the rows keep
+// their name, and a refusal becomes one notice under the rename's own title while the refused
+// name never shows.
+TEST_F(SidebarView, ARenameWaitsForTheHostAndARefusalIsANoticeUnderItsTitle) {
   struct Case {
     const char* name;
     const char* row;    // right-clicked for its "Rename…"
@@ -1285,14 +1285,16 @@ TEST_F(SidebarView, ARenameShowsAtOnceAndARefusalIsANoticeUnderItsTitle) {
     h.begin_step();  // the rename's call is held: what shows before its answer is what is looked at
     settle();
     EXPECT_FALSE(w().find("prompt-input"));
-    EXPECT_TRUE(w().find_text("handbook"));
-    EXPECT_FALSE(w().find_text(c.old_name));
+    EXPECT_FALSE(w().find_text("handbook"));
+    EXPECT_TRUE(w().find_text(c.old_name));
     {
       std::lock_guard lock(gate->m);
       EXPECT_EQ(gate->seen.at(0), std::string("PATCH ") + c.path + R"( {"name":"  handbook "})");
     }
     EXPECT_EQ(h.host.release_held(), 1u);
     ASSERT_TRUE(h.run_until([&] { return notices() == notices_before + 1; }));
+    w().draw();
+    EXPECT_FALSE(w().find_text("handbook"));
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find_text(c.old_name).has_value(); }));
     EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
   }

@@ -148,18 +148,25 @@ void SidebarRender::prompt_host_call(Sidebar& s, dialogs::PromptRequest request,
 void SidebarRender::prompt_rename(Sidebar& s, dialogs::PromptRequest request, tasks::prompts::Action action,
                                   std::string id, std::string failure_title, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
+  // The name the host took, set by the background call and read on the UI thread after it.
+  auto accepted = std::make_shared<std::optional<std::string>>();
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-      [action = std::move(action)](std::string text) { return action(text); });
-  // The prompt closes on submitting and the rows take the name at once; the host gets the text as
-  // typed, and a refusal becomes a notice under `failure_title`. The lists are fetched again
-  // either way (`show_prompt`), which puts a refused name back.
-  auto rename_rows = [weak = cx.weak_view(), id = std::move(id)](const std::string& text, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      sb.apply_rename(id, text);
+      [action = std::move(action), accepted](std::string text) -> core::Result<void> {
+        auto r = action(text);
+        if (r) *accepted = std::move(text);
+        return r;
+      });
+  // The prompt closes on submitting; the host gets the text as typed, and a refusal becomes a
+  // notice under `failure_title`. The rows take the name only once the host has taken it, so a
+  // refused name is never shown as if it had been saved.
+  request = std::move(request).close_on_submit(std::move(failure_title));
+  request = std::move(request).then([weak = cx.weak_view(), id = std::move(id), accepted](ui::Window& w, ui::App& app) {
+    if (!*accepted) return;
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sb.apply_rename(id, **accepted);
       scx.notify();
     });
-  };
-  request = std::move(request).close_on_submit(std::move(failure_title), std::move(rename_rows));
+  });
   s.show_prompt(std::move(request), window, cx);
 }
 
