@@ -305,7 +305,7 @@ void BM_StatusLookOfRefs(benchmark::State& st) {
   const auto conversations = shown_conversations(static_cast<std::size_t>(st.range(0)));
   views::sidebar::StatusSnapshot snapshot;
   for (auto _ : st) {
-    const auto refs = views::sidebar::collect_agent_refs(*conversations, {});
+    const auto refs = views::sidebar::Sidebar::collect_agent_refs(*conversations, {});
     benchmark::DoNotOptimize(views::sidebar::diff_status_snapshot(snapshot, views::sidebar::collect_status_items(refs)));
   }
   st.counters["agents"] = static_cast<double>(conversations->size());

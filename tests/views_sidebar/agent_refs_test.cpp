@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "views/sidebar/detail/agent_refs.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -32,11 +33,11 @@ TEST(AgentRefs, ConversationsFirstThenTerminalAgentsAndTheBlockedOnes) {
                                                    shell("p2", AgentActivity::Idle, "idle one"),
                                                    shell("p3", AgentActivity::Blocked, "Deploy")};
 
-  const auto refs = views::sidebar::collect_agent_refs(conversations, agents);
+  const auto refs = views::sidebar::Sidebar::collect_agent_refs(conversations, agents);
   ASSERT_EQ(refs.size(), 6u);
   EXPECT_EQ(std::get<const records::ConversationSummary*>(refs[0]), &conversations[0]);
   EXPECT_EQ(std::get<const records::ShellAgent*>(refs[3]), &agents[0]);
-  EXPECT_TRUE(views::sidebar::collect_agent_refs({}, {}).empty());
+  EXPECT_TRUE(views::sidebar::Sidebar::collect_agent_refs({}, {}).empty());
 
   using Row = views::sidebar::BlockedAgentRow;
   std::vector<Row> walked;

@@ -66,7 +66,7 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   std::vector<records::ShellAgent> shells(2);
   shells[0].pane_id = "p1", shells[0].activity = records::AgentActivity::Blocked;
   shells[1].pane_id = "p2", shells[1].activity = records::AgentActivity::Idle;
-  const auto agents = views::sidebar::collect_agent_refs(conversations, shells);
+  const auto agents = views::sidebar::Sidebar::collect_agent_refs(conversations, shells);
   ASSERT_EQ(agents.size(), 5u);
   EXPECT_TRUE(std::holds_alternative<const records::ConversationSummary*>(agents[2]));
   EXPECT_TRUE(std::holds_alternative<const records::ShellAgent*>(agents[3]));
@@ -112,7 +112,7 @@ TEST(SidebarListTabs, AFoldedGroupCountsEveryAgentOfItsTreeByState) {
   conversations[4].waiting->kind = records::WaitingKind::Queued;
   std::vector<records::ShellAgent> shells(1);
   shells[0].activity = records::AgentActivity::Working;
-  const auto agents = views::sidebar::collect_agent_refs(conversations, shells);
+  const auto agents = views::sidebar::Sidebar::collect_agent_refs(conversations, shells);
   using Node = state::agent_tree::AgentTreeNode;
   // A sub-agent counts as its own row does; a space header counts nothing.
   const std::vector<Node> tree = {Node::agent(0, std::nullopt, {Node::agent(5)}), Node::agent(1),
@@ -167,7 +167,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
     for (std::size_t i = 0; i < conversations.size(); ++i) conversations[i].activity = k.conversations[i];
     std::vector<records::ShellAgent> shells(k.shells.size());
     for (std::size_t i = 0; i < shells.size(); ++i) shells[i].activity = k.shells[i];
-    const auto agents = views::sidebar::collect_agent_refs(conversations, shells);
+    const auto agents = views::sidebar::Sidebar::collect_agent_refs(conversations, shells);
     std::vector<TabItem> items;
     views::sidebar::tabs::build_tab_items(h.app(), {0, 1, 2, 3}, k.current, agents, prs, std::nullopt, 0, 0, c, 100, items);
     ASSERT_EQ(items.size(), 4u);

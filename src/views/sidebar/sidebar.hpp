@@ -270,6 +270,9 @@ class Sidebar {
   // "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
   // neither for a merged or closed request.
   static std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
+  // One reference per conversation, then one per terminal agent; nothing skipped, nothing copied.
+  static std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
+                                                  const std::vector<records::ShellAgent>& shell_agents);
   // The tabs by number (stable: equal numbers keep the host's order), one row each: a tab with one
   // pane shows that pane, a tab with more shows itself, a tab without panes has no row.
   static std::vector<sidebar::TabRow> collect_tab_rows(const std::vector<records::TabSummary>& tabs);

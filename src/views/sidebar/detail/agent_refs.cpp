@@ -90,8 +90,8 @@ std::string Sidebar::agent_row_subtitle(std::span<const AgentRef> rows,
   return "\u21b3 " + label + " \u00b7 " + space;
 }
 
-std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
-                                         const std::vector<records::ShellAgent>& shell_agents) {
+std::vector<AgentRef> Sidebar::collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
+                                                  const std::vector<records::ShellAgent>& shell_agents) {
   std::vector<AgentRef> out;
   out.reserve(conversations.size() + shell_agents.size());
   for (const auto& c : conversations) out.emplace_back(&c);

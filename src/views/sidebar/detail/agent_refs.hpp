@@ -24,10 +24,6 @@ namespace views::sidebar {
 // Borrows its record: the lists it points into must outlive it.
 using AgentRef = state::agent_tree::AgentRef;
 
-// One reference per conversation, then one per terminal agent; nothing skipped, nothing copied.
-std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
-                                         const std::vector<records::ShellAgent>& shell_agents);
-
 // Where an agent sits, as the lists that mix conversations and terminal agents order them.
 struct AgentRowKey {
   static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();

@@ -31,7 +31,7 @@ std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std
 }
 
 std::vector<StatusItem> collect_status_items(const AgentEntries& entries) {
-  return collect_status_items(collect_agent_refs(entries.conversations, entries.shell_agents));
+  return collect_status_items(Sidebar::collect_agent_refs(entries.conversations, entries.shell_agents));
 }
 
 std::vector<StatusItem> collect_status_items(std::span<const AgentRef> agents) {
