@@ -31,7 +31,6 @@ core::Result<void> save_diff_layout(DiffLayout layout, const std::filesystem::pa
 }
 
 std::filesystem::path resolve_overview_path() { return app_state_file("overview.json"); }
-std::filesystem::path agents_view_path() { return app_state_file("agents-view.json"); }
 
 OverviewPrefs load_overview_prefs(const std::filesystem::path& path) {
   const auto stored = store::load_or_default<StoredOverviewPrefs>(path);

@@ -52,7 +52,6 @@ struct OverviewPrefs {
   bool operator==(const OverviewPrefs&) const = default;
 };
 std::filesystem::path resolve_overview_path();
-std::filesystem::path agents_view_path();
 OverviewPrefs load_overview_prefs(const std::filesystem::path& path);
 std::string overview_prefs_text(const OverviewPrefs& prefs);
 [[nodiscard]] core::Result<void> save_overview_prefs(const OverviewPrefs& prefs,

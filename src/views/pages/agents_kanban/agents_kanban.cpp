@@ -5,6 +5,7 @@
 
 #include "core/error.hpp"
 #include "core/clock.hpp"
+#include "state/paths.hpp"
 #include "views/open_page.hpp"
 #include "views/host_call.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
@@ -24,7 +25,7 @@ std::unordered_map<std::string, std::string> AgentsKanban::map_tabs_to_conversat
 }
 using Cx = ui::Context<AgentsKanban>;
 
-std::filesystem::path resolve_agents_view_path() { return prefs::agents_view_path(); }
+std::filesystem::path resolve_agents_view_path() { return state::app_state_file("agents-view.json"); }
 
 prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::path& path) { return prefs::load_overview_prefs(path); }
 

@@ -7,15 +7,16 @@
 
 #include "records/record_walks.hpp"
 #include "state/page_prefs.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/model/conversation_history/conversation_history.hpp"
 
 namespace views::pages::listing {
 
 RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open) {
   return [overview_file = std::move(overview_file), open = std::move(open)](ui::Window& window, ui::App& app) {
-    auto prefs = state::page_prefs::load_overview_prefs(overview_file);
+    auto prefs = agents_kanban::load_agents_view_prefs(overview_file);
     if (prefs.view == records::OverviewView::Canvas) prefs.view = records::OverviewView::List;
-    (void)state::page_prefs::save_overview_prefs(prefs, overview_file);
+    agents_kanban::save_agents_view_prefs(prefs, overview_file);
     if (open) open(window, app);
   };
 }
