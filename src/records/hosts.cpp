@@ -165,17 +165,6 @@ std::string HostFile::apply_url_override(std::optional<std::string_view> overrid
   return fallback;
 }
 
-void HostFile::adopt_hub_hosts(std::string_view hub_server_id, std::vector<Host> entries,
-                               const std::vector<std::string>& taken_over) {
-  if (!hosts.empty() && !taken_over.empty()) {
-    for (auto& host : hosts) {
-      if (!host.in_hub && contains(taken_over, host.id)) host.in_hub = std::string(hub_server_id);
-    }
-  }
-  hub = std::move(entries);
-  hub_server = std::string(hub_server_id);
-}
-
 void HostFile::replace_host(std::string_view old_key, Host host) {
   if (selected == old_key) selected = host.key();
   const auto it = std::find_if(hosts.begin(), hosts.end(),

@@ -129,10 +129,6 @@ struct HostFile {
   static core::Result<HostFile> edit(const std::filesystem::path& path, const TokenSeal& seal,
                                      const std::function<void(HostFile&)>& change);
 
-  // Takes in the hub's list: `taken_over` names the user's hosts the hub now serves.
-  void adopt_hub_hosts(std::string_view hub_server_id, std::vector<Host> entries,
-                       const std::vector<std::string>& taken_over);
-
   // The edits of the registry, applied in memory; each leaves the record as it was when it finds
   // nothing to change.
   void replace_host(std::string_view old_key, Host host);

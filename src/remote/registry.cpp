@@ -201,6 +201,16 @@ const HostRegistry& host_registry() {
   return *registry_slot();
 }
 
+void adopt_hub_hosts(HostFile& file, std::string_view hub_server_id, std::vector<Host> entries,
+                     const std::vector<std::string>& taken_over) {
+  for (auto& host : file.hosts) {
+    if (!host.in_hub && std::ranges::find(taken_over, host.id) != taken_over.end())
+      host.in_hub = std::string(hub_server_id);
+  }
+  file.hub = std::move(entries);
+  file.hub_server = std::string(hub_server_id);
+}
+
 HostFile load_host_list(const std::filesystem::path& path) { return HostFile::load(path, seal_for(path)); }
 
 core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file) {
@@ -251,7 +261,7 @@ core::Result<HostFile> save_selected_host(const std::filesystem::path& path, std
 }
 core::Result<HostFile> save_hub_sync(const std::filesystem::path& path, std::string_view server_id,
                                      std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids) {
-  return change_file(path, [&](HostFile& f) { f.adopt_hub_hosts(server_id, std::move(hub_hosts), handed_ids); });
+  return change_file(path, [&](HostFile& f) { adopt_hub_hosts(f, server_id, std::move(hub_hosts), handed_ids); });
 }
 
 std::vector<Host> select_hosts_outside_hub(std::span<const Host> saved, const HostFile& hub) {
@@ -390,7 +400,7 @@ core::Result<HubHost> sync_hub(const HostRegistry& reg, const PictureToPng& to_p
   if (!state) return std::unexpected(state.error());
   HostFile again = load_host_list(reg.hosts_file);
   const HostFile before = again;
-  again.adopt_hub_hosts(state->server_id, state->hub_hosts, state->handed_ids);
+  adopt_hub_hosts(again, state->server_id, state->hub_hosts, state->handed_ids);
   if (again != before) {
     auto saved = save_hub_sync(reg.hosts_file, state->server_id, state->hub_hosts, state->handed_ids);
     if (!saved) return std::unexpected(saved.error());

@@ -59,6 +59,10 @@ HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
 std::string apply_env_url(HostFile& file, std::optional<std::string_view> value);
 
 // A missing, unreadable or invalid file reads as the empty record.
+// Takes in the hub's list: `taken_over` names the user's hosts the hub now serves.
+void adopt_hub_hosts(HostFile& file, std::string_view hub_server_id, std::vector<Host> entries,
+                     const std::vector<std::string>& taken_over);
+
 HostFile load_host_list(const std::filesystem::path& path);
 core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file);
 

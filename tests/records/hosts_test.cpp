@@ -115,16 +115,6 @@ TEST(HostFileLookup, HiddenEntriesAndHubAdoption) {
   file.selected = "s1";
   EXPECT_EQ(file.selected_host("http://l").id, "s1");
 
-  HostFile adopt;
-  adopt.hosts.push_back(make_host("a", {}));
-  Host other_hub = make_host("b", {});
-  other_hub.in_hub = "old";
-  adopt.hosts.push_back(other_hub);
-  adopt.adopt_hub_hosts("hub1", {make_host("c", {})}, {"a", "b"});
-  EXPECT_EQ(adopt.hosts[0].in_hub, "hub1");
-  EXPECT_EQ(adopt.hosts[1].in_hub, "old");
-  EXPECT_EQ(adopt.hub.size(), 1u);
-  EXPECT_EQ(adopt.hub_server, "hub1");
 }
 
 TEST(HostFileEdits, ReplaceAppearanceSelectAndForget) {

@@ -140,6 +140,30 @@ TEST(Registry, SavedHostsOutsideTheHub) {
   EXPECT_EQ(names(combine_host_lists(std::nullopt, file)), (std::vector<std::string>{"from hub", "s2", "no id", "s2"}));
 }
 
+// Only the user's own hosts that the hub took over are marked as served by it; one another hub
+// already serves keeps its hub, and the hub's list replaces the one held.
+TEST(Registry, AdoptingTheHubListMarksOnlyTheHostsItTookOver) {
+  const auto host = [](std::string id) {
+    records::Host h;
+    h.id = std::move(id);
+    return h;
+  };
+  records::HostFile adopt;
+  adopt.hosts.push_back(host("a"));
+  auto other_hub = host("b");
+  other_hub.in_hub = "old";
+  adopt.hosts.push_back(other_hub);
+  adopt.hosts.push_back(host("kept"));
+  adopt.hub.push_back(host("stale"));
+  adopt_hub_hosts(adopt, "hub1", {host("c")}, {"a", "b"});
+  EXPECT_EQ(adopt.hosts[0].in_hub, "hub1");
+  EXPECT_EQ(adopt.hosts[1].in_hub, "old");
+  EXPECT_FALSE(adopt.hosts[2].in_hub);
+  ASSERT_EQ(adopt.hub.size(), 1u);
+  EXPECT_EQ(adopt.hub[0].id, "c");
+  EXPECT_EQ(adopt.hub_server, "hub1");
+}
+
 TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
   FakeHost hub;
   hub.set_records("hosts", R"([{"id":"hub-self","name":"Hub","local":true,"urls":[]},
