@@ -33,22 +33,23 @@ bool matches_paired(const Host& entry, const Host& paired, const std::string& pa
   return entry.key() == paired_key || (!entry.token && shares_address(entry.urls, paired.urls));
 }
 
-// What the same-host cleanup knows of the host just stored.
-struct StoredHostIdentity {
-  std::string key;
-  std::vector<std::string> urls;
-};
+}  // namespace
+}  // namespace records
+
+namespace remote::registry {
 
 // The cleanup after a pairing, one entry at a time in list order: an entry refers to the stored
 // host by its key, or, without a token of its own, by an address they share. The first such
 // entry stays (and sets `seen`); every later one goes. Others stay.
-bool keep_first_same_host(const StoredHostIdentity& stored, bool& seen, const Host& entry) {
-  const bool same = entry.key() == stored.key || (!entry.token && shares_address(entry.urls, stored.urls));
+bool keep_first_same_host(const StoredHostIdentity& stored, bool& seen, const records::Host& entry) {
+  const bool same = entry.key() == stored.key || (!entry.token && records::shares_address(entry.urls, stored.urls));
   if (!same) return true;
   return !std::exchange(seen, true);
 }
 
-}  // namespace
+}  // namespace remote::registry
+
+namespace records {
 
 bool is_loopback_url(std::string_view address) {
   const auto scheme_end = address.find("://");
@@ -200,13 +201,13 @@ void HostFile::merge_paired_host(Host paired) {
   if (selected == first->key()) selected = paired_key;
   if (!paired.custom_name) paired.custom_name = first->custom_name;
   if (!paired.icon) paired.icon = first->icon;
-  const StoredHostIdentity stored{paired_key, paired.urls};
+  const remote::registry::StoredHostIdentity stored{paired_key, paired.urls};
   *first = std::move(paired);
   // Further entries for the same host are dropped; the first (now the paired record) stays.
   std::vector<Host> kept;
   bool seen = false;
   for (auto& host : hosts)
-    if (keep_first_same_host(stored, seen, host)) kept.push_back(std::move(host));
+    if (remote::registry::keep_first_same_host(stored, seen, host)) kept.push_back(std::move(host));
   hosts = std::move(kept);
 }
 

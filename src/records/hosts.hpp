@@ -313,3 +313,16 @@ inline constexpr auto json::description<records::HostConnectionReport> = json::r
     json::required("paths", &records::HostConnectionReport::paths),
     json::optional("warning", &records::HostConnectionReport::warning));
 JSON_COMPILED_ONCE(records::HostConnectionReport);
+
+namespace remote::registry {
+
+// What the same-host cleanup after a pairing knows of the host just stored.
+struct StoredHostIdentity {
+  std::string key;
+  std::vector<std::string> urls;
+};
+
+// Whether one registry entry stays in the cleanup after a pairing; `seen` starts false.
+bool keep_first_same_host(const StoredHostIdentity& stored, bool& seen, const records::Host& entry);
+
+}  // namespace remote::registry

@@ -180,6 +180,27 @@ TEST(HostFileEdits, PairingKeepsOnlyTheFirstEntryOfTheSameHost) {
   EXPECT_EQ(tokened.hosts[1].id, "mine");
 }
 
+TEST(HostFileEdits, SameHostCleanupKeepsTheFirstMatchOnly) {
+  const Host paired = make_host("h", {"http://a"});
+  const remote::registry::StoredHostIdentity stored{paired.key(), paired.urls};
+  Host tokened = make_host("other", {"http://a"});
+  tokened.token = "t";
+  struct Case {
+    Host entry;
+    bool keep;
+  };
+  // In list order, with one `seen` flag: the first entry for the host stays, later ones go,
+  // and an entry of another host (or one with its own token sharing only an address) stays.
+  const std::vector<Case> cases = {
+      {make_host("x", {"http://x"}), true}, {make_host("h", {"http://b"}), true},
+      {make_host("", {"http://a"}), false}, {tokened, true},
+      {make_host("h", {"http://c"}), false},
+  };
+  bool seen = false;
+  for (const auto& c : cases) EXPECT_EQ(remote::registry::keep_first_same_host(stored, seen, c.entry), c.keep) << c.entry.id;
+  EXPECT_TRUE(seen);
+}
+
 TEST(HostFileEdits, PairingMergesAndSupersedes) {
   HostFile file;
   Host first = make_host("", {"http://a", "http://z"});
