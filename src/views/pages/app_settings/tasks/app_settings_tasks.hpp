@@ -229,21 +229,31 @@ void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, bool Ap
 
 // A quick write already sent: the window-bound task that awaits it copies the answer's field back
 // with `copy`.
-template <HoldsAppSettings V, typename Call, typename Copy>
-void finish_preferences_write(ui::Context<V>& cx, api::client::Client api, Call call, Copy copy) {
+// `refused` runs on the held state before the refusal is told.
+template <HoldsAppSettings V, typename Call, typename Copy, typename Refused>
+void finish_preferences_write(ui::Context<V>& cx, api::client::Client api, Call call, Copy copy, Refused refused) {
   run_host_call(
       std::move(api),
       [call = std::move(call)](const api::client::Client& api) { return call(api); },
-      [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w,
-                               ui::Context<V>& pcx) {
-        // A quick setting keeps the value shown, also when the host refuses it: a notification of
-        // the window tells why and nothing is put back.
-        if (answer) copy(p.app_settings(), std::move(*answer));
-        else views::tasks::notify_text(w, api::failure_sentence(answer.error()));
+      [copy = std::move(copy), refused = std::move(refused)](V& p, core::Result<records::Preferences> answer,
+                                                             ui::Window& w, ui::Context<V>& pcx) {
+        if (answer) {
+          copy(p.app_settings(), std::move(*answer));
+        } else {
+          refused(p.app_settings());
+          views::tasks::notify_text(w, api::failure_sentence(answer.error()));
+        }
         settings_written(p, pcx);
         pcx.notify();
       },
       cx);
+}
+
+// A quick setting keeps the value shown, also when the host refuses it: a notification of the
+// window tells why and nothing is put back.
+template <HoldsAppSettings V, typename Call, typename Copy>
+void finish_preferences_write(ui::Context<V>& cx, api::client::Client api, Call call, Copy copy) {
+  finish_preferences_write(cx, std::move(api), std::move(call), std::move(copy), [](AppSettingsState&) {});
 }
 
 template <HoldsAppSettings V, typename Put, typename Call, typename Copy>
@@ -268,22 +278,11 @@ void choice_write(V& page, ui::Context<V>& cx, api::client::Client api, Field fi
     field(*s.preferences) = chosen;
   }
   cx.notify();
-  run_host_call(
-      std::move(api),
-      [call = std::move(call)](const api::client::Client& api) { return call(api); },
-      [field, chosen = std::move(chosen), before = std::move(before), copy = std::move(copy)](
-          V& p, core::Result<records::Preferences> answer, ui::Window& w, ui::Context<V>& pcx) {
-        AppSettingsState& held = p.app_settings();
-        if (answer) {
-          copy(held, std::move(*answer));
-        } else {
-          if (before && held.preferences && field(*held.preferences) == chosen) field(*held.preferences) = *before;
-          views::tasks::notify_text(w, api::failure_sentence(answer.error()));
-        }
-        settings_written(p, pcx);
-        pcx.notify();
-      },
-      cx);
+  finish_preferences_write(cx, std::move(api), std::move(call), std::move(copy),
+                           [field, chosen = std::move(chosen), before = std::move(before)](AppSettingsState& held) {
+                             if (before && held.preferences && field(*held.preferences) == chosen)
+                               field(*held.preferences) = *before;
+                           });
 }
 
 // The fields each quick write copies back from the answer into held preferences.
