@@ -870,6 +870,14 @@ namespace window_panels_test {
 
 using namespace views::context;
 
+TEST(ContextPanelKinds, WordsGiveKindCodesAndNoneGivesTheDefault) {
+  using Strings = std::vector<std::string>;
+  EXPECT_EQ(ContextPanel::parse_kinds(Strings{"workspace", "Agent", "agent", "space", "x", "worktree"}),
+            (std::vector<std::uint8_t>{3, 0, 2, 1}));
+  EXPECT_EQ(ContextPanel::kinds_or_default({"space", "bogus", "agent"}), (std::vector<std::uint8_t>{2, 0}));
+  EXPECT_EQ(ContextPanel::kinds_or_default({"bogus"}), (std::vector<std::uint8_t>{0, 3}));
+}
+
 TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
   views_test::ViewHarness h;
   std::vector<ContextPanelEvent::Kind> pages;

@@ -75,8 +75,6 @@ TEST(IssueTexts, ForgeLabelsBranchNamesKeysAndReferences) {
   EXPECT_FALSE(state::issue_view::parse_entity_ref("doc:0a1b2c3d-0000-4000-8000-00000000000g"));
   EXPECT_FALSE(state::issue_view::parse_entity_ref("doc:short"));
 
-  EXPECT_EQ(parse_context_kinds({"space", "bogus", "agent"}), (std::vector<std::uint8_t>{2, 0}));
-  EXPECT_EQ(parse_context_kinds({"bogus"}), (std::vector<std::uint8_t>{0, 3}));
   EXPECT_EQ(status_label(std::nullopt), "\u2014");
   EXPECT_EQ(status_label("in_progress"), "In progress");
 }

@@ -345,11 +345,6 @@ TEST(IssueOrders, IssuePageLists) {
   EXPECT_EQ(state::issues::select_parent_candidates(many, issue("me"), {"me"}).size(), kParentCandidates);
 }
 
-TEST(IssueOrders, PanelKinds) {
-  EXPECT_EQ(state::issues::parse_kinds(Strings{"workspace", "Agent", "agent", "space", "x", "worktree"}),
-            (std::vector<std::uint8_t>{3, 0, 2, 1}));
-}
-
 }  // namespace
 
 }  // namespace issues_test

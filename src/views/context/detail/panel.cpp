@@ -105,6 +105,21 @@ CommandTargets command_targets(const FocusedAgentContext& s) {
 }
 }  // namespace
 
+std::vector<std::uint8_t> ContextPanel::parse_kinds(std::span<const std::string> words) {
+  static constexpr std::string_view k[] = {"agent", "worktree", "space", "workspace"};
+  std::vector<std::uint8_t> out;
+  for (const auto& w : words)
+    for (std::uint8_t i = 0; i < 4; ++i)
+      if (w == k[i]) out.push_back(i);
+  return out;
+}
+
+std::vector<std::uint8_t> ContextPanel::kinds_or_default(const std::vector<std::string>& words) {
+  std::vector<std::uint8_t> out = parse_kinds(words);
+  if (out.empty()) return {0, 3};
+  return out;
+}
+
 ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
     : details_mode_(options.details_mode),
       open_(options.open),
@@ -112,7 +127,7 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
       prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
       remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
       host_(views::host_api(cx.app())),
-      library_scopes_(state::issues::parse_context_kinds({})),
+      library_scopes_(kinds_or_default({})),
       shown_scope_(options.library_scope),
       library_scope_(options.library_scope) {
   // Command blocks anywhere in the app have their code highlighted through the host shown here.
@@ -627,7 +642,7 @@ void ContextPanel::apply_library_view(const std::string& conversation_id, std::u
   if (!answer.library) library_error_ = api::load_failure_reason(answer.library.error());
   if (auto& library = answer.library) {
     library_error_.reset();
-    library_scopes_ = state::issues::parse_context_kinds(library->scopes);
+    library_scopes_ = kinds_or_default(library->scopes);
     shown_scope_ = scope_number(library->scope).value_or(scope);
     library_places_.clear();
     for (auto& [k, v] : library->places) library_places_.emplace(k, v);

@@ -173,6 +173,11 @@ class ContextPanel {
   // 5 × 1 × zoom dashes in `fg-faint`, one per index of [first, end).
   static void push_dot_run(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end);
   static void push_dash_run(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end);
+  // The context kinds named: agent 0, worktree 1, space 2, workspace 3 (compared exactly), others
+  // skipped, in word order.
+  static std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
+  // Those kinds; none named gives agent and workspace.
+  static std::vector<std::uint8_t> kinds_or_default(const std::vector<std::string>& words);
   // The agent's non-blank summary lines, taken over, each in a box of its own.
   static void push_plain_lines(std::vector<ui::AnyElement>& out, std::vector<std::string> lines);
   // One row per visible entry of the files tab, in order: "codebase-<path>", indented 12 × depth

@@ -123,21 +123,6 @@ bool looks_like_identifier(std::string_view text) {
   return true;
 }
 
-std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words) {
-  static constexpr std::string_view k[] = {"agent", "worktree", "space", "workspace"};
-  std::vector<std::uint8_t> out;
-  for (const auto& w : words)
-    for (std::uint8_t i = 0; i < 4; ++i)
-      if (w == k[i]) out.push_back(i);
-  return out;
-}
-
-std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& words) {
-  std::vector<std::uint8_t> out = parse_kinds(words);
-  if (out.empty()) return {0, 3};
-  return out;
-}
-
 }  // namespace state::issues
 
 namespace state::issue_view {

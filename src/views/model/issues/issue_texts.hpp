@@ -35,11 +35,6 @@ std::vector<std::string_view> collect_slug_words(std::string_view slug);
 // "-", then 1 to 9 digits.
 bool looks_like_identifier(std::string_view text);
 
-// The context kinds named: agent 0, worktree 1, space 2, workspace 3 (compared exactly), others
-// skipped, in word order.
-std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
-// Those kinds; none named gives agent and workspace.
-std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& words);
 
 }  // namespace state::issues
 
