@@ -98,6 +98,10 @@ struct IssueEntry {
   std::vector<std::string> label_ids;
   std::optional<std::string> parent_id;
   std::vector<IssueLink> links;
+  // The first pull-request link among the links of the issues, in the order given.
+  static std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first,
+                                                   std::span<const IssueEntry> middle,
+                                                   std::span<const IssueEntry> last);
   double position = 0;
   std::optional<std::string> due_date;
   std::optional<double> estimate;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "json/codec_internal.hpp"
+#include "state/alerts/alert_prefs.hpp"
 
 namespace records {
 
@@ -56,9 +57,11 @@ std::string ThemeMode::word(std::span<const std::string> gallery_ids) const {
   return "system";
 }
 
-namespace notify_prefs {
+}  // namespace records
 
-std::uint32_t read_cards_on_screen(const json::Value& value) {
+namespace state::alerts {
+
+std::uint32_t NotifyPrefs::read_cards_on_screen(const json::Value& value) {
   constexpr std::uint32_t kFallback = 3;
   double number = 0;
   switch (value.kind()) {
@@ -81,8 +84,7 @@ std::uint32_t read_cards_on_screen(const json::Value& value) {
   return static_cast<std::uint32_t>(rounded);
 }
 
-}  // namespace notify_prefs
-}  // namespace records
+}  // namespace state::alerts
 
 namespace app_folder {
 

@@ -56,12 +56,6 @@ struct ThemeMode {
   bool operator==(const ThemeMode&) const = default;
 };
 
-namespace notify_prefs {
-// notifications.json "cardsOnScreen": any number is rounded (halves away from zero) and held to
-// 1..10; anything else, and a number that is not finite, gives 3.
-std::uint32_t read_cards_on_screen(const json::Value& value);
-}  // namespace notify_prefs
-
 }  // namespace records
 
 namespace json {

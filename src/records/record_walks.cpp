@@ -127,11 +127,11 @@ bool has_id_in_tree(const SpaceSummary& space, std::string_view id) {
                      [&](const SpaceSummary& child) { return has_id_in_tree(child, id); });
 }
 
-void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids) {
+void SpaceSummary::insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids) {
   // A level's tabs, then each space's children: the set is the same as walking each space before
   // its children.
   insert_tab_ids({}, trees, {}, ids);
-  for (const auto& space : trees) insert_tree_tab_ids(space.children, ids);
+  for (const auto& space : trees) SpaceSummary::insert_tree_tab_ids(space.children, ids);
 }
 
 void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
@@ -148,9 +148,9 @@ bool conversation_done(const ConversationSummary& conversation) {
          !conversation.attention;
 }
 
-std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<const ConversationSummary> conversations,
-                              std::uint8_t start) {
-  return lowest_pane_rank(
+std::uint8_t TabSummary::lowest_pane_rank(std::span<const PaneSummary> panes,
+                                          std::span<const ConversationSummary> conversations, std::uint8_t start) {
+  return TabSummary::lowest_pane_rank(
       panes,
       [&](const PaneSummary& pane) {
         if (!pane.conversation_id) return false;
@@ -161,8 +161,9 @@ std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<cons
       start);
 }
 
-std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes,
-                              const std::function<bool(const PaneSummary&)>& done_not_seen, std::uint8_t start) {
+std::uint8_t TabSummary::lowest_pane_rank(std::span<const PaneSummary> panes,
+                                          const std::function<bool(const PaneSummary&)>& done_not_seen,
+                                          std::uint8_t start) {
   std::uint8_t rank = start;
   for (const auto& pane : panes) {
     if (!pane.activity) continue;
@@ -181,8 +182,9 @@ std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes,
   return rank;
 }
 
-std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first, std::span<const IssueEntry> middle,
-                                          std::span<const IssueEntry> last) {
+std::optional<IssueLink::Pr> IssueEntry::next_pr_link(std::span<const IssueEntry> first,
+                                                      std::span<const IssueEntry> middle,
+                                                      std::span<const IssueEntry> last) {
   for (auto run : {first, middle, last})
     for (const auto& issue : run)
       for (const auto& link : issue.links)

@@ -4,7 +4,9 @@
 // terminals, and the attach header at the head of a terminal's output.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,11 +17,18 @@
 #include "records/enums_common.hpp"
 #include "json/json.hpp"
 
+namespace state::terminal_pool {
+struct PaneKey;
+struct PaneWalk;
+}  // namespace state::terminal_pool
+
 namespace views::workbench {
 struct Confirmation;
 }
 
 namespace records {
+
+struct ConversationSummary;
 
 struct PaneLayout;
 
@@ -155,6 +164,23 @@ struct TabSummary {
   static bool number_sorts_before(const TabSummary& a, const TabSummary& b);
   // By number; equal numbers keep their order.
   static void sort_by_number(std::vector<TabSummary>& tabs);
+  // The most urgent rank among the panes and `start`, 0 first: blocked 0, working 1, queued 2, in
+  // the background 3, idle with its conversation done and not yet seen 4, any other idle pane 5; a
+  // pane without an activity is passed over.
+  static std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes,
+                                       std::span<const ConversationSummary> conversations, std::uint8_t start);
+  // The same ranks with the caller's test of "done and not seen" for an idle pane that waits for
+  // nothing: a view that keeps its conversations indexed, or words "done" its own way, ranks by it.
+  static std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes,
+                                       const std::function<bool(const PaneSummary&)>& done_not_seen,
+                                       std::uint8_t start);
+  // From where `walk` stands, tab by tab and each tab's panes in order: the pool key of the next
+  // pane of `before` whose key is not in `kept` (the keys of the panes of the tab list that
+  // replaces it), or none once the walk is over; the walk moves past the pane. File panes have no
+  // key.
+  static std::optional<state::terminal_pool::PaneKey> next_gone_pool_key(
+      std::span<const TabSummary> before, const std::set<state::terminal_pool::PaneKey>& kept,
+      state::terminal_pool::PaneWalk& walk);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

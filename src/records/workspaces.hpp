@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -112,6 +113,8 @@ struct SpaceSummary {
   static SpaceSummary placeholder_for_draft(const DraftStarted& started);
   // The spaces' ids, in order.
   static std::vector<std::string> collect_ids(std::span<const SpaceSummary> spaces);
+  // The id of every tab of every space of the trees, each space before its children.
+  static void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids);
   // Appends the row of `space` and then, depth first, those of all its descendants, each parent
   // before its children.
   static void collect_rows(const SpaceSummary& space, std::vector<SpaceRow>& rows);

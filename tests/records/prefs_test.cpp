@@ -4,6 +4,7 @@
 
 #include "records/layout_keys.hpp"
 #include "records/pref_docs.hpp"
+#include "state/alerts/alert_prefs.hpp"
 #include "records/sound_prefs.hpp"
 #include "read_support.hpp"
 
@@ -160,7 +161,7 @@ TEST(NotifyPrefs, CardsOnScreenLenient) {
       {4.5, 5}, {-4.5, 1}, {0, 1},       {11, 10},           {7, 7},
       {-3, 1},  {"4", 3},  {nullptr, 3}, {json::Array{}, 3}, {std::numeric_limits<double>::infinity(), 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(notify_prefs::read_cards_on_screen(c.value), c.cards);
+  for (const auto& c : cases) EXPECT_EQ(state::alerts::NotifyPrefs::read_cards_on_screen(c.value), c.cards);
 }
 
 TEST(AppFolder, ForeignNameCharacters) {

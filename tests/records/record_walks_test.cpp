@@ -65,7 +65,7 @@ TEST(RecordWalks, IdInATree) {
 TEST(RecordWalks, TabIdsVisitASpaceBeforeItsChildren) {
   const std::vector<SpaceSummary> trees = {space("s1", {"t1"}, {space("s1a", {"dup", "t2"})}), space("s2", {"dup", "t3"})};
   std::set<std::string> ids = {"kept"};
-  insert_tree_tab_ids(trees, ids);
+  SpaceSummary::insert_tree_tab_ids(trees, ids);
   EXPECT_EQ(ids, (std::set<std::string>{"kept", "t1", "dup", "t2", "t3"}));
 
   std::set<std::string> flat;
@@ -79,9 +79,9 @@ TEST(RecordWalks, FirstPullRequestLinkInRunOrder) {
   plain.links = {IssueLink(IssueLink::Url{"https://example.com", std::nullopt})};
   with_pr.links = {IssueLink(IssueLink::Pr{"s1", 7, ""}), IssueLink(IssueLink::Pr{"s1", 8, ""})};
   later.links = {IssueLink(IssueLink::Pr{"s2", 1, ""})};
-  EXPECT_EQ(next_pr_link(std::vector{plain}, std::vector{later}, std::vector{with_pr})->number, 1u);
-  EXPECT_EQ(next_pr_link(std::vector{plain, with_pr}, {}, std::vector{later})->number, 7u);
-  EXPECT_FALSE(next_pr_link(std::vector{plain}, {}, {}));
+  EXPECT_EQ(IssueEntry::next_pr_link(std::vector{plain}, std::vector{later}, std::vector{with_pr})->number, 1u);
+  EXPECT_EQ(IssueEntry::next_pr_link(std::vector{plain, with_pr}, {}, std::vector{later})->number, 7u);
+  EXPECT_FALSE(IssueEntry::next_pr_link(std::vector{plain}, {}, {}));
 }
 
 TEST(RecordWalks, LowestPaneRank) {
@@ -135,7 +135,7 @@ TEST(RecordWalks, LowestPaneRank) {
       {"unknown conversation", {pane(A::Idle, std::nullopt, "gone")}, 5, 5},
       {"a lower start stays", {pane(A::Working)}, 0, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(lowest_pane_rank(c.panes, conversations, c.start), c.rank) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(TabSummary::lowest_pane_rank(c.panes, conversations, c.start), c.rank) << c.what;
 }
 
 TEST(RecordWalks, PullRequestStatesByAddress) {

@@ -67,9 +67,9 @@ TEST(PaneKeys, TheKeysOfPanesThatLeft) {
       for (const auto& key : state::terminal_pool::collect_tab_pane_keys(&t)) kept.insert(key);
     Texts gone;
     state::terminal_pool::PaneWalk walk;
-    while (const auto key = state::terminal_pool::next_gone_pool_key(c.before, kept, walk)) gone.push_back(key->text());
+    while (const auto key = records::TabSummary::next_gone_pool_key(c.before, kept, walk)) gone.push_back(key->text());
     EXPECT_EQ(gone, c.gone) << c.what;
-    EXPECT_FALSE(state::terminal_pool::next_gone_pool_key(c.before, kept, walk)) << c.what << ": the walk stays over";
+    EXPECT_FALSE(records::TabSummary::next_gone_pool_key(c.before, kept, walk)) << c.what << ": the walk stays over";
   }
 }
 

@@ -275,7 +275,7 @@ NotifyPrefs NotifyPrefs::load(const std::filesystem::path& path) {
   }
   return NotifyPrefs{stored->on,
                      stored->cards,
-                     records::notify_prefs::read_cards_on_screen(stored->cards_on_screen),
+                     NotifyPrefs::read_cards_on_screen(stored->cards_on_screen),
                      stored->needs_you,
                      stored->finished,
                      stored->pull_ready,

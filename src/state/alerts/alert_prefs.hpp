@@ -10,6 +10,7 @@
 
 #include "core/error.hpp"
 #include "records/sound_prefs.hpp"
+#include "json/value.hpp"
 
 // The clock times of quiet hours.
 namespace state::quiet_hours {
@@ -54,6 +55,9 @@ struct NotifyPrefs {
 
   static std::filesystem::path resolve_file_path();
   static NotifyPrefs load(const std::filesystem::path& path);
+  // notifications.json "cardsOnScreen": any number is rounded (halves away from zero) and held to
+  // 1..10; anything else, and a number that is not finite, gives 3.
+  static std::uint32_t read_cards_on_screen(const json::Value& value);
   std::string to_text() const;
   [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
 };

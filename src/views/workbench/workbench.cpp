@@ -301,7 +301,7 @@ void Workbench::release_gone_pane_views(const std::vector<TabSummary>& listed, W
     for (const auto& key : state::terminal_pool::collect_tab_pane_keys(&tab)) kept.insert(key);
   std::vector<std::string> gone;
   state::terminal_pool::PaneWalk walk;
-  while (const auto key = state::terminal_pool::next_gone_pool_key(tabs_, kept, walk)) gone.push_back(key->text());
+  while (const auto key = records::TabSummary::next_gone_pool_key(tabs_, kept, walk)) gone.push_back(key->text());
   if (gone.empty()) return;
   // Outside this update: a released view may be one the workbench is drawing from.
   cx.app().defer([pool = std::move(pool), gone = std::move(gone)](ui::App&) {

@@ -51,8 +51,15 @@ bool same_keys(std::span<const PaneKey> keys, const std::vector<std::string>& te
   return std::ranges::equal(keys, texts, [](const PaneKey& k, const std::string& t) { return k == t; });
 }
 
-std::optional<PaneKey> next_gone_pool_key(std::span<const records::TabSummary> before, const std::set<PaneKey>& kept,
-                                          PaneWalk& walk) {
+}  // namespace state::terminal_pool
+
+namespace records {
+
+std::optional<state::terminal_pool::PaneKey> TabSummary::next_gone_pool_key(
+    std::span<const TabSummary> before, const std::set<state::terminal_pool::PaneKey>& kept,
+    state::terminal_pool::PaneWalk& walk) {
+  using state::terminal_pool::PaneKey;
+  using state::terminal_pool::pane_key;
   for (; walk.tab < before.size(); ++walk.tab, walk.pane = 0) {
     const auto& panes = before[walk.tab].panes;
     while (walk.pane < panes.size()) {
@@ -63,6 +70,10 @@ std::optional<PaneKey> next_gone_pool_key(std::span<const records::TabSummary> b
   }
   return std::nullopt;
 }
+
+}  // namespace records
+
+namespace state::terminal_pool {
 
 std::vector<std::string> collect_canvas_pane_keys(const std::vector<records::PaneSummary>& panes) {
   std::vector<std::string> out;

@@ -71,11 +71,6 @@ struct PaneWalk {
   std::size_t tab = 0;
   std::size_t pane = 0;
 };
-// From where `walk` stands, tab by tab and each tab's panes in order: the pool key of the next pane
-// of `before` whose key is not in `kept` (the keys of the panes of the tab list that replaces it),
-// or none once the walk is over; the walk moves past the pane. File panes have no key.
-std::optional<PaneKey> next_gone_pool_key(std::span<const records::TabSummary> before, const std::set<PaneKey>& kept,
-                                          PaneWalk& walk);
 
 // The canvas knows only two forms: "shell:<pane>", else "agent:<conversation>" whatever the mode.
 std::vector<std::string> collect_canvas_pane_keys(const std::vector<records::PaneSummary>& panes);

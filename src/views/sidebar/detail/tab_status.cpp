@@ -31,7 +31,7 @@ std::optional<AgentRowState> summarize_tab_status(const std::vector<records::Pan
                 state_code(AgentRowState::Done) == 4 && state_code(AgentRowState::Idle) == 5);
   constexpr std::uint8_t kNoActivity = 6;
   static_assert(!state::agent_status::state_of_code(kNoActivity));
-  const std::uint8_t rank = records::lowest_pane_rank(
+  const std::uint8_t rank = records::TabSummary::lowest_pane_rank(
       panes,
       [&](const records::PaneSummary& pane) {
         const auto* conversation = pane.conversation_id ? conversations.find(*pane.conversation_id) : nullptr;
