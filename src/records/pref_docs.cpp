@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "json/codec_internal.hpp"
-#include "state/alerts/alert_prefs.hpp"
 
 namespace records {
 
@@ -58,33 +57,6 @@ std::string ThemeMode::word(std::span<const std::string> gallery_ids) const {
 }
 
 }  // namespace records
-
-namespace state::alerts {
-
-std::uint32_t NotifyPrefs::read_cards_on_screen(const json::Value& value) {
-  constexpr std::uint32_t kFallback = 3;
-  double number = 0;
-  switch (value.kind()) {
-    case json::Value::Kind::Unsigned:
-      number = static_cast<double>(value.as_unsigned());
-      break;
-    case json::Value::Kind::Signed:
-      number = static_cast<double>(value.as_signed());
-      break;
-    case json::Value::Kind::Float:
-      number = value.as_float();
-      break;
-    default:
-      return kFallback;
-  }
-  if (!std::isfinite(number)) return kFallback;
-  const double rounded = std::round(number);  // halves away from zero
-  if (rounded < 1) return 1;
-  if (rounded > 10) return 10;
-  return static_cast<std::uint32_t>(rounded);
-}
-
-}  // namespace state::alerts
 
 namespace app_folder {
 

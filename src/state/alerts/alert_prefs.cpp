@@ -13,6 +13,30 @@
 #include "state/store.hpp"
 
 namespace state::alerts {
+
+std::uint32_t NotifyPrefs::read_cards_on_screen(const json::Value& value) {
+  constexpr std::uint32_t kFallback = 3;
+  double number = 0;
+  switch (value.kind()) {
+    case json::Value::Kind::Unsigned:
+      number = static_cast<double>(value.as_unsigned());
+      break;
+    case json::Value::Kind::Signed:
+      number = static_cast<double>(value.as_signed());
+      break;
+    case json::Value::Kind::Float:
+      number = value.as_float();
+      break;
+    default:
+      return kFallback;
+  }
+  if (!std::isfinite(number)) return kFallback;
+  const double rounded = std::round(number);  // halves away from zero
+  if (rounded < 1) return 1;
+  if (rounded > 10) return 10;
+  return static_cast<std::uint32_t>(rounded);
+}
+
 namespace {
 
 using records::AlertSetting;
