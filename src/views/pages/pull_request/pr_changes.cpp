@@ -607,7 +607,8 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   const ui::Point at{view_options_anchor_->origin.x + view_options_anchor_->size.width,
                      view_options_anchor_->origin.y + view_options_anchor_->size.height + look.zoomed(4)};
   if (view_options_menu_.has_value()) {
-    dismiss_view_options_menu(cx);
+    dismiss_view_options_menu(*this);
+    cx.notify();
     return;
   }
   if (menu::consume_recent_dismissal(cx.app(), at)) {
@@ -615,9 +616,6 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
     return;
   }
   auto weak = cx.weak_view();
-  auto on_page = [weak](std::function<void(PullRequestPage&, Cx&)> f) {
-    return menu::make_action([weak, f](ui::Window&, ui::App& app) { (void)weak.update(app, f); });
-  };
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::make_toggle_entry("Wrap lines", [](const state::CodeViewPrefs& o) { return o.wrap; },
                                               [](state::CodeViewPrefs& o, bool on) { o.wrap = on; }, false));
@@ -625,28 +623,23 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
                                               [](const state::CodeViewPrefs& o) { return !o.hide_whitespace_changes; },
                                               [](state::CodeViewPrefs& o, bool on) { o.hide_whitespace_changes = !on; }, false));
   entries.push_back(menu::MenuEntry::separator());
-  auto collapse = menu::MenuEntry::item("Collapse all files");
-  collapse.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(true, pcx); });
-  entries.push_back(std::move(collapse));
-  auto expand = menu::MenuEntry::item("Expand all files");
-  expand.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(false, pcx); });
-  entries.push_back(std::move(expand));
+  entries.push_back(menu::make_page_action_entry("Collapse all files", weak, true));
+  entries.push_back(menu::make_page_action_entry("Expand all files", weak, false));
   entries.push_back(menu::make_toggle_entry("Hide viewed files", [](const state::CodeViewPrefs& o) { return o.hide_viewed; },
                                               [](state::CodeViewPrefs& o, bool on) { o.hide_viewed = on; }, selected_commit_.has_value()));
   entries.push_back(menu::MenuEntry::separator());
   for (auto& e : ui::build_text_size_menu_items()) entries.push_back(std::move(e));
   auto opened = menu::open_popup_menu(at, look.zoomed(240), std::move(entries), window, cx,
-                                      [](PullRequestPage& p) { p.view_options_menu_.reset(); });
+                                      &PullRequestPage::dismiss_view_options_menu);
   menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
   views::ui::close_menu_slot(view_options_menu_);
   view_options_menu_ = std::move(opened);
   cx.notify();
 }
 
-void PullRequestPage::dismiss_view_options_menu(Cx& cx) {
-  views::ui::close_menu_slot(view_options_menu_);
-  view_options_menu_.reset();
-  cx.notify();
+void PullRequestPage::dismiss_view_options_menu(PullRequestPage& page) {
+  views::ui::close_menu_slot(page.view_options_menu_);
+  page.view_options_menu_.reset();
 }
 
 // ---- loading layout ----
@@ -1416,3 +1409,19 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
 }
 
 }  // namespace views::pages::pull_request
+
+namespace views::menu {
+
+MenuEntry make_page_action_entry(std::string label, ui::WeakView<pages::pull_request::PullRequestPage> page,
+                                 bool collapsed) {
+  auto entry = MenuEntry::item(std::move(label));
+  entry.on_click = make_action([page, collapsed](ui::Window&, ui::App& app) {
+    (void)page.update(app, [collapsed](pages::pull_request::PullRequestPage& p,
+                                       ui::Context<pages::pull_request::PullRequestPage>& cx) {
+      p.set_all_collapsed(collapsed, cx);
+    });
+  });
+  return entry;
+}
+
+}  // namespace views::menu

@@ -495,7 +495,7 @@ void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
   if (!request) return;
   // Viewed marks belong to the whole request's list, whatever commit is shown.
   FileListKey key{request->head_sha, std::nullopt};
-  mark_file_viewed_locally(key, path, viewed);
+  apply_viewed(key, path, viewed);
   viewed_error_.reset();
   cx.notify();
   run_host_call(
@@ -514,7 +514,7 @@ void PullRequestPage::apply_viewed_failure(const FileListKey& key, const std::st
   // Only this change is undone: the mark goes back to what it was before it. The line stands over
   // the diffs whatever the filter shows, so a refusal is not hidden by a filter that leaves its
   // file out.
-  mark_file_viewed_locally(key, path, !sent);
+  apply_viewed(key, path, !sent);
   viewed_error_ = api::shown_error_text(error);
   cx.notify();
 }
@@ -525,7 +525,7 @@ void PullRequestPage::toggle_file_viewed_from_header(std::string path, bool draw
   set_file_viewed(std::move(path), !drawn, cx);
 }
 
-void PullRequestPage::mark_file_viewed_locally(const FileListKey& key, const std::string& path, bool viewed) {
+void PullRequestPage::apply_viewed(const FileListKey& key, const std::string& path, bool viewed) {
   if (auto it = file_lists_.find(key); it != file_lists_.end())
     if (auto* files = std::get_if<FileList>(&it->second))
       for (auto& f : *files)

@@ -126,7 +126,7 @@ class PullRequestPage {
   // Optimistic: the mark changes now, then the host is told; a refusal puts it back.
   void set_file_viewed(std::string path, bool viewed, ui::Context<PullRequestPage>& cx);
   // The mark of `path` in the list of `key`, and the file's fold with it.
-  void mark_file_viewed_locally(const FileListKey& key, const std::string& path, bool viewed);
+  void apply_viewed(const FileListKey& key, const std::string& path, bool viewed);
   // A refused mark: the list gets back what it had before the sent one, and the page says why.
   void apply_viewed_failure(const FileListKey& key, const std::string& path, bool sent, const core::AppError& error,
                             ui::Context<PullRequestPage>& cx);
@@ -161,8 +161,8 @@ class PullRequestPage {
   void copy_sha(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void clear_copied_if_unchanged(const std::string& sha, ui::Context<PullRequestPage>& cx);
   void open_view_options(ui::Window& window, ui::Context<PullRequestPage>& cx);
-  // Drops the view options menu (its own dismissal comes here too) and redraws.
-  void dismiss_view_options_menu(ui::Context<PullRequestPage>& cx);
+  // Forgets the open view options menu (its own dismissal, or a second click on its button).
+  static void dismiss_view_options_menu(PullRequestPage& page);
 
   // The orders of the page's threads: the placed ones of each file in the order the list shows
   // the files, by line (none counting 0); the ones not on the current diff, in the host's order.
@@ -459,3 +459,12 @@ ui::AnyElement render_commit_day(const CommitDay& day, PullRequestPage& page,
 std::vector<ui::AnyElement> render_commit_placeholders(ui::App& app);
 
 }  // namespace views::pages::pull_request
+
+namespace views::menu {
+
+// "Collapse all files" / "Expand all files": a click folds or opens every file of the page, when
+// the page is still there.
+MenuEntry make_page_action_entry(std::string label, ui::WeakView<pages::pull_request::PullRequestPage> page,
+                                 bool collapsed);
+
+}  // namespace views::menu
