@@ -5,12 +5,13 @@
 #include "api/client_host.hpp"
 #include "api/client_issues.hpp"
 #include "remote/connection.hpp"
+#include "views/common/forge_text/forge_text.hpp"
 
 namespace views::block_editor {
 
 core::Result<records::RenderedDiagram> host_render_diagram(const api::client::Client& client, std::string source,
                                                            const json::Value& palette) {
-  return api::client::render_diagram(client, source, palette);
+  return forge_text::render_diagram_task(client, source, palette);
 }
 
 core::Result<std::vector<records::Mentionable>> host_list_mentionables(const api::client::Client& client) {

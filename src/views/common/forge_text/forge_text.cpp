@@ -447,8 +447,13 @@ AssetSlot highlight_job(const api::client::Client& connection, const std::string
   return s;
 }
 
+core::Result<records::RenderedDiagram> render_diagram_task(const api::client::Client& client, const std::string& source,
+                                                           const json::Value& palette) {
+  return api::client::render_diagram(client, source, palette);
+}
+
 AssetSlot diagram_job(const api::client::Client& connection, const std::string& source, const json::Value& theme) {
-  auto answer = api::client::render_diagram(connection, source, theme);
+  auto answer = render_diagram_task(connection, source, theme);
   if (!answer) return failed_slot(answer.error().message());
   AssetSlot s;
   s.state = AssetSlot::State::Ready;

@@ -13,6 +13,7 @@
 #include "api/client.hpp"
 #include "core/clock.hpp"
 #include "json/json.hpp"
+#include "records/answers.hpp"
 #include "records/diffs.hpp"
 #include "theme/colors.hpp"
 #include "ui/kit/markdown.hpp"
@@ -102,6 +103,11 @@ std::string summary_label(std::string_view summary);
 // text, control and line colours, the accent, two font stacks), the same compact text for the
 // same colours, so the diagram cache can key on it.
 json::Value diagram_theme(ui::App& app);
+// The picture of a diagram, asked of the host (POST "/api/diagrams/svg") in `palette`, the
+// `diagram_theme` of the theme current when the picture was wanted. It waits for the host, so it
+// runs in the background; the palette is read on the UI thread before, as the theme lives there.
+core::Result<records::RenderedDiagram> render_diagram_task(const api::client::Client& client, const std::string& source,
+                                                           const json::Value& palette);
 // A theme colour (hue, saturation, lightness) as "#rrggbb"; its alpha is dropped.
 std::string diagram_color_text(const theme::Color& color);
 // How a diagram of that size shows: never enlarged, never wider than 680 (before the zoom).

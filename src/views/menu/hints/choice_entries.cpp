@@ -27,7 +27,7 @@ namespace views::ui {
 menu::MenuEntry attach_listing_menu_handler(menu::MenuEntry entry, std::string value,
                                             std::shared_ptr<const hints::ChoicePick> pick) {
   return std::move(entry).on_select([pick = std::move(pick), value = std::move(value)](::ui::Window& w, ::ui::App& a) {
-    hints::run_text_choice(*pick, value, w, a);
+    run_text_choice(*pick, value, w, a);
   });
 }
 

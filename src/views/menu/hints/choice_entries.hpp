@@ -23,15 +23,16 @@ using ChoiceIcon = std::function<std::optional<std::string>(std::string_view val
 // What picking a value does.
 using ChoicePick = std::function<void(const std::string& value, ui::Window&, ui::App&)>;
 
-// The click of a menu entry that stands for a text: the menu's choice callback with the entry's
-// own copy of the text (none set: nothing).
-inline void run_text_choice(const ChoicePick& pick, const std::string& text, ui::Window& window, ui::App& app) {
-  if (pick) pick(text, window, app);
-}
-
 }  // namespace views::hints
 
 namespace views::ui {
+
+// The click of a menu entry that stands for a text: the menu's choice callback with the entry's
+// own copy of the text (none set: nothing).
+inline void run_text_choice(const hints::ChoicePick& pick, const std::string& text, ::ui::Window& window,
+                            ::ui::App& app) {
+  if (pick) pick(text, window, app);
+}
 
 // The entry with a click that hands its own copy of `value` to the shared `pick`.
 menu::MenuEntry attach_listing_menu_handler(menu::MenuEntry entry, std::string value,

@@ -95,15 +95,15 @@ SoundSettings::SoundSettings(Cx& cx) {
     auto input = new_quiet_hours_input(draft.shown(cx.app(), start ? prefs.quiet.start : prefs.quiet.end), cx.app());
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& scx) {
-          s.on_quiet_hours_event(start, e, scx);
+          settings::on_quiet_hours_event(s, start, e, scx);
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& scx) {
-          s.on_quiet_hours_event(start, e, scx);
+          settings::on_quiet_hours_event(s, start, e, scx);
         }));
     subscriptions_.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
         input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent& e, Cx& scx) {
-          s.on_quiet_hours_event(start, e, scx);
+          settings::on_quiet_hours_event(s, start, e, scx);
         }));
     (start ? quiet_start_input_ : quiet_end_input_) = std::move(input);
   }
@@ -302,18 +302,6 @@ void SoundSettings::on_quiet_hours_switch(bool on, Cx& cx) {
   Sounds::set_quiet_hours_on(cx.app(), on);
   cx.notify();
 }
-
-void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputChangeEvent& event, Cx& cx) {
-  // The field set back to the stored time is no typing.
-  if (restoring_time_) return;
-  time_drafts_[start ? 0 : 1].typed(cx.app(), event.text);
-  time_error_.reset();
-  cx.notify();
-}
-
-void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputEnterEvent&, Cx& cx) { commit_quiet_time(start, cx); }
-
-void SoundSettings::on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent&, Cx& cx) { commit_quiet_time(start, cx); }
 
 void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
   const auto& input = start ? quiet_start_input_ : quiet_end_input_;
@@ -621,3 +609,26 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
 }
 
 }  // namespace views::pages::sound_settings
+
+namespace views::pages::settings {
+
+using sound_settings::SoundSettings;
+
+void on_quiet_hours_event(SoundSettings& page, bool start, const ui::kit::InputChangeEvent& event,
+                          ui::Context<SoundSettings>& cx) {
+  // The field set back to the stored time is no typing.
+  if (page.restoring_time_) return;
+  page.time_drafts_[start ? 0 : 1].typed(cx.app(), event.text);
+  page.time_error_.reset();
+  cx.notify();
+}
+
+void on_quiet_hours_event(SoundSettings& page, bool start, const ui::kit::InputEnterEvent&, ui::Context<SoundSettings>& cx) {
+  page.commit_quiet_time(start, cx);
+}
+
+void on_quiet_hours_event(SoundSettings& page, bool start, const ui::kit::InputBlurEvent&, ui::Context<SoundSettings>& cx) {
+  page.commit_quiet_time(start, cx);
+}
+
+}  // namespace views::pages::settings

@@ -25,6 +25,23 @@
 // to the app-wide value at once and its file is written whole; the notices follow on their next
 // pass. There is no Save button.
 namespace views::pages::sound_settings {
+class SoundSettings;
+}  // namespace views::pages::sound_settings
+
+namespace views::pages::settings {
+
+// The quiet hours' start or end field of the notification settings: typing clears the error,
+// Enter and leaving the field commit the typed time (`SoundSettings::commit_quiet_time`).
+void on_quiet_hours_event(sound_settings::SoundSettings& page, bool start, const ui::kit::InputChangeEvent& event,
+                          ui::Context<sound_settings::SoundSettings>& cx);
+void on_quiet_hours_event(sound_settings::SoundSettings& page, bool start, const ui::kit::InputEnterEvent& event,
+                          ui::Context<sound_settings::SoundSettings>& cx);
+void on_quiet_hours_event(sound_settings::SoundSettings& page, bool start, const ui::kit::InputBlurEvent& event,
+                          ui::Context<sound_settings::SoundSettings>& cx);
+
+}  // namespace views::pages::settings
+
+namespace views::pages::sound_settings {
 
 using sounds::SoundEvent;
 
@@ -88,11 +105,8 @@ class SoundSettings {
   void on_mute_switch(bool muted, ui::Context<SoundSettings>& cx);
   void on_quiet_hours_switch(bool on, ui::Context<SoundSettings>& cx);
   void commit_quiet_time(bool start, ui::Context<SoundSettings>& cx);
-  // The quiet hours' start or end field: typing clears the error, Enter and leaving the field
-  // commit the typed time.
-  void on_quiet_hours_event(bool start, const ui::kit::InputChangeEvent& event, ui::Context<SoundSettings>& cx);
-  void on_quiet_hours_event(bool start, const ui::kit::InputEnterEvent& event, ui::Context<SoundSettings>& cx);
-  void on_quiet_hours_event(bool start, const ui::kit::InputBlurEvent& event, ui::Context<SoundSettings>& cx);
+  friend void settings::on_quiet_hours_event(SoundSettings& page, bool start, const ui::kit::InputChangeEvent& event,
+                                             ui::Context<SoundSettings>& cx);
   void on_notify_switch(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
   void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
   // The volume slider of `e` at its stored volume: 0 to 100 in whole steps.
