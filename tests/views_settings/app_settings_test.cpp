@@ -300,6 +300,37 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_EQ(f.view.read(f.h.app()).written, 2);
 }
 
+// A failed write says the failure's own text, in the page (guarded) and in a notification (quick):
+// the host's words whatever its status, and never a parser's words about an answer cut short.
+TEST(AppSettingsWrites, AFailedWriteSaysTheFailuresOwnText) {
+  struct Case {
+    const char* fault;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"status:500:the preferences file is locked", "the preferences file is locked"},
+      {"status:409:the limit is above what this machine allows", "the limit is above what this machine allows"},
+      {"truncated", "The host's answer could not be read."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fault);
+    Fixture f;
+    f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) { tasks::load_preferences(cx, views::host_api(f.h.app())); });
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.h.host.set_faults(std::string("PATCH /api/preferences=") + c.fault), "");
+    f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 4u); });
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.state().limit_error, c.said);
+    f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, std::nullopt); });
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.state().storage_error, c.said);
+    f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_stop_jobs(p, cx, api, true); });
+    ASSERT_TRUE(f.settle());
+    ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
+    EXPECT_EQ(f.notices(), std::vector<std::string>{c.said});
+  }
+}
+
 TEST(AppSettingsWrites, ATabNamingAnswerCountsWithoutHeldPreferences) {
   Fixture f;
   state::set_tab_naming(records::TabNaming::Agent);

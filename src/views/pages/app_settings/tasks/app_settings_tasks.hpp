@@ -241,7 +241,7 @@ void finish_preferences_write(ui::Context<V>& cx, api::client::Client api, Call 
           copy(p.app_settings(), std::move(*answer));
         } else {
           refused(p.app_settings());
-          views::tasks::notify_text(w, api::failure_sentence(answer.error()));
+          views::tasks::notify_text(w, api::shown_error_text(answer.error()));
         }
         settings_written(p, pcx);
         pcx.notify();
@@ -393,7 +393,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
         return api::client::sign_in_provider(api, tool);
       },
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
-        if (!answer) return views::tasks::notify_text(w, api::failure_sentence(answer.error()));
+        if (!answer) return views::tasks::notify_text(w, api::shown_error_text(answer.error()));
         change_counters::bump_topic(change_counters::ChangeTopic::terminals);
         PageLocation location{page_location::Terminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);

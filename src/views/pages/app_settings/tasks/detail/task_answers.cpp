@@ -63,7 +63,7 @@ void take_write_answer(AppSettingsState& state, core::Result<records::Preference
                        std::optional<std::string> AppSettingsState::*error, const WriteShare& other) {
   state.*saving = false;
   if (!answer) {
-    state.*error = api::failure_sentence(answer.error());
+    state.*error = api::shown_error_text(answer.error());
     return;
   }
   if (!state.preferences) return apply_preferences(state, std::move(*answer));
