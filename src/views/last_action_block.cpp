@@ -132,21 +132,22 @@ bool is_block_tall(ui::App& app, const std::string& block_key) {
   return it != flags.end() && it->second;
 }
 
-std::string make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset,
-                           records::RgbColor foreground, std::vector<HighlightRun>& out) {
-  const std::uint32_t fallback = (std::uint32_t{foreground.r} << 16) | (std::uint32_t{foreground.g} << 8) | foreground.b;
-  auto [text, runs] = code_view::join_colored_spans(tokens, fallback);
-  for (const auto& run : runs) out.push_back({offset + run.start, offset + run.end, file_view::hsla_of_rgb(run.rgb)});
-  return std::move(text);
+void make_code_runs(const std::vector<code_view::ColorRun>& tokens, std::size_t offset, std::vector<HighlightRun>& out) {
+  for (const auto& token : tokens) out.push_back({offset + token.start, offset + token.end, file_view::hsla_of_rgb(token.rgb)});
 }
 
 namespace {
 
 // The colour the host's answer gives the code no token colours: its foreground when that reads as
 // a colour, else a mid grey.
-records::RgbColor answer_foreground(const records::HighlightedCode& code) {
-  const std::uint32_t rgb = records::read_hex_color_number(code.foreground).value_or(0x888888);
-  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
+std::uint32_t answer_foreground(const records::HighlightedCode& code) {
+  return records::read_hex_color_number(code.foreground).value_or(0x888888);
+}
+
+// One line of the answer as shown and its coloured tokens.
+std::pair<std::string, std::vector<code_view::ColorRun>> shown_line(const records::HighlightedCode& code, std::size_t i,
+                                                                    std::uint32_t foreground) {
+  return code_view::join_colored_spans(code.lines[i], foreground);
 }
 
 }  // namespace
@@ -157,8 +158,9 @@ std::pair<std::string, std::vector<HighlightRun>> shown_highlighted_text(const r
   for (std::size_t i = 0; i < code.lines.size() && i < kShownLines; ++i) {
     if (i > 0) out.first += '\n';
     const std::size_t base = out.first.size();
+    const auto [line, tokens] = shown_line(code, i, foreground);
     std::vector<HighlightRun> runs;
-    const std::string line = make_code_runs(code.lines[i], base, foreground, runs);
+    make_code_runs(tokens, base, runs);
     const std::size_t cut = shown_cut(line);
     out.first.append(line, 0, cut);
     for (auto& run : runs) {
@@ -175,7 +177,9 @@ std::pair<std::string, std::vector<HighlightRun>> highlighted_text(const records
   const auto foreground = answer_foreground(code);
   for (std::size_t i = 0; i < code.lines.size(); ++i) {
     if (i > 0) out.first += '\n';
-    out.first += make_code_runs(code.lines[i], out.first.size(), foreground, out.second);
+    auto [line, tokens] = shown_line(code, i, foreground);
+    make_code_runs(tokens, out.first.size(), out.second);
+    out.first += line;
   }
   return out;
 }

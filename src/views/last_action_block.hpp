@@ -11,6 +11,7 @@
 #include "api/client.hpp"
 #include "records/diffs.hpp"
 #include "records/tabs.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/dialogs.hpp"
 #include "views/model/last_action/last_action.hpp"
 #include "ui/ui.hpp"
@@ -75,11 +76,10 @@ struct HighlightRun {
   ui::Hsla color;
   bool operator==(const HighlightRun&) const = default;
 };
-// One line of the host's answer shown from byte `offset`: its text (tabs as four spaces) and one
-// run per non-empty token appended, the tokens end to end, each in its own colour ("#" and six hex
-// digits), or the code's foreground when its colour text is no colour.
-std::string make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset,
-                           records::RgbColor foreground, std::vector<HighlightRun>& out);
+// Appends one run per coloured token of a line shown from byte `offset`, in order: the token's
+// byte range moved by `offset`, its colour as hue, saturation and lightness. The tokens are the
+// line's as `code_view::join_colored_spans` lays them out (tabs as four spaces, colours read).
+void make_code_runs(const std::vector<code_view::ColorRun>& tokens, std::size_t offset, std::vector<HighlightRun>& out);
 // The whole answer as one text (lines joined by "\n") and its runs; a foreground that is no
 // colour gives 0x888888.
 std::pair<std::string, std::vector<HighlightRun>> highlighted_text(const records::HighlightedCode& code);

@@ -59,15 +59,16 @@ TEST(CodeRuns, TokensLieEndToEndInTheirColours) {
     const char* color;
     float h, s, l;
   };
-  // Red; yellow (red and green both the maximum: the red branch); a grey; no colour at all,
-  // which takes the foreground (#336699); cyan (the green branch) and blue.
+  // Red; yellow (red and green both the maximum: the red branch); a grey; #336699; cyan (the
+  // green branch) and blue.
   const std::vector<Case> cases = {{"#ff0000", 0, 1, 0.5f},          {"#ffff00", 1.0f / 6, 1, 0.5f},
-                                   {"#808080", 0, 0, 128.0f / 255},  {"plain", 210.0f / 360, 0.5f, 0.4f},
+                                   {"#808080", 0, 0, 128.0f / 255},  {"#336699", 210.0f / 360, 0.5f, 0.4f},
                                    {"#00ffff", 0.5f, 1, 0.5f},       {"#0000ff", 2.0f / 3, 1, 0.5f}};
-  std::vector<records::DiffToken> tokens;
-  for (const auto& c : cases) tokens.push_back({"ab", c.color});
+  std::vector<views::code_view::ColorRun> tokens;
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    tokens.push_back({2 * i, 2 * i + 2, *records::read_hex_color_number(cases[i].color)});
   std::vector<HighlightRun> runs;
-  make_code_runs(tokens, 10, records::file_foreground("#336699"), runs);
+  make_code_runs(tokens, 10, runs);
   ASSERT_EQ(runs.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(runs[i].start, 10 + 2 * i) << i;
