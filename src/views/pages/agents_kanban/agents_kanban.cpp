@@ -358,10 +358,7 @@ void render_finish_dialog(const records::IssueEntry& issue, ui::WeakView<AgentsK
   request.issue = issue;
   request.title = std::move(title);
   request.description = std::move(detail);
-  request.move = [page = std::move(page)](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
-                                          ui::App& app) {
-    (void)page.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) { board.apply_finish_answer(chosen, status, bcx); });
-  };
+  request.board = std::move(page);
   open_issue_close_dialog(std::move(request), window);
 }
 

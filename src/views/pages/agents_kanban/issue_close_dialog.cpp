@@ -4,6 +4,7 @@
 
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::pages::agents_kanban {
@@ -33,7 +34,9 @@ void build_issue_close_dialog(const std::shared_ptr<const IssueCloseRequest>& re
   auto close_as = [req](records::IssueStatus status) {
     return [req, status](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
       ui::kit::close_dialog(w);
-      if (req->move) req->move(req->issue, status, w, app);
+      (void)req->board.update_in(app, w, [&](AgentsKanban& board, ui::Context<AgentsKanban>& cx) {
+        board.apply_finish_answer(req->issue, status, cx);
+      });
     };
   };
   d.footer = ui::div()

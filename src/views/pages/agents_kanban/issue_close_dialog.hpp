@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,15 +12,15 @@
 // as done, both final.
 namespace views::pages::agents_kanban {
 
-// Moves the issue to a status through the host; the board's own step, which reports a failure.
-using IssueMove = std::function<void(const records::IssueEntry& issue, records::IssueStatus status, ui::Window&, ui::App&)>;
+class AgentsKanban;
 
 struct IssueCloseRequest {
   records::IssueEntry issue;
   std::string title;
   std::string description;
-  // The board's move through its weak handle: once the board is gone the choice is dropped.
-  IssueMove move;
+  // The board that asked: a closing button moves the issue through it, and once the board is gone
+  // the choice is dropped.
+  ui::WeakView<AgentsKanban> board;
 };
 
 // Lays the dialog out each time the dialog layer draws it: 520 pixels wide (zoomed), the title,
