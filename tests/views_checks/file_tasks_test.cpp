@@ -223,7 +223,8 @@ TEST(FileView, SourceAnswersFillTheEditorOrSayWhyNot) {
       {"editable without text", Response::json(R"({"path": "src/a.cpp", "editable": true, "mtimeMs": 5, "size": 7, "eol": "lf"})"),
        "This file cannot be edited.", false},
       {"error status", Response::error(403, "outside the space"), "outside the space", false},
-      {"malformed body", Response::json(R"({"path": )"), "", false},
+      {"host error", Response::error(500, "the disk is full"), "the disk is full", false},
+      {"malformed body", Response::json(R"({"path": )"), "the host's answer could not be read", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +243,9 @@ TEST(FileView, SourceAnswersFillTheEditorOrSayWhyNot) {
     const auto draft = FileDrafts::find_draft(f.h.app(), "p1", "src/a.cpp");
     if (c.error) {
       ASSERT_TRUE(f.state().edit_error);
-      EXPECT_NE(f.state().edit_error->find(*c.error), std::string::npos) << *f.state().edit_error;
+      // The failure's own text, as the host sent it.
+      if (c.answer.status >= 400 || c.answer.body == R"({"path": )") EXPECT_EQ(*f.state().edit_error, *c.error);
+      else EXPECT_NE(f.state().edit_error->find(*c.error), std::string::npos) << *f.state().edit_error;
       // A failed load changes no draft; the host's refusal removes it.
       EXPECT_EQ(draft.has_value(), c.answer.status >= 400 || c.answer.body == R"({"path": )");
     } else {

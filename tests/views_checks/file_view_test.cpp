@@ -434,13 +434,13 @@ TEST(FileViewPane, KindsThatAreNotCodeSayWhatTheyAre) {
   ASSERT_TRUE(o.shows("file-cannot-show"));
   EXPECT_TRUE(o.window.find_text("This file cannot be shown: the pane shows no file").has_value());
 
-  // A host that ran into an error says so in the user's words with its own after them, and Retry
-  // shows the file once the host gives it.
+  // A host that ran into an error gives its own words, and Retry shows the file once the host
+  // gives it.
   views_test::ViewHarness failing;
   ASSERT_EQ(failing.host.set_faults("GET /api/panes/*/file=status:500"), "");
   auto f = open_file(failing, pane_files(1000, "x"));
   ASSERT_TRUE(f.shows("file-cannot-show"));
-  EXPECT_TRUE(f.window.find_text("This file cannot be shown: the host ran into an error (Internal server error)").has_value());
+  EXPECT_TRUE(f.window.find_text("This file cannot be shown: Internal server error").has_value());
   failing.save_both_themes(f.window, std::string(VASDEL_BINARY_DIR) + "/views-checks-file-failed");
   ASSERT_EQ(failing.host.set_faults(""), "");
   ASSERT_TRUE(f.window.click("file-cannot-show-retry"));

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "records/unreadable.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/file_view/image_format.hpp"
@@ -21,6 +22,14 @@ std::uint8_t channel(float v) {
   const float scaled = std::round(v * 255.0f);
   if (!(scaled > 0.0f)) return 0;  // NaN too
   return scaled >= 255.0f ? 255 : static_cast<std::uint8_t>(scaled);
+}
+
+// What the view says after "cannot be shown: " or "cannot be edited: ": the failure's own text, but
+// for an answer that could not be read, whose parser's words ("EOF while parsing a string at line
+// 1 column 590") say nothing to the user.
+std::string failure_text(const core::AppError& error) {
+  if (records::is_unreadable_answer(error) && !records::is_oversized_answer(error)) return api::failure_reason(error);
+  return error.message();
 }
 
 }  // namespace
@@ -64,8 +73,7 @@ core::Result<LoadedFile> prepare_file(const api::client::Client& api, const std:
 std::optional<SourceFill> take_source(FileViewState& state, core::Result<records::FileSource> result, ui::App& app) {
   state.loading_source = false;
   if (!result) {
-    // In the user's words: a cut or mistyped answer says nothing in its parser's.
-    state.edit_error = api::load_failure_reason(result.error());
+    state.edit_error = failure_text(result.error());
     return std::nullopt;
   }
   if (!result->text || !result->editable) {
@@ -135,8 +143,7 @@ bool take_save_result(FileViewState& state, const core::Result<records::FileSave
 bool take_prepared(FileViewState& state, core::Result<LoadedFile> result, ui::App& app) {
   state.loading = false;
   if (!result) {
-    // In the user's words, the host's own after them when it ran into an error.
-    if (!state.loaded) state.load_error = api::load_failure_reason(result.error());
+    if (!state.loaded) state.load_error = failure_text(result.error());
   } else {
     state.load_error.reset();
     if (!state.loaded || !same_prepared_file(state.loaded->preview, result->preview)) {
