@@ -211,6 +211,28 @@ TEST_F(ListingPageTest, ClearEmptiesTheProcessFiltersOfEveryKindThatShowsThem) {
   }
 }
 
+// The conversations and documents listings draw the processes' bar whole: its search, its kind and
+// space choices and its toggle, whose click is saved with the processes' filter.
+TEST_F(ListingPageTest, ConversationsAndDocumentsShowTheProcessesControls) {
+  for (const ListingKind kind : {ListingKind::processes, ListingKind::conversations, ListingKind::documents}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    open(kind, pull_data());
+    const auto bar = window->find("processes-filters");
+    ASSERT_TRUE(bar);
+    for (const char* id : {"listing-search", "processes-kind", "processes-space", "processes-running-only"}) {
+      SCOPED_TRACE(id);
+      const auto control = window->find(id);
+      ASSERT_TRUE(control);
+      EXPECT_TRUE(bar->bounds.contains(control->bounds.center()));
+    }
+    ASSERT_TRUE(window->click("processes-running-only"));
+    EXPECT_TRUE(view->read(h.app()).filters().processes.only_running);
+    EXPECT_TRUE(views::pages::listing::load_list_filters(dir / "filters.json").processes.only_running);
+    ASSERT_TRUE(window->click("processes-running-only"));
+    EXPECT_FALSE(views::pages::listing::load_list_filters(dir / "filters.json").processes.only_running);
+  }
+}
+
 TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   open(ListingKind::pulls, pull_data());
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("api", 90), pr_row("web", 112), pr_row("api", 100),
@@ -613,6 +635,7 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
 TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   auto data = pull_data();
   data.running = running_listing();
+  data.running_count = 2;
   open(ListingKind::processes, std::move(data), 1600);
   EXPECT_TRUE(window->find_text("Docker: Docker is not running"));
   EXPECT_TRUE(window->find("list-section-space.api"));
@@ -877,6 +900,7 @@ TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown
     listing::RunningLoad before, after;
     bool redraws;
     bool rows_after;
+    std::size_t count_before = 2, count_after = 2;
   };
   const Case cases[] = {
       {"the same listing again", running_listing(), running_listing(), false, true},
@@ -885,16 +909,20 @@ TEST_F(ListingPageTest, ARunningResultDrawsAgainOnlyWhenItDiffersFromTheOneShown
       {"another failure", listing::RunningFailed{"refused"}, listing::RunningFailed{"timed out"}, true, false},
       {"a failure after a listing", running_listing(), listing::RunningFailed{"refused"}, true, false},
       {"not loaded twice", listing::RunningNotLoaded{}, listing::RunningNotLoaded{}, false, false},
+      {"the same listing with another count", running_listing(), running_listing(), true, true, 2, 3},
   };
   for (const auto& c : cases) {
     auto data = pull_data();
     data.running = c.before;
+    data.running_count = c.count_before;
     open(ListingKind::processes, data, 1600);
     ASSERT_FALSE(window->window().is_dirty()) << c.name;
     const auto* first_before = h.app().read(*view).process_rows().data();
     data.running = c.after;
+    data.running_count = c.count_after;
     view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_host_data(data, cx); });
     EXPECT_EQ(window->window().is_dirty(), c.redraws) << c.name;
+    EXPECT_EQ(h.app().read(*view).running_count(), c.count_after) << c.name;
     // Made again from the answer just come, also when it is like the one before (the table drawn
     // still holds the rows before, so the new ones are elsewhere).
     if (c.rows_after) {
@@ -3652,6 +3680,7 @@ TEST_F(ListingPageTest, ALongProcessesListingShowsTheTableOfTheLastChange) {
   }
   l.spaces.push_back(std::move(web));
   data.running = std::move(l);
+  data.running_count = 3002;
   open(ListingKind::processes, std::move(data));
   const auto settled = [&] {
     return h.run_until([&] {

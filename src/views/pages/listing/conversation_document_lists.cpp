@@ -399,7 +399,9 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                     .min_h(ui::px(0));
     body = render_scrolling_table("listing-conversations-table", look.px(table_min_width(columns)), render_table_header(sort(), columns, cx, true), std::move(list), conversation_scroll_, conversations_sideways_);
   }
-  return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
+  std::optional<ui::AnyElement> bar;
+  if (search_input_) bar = render_filter_bar(cx);
+  return render_page_frame(std::move(actions), std::move(bar), std::move(body), cx);
 }
 
 std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const DocumentRow> rows,
@@ -603,7 +605,9 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                     .min_h(ui::px(0));
     body = render_scrolling_table("listing-documents-table", look.px(table_min_width(columns)), render_table_header(sort(), columns, cx, true), std::move(list), document_scroll_, documents_sideways_);
   }
-  return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
+  std::optional<ui::AnyElement> bar;
+  if (search_input_) bar = render_filter_bar(cx);
+  return render_page_frame(std::move(actions), std::move(bar), std::move(body), cx);
 }
 
 }  // namespace views::pages::listing

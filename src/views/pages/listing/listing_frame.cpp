@@ -498,23 +498,4 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
                                       std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(clear)));
 }
 
-// The conversations and documents are searched by their titles; they have no other filter.
-std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
-  if (!search_input_) return std::nullopt;
-  const Look look(cx.app());
-  const auto& c = look.c();
-  return ui::AnyElement(ui::div()
-                            .id(std::string(id_of(kind_)) + "-filters")
-                            .flex_row()
-                            .flex_none()
-                            .items_center()
-                            .gap(look.px(8))
-                            .px(look.px(16))
-                            .py(look.px(8))
-                            .border_b(1)
-                            .border_color(hsla(c.line()).scale_alpha(0.6f))
-                            .child(ui::div().id("listing-search").flex_none().child(
-                                ui::render_search_field_240(cx.app(), *search_input_))));
-}
-
 }  // namespace views::pages::listing

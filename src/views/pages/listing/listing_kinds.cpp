@@ -79,7 +79,7 @@ std::string_view search_placeholder(ListingKind kind) {
 // The helpers the lists' parts share (listing_kinds.hpp).
 
 // The filter bar a listing shows: the conversations and documents listings have the processes'
-// bar (a search alone), and search with the processes' filter record.
+// bar and search with the processes' filter record.
 ListingKind filter_kind(ListingKind kind) {
   return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind(ListingKind::processes);
 }
@@ -236,13 +236,14 @@ bool ListingPage::holds(const ListingHostData& data) const {
   // from, not in `host_`.
   const bool agents = kind_ == ListingKind::agents;
   if (agents && (data.conversations != data_->conversations || data.shell_agents != data_->shell_agents)) return false;
-  return same_apart_from_requests(host_, data, agents);
+  return data.running_count == running_count_ && same_apart_from_requests(host_, data, agents);
 }
 
 void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // What runs is asked for every few seconds: with the rest unchanged it takes its own way, which
   // draws again only when it changed.
   RunningLoad running = std::move(data.running);
+  const std::size_t running_count = std::exchange(data.running_count, 0);
   // The comparison below leaves what runs out on both sides, rather than copying the listing the
   // page holds (tens of thousands of processes) into the delivery.
   RunningLoad held = std::exchange(host_.running, RunningNotLoaded{});
@@ -263,7 +264,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   const bool agents_same = !agents || (conversations == data_->conversations && shell_agents == data_->shell_agents);
   const bool same = !pulls_changed && agents_same && host_ == data;
   host_.running = std::move(held);
-  if (same) return apply_running_listing(std::move(running), cx);
+  if (same) return apply_running_listing(std::move(running), running_count, host_.scope_label, cx);
   // The page goes on with the listing it holds; rows still made from it keep it (the hold takes
   // it from `host_` below), and then the page goes on with a copy.
   if (running_hold_.use_count() > 1) data.running = host_.running;
@@ -275,7 +276,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   ++host_generation_;
   if (pulls_changed)
     pull_groups_ = pulls.shared() ? pulls.shared() : std::make_shared<const std::vector<records::PullRequestGroup>>();
-  apply_running_listing(std::move(running), cx);
+  apply_running_listing(std::move(running), running_count, host_.scope_label, cx);
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) {
     sort_column_ = 0;
@@ -301,10 +302,11 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   cx.notify();
 }
 
-void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
+void ListingPage::apply_running_listing(RunningLoad running, std::size_t running_count, std::string scope_text,
+                                        Cx& cx) {
   // Every answer takes the place of the one before and the rows are made again from it; only an
-  // answer other than the one shown draws again.
-  const bool changed = !(running == host_.running);
+  // answer other than the one shown, or one with another count or scope, draws again.
+  const bool changed = !(running == host_.running) || running_count != running_count_ || scope_text != running_key_;
   // Rows still shown point into the records they were made from: the hold keeps those.
   release_running_hold();
   host_.running = std::move(running);
@@ -358,6 +360,8 @@ void ListingPage::apply_running_listing(RunningLoad running, Cx& cx) {
           });
     }
   }
+  running_count_ = running_count;
+  running_key_ = std::move(scope_text);
   if (changed) cx.notify();
 }
 

@@ -215,6 +215,9 @@ struct ListingHostData {
   std::unordered_map<std::string, records::IconAppearance> workspace_icons;
   std::string scope_label;
   RunningLoad running;
+  // How many of the listed spaces' items run (the sidebar's count of its running section): the
+  // processes header says it. The page keeps it beside the listing, not in its copy of this record.
+  std::size_t running_count = 0;
   // The issues of the workspaces shown (the agents board's cards): the sidebar's shared list,
   // compared by pointer; none while not loaded.
   std::shared_ptr<const std::vector<records::IssueEntry>> issues;
@@ -345,9 +348,12 @@ class ListingPage {
       std::span<const ProcessRow> rows, std::span<const records::ConversationSummary> conversations);
   // The host's lists as the root view holds them; the rows are built again only when they differ.
   void set_host_data(ListingHostData data, ui::Context<ListingPage>& cx);
-  // Takes the running result of a refresh: the process rows are built from it again, and the
-  // page draws again only when the result differs from the one it shows.
-  void apply_running_listing(RunningLoad running, ui::Context<ListingPage>& cx);
+  // Takes the running result of a refresh with its running count and scope text: the process rows
+  // are built from it again, and the page draws again only when the result, the count or the text
+  // differs from the one it shows.
+  void apply_running_listing(RunningLoad running, std::size_t running_count, std::string scope_text,
+                             ui::Context<ListingPage>& cx);
+  std::size_t running_count() const { return running_count_; }
   // Whether the page holds these lists already. It keeps the requests apart from the rest of the
   // lists, shared, so that a long list's rows are made from them on another thread.
   bool holds(const ListingHostData& data) const;
@@ -837,7 +843,6 @@ class ListingPage {
   // The runners block of the processes view, under its header; none when the host manages no runner.
   // `tallest`: the most height the open block takes.
   std::optional<ui::AnyElement> render_runners_block(ui::Length tallest, ui::Context<ListingPage>& cx);
-  std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     const std::optional<std::string>& agent_label, std::int64_t now_ms, ui::App& app,
                                     const ui::WeakView<ListingPage>& weak) const;
@@ -925,6 +930,9 @@ class ListingPage {
     std::vector<records::SpaceRunning> spaces;
   };
   std::shared_ptr<RunningHold> running_hold_ = std::make_shared<RunningHold>();
+  // The running count and the scope text the last running result came with.
+  std::size_t running_count_ = 0;
+  std::string running_key_;
   // Before what runs is replaced or freed: the records that rows point into, or that a build still
   // reads, go to its hold (the rows share it).
   void release_running_hold();

@@ -562,8 +562,6 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
-  std::size_t running = 0;
-  for (const auto& r : *process_rows_) running += r.active;
   // The rows the filter keeps, sorted, then grouped: made again only when what they are made from
   // changed, so that a scroll or a hover costs what is in sight.
   refresh_process_table(cx);
@@ -584,7 +582,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
                                 .text_color(hsla(c.fg_subtle()))
                                 // A count only of what the host told: none before it did or when it could not.
                                 .child(std::holds_alternative<records::RunningListing>(host_.running) && !coming
-                                           ? host_.scope_label + " \u00b7 " + std::to_string(running) + " running"
+                                           ? host_.scope_label + " \u00b7 " + std::to_string(running_count_) + " running"
                                            : host_.scope_label))
                      .child(ui::render_segmented_control(
                                 cx.app(), "processes-group", segments, process_grouping_, false,

@@ -157,6 +157,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
   else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = pages::listing::RunningFailed{std::move(*failed)};
+  data.running_count = sidebar.count_running_items();
   // The sidebar notifies on every hover; the page compares and keeps what it has.
   if (view->read(app).holds(data)) return true;
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(std::move(data), cx); });
