@@ -220,7 +220,7 @@ TEST(AgentColumns, EightColumnsWithoutWorkspaceNineWith) {
   EXPECT_EQ(all[3].title, "Workspace");
   EXPECT_EQ(all[4].width, 140.f);
   EXPECT_EQ(all[5].width, 160.f);
-  EXPECT_TRUE(all[7].right_aligned && all[8].right_aligned);
+  EXPECT_TRUE(all[7].align_end && all[8].align_end);
 }
 
 class AgentsListingTest : public ::testing::Test {

@@ -65,7 +65,7 @@ TEST(ListingTable, ThePullRequestTableNamesItsWorkspaceOnlyWhenAskedTo) {
     EXPECT_TRUE(c.sortable);
     EXPECT_FALSE(c.max_width.has_value());
     EXPECT_FALSE(c.icon.has_value());
-    EXPECT_EQ(c.right_aligned, c.title == "Updated");
+    EXPECT_EQ(c.align_end, c.title == "Updated");
     EXPECT_EQ(c.width.has_value(), c.title != "Title");
   }
   EXPECT_EQ(all[2].width, 140.f);

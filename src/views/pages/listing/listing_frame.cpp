@@ -110,7 +110,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
           ui::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500)));
       if (active) cell = std::move(cell).child(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     }
-    if (column.right_aligned) cell = std::move(cell).justify_end();
+    if (column.align_end) cell = std::move(cell).justify_end();
   } else {
     // A narrow fixed column ("Updated" is 80 and sorted holds the clock, the title and the arrow)
     // gives up room in this order: the padding away from its content, the padding beside it, the
@@ -142,7 +142,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
     }
     // Rows pad their cells 0.75 rem on both sides: the header keeps the padding on the side its
     // content is aligned to, so the title lines up with the cells below.
-    if (column.right_aligned) {
+    if (column.align_end) {
       cell = std::move(cell).justify_end().child(build_yielding_padding());
       for (auto& part : content) cell = std::move(cell).child(std::move(part));
       cell = std::move(cell).child(spacer(ui::rems(0.75f), 10.f));

@@ -92,7 +92,7 @@ ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::A
     cell = std::move(cell).w(look.px(*column.width)).flex_none();
     // What stands at the end (a time, a count, a size) is short and never cut: once the padding
     // before it is gone, the padding after it gives way too.
-    if (column.right_aligned)
+    if (column.align_end)
       cell = std::move(cell)
                  .justify_end()
                  .child(build_yielding_padding())
@@ -102,7 +102,7 @@ ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::A
       cell = std::move(cell).pl(ui::rems(0.75f)).child(std::move(content)).child(build_yielding_padding());
   } else {
     cell = std::move(cell).flex_1().px(ui::rems(0.75f));
-    if (column.right_aligned) cell = std::move(cell).justify_end();
+    if (column.align_end) cell = std::move(cell).justify_end();
     cell = std::move(cell).child(std::move(content));
   }
   if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));

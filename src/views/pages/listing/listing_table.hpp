@@ -21,7 +21,7 @@ struct ListingColumn {
   std::optional<float> max_width;
   std::string_view title;
   std::optional<std::string_view> icon;  // shown alone in the header instead of the title
-  bool right_aligned = false;
+  bool align_end = false;
   bool sortable = false;
   // A column without a width is never squeezed below this (the last action needs room to be read).
   std::optional<float> min_width = std::nullopt;
