@@ -351,8 +351,6 @@ ConnectorPath parent_to_child_connector(float px, float pb, float cx, float ct) 
   return path;
 }
 
-namespace {
-
 void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optional<std::size_t> parent,
                            const std::unordered_set<std::string>& collapsed, std::vector<CardEntry>& out) {
   if (collapsed.contains(card.id)) return;
@@ -361,6 +359,8 @@ void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optio
     list_card_descendants(child, depth + 1, out.size() - 1, collapsed, out);
   }
 }
+
+namespace {
 
 PlacedCard placed(const CanvasCard& card, float x, float y, std::size_t depth, const LayoutContext& canvas) {
   PlacedCard p;
@@ -756,11 +756,6 @@ namespace state::canvas {
 
 namespace {
 
-struct Measured {
-  float width = 0, height = 0;
-  std::size_t per_row = 1;
-};
-
 std::size_t per_row_for(std::size_t n, float aspect, float mean_h, float mean_w) {
   if (n <= 1) return 1;
   const double raw = std::sqrt(static_cast<double>(aspect) * static_cast<double>(n) * (mean_h + 56) / (mean_w + 24));
@@ -770,16 +765,18 @@ std::size_t per_row_for(std::size_t n, float aspect, float mean_h, float mean_w)
   return (n + rows - 1) / rows;
 }
 
-Measured measure_tree_subtree(const CanvasCard& card, const HungCards& hung,
-                              const std::unordered_set<std::string>& collapsed, float aspect,
-                              const LayoutContext& canvas, std::unordered_map<std::string, Measured>& memo) {
+}  // namespace
+
+SubtreeMeasure measure_tree_subtree(const CanvasCard& card, const HungCards& hung,
+                                    const std::unordered_set<std::string>& collapsed, float aspect,
+                                    const LayoutContext& canvas, std::unordered_map<std::string, SubtreeMeasure>& memo) {
   const auto [w, h] = measure_card(card, canvas);
-  Measured m{std::max(w, 0.f), h, 1};
+  SubtreeMeasure m{std::max(w, 0.f), h, 1};
   const TreeChildren children = children_in_tree(card, hung);
   const bool open = !collapsed.contains(card.id) && !children.empty();
   if (open) {
     const std::size_t n = children.size();
-    std::vector<Measured> kids;
+    std::vector<SubtreeMeasure> kids;
     float sum_w = 0, sum_h = 0;
     for (std::size_t i = 0; i < n; ++i) {
       kids.push_back(measure_tree_subtree(children[i], hung, collapsed, aspect, canvas, memo));
@@ -807,27 +804,21 @@ Measured measure_tree_subtree(const CanvasCard& card, const HungCards& hung,
   return m;
 }
 
+namespace {
+
 ConnectorPath later_row_connector(float px, float pb, float left, float cx, float ct) {
   // Around the left of the subtree, then down to the child.
   const CanvasPoint pts[] = {{px, pb}, {px, pb + 28}, {left - 12, pb + 28}, {left - 12, ct - 28}, {cx, ct - 28}, {cx, ct}};
   return state::canvas_provenance::round_corners(pts);
 }
 
-struct TreeInputs {
-  const HungCards& hung;
-  const std::unordered_set<std::string>& collapsed;
-  const std::unordered_map<std::string, std::string>& provenance_parents;
-  const std::unordered_map<std::string, Measured>& memo;
-  const LayoutContext& canvas;
-  // The created cards whose links wait for their facts, by link index.
-  std::vector<std::pair<std::size_t, const CanvasCard*>> pending_facts;
-};
+}  // namespace
 
 float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t depth, TreeInputs& in, CanvasLayout& out) {
   const auto& collapsed = in.collapsed;
   const auto& memo = in.memo;
   const auto [w, h] = measure_card(card, in.canvas);
-  const Measured& m = memo.at(card.id);
+  const SubtreeMeasure& m = memo.at(card.id);
   const TreeChildren kids = children_in_tree(card, in.hung);
   const bool open = !collapsed.contains(card.id) && !kids.empty();
   std::vector<ChildPlacement> children;
@@ -880,8 +871,6 @@ float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t d
   return cardx + w / 2;
 }
 
-}  // namespace
-
 TreeChildren children_in_tree(const CanvasCard& card, const HungCards& hung) {
   TreeChildren out{card.children, {}};
   if (hung.under.empty()) return out;
@@ -905,9 +894,9 @@ CanvasLayout layout_tree(std::span<const CanvasCard* const> roots, const HungCar
                          const LayoutContext& canvas) {
   CanvasLayout out;
   if (roots.empty()) return out;
-  std::unordered_map<std::string, Measured> memo;
+  std::unordered_map<std::string, SubtreeMeasure> memo;
   TreeInputs in{hung, collapsed, provenance_parents, memo, canvas, {}};
-  std::vector<Measured> sizes;
+  std::vector<SubtreeMeasure> sizes;
   float sum_w = 0, sum_h = 0;
   for (const auto* r : roots) {
     sizes.push_back(measure_tree_subtree(*r, hung, collapsed, aspect, canvas, memo));

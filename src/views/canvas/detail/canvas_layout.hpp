@@ -209,6 +209,10 @@ struct CardEntry {
   std::size_t depth = 0;
   std::optional<std::size_t> parent;  // entry index; none: the card itself
 };
+// The cards under `card`, depth first from `depth`, each after the entry it hangs from (`parent`);
+// a collapsed card's children are left out.
+void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optional<std::size_t> parent,
+                           const std::unordered_set<std::string>& collapsed, std::vector<CardEntry>& out);
 struct CardExtent {
   std::vector<CardEntry> entries;
   const CanvasCard* card = nullptr;
@@ -282,6 +286,30 @@ struct TreeChildren {
   const CanvasCard& operator[](std::size_t k) const { return k < own.size() ? own[k] : *hung[k - own.size()]; }
 };
 TreeChildren children_in_tree(const CanvasCard& card, const HungCards& hung);
+// What the tree arrangement knows of a card's subtree once measured: its width and height, and
+// how many of the card's children share a row.
+struct SubtreeMeasure {
+  float width = 0, height = 0;
+  std::size_t per_row = 1;
+};
+// Measures the card's subtree (its children in rows as close to the aspect as they fit), recording
+// every card's measure under its id in `memo`.
+SubtreeMeasure measure_tree_subtree(const CanvasCard& card, const HungCards& hung,
+                                    const std::unordered_set<std::string>& collapsed, float aspect,
+                                    const LayoutContext& canvas, std::unordered_map<std::string, SubtreeMeasure>& memo);
+// What placing a measured tree reads, and the links it leaves waiting for their facts.
+struct TreeInputs {
+  const HungCards& hung;
+  const std::unordered_set<std::string>& collapsed;
+  const std::unordered_map<std::string, std::string>& provenance_parents;
+  const std::unordered_map<std::string, SubtreeMeasure>& memo;
+  const LayoutContext& canvas;
+  // The created cards whose links wait for their facts, by link index.
+  std::vector<std::pair<std::size_t, const CanvasCard*>> pending_facts;
+};
+// Places the card's measured subtree at (x, y) into `out`, the card over the middle of its first
+// row of children, and gives the card's centre x.
+float place_tree_subtree(const CanvasCard& card, float x, float y, std::size_t depth, TreeInputs& in, CanvasLayout& out);
 // The same arrangement over roots that lie anywhere, each card's children read through `hung`: a
 // card hung under another is that card's as its creator's, and is joined to it by a link.
 CanvasLayout layout_tree(std::span<const CanvasCard* const> roots, const HungCards& hung,
