@@ -124,6 +124,17 @@ void SpaceSummary::extend_label_map(const std::vector<SpaceSummary>& spaces,
     labels.insert_or_assign(space.id, space.git && !space.git->repo_name.empty() ? space.git->repo_name : space.name);
 }
 
+void SpaceSummary::index_draft_paths(const std::vector<SpaceSummary>& spaces, std::unordered_map<std::string, std::string>& out) {
+  for (const auto& space : spaces)
+    if (space.draft) out.insert_or_assign(space.id, space.path);
+}
+
+void SpaceSummary::index_brain_spaces_by_id(const std::vector<SpaceSummary>& spaces, const std::optional<std::string>& value,
+                                            std::unordered_map<std::string, std::optional<std::string>>& out) {
+  for (const auto& space : spaces)
+    if (space.kind == SpaceKind::Brain) out.insert_or_assign(space.id, value);
+}
+
 std::vector<const SpaceSummary*> SpaceSummary::flatten_tree(const SpaceSummary& space) {
   std::vector<const SpaceSummary*> out;
   append_tree(space, out);

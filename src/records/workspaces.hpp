@@ -163,6 +163,11 @@ struct SpaceSummary {
   // whose repository the host names, else the space's name; one entry per listed space (not their
   // nested ones).
   static void extend_label_map(const std::vector<SpaceSummary>& spaces, std::unordered_map<std::string, std::string>& labels);
+  // The folder of every draft space, by space id (a later space of the same id wins).
+  static void index_draft_paths(const std::vector<SpaceSummary>& spaces, std::unordered_map<std::string, std::string>& out);
+  // Every space of kind "brain", by id, each with its own copy of `value`.
+  static void index_brain_spaces_by_id(const std::vector<SpaceSummary>& spaces, const std::optional<std::string>& value,
+                                       std::unordered_map<std::string, std::optional<std::string>>& out);
   static std::optional<SpaceWithParent> find_with_parent(const std::vector<SpaceSummary>& spaces, std::string_view id);
   // (space id, tab id) when the space with `space_id` somewhere in `root`'s tree lists the tab and
   // the tab names that space; none without a space id.

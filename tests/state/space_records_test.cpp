@@ -66,11 +66,11 @@ TEST(SpaceRecords, DraftFoldersAndNotesSpacesAreIndexedByIdTheLaterWinning) {
                                                      space("b2", records::SpaceKind::Brain), space("f1", records::SpaceKind::Folder),
                                                      again};
   std::unordered_map<std::string, std::string> drafts;
-  state::index_draft_paths(spaces, drafts);
+  records::SpaceSummary::index_draft_paths(spaces, drafts);
   EXPECT_EQ(drafts, (std::unordered_map<std::string, std::string>{{"d1", "/src/d1-renamed"}}));
 
   std::unordered_map<std::string, std::optional<std::string>> brains;
-  state::index_brain_spaces_by_id(spaces, std::string("w-acme"), brains);
+  records::SpaceSummary::index_brain_spaces_by_id(spaces, std::string("w-acme"), brains);
   EXPECT_EQ(brains, (std::unordered_map<std::string, std::optional<std::string>>{{"b1", "w-acme"}, {"b2", "w-acme"}}));
 }
 

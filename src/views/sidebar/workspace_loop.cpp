@@ -140,7 +140,7 @@ bool done_unseen_with_terminal(const records::ConversationSummary& c) {
 // Every space's id, and the folder of each space that carries a draft.
 void collect_ids_and_drafts(const std::vector<records::SpaceSummary>& spaces, std::set<std::string>& listed,
                             std::unordered_map<std::string, std::string>& drafts) {
-  state::index_draft_paths(spaces, drafts);
+  records::SpaceSummary::index_draft_paths(spaces, drafts);
   for (const auto& s : spaces) {
     listed.insert(s.id);
     collect_ids_and_drafts(s.children, listed, drafts);

@@ -13,15 +13,4 @@ SpaceProvenance SpaceProvenance::from_space(const records::SpaceSummary& space) 
   return out;
 }
 
-void index_draft_paths(const std::vector<records::SpaceSummary>& spaces, std::unordered_map<std::string, std::string>& out) {
-  for (const auto& space : spaces)
-    if (space.draft) out.insert_or_assign(space.id, space.path);
-}
-
-void index_brain_spaces_by_id(const std::vector<records::SpaceSummary>& spaces, const std::optional<std::string>& value,
-                              std::unordered_map<std::string, std::optional<std::string>>& out) {
-  for (const auto& space : spaces)
-    if (space.kind == records::SpaceKind::Brain) out.insert_or_assign(space.id, value);
-}
-
 }  // namespace state

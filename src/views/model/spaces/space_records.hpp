@@ -24,11 +24,4 @@ struct SpaceProvenance {
   static SpaceProvenance from_space(const records::SpaceSummary& space);
 };
 
-// The folder of every draft space, by space id (a later space of the same id wins).
-void index_draft_paths(const std::vector<records::SpaceSummary>& spaces, std::unordered_map<std::string, std::string>& out);
-
-// Every space of kind "brain", by id, each with its own copy of `value`.
-void index_brain_spaces_by_id(const std::vector<records::SpaceSummary>& spaces, const std::optional<std::string>& value,
-                              std::unordered_map<std::string, std::optional<std::string>>& out);
-
 }  // namespace state

@@ -26,7 +26,7 @@ SpaceScope brain_scope(const BrainScope& scope) {
     records::WorkspaceSummary::extend_id_to_name_map(scope.workspaces, names);
     for (const auto& [workspace_id, listing] : scope.workspace_listings) {
       const auto name = names.find(workspace_id);
-      state::index_brain_spaces_by_id(listing.ungrouped,
+      records::SpaceSummary::index_brain_spaces_by_id(listing.ungrouped,
                                       name == names.end() ? std::nullopt : std::optional<std::string>(name->second), out);
     }
     return out;
