@@ -48,6 +48,7 @@ struct ChangesRowContext {
   std::unordered_map<std::uint64_t, std::string> messages;
   std::set<std::uint64_t> collapsed;
   float scroll_x = 0;
+  float font_size = 0;
   float row_height = 0;
   float char_width = 0;
   bool commit_selected = false;
@@ -215,11 +216,14 @@ std::vector<ui::TextRun> highlight_runs(const std::vector<views::code_view::Colo
   return runs;
 }
 
-ui::AnyElement render_code_cell(const Look& look, const sp::RenderedLine& line, std::uint32_t default_color, float scroll_x,
-                         bool wrap) {
+ui::AnyElement render_code_cell(ui::App& app, const Look& look, const sp::RenderedLine& line, std::uint32_t default_color,
+                                const ChangesRowContext& cx) {
   const auto& c = look.c();
-  auto runs = highlight_runs(line.spans, line.text->size());
-  auto code = ui::styled_text(*line.text, std::move(runs)).text_color(theme::to_ui(theme::rgb_to_hsla(default_color)));
+  const bool wrap = cx.wrap_lines;
+  const float scroll_x = cx.scroll_x;
+  auto code = PullRequestPage::render_code_line(*line.text, highlight_runs(line.spans, line.text->size()), cx.font_size,
+                                                cx.row_height, wrap ? 1 : 0, app)
+                  .text_color(theme::to_ui(theme::rgb_to_hsla(default_color)));
   // A last line without its newline says so in faint words: under the code when lines wrap, so
   // the code's own last word is never taken for part of the note; right after it when they do not.
   auto marker = [&](float margin) {
@@ -227,7 +231,7 @@ ui::AnyElement render_code_cell(const Look& look, const sp::RenderedLine& line, 
   };
   if (wrap) {
     auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pl(look.px(10)).pr(ui::rems(0.5f)).child(
-        ui::AnyElement(std::move(code).whitespace_normal()));
+        ui::AnyElement(std::move(code)));
     if (line.no_newline) cell = std::move(cell).flex_col().child(marker(0));
     return ui::AnyElement(std::move(cell));
   }
@@ -243,6 +247,16 @@ ui::AnyElement render_code_cell(const Look& look, const sp::RenderedLine& line, 
   if (line.no_newline) inner = std::move(inner).child(marker(0.5f));
   return ui::AnyElement(ui::div().relative().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().overflow_hidden().child(
       ui::AnyElement(std::move(inner))));
+}
+
+ui::Text PullRequestPage::render_code_line(std::string text, std::vector<ui::TextRun> runs, float text_size,
+                                           float line_height, std::uint8_t style, ui::App& app) {
+  const Look look(app);
+  auto code = ui::styled_text(std::move(text), std::move(runs))
+                  .font_family(kMono)
+                  .text_size(look.px(text_size))
+                  .line_height(look.px(line_height));
+  return style == 1 ? std::move(code).whitespace_normal() : std::move(code).whitespace_nowrap();
 }
 
 // A placeholder row's number cell: one short bar, its width stepped by the seed.
@@ -373,7 +387,7 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
 
 // ---- list rows ----
 
-ui::AnyElement render_line_side(const Look& look, const sp::FileRendering& r, std::optional<std::uint64_t> index, bool old_side,
+ui::AnyElement render_line_side(ui::App& app, const Look& look, const sp::FileRendering& r, std::optional<std::uint64_t> index, bool old_side,
                                 const ChangesRowContext& cx) {
   const auto& c = look.c();
   if (!index || *index >= r.lines.size()) {
@@ -389,7 +403,7 @@ ui::AnyElement render_line_side(const Look& look, const sp::FileRendering& r, st
                             .child(render_line_number_cell(look, old_side ? line.old_line : line.new_line, r.gutter_digits,
                                                     tint.gutter, cx.char_width, cx.wrap_lines))
                             .child(render_change_bar(look, line.kind))
-                            .child(render_code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
+                            .child(render_code_cell(app, look, line, r.default_color, cx)));
 }
 
 ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index, ui::WeakView<PullRequestPage> page,
@@ -468,14 +482,14 @@ ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index
             .child(render_line_number_cell(look, line.old_line, r.gutter_digits, tint.gutter, cx.char_width, cx.wrap_lines))
             .child(render_line_number_cell(look, line.new_line, r.gutter_digits, tint.gutter, cx.char_width, cx.wrap_lines))
             .child(render_change_bar(look, line.kind))
-            .child(render_code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
+            .child(render_code_cell(app, look, line, r.default_color, cx)));
   }
   auto divider = ui::div().flex_none().w(look.px(1)).bg(hsla(c.panel_line()));
   if (!cx.wrap_lines) divider = std::move(divider).h_full();
   return ui::AnyElement(std::move(frame)
-                            .child(render_line_side(look, r, row.diff.old_line, true, cx))
+                            .child(render_line_side(app, look, r, row.diff.old_line, true, cx))
                             .child(ui::AnyElement(std::move(divider)))
-                            .child(render_line_side(look, r, row.diff.new_line, false, cx)));
+                            .child(render_line_side(app, look, r, row.diff.new_line, false, cx)));
 }
 
 // ---- tree rows ----
@@ -1138,6 +1152,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   rows_cx->current_thread_id = current_thread_;
   rows_cx->rows = list_rows_;
   const auto metrics = sp::text_metrics(code_view_.font_step);
+  rows_cx->font_size = metrics.font_size;
   rows_cx->row_height = metrics.row_height;
   rows_cx->char_width = metrics.char_width;
   rows_cx->commit_selected = selected_commit_.has_value();

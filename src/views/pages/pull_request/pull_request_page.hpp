@@ -177,6 +177,11 @@ class PullRequestPage {
   // rows are built again when a thread on it gains or loses a comment.
   static std::vector<std::string> collect_thread_signatures(std::span<const records::PullRequestThread> threads,
                                                             std::string_view path);
+  // One diff line's code: `text` with its highlight `runs` in the code font, at `text_size` on
+  // `line_height` (both before the zoom). `style` 1 lets the line wrap at the cell's width, 0 keeps
+  // it on one line for the sideways scroll.
+  static ui::Text render_code_line(std::string text, std::vector<ui::TextRun> runs, float text_size, float line_height,
+                                   std::uint8_t style, ui::App& app);
   // The path of the file at each index, in index order; every index must be valid.
   static std::vector<std::string_view> collect_file_paths(const FileList& files, std::span<const std::size_t> indices);
 
