@@ -18,6 +18,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/common/notifications.hpp"
 #include "views/common/sounds/sounds.hpp"
+#include "views/drafts.hpp"
 #include "views/pages/sound_settings/sound_settings.hpp"
 
 namespace {
@@ -250,6 +251,30 @@ TEST_F(SoundPage, QuietHourTimesAreCheckedWhenCommitted) {
   EXPECT_FALSE(shown_text("to"));
   EXPECT_TRUE(shown_text("Type a time as HH:MM, 22:00 say."));
   EXPECT_FALSE(stored().quiet.on);
+}
+
+// A time typed and not yet committed (the window closed, the program stopped before Enter or
+// leaving the field) is not lost: the page made again shows it in place of the stored time, and
+// only the field it was typed in.
+TEST_F(SoundPage, ATimeTypedButNotCommittedIsBackWhenThePageIsMadeAgain) {
+  views::drafts::Drafts::use_file(t.app(), dir / "drafts.json");
+  records::SoundPrefs prefs;
+  prefs.quiet.on = true;
+  open(prefs);
+  type_time(true, "23:3");
+  EXPECT_FALSE(fs::exists(sounds_file()));
+  auto [w, again] = t.open<SoundSettings>({760, 2000}, [](ui::Context<SoundSettings>& cx) { return SoundSettings(cx); });
+  const SoundSettings& made = t.app().read(again);
+  EXPECT_EQ(t.app().read(made.quiet_input(true)).text(), "23:3");
+  EXPECT_EQ(t.app().read(made.quiet_input(false)).text(), "08:00");
+  // Committed, the time is stored and nothing of it is kept any more.
+  act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
+  EXPECT_EQ(page().time_error(), std::optional<std::string>("Type a time as HH:MM, 22:00 say."));
+  type_time(true, "23:30");
+  act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
+  EXPECT_EQ(stored().quiet.start, "23:30");
+  auto [w2, third] = t.open<SoundSettings>({760, 2000}, [](ui::Context<SoundSettings>& cx) { return SoundSettings(cx); });
+  EXPECT_EQ(t.app().read(t.app().read(third).quiet_input(true)).text(), "23:30");
 }
 
 TEST_F(SoundPage, APickedFileIsCheckedCopiedAndBecomesTheEventsSound) {
