@@ -737,9 +737,9 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
   return ui::AnyElement(std::move(card));
 }
 
-ui::AnyElement render_commit_day(const CommitDay& day, PullRequestPage& page,
-                                 const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
-                                 ui::Context<PullRequestPage>& cx) {
+ui::AnyElement build_commit_day_group(const CommitDay& day, PullRequestPage& page,
+                                      const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
+                                      ui::Context<PullRequestPage>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   return ui::AnyElement(
@@ -826,7 +826,7 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     days.push_back({date, local->second, {i}});
   }
   views::ui::extend_children_from_items(column.child_elements(), days, [&](const CommitDay& day, std::size_t) {
-    return render_commit_day(day, *this, *commits, now, cx);
+    return build_commit_day_group(day, *this, *commits, now, cx);
   });
   return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
       ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));

@@ -457,9 +457,9 @@ struct CommitDay {
 };
 
 // A day's heading and how many commits it holds, over the card of its commits' rows.
-ui::AnyElement render_commit_day(const CommitDay& day, PullRequestPage& page,
-                                 const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
-                                 ui::Context<PullRequestPage>& cx);
+ui::AnyElement build_commit_day_group(const CommitDay& day, PullRequestPage& page,
+                                      const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
+                                      ui::Context<PullRequestPage>& cx);
 // The eight rows that stand in for the commits while they load.
 std::vector<ui::AnyElement> render_commit_placeholders(ui::App& app);
 
