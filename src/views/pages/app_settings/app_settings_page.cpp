@@ -317,7 +317,8 @@ void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Con
 
 void AppSettingsPage::run_capacity_load(ui::Context<AppSettingsPage>& cx) { tasks::load_capacity(cx, connection_); }
 void AppSettingsPage::run_preferences_load(ui::Context<AppSettingsPage>& cx) { tasks::load_preferences(cx, connection_); }
-void AppSettingsPage::spawn_optimizations_load(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, connection_); }
+void AppSettingsPage::spawn_optimizations_load(ui::Context<AppSettingsPage>& cx) { run_optimizations_check(cx); }
+void AppSettingsPage::run_optimizations_check(ui::Context<AppSettingsPage>& cx) { tasks::run_optimizations_check(cx, connection_); }
 void AppSettingsPage::load_providers(api::client::Client api, ui::Context<AppSettingsPage>& cx) {
   spawn_background_job(
       cx.weak_view(), ui::background([api = std::move(api)] { return tasks::detail::fetch_providers(api); }),
@@ -345,7 +346,7 @@ void AppSettingsPage::apply_storage_dir_result(core::Result<records::Preferences
   tasks::detail::apply_storage_dir_result(settings_, std::move(answer));
 }
 void AppSettingsPage::apply_providers(tasks::detail::Providers answer) { tasks::detail::apply_providers(settings_, std::move(answer)); }
-void AppSettingsPage::apply_optimizations(core::Result<tasks::detail::Optimizations> answer) {
+void AppSettingsPage::apply_optimizations_answer(core::Result<tasks::detail::Optimizations> answer) {
   tasks::detail::apply_optimizations_answer(settings_, std::move(answer));
 }
 void AppSettingsPage::apply_machine_capacity(core::Result<records::MachineCapacity> answer) {

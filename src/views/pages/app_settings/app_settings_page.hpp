@@ -160,6 +160,9 @@ class AppSettingsPage {
   void run_capacity_load(ui::Context<AppSettingsPage>& cx);
   void run_preferences_load(ui::Context<AppSettingsPage>& cx);
   void spawn_optimizations_load(ui::Context<AppSettingsPage>& cx);
+  // The check itself: the host's optimizations (or its memory status alone from an older host) in
+  // the background, the answer taken in by `apply_optimizations_answer`.
+  void run_optimizations_check(ui::Context<AppSettingsPage>& cx);
   // The providers load: the page's own client and context, the job handed to
   // `spawn_background_job`, its answer to `apply_providers`.
   void load_providers(api::client::Client api, ui::Context<AppSettingsPage>& cx);
@@ -193,7 +196,7 @@ class AppSettingsPage {
   void apply_agent_limit_result(core::Result<records::Preferences> answer);
   void apply_storage_dir_result(core::Result<records::Preferences> answer);
   void apply_providers(tasks::detail::Providers answer);
-  void apply_optimizations(core::Result<tasks::detail::Optimizations> answer);
+  void apply_optimizations_answer(core::Result<tasks::detail::Optimizations> answer);
   void apply_machine_capacity(core::Result<records::MachineCapacity> answer);
   void apply_update_status(core::Result<records::UpdateStatus> answer);
   // The update check's answer, and a status the install flow hands over.

@@ -167,7 +167,7 @@ void load_preferences(ui::Context<V>& cx, api::client::Client api) {
 template <HoldsAppSettings V>
 void run_optimizations_check(ui::Context<V>& cx, api::client::Client api) {
   detail::load(cx, [api] { return detail::fetch_optimizations(api); }, [](V& page, auto answer) {
-    if constexpr (requires { page.apply_optimizations(std::move(answer)); }) page.apply_optimizations(std::move(answer));
+    if constexpr (requires { page.apply_optimizations_answer(std::move(answer)); }) page.apply_optimizations_answer(std::move(answer));
     else detail::apply_optimizations_answer(page.app_settings(), std::move(answer));
   });
 }
