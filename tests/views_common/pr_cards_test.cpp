@@ -106,9 +106,9 @@ TEST(PullRequestCards, TheBadgeLineStandsInForARequestTheCacheDoesNotHold) {
     std::string line;
   };
   const Case cases[] = {
-      {"open: the state as the host sent it", badge(kDocs, 9, "OPEN"), "#9 \u00B7 OPEN"},
-      {"draft whatever the state", badge(kDocs, 9, "OPEN", true), "#9 \u00B7 Draft"},
-      {"gitlab", badge("https://gitlab.com/acme/api/-/merge_requests/8", 8, "Merged"), "!8 \u00B7 Merged"},
+      {"open: the request named, its state in lower case", badge(kDocs, 9, "OPEN"), "Pull request #9 \u00B7 open"},
+      {"draft whatever the state", badge(kDocs, 9, "OPEN", true), "Pull request #9 \u00B7 Draft"},
+      {"gitlab", badge("https://gitlab.com/acme/api/-/merge_requests/8", 8, "Merged"), "Merge request !8 \u00B7 merged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -122,12 +122,12 @@ TEST(PullRequestCards, TheBadgeLineStandsInForARequestTheCacheDoesNotHold) {
   ASSERT_TRUE(full.card);
   EXPECT_EQ(full.card->more_failing_checks, 2u);
 
-  // Studio mode keeps the forge's sign.
+  // Studio mode speaks of updates to review and keeps the forge's sign.
   const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
-  EXPECT_EQ(views::ui::make_pull_request_card(badge(kDocs, 3, "OPEN"), "", 0).badge_line(), "#3 \u00B7 OPEN");
+  EXPECT_EQ(views::ui::make_pull_request_card(badge(kDocs, 3, "OPEN"), "", 0).badge_line(), "Update to review #3 \u00B7 open");
   EXPECT_EQ(views::ui::make_pull_request_card(badge("https://gitlab.com/acme/api/-/merge_requests/8", 8, "OPEN"), "", 0)
                 .badge_line(),
-            "!8 \u00B7 OPEN");
+            "Update to review !8 \u00B7 open");
   (void)state::page_prefs::exchange_app_mode(was);
 
   const auto many = views::ui::make_pull_requests_card({badge(kWeb, 42, "OPEN"), badge(kDocs, 9, "OPEN", true)}, "s-web", 0);
@@ -223,14 +223,14 @@ TEST(PullRequestCards, AnOpenMenuSilencesTheRequestCardsNotTheLastActionAndAnEmp
   views::ui::note_popup_menu_opened(h.app());
   rest_on(h, window, "one");
   EXPECT_FALSE(window.find("pr-card").has_value());
-  EXPECT_FALSE(window.find_text("#9 \u00B7 OPEN").has_value());
+  EXPECT_FALSE(window.find_text("Pull request #9 \u00B7 open").has_value());
   // The last action's hint is not one the open menu silences.
   rest_on(h, window, "last");
   EXPECT_TRUE(window.find("last-action-hint").has_value());
   EXPECT_TRUE(window.find_text("Ran the tests").has_value());
   views::ui::note_popup_menu_closed(h.app());
   rest_on(h, window, "one");
-  EXPECT_TRUE(window.find_text("#9 \u00B7 OPEN").has_value());
+  EXPECT_TRUE(window.find_text("Pull request #9 \u00B7 open").has_value());
 
   Triggers none;
   auto [w2, v2] = h.open<Triggers>([&](auto&) { return none; }, {560, 300});

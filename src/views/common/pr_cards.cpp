@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "ui/background_jobs.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/pulls/pulls_order.hpp"
@@ -138,12 +139,13 @@ PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestB
 }
 
 std::string PullRequestCard::badge_line() const {
-  return numbered(badge.url, badge.number) + std::string(kDot) + (badge.is_draft ? std::string("Draft") : badge.state);
+  return wording_for(badge.url).numbered_title(badge.number) + std::string(kDot) +
+         (badge.is_draft ? std::string("Draft") : core::to_lower_unicode(badge.state));
 }
 
 std::string PullRequestsCardEntry::main_text() const {
   if (card) return card->title;
-  return std::string(wording_for(badge.url).capital_one) + " " + numbered(badge.url, badge.number);
+  return wording_for(badge.url).numbered_title(badge.number);
 }
 
 std::string PullRequestsCardEntry::subtitle() const {
