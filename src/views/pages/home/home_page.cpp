@@ -8,6 +8,7 @@
 #include "api/failure.hpp"
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/blocks/ui/input_text.hpp"
@@ -320,11 +321,11 @@ std::optional<std::string> HomePage::effective_target() const {
 
 bool HomePage::target_matches_query(std::string_view query, bool group_matched, const SpacePickerRow& row) {
   if (query.empty() || group_matched) return true;
-  return core::to_lower_unicode(row.name).find(query) != std::string::npos;
+  return strings::contains(core::to_lower_unicode(row.name), query);
 }
 
 std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view query, const SpacePickerGroup& group) {
-  const bool group_matched = !query.empty() && core::to_lower_unicode(group.name).find(query) != std::string::npos;
+  const bool group_matched = !query.empty() && strings::contains(core::to_lower_unicode(group.name), query);
   // The group keeps its own icon and picture: a search only narrows its rows.
   SpacePickerGroup kept{group.name, {}, group.appearance, group.picture};
   for (const auto& r : group.rows)
