@@ -350,7 +350,7 @@ TEST(ChoicePills, TheAppSettingsRowsShareThePillLook) {
   Fixture f;
   std::vector<std::string> picked;
   auto [w, v] = f.open([&](ui::App& app) {
-    return ui::AnyElement(views::pages::settings::render_segmented_choice(
+    return ui::AnyElement(views::ui::render_segmented_choice(
         app, "theme-base", {{"dark", "Dark"}, {"light", "Light"}}, 0,
         [&](bool disabled, const std::string& value, ui::Window&, ui::App&) {
           picked.push_back((disabled ? "disabled " : "") + value);

@@ -112,13 +112,13 @@ ui::AnyElement info_mark(const Look& look, std::string id, std::string tip) {
 }
 
 template <typename F>
-settings::ChoiceChange on_page(ui::WeakView<AppSettingsPage> weak, F f) {
+views::ui::ChoiceChange on_page(ui::WeakView<AppSettingsPage> weak, F f) {
   return [weak, f](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
     (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { f(p, disabled, value, pcx); });
   };
 }
 
-const std::vector<settings::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "On"}};
+const std::vector<views::ui::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "On"}};
 
 }  // namespace
 
@@ -137,7 +137,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
         app, "Launch agents", "This host starts agents its own way (an older server)", std::nullopt, true)));
   } else {
     const bool direct = *prefs->agent_launcher == "direct";
-    auto control = settings::render_segmented_choice(
+    auto control = views::ui::render_segmented_choice(
         app, "agent-launcher", {{"direct", "Directly"}, {"seats", "Through seats"}}, direct ? 0 : 1,
         on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_launcher_option(disabled, v, pcx); }));
     launch.push_back(ui::AnyElement(settings::render_setting_row(
@@ -322,7 +322,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
     defaults.push_back(ui::AnyElement(custom_row(app, look, "agent-default", "Default agent", false)
                                           .child(row_texts(look, "Default agent", description))
                                           .child(std::move(chips))));
-    auto ask = settings::render_segmented_choice(
+    auto ask = views::ui::render_segmented_choice(
         app, "agent-ask", kOffOn, ask_agent() ? 1 : 0,
         on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_agent_ask_option(disabled, v == "true", pcx); }));
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
@@ -379,7 +379,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
     } else {
       std::optional<ui::AnyElement> mark;
       if (prefs->vasdel_first_guidance) mark = info_mark(look, "vasdel-first-guidance", *prefs->vasdel_first_guidance);
-      auto control = settings::render_segmented_choice(
+      auto control = views::ui::render_segmented_choice(
           app, "agent-vasdel-first", kOffOn, *prefs->agent_vasdel_first ? 1 : 0,
           on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_vasdel_first_option(disabled, v == "true", pcx); }));
       rows.push_back(ui::AnyElement(
@@ -391,7 +391,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
               .child(ui::div().flex_none().child(std::move(control)))));
     }
     if (stop_row) {
-      auto control = settings::render_segmented_choice(
+      auto control = views::ui::render_segmented_choice(
           app, "agent-stop-jobs", kOffOn, *prefs->agent_stop_jobs ? 1 : 0,
           on_page(weak, [](AppSettingsPage& p, bool disabled, const std::string& v, auto& pcx) { p.on_stop_jobs_option(disabled, v == "true", pcx); }));
       rows.push_back(ui::AnyElement(settings::render_setting_row(

@@ -250,7 +250,7 @@ ui::AnyElement AppSettingsPage::render_custom_theme(ui::Window&, ui::Context<App
 
   rows.push_back(ui::AnyElement(settings::render_setting_row(
       app, "Base", "Choosing a base starts the preset over from its colors; it also sets the menus and dialogs' mode",
-      ui::AnyElement(settings::render_segmented_choice(app, "theme-base", {{"0", "Dark"}, {"1", "Light"}}, light ? 1 : 0,
+      ui::AnyElement(views::ui::render_segmented_choice(app, "theme-base", {{"0", "Dark"}, {"1", "Light"}}, light ? 1 : 0,
                                                        [weak](bool disabled, const std::string& v, ui::Window& w, ui::App& a) {
                                                          (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
                                                            p.on_theme_base_option(disabled, v == "1", pcx);

@@ -15,7 +15,7 @@ namespace {
 
 using ui::hsla;
 using ui::Look;
-using settings::ChoiceOption;
+using views::ui::ChoiceOption;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
   // Mode: this computer only, no host needed.
   {
     const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
-    auto control = settings::render_segmented_choice(
+    auto control = views::ui::render_segmented_choice(
         app, "interface-mode", {{"dev", "Dev"}, {"studio", "Studio"}}, studio ? 1 : 0,
         [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
           (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
@@ -109,7 +109,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
       const std::string stored = prefs->tab_naming;
       const std::string naming = stored == "both" ? "both" : stored == "number" ? "number" : "agent";
       const std::size_t selected = naming == "both" ? 0 : naming == "agent" ? 1 : 2;
-      auto control = settings::render_segmented_choice(
+      auto control = views::ui::render_segmented_choice(
           app, "tab-naming", {{"both", "Both"}, {"agent", "Name"}, {"number", "Number"}}, selected,
           [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
             (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {

@@ -18,7 +18,7 @@ namespace {
 using ui::hsla;
 using ui::Look;
 
-const std::vector<settings::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "On"}};
+const std::vector<views::ui::ChoiceOption> kOffOn = {{"false", "Off"}, {"true", "On"}};
 
 }  // namespace
 
@@ -123,7 +123,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_rtk_card(const records::Pref
   if (s.optimizations && !s.optimizations->first.binary)
     control = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Not installed")));
   else
-    control = ui::AnyElement(settings::render_segmented_choice(
+    control = ui::AnyElement(views::ui::render_segmented_choice(
         app, "agent-rtk", kOffOn, on ? 1 : 0, [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
           (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
             p.on_rtk_option(disabled, value == "true", pcx);
@@ -153,7 +153,7 @@ std::vector<ui::AnyElement> render_caveman_rows(AppSettingsPage& page, const rec
   auto weak = cx.weak_view();
   const auto level = caveman_level(prefs.agent_caveman);
   const std::size_t selected = !level ? 0 : *level == "caveman" ? 1 : 2;
-  auto control = settings::render_segmented_choice(
+  auto control = views::ui::render_segmented_choice(
       app, "agent-caveman", {{"", "Off"}, {"caveman", "Caveman"}, {"ultracave", "Ultracave"}}, selected,
       [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
@@ -204,7 +204,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
       rows.push_back(row("Memory (ai-memory)",
                          "Long-term memory shared across agents, seats and sessions. Saved for when agents launch through "
                          "ai-memory, which comes next. Agents start as before for now",
-                         ui::AnyElement(settings::render_segmented_choice(
+                         ui::AnyElement(views::ui::render_segmented_choice(
                              app, "agent-memory", kOffOn, *prefs->agent_memory ? 1 : 0,
                              [weak](bool disabled, const std::string& value, ui::Window& w, ui::App& a) {
                                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {

@@ -376,7 +376,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   }
 
   // "Add a host".
-  auto where_control = settings::render_segmented_choice(
+  auto where_control = views::ui::render_segmented_choice(
       app, "runner-host-where", {"SSH", "This computer"}, host_via_ssh_ ? 0 : 1,
       [weak](bool disabled, std::size_t index, ui::Window&, ui::App& a) {
         (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) { r.on_host_where_option(disabled, index == 0, rcx); });

@@ -118,30 +118,6 @@ ui::Div render_page_heading(ui::App& app, const state::settings_nav::Page& page,
                  .child(ui::text(page.description)));
 }
 
-ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
-                                std::size_t selected, ChoiceChange change) {
-  const Look look(app);
-  const auto& c = look.c();
-  auto shared = std::make_shared<ChoiceChange>(std::move(change));
-  auto row = ui::div()
-                 .id(id)
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .gap(ui::rems(0.25f))
-                 .p(look.px(2))
-                 .rounded(look.px(8))
-                 .bg(hsla(c.panel()));
-  // The one pill look of every settings choice row; the chosen pill is the disabled one.
-  for (std::size_t i = 0; i < options.size(); ++i)
-    row = std::move(row).child(render_choice_pill(
-        app, id, options[i].label, i == selected,
-        [shared, disabled = i == selected, value = options[i].value](ui::Window& w, ui::App& a) {
-          if (*shared) (*shared)(disabled, value, w, a);
-        }));
-  return row;
-}
-
 ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::string>& lines) {
   const Look look(app);
   const auto& c = look.c();
@@ -186,6 +162,31 @@ namespace views::ui {
       .whitespace_nowrap()
       .child(::ui::text(std::move(label)))
       .on_click(std::move(on_click));
+}
+
+
+::ui::Div render_segmented_choice(::ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
+                                std::size_t selected, ChoiceChange change) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto shared = std::make_shared<ChoiceChange>(std::move(change));
+  auto row = ::ui::div()
+                 .id(id)
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(::ui::rems(0.25f))
+                 .p(look.px(2))
+                 .rounded(look.px(8))
+                 .bg(ui::hsla(c.panel()));
+  // The one pill look of every settings choice row; the chosen pill is the disabled one.
+  for (std::size_t i = 0; i < options.size(); ++i)
+    row = std::move(row).child(render_choice_pill(
+        app, id, options[i].label, i == selected,
+        [shared, disabled = i == selected, value = options[i].value](::ui::Window& w, ::ui::App& a) {
+          if (*shared) (*shared)(disabled, value, w, a);
+        }));
+  return row;
 }
 
 }  // namespace views::ui

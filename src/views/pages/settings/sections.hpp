@@ -28,19 +28,6 @@ ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::o
 ui::Div render_page_heading(ui::App& app, const state::settings_nav::Page& page, std::optional<std::string> title,
                             const std::optional<std::string>& host_name);
 
-struct ChoiceOption {
-  std::string value;
-  std::string label;
-};
-// An option's click: its disabled mark and its value, as captured with the option.
-using ChoiceChange = std::function<void(bool disabled, const std::string& value, ui::Window&, ui::App&)>;
-// The settings' segmented choice: options on `panel` (inner spacing 2, rounded 8, gap 0.25 rem),
-// each "<id>-<label>", 26 high; the selected one on `control-active` in `fg`, the others
-// `fg-subtle` with a hover background. A click on an option calls `change` with its disabled mark
-// and its value; the selected option is the disabled one, which the page's handler ignores.
-// `selected` past the end selects nothing.
-ui::Div render_segmented_choice(ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
-                                std::size_t selected, ChoiceChange change);
 
 // The jump highlight of the row or section titled `title` when the settings search has just
 // jumped to the setting of that label; none otherwise.
@@ -59,6 +46,20 @@ ui::Div render_command_box(ui::App& app, std::string id, const std::vector<std::
 }  // namespace views::pages::settings
 
 namespace views::ui {
+
+struct ChoiceOption {
+  std::string value;
+  std::string label;
+};
+// An option's click: its disabled mark and its value, as captured with the option.
+using ChoiceChange = std::function<void(bool disabled, const std::string& value, ::ui::Window&, ::ui::App&)>;
+// The settings' segmented choice: options on `panel` (inner spacing 2, rounded 8, gap 0.25 rem),
+// each "<id>-<label>", 26 high; the selected one on `control-active` in `fg`, the others
+// `fg-subtle` with a hover background. A click on an option calls `change` with its disabled mark
+// and its value; the selected option is the disabled one, which the page's handler ignores.
+// `selected` past the end selects nothing.
+::ui::Div render_segmented_choice(::ui::App& app, std::string id, const std::vector<ChoiceOption>& options,
+                                std::size_t selected, ChoiceChange change);
 
 // A small clickable text: 12, `fg-subtle`, `fg-muted` under the pointer, a pointing hand.
 ::ui::Div render_click_text(::ui::App& app, std::string id, std::string label, ::ui::Handler<::ui::ClickEvent> on_click);

@@ -521,7 +521,7 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
       if (kDepths[i] == config.depth) depth_selected = i;
     }
     auto weak = cx.weak_view();
-    auto depth = render_segmented_choice(app, "discovery-depth", std::move(depth_labels), depth_selected,
+    auto depth = views::ui::render_segmented_choice(app, "discovery-depth", std::move(depth_labels), depth_selected,
                                          [weak](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
                                            (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) {
                                              p.on_discovery_depth_option(disabled, kDepths[i], w, pcx);
@@ -535,7 +535,7 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
       mode_labels.emplace_back(kModes[i].label);
       if (kModes[i].mode == config.mode) mode_selected = i;
     }
-    auto mode = render_segmented_choice(app, "discovery-mode", std::move(mode_labels), mode_selected,
+    auto mode = views::ui::render_segmented_choice(app, "discovery-mode", std::move(mode_labels), mode_selected,
                                         [weak](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
                                           (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) {
                                             p.on_discovery_mode_option(disabled, kModes[i].word, w, pcx);

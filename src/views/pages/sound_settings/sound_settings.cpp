@@ -564,7 +564,7 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
     when_labels.emplace_back(kWhen[i].label);
     if (kWhen[i].value == prefs.when) when_index = i;
   }
-  auto when_choice = settings::render_segmented_choice(
+  auto when_choice = views::ui::render_segmented_choice(
       cx.app(), "play-when", std::move(when_labels), when_index, [weak](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.on_play_when_option(disabled, kWhen[i].value, scx); });
       });

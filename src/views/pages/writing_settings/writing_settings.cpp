@@ -633,7 +633,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
     std::size_t selected = offered.size();
     for (std::size_t i = 0; i < offered.size(); ++i)
       if (offered[i] == shown) selected = i;
-    auto pills = settings::render_segmented_choice(
+    auto pills = views::ui::render_segmented_choice(
         cx.app(), "writing-provider", std::move(labels), selected,
         [weak = cx.weak_view(), offered](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
           // The pill already selected is the provider already chosen: picking it again does nothing.
