@@ -111,33 +111,33 @@ TEST(ChatMessages, ResumePoint) {
   for (const auto& c : cases) {
     MessageMap map;
     for (auto [seq, done] : c.messages) map["m" + std::to_string(seq)] = msg("m" + std::to_string(seq), seq, ChatRole::Assistant, done);
-    EXPECT_EQ(live_resume_seq(map), c.after) << c.messages.size();
+    EXPECT_EQ(fetch_cursor(map), c.after) << c.messages.size();
   }
 }
 
 TEST(ChatMessages, LiveItemsMergeByIdAndDeltasAppendOnce) {
   MessageMap map;
-  merge_live_item(map, message_event(msg("a", 2, ChatRole::Assistant, false,
+  apply_live_event(map, message_event(msg("a", 2, ChatRole::Assistant, false,
                                          {ChatPart::Thinking{"plan"}, ChatPart::Tool{"t", "Bash", {}, "ls", "done", {}}})));
   using D = ChatLiveEvent::Delta;
-  EXPECT_TRUE(merge_live_item(map, D{"a", 0, " more"}));   // thinking grows
-  EXPECT_TRUE(merge_live_item(map, D{"a", 2, "Hello"}));   // a new text part right after the last
-  EXPECT_TRUE(merge_live_item(map, D{"a", 2, " world"}));
-  EXPECT_FALSE(merge_live_item(map, D{"a", 1, "x"}));      // a tool part takes no text
-  EXPECT_FALSE(merge_live_item(map, D{"a", 9, "x"}));      // beyond the end
-  EXPECT_FALSE(merge_live_item(map, D{"zz", 0, "x"}));     // no such message
+  EXPECT_TRUE(apply_live_event(map, D{"a", 0, " more"}));   // thinking grows
+  EXPECT_TRUE(apply_live_event(map, D{"a", 2, "Hello"}));   // a new text part right after the last
+  EXPECT_TRUE(apply_live_event(map, D{"a", 2, " world"}));
+  EXPECT_FALSE(apply_live_event(map, D{"a", 1, "x"}));      // a tool part takes no text
+  EXPECT_FALSE(apply_live_event(map, D{"a", 9, "x"}));      // beyond the end
+  EXPECT_FALSE(apply_live_event(map, D{"zz", 0, "x"}));     // no such message
   const auto& parts = map.at("a").parts;
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(std::get<ChatPart::Thinking>(parts[0]).text, "plan more");
   EXPECT_EQ(std::get<ChatPart::Text>(parts[2]).text, "Hello world");
 
   // The host's copy of the whole message replaces what the deltas built: nothing doubles.
-  merge_live_item(map, message_event(msg("a", 2, ChatRole::Assistant, true, {ChatPart::Text{"Hello world"}})));
+  apply_live_event(map, message_event(msg("a", 2, ChatRole::Assistant, true, {ChatPart::Text{"Hello world"}})));
   ASSERT_EQ(map.at("a").parts.size(), 1u);
   EXPECT_EQ(std::get<ChatPart::Text>(map.at("a").parts[0]).text, "Hello world");
 
   // Loaded messages replace by id and keep the others; order is by seq.
-  merge_loaded_messages(map, {msg("b", 1, ChatRole::User, true), msg("a", 2, ChatRole::Assistant, true)});
+  merge_messages(map, {msg("b", 1, ChatRole::User, true), msg("a", 2, ChatRole::Assistant, true)});
   const auto ordered = messages_in_order(map);
   ASSERT_EQ(ordered.size(), 2u);
   EXPECT_EQ(ordered[0]->id, "b");

@@ -136,7 +136,7 @@ void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx
     // A history that loads after a failed one takes its failure away.
     if (std::exchange(load_failed_, false)) load_error_.reset();
     for (const auto& m : result->messages) note_whole_message(live_replay_, m);
-    merge_loaded_messages(messages_, std::move(result->messages));
+    merge_messages(messages_, std::move(result->messages));
     result->messages.clear();
     history_ = std::move(*result);
   }
@@ -632,7 +632,7 @@ ui::Task<> ChatView::run_live_events(tasks::ViewTask<ChatView> task) {
     const bool alive = task.update([&](ChatView& v, Cx&) {
       host = v.host_for_stream();
       id = v.conversation_id();
-      after = live_resume_seq(v.messages());
+      after = fetch_cursor(v.messages());
       closed = v.closed_flag();
       begin_live_stream(v.live_replay_);
     });

@@ -59,7 +59,7 @@ std::vector<const records::ChatMessage*> messages_in_order(const MessageMap& mes
   return out;
 }
 
-std::uint64_t live_resume_seq(const MessageMap& messages) {
+std::uint64_t fetch_cursor(const MessageMap& messages) {
   if (messages.empty()) return 0;
   std::optional<std::uint64_t> lowest_open;
   std::uint64_t highest = 0;
@@ -71,7 +71,7 @@ std::uint64_t live_resume_seq(const MessageMap& messages) {
   return highest;
 }
 
-bool merge_live_item(MessageMap& messages, const records::ChatLiveEvent& item) {
+bool apply_live_event(MessageMap& messages, const records::ChatLiveEvent& item) {
   if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&item)) {
     messages.insert_or_assign(m->message.id, m->message);
     return true;
@@ -98,7 +98,7 @@ bool merge_live_item(MessageMap& messages, const records::ChatLiveEvent& item) {
   return false;
 }
 
-void merge_loaded_messages(MessageMap& messages, std::vector<records::ChatMessage> loaded) {
+void merge_messages(MessageMap& messages, std::vector<records::ChatMessage> loaded) {
   for (auto& m : loaded) {
     std::string id = m.id;
     messages.insert_or_assign(std::move(id), std::move(m));
@@ -119,7 +119,7 @@ bool merge_streamed_item(MessageMap& messages, LiveReplay& replay, const records
   if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&item)) {
     replay.streamed.insert(m->message.id);
     note_whole_message(replay, m->message);
-    return merge_live_item(messages, item);
+    return apply_live_event(messages, item);
   }
   if (const auto* d = std::get_if<records::ChatLiveEvent::Delta>(&item)) {
     auto it = messages.find(d->message_id);
@@ -127,7 +127,7 @@ bool merge_streamed_item(MessageMap& messages, LiveReplay& replay, const records
     if (replay.streamed.insert(d->message_id).second)
       if (auto whole = replay.whole.find(d->message_id); whole != replay.whole.end()) it->second = whole->second;
   }
-  return merge_live_item(messages, item);
+  return apply_live_event(messages, item);
 }
 
 bool error_already_shown(const std::vector<const records::ChatMessage*>& ordered, std::string_view text) {

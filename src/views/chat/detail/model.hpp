@@ -73,11 +73,11 @@ bool is_before_by_seq(const records::ChatMessage& a, const records::ChatMessage&
 std::vector<const records::ChatMessage*> messages_in_order(const MessageMap& messages);
 // Where a stream resumes: 0 with no messages; one below the lowest seq of an unfinished message
 // (so that it comes again whole); else the highest seq held.
-std::uint64_t live_resume_seq(const MessageMap& messages);
+std::uint64_t fetch_cursor(const MessageMap& messages);
 // A message replaces the one with its id; a delta appends to a text or thinking part, or adds a
 // text part right after the last; any other delta is dropped. Gives whether anything changed.
-bool merge_live_item(MessageMap& messages, const records::ChatLiveEvent& item);
-void merge_loaded_messages(MessageMap& messages, std::vector<records::ChatMessage> loaded);
+bool apply_live_event(MessageMap& messages, const records::ChatLiveEvent& item);
+void merge_messages(MessageMap& messages, std::vector<records::ChatMessage> loaded);
 
 // What a reconnected stream may carry again. It resumes before the oldest unfinished message, so
 // a host may send again what an earlier stream already sent: the deltas of that message (with or
@@ -95,7 +95,7 @@ struct LiveReplay {
 void begin_live_stream(LiveReplay& replay);
 // A message as a load gives it whole.
 void note_whole_message(LiveReplay& replay, const records::ChatMessage& message);
-// `merge_live_item` for an event of the current stream, under the rules above.
+// `apply_live_event` for an event of the current stream, under the rules above.
 bool merge_streamed_item(MessageMap& messages, LiveReplay& replay, const records::ChatLiveEvent& item);
 
 // Whether one of the last two messages already shows `text` (as its error or a notice).
