@@ -168,7 +168,7 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
     w().draw();
     return w().find("pr-card").has_value();
   }));
-  EXPECT_TRUE(w().find_text("#100 \u00B7 open"));
+  EXPECT_TRUE(w().find_text("Pull request #100 \u00B7 open"));
   w().mouse_move({1, 1});
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
