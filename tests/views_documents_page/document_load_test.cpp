@@ -41,7 +41,7 @@ TEST(DocumentLoad, LocationsNameTheirPathAndWorkspace) {
   }
 }
 
-TEST(DocumentLoad, FileKindsAndPictureFormatsByTheLowerCasedEnding) {
+TEST(DocumentLoad, FileKindsByTheLowerCasedEndingAndPictureFormatsByTheEndingAsWritten) {
   struct Case {
     const char* path;
     doc::FileKind kind;
@@ -52,10 +52,11 @@ TEST(DocumentLoad, FileKindsAndPictureFormatsByTheLowerCasedEnding) {
       {"ci.yml", doc::FileKind::Text, "png"},         {"ci.yaml", doc::FileKind::Text, "png"},
       {"build.log", doc::FileKind::Text, "png"},      {"data.CSV", doc::FileKind::Text, "png"},
       {"a.json", doc::FileKind::Text, "png"},         {"readme.txt", doc::FileKind::Text, "png"},
-      {"shot.png", doc::FileKind::Image, "png"},      {"photo.JPG", doc::FileKind::Image, "jpeg"},
+      {"shot.png", doc::FileKind::Image, "png"},      {"photo.JPG", doc::FileKind::Image, "png"}, 
       {"photo.jpeg", doc::FileKind::Image, "jpeg"},   {"anim.gif", doc::FileKind::Image, "gif"},
       {"pic.webp", doc::FileKind::Image, "webp"},     {"pic.avif", doc::FileKind::Image, "png"},
       {"spec.pdf", doc::FileKind::None, "png"},       {"Makefile", doc::FileKind::None, "png"},
+      {"gif", doc::FileKind::None, "png"},            {"a.gif", doc::FileKind::Image, "gif"},
       {"", doc::FileKind::None, "png"},               {"md", doc::FileKind::None, "png"},
   };
   for (const Case& c : cases) {
@@ -205,7 +206,7 @@ TEST(DocumentLoad, ThePeriodFetchesAgainWithoutAChange) {
 
 TEST(DocumentLoad, APictureIsFetchedOnceAndOtherFilesNever) {
   Fixture f;
-  f.start("shots/login.JPG");
+  f.start("shots/login.jpg");
   ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Image>(f.state()); }));
   EXPECT_EQ(std::get<doc::Image>(f.state()).data.format, "jpeg");
   EXPECT_EQ(std::get<doc::Image>(f.state()).data.bytes->size(), 8u);

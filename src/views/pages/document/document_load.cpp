@@ -12,13 +12,6 @@ namespace views::tasks::document {
 
 namespace {
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> endings) {
   for (std::string_view e : endings)
     if (text.ends_with(e)) return true;
@@ -41,11 +34,11 @@ FileKind file_kind(std::string_view path) {
   return FileKind::None;
 }
 
+// The ending as written: the picture is decoded by its content, so the name only labels it.
 std::string image_format(std::string_view path) {
-  const std::string lower = lower_ascii(path);
-  if (ends_with_any(lower, {".jpg", ".jpeg"})) return "jpeg";
-  if (lower.ends_with(".gif")) return "gif";
-  if (lower.ends_with(".webp")) return "webp";
+  if (ends_with_any(path, {".jpg", ".jpeg"})) return "jpeg";
+  if (path.ends_with(".gif")) return "gif";
+  if (path.ends_with(".webp")) return "webp";
   return "png";
 }
 
