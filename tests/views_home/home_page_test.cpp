@@ -173,7 +173,7 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
         "pulls": [{"spaceId": "api", "pullRequests": [)" + pulls + R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   // Waiting: blocked with its terminal open; a blocked one without a terminal is only recent;
@@ -275,7 +275,7 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
   for (const Case c : {Case{2400, true}, Case{440, false}}) {
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {c.width, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     ASSERT_TRUE(window.find("home-conversation-recent-r")) << c.width;
     const auto space = painted(window, "api");
@@ -295,7 +295,7 @@ TEST_F(HomePageTest, ARowInTheDocumentsSpaceSaysDocuments) {
   lists.space_groups = {{"Product", {{"api", "api"}}}, {"Spaces", {{"web", "web"}}}};
   auto [window, view] =
       h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
   ASSERT_TRUE(window.find("home-conversation-recent-r"));
   EXPECT_TRUE(views_test::text_within(window, "home-conversation-recent-r").find("Documents") != std::string::npos)
@@ -332,7 +332,7 @@ TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {
     SCOPED_TRACE(width);
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {width, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     const auto waiting = painted_in(window, "home-conversation-ask");
     ASSERT_TRUE(waiting.contains(group));
@@ -353,7 +353,7 @@ TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {
 TEST_F(HomePageTest, TheTitleLinksToTheHomePage) {
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {900, 600});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
   window.draw();
   const auto title = window.bounds("crumb-0-Home");
   ASSERT_TRUE(title);
@@ -384,7 +384,7 @@ TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
   const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   const auto built = [&] {
     std::size_t n = 0;
     for (const auto& e : window.all())
@@ -431,7 +431,7 @@ TEST_F(HomePageTest, ALongPageIsCrossedByItsScrollbar) {
   const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
     return window.find("home-conversation-w0").has_value();
@@ -491,7 +491,7 @@ TEST_F(HomePageTest, RequestsAreNamedAfterTheForgesOfTheirLinks) {
         c.groups + "]}");
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     EXPECT_TRUE(window.find(c.section));
     // The sub-line ends with the summary piece, after the day's label when the date could be read.
@@ -513,7 +513,7 @@ TEST_F(HomePageTest, LongNamesAreCutToOneLineOfTheirRows) {
       conversation("short", "api", "idle", false, 20) + R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   const std::string shown(512, 'W');
@@ -539,7 +539,7 @@ TEST_F(HomePageTest, ARequestRowKeepsItsTitleAndNumberInANarrowColumn) {
       R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {440, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
   const std::string url = "https://github.com/acme/api/pull/104";
   const auto row = window.bounds("home-pr-" + url);
@@ -568,7 +568,7 @@ TEST_F(HomePageTest, AgentRowsShowTheLastActionAsToolAndDetail) {
       R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   // The tool reads as a chip beside its detail, never as the raw "Tool: detail" text.
@@ -599,7 +599,7 @@ TEST_F(HomePageTest, TheStepCountKeepsItsWidthAtTheRowsEnd) {
       R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {420, 700});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
   const auto row = window.find("home-conversation-tests");
   const auto count = window.find_text("2/3");
@@ -635,7 +635,7 @@ TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
   lists.shell_agents.push_back(agent);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   struct Case {
@@ -810,7 +810,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder},
                                      {"login", "login-fix", 1, records::SpaceKind::Worktree}}},
                         {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   // No choice yet: the first row of the first group.
   EXPECT_EQ(view.read(h.app()).effective_target(), "api");
   window.draw();
@@ -865,7 +865,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   }
   // A target the lists no longer hold falls back to the first row.
   lists.space_groups[0].rows.pop_back();
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   EXPECT_EQ(view.read(h.app()).effective_target(), "api");
 }
 
@@ -886,7 +886,7 @@ TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
       }
       lists.space_groups.push_back(std::move(group));
     }
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     ASSERT_TRUE(window.click("home-space-picker"));
     window.draw();
@@ -1161,7 +1161,7 @@ struct HomeComposerTest : HomePageTest {
         [&](auto& cx) { return home::HomePage(views::host_api(h.app()), prefs, cx); }, {1000, 800});
     view = rooted.view;
     window.emplace(std::move(rooted.window));
-    view->update(h.app(), [](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
+    view->update(h.app(), [](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
     window->draw();
   }
   const home::HomePage& page() { return view->read(h.app()); }
@@ -1191,7 +1191,7 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   view->update(h.app(), [&](home::HomePage& p, auto& cx) {
     home::HomeLists lists;
     lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder}}}};
-    p.set_lists(lists, true, cx);
+    p.apply_home_data(lists, true, cx);
   });
   window->draw();
   ASSERT_TRUE(window->click("home-space-picker"));

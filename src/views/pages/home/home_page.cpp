@@ -257,7 +257,7 @@ void HomePage::clear_last_start(Cx& cx) {
   cx.notify();
 }
 
-void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
+void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::app_mode() == records::AppMode::Studio) {
     lists.conversations = views::ui::keep_chat_conversations({lists.conversations.begin(), lists.conversations.end()});

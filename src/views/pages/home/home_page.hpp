@@ -177,7 +177,7 @@ class HomePage {
 
   ui::AnyElement render(ui::Window& window, ui::Context<HomePage>& cx);
 
-  void set_lists(HomeLists lists, bool loaded, ui::Context<HomePage>& cx);
+  void apply_home_data(HomeLists lists, bool loaded, ui::Context<HomePage>& cx);
   // The composer takes the focus with its cursor at the end when it holds text.
   void focus_composer_end(ui::Window& window, ui::Context<HomePage>& cx);
   void start_from_composer(ui::Window& window, ui::Context<HomePage>& cx);
