@@ -45,7 +45,7 @@ TEST(EntityIdentity, HostsAreNamedAndDrawnFromTheirRecordOrThisComputersProfile)
   EXPECT_FALSE(before.appearance || before.picture);
   EXPECT_EQ(ei::plan_icon(before).draw, ei::IconPlan::Draw::Default);
 
-  hp::LocalHostProfile profile;
+  hp::HostProfile profile;
   profile.id = "srv-1";
   profile.name = "Dana's desk";
   profile.appearance = glyph_appearance("monitor", "#0d9488");

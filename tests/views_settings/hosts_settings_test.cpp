@@ -100,15 +100,15 @@ struct Hosts : ::testing::Test {
         [&](ui::Context<HostsSettings>& cx) {
           return HostsSettings(
               [r = registry] { return remote::registry::load_all_hosts(r); }, routes,
-              [failure = failure, held = held, loads = loads]() -> core::Result<views::host_profile::LocalHostProfile> {
+              [failure = failure, held = held, loads = loads]() -> core::Result<views::host_profile::HostProfile> {
                 ++*loads;
                 held->wait(true);
                 if (*failure) return std::unexpected(**failure);
-                views::host_profile::LocalHostProfile p;
+                views::host_profile::HostProfile p;
                 p.id = "fake-host";
                 p.name = "Dana's desk";
                 p.default_name = "dana-desk";
-                return core::Result<views::host_profile::LocalHostProfile>(p);
+                return core::Result<views::host_profile::HostProfile>(p);
               },
               cx);
         },

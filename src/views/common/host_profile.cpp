@@ -30,7 +30,7 @@ std::uint64_t fresh_image_id() {
 
 // The app's copy of the profile and the decoded pictures of the hosts' stored icons.
 struct ProfileCell {
-  std::optional<LocalHostProfile> profile;
+  std::optional<HostProfile> profile;
   std::optional<std::string> failure;  // why the last sync did not answer; cleared by one that did
 };
 struct IconTextPictures {
@@ -39,12 +39,12 @@ struct IconTextPictures {
 
 }  // namespace
 
-std::optional<LocalHostProfile> read_local_profile(ui::App& app) {
+std::optional<HostProfile> read_local_profile(ui::App& app) {
   if (!app.has_global<ProfileCell>()) return std::nullopt;
   return app.global<ProfileCell>().profile;
 }
 
-void set_local_profile(ui::App& app, LocalHostProfile profile) {
+void set_local_profile(ui::App& app, HostProfile profile) {
   if (!app.has_global<ProfileCell>()) app.set_global(ProfileCell{});
   app.global<ProfileCell>().profile = std::move(profile);
   app.global<ProfileCell>().failure.reset();
@@ -107,7 +107,7 @@ void refresh_profile(ui::App& app) {
   if (!remote::registry::has_host_registry()) return;
   tasks::start_app_task(
       app, [] { return load_local_profile(remote::registry::host_registry()); },
-      [](core::Result<LocalHostProfile> profile, ui::App& a) {
+      [](core::Result<HostProfile> profile, ui::App& a) {
         if (!profile) {
           // Names and icons stay as they were; the host menu says its list of hosts is not the hub's.
           write_sync_failure(a, api::load_failure_reason(profile.error()));
@@ -127,7 +127,7 @@ std::string profile_image_format(std::string_view content_type) {
   return "png";
 }
 
-core::Result<LocalHostProfile> load_local_profile(const remote::registry::HostRegistry& registry) {
+core::Result<HostProfile> load_local_profile(const remote::registry::HostRegistry& registry) {
   // The sync keeps the hosts file in step with the hub and gives the hub's entry for this server.
   // The hub takes pictures as icon files only: the UI's decoder makes any host picture a PNG.
   auto entry = remote::registry::sync_hub(
@@ -136,7 +136,7 @@ core::Result<LocalHostProfile> load_local_profile(const remote::registry::HostRe
     std::fputs(fmt::format("vasdel: the local server's hub did not answer: {}\n", entry.error().message()).c_str(), stderr);
     return std::unexpected(std::move(entry.error()));
   }
-  LocalHostProfile profile;
+  HostProfile profile;
   profile.id = entry->id;
   profile.name = entry->name;
   profile.default_name = entry->default_name;

@@ -15,7 +15,7 @@
 // known by), read in the background for the hosts settings and the host menus.
 namespace views::host_profile {
 
-struct LocalHostProfile {
+struct HostProfile {
   std::string id;  // the key the local server knows this host by
   std::string name;
   std::optional<std::string> default_name;
@@ -30,13 +30,13 @@ std::string profile_image_format(std::string_view content_type);
 // Blocks (background only): syncs the hosts file with the local server's hub and gives the
 // server's own entry in the hub's list, with its icon when it names one (an icon that cannot be fetched leaves the profile without a picture). The failure when the
 // hub does not answer or its answer cannot be taken; standard error says why too.
-core::Result<LocalHostProfile> load_local_profile(const remote::registry::HostRegistry& registry);
+core::Result<HostProfile> load_local_profile(const remote::registry::HostRegistry& registry);
 
 // The UI thread's copy of the local host's profile: empty until a refresh reaches the hub, then
 // replaced whole by each refresh that does (never cleared).
-std::optional<LocalHostProfile> read_local_profile(ui::App& app);
+std::optional<HostProfile> read_local_profile(ui::App& app);
 // Writing a profile clears the sync failure below.
-void set_local_profile(ui::App& app, LocalHostProfile profile);
+void set_local_profile(ui::App& app, HostProfile profile);
 // Why the last refresh could not reach the hub (`api::load_failure_reason`), so that the hosts it
 // keeps may be missing; none after one that did.
 std::optional<std::string> read_sync_failure(ui::App& app);

@@ -109,7 +109,7 @@ HostsSettings::HostsSettings(ListHosts list_hosts, tasks::hosts::HostRoutes rout
 void HostsSettings::refresh_profile(ui::Context<HostsSettings>& cx) {
   if (!load_profile_) return;
   tasks::start_view_task(cx, [load = load_profile_] { return load(); },
-                         [](HostsSettings& page, core::Result<host_profile::LocalHostProfile> profile, ui::Context<HostsSettings>& pcx) {
+                         [](HostsSettings& page, core::Result<host_profile::HostProfile> profile, ui::Context<HostsSettings>& pcx) {
                            if (!profile) {
                              // The hosts its server knows are missing from the list: say so, here
                              // and in the host menu.

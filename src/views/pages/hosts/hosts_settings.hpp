@@ -40,7 +40,7 @@ class HostsSettings {
   static constexpr std::string_view kTypeName = "HostsSettings";
   using ListHosts = std::function<std::vector<records::Host>()>;
 
-  using LoadProfile = std::function<core::Result<host_profile::LocalHostProfile>()>;
+  using LoadProfile = std::function<core::Result<host_profile::HostProfile>()>;
   // `list_hosts` is read at every render; `routes` say where changes go; `load_profile` (background
   // only) reads this computer's own host profile, syncing the list of the hosts its server knows,
   // or says why it could not.
@@ -49,7 +49,7 @@ class HostsSettings {
 
   tasks::hosts::HostsSettingsState& hosts_settings() { return state_; }
   const tasks::hosts::HostsSettingsState& state() const { return state_; }
-  const std::optional<host_profile::LocalHostProfile>& profile() const { return profile_; }
+  const std::optional<host_profile::HostProfile>& profile() const { return profile_; }
   // Why the last read of the profile and the host list failed (`api::load_failure_reason`); an
   // answer clears it.
   const std::optional<std::string>& profile_failure() const { return profile_failure_; }
@@ -107,7 +107,7 @@ class HostsSettings {
   LoadProfile load_profile_;
   tasks::hosts::HostsSettingsState state_;
   std::map<std::string, NameInput> name_inputs_;
-  std::optional<host_profile::LocalHostProfile> profile_;
+  std::optional<host_profile::HostProfile> profile_;
   std::optional<std::string> profile_failure_;
 };
 
