@@ -129,8 +129,8 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   // again, which every host name and icon on screen follows. Its "Add a host…" asks the window to
   // start the pairing; whatever it tells, the window's lists (the sidebar, a workbench's tabs)
   // are fetched again, since they draw the hosts' names and icons.
-  const ui::AnyView hosts_view = hosts::build_hosts_settings(cx.app());
-  section_views_.emplace(AppSettingsSection::hosts, hosts_view);
+  hosts_settings_ = hosts::build_hosts_settings(cx.app());
+  const ui::AnyView hosts_view = hosts_settings_;
   subscriptions_.push_back(cx.template subscribe_any<hosts::AddHostRequested>(
       hosts_view, [](AppSettingsPage&, const hosts::AddHostRequested&, ui::Context<AppSettingsPage>& pcx) {
         pcx.emit(PageEvent{page_event::TabsChanged{}});
@@ -145,10 +145,21 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   cx.on_release([](AppSettingsPage& p, ui::App& app) { p.clear_token_highlight(app); });
 }
 
+std::optional<ui::AnyView>* AppSettingsPage::section_slot(AppSettingsSection section) {
+  switch (section) {
+    case AppSettingsSection::writing: return &writing_settings_;
+    case AppSettingsSection::shortcuts: return &shortcuts_settings_;
+    case AppSettingsSection::import: return &imports_panel_;
+    case AppSettingsSection::notifications: return &sound_settings_;
+    case AppSettingsSection::runners: return &runners_settings_;
+    default: return nullptr;
+  }
+}
+
 std::optional<ui::AnyView> AppSettingsPage::section_view(AppSettingsSection section) const {
-  auto it = section_views_.find(section);
-  if (it == section_views_.end()) return std::nullopt;
-  return it->second;
+  if (section == AppSettingsSection::hosts) return hosts_settings_;
+  if (const auto* slot = const_cast<AppSettingsPage*>(this)->section_slot(section)) return *slot;
+  return std::nullopt;
 }
 
 // ---- navigation ----
@@ -159,24 +170,17 @@ void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Cont
 
 void AppSettingsPage::select_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
-  if (section == AppSettingsSection::import && section_ != AppSettingsSection::import) {
-    if (auto it = section_views_.find(AppSettingsSection::import); it != section_views_.end()) {
-      if (auto imports = it->second.downcast<imports_panel::ImportsPanel>())
-        imports->update(cx.app(), [](imports_panel::ImportsPanel& panel, auto& icx) { panel.refresh_sources(icx); });
-    }
+  if (section == AppSettingsSection::import && section_ != AppSettingsSection::import && imports_panel_) {
+    if (auto imports = imports_panel_->downcast<imports_panel::ImportsPanel>())
+      imports->update(cx.app(), [](imports_panel::ImportsPanel& panel, auto& icx) { panel.refresh_sources(icx); });
   }
   // The kept writing view mirrors the host, which may hold other settings by now: opened again,
   // it shows what the host holds rather than what it last heard.
-  if (section == AppSettingsSection::writing) {
-    if (auto it = section_views_.find(AppSettingsSection::writing); it != section_views_.end()) {
-      if (auto writing = it->second.downcast<writing_settings::WritingSettings>())
-        writing->update(cx.app(), [](writing_settings::WritingSettings& w, auto& wcx) { w.load_status(wcx); });
-    }
+  if (section == AppSettingsSection::writing && writing_settings_) {
+    if (auto writing = writing_settings_->downcast<writing_settings::WritingSettings>())
+      writing->update(cx.app(), [](writing_settings::WritingSettings& w, auto& wcx) { w.load_status(wcx); });
   }
-  for (auto it = section_views_.begin(); it != section_views_.end();) {
-    if (!keeps_section_view(it->first) && it->first != section) it = section_views_.erase(it);
-    else ++it;
-  }
+  if (section != AppSettingsSection::runners) runners_settings_.reset();
   if (section == AppSettingsSection::providers && section_ != AppSettingsSection::providers) load_providers(connection_, cx);
   // Another section opens at its top, not where the one before was left.
   if (section != section_) scroll_handle_.set_offset({0, 0});
@@ -624,13 +628,13 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
           ui::div().flex_col().pt(look.px(32)).child(views::ui::render_settings_card(cx.app(), render_version_section(window, cx)))));
       break;
     default: {
-      auto it = section_views_.find(section_);
-      if (it == section_views_.end()) {
-        if (auto made = make_section_view(section_, connection_, scroll_handle_, window, cx.app())) {
-          it = section_views_.emplace(section_, *made).first;
-        }
+      std::optional<ui::AnyView> shown = section_ == AppSettingsSection::hosts ? std::optional<ui::AnyView>(hosts_settings_)
+                                                                                 : std::nullopt;
+      if (auto* slot = section_slot(section_)) {
+        if (!*slot) *slot = make_section_view(section_, connection_, scroll_handle_, window, cx.app());
+        shown = *slot;
       }
-      if (it != section_views_.end()) content.push_back(ui::AnyElement(ui::div().flex_col().child(it->second)));
+      if (shown) content.push_back(ui::AnyElement(ui::div().flex_col().child(*shown)));
       break;
     }
   }

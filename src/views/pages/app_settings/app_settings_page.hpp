@@ -321,15 +321,24 @@ class AppSettingsPage {
   std::vector<ui::Subscription> color_picker_subscriptions_;  // one a picker, in the same order
   std::vector<ui::Hsla> picker_values_;  // what the page last gave each picker
 
-  std::map<AppSettingsSection, ui::AnyView> section_views_;
+  // The views of the sections a view of their own draws: the hosts view from the start, the others
+  // made the first time their section shows and kept for the page's life (the runners view is let
+  // go when another section shows).
+  ui::AnyView hosts_settings_;
+  std::optional<ui::AnyView> writing_settings_;
+  std::optional<ui::AnyView> shortcuts_settings_;
+  std::optional<ui::AnyView> imports_panel_;
+  std::optional<ui::AnyView> sound_settings_;
+  std::optional<ui::AnyView> runners_settings_;
+  // The slot of a section drawn by its own view; none for the other sections (and for the hosts
+  // view, which is no optional).
+  std::optional<ui::AnyView>* section_slot(AppSettingsSection section);
   std::shared_ptr<std::array<float, 4>> scrolled_jump_;  // the jump the page has scrolled for
   std::optional<std::size_t> jump_section_;               // the section it brings into view
   std::shared_ptr<std::array<float, 4>> jump_cell_;       // the jumped row's bounds as last painted
   std::optional<float> jump_offset_;                      // the offset the page last set for it
   std::vector<ui::Subscription> subscriptions_;
   ui::ScrollHandle scroll_handle_;
-  // The section's own view (shortcuts, notifications, writing), made when first drawn.
-  std::optional<ui::AnyView> section_view_;
 };
 
 // The Output tokens card's rows: the caveman mode setting and, with the host's optimizations, the

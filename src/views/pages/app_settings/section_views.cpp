@@ -1,7 +1,6 @@
 #include "views/pages/app_settings/section_views.hpp"
 
 #include "views/imports_panel/imports_panel.hpp"
-#include "views/pages/hosts/hosts_settings.hpp"
 #include "views/pages/runners_settings/runners_settings.hpp"
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"
 #include "views/pages/sound_settings/sound_settings.hpp"
@@ -28,7 +27,6 @@ std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const a
       using runners_settings::RunnersSettings;
       return ui::AnyView(app.new_view<RunnersSettings>([&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(api, cx, page_scroll); }));
     }
-    case AppSettingsSection::hosts: return hosts::build_hosts_settings(app);
     case AppSettingsSection::import:
       return ui::AnyView(app.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& cx) {
         return imports_panel::ImportsPanel(api, std::nullopt, true, cx);
@@ -36,7 +34,5 @@ std::optional<ui::AnyView> make_section_view(AppSettingsSection section, const a
     default: return std::nullopt;
   }
 }
-
-bool keeps_section_view(AppSettingsSection section) { return section != AppSettingsSection::runners; }
 
 }  // namespace views::pages::app_settings
