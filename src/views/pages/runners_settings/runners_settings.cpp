@@ -106,7 +106,7 @@ ui::AnyElement RunnersSettings::render_runner_action(ui::App& app, std::string_v
 }
 
 RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx, std::optional<ui::ScrollHandle> page_scroll)
-    : api_(std::move(api)),
+    : api_client_(std::move(api)),
       ssh_input_(ui::make_form_input(cx.app(), "vps-oracle")),
       run_as_input_(ui::make_form_input(cx.app(), "Login user", "gha-runner")),
       page_scroll_(std::move(page_scroll)) {
@@ -127,8 +127,12 @@ RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx, std::optional<
           rcx.notify();
         }));
   }
-  refresh_task_ = rt::refresh_loop(cx, api_);
+  refresh_task_ = refresh_loop(cx);
 }
+
+ui::Task<> RunnersSettings::refresh_loop(ui::Context<RunnersSettings>& cx) { return rt::refresh_loop(cx, api_client_); }
+
+void RunnersSettings::finish_runner_call(const rt::RunnerCall& call) { rt::finish_runner_call(section_, call); }
 
 std::string runner_draft_key(std::string_view host_id, std::string_view field) {
   return fmt::format("runner:{}:{}", host_id, field);
@@ -157,7 +161,7 @@ void RunnersSettings::add_host(Cx& cx) {
   if (host_via_ssh_) destination = read_trimmed(cx.app(), ssh_input_);
   std::optional<std::string> user = read_trimmed(cx.app(), run_as_input_);
   if (user->empty()) user.reset();
-  rt::add_runner_host(*this, cx, api_, std::move(destination), std::move(user), [](RunnersSettings& r, Cx& rcx) {
+  rt::add_runner_host(*this, cx, api_client_, std::move(destination), std::move(user), [](RunnersSettings& r, Cx& rcx) {
     ui::set_input_text(rcx.app(), r.ssh_input_, "");
     // The host has them now.
     const std::string user = rcx.app().read(r.run_as_input_).text();
@@ -169,7 +173,7 @@ void RunnersSettings::set_manager(bool manager, Cx& cx) {
   if (section_.overview) section_.overview->manager = manager;
   rt::RunnerCall call;
   call.kind = rt::RunnerCall::Kind::Manager;
-  rt::run_runner_call(*this, cx, api_, std::move(call),
+  rt::run_runner_call(*this, cx, api_client_, std::move(call),
                       [manager](const api::client::Client& c) { return api::client::set_runner_manager(c, manager); });
 }
 
@@ -240,7 +244,7 @@ void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
   body.insert("labels", labels);
   body.insert("ephemeral", f.ephemeral);
   body.insert("limits", json::Value(std::move(limits)));
-  rt::add_runner(*this, cx, api_, host_id, json::Value(std::move(body)));
+  rt::add_runner(*this, cx, api_client_, host_id, json::Value(std::move(body)));
   // A form that the answer closes takes its inputs with it; drawing prunes them.
 }
 
@@ -248,7 +252,7 @@ void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, st
   const std::string key = rt::runner_key(runner.host_id, runner.name);
   if (section_.pending_runners.contains(key)) return;
   rt::RunnerCall call{rt::RunnerCall::Kind::Action, key, runner.name, action};
-  rt::run_runner_call(*this, cx, api_, std::move(call),
+  rt::run_runner_call(*this, cx, api_client_, std::move(call),
                       [host = runner.host_id, name = runner.name, action](const api::client::Client& c) {
                         if (action == "restart") return api::client::restart_runner(c, host, name);
                         return api::client::run_runner_action(c, host, name, action);
@@ -285,7 +289,7 @@ void RunnersSettings::remove_runner(std::string key, std::string failure_title, 
                                     std::optional<std::string> repo, Cx& cx) {
   rt::RunnerCall call{rt::RunnerCall::Kind::Remove, std::move(key), name, {}};
   rt::run_runner_call(
-      *this, cx, api_, std::move(call),
+      *this, cx, api_client_, std::move(call),
       [host = std::move(host_id), name, repo = std::move(repo)](const api::client::Client& c) {
         return api::client::remove_runner(c, host, name, repo);
       },
@@ -308,7 +312,7 @@ void RunnersSettings::confirm_forget_host(const records::RunnerHostSummary& host
 
 void RunnersSettings::forget_host(std::string host_id, std::string host_name, Cx& cx) {
   rt::RunnerCall call{rt::RunnerCall::Kind::Forget, {}, std::move(host_name), {}};
-  rt::run_runner_call(*this, cx, api_, std::move(call), [id = std::move(host_id)](const api::client::Client& c) {
+  rt::run_runner_call(*this, cx, api_client_, std::move(call), [id = std::move(host_id)](const api::client::Client& c) {
     return api::client::remove_runner_host(c, id);
   });
 }
@@ -608,7 +612,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
     buttons = std::move(buttons).child(render_runner_action(app, "start", key, "play", "Start", true, nullptr));
   }
   // The host's web page keeps the runner's log; a host reached without a web address has none.
-  if (auto log = remote::connection::process_log_url(*api_, "runner:" + key)) {
+  if (auto log = remote::connection::process_log_url(*api_client_, "runner:" + key)) {
     buttons = std::move(buttons).child(render_runner_action(
         app, "log", key, "list", "Show log in browser", pending,
         [url = std::move(*log)](const ui::ClickEvent&, ui::Window&, ui::App& a) { ui::open_in_browser(a, url); }));

@@ -48,6 +48,12 @@ class RunnersSettings {
   const ui::View<ui::kit::InputState>& run_as_input() const { return run_as_input_; }
   const AddRunnerInputs* form_inputs(const std::string& host_id) const;
 
+  // The section's load: GET "/api/runners" at once, then on every "runners" change or after 15
+  // seconds, for as long as the view lives (`refresh_task` holds it).
+  ui::Task<> refresh_loop(ui::Context<RunnersSettings>& cx);
+  // A runner call has ended: its busy mark goes (the failure's notice is the call's own).
+  void finish_runner_call(const tasks::runners::RunnerCall& call);
+
   void on_host_where_option(bool disabled, bool via_ssh, ui::Context<RunnersSettings>& cx);
   void add_host(ui::Context<RunnersSettings>& cx);
   void set_manager(bool manager, ui::Context<RunnersSettings>& cx);
@@ -91,7 +97,7 @@ class RunnersSettings {
   ui::AnyElement render_runner_row(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
                                    const std::string& manager_id, bool last, ui::Context<RunnersSettings>& cx);
 
-  api::client::Client api_;
+  api::client::Client api_client_;
   tasks::runners::RunnersSectionState section_;
   std::vector<ui::Subscription> subscriptions_;
   ui::View<ui::kit::InputState> ssh_input_;

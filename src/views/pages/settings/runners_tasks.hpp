@@ -98,7 +98,9 @@ void run_runner_call(V& v, ui::Context<V>& cx, api::client::Client api, RunnerCa
       [work = std::move(work)](const api::client::Client& api) { return work(api); },
       [call = std::move(call), shown_title = std::move(shown_title)](V& view, core::Result<void> answer, ui::Window& window,
                                                                     ui::Context<V>& vcx) {
-        finish_runner_call(view.runners_section(), call);
+        // A view that names the step takes it through its own.
+        if constexpr (requires { view.finish_runner_call(call); }) view.finish_runner_call(call);
+        else finish_runner_call(view.runners_section(), call);
         if (!answer) notify_failure(window, shown_title, answer.error());
         bump_runners();
         vcx.notify();
