@@ -200,7 +200,9 @@ void start_background_load(V& v, ui::Context<V>& cx) {
   run_host_call(
       s.api,
       [pane = s.pane_id, scheme = s.scheme, shown = s.loaded](const api::client::Client& api) {
-        return prepare_file(api, pane, scheme, shown);
+        // A view with a body of its own runs it.
+        if constexpr (requires { V::prepare_file(api, pane, scheme, shown); }) return V::prepare_file(api, pane, scheme, shown);
+        else return prepare_file(api, pane, scheme, shown);
       },
       [](V& view, core::Result<LoadedFile> result, ui::Context<V>& vcx) { view.apply_prepared(vcx, std::move(result)); },
       cx);
@@ -216,7 +218,8 @@ void load_source(V& v, ui::Context<V>& cx) {
   run_host_call(
       s.api,
       [pane = s.pane_id](const api::client::Client& api) {
-        return api::client::get_pane_file_source(api, pane);
+        if constexpr (requires { V::load_source(api, pane); }) return V::load_source(api, pane);
+        else return api::client::get_pane_file_source(api, pane);
       },
       [](V& view, core::Result<records::FileSource> result, ui::Window& window, ui::Context<V>& vcx) {
         view.apply_source(window, vcx, std::move(result));
@@ -239,7 +242,9 @@ void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
       s.api,
       [pane = s.pane_id, path = s.path, text, base = draft->base_mtime_ms,
        force](const api::client::Client& api) {
-        return api::client::save_pane_file(api, pane, text, path, base, force);
+        if constexpr (requires { V::save_file(api, pane, text, path, base, force); })
+          return V::save_file(api, pane, text, path, base, force);
+        else return api::client::save_pane_file(api, pane, text, path, base, force);
       },
       [text](V& view, core::Result<records::FileSaveResult> result, ui::Window& w, ui::Context<V>& vcx) {
         view.apply_save_result(w, vcx, std::move(result), text);

@@ -213,6 +213,21 @@ void FileView::subscribe_to_draft(Cx& cx) {
 
 void FileView::begin_edit(Cx& cx) { ft::load_source(*this, cx); }
 
+core::Result<records::FileSource> FileView::load_source(const api::client::Client& api, const std::string& pane_id) {
+  return api::client::get_pane_file_source(api, pane_id);
+}
+
+core::Result<records::FileSaveResult> FileView::save_file(const api::client::Client& api, const std::string& pane_id,
+                                                          const std::string& text, const std::string& path,
+                                                          double base_mtime_ms, bool force) {
+  return api::client::save_pane_file(api, pane_id, text, path, base_mtime_ms, force);
+}
+
+core::Result<ft::LoadedFile> FileView::prepare_file(const api::client::Client& api, const std::string& pane_id,
+                                                    const std::string& scheme, const std::optional<ft::LoadedFile>& shown) {
+  return ft::prepare_file(api, pane_id, scheme, shown);
+}
+
 void FileView::start_editing(Cx& cx) {
   editing_ = true;
   state_.edit_error.reset();

@@ -83,6 +83,19 @@ class FileView {
            std::optional<std::string> root, bool local_host, ui::Context<FileView>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<FileView>& cx);
 
+  // ---- the background bodies of its host calls, each with its own copies ----
+  // GET "/api/panes/{pane}/file/source".
+  static core::Result<records::FileSource> load_source(const api::client::Client& api, const std::string& pane_id);
+  // PUT "/api/panes/{pane}/file" with the text, the path, the base modification time and `force`.
+  static core::Result<records::FileSaveResult> save_file(const api::client::Client& api, const std::string& pane_id,
+                                                         const std::string& text, const std::string& path,
+                                                         double base_mtime_ms, bool force);
+  // The preview for `scheme`, and for a picture its bytes unless `shown` is of the same file
+  // (`tasks::file_view::prepare_file`).
+  static core::Result<tasks::file_view::LoadedFile> prepare_file(const api::client::Client& api, const std::string& pane_id,
+                                                                 const std::string& scheme,
+                                                                 const std::optional<tasks::file_view::LoadedFile>& shown);
+
   // ---- operations ----
   void start_background_load(ui::Context<FileView>& cx);
   void start_editing(ui::Context<FileView>& cx);

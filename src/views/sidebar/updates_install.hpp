@@ -19,6 +19,15 @@ class Sidebar;
 
 namespace views::sidebar::updates {
 
+// The background bodies of the update notice's calls: each makes one host call with its own
+// copies and hands the answer back.
+// GET "/api/updates".
+core::Result<records::UpdateStatus> fetch_updates(const api::client::Client& api);
+// POST "/api/updates/install" with the version.
+core::Result<records::UpdateStatus> install_update(const api::client::Client& api, const std::string& version);
+// POST "/api/server/restart".
+core::Result<void> restart_host(const api::client::Client& api);
+
 // The footer notice's install: asks the host to install `version`, then follows the install
 // (`follow_install`) until the host runs it, storing each answer in the sidebar; at the end the
 // sidebar's lists are fetched again. A refused install is said in a notification.
@@ -40,7 +49,7 @@ ui::Task<std::optional<records::UpdateStatus>> follow_install(tasks::ViewTask<V>
   for (int polls = 0; polls < limit; ++polls) {
     auto sleep = task.app().background_timer(interval);
     co_await sleep;
-    auto poll = task.background([api] { return api::client::get_updates(api); });
+    auto poll = task.background([api] { return updates::fetch_updates(api); });
     core::Result<records::UpdateStatus> answer = co_await poll;
     if (!answer) continue;
     if (answer->current == version) co_return std::move(*answer);

@@ -730,13 +730,17 @@ void ListingPage::set_connection(api::client::Client connection, Cx& cx) {
   runners_task_ = refresh_runners_loop(cx);
 }
 
+core::Result<records::RunnersOverview> ListingPage::fetch_runners(const api::client::Client& api) {
+  return api::client::get_runners(api);
+}
+
 ui::Task<> ListingPage::refresh_runners_loop(Cx& cx) {
   return tasks::spawn_view_task(cx, [](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
       // The page's own connection each time round: a page without one (or gone) refreshes nothing.
       std::optional<api::client::Client> api;
       if (!task.update([&](ListingPage& p, Cx&) { api = p.connection_; }) || !api) co_return;
-      auto job = task.background([api = std::move(*api)] { return api::client::get_runners(api); });  // named: GCC 12
+      auto job = task.background([api = std::move(*api)] { return ListingPage::fetch_runners(api); });  // named: GCC 12
       auto answer = co_await job;
       if (!task.update([&](ListingPage& p, Cx& pcx) {
             if (tasks::listing::apply_runners_overview(p.runners_, std::move(answer))) pcx.notify();

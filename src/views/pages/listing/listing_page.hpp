@@ -637,6 +637,8 @@ class ListingPage {
   // Asks for the runners, shows a changed answer, waits for the "runners" topic (15 s at most), and
   // again, until the page goes.
   ui::Task<> refresh_runners_loop(ui::Context<ListingPage>& cx);
+  // The loop's background body: GET "/api/runners".
+  static core::Result<records::RunnersOverview> fetch_runners(const api::client::Client& api);
   // A row's cells as the agents table sorts them; the workspace's name among them when `links`
   // (the workspaces' names and their spaces) is given.
   static std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, const AgentRecords& records,

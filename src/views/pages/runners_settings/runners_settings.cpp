@@ -220,6 +220,19 @@ void RunnersSettings::set_form_ephemeral(const std::string& host_id, bool on, Cx
   cx.notify();
 }
 
+core::Result<records::RunnersOverview> RunnersSettings::fetch_runners(const api::client::Client& api) {
+  return api::client::get_runners(api);
+}
+
+core::Result<records::AddedRunner> RunnersSettings::add_runner(const api::client::Client& api, const json::Value& request) {
+  return api::client::add_runner(api, request);
+}
+
+core::Result<void> RunnersSettings::add_runner_host(const api::client::Client& api, const std::optional<std::string>& ssh,
+                                                    const std::optional<std::string>& run_as) {
+  return api::client::add_runner_host(api, ssh, run_as);
+}
+
 void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
   auto it = form_inputs_.find(host_id);
   if (it == form_inputs_.end() || !section_.runner_forms.contains(host_id)) return;

@@ -66,6 +66,15 @@ class RunnersSettings {
   void close_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void set_form_ephemeral(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
   void add_runner(const std::string& host_id, ui::Context<RunnersSettings>& cx);
+
+  // The background bodies of the page's host calls, each with its own copies of what it sends.
+  // GET "/api/runners".
+  static core::Result<records::RunnersOverview> fetch_runners(const api::client::Client& api);
+  // POST "/api/runners" with the form's request.
+  static core::Result<records::AddedRunner> add_runner(const api::client::Client& api, const json::Value& request);
+  // POST "/api/runners/hosts" with the SSH destination and the user to run as, each optional.
+  static core::Result<void> add_runner_host(const api::client::Client& api, const std::optional<std::string>& ssh,
+                                            const std::optional<std::string>& run_as);
   void run_runner_action(const records::RunnerSummary& runner, std::string action, ui::Context<RunnersSettings>& cx);
   void confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
                              ui::Window& window, ui::Context<RunnersSettings>& cx);

@@ -121,7 +121,9 @@ void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::opt
   run_host_call(
       std::move(api),
       [ssh = std::move(ssh), run_as = std::move(run_as)](const api::client::Client& api) {
-        return api::client::add_runner_host(api, ssh, run_as);
+        // A view with a body of its own runs it.
+        if constexpr (requires { V::add_runner_host(api, ssh, run_as); }) return V::add_runner_host(api, ssh, run_as);
+        else return api::client::add_runner_host(api, ssh, run_as);
       },
       [on_added = std::move(on_added)](V& view, core::Result<void> answer, ui::Context<V>& vcx) {
         if (apply_add_host_result(view.runners_section(), answer)) on_added(view, vcx);
@@ -141,7 +143,10 @@ void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string k
   cx.notify();
   run_host_call(
       std::move(api),
-      [body = std::move(body)](const api::client::Client& api) { return api::client::add_runner(api, body); },
+      [body = std::move(body)](const api::client::Client& api) {
+        if constexpr (requires { V::add_runner(api, body); }) return V::add_runner(api, body);
+        else return api::client::add_runner(api, body);
+      },
       [key = std::move(key)](V& view, core::Result<records::AddedRunner> answer, ui::Context<V>& vcx) {
         apply_add_runner_result(view.runners_section(), key, std::move(answer));
         bump_runners();
@@ -158,7 +163,10 @@ ui::Task<> refresh_loop(ui::Context<V>& cx, api::client::Client api,
   return spawn_view_task(cx, [api = std::move(api), period](ViewTask<V> task) -> ui::Task<> {
     InFlight ticket;
     for (;;) {
-      auto job = task.background([api] { return api::client::get_runners(api); });
+      auto job = task.background([api] {
+        if constexpr (requires { V::fetch_runners(api); }) return V::fetch_runners(api);
+        else return api::client::get_runners(api);
+      });
       core::Result<records::RunnersOverview> answer = co_await job;
       auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
         apply_overview(v.runners_section(), std::move(answer));

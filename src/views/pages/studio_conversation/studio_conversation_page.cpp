@@ -130,6 +130,11 @@ void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
       window, cx);
 }
 
+core::Result<std::vector<records::ConversationPage>> StudioConversationPage::fetch_pages(const api::client::Client& host,
+                                                                                         const std::string& id) {
+  return api::client::list_conversation_pages(host, id);
+}
+
 core::Result<void> StudioConversationPage::switch_to_chat_in_background(const api::client::Client& host,
                                                                         const std::string& id) {
   return api::client::set_conversation_mode(host, id, true);

@@ -45,6 +45,8 @@ class StudioConversationPage {
   // The switch's background step: the conversation goes to chat on the host.
   static core::Result<void> switch_to_chat_in_background(const api::client::Client& host, const std::string& id);
   void apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx);
+  // The pages loop's background body: GET "/api/conversations/{id}/pages".
+  static core::Result<std::vector<records::ConversationPage>> fetch_pages(const api::client::Client& host, const std::string& id);
 
   // What its tasks change (the rules they follow are `tasks::studio`'s).
   tasks::studio::StudioPageState& studio_page() { return state_; }

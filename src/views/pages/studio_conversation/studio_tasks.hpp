@@ -62,7 +62,11 @@ ui::Task<> refresh_pages(ui::Context<V>& cx, api::client::Client api, std::strin
       cx, [api = std::move(api), id = std::move(conversation_id), period](ViewTask<V> task) -> ui::Task<> {
         InFlight ticket;
         for (;;) {
-          auto job = task.background([api, id] { return api::client::list_conversation_pages(api, id); });
+          auto job = task.background([api, id] {
+            // A page with a body of its own runs it.
+            if constexpr (requires { V::fetch_pages(api, id); }) return V::fetch_pages(api, id);
+            else return api::client::list_conversation_pages(api, id);
+          });
           core::Result<std::vector<records::ConversationPage>> answer = co_await job;
           auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
             // A page with its own step takes the answer through it.

@@ -148,9 +148,17 @@ namespace updates {
 
 using namespace std::chrono_literals;
 
+core::Result<records::UpdateStatus> fetch_updates(const api::client::Client& api) { return api::client::get_updates(api); }
+
+core::Result<records::UpdateStatus> install_update(const api::client::Client& api, const std::string& version) {
+  return api::client::install_update(api, version);
+}
+
+core::Result<void> restart_host(const api::client::Client& api) { return api::client::restart_server(api); }
+
 ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api, std::string version) {
   tasks::InFlight ticket;
-  auto job = task.background([api, version] { return api::client::install_update(api, version); });
+  auto job = task.background([api, version] { return updates::install_update(api, version); });
   core::Result<records::UpdateStatus> started = co_await job;
   if (!started) {
     (void)task.update_in_window(
@@ -167,7 +175,7 @@ ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
 
 ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api) {
   tasks::InFlight ticket;
-  auto job = task.background([api] { return api::client::restart_server(api); });
+  auto job = task.background([api] { return updates::restart_host(api); });
   core::Result<void> sent = co_await job;
   if (!sent) {
     (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
@@ -180,7 +188,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
   for (int polls = 0; polls < kRestartPolls; ++polls) {
     auto sleep = task.app().background_timer(1s);
     co_await sleep;
-    auto poll = task.background([api] { return api::client::get_updates(api); });
+    auto poll = task.background([api] { return updates::fetch_updates(api); });
     core::Result<records::UpdateStatus> answer = co_await poll;
     // A host still down, or one that still waits for its restart, costs one attempt.
     if (!answer || answer->restart_required) continue;
