@@ -62,11 +62,11 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
                                      ui::Context<VasdelApp>& cx) {
   using state::changes::ChangeTopic;
   if (result) {
-    if (*result) {
-      change_counters::bump_all_topics();
-    } else {
-      change_counters::bump_topic(ChangeTopic::terminals);
-    }
+    // Everything a tab brings back, or the terminals; then the workspaces again, which the
+    // sidebar's woken pass reads to know it must list the spaces anew.
+    if (*result) change_counters::bump_all_topics();
+    else change_counters::bump_topic(ChangeTopic::terminals);
+    change_counters::bump_topic(ChangeTopic::workspaces);
     wake_sidebar_refresh(cx.app());
     const auto& tab = *result;
     if (!tab) return;
