@@ -832,7 +832,6 @@ namespace easing {
 inline float linear(float t) { return t; }
 inline float ease_in_out_quad(float t) { return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2; }
 inline float ease_out_cubic(float t) { float u = 1 - t; return 1 - u * u * u; }
-inline float ease_out_quint(float t) { float u = 1 - t; return 1 - u * u * u * u * u; }
 }  // namespace easing
 
 struct Animation {

@@ -84,6 +84,9 @@ TEST(ListingTable, HeadingSizesAndThePulseCurve) {
     SCOPED_TRACE(t);
     EXPECT_NEAR(views::ui::ease_pulse(t), v, 1e-6);
   }
+  // The settling curve of moved rows: 1 − (1 − t)^5.
+  const std::pair<float, float> settling[] = {{0, 0}, {0.5f, 0.96875f}, {1, 1}};
+  for (const auto& [t, v] : settling) EXPECT_NEAR(views::ui::ease_out_quint(t), v, 1e-6) << t;
   for (float t = 0; t <= 1.0001f; t += 0.01f) {
     EXPECT_NEAR(views::ui::ease_pulse(t), views::ui::ease_pulse(1 - t), 1e-5) << t;
     EXPECT_GE(views::ui::ease_pulse(t), 0);

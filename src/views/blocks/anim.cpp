@@ -78,4 +78,9 @@ float ease_in_out_quad(float u) { return u < 0.5f ? 2 * u * u : 1 - (2 - 2 * u) 
 
 float ease_pulse(float t) { return t < 0.5f ? ease_in_out_quad(2 * t) : ease_in_out_quad(2 * (1 - t)); }
 
+float ease_out_quint(float t) {
+  const float u = 1 - t;
+  return 1 - u * u * u * u * u;
+}
+
 }  // namespace views::ui

@@ -50,4 +50,8 @@ namespace views::ui {
 // and back to 0 over the second.
 float ease_pulse(float t);
 
+// The easing of rows and stages that move into place: 1 − (1 − t)^5 over 0..1, fast at first and
+// settling gently (onboarding stages, status dots, moved rows).
+float ease_out_quint(float t);
+
 }  // namespace views::ui

@@ -29,7 +29,7 @@ ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div ro
   id += "-";
   id += std::to_string(move->generation);
   return ui::AnyElement(ui::with_animation<ui::Div>(
-      std::move(row).relative(), std::move(id), ui::Animation{ui::kRowSlideTime, false, ui::easing::ease_out_quint},
+      std::move(row).relative(), std::move(id), ui::Animation{ui::kRowSlideTime, false, views::ui::ease_out_quint},
       anim::row_slide(ui::Look(app).z, move->offset)));
 }
 

@@ -33,10 +33,6 @@ using ui::reveal_on_group_hover_by_text;
 using ui::show_on_group_hover;
 using ui::show_on_group_hover_by_text;
 
-// The text size of a rendered heading (the forge text's own sizes): levels 1 to 5 give 30, 20, 18,
-// 16 and 15 px, any other level 14, zoomed by `z`.
-using forge_text::heading_size_for_level;
-
 // The input's text without white space (Unicode) at either end.
 std::string read_trimmed_input_text(const ui::kit::InputState& input);
 

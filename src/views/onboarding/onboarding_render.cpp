@@ -72,7 +72,7 @@ ui::AnyElement entrance(ui::Div body, std::string id, bool slow, float z) {
   ui::Animation anim{slow ? 750ms : 450ms, false, ui::easing::linear};
   return ui::with_animation<ui::Div>(std::move(body).relative(), std::move(id), anim,
                                      [slow, rise = views::anim::rise(z)](ui::Div d, float t) {
-                                       return rise(std::move(d), slow ? reveal_ease(t) : ui::easing::ease_out_quint(t));
+                                       return rise(std::move(d), slow ? reveal_ease(t) : views::ui::ease_out_quint(t));
                                      });
 }
 

@@ -2,7 +2,7 @@
 
 #include "views/blocks/look.hpp"
 
-namespace views::forge_text {
+namespace views::ui {
 
 float heading_size_for_level(std::uint8_t level, float z) {
   switch (level) {
@@ -14,6 +14,10 @@ float heading_size_for_level(std::uint8_t level, float z) {
     default: return 14 * z;
   }
 }
+
+}  // namespace views::ui
+
+namespace views::forge_text {
 
 ui::kit::MarkdownStyle make_markdown_style(ui::App& app) {
   const ui::Look look(app);
