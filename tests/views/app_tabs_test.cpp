@@ -512,9 +512,11 @@ TEST(AppTabStrip, TheLayoutReportNamesEdgesInWholePixelsAndTheGapAfterTheLastChi
   EXPECT_EQ(probe_line("S", {}, list, 0, 0, plus),
             "app tabs: S tracked=0 list=[0..300] scroll=0 max=0 last_tab_right=None plus=[230..258] gap=None");
   // A line like the last one written is not written again.
-  EXPECT_TRUE(views::app::print_changed_debug_line("app tabs: probe one"));
-  EXPECT_FALSE(views::app::print_changed_debug_line("app tabs: probe one"));
-  EXPECT_TRUE(views::app::print_changed_debug_line("app tabs: probe two"));
+  testing::internal::CaptureStderr();
+  views::app::print_debug_line_if_changed("app tabs: probe one");
+  views::app::print_debug_line_if_changed("app tabs: probe one");
+  views::app::print_debug_line_if_changed("app tabs: probe two");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "app tabs: probe one\napp tabs: probe two\n");
 }
 
 // In a strip too narrow for every chip at its 220, the unpinned chips give way alike down to 110
