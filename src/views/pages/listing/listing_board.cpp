@@ -59,7 +59,7 @@ using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
-void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesystem::path prefs_path,
+void ListingPage::create_board_and_canvas(AgentsView requested, std::filesystem::path prefs_path,
                                           std::filesystem::path canvas_path, Cx& cx) {
   agents_view_file_ = prefs_path;
   board_ = cx.app().new_view<agents_kanban::AgentsKanban>(
@@ -84,11 +84,11 @@ void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesyste
 }
 
 void ListingPage::choose_agents_view(std::size_t index, Cx& cx) {
-  static constexpr std::array<std::uint8_t, 3> views{0, 1, 2};
+  static constexpr std::array<AgentsView, 3> views{0, 1, 2};
   if (index < views.size()) set_agents_view(views[index], cx);
 }
 
-void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
+void ListingPage::set_agents_view(AgentsView view, Cx& cx) {
   agents_view_ = view;
   const auto& path = agents_view_file_;
   auto prefs = agents_kanban::load_agents_view_prefs(path);

@@ -909,7 +909,7 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     case ListingKind::documents: return render_documents(cx);
     case ListingKind::agents: break;
   }
-  const std::uint8_t view = agents_view();
+  const AgentsView view = agents_view();
   // Kept to one space, the list has no header of its own: the page holding it names the space.
   // Its board and canvas, like the agents page's, come with the header and its view switch.
   if (fixed_scope_ && view == 0) {

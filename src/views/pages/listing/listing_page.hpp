@@ -247,6 +247,9 @@ std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::s
   return std::shared_ptr<const std::vector<Row>>(held, &held->rows);
 }
 
+// How the agents page shows its agents, one byte: 0 the list, 1 the kanban board, 2 the canvas.
+using AgentsView = std::uint8_t;
+
 class ListingPage;
 // Where the pull-request table's virtual list stands: the rows, the shown order (indexes into the
 // rows) and the positions of that order still to draw, [at, end).
@@ -484,13 +487,13 @@ class ListingPage {
   void choose_process_grouping(std::uint8_t choice, ui::Context<ListingPage>& cx);
   // The agents page shows its agents as a list (0), a board (1) or a canvas (2); both views come
   // with the page (the requested view 255: the one saved in "agents-view.json").
-  void create_board_and_canvas(std::uint8_t requested, std::filesystem::path prefs_path, std::filesystem::path canvas_path,
+  void create_board_and_canvas(AgentsView requested, std::filesystem::path prefs_path, std::filesystem::path canvas_path,
                                ui::Context<ListingPage>& cx);
   // Switches the view and keeps it in "agents-view.json".
-  void set_agents_view(std::uint8_t view, ui::Context<ListingPage>& cx);
+  void set_agents_view(AgentsView view, ui::Context<ListingPage>& cx);
   // The view switch's choice: its option index (List, Kanban, Canvas) as the view.
   void choose_agents_view(std::size_t index, ui::Context<ListingPage>& cx);
-  std::uint8_t agents_view() const { return canvas_ ? agents_view_ : 0; }
+  AgentsView agents_view() const { return canvas_ ? agents_view_ : 0; }
   const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return canvas_; }
   // Where the page keeps how its agents are viewed ("agents-view.json" for the agents page,
   // "overview.json" for the space overview's list): its history flag is taken, and the history
@@ -945,7 +948,7 @@ class ListingPage {
   std::optional<api::client::Client> connection_;
   // The rows the filter keeps: the rows themselves while no filter is on.
   std::shared_ptr<const std::vector<AgentRow>> visible_agent_rows_ = std::make_shared<const std::vector<AgentRow>>();
-  std::uint8_t agents_view_ = 0;
+  AgentsView agents_view_ = 0;
   std::filesystem::path agents_view_file_;
   std::optional<ui::View<agents_kanban::AgentsKanban>> board_;
   std::optional<ui::View<canvas::AgentCanvas>> canvas_;
