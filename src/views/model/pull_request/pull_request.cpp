@@ -66,11 +66,18 @@ std::vector<TreeEntry> build_file_nodes(const std::vector<std::pair<std::string,
   return out;
 }
 
+std::vector<TreeEntry> build_folder_nodes(const std::map<std::string, FileTreeLevel>& folders, std::string_view prefix,
+                                          const std::vector<records::PullRequestFileEntry>& paths) {
+  std::vector<TreeEntry> out;
+  out.reserve(folders.size());
+  for (const auto& [name, sub] : folders) out.push_back(build_folder_entry(name, sub, prefix, paths));
+  return out;
+}
+
 std::vector<TreeEntry> folder_entries(const FileTreeLevel& level, std::string_view prefix,
                                       const std::vector<records::PullRequestFileEntry>& paths) {
-  std::vector<TreeEntry> entries;
-  entries.reserve(level.folders.size() + level.files.size());
-  for (const auto& [name, sub] : level.folders) entries.push_back(build_folder_entry(name, sub, prefix, paths));
+  std::vector<TreeEntry> entries = build_folder_nodes(level.folders, prefix, paths);
+  entries.reserve(entries.size() + level.files.size());
   std::ranges::stable_sort(entries, is_tree_node_before);
   auto files = build_file_nodes(level.files, paths);
   std::ranges::stable_sort(files, is_tree_node_before);

@@ -67,6 +67,10 @@ std::vector<TreeEntry> folder_entries(const FileTreeLevel& level, std::string_vi
 // merged into one entry named "a/b/c", its children those of the chain's last folder.
 TreeEntry build_folder_entry(const std::string& name, const FileTreeLevel& level, std::string_view prefix,
                              const std::vector<records::PullRequestFileEntry>& paths);
+// The folder entries of a level whose own path is `prefix`, one per folder of `folders` in its
+// order (`build_folder_entry` each).
+std::vector<TreeEntry> build_folder_nodes(const std::map<std::string, FileTreeLevel>& folders, std::string_view prefix,
+                                          const std::vector<records::PullRequestFileEntry>& paths);
 // The file entries of a level in the given order, with their full paths from the request.
 std::vector<TreeEntry> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
                                         const std::vector<records::PullRequestFileEntry>& files);

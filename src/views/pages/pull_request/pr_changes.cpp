@@ -801,6 +801,15 @@ PullRequestPage::RowsMade make_changes_rows(std::vector<sp::FileRowKey> keys, st
 
 }  // namespace
 
+std::vector<sp::FileRowKey> PullRequestPage::plan_file_bodies(const FileList& files, const std::vector<std::size_t>& order,
+                                                              const std::string& head, bool dark,
+                                                              const std::vector<records::PullRequestThread>& threads) const {
+  std::vector<sp::FileRowKey> keys;
+  keys.reserve(order.size());
+  for (auto i : order) keys.push_back(make_row_key(files, i, head, dark, threads));
+  return keys;
+}
+
 bool PullRequestPage::sync_changes_rows(const FileList& files, const std::vector<std::size_t>& order,
                                         const std::vector<records::PullRequestThread>& threads, bool dark, float zoom,
                                         std::vector<sp::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts,
@@ -811,9 +820,7 @@ bool PullRequestPage::sync_changes_rows(const FileList& files, const std::vector
                    code_view_.hide_whitespace_changes};
   if (keys_from_ == from) return false;
   keys_from_ = std::move(from);
-  std::vector<sp::FileRowKey> keys;
-  keys.reserve(order.size());
-  for (auto i : order) keys.push_back(make_row_key(files, i, head, dark, threads));
+  std::vector<sp::FileRowKey> keys = plan_file_bodies(files, order, head, dark, threads);
   if (keys == row_keys_) {
     rows_building_.reset();
     rows_task_.reset();

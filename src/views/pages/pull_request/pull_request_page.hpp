@@ -302,6 +302,11 @@ class PullRequestPage {
   void refresh_file_renderings();
   state::pull_request::FileRowKey make_row_key(const FileList& files, std::size_t index, const std::string& head,
                                                bool dark, const std::vector<records::PullRequestThread>& threads) const;
+  // What each file of `order` shows under its header (nothing, a note, its rows or a placeholder
+  // while they load), as the keys its rows are made from.
+  std::vector<state::pull_request::FileRowKey> plan_file_bodies(const FileList& files, const std::vector<std::size_t>& order,
+                                                                const std::string& head, bool dark,
+                                                                const std::vector<records::PullRequestThread>& threads) const;
   // Rebuilds the rows when a key changed; gives whether it did, with the previous keys and starts.
   // Over `kRowsMadeAtOnce` rows another thread makes them (`rows_pending`) and gives false.
   bool sync_changes_rows(const FileList& files, const std::vector<std::size_t>& order,
