@@ -58,7 +58,7 @@ bool CanvasCard::mark_seen(const std::string& id) {
   return changed;
 }
 
-CanvasCard make_card(const std::string& space_id, const records::TabSummary& tab, const records::PaneSummary& pane,
+CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary& tab, const records::PaneSummary& pane,
                           const ConversationsById& conversations, std::string id, std::uint8_t kind) {
   CanvasCard card;
   const records::ConversationSummary* conv = nullptr;
@@ -123,7 +123,7 @@ namespace {
 
 // The card of one tab: its one pane's card, or a card over the cards of its panes.
 CanvasCard make_tab_card(const records::TabSummary& tab, const std::string& space_id, const ConversationsById& conversations) {
-  if (tab.panes.size() == 1) return make_card(space_id, tab, tab.panes.front(), conversations, "tab:" + tab.id, kAgentCard);
+  if (tab.panes.size() == 1) return make_pane_card(space_id, tab, tab.panes.front(), conversations, "tab:" + tab.id, kAgentCard);
   CanvasCard card;
   card.id = "tab:" + tab.id;
   card.kind = kAgentCard;

@@ -97,7 +97,7 @@ ConversationsById index_records_by_id(const std::vector<records::ConversationSum
 std::string text_before_colon(const std::string& text);
 
 // The card of one pane; `kind` 1 when the pane stands for its whole tab, else a pane card.
-CanvasCard make_card(const std::string& space_id, const records::TabSummary& tab, const records::PaneSummary& pane,
+CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary& tab, const records::PaneSummary& pane,
                           const ConversationsById& conversations, std::string id, std::uint8_t kind);
 // One card per tab, in tab order.
 std::vector<CanvasCard> make_tab_cards(const std::vector<records::TabSummary>& tabs, const std::string& space_id,

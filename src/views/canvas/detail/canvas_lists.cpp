@@ -90,7 +90,7 @@ std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const recor
   std::vector<CanvasCard> out;
   out.reserve(tab.panes.size());
   for (const auto& pane : tab.panes)
-    out.push_back(make_card(space_id, tab, pane, conversations, "pane:" + pane.id, kPaneCard));
+    out.push_back(make_pane_card(space_id, tab, pane, conversations, "pane:" + pane.id, kPaneCard));
   return out;
 }
 
