@@ -802,6 +802,26 @@ TEST_F(HomePageTest, AHostThatDoesNotAnswerStartsNothingAndKeepsTheText) {
 
 namespace {
 
+// The picker's own button closes it again: the press on the button that closes the open picker (a
+// press outside it) is not taken for a second click that opens it once more.
+TEST_F(HomePageTest, ThePickersButtonClosesTheOpenPicker) {
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  // The page shows its controls once it has settled, lists or none.
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).settled(); }));
+  window.draw();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(window.click("home-space-picker"));
+    window.draw();
+    ASSERT_TRUE(view.read(h.app()).picker_open());
+    ASSERT_TRUE(window.click("home-space-picker"));
+    window.draw();
+    EXPECT_FALSE(view.read(h.app()).picker_open());
+    EXPECT_FALSE(window.find("home-picker"));
+  }
+}
+
 TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   ui::kit::init(h.app());  // the text input's key bindings
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
