@@ -146,6 +146,8 @@ TEST(DashboardPages, FileNamesAreSlugsOfTheTitle) {
       {"Café au lait", "Caf-au-lait"},
       {std::string(100, 'x'), std::string(60, 'x')},
       {"end. ", "end"},
+      {"plan\u3000b\u00a0c", "plan-b-c"},  // blanks of other scripts are blanks too
+      {"\u2003title\u2003", "title"},
   };
   for (const auto& c : cases) EXPECT_EQ(dash::page_file_name(c.title, "0a1b2c3d"), c.slug + "-0a1b2c3d.html") << c.title;
 }

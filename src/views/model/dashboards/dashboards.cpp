@@ -137,14 +137,13 @@ bool declares_policy(std::string_view html) {
 }
 
 std::string page_file_name(std::string_view title, std::string_view random8) {
-  const std::string_view trimmed = core::trim(title);
+  // Character by character: a blank of any script counts as a blank, as it does in the trim.
+  const std::string_view trimmed = core::trim_unicode(title);
   std::string slug;
-  for (char c : trimmed) {
-    if (slug.size() >= 60) break;
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u) && u < 0x80) slug += c;
-    else if (c == '-' || c == '_') slug += c;
-    else if ((u < 0x80 && std::isspace(u)) || c == '.') {
+  for (std::size_t i = 0; i < trimmed.size() && slug.size() < 60;) {
+    const char32_t c = core::decode_utf8(trimmed, i);
+    if (c < 0x80 && (std::isalnum(static_cast<unsigned char>(c)) || c == U'-' || c == U'_')) slug += static_cast<char>(c);
+    else if (c == U'.' || core::is_unicode_space(c)) {
       if (!slug.empty() && slug.back() != '-') slug += '-';
     }
   }
