@@ -2554,6 +2554,33 @@ TEST_F(ListingPageTest, ANarrowTitleColumnCutsTheMakerNotTheTitle) {
   EXPECT_LE(narrow_from.size.height, wide_from.size.height) << "the maker's name wrapped";
 }
 
+// An agent nested far below the one that started the chain still shows its title inside the Title
+// column of a narrow window: the indent stops growing before it pushes the title out.
+TEST_F(ListingPageTest, ADeeplyNestedAgentKeepsItsTitleInItsColumn) {
+  auto data = pull_data();
+  constexpr int kDepth = 16;
+  for (int i = 1; i <= kDepth; ++i) {
+    const std::string id = "c" + std::to_string(i);
+    data.conversations.push_back(
+        agent(id, "api", "Agent " + std::to_string(i), records::AgentActivity::Working, "claude:work", i));
+    if (i == 1) continue;
+    records::TabSummary tab;
+    tab.id = "tab-" + id;
+    tab.space_id = "api";
+    tab.created_by = records::Creator{};
+    tab.created_by->conversation_id = "c" + std::to_string(i - 1);
+    data.spaces[0].tabs.push_back(tab);
+  }
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {700, 1200});
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  const auto deepest = w.find_text("Agent " + std::to_string(kDepth));
+  const auto space_head = w.bounds("list-head-3");  // Status, Agent, Title, then Space
+  ASSERT_TRUE(deepest && space_head);
+  EXPECT_GT(deepest->bounds.size.width, 20.f);
+  EXPECT_LT(deepest->bounds.right(), space_head->left() + 1);
+}
+
 // An agent that made another's space names it too, though neither hangs under the other; an agent
 // in a space it made itself names nobody.
 TEST_F(ListingPageTest, AnAgentInASpaceAnotherAgentMadeNamesThatAgent) {
