@@ -112,9 +112,15 @@ ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAg
   return [panel = cx.weak_view(), space = subject.space_id, conversation = std::move(conversation_id),
           full = std::move(path)](const ui::ClickEvent&, ui::Window&, ui::App& a) {
     (void)panel.update(a, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-      p.emit_open_file(context_panel_event::ShowFile{conversation, space, full}, pcx);
+      p.on_written_file_click(full, space, conversation, pcx);
     });
   };
+}
+
+void ContextPanel::on_written_file_click(const std::string& path, const std::string& space_id,
+                                         const std::optional<std::string>& conversation_id,
+                                         ui::Context<ContextPanel>& cx) {
+  emit_open_file(context_panel_event::ShowFile{conversation_id, space_id, path}, cx);
 }
 
 ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, const std::vector<std::string>& paths,

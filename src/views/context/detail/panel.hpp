@@ -243,6 +243,9 @@ class ContextPanel {
   void toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx);
   // One of the three file events (a file tab, a file of the space's listing, a file beside the agent).
   void emit_open_file(ContextPanelEvent event, ui::Context<ContextPanel>& cx);
+  // A row of the written-files tree: the file opens where the agent wrote it.
+  void on_written_file_click(const std::string& path, const std::string& space_id,
+                             const std::optional<std::string>& conversation_id, ui::Context<ContextPanel>& cx);
   void emit_event(ContextPanelEvent event, ui::Context<ContextPanel>& cx);
   // A pull request row of the agent details: the request opens (the badge stops the click first,
   // so the row beneath does not also react).
