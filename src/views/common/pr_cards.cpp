@@ -157,6 +157,15 @@ std::string PullRequestsCardEntry::subtitle() const {
 
 // ---- Drawing ----
 
+void on_open_checks_click(std::optional<app::CheckTarget> check, const std::string& space_id, std::uint32_t number,
+                          ui::Window& window) {
+  (void)window.dispatch_action(app::OpenChecks{space_id, number, std::move(check)});
+}
+
+void on_open_pull_request_click(const std::string& space_id, std::uint32_t number, ui::Window& window) {
+  (void)window.dispatch_action(app::OpenPullRequest{space_id, number});
+}
+
 ui::AnyElement PullRequestCard::render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,
                                         const std::string& space_id, std::uint32_t number) {
   const Look look(app);
@@ -187,7 +196,7 @@ ui::AnyElement PullRequestCard::render_failing_check_row(ui::App& app, const rec
                             .text_color(ui::rgb(0xf85149))
                             .child(ui::text(check.name).truncate()))
                  .on_click([space_id, number, target](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-                   (void)w.dispatch_action(app::OpenChecks{space_id, number, target});
+                   on_open_checks_click(target, space_id, number, w);
                  });
   if (check.url) {
     row = std::move(row).child(
@@ -247,7 +256,7 @@ ui::AnyElement render_pull_requests_card_row(ui::App& app, const PullRequestsCar
                             .cursor_pointer()
                             .hover(ui::HoverStyle().bg(hsla(c.hover())))
                             .on_click([space = space_id, number](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-                              (void)w.dispatch_action(app::OpenPullRequest{space, number});
+                              on_open_pull_request_click(space, number, w);
                             })
                             .child(icon_box(look, color))
                             .child(std::move(text)));

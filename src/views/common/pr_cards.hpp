@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/spaces.hpp"
+#include "views/common/app/app_keys.hpp"
 #include "views/blocks/ui/framework_names.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -121,6 +122,12 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
 // The first line of a request row: the sign and number (`prefix`), two spaces, the main text;
 // one line at weight 500, cut with "…".
 ui::AnyElement render_request_title_line(std::string_view prefix, std::string_view main_text);
+
+// The hover cards' clicks: a check row asks the window to open the request's checks (at the
+// check's run when its link names one), a request row to open the request.
+void on_open_checks_click(std::optional<app::CheckTarget> check, const std::string& space_id, std::uint32_t number,
+                          ui::Window& window);
+void on_open_pull_request_click(const std::string& space_id, std::uint32_t number, ui::Window& window);
 
 // One row of the requests card ("pr-card-row.<position>"): the request icon in its state's colour,
 // the title line and the details line; a click asks the window to open that request of the
