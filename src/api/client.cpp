@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 
+#include "core/append_bytes.hpp"
 #include "core/fs.hpp"
 #include "json/describe.hpp"
 #include "json/writer.hpp"
@@ -24,7 +25,11 @@ namespace conn = remote::connection;
 
 std::string optional_query(char lead, std::string_view key, const std::optional<std::string>& value) {
   if (!value) return {};
-  return fmt::format("{}{}={}", lead, key, core::percent_encode(*value));
+  std::string query(1, lead);
+  shared::append_bytes(query, key);
+  query += '=';
+  shared::append_bytes(query, core::percent_encode(*value));
+  return query;
 }
 
 json::Value to_value(const std::optional<std::string>& text) {

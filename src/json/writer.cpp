@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/append_bytes.hpp"
 #include "json/member_writers.hpp"
 
 namespace json {
@@ -82,7 +83,7 @@ void write_float_form(std::string& out, std::string_view sci, int min_fixed, int
   out += exp < 0 ? '-' : '+';
   char buf[8];
   auto res = std::to_chars(buf, buf + sizeof buf, std::abs(exp));
-  out.append(buf, res.ptr);
+  shared::append_bytes(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
 }  // namespace
@@ -137,12 +138,12 @@ void write_escaped_rest(std::string& out, std::string_view s, std::size_t from) 
     const auto c = static_cast<unsigned char>(s[i]);
     const char e = kEscape[c];
     if (e == 0) continue;
-    out.append(s.data() + run, i - run);
+    shared::append_bytes(out, s.substr(run, i - run));
     run = i + 1;
     char esc[6] = {'\\', e, '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-    out.append(esc, e == 'u' ? 6 : 2);
+    shared::append_bytes(out, std::string_view(esc, e == 'u' ? 6 : 2));
   }
-  out.append(s.data() + run, s.size() - run);
+  shared::append_bytes(out, s.substr(run));
 }
 
 }  // namespace
@@ -160,7 +161,7 @@ void write_escaped_rest(std::string& out, std::string_view s, std::size_t from) 
 
 void write_f64(std::string& out, double d) {
   if (!std::isfinite(d)) {
-    out += "null";
+    shared::append_bytes(out, "null");
     return;
   }
   char buf[64];
@@ -170,7 +171,7 @@ void write_f64(std::string& out, double d) {
 
 void write_f32(std::string& out, float f) {
   if (!std::isfinite(f)) {
-    out += "null";
+    shared::append_bytes(out, "null");
     return;
   }
   char buf[64];
@@ -236,26 +237,26 @@ void Writer::end_array() { close(']'); }
 
 void Writer::null() {
   before_value();
-  out_ += "null";
+  shared::append_bytes(out_, "null");
 }
 
 void Writer::boolean(bool b) {
   before_value();
-  out_ += b ? "true" : "false";
+  shared::append_bytes(out_, b ? "true" : "false");
 }
 
 void Writer::number(std::uint64_t n) {
   before_value();
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, n);
-  out_.append(buf, res.ptr);
+  shared::append_bytes(out_, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
 void Writer::number(std::int64_t n) {
   before_value();
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, n);
-  out_.append(buf, res.ptr);
+  shared::append_bytes(out_, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
 void Writer::number(double d) {

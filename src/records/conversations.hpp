@@ -16,6 +16,10 @@
 #include "records/tabs.hpp"
 #include "json/json.hpp"
 
+namespace views::sidebar {
+class Sidebar;
+}  // namespace views::sidebar
+
 namespace records {
 
 struct ConversationStep {
@@ -101,10 +105,11 @@ struct ConversationSummary {
   // Copies of the conversations in scope whose terminal is open, in order.
   static std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
                                                                 const std::unordered_set<std::string>& space_ids);
-  // The conversations the studio lists: chat ones, not archived, in a listed space, in list order.
-  // Defined with the sidebar (views/sidebar/detail/studio.cpp), which lists the spaces.
+  // The conversations the studio lists: chat ones, not archived, in a space the sidebar lists
+  // (`Sidebar::visit_spaces`), in list order. Defined with the sidebar
+  // (views/sidebar/detail/studio.cpp).
   static std::vector<ConversationSummary> select_listed_chats(const std::vector<ConversationSummary>& conversations,
-                                                              const std::vector<std::string>& listed_spaces);
+                                                              const views::sidebar::Sidebar& sidebar);
   // Copies of the conversations whose label the fuzzy matcher finds the query in (its score is not
   // used), in order; every conversation for an empty query. Defined with the conversation history
   // (views/model/conversation_history), beside the matcher it uses.

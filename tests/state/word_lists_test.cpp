@@ -23,16 +23,16 @@ TEST(WordLists, OneTextPerValue) {
   EXPECT_EQ(strings::colon_numbers({65535}), (Texts{":65535"}));
   EXPECT_EQ(wl::activity_debug_word(records::AgentActivity::Blocked), "Blocked");
   std::string summary = "fix:";
-  wl::write_debug_word(records::AgentActivity::Working, summary);
+  wl::AgentActivity::write_debug_word(records::AgentActivity::Working, summary);
   EXPECT_EQ(summary, "fix:Working");
   using S = records::IssueStatus;
   using P = records::IssuePriority;
   // The order the issues page groups by status and by priority.
-  EXPECT_EQ(wl::words_of(std::vector<S>{S::InReview, S::InProgress, S::Todo, S::Backlog, S::Done, S::Canceled}),
+  EXPECT_EQ(wl::IssueStatus::words_of(std::vector<S>{S::InReview, S::InProgress, S::Todo, S::Backlog, S::Done, S::Canceled}),
             (Texts{"in_review", "in_progress", "todo", "backlog", "done", "canceled"}));
-  EXPECT_EQ(wl::words_of(std::vector<P>{P::Urgent, P::High, P::Medium, P::Low, P::None}),
+  EXPECT_EQ(wl::IssuePriority::words_of(std::vector<P>{P::Urgent, P::High, P::Medium, P::Low, P::None}),
             (Texts{"urgent", "high", "medium", "low", "none"}));
-  EXPECT_TRUE(wl::words_of(std::vector<S>{}).empty());
+  EXPECT_TRUE(wl::IssueStatus::words_of(std::vector<S>{}).empty());
   EXPECT_EQ(wl::string_values({"a", ""}), (std::vector<json::Value>{json::Value("a"), json::Value("")}));
   EXPECT_EQ(strings::into_owned_list({"x", "y z"}), (Texts{"x", "y z"}));
   const std::vector<std::pair<int, std::string>> ranked = {{9, "a"}, {5, "b"}, {1, "c"}};

@@ -752,7 +752,7 @@ TEST(AddedNotices, EveryPartOfANoticeCounts) {
       {"another agent", {AgentNotice{"c9", 4, true}, c}, {a, c}, {AgentNotice{"c9", 4, true}}},
       {"nothing now", {}, {a}, {}},
   };
-  for (const auto& k : cases) EXPECT_EQ(NoticeStack::select_added_notices(k.next, k.previous), k.added) << k.name;
+  for (const auto& k : cases) EXPECT_EQ(views::VasdelApp::select_added_notices(k.next, k.previous), k.added) << k.name;
 }
 
 TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {

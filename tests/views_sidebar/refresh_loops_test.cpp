@@ -1104,6 +1104,8 @@ TEST(SidebarWorkspaceLoop, VanishedKeysAreTheIdsOfDraftsWithAFolderInNeitherSet)
   EXPECT_EQ(views::sidebar::Sidebar::collect_vanished_keys(previous, listed, ours), std::vector<std::string>{"gone"});
   EXPECT_TRUE(views::sidebar::Sidebar::collect_vanished_keys({}, listed, ours).empty());
   EXPECT_EQ(views::sidebar::Sidebar::collect_vanished_keys({{"a", "/p/a"}}, {}, {}), std::vector<std::string>{"a"});
+  // The announced folders: the one without a folder is not among them.
+  EXPECT_EQ(views::sidebar::Sidebar::collect_closed_drafts(previous, listed, ours), std::vector<std::string>{"/p/gone"});
 }
 
 TEST(SidebarWorkspaceLoop, PassClockAsksForWorkspacesEveryFifthPassOrAfterAChange) {

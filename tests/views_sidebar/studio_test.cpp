@@ -146,6 +146,11 @@ class StudioSidebar : public ::testing::Test {
 
 TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTabs) {
   open(seed(wall_ms()));
+  // Chats only, not archived, in a space the sidebar lists: not c4 (terminal), c5 (archived), c6.
+  std::vector<std::string> chats;
+  for (const auto& c : records::ConversationSummary::select_listed_chats(sidebar().conversations(), sidebar()))
+    chats.push_back(c.id);
+  EXPECT_EQ(chats, (std::vector<std::string>{"c1", "c2", "c3"}));
   for (const char* id : {"studio-home", "studio-conversations", "studio-issues", "studio-documents", "studio-shipping",
                          "studio-new", "studio-search"})
     EXPECT_TRUE(shows(id)) << id;
@@ -536,21 +541,11 @@ TEST(StudioRules, PureChoices) {
     c.last_activity_at = at;
     return c;
   };
-  std::vector<records::ConversationSummary> list = {chat("a", "s1", 5), chat("b", "s1", 5), chat("c", "gone", 9)};
-  EXPECT_EQ(studio::latest_conversation(list, {"s1"})->id, "b");
-  list[1].archived = true;
-  EXPECT_EQ(studio::latest_conversation(list, {"s1"})->id, "a");
-  EXPECT_FALSE(studio::latest_conversation(list, {"s2"}));
-
-  // The studio lists chats only: a conversation the host gave no mode is a terminal one.
-  records::ConversationSummary no_mode;
-  no_mode.id = "t";
-  no_mode.space_id = "s1";
-  list.push_back(no_mode);
-  list.push_back(chat("d", "s1", 1));
-  std::vector<std::string> ids;
-  for (const auto& c : records::ConversationSummary::select_listed_chats(list, {"s1"})) ids.push_back(c.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"a", "d"}));
+  std::vector<records::ConversationSummary> list = {chat("a", "s1", 5), chat("b", "s1", 5), chat("c", "s1", 2)};
+  EXPECT_EQ(studio::latest_conversation(list)->id, "b");
+  list.erase(list.begin() + 1);
+  EXPECT_EQ(studio::latest_conversation(list)->id, "a");
+  EXPECT_FALSE(studio::latest_conversation({}));
 }
 
 }  // namespace

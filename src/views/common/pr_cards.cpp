@@ -19,14 +19,26 @@
 #include "views/model/wording/wording.hpp"
 #include "views/blocks/ui/children.hpp"
 
-namespace views::ui {
+namespace state::pr_card {
 
 namespace {
 // Up to this many requests the cards are stored at once, as the sidebar orders its rows at once.
 constexpr std::size_t kCardsStoredAtOnce = 2'000;
 }  // namespace
 
+}  // namespace state::pr_card
+
+namespace views::ui {
+
 void remember_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups) {
+  state::pr_card::cache_group_cards(std::move(groups));
+}
+
+}  // namespace views::ui
+
+namespace state::pr_card {
+
+void cache_group_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups) {
   if (!groups) return;
   std::size_t n = 0;
   for (const auto& g : *groups) n += g.pull_requests.size();
@@ -43,6 +55,10 @@ void remember_pull_request_cards(std::shared_ptr<const std::vector<records::Pull
     groups.reset();
   });
 }
+
+}  // namespace state::pr_card
+
+namespace views::ui {
 
 
 namespace {

@@ -21,6 +21,15 @@
 // listing's last-action cell. The cards copy what they show when the pointer has rested on the
 // badge: a request the card cache holds shows its title, branches, checks and review; one it does
 // not hold shows the badge's own number and state.
+namespace state::pr_card {
+
+// The card cache's cards (`state::pr_card::store_cards`) of every request of the groups, each
+// replacing the card held for the same request, none removed: at once for a short list, on the
+// background pool for a long one, after every storing asked for before it.
+void cache_group_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups);
+
+}  // namespace state::pr_card
+
 namespace views::ui {
 
 // What a tooltip builder shows while popup menus are open: nothing.
@@ -29,8 +38,7 @@ struct HiddenTooltip {
   ui::AnyElement render(ui::Window&, ui::Context<HiddenTooltip>&) { return ui::div(); }
 };
 
-// The card cache's cards (`state::pr_card::store_cards`) of every request of the groups: at once
-// for a short list, on the background pool for a long one, after every storing asked for before it.
+// The card cache's cards of every request of the groups (`state::pr_card::cache_group_cards`).
 void remember_pull_request_cards(std::shared_ptr<const std::vector<records::PullRequestGroup>> groups);
 
 class PullRequestCard {

@@ -83,12 +83,19 @@ ui::AnyElement error_line(const ui::Look& look, const std::string& text) {
       .child(ui::text(text).whitespace_normal());
 }
 
+std::vector<std::string> wire_words(const std::vector<records::IssueStatus>& codes) {
+  return state::word_lists::IssueStatus::words_of(codes);
+}
+std::vector<std::string> wire_words(const std::vector<records::IssuePriority>& codes) {
+  return state::word_lists::IssuePriority::words_of(codes);
+}
+
 // The menus' keys are the wire words, in the menus' order.
 std::vector<std::string> status_words() {
-  return state::word_lists::words_of(std::vector<records::IssueStatus>(std::begin(kStatuses), std::end(kStatuses)));
+  return wire_words(std::vector<records::IssueStatus>(std::begin(kStatuses), std::end(kStatuses)));
 }
 std::vector<std::string> priority_words() {
-  return state::word_lists::words_of(std::vector<records::IssuePriority>(std::begin(kPriorities), std::end(kPriorities)));
+  return wire_words(std::vector<records::IssuePriority>(std::begin(kPriorities), std::end(kPriorities)));
 }
 
 // A status or priority menu's choices, in the menu's order: the wire word as the key, the label and
@@ -98,7 +105,7 @@ std::vector<FormChoice> coloured_choices(const Code (&codes)[N], std::string_vie
                                          std::string_view (*icon)(Code),
                                          const theme::Color& (*color)(const theme::ThemeColors&, Code),
                                          const theme::ThemeColors& colors) {
-  const auto words = state::word_lists::words_of(std::vector<Code>(std::begin(codes), std::end(codes)));
+  const auto words = wire_words(std::vector<Code>(std::begin(codes), std::end(codes)));
   std::vector<FormChoice> out;
   out.reserve(N);
   for (std::size_t i = 0; i < N; ++i)
@@ -503,7 +510,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                     std::string(status_label(status_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
             auto choices = coloured_choices(kStatuses, status_label, status_icon, status_color, ui::Look(scx.app()).c());
-            const std::string current = state::word_lists::words_of(std::vector{s.status_}).front();
+            const std::string current = state::word_lists::IssueStatus::words_of(std::vector{s.status_}).front();
             auto entries = make_choice_entries(std::move(choices), current, pick_status, scx.weak_view());
             s.show_menu(e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
           }));
@@ -513,7 +520,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                     std::string(priority_label(priority_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
             auto choices = coloured_choices(kPriorities, priority_label, priority_icon, priority_color, ui::Look(scx.app()).c());
-            const std::string current = state::word_lists::words_of(std::vector{s.priority_}).front();
+            const std::string current = state::word_lists::IssuePriority::words_of(std::vector{s.priority_}).front();
             auto entries = make_choice_entries(std::move(choices), current, pick_priority, scx.weak_view());
             s.show_menu(e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
           }));

@@ -135,14 +135,6 @@ std::vector<float> NoticeStack::stacked_heights(const std::vector<NoticeEntry>& 
   return out;
 }
 
-std::vector<AgentNotice> NoticeStack::select_added_notices(std::span<const AgentNotice> next,
-                                                           std::span<const AgentNotice> previous) {
-  std::vector<AgentNotice> out;
-  for (const auto& n : next)
-    if (std::ranges::find(previous, n) == previous.end()) out.push_back(n);
-  return out;
-}
-
 std::size_t NoticeStack::live_count() const {
   return static_cast<std::size_t>(
       std::count_if(entries_.begin(), entries_.end(), [](const NoticeEntry& e) { return !e.exit_started; }));

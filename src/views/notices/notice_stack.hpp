@@ -89,10 +89,6 @@ class NoticeStack {
   static ui::Task<> tick_loop(tasks::ViewTask<NoticeStack> task);
   void set_dragging(bool dragging, ui::Context<NoticeStack>& cx);
 
-  // The notices of a pass's list that the list before it did not hold (agent, pass and kind all
-  // compared), in their order: the cards the pile has to put up.
-  static std::vector<AgentNotice> select_added_notices(std::span<const AgentNotice> next,
-                                                       std::span<const AgentNotice> previous);
   // The places 0 to n-1 of the notices not leaving whose id `ids` holds, in the list's order; none
   // when `ids` is empty. `ids` is anything that answers `contains` for an id.
   template <class Ids>

@@ -409,6 +409,11 @@ class VasdelApp {
   // agents (which never finish a turn nor get lost; their activity alone tells).
   static std::vector<sounds::AttentionEntry> build_status_snapshot(std::span<const records::ConversationSummary> conversations,
                                                                   std::span<const records::ShellAgent> shell_agents);
+  // The notices of a pass's list that the list before it did not hold (agent, pass and kind all
+  // compared), in their order: the cards the notice stack has to put up; all of them when there
+  // was none before.
+  static std::vector<notices::AgentNotice> select_added_notices(std::span<const notices::AgentNotice> next,
+                                                                std::span<const notices::AgentNotice> previous);
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
   // Hands the page shown what it takes of the sidebar's lists, then points the context panels at

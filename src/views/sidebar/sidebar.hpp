@@ -1553,6 +1553,11 @@ class Sidebar {
   static std::vector<std::string> collect_vanished_keys(const std::unordered_map<std::string, std::string>& previous,
                                                         const std::set<std::string>& listed,
                                                         const std::set<std::string>& leave_out);
+  // The folders of those drafts (`collect_vanished_keys`), in the map's order: what the refresh
+  // announces, sorted, as `DraftSpaceClosed`.
+  static std::vector<std::string> collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
+                                                        const std::set<std::string>& listed,
+                                                        const std::set<std::string>& leave_out);
   // Whether one draft seen at the last refresh (id, folder) has left: its folder is known and its
   // id is in neither set.
   static bool is_vanished_draft(const std::set<std::string>& listed, const std::set<std::string>& leave_out,

@@ -35,25 +35,6 @@ namespace {
 
 constexpr std::string_view kEmptyDashboardsKey = "section.studio-dashboards.empty";
 
-// Every space the sidebar lists: the current workspace's, or every workspace's in the
-// all-workspaces view.
-std::vector<std::string> listed_space_ids(const Sidebar& s) {
-  std::vector<std::string> out;
-  std::function<void(const records::SpaceSummary&)> add = [&](const records::SpaceSummary& space) {
-    out.push_back(space.id);
-    for (const auto& child : space.children) add(child);
-  };
-  auto add_listing = [&](const records::SpaceListing& listing) {
-    for (const auto& group : listing.groups)
-      for (const auto& space : group.spaces) add(space);
-    for (const auto& space : listing.ungrouped) add(space);
-  };
-  if (s.space_listing()) add_listing(*s.space_listing());
-  if (s.all_workspaces())
-    for (const auto& [workspace, listing] : s.workspace_listings()) add_listing(listing);
-  return out;
-}
-
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -144,8 +125,8 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   auto& st = studio_state();
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const NavRow active = sidebar::studio::active_nav_row(selection_);
-  const auto listed = listed_space_ids(*this);
-  const auto latest = sidebar::studio::latest_conversation(conversations(), listed);
+  const auto chats = records::ConversationSummary::select_listed_chats(conversations(), *this);
+  const auto latest = sidebar::studio::latest_conversation(chats);
 
   // ---- Navigation rows ----
   auto nav_row = [&](NavRow which, std::string_view icon, std::string label, std::optional<NavTarget> target,
@@ -294,7 +275,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const std::array<std::int64_t, 3> day_starts = {ch::day_start_before(now, 0), ch::day_start_before(now, 1),
                                                   ch::day_start_before(now, 6)};
   const auto history =
-      ch::group_conversations(records::ConversationSummary::select_listed_chats(conversations(), listed), pinned_conversations(),
+      ch::group_conversations(chats, pinned_conversations(),
                               query, day_starts);
   const auto& loaded = dashboards();
   static const std::vector<records::Dashboard> kNone;

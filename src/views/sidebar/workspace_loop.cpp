@@ -256,9 +256,7 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
   std::unordered_map<std::string, std::string> drafts;
   for (const auto& g : listing.groups) collect_ids_and_drafts(g.spaces, listed, drafts);
   collect_ids_and_drafts(listing.ungrouped, listed, drafts);
-  std::vector<std::string> closed;
-  for (const auto& id : Sidebar::collect_vanished_keys(draft_space_paths, listed, known_space_ids))
-    closed.push_back(draft_space_paths.at(id));
+  std::vector<std::string> closed = Sidebar::collect_closed_drafts(draft_space_paths, listed, known_space_ids);
   std::sort(closed.begin(), closed.end());
   std::erase_if(known_space_ids, [&](const std::string& id) { return !listed.contains(id); });
   draft_space_paths = std::move(drafts);
@@ -837,6 +835,14 @@ std::vector<std::string> Sidebar::collect_vanished_keys(const std::unordered_map
   for (const auto& entry : previous)
     if (is_vanished_draft(listed, leave_out, entry)) ids.push_back(entry.first);
   return ids;
+}
+
+std::vector<std::string> Sidebar::collect_closed_drafts(const std::unordered_map<std::string, std::string>& previous,
+                                                        const std::set<std::string>& listed,
+                                                        const std::set<std::string>& leave_out) {
+  std::vector<std::string> paths;
+  for (const auto& id : collect_vanished_keys(previous, listed, leave_out)) paths.push_back(previous.at(id));
+  return paths;
 }
 
 bool Sidebar::is_vanished_draft(const std::set<std::string>& listed, const std::set<std::string>& leave_out,

@@ -31,10 +31,15 @@ std::string_view activity_debug_word(records::AgentActivity activity) {
   return "Idle";
 }
 
-void write_debug_word(records::AgentActivity activity, std::string& out) { out += activity_debug_word(activity); }
+void AgentActivity::write_debug_word(records::AgentActivity activity, std::string& out) {
+  out += activity_debug_word(activity);
+}
 
-std::vector<std::string> words_of(const std::vector<records::IssueStatus>& statuses) { return wire_words(statuses); }
-std::vector<std::string> words_of(const std::vector<records::IssuePriority>& priorities) {
+std::vector<std::string> IssueStatus::words_of(const std::vector<records::IssueStatus>& statuses) {
+  return wire_words(statuses);
+}
+
+std::vector<std::string> IssuePriority::words_of(const std::vector<records::IssuePriority>& priorities) {
   return wire_words(priorities);
 }
 

@@ -16,13 +16,23 @@ namespace state::word_lists {
 
 // "Idle", "Working", "Blocked": the word of one-line agent summaries (not the wire word).
 std::string_view activity_debug_word(records::AgentActivity activity);
-// The same word, appended to `out`.
-void write_debug_word(records::AgentActivity activity, std::string& out);
 
-// The wire words of statuses ("backlog", "todo", "in_progress", "in_review", "done", "canceled")
-// and of priorities ("none", "urgent", "high", "medium", "low").
+// The record enumerations are read and written by the JSON codec as plain enumerations, which
+// cannot hold functions; their list operations sit in namespaces of the same names here.
+namespace AgentActivity {
+// The summary word of `activity`, appended to `out`.
+void write_debug_word(records::AgentActivity activity, std::string& out);
+}  // namespace AgentActivity
+
+namespace IssueStatus {
+// The wire words: "backlog", "todo", "in_progress", "in_review", "done", "canceled".
 std::vector<std::string> words_of(const std::vector<records::IssueStatus>& statuses);
+}  // namespace IssueStatus
+
+namespace IssuePriority {
+// The wire words: "none", "urgent", "high", "medium", "low".
 std::vector<std::string> words_of(const std::vector<records::IssuePriority>& priorities);
+}  // namespace IssuePriority
 
 // One JSON string value per text, for a field with several values.
 std::vector<json::Value> string_values(std::vector<std::string> texts);

@@ -137,6 +137,14 @@ void VasdelApp::apply_notice_pass(notifications::DetectResult result, const stat
   show_system_notifications(outgoing, cx.app());
 }
 
+std::vector<notices::AgentNotice> VasdelApp::select_added_notices(std::span<const notices::AgentNotice> next,
+                                                                  std::span<const notices::AgentNotice> previous) {
+  std::vector<notices::AgentNotice> out;
+  for (const auto& n : next)
+    if (std::ranges::find(previous, n) == previous.end()) out.push_back(n);
+  return out;
+}
+
 void VasdelApp::sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
                              const state::attention::ActivityList& agents, ui::Window& window,
                              ui::Context<VasdelApp>& cx) {
@@ -150,7 +158,7 @@ void VasdelApp::sync_notices(const std::vector<state::attention::IncomingEntry>&
   std::vector<notices::AgentNotice> next;
   next.reserve(merged.size());
   for (const auto& e : merged) next.push_back(notices::AgentNotice{e.key, e.stamp, e.kind == 1});
-  auto fresh = notices::NoticeStack::select_added_notices(next, shown_notices_);
+  auto fresh = select_added_notices(next, shown_notices_);
   shown_notices_ = std::move(next);
   if (drop.empty() && fresh.empty()) return;
   notices_.update(cx.app(), [&](notices::NoticeStack& stack, ui::Context<notices::NoticeStack>& ncx) {

@@ -214,12 +214,14 @@ core::Result<std::vector<records::PullRequestGroup>> Sidebar::fetch_pull_request
 bool Sidebar::apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
-  const bool answered = answer.has_value();
-  const bool cleared = answered && lists.pull_request_error.has_value();
-  if (answered) lists.pull_request_error.reset();
-  const bool changed = lists.pull_request_groups.apply(std::move(answer));
-  // The badges' hover cards read them; an answer equal to the groups held stores the same.
-  if (answered) views::ui::remember_pull_request_cards(lists.pull_request_groups.shared());
+  if (!answer) return lists.pull_request_groups.apply(std::move(answer));
+  const bool cleared = lists.pull_request_error.has_value();
+  lists.pull_request_error.reset();
+  // The badges' hover cards read the cards first stored from the list; an answer equal to the
+  // groups held stores the same cards.
+  auto groups = std::make_shared<const std::vector<records::PullRequestGroup>>(std::move(*answer));
+  state::pr_card::cache_group_cards(groups);
+  const bool changed = lists.pull_request_groups.apply_list(std::move(groups));
   return changed || cleared;
 }
 

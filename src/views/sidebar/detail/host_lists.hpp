@@ -134,6 +134,15 @@ struct LoadState {
   // A list replaces anything; an error replaces nothing loaded. True when the state changed. The
   // list let go of (the one replaced, or an answer equal to the one held) is freed on the
   // background pool: a long host's takes milliseconds to free.
+  // A list answer already shared with others before it is held: as a list answer of `apply`.
+  bool apply_list(std::shared_ptr<const T> list) {
+    if (const T* held = value(); held && *held == *list) {
+      ui::release_in_background(std::move(list));
+      return false;
+    }
+    ui::release_in_background(std::exchange(state, Loaded{std::move(list)}));
+    return true;
+  }
   bool apply(core::Result<T> answer) {
     if (answer) {
       if (const T* held = value(); held && *held == *answer) {

@@ -54,22 +54,24 @@ std::string host_key_of(const records::Host& host) {
 }  // namespace views::sidebar::studio
 
 std::vector<records::ConversationSummary> records::ConversationSummary::select_listed_chats(
-    const std::vector<ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
+    const std::vector<ConversationSummary>& conversations, const views::sidebar::Sidebar& sidebar) {
+  std::unordered_set<std::string> listed;
+  sidebar.visit_spaces([&listed](const SpaceSummary& space) {
+    listed.insert(space.id);
+    return true;
+  });
   std::vector<ConversationSummary> out;
   for (const auto& c : conversations)
-    if (c.mode == records::ConversationMode::Chat && !c.archived &&
-        std::ranges::find(listed_spaces, c.space_id) != listed_spaces.end())
-      out.push_back(c);
+    if (c.mode == records::ConversationMode::Chat && !c.archived && listed.contains(c.space_id)) out.push_back(c);
   return out;
 }
 
 namespace views::sidebar::studio {
 
-std::optional<records::ConversationSummary> latest_conversation(
-    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
+std::optional<records::ConversationSummary> latest_conversation(const std::vector<records::ConversationSummary>& chats) {
   std::optional<records::ConversationSummary> best;
-  for (auto& c : records::ConversationSummary::select_listed_chats(conversations, listed_spaces))
-    if (!best || c.last_activity_at >= best->last_activity_at) best = std::move(c);
+  for (const auto& c : chats)
+    if (!best || c.last_activity_at >= best->last_activity_at) best = c;
   return best;
 }
 

@@ -65,10 +65,9 @@ NavRow active_nav_row(const std::optional<PageLocation>& shown);
 // The text that keys both pin maps: the host's id, else its first address, else the empty text.
 std::string host_key_of(const records::Host& host);
 
-// The newest chat conversation that is not archived and whose space is listed (on equal times the
-// later one in the list); none without one.
-std::optional<records::ConversationSummary> latest_conversation(
-    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
+// The newest of the chats the studio lists (`ConversationSummary::select_listed_chats`; on equal
+// times the later one in the list); none without one.
+std::optional<records::ConversationSummary> latest_conversation(const std::vector<records::ConversationSummary>& chats);
 
 
 // The confirmation before deleting a dashboard.

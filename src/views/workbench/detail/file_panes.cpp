@@ -55,7 +55,7 @@ std::optional<std::string> next_file_writer_signature(const std::vector<records:
     const auto& c = conversations[position++];
     if (!file_view::touches_any_path(c, paths)) continue;
     std::string line = c.id + ":";
-    state::word_lists::write_debug_word(c.activity, line);
+    state::word_lists::AgentActivity::write_debug_word(c.activity, line);
     line += fmt::format(":{}:{}:{}", c.last_action.value_or(""), c.written_paths.size(), joined(c.writing, ","));
     return line;
   }
