@@ -38,7 +38,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
                             (space.tabs.front().panes.front().conversation_id || space.tabs.front().panes.front().tool);
   const bool expandable = !space.tabs.empty() && !single_agent;
   const bool selected = sel.space == space.id;
-  const bool collapsed = s.toggled_rows_.contains(key);
+  const bool collapsed = s.collapsed_.contains(key);
   const records::TabSummary* agent_tab = single_agent ? &space.tabs.front() : nullptr;
   const records::PaneSummary* agent_pane = single_agent ? &space.tabs.front().panes.front() : nullptr;
   const records::ConversationSummary* agent_conversation =

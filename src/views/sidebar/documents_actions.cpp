@@ -127,7 +127,7 @@ const docs::BrainAgents& Sidebar::collect_brain_agents() const {
     scope.all_workspaces = all_workspaces_;
     scope.workspaces = workspaces_;
     scope.workspace_listings = workspace_listings_;
-    scope.current_listing = space_listing_ ? &*space_listing_ : nullptr;
+    scope.current_listing = current_listing_ ? &*current_listing_ : nullptr;
     ui::release_in_background(std::exchange(
         brain_agents_, std::make_shared<const docs::BrainAgents>(docs::collect_brain_agents(scope, conversations(), lists_.shell_agents))));
     brain_agents_source_ = source;
@@ -139,7 +139,7 @@ std::vector<menu::MenuEntry> Sidebar::build_new_document_menu(std::optional<std:
                                                               std::optional<std::string> parent, Weak weak) const {
   using menu::MenuEntry;
   using menu::MenuIcon;
-  if (!workspace) workspace = current_workspace_id_;
+  if (!workspace) workspace = current_workspace_;
   if (!workspace) return {};
   auto entry = [&](std::string label, std::string_view icon, bool folder) {
     return MenuEntry::item(std::move(label))
@@ -160,8 +160,8 @@ docs::LinkTargets Sidebar::link_targets_of_workspace(std::string_view workspace_
       if (id == workspace_id) return docs::link_targets_of_listing(&listing);
     return {};
   }
-  if (!current_workspace_id_ || *current_workspace_id_ != workspace_id || !space_listing_) return {};
-  return docs::link_targets_of_listing(&*space_listing_);
+  if (!current_workspace_ || *current_workspace_ != workspace_id || !current_listing_) return {};
+  return docs::link_targets_of_listing(&*current_listing_);
 }
 
 docs::WorkspaceDocumentContext Sidebar::workspace_document_context(std::string_view workspace_id) const {
@@ -180,7 +180,7 @@ docs::WorkspaceDocumentContext Sidebar::workspace_document_context(std::string_v
 std::vector<docs::LinkedDocument> Sidebar::documents_linked_to_space(std::string_view space_id) const {
   std::vector<std::string> scope;
   if (all_workspaces_) scope = workspace_ids_;
-  else if (current_workspace_id_) scope.push_back(*current_workspace_id_);
+  else if (current_workspace_) scope.push_back(*current_workspace_);
   return docs::documents_linked_to_space(lists_.document_groups, scope, space_id);
 }
 

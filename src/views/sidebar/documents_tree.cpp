@@ -63,8 +63,8 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
     return out;
   }
   if (!all_workspaces_) {
-    if (!current_workspace_id_) return sidebar::render_without_workspace(*this, "documents", cx);
-    return render_workspace_documents(*current_workspace_id_, cx);
+    if (!current_workspace_) return sidebar::render_without_workspace(*this, "documents", cx);
+    return render_workspace_documents(*current_workspace_, cx);
   }
   const Look look(cx.app());
   std::map<std::string, std::string, std::less<>> names;
@@ -74,7 +74,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
     const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id);
     if (!list || list->empty()) continue;
     const std::string key = "docs.workspace." + workspace_id;
-    const bool open = !toggled_rows_.contains(key);
+    const bool open = !collapsed_.contains(key);
     const auto named = names.find(workspace_id);
     const std::string name = named == names.end() ? workspace_id : named->second;
 
@@ -259,7 +259,7 @@ ui::AnyElement Sidebar::render_document_row(const records::DocumentEntry& entry,
                                                 ui::Window& w, ui::Context<Sidebar>& scx) {
     sb.drop_on_document_row(row_id, item, as_row_drop(position), w, scx);
   });
-  row = sidebar::with_drop_mark(look, std::move(row), drop_hover_, drop_key);
+  row = sidebar::with_drop_mark(look, std::move(row), drop_target_, drop_key);
   // A middle-button press opens a document in a new tab; folders are no pages.
   if (!folder)
     row = sidebar::attach_row_target_gestures(std::move(row), NavTarget{NavTarget::Page{page_location::Document{entry.id}}}, cx);

@@ -76,7 +76,7 @@ std::optional<std::string> Sidebar::workspace_of_drop_key(std::string_view key) 
 }
 
 void Sidebar::handle_drop(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {
-  auto target = std::exchange(drop_hover_, std::nullopt);
+  auto target = std::exchange(drop_target_, std::nullopt);
   // A target counts only while the pointer is over it: a release that no move brought there (the
   // pointer came back from outside the window) lands nowhere.
   if (target && !drop_hover_bounds_.contains(window.mouse_position())) target.reset();

@@ -8,7 +8,7 @@ namespace views::sidebar {
 void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx) {
   // Opening or closing a fold forgets what was pinned under it.
   tab_pins_.erase(key);
-  if (!toggled_rows_.erase(key)) toggled_rows_.insert(key);
+  if (!collapsed_.erase(key)) collapsed_.insert(key);
   cx.emit(SidebarEvent{sidebar::event::FoldsChanged{}});
   cx.notify();
 }
@@ -30,21 +30,21 @@ void Sidebar::toggle_section(const std::string& collapse_key, const std::optiona
 records::Folds Sidebar::folds() const {
   // std::set and std::map already walk their keys in byte order.
   records::Folds out;
-  out.collapsed.assign(toggled_rows_.begin(), toggled_rows_.end());
+  out.collapsed.assign(collapsed_.begin(), collapsed_.end());
   out.open_folders.assign(open_folders_.begin(), open_folders_.end());
   out.tab_pins = tab_pins_;
   return out;
 }
 
 void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sidebar>& cx) {
-  toggled_rows_.clear();
+  collapsed_.clear();
   open_folders_.clear();
   tab_pins_.clear();
   if (folds) {
     std::vector<std::string> collapsed;
     collapsed.reserve(folds->collapsed.size());
     for (const auto& id : folds->collapsed) collapsed.push_back(sidebar::legacy_group_id(id));
-    toggled_rows_ = Sidebar::collect_collapsed_keys_in_order(collapsed);
+    collapsed_ = Sidebar::collect_collapsed_keys_in_order(collapsed);
     open_folders_.insert(folds->open_folders.begin(), folds->open_folders.end());
     tab_pins_ = state::view_prefs::rename_project_keys(std::move(folds->tab_pins));
   }
@@ -57,13 +57,13 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
     entries = sidebar::pair_workspace_listings(workspace_listings_);
   } else {
     // One workspace: only its own listing, and only once both it and its id are known.
-    for (const auto& [id, listing] : sidebar::borrow_workspace_listings(current_workspace_id_, space_listing_, {}))
+    for (const auto& [id, listing] : sidebar::borrow_workspace_listings(current_workspace_, current_listing_, {}))
       entries.emplace_back(std::string(id), listing);
   }
   std::optional<records::Pin> selected;
-  if (selection_ && current_tab_)
-    if (const auto* space = std::get_if<page_location::Space>(&*selection_)) selected = records::Pin{space->space, *current_tab_};
-  auto next = refresh_tab_pins(tab_pins_, toggled_rows_, entries, selected);
+  if (selection_ && active_tab_)
+    if (const auto* space = std::get_if<page_location::Space>(&*selection_)) selected = records::Pin{space->space, *active_tab_};
+  auto next = refresh_tab_pins(tab_pins_, collapsed_, entries, selected);
   if (next == tab_pins_) return;
   tab_pins_ = std::move(next);
   cx.defer([](Sidebar&, ui::Context<Sidebar>& scx) { scx.emit(SidebarEvent{sidebar::event::FoldsChanged{}}); });

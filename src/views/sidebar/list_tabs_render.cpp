@@ -189,8 +189,8 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   const Look look(cx.app());
   const auto& c = look.c();
   const std::string row_id = "shell-agent." + agent.pane_id;
-  const bool selected = selection_ && selection_->equals(page_location::Space{agent.space_id}) && current_tab_ &&
-                        *current_tab_ == agent.tab_id;
+  const bool selected = selection_ && selection_->equals(page_location::Space{agent.space_id}) && active_tab_ &&
+                        *active_tab_ == agent.tab_id;
   sidebar::TreeRow row;
   row.id = "tree-row." + row_id;
   // The status badge's ring follows the row's fill: the hover colour when selected or hovered.
@@ -329,7 +329,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     }
     // Until the host has listed the conversations, and the spaces that pick the ones shown, no
     // agents is not known yet: conversations that come first belong to no listed space.
-    const bool spaces_listed = s.all_workspaces_ ? !s.workspace_listings_.empty() : s.space_listing_.has_value();
+    const bool spaces_listed = s.all_workspaces_ ? !s.workspace_listings_.empty() : s.current_listing_.has_value();
     if (!s.conversations_listed() || (!spaces_listed && !s.spaces_error())) {
       out.push_back(ui::render_skeleton_rows(look, "agents-loading", {0.7f, 0.55f, 0.62f}));
       return out;

@@ -91,7 +91,7 @@ core::Result<records::RefreshedPullRequests> Sidebar::post_pull_request_refresh(
 
 void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder,
                                 ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!workspace) workspace = current_workspace_id_;
+  if (!workspace) workspace = current_workspace_;
   views::run_host_call(
       api_,
       [workspace = std::move(workspace), folder = std::move(folder)](const api::client::Client& api) {

@@ -18,11 +18,11 @@ void Sidebar::toggle_row_from_caret(const std::string& key, ui::Window& window, 
 
 Sidebar::RowState Sidebar::tree_row_state(std::string key, bool open_by_default) const {
   if (open_by_default) {
-    const bool open = !toggled_rows_.contains(key);
+    const bool open = !collapsed_.contains(key);
     return {std::move(key), open};
   }
   std::string stored = "open:" + key;
-  const bool open = toggled_rows_.contains(stored);
+  const bool open = collapsed_.contains(stored);
   return {std::move(stored), open};
 }
 
@@ -42,7 +42,7 @@ void Sidebar::open_new_document_menu_below(const std::string& workspace_id, cons
 }
 
 void Sidebar::open_top_create_menu(const ui::Bounds& button, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (menu_slot_.has_value()) return SidebarRender::close_menu(*this, cx);
+  if (open_menu_.has_value()) return SidebarRender::close_menu(*this, cx);
   open_create_menu_below(SidebarRender::header_create_menu(*this, cx), button, window, cx);
 }
 
@@ -69,8 +69,8 @@ void Sidebar::open_space_row(const records::SpaceSummary& space, std::optional<s
 
 void Sidebar::open_group_space(const records::SpaceSummary& space, ui::Context<Sidebar>& cx) {
   selection_ = page_location::Space{space.id};
-  current_tab_.reset();
-  current_pane_.reset();
+  active_tab_.reset();
+  active_pane_.reset();
   cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::nullopt, std::nullopt, std::nullopt, true}});
   cx.notify();
 }
@@ -85,7 +85,7 @@ void Sidebar::keep_or_adopt_draft_space(const std::string& space_id, bool existi
 }
 
 void Sidebar::open_pinned_dashboard(std::string dashboard_id, ui::Context<Sidebar>& cx) {
-  armed_click_.reset();
+  new_tab_armed_at_.reset();
   select_and_open_page(page_location::Dashboard{std::move(dashboard_id)}, false, cx);
 }
 

@@ -294,7 +294,7 @@ std::vector<menu::MenuEntry> Sidebar::build_running_row_menu(
 Sidebar::RunningSpaces Sidebar::collect_running_spaces(const Sidebar& s) {
   RunningSpaces out;
   out.spaces =
-      Sidebar::collect_listing_spaces(sidebar::shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_));
+      Sidebar::collect_listing_spaces(sidebar::shown_listings(s.current_listing_, s.workspace_listings_, s.all_workspaces_));
   out.label_lists = Sidebar::collect_space_label_lists(out.spaces);
   return out;
 }
@@ -454,7 +454,7 @@ ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningPro
   if (stoppable) row.actions.push_back(stop_action("Stop process", stop));
 
   const bool has_workers = !p.children.empty();
-  const bool unfolded = has_workers && s.toggled_rows_.contains(workers_key);
+  const bool unfolded = has_workers && s.collapsed_.contains(workers_key);
   auto icon = ui::div().flex_none().flex_row().items_center().gap(look.px(2));
   if (has_workers)
     icon = std::move(icon).child(Sidebar::expand_caret(workers_key, unfolded, cx));
@@ -583,7 +583,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
                                                                 const records::SpaceSummary* space) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool open = !s.toggled_rows_.contains(key);
+  const bool open = !s.collapsed_.contains(key);
   std::vector<ui::AnyElement> leading;
   leading.push_back(space ? ui::AnyElement(s.render_space_icon(*space, cx.app()))
                           : ui::AnyElement(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))));
@@ -645,7 +645,7 @@ void Sidebar::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, c
         icon = "build";
         break;
     }
-    const bool open = !s.toggled_rows_.contains(key);
+    const bool open = !s.collapsed_.contains(key);
     emit(key, depth, [&] {
       // A builds group counts what it lists; the others count what is live below them.
       std::size_t n = row.children.size();

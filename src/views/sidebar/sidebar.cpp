@@ -155,11 +155,11 @@ void visit_listing(const records::SpaceListing& listing,
 
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
                  std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx)
-    : api_(std::move(api)), current_workspace_id_(std::move(workspace)), all_workspaces_(all_workspaces) {
+    : api_(std::move(api)), current_workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
   // The home page is what a new window shows first.
   selection_ = page_location::Home{};
   // Held before the main loop starts: its first listing opens the space.
-  pending_space_open_ = std::move(pending_open);
+  pending_open_ = std::move(pending_open);
   host_profile::refresh_profile(cx.app());
   sounds_observer_ = cx.app().observe_global<sounds::Sounds>([weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](Sidebar&, ui::Context<Sidebar>& scx) { scx.notify(); });
@@ -172,7 +172,7 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
 }
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
-  return views::sidebar::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, current_workspace_id_);
+  return views::sidebar::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, current_workspace_);
 }
 
 void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window,
@@ -252,7 +252,7 @@ shared::SectionsState& Sidebar::sections() {
 
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
-  const bool open = !toggled_rows_.contains(key);
+  const bool open = !collapsed_.contains(key);
   boost::unordered_flat_map<std::string_view, std::string_view> names;
   records::WorkspaceSummary::extend_id_to_name_map(workspaces_, names);
   const auto found = names.find(workspace_id);
@@ -291,7 +291,7 @@ void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&
     for (const auto& [workspace, listing] : workspace_listings_) visit_listing(listing, visit, go_on);
     return;
   }
-  if (space_listing_) visit_listing(*space_listing_, visit, go_on);
+  if (current_listing_) visit_listing(*current_listing_, visit, go_on);
 }
 
 Sidebar::SpaceVisitor Sidebar::find_space_visitor(std::string id, std::optional<records::SpaceSummary>& slot) {
@@ -341,8 +341,8 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
       if (auto found = space.find_clone_by_id(id)) return found;
     return std::nullopt;
   };
-  if (space_listing_)
-    if (auto found = in_listing(*space_listing_)) return found;
+  if (current_listing_)
+    if (auto found = in_listing(*current_listing_)) return found;
   // Then the workspaces listed beside the current one: all of them, those the app tabs need, and
   // the other workspaces the sidebar shows.
   for (const auto* listings : {&workspace_listings_, &listing_cache_, &lists_.other_workspace_spaces})
@@ -362,7 +362,7 @@ const sidebar::ListingBlocks& Sidebar::listing_blocks(const records::SpaceListin
 }
 
 std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) const {
-  if (!all_workspaces_) return current_workspace_id_;
+  if (!all_workspaces_) return current_workspace_;
   const auto holds = [&](const std::vector<records::SpaceSummary>& spaces) {
     return std::ranges::any_of(spaces, [&](const records::SpaceSummary& s) { return s.contains_id(id); });
   };
@@ -382,8 +382,8 @@ std::vector<const records::SpaceSummary*> Sidebar::collect_workspace_spaces(std:
         listing = &l;
         break;
       }
-  } else if (current_workspace_id_ == workspace_id && space_listing_) {
-    listing = &*space_listing_;
+  } else if (current_workspace_ == workspace_id && current_listing_) {
+    listing = &*current_listing_;
   }
   std::vector<const records::SpaceSummary*> out;
   if (!listing) return out;
@@ -397,7 +397,7 @@ void Sidebar::publish_space_icons(ui::App& app) const {
   std::vector<std::pair<std::string, entity_icon::EntityIconEntry>> entries;
   bool go_on = true;
   const SpaceVisitor add = collect_space_entries(entries);
-  if (space_listing_) visit_listing(*space_listing_, add, go_on);
+  if (current_listing_) visit_listing(*current_listing_, add, go_on);
   for (const auto* listings : {&workspace_listings_, &listing_cache_})
     for (const auto& [workspace, l] : *listings) visit_listing(l, add, go_on);
   entity_icon::store_icon_entries(app, std::move(entries));
@@ -409,16 +409,16 @@ void Sidebar::set_tracked_workspaces(std::vector<std::string> ids) {
 }
 
 bool Sidebar::take_new_tab_click() {
-  const auto armed = std::exchange(armed_click_, std::nullopt);
+  const auto armed = std::exchange(new_tab_armed_at_, std::nullopt);
   // A clock that reads earlier than the press still counts as within the window.
   return armed && core::now() - *armed < kNewTabClickWindow;
 }
 
 void Sidebar::arm_new_tab_click(bool control) {
   if (control)
-    armed_click_ = core::now();
+    new_tab_armed_at_ = core::now();
   else
-    armed_click_.reset();
+    new_tab_armed_at_.reset();
 }
 
 void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
@@ -430,8 +430,8 @@ void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<
     return;
   }
   selection_ = page_location::Space{space.id};
-  current_tab_ = tab;
-  current_pane_ = pane;
+  active_tab_ = tab;
+  active_pane_ = pane;
   cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::move(tab), std::move(pane), std::move(conversation)}});
   cx.notify();
 }
@@ -446,7 +446,7 @@ SidebarEvent Sidebar::open_event_from(const NavTarget& target) {
 void Sidebar::remember_shown_listings() {
   std::vector<sidebar::WorkspaceListing> shown;
   if (all_workspaces_) shown = workspace_listings_;
-  else if (current_workspace_id_ && space_listing_) shown.emplace_back(*current_workspace_id_, *space_listing_);
+  else if (current_workspace_ && current_listing_) shown.emplace_back(*current_workspace_, *current_listing_);
   bool stored = false;
   for (auto& entry : shown) stored = sidebar::store_by_workspace(listing_cache_, std::move(entry)) || stored;
   if (stored) ++listings_replaced_;
@@ -456,17 +456,17 @@ void Sidebar::remember_shown_listings() {
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
   remember_shown_listings();
   // Choosing the workspace already shown reloads it: the same scope, fetched anew.
-  const bool changed = all_workspaces_ || current_workspace_id_ != workspace;
-  current_workspace_id_ = std::move(workspace);
+  const bool changed = all_workspaces_ || current_workspace_ != workspace;
+  current_workspace_ = std::move(workspace);
   all_workspaces_ = false;
-  space_listing_.reset();
+  current_listing_.reset();
   // What was gathered from the listings left (the shown spaces, their blocks) is not shown in the
   // new scope while its listing is on its way.
   ++listings_replaced_;
   // A space asked for in the scope left is not looked for in the new one.
-  pending_space_open_.reset();
+  pending_open_.reset();
   lists_.forget_workspace_lists(true);
-  if (changed) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_id_}});
+  if (changed) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_}});
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();
@@ -478,7 +478,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   // of, but the listings are fetched anew.
   const bool changed = !all_workspaces_;
   all_workspaces_ = true;
-  pending_space_open_.reset();
+  pending_open_.reset();
   lists_.forget_workspace_lists(false);
   ++listings_replaced_;
   // The workspace and the listings shown stay until the next pass brings every workspace's, so
@@ -494,7 +494,7 @@ void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Conte
   const auto* was = selection_ ? std::get_if<page_location::Space>(&*selection_) : nullptr;
   const auto* now = location ? std::get_if<page_location::Space>(&*location) : nullptr;
   // Another space (or a page) forgets the tab the last one was on.
-  if (!was || !now || was->space != now->space) current_tab_.reset(), current_pane_.reset();
+  if (!was || !now || was->space != now->space) active_tab_.reset(), active_pane_.reset();
   selection_ = std::move(location);
   cx.notify();
 }
@@ -511,9 +511,9 @@ void Sidebar::show_tab_of(const PageLocation& location, ui::Context<Sidebar>& cx
 }
 
 void Sidebar::set_active_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx) {
-  if (current_tab_ == tab && current_pane_ == pane) return;
-  current_tab_ = std::move(tab);
-  current_pane_ = std::move(pane);
+  if (active_tab_ == tab && active_pane_ == pane) return;
+  active_tab_ = std::move(tab);
+  active_pane_ = std::move(pane);
   cx.notify();
 }
 

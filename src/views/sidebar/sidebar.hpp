@@ -387,16 +387,16 @@ class Sidebar {
                                         const std::unordered_map<std::string_view, std::string_view>& space_names,
                                         std::size_t position);
 
-  const std::optional<std::string>& current_workspace() const { return current_workspace_id_; }
+  const std::optional<std::string>& current_workspace() const { return current_workspace_; }
   bool all_workspaces() const { return all_workspaces_; }
   // A space asked to open before the lists held it: it opens once they do.
-  bool has_pending_space_open() const { return pending_space_open_.has_value(); }
+  bool has_pending_space_open() const { return pending_open_.has_value(); }
   const std::vector<records::WorkspaceSummary>& workspaces() const { return workspaces_; }
   // The current workspace's space listing, once loaded.
-  const std::optional<records::SpaceListing>& space_listing() const { return space_listing_; }
-  bool has_space_listing() const { return space_listing_.has_value(); }
+  const std::optional<records::SpaceListing>& space_listing() const { return current_listing_; }
+  bool has_space_listing() const { return current_listing_.has_value(); }
   // Whether the host's first lists are in: the current workspace's listing, or every workspace's.
-  bool has_listing() const { return space_listing_.has_value() || !workspace_listings_.empty(); }
+  bool has_listing() const { return current_listing_.has_value() || !workspace_listings_.empty(); }
 
   // Every listed space in the sidebar's order (groups, then the ungrouped spaces), each before
   // its child spaces; `visit` returns false to stop.
@@ -483,8 +483,8 @@ class Sidebar {
   // The tab and pane the space shown is on (its tab row and pane row are the selected ones);
   // redraws only when either differs from the ids held.
   void set_active_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx);
-  const std::optional<std::string>& current_tab_id() const { return current_tab_; }
-  const std::optional<std::string>& current_pane_id() const { return current_pane_; }
+  const std::optional<std::string>& current_tab_id() const { return active_tab_; }
+  const std::optional<std::string>& current_pane_id() const { return active_pane_; }
   // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
   // the "workspaces" counter first when workspaces may have changed, so the pass lists them.
   void refresh(ui::Context<Sidebar>& cx);
@@ -528,8 +528,8 @@ class Sidebar {
   // from them, such as the documents view's conversations, is coming, not missing. Just after a
   // switch of workspace, until the new scope's listings come.
   bool spaces_coming() const {
-    const bool listed = all_workspaces_ ? !workspace_listings_.empty() : space_listing_.has_value();
-    return !listed && !(error_ && !spaces_retrying());
+    const bool listed = all_workspaces_ ? !workspace_listings_.empty() : current_listing_.has_value();
+    return !listed && !(load_error_ && !spaces_retrying());
   }
   // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
   // listing fetched after the request comes without it).
@@ -553,7 +553,7 @@ class Sidebar {
   sidebar::ConversationsBase conversations_base() const;
   // What a failed spaces fetch says until one succeeds: "Server unreachable (...)." for a host that
   // gave no answer, else what went wrong ("Could not load the spaces: ...", `spaces_error_text`).
-  const std::optional<std::string>& spaces_error() const { return error_; }
+  const std::optional<std::string>& spaces_error() const { return load_error_; }
   // The failure behind `spaces_error`, for a page that says what happened in its own words.
   const std::optional<core::AppError>& spaces_failure() const { return spaces_failure_; }
   // What the sidebar knows of the agents waiting for the user (the blocked-agent rows) since its
@@ -820,7 +820,7 @@ class Sidebar {
   void toggle_tree_row(const std::string& key, ui::Context<Sidebar>& cx);
   // A fold caret inside a row: folds or unfolds `key` without the row's own click.
   void toggle_row_from_caret(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx);
-  // Whether a foldable row is open, and the key its state is kept under in `toggled_rows_`: a row
+  // Whether a foldable row is open, and the key its state is kept under in `collapsed_`: a row
   // open by default under its own key, one closed by default under "open:" + key.
   struct RowState {
     std::string key;
@@ -994,9 +994,9 @@ class Sidebar {
   static ui::Task<> finish_discovered_hide(tasks::ViewTask<Sidebar> task, DiscoveryWork work);
   // The applies: a refusal is a notice; an answer stores the fresh listing when one came, and an
   // opened folder's new space (by id) is refreshed into the lists and opened.
-  void apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+  void finish_open_repository(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
                                      ui::Context<Sidebar>& cx);
-  void apply_discovered_hide_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+  void finish_hide_repository(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
                                      ui::Context<Sidebar>& cx);
   // "Split right" / "Split down" of a tab or pane row's menu: a shell beside the pane, through
   // the sidebar's connection; the tab then opens at the pane the split added.
@@ -1057,7 +1057,7 @@ class Sidebar {
   // `bounds`: where the target was drawn; a drop counts for it only while the pointer is there.
   void track_drop_hover(const std::string& key, std::optional<DropPosition> position, const ui::Bounds& bounds,
                         ui::Context<Sidebar>& cx);
-  const std::optional<DropHover>& drop_hover() const { return drop_hover_; }
+  const std::optional<DropHover>& drop_hover() const { return drop_target_; }
   // A sidebar drag moving over the row of section `key`: the place it would take there, against
   // `order` as it was when the row was drawn (`drag` none: not a sidebar drag), set or cleared
   // as the drop target.
@@ -1605,7 +1605,7 @@ class Sidebar {
 
   // ---- The settings mode (sidebar/settings_nav.cpp) ----
   // Its search field and highlight, made on the mode's first render and kept after.
-  std::shared_ptr<sidebar::settings_nav::SettingsSearch>& settings_search_state() { return settings_search_; }
+  std::shared_ptr<sidebar::settings_nav::SettingsSearch>& settings_search_state() { return search_; }
   // The settings search starts empty each time the settings are entered from another page.
   void clear_settings_filter(ui::Context<Sidebar>& cx);
   // The workspace (id, name) the settings mode addresses: the settings page's own, else the one
@@ -1717,7 +1717,7 @@ class Sidebar {
   // entity icons, for views that know a space by its id alone.
   void publish_space_icons(ui::App& app) const;
   const std::vector<std::string>& strip_ids() const { return tracked_workspace_ids_; }
-  bool is_collapsed(const std::string& key) const { return toggled_rows_.contains(key); }
+  bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
   // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
   // that shows while the pointer is over the row.
   ui::AnyElement render_workspace_header(const std::string& workspace_id, std::string key, ui::Context<Sidebar>& cx);
@@ -1738,7 +1738,7 @@ class Sidebar {
   void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
   // A collapsible header clicked (a section, group, workspace or space): folds or unfolds its key.
   void toggle_section_from_header(const std::string& key, ui::Context<Sidebar>& cx);
-  bool is_key_collapsed(std::string_view key) const { return toggled_rows_.contains(std::string(key)); }
+  bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
   // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
   void toggle_open_row(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_folder_open(std::string_view key) const { return open_folders_.contains(std::string(key)); }
@@ -1860,16 +1860,16 @@ private:
   void sync_hover_card_target(const std::optional<std::string>& before, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
-  std::optional<std::string> current_workspace_id_;
+  std::optional<std::string> current_workspace_;
   bool all_workspaces_ = false;
   std::vector<records::WorkspaceSummary> workspaces_;
   std::vector<std::string> workspace_ids_;
-  std::optional<records::SpaceListing> space_listing_;
+  std::optional<records::SpaceListing> current_listing_;
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
   std::vector<std::string> tracked_workspace_ids_;
   std::vector<sidebar::WorkspaceListing> listing_cache_;
   // The keys of the foldable rows whose state differs from their default (`tree_row_state`).
-  std::set<std::string> toggled_rows_;
+  std::set<std::string> collapsed_;
   sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
   std::uint8_t heavy_pulse_frame_ = 0;
@@ -1897,12 +1897,12 @@ private:
   std::optional<std::string> draft_paths_workspace_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_conversations_;
-  std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
+  std::optional<sidebar::SpaceOpenRequest> pending_open_;
   ui::IdSetTracker blocked_keys_;
   // The workspace loop's passes begun so far.
   std::uint64_t passes_begun_ = 0;
-  std::optional<core::Instant> armed_click_;
-  core::Sender<std::monostate> refresh_signal_;
+  std::optional<core::Instant> new_tab_armed_at_;
+  core::Sender<std::monostate> refresh_wake_;
   // The first pass's calls, sent as the sidebar is built, until the loop or the first frame takes
   // them.
   std::shared_ptr<sidebar::FirstCalls> first_calls_;
@@ -1926,8 +1926,8 @@ private:
   sidebar::HoverCardState hover_card_;
   ui::Task<> hover_card_task_;
   std::set<std::string> open_folders_;
-  std::optional<std::string> current_tab_;
-  std::optional<DropHover> drop_hover_;
+  std::optional<std::string> active_tab_;
+  std::optional<DropHover> drop_target_;
   ui::Bounds drop_hover_bounds_;
   // The drop of every target the last render drew, by its key; each render starts it afresh.
   std::unordered_map<std::string, DropCallback> drop_registry_;
@@ -1937,13 +1937,18 @@ private:
   std::shared_ptr<std::map<std::string, ui::Bounds>> row_bounds_ = std::make_shared<std::map<std::string, ui::Bounds>>();
   // The hover card's scroll and measures between frames (made by the first render).
   std::shared_ptr<sidebar::HoverCardTarget> hover_card_target_;
-  std::optional<std::string> current_pane_;
+  std::optional<std::string> active_pane_;
   // The hover group of the row under the pointer whose create button shows: that row makes room
   // at its right end.
   // The popup menu the sidebar shows (a switcher's, the create menu, a row's), drawn above it.
-  std::optional<menu::OpenMenu> menu_slot_;
+  std::optional<menu::OpenMenu> open_menu_;
   bool workspace_menu_open_ = false;
   bool host_menu_open_ = false;
+  // Where the header's workspace switcher, host switcher and create button were last drawn: their
+  // menus open at them.
+  std::shared_ptr<ui::Bounds> workspace_switcher_bounds_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> host_switcher_bounds_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> create_button_bounds_ = std::make_shared<ui::Bounds>();
   std::map<std::string, std::vector<records::Pin>> tab_pins_;
   std::optional<std::filesystem::path> sections_path_;
   std::optional<shared::SectionsState> sections_;
@@ -1964,7 +1969,7 @@ private:
   // and the Documents row shows their counts on every render.
   mutable std::shared_ptr<const sidebar::documents::BrainAgents> brain_agents_;
   mutable std::tuple<std::uint64_t, bool, const void*, std::uint64_t> brain_agents_source_{};
-  std::optional<std::string> error_;
+  std::optional<std::string> load_error_;
   std::optional<core::AppError> spaces_failure_;
   // The passes begun when the spaces' Retry was pressed, until a later pass answers.
   std::optional<std::uint64_t> spaces_retry_pass_;
@@ -2010,7 +2015,7 @@ private:
     std::vector<const records::PullRequestGroup*> groups;
   };
   mutable ShownPullGroups shown_pull_groups_;
-  std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
+  std::shared_ptr<sidebar::settings_nav::SettingsSearch> search_;
   // Made on first use (the pins read then); shared so that the sidebar stays movable.
   mutable std::shared_ptr<sidebar::studio::PinStore> studio_;
   sidebar::IconImages icon_images_;
@@ -2042,7 +2047,7 @@ private:
   // The footer's mute button shows the app's sound settings, which other views change too.
   ui::Subscription sounds_observer_;
   ui::Task<> main_loop_task_;
-  std::vector<ui::Task<>> refresh_tasks_;
+  std::vector<ui::Task<>> loop_tasks_;
 };
 
 }  // namespace views::sidebar

@@ -77,7 +77,7 @@ void Sidebar::apply_rename(const std::string& id, const std::string& name) {
   Sidebar& s = *this;
   const auto clean = trimmed(name);
   if (clean.empty()) return;
-  if (s.space_listing_) apply_rename_in(*s.space_listing_, id, clean);
+  if (s.current_listing_) apply_rename_in(*s.current_listing_, id, clean);
   for (auto& [ws, listing] : s.workspace_listings_) apply_rename_in(listing, id, clean);
   for (auto& w : s.workspaces_)
     if (w.id == id) w.name = clean;
@@ -242,7 +242,7 @@ void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> work
   o.title = "New group";
   o.placeholder = "Group name";
   o.submit_label = "Create group";
-  if (!workspace) workspace = s.current_workspace_id_;
+  if (!workspace) workspace = s.current_workspace_;
   prompt_host_call(
       s, std::move(o),
       [workspace](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
@@ -328,7 +328,7 @@ void Sidebar::prompt_new_space(std::optional<std::pair<std::string, std::string>
                                std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
   Sidebar& s = *this;
   if (!workspace && group) workspace = s.workspace_of_space(group->first);
-  if (!workspace) workspace = s.current_workspace_id_;
+  if (!workspace) workspace = s.current_workspace_;
   const std::string title = group ? "New space in " + group->second : "New space";
   std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
   // This computer's own folders are chosen in the system's dialog; a remote host's are typed.
@@ -633,7 +633,7 @@ std::vector<menu::MenuEntry> Sidebar::build_new_item_menu(ui::Context<Sidebar>& 
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
-  const auto workspace = s.all_workspaces_ ? std::nullopt : s.current_workspace_id_;
+  const auto workspace = s.all_workspaces_ ? std::nullopt : s.current_workspace_;
   std::vector<MenuEntry> m;
   if (with_terminal)
     m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(

@@ -61,23 +61,23 @@ void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entri
     return;
   }
   auto opened = menu::open_popup_menu(at, width, std::move(entries), window, cx, &SidebarRender::forget_menu);
-  views::ui::close_menu_slot(menu_slot_);
+  views::ui::close_menu_slot(open_menu_);
   // The marks told of the menu just released; an opener that toggles sets its own afterwards.
   workspace_menu_open_ = false;
   host_menu_open_ = false;
-  menu_slot_ = std::move(opened);
+  open_menu_ = std::move(opened);
   cx.notify();
 }
 
 void SidebarRender::forget_menu(Sidebar& s) {
-  s.menu_slot_.reset();
+  s.open_menu_.reset();
   // The toggled menus' buttons open their menu again once it is gone.
   s.workspace_menu_open_ = false;
   s.host_menu_open_ = false;
 }
 
 void SidebarRender::close_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
-  views::ui::close_menu_slot(s.menu_slot_);
+  views::ui::close_menu_slot(s.open_menu_);
   forget_menu(s);
   cx.notify();
 }
@@ -98,7 +98,7 @@ sidebar::Selection SidebarRender::selection(const Sidebar& s) {
   if (s.selection_)
     if (const auto* space = std::get_if<page_location::Space>(&*s.selection_)) {
       out.space = space->space;
-      out.tab = s.current_tab_;
+      out.tab = s.active_tab_;
     }
   return out;
 }
@@ -106,7 +106,7 @@ sidebar::Selection SidebarRender::selection(const Sidebar& s) {
 std::vector<menu::MenuEntry> Sidebar::build_workspace_switcher_entries(ui::WeakView<Sidebar> weak) const {
   using menu::MenuEntry;
   using menu::MenuIcon;
-  const auto current = all_workspaces_ ? std::optional<std::string>() : current_workspace_id_;
+  const auto current = all_workspaces_ ? std::optional<std::string>() : current_workspace_;
   std::vector<MenuEntry> out;
   out.reserve(workspaces_.size());
   for (const auto& w : workspaces_)
@@ -126,7 +126,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, ui::Window& window
   using menu::MenuIcon;
   if (workspace_menu_open_) return SidebarRender::close_menu(*this, cx);
   auto weak = cx.weak_view();
-  const auto current = all_workspaces_ ? std::optional<std::string>() : current_workspace_id_;
+  const auto current = all_workspaces_ ? std::optional<std::string>() : current_workspace_;
   std::vector<MenuEntry> m;
   if (current) {
     const PageLocation settings = page_location::Settings{*current};
@@ -155,7 +155,7 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, ui::Window& window
   m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
   const float z = theme::ui_zoom_factor(cx.app());
   open_context_menu({button.left(), button.bottom() + 5 * z}, std::move(m), window, cx, z * 230);
-  workspace_menu_open_ = menu_slot_.has_value();
+  workspace_menu_open_ = open_menu_.has_value();
 }
 
 ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) {
@@ -164,9 +164,9 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
 
   // The workspace's label and icon.
   const records::WorkspaceSummary* record = nullptr;
-  if (s.current_workspace_id_)
+  if (s.current_workspace_)
     for (const auto& w : s.workspaces_)
-      if (w.id == *s.current_workspace_id_) record = &w;
+      if (w.id == *s.current_workspace_) record = &w;
   std::string label = s.all_workspaces_ ? "General" : record ? record->name : "vasdel";
   ui::AnyElement icon;
   if (s.all_workspaces_) {
@@ -187,7 +187,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
     icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11));
   }
 
-  auto ws_bounds = std::make_shared<ui::Bounds>();
+  const auto& ws_bounds = s.workspace_switcher_bounds_;
   auto switcher = ui::div()
                       .id("workspace-switcher")
                       .relative()
@@ -225,7 +225,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                  });
   s.register_drop(switcher_drop, [](Sidebar& sb, const SidebarDrag& item, DropPosition, ui::Window& w,
                                     ui::Context<Sidebar>& scx) { sb.drop_workspace_in_switcher(item, w, scx); });
-  if (s.drop_hover_ && s.drop_hover_->key == switcher_drop)
+  if (s.drop_target_ && s.drop_target_->key == switcher_drop)
     switcher = std::move(switcher).bg(hsla(c.accent()).scale_alpha(0.15f));
   ui::AnyElement workspace_switcher;
   if (s.workspace_menu_open_)
@@ -236,7 +236,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   // The host shown.
   const records::Host host = sidebar::header_host(host_session(cx.app()).host);
   const std::string host_name = host_profile::get_display_name(cx.app(), host);
-  auto host_bounds = std::make_shared<ui::Bounds>();
+  const auto& host_bounds = s.host_switcher_bounds_;
   const std::string host_tip = host.id == "local" ? host_name + " (this computer)" : host_name;
   auto host_box = ui::build_icon_button(
                       look, {.id = "host-switcher"},
@@ -264,7 +264,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                     .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.toggle_palette(scx);
                     }));
-  auto create_bounds = std::make_shared<ui::Bounds>();
+  const auto& create_bounds = s.create_button_bounds_;
   auto create_box = round_button(look, "create", "plus", false)
                         .child(bounds_probe(create_bounds))
                         .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
@@ -272,7 +272,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                           sb.open_top_create_menu(*create_bounds, w, scx);
                         }));
   ui::AnyElement create =
-      s.menu_slot_.has_value()
+      s.open_menu_.has_value()
           ? ui::AnyElement(std::move(create_box))
           : ui::AnyElement(ui::with_text_tooltip(std::move(create_box), "create", "Create"));
   auto right =
@@ -373,14 +373,14 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
   }
   const auto host = remote::connection::current_host(*api);
   // The spaces came but the workspaces could not be read: the switcher has no name the host gave.
-  if (s.workspaces_unreadable_ && (!s.error_ || s.space_listing_))
+  if (s.workspaces_unreadable_ && (!s.load_error_ || s.current_listing_))
     return ui::AnyElement(box(ui::div().id("workspaces-unreadable"))
                               .text_color(hsla(c.fg_faint()))
                               .child(ui::text(host.name + ": " + std::string(sidebar::kWorkspacesUnreadable) + ".")));
-  if (!s.error_ || s.error_->empty() || s.space_listing_) return std::nullopt;
+  if (!s.load_error_ || s.load_error_->empty() || s.current_listing_) return std::nullopt;
   return ui::AnyElement(box(ui::div())
                             .text_color(hsla(c.fg_faint()))
-                            .child(ui::text(host.name + ": " + *s.error_)));
+                            .child(ui::text(host.name + ": " + *s.load_error_)));
 }
 
 ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
@@ -442,7 +442,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   if (sidebar::settings_nav::is_settings_mode(selection_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
   // A drop target is lit only while something is dragged: a drag released outside the rows (or
   // outside the window) reaches no row's drop, and the window renders again when it ends.
-  if (drop_hover_ && !window.has_active_drag()) drop_hover_.reset();
+  if (drop_target_ && !window.has_active_drag()) drop_target_.reset();
   // The targets drawn below register their drops afresh.
   drop_registry_.clear();
   const Look look(cx.app());
@@ -536,7 +536,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .child(SidebarRender::header(*this, window, cx));
   if (auto banner = SidebarRender::connection_banner(*this, cx)) root = std::move(root).child(std::move(*banner));
   root = std::move(root).child(std::move(body)).child(SidebarRender::footer(*this, cx));
-  if (menu_slot_ && menu_slot_->menu) {
+  if (open_menu_ && open_menu_->menu) {
     // The menu floats above the window, outside the sidebar's elements: its chords reach the
     // sidebar through the box around it (the keys are bound in the menu's own context).
     auto around = ui::div()
@@ -546,10 +546,10 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                           [](const sidebar::SwitchWorkspaceChord&, ui::Window& w, ui::App& app) {
                             run_switch_workspace_chord(w, app);
                           })
-                      .child(ui::AnyView(menu_slot_->menu));
+                      .child(ui::AnyView(open_menu_->menu));
     root = std::move(root).child(ui::deferred(ui::anchored()
-                                                  .position(menu_slot_->position)
-                                                  .anchor(menu_slot_->anchor)
+                                                  .position(open_menu_->position)
+                                                  .anchor(open_menu_->anchor)
                                                   .snap_to_window_with_margin(look.zoomed(8))
                                                   .child(std::move(around)))
                                      .priority(300));

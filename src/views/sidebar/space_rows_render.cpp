@@ -138,7 +138,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   const auto& c = look.c();
   const auto kind = sidebar::classify_space_row(space);
   const std::string fold = sidebar::space_fold_key(space.id);
-  const bool collapsed = s.toggled_rows_.contains(fold);
+  const bool collapsed = s.collapsed_.contains(fold);
   const auto sel = R::selection(s);
   const bool selected = sel.space == space.id;
   const std::string hover_group = "space-row-" + space.id;
@@ -304,7 +304,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
                                                                    ui::Context<Sidebar>& scx) {
       sb.drop_space_to_reorder(id, *siblings, item, position, w, scx);
     });
-    row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
+    row = sidebar::with_drop_mark(look, std::move(row), s.drop_target_, drop_key);
   }
   row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
 
@@ -325,7 +325,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
                                   ui::Context<Sidebar>& scx) {
       sb.drop_on_space_row(id, group, *siblings, item, position, w, scx);
     });
-    row = sidebar::with_drop_mark(look, std::move(row), s.drop_hover_, drop_key);
+    row = sidebar::with_drop_mark(look, std::move(row), s.drop_target_, drop_key);
   }
 
   // A single agent's row shows its card, whose footer says where the space lies; without the

@@ -159,30 +159,30 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   // The blocks sit in the section's column, one pixel apart.
   ui::LazyPass lazy(s.lazy_blocks_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
   // A folded section shows none of its blocks: they are not built.
-  const bool section_open = !s.toggled_rows_.contains(sidebar::section_fold_key("spaces"));
+  const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
     if (!section_open) {
       // Folded, the lists of every workspace still show their spaces shown or holding a pin.
       for (const auto& [id, listing] : s.workspace_listings_) kept_tree(listing, sidebar::section_fold_key("spaces"), pinned);
     } else if (s.workspace_listings_.empty()) {
-      if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
+      if (s.load_error_ && !s.spaces_retrying()) push_failed_rows(look, *s.load_error_, rows, cx);
       else rows.push_back(loading_rows(look));
     } else {
       rows = s.render_workspace_sections(s.workspace_listings_, lazy, cx);
     }
   } else {
     auto discovered = discovered_rows(s, cx);
-    const bool all_mode = s.lists_.discovery_listing && s.current_workspace_id_ && s.lists_.discovery_listing->first == *s.current_workspace_id_ &&
+    const bool all_mode = s.lists_.discovery_listing && s.current_workspace_ && s.lists_.discovery_listing->first == *s.current_workspace_ &&
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
-    if (!s.space_listing_) {
+    if (!s.current_listing_) {
       // Spaces on their way are shown coming, not as a blank section.
-      if (s.error_ && !s.spaces_retrying()) push_failed_rows(look, *s.error_, rows, cx);
+      if (s.load_error_ && !s.spaces_retrying()) push_failed_rows(look, *s.load_error_, rows, cx);
       else if (section_open) rows.push_back(loading_rows(look));
-    } else if (sidebar::listing_is_empty(*s.space_listing_)) {
+    } else if (sidebar::listing_is_empty(*s.current_listing_)) {
       if (discovered.empty()) rows.push_back(sidebar::render_empty_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {
-      if (section_open) rows = s.render_group_blocks(*s.space_listing_, cx, &lazy);
-      else kept_tree(*s.space_listing_, sidebar::section_fold_key("spaces"), pinned);
+      if (section_open) rows = s.render_group_blocks(*s.current_listing_, cx, &lazy);
+      else kept_tree(*s.current_listing_, sidebar::section_fold_key("spaces"), pinned);
     }
     for (auto& r : discovered) rows.push_back(std::move(r));
   }
@@ -204,7 +204,7 @@ std::vector<ui::AnyElement> Sidebar::render_workspace_sections(std::span<const s
   bool first = true;
   for (const auto& [id, listing] : listings) {
     auto key = sidebar::workspace_collapse_key(id);
-    const bool open = !toggled_rows_.contains(key);
+    const bool open = !collapsed_.contains(key);
     // The header's block comes first in the pass: the rows under it are placed after it.
     (void)lazy.build("workspace-block:" + id);
     // Open, its groups and spaces or the row of an empty workspace; folded, its space shown and
@@ -232,7 +232,7 @@ ui::AnyElement Sidebar::render_workspace_section(const std::string& id, std::vec
   const Look look(cx.app());
   const std::string key = sidebar::workspace_collapse_key(id);
   // One reading of the fold decides the caret and the body.
-  const bool open = !toggled_rows_.contains(key);
+  const bool open = !collapsed_.contains(key);
   std::vector<ui::AnyElement> body = open ? std::move(open_body) : std::move(folded_body);
   // Each workspace reads as a section of its own: a wider step above its header (a quarter rem
   // above the first) and between the header and its rows than between two rows. The rows stay
@@ -346,7 +346,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   const auto sel = selection(s);
   const auto visible = Sidebar::select_movable_spaces(group.spaces);
   const std::string fold = sidebar::group_fold_key(group.id);
-  const bool collapsed = s.toggled_rows_.contains(fold);
+  const bool collapsed = s.collapsed_.contains(fold);
   SpaceListContext list{group.id, group.name,
                         std::make_shared<const std::vector<std::string>>(sidebar::collect_row_space_ids(visible))};
 
@@ -395,7 +395,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                                               ui::Context<Sidebar>& scx) {
     sb.drop_space_on_group(id, *siblings, item, position, w, scx);
   });
-  header = sidebar::with_drop_mark(look, std::move(header), s.drop_hover_, drop_key);
+  header = sidebar::with_drop_mark(look, std::move(header), s.drop_target_, drop_key);
   if (collapsed) {
     header = std::move(header).child(ui::div().flex_1());
     if (auto marker = ui::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
@@ -431,7 +431,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                                                ui::Context<Sidebar>& scx) {
     sb.drop_group_to_reorder(id, *siblings, item, position, w, scx);
   });
-  return sidebar::with_drop_mark(look, std::move(block), s.drop_hover_, block_key);
+  return sidebar::with_drop_mark(look, std::move(block), s.drop_target_, block_key);
 }
 
 ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_group, std::string id,

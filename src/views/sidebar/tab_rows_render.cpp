@@ -227,8 +227,8 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
   const auto& c = look.c();
   const std::string group = "conversation-row." + conversation.id;
   const auto sel = R::selection(s);
-  const bool selected = sel.space == conversation.space_id && s.current_tab_ && conversation.tab &&
-                        *s.current_tab_ == conversation.tab->id;
+  const bool selected = sel.space == conversation.space_id && s.active_tab_ && conversation.tab &&
+                        *s.active_tab_ == conversation.tab->id;
   auto row = ui::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   // The row's box, kept under the conversation's id for the next frame: the inbox badge below
@@ -458,7 +458,7 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
   const std::string key = sidebar::tab_row_key(tab.id);
   const std::string row_id = sidebar::tab_row_element_id(tab.id);
   const std::string group = "tab-row-" + tab.id;
-  const bool selected = R::selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  const bool selected = R::selection(s).space == tab.space_id && s.active_tab_ == tab.id;
   const bool open = selected || s.open_folders_.contains(key);
   const auto status = sidebar::summarize_tab_status(tab.panes, s.conversation_index());
 
@@ -500,8 +500,8 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
 std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const records::TabSummary& tab,
                                                             ui::Context<Sidebar>& cx) {
   // The open tab's children: one row per pane, in the order the host lists them.
-  const bool current_tab = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
-  const auto current_pane = current_tab ? s.current_pane_ : std::nullopt;
+  const bool current_tab = selection(s).space == tab.space_id && s.active_tab_ == tab.id;
+  const auto current_pane = current_tab ? s.active_pane_ : std::nullopt;
   std::vector<Sidebar::PaneRowEntry> entries;
   entries.reserve(tab.panes.size());
   for (const auto& pane : tab.panes)
@@ -577,7 +577,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
               })));
     }
 
-  const bool selected = R::selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  const bool selected = R::selection(s).space == tab.space_id && s.active_tab_ == tab.id;
   // The row's click and menu share one copy of the tab.
   const auto held = std::make_shared<const records::TabSummary>(tab);
   auto row = ui::build_list_row(cx.app(), row_id).group(group);

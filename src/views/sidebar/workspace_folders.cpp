@@ -16,7 +16,7 @@ void push_tree_depth_first(const DocumentFolder& folder, std::vector<DocumentFol
 std::vector<WorkspaceFolderPair> Sidebar::workspace_folder_entries() const {
   std::vector<WorkspaceFolderPair> out;
   for (const auto& list : documents()) {
-    if (!all_workspaces_ && list.first != current_workspace_id_) continue;
+    if (!all_workspaces_ && list.first != current_workspace_) continue;
     out.emplace_back(list.first, workspace_folder_entry(list));
   }
   return out;

@@ -604,7 +604,7 @@ void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> p
   rebuild_blocked_agents();
   if (!changed_done || !changed_done->empty()) {
     std::vector<records::SpaceListing*> listings;
-    if (space_listing_) listings.push_back(&*space_listing_);
+    if (current_listing_) listings.push_back(&*current_listing_);
     for (auto& [id, l] : workspace_listings_) listings.push_back(&l);
     const bool refolded = changed_done ? sidebar::refold_done_counts(listings, *changed_done)
                                        : sidebar::fold_done_counts(listings, *conversations_);
@@ -636,7 +636,7 @@ void Sidebar::retry_shell_agents() { state::changes::bump(state::changes::Change
 
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   auto [tx, rx] = core::channel<std::monostate>();
-  refresh_signal_ = std::move(tx);
+  refresh_wake_ = std::move(tx);
   // The first pass (which always lists the workspaces) asks at once; its number is given when the
   // loop takes it.
   sidebar::WorkspaceFetchInput input = sidebar::unnumbered_fetch_input(*this);
@@ -657,7 +657,7 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
 
 void Sidebar::refresh(ui::Context<Sidebar>&) {
   if (first_calls_) first_calls_->refresh_asked = true;
-  (void)refresh_signal_.send({});
+  (void)refresh_wake_.send({});
 }
 
 bool wait_for_first_calls(FirstCalls& calls, std::chrono::milliseconds limit) {
@@ -681,13 +681,13 @@ void Sidebar::apply_early_workspaces(std::vector<records::WorkspaceSummary> work
   // The same list the pass's own answer brings later: shown now, the rest of the pass unchanged.
   // With no workspace chosen yet (a first start), the pass settles on the first one listed: taken
   // now, its name and the lists of it need not wait for its spaces, which may be slow to come.
-  const bool choose = !all_workspaces_ && !current_workspace_id_ && !workspaces.empty();
+  const bool choose = !all_workspaces_ && !current_workspace_ && !workspaces.empty();
   if (workspaces == workspaces_ && !choose) return;
   workspaces_ = std::move(workspaces);
   workspace_ids_ = state::collect_ids(workspaces_);
   if (choose) {
-    current_workspace_id_ = workspaces_.front().id;
-    cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_id_}});
+    current_workspace_ = workspaces_.front().id;
+    cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_}});
   }
   cx.notify();
 }
@@ -702,7 +702,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // What the sidebar shows before the pass: a host that answers the same again costs no frame.
   // The lists a pass replaces are moved aside and compared with what took their place, not
   // copied first: a long host's lists are most of what the client holds.
-  const auto before = std::tuple{workspaces_, current_workspace_id_, error_};
+  const auto before = std::tuple{workspaces_, current_workspace_, load_error_};
   // A pass begun after the spaces' Retry ends its wait, whatever it brings; one begun before it
   // does not (the Retry's own pass is still out).
   const bool retry_answered = spaces_retry_pass_ && result.pass > *spaces_retry_pass_;
@@ -722,47 +722,47 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
   // and the conversations: a slow answer for a workspace left never lands in the new one, and the
   // switch's own signal brings the next pass.
   // A workspace taken from the list the pass handed over early is the one it settled on: not a switch.
-  const bool switched = current_workspace_id_ != result.asked_for && current_workspace_id_ != result.resolved;
+  const bool switched = current_workspace_ != result.asked_for && current_workspace_ != result.resolved;
   if (!all_workspaces_) {
     if (!workspace_listings_.empty()) old_workspace_listings = std::exchange(workspace_listings_, {});
     if (!switched) {
-      if (result.resolved && result.resolved != current_workspace_id_) {
-        current_workspace_id_ = result.resolved;
-        cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_id_}});
+      if (result.resolved && result.resolved != current_workspace_) {
+        current_workspace_ = result.resolved;
+        cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_}});
       }
       if (!result.spaces) {
         // Until the workspace list is asked again, a list that could not be read stays named.
-        const bool same_workspaces = !result.workspaces_asked && !result.resolved && error_ &&
-                                     error_->starts_with(sidebar::kWorkspacesUnreadable);
+        const bool same_workspaces = !result.workspaces_asked && !result.resolved && load_error_ &&
+                                     load_error_->starts_with(sidebar::kWorkspacesUnreadable);
         if (!same_workspaces) {
-          error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_failed && !result.resolved);
+          load_error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_failed && !result.resolved);
           spaces_failure_ = result.spaces.error();
         }
       } else {
         // The host is back: the changes it reported while unreachable were missed, so every
         // list that watches a topic fetches again now rather than at its period.
-        if (error_) state::changes::bump_all();
-        error_.reset();
+        if (load_error_) state::changes::bump_all();
+        load_error_.reset();
         spaces_failure_.reset();
-        old_listing = std::exchange(space_listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
+        old_listing = std::exchange(current_listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
         // The drafts of a workspace left are still on the host, only listed in their own workspace.
-        if (draft_paths_workspace_ != current_workspace_id_) draft_paths_.clear();
-        draft_paths_workspace_ = current_workspace_id_;
-        for (auto& path : sidebar::take_closed_drafts(*space_listing_, draft_paths_, known_space_ids_))
+        if (draft_paths_workspace_ != current_workspace_) draft_paths_.clear();
+        draft_paths_workspace_ = current_workspace_;
+        for (auto& path : sidebar::take_closed_drafts(*current_listing_, draft_paths_, known_space_ids_))
           cx.emit(SidebarEvent{sidebar::event::DraftSpaceClosed{std::move(path)}});
       }
     }
   } else if (result.per_workspace) {
     old_workspace_listings = std::exchange(workspace_listings_, std::move(*result.per_workspace));
     // Every workspace's listings are in: the one workspace shown before is left.
-    current_workspace_id_.reset();
-    if (space_listing_) old_listing = std::exchange(space_listing_, std::nullopt);
-    if (error_) state::changes::bump_all();
-    error_.reset();
+    current_workspace_.reset();
+    if (current_listing_) old_listing = std::exchange(current_listing_, std::nullopt);
+    if (load_error_) state::changes::bump_all();
+    load_error_.reset();
     spaces_failure_.reset();
   } else if (result.workspaces_asked && !result.workspaces && workspace_listings_.empty()) {
     // With no workspace to list the spaces of, it is the workspaces' list that failed.
-    error_ = sidebar::spaces_error_text(result.spaces.error(), true);
+    load_error_ = sidebar::spaces_error_text(result.spaces.error(), true);
     spaces_failure_ = result.spaces.error();
   }
   // A pass asked for the tabs' workspaces it knew then; one the tabs no longer need is dropped.
@@ -781,26 +781,26 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
 
   // A listing the pass kept changes only where the conversations' done counts fold into it anew.
   std::vector<records::SpaceListing*> replaced, kept;
-  if (space_listing_) (old_listing ? replaced : kept).push_back(&*space_listing_);
+  if (current_listing_) (old_listing ? replaced : kept).push_back(&*current_listing_);
   for (auto& [id, l] : workspace_listings_) (old_workspace_listings ? replaced : kept).push_back(&l);
   sidebar::fold_done_counts(replaced, *conversations_);
   const bool refolded = sidebar::fold_done_counts(kept, *conversations_);
   publish_space_icons(cx.app());
 
-  if (pending_space_open_) {
-    auto request = std::move(*pending_space_open_);
-    pending_space_open_.reset();
+  if (pending_open_) {
+    auto request = std::move(*pending_open_);
+    pending_open_.reset();
     // A listing without the space drops the request, unless its pass began before the request
     // was made: a space made just now is in the next one.
     if (auto space = find_space(request.space)) {
       click_space_row(*space, request.tab, request.pane, std::nullopt, cx);
-    } else if (!space_listing_ || result.pass <= request.passes_before) {
-      pending_space_open_ = std::move(request);
+    } else if (!current_listing_ || result.pass <= request.passes_before) {
+      pending_open_ = std::move(request);
     }
   }
-  const bool changed = std::tie(workspaces_, current_workspace_id_, error_) != before || refolded || retry_answered ||
+  const bool changed = std::tie(workspaces_, current_workspace_, load_error_) != before || refolded || retry_answered ||
                        was_unreadable != workspaces_unreadable_ ||
-                       (old_listing && *old_listing != space_listing_) ||
+                       (old_listing && *old_listing != current_listing_) ||
                        (old_workspace_listings && *old_workspace_listings != workspace_listings_) ||
                        cache_changed;
   // The lists it replaced leave their room free in the heap as they go; a pass that brings what
@@ -820,11 +820,11 @@ void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::strin
   // another scope waits for a listing of its own.
   std::optional<records::SpaceSummary> space;
   visit_spaces(find_space_visitor(space_id, space));
-  if (space && space_listing_) {
+  if (space && current_listing_) {
     click_space_row(*space, std::move(tab), std::move(pane), std::nullopt, cx);
     return;
   }
-  pending_space_open_ = sidebar::SpaceOpenRequest{std::move(space_id), std::move(tab), std::move(pane), passes_begun_};
+  pending_open_ = sidebar::SpaceOpenRequest{std::move(space_id), std::move(tab), std::move(pane), passes_begun_};
   refresh(cx);
 }
 

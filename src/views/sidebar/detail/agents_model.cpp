@@ -320,7 +320,7 @@ void SidebarRender::gather_space_families(Sidebar& s, AgentsModel& model) {
   // above it.
   if (model.families) return;
   model.families = Sidebar::collect_space_label_lists(
-      Sidebar::collect_listing_spaces(shown_listings(s.space_listing_, s.workspace_listings_, s.all_workspaces_)));
+      Sidebar::collect_listing_spaces(shown_listings(s.current_listing_, s.workspace_listings_, s.all_workspaces_)));
   // Each family's space is the one `find_space` gives: the first of that id in the walk of the
   // listings it makes, indexed in one walk rather than walked again for each of thousands.
   const auto index_listing = [&](const records::SpaceListing& listing) {
@@ -332,7 +332,7 @@ void SidebarRender::gather_space_families(Sidebar& s, AgentsModel& model) {
       for (const auto& space : group.spaces) index_tree(index_tree, space);
     for (const auto& space : listing.ungrouped) index_tree(index_tree, space);
   };
-  if (s.space_listing_) index_listing(*s.space_listing_);
+  if (s.current_listing_) index_listing(*s.current_listing_);
   for (const auto* listings : {&s.workspace_listings_, &s.listing_cache_})
     for (const auto& [workspace, listing] : *listings) index_listing(listing);
 }

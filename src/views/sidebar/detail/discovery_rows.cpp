@@ -91,9 +91,9 @@ void Sidebar::open_discovered_row(const std::string& path, ui::Window& window, u
 }
 
 void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!current_workspace_id_) return;
+  if (!current_workspace_) return;
   tasks::spawn_view_task(cx, window.handle(),
-                         [api = api_, workspace = *current_workspace_id_, path = std::move(path)](
+                         [api = api_, workspace = *current_workspace_, path = std::move(path)](
                              tasks::ViewTask<Sidebar> task) mutable {
                            return finish_discovered_open(std::move(task), [api = std::move(api),
                                                                            workspace = std::move(workspace),
@@ -109,7 +109,7 @@ ui::Task<> Sidebar::finish_discovered_open(tasks::ViewTask<Sidebar> task, Discov
   auto outcome = co_await job;
   // A sidebar or window gone meanwhile drops the outcome without a word.
   (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-    s.apply_discovered_open_outcome(std::move(outcome), w, cx);
+    s.finish_open_repository(std::move(outcome), w, cx);
   });
 }
 
@@ -119,7 +119,7 @@ void Sidebar::toggle_show_hidden_discovered(ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-void Sidebar::apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+void Sidebar::finish_open_repository(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
                                             ui::Context<Sidebar>& cx) {
   if (!outcome.result) return notify_failure(window, "Could not open the repository", outcome.result.error());
   if (outcome.listing) lists_.discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
@@ -132,9 +132,9 @@ void Sidebar::apply_discovered_open_outcome(sidebar::discovered::DiscoveryOutcom
 }
 
 void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!current_workspace_id_) return;
+  if (!current_workspace_) return;
   tasks::spawn_view_task(cx, window.handle(),
-                         [api = api_, workspace = *current_workspace_id_, path = std::move(path), hidden](
+                         [api = api_, workspace = *current_workspace_, path = std::move(path), hidden](
                              tasks::ViewTask<Sidebar> task) mutable {
                            return finish_discovered_hide(std::move(task), [api = std::move(api),
                                                                            workspace = std::move(workspace),
@@ -149,11 +149,11 @@ ui::Task<> Sidebar::finish_discovered_hide(tasks::ViewTask<Sidebar> task, Discov
   auto job = task.background(std::move(work));
   auto outcome = co_await job;
   (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-    s.apply_discovered_hide_outcome(std::move(outcome), w, cx);
+    s.finish_hide_repository(std::move(outcome), w, cx);
   });
 }
 
-void Sidebar::apply_discovered_hide_outcome(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
+void Sidebar::finish_hide_repository(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
                                             ui::Context<Sidebar>& cx) {
   if (!outcome.result) return notify_failure(window, "Could not hide the repository", outcome.result.error());
   if (outcome.listing) lists_.discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
@@ -189,7 +189,7 @@ ui::AnyElement Sidebar::render_discovered_worktree_row(const records::Discovered
 std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> rows;
   const auto& held = s.lists_.discovery_listing;
-  if (!held || !s.current_workspace_id_ || held->first != *s.current_workspace_id_ || s.all_workspaces_) return rows;
+  if (!held || !s.current_workspace_ || held->first != *s.current_workspace_ || s.all_workspaces_) return rows;
   const auto& listing = held->second;
   const auto mode = listing.config.mode;
   if (mode == records::DiscoveryMode::Curated) return rows;

@@ -149,7 +149,7 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
                     .with_icon(MenuIcon::named("trash"))
                     .with_children(std::move(removable)));
   open_context_menu(at, std::move(m), window, cx, theme::ui_zoom_factor(cx.app()) * 250);
-  host_menu_open_ = menu_slot_.has_value();
+  host_menu_open_ = open_menu_.has_value();
   // The host shown may have been renamed or given another icon since the menu last opened.
   host_profile::refresh_profile(cx.app());
 }

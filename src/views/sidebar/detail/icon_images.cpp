@@ -177,7 +177,7 @@ sidebar::IconImage Sidebar::find_workspace_icon_image(std::string_view workspace
 }
 
 std::vector<std::pair<std::string, std::string>> Sidebar::space_ancestors(std::string_view space_id) const {
-  return sidebar::space_ancestors(sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_), space_id);
+  return sidebar::space_ancestors(sidebar::shown_listings(current_listing_, workspace_listings_, all_workspaces_), space_id);
 }
 
 entity_icon::IconIdentity Sidebar::describe_workspace_identity(std::string_view workspace_id) const {
@@ -187,7 +187,7 @@ entity_icon::IconIdentity Sidebar::describe_workspace_identity(std::string_view 
 entity_icon::IconIdentity Sidebar::describe_group_identity(std::string_view group_id, std::string name) const {
   records::GroupListing group;
   group.id = std::string(group_id);
-  for (const auto* listing : sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_)) {
+  for (const auto* listing : sidebar::shown_listings(current_listing_, workspace_listings_, all_workspaces_)) {
     const auto it = std::ranges::find(listing->groups, group_id, &records::GroupListing::id);
     if (it != listing->groups.end()) {
       group.appearance = it->appearance;
@@ -228,9 +228,9 @@ ui::AnyElement Sidebar::render_space_icon(const records::SpaceSummary& space, ui
 
 std::vector<sidebar::IconImageJob> Sidebar::take_icon_jobs() {
   const auto jobs =
-      sidebar::collect_icon_jobs(workspaces_, sidebar::shown_listings(space_listing_, workspace_listings_, all_workspaces_));
+      sidebar::collect_icon_jobs(workspaces_, sidebar::shown_listings(current_listing_, workspace_listings_, all_workspaces_));
   // While the spaces fail, pictures of spaces not seen this pass are kept.
-  if (!error_) sidebar::prune_icon_images(icon_images_, jobs);
+  if (!load_error_) sidebar::prune_icon_images(icon_images_, jobs);
   return sidebar::missing_icon_jobs(jobs, icon_images_);
 }
 

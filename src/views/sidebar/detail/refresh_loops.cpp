@@ -135,7 +135,7 @@ bool Sidebar::documents_loaded() const { return sidebar::documents_loaded_for(li
 
 void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
   for (const auto& def : sidebar::refresh_loop_table())
-    refresh_tasks_.push_back(tasks::spawn_view_task(cx, [&def](tasks::ViewTask<Sidebar> task) {
+    loop_tasks_.push_back(tasks::spawn_view_task(cx, [&def](tasks::ViewTask<Sidebar> task) {
       return def.run(std::move(task), def.topics, def.period);
     }));
 }

@@ -283,8 +283,8 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
                                  std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                  ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered) {
   // No space named, or one no longer listed: the workspace's own space takes the tab.
-  if (!space && space_listing_) {
-    for (const auto& s : space_listing_->ungrouped)
+  if (!space && current_listing_) {
+    for (const auto& s : current_listing_->ungrouped)
       if (s.kind == records::SpaceKind::Brain) {
         space = s;
         break;
@@ -322,7 +322,7 @@ void Sidebar::finish_start_tab_in_space(core::Result<records::TabSummary> outcom
 
 void Sidebar::create_space_from_folder(std::string folder, std::optional<std::string> workspace,
                                        std::optional<std::string> group, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (!workspace) workspace = current_workspace_id_;
+  if (!workspace) workspace = current_workspace_;
   auto call = [folder = std::move(folder), workspace = std::move(workspace), group = std::move(group)](
                   const api::client::Client& api) { return Sidebar::create_space_in_group(api, folder, workspace, group); };
   run_action(api_, window, cx, std::move(call),
@@ -429,7 +429,7 @@ void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const
       if (walk(g.spaces)) return;
     walk(listing.ungrouped);
   };
-  if (space_listing_) move_in(*space_listing_);
+  if (current_listing_) move_in(*current_listing_);
   for (auto& [id, listing] : workspace_listings_) move_in(listing);
   // What was made from the listings points at their tabs, which moved.
   ++listings_replaced_;
@@ -519,14 +519,14 @@ void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPositio
                                ui::Context<Sidebar>& cx) {
   if (position) {
     // The place follows the row as the list scrolls; only another target or position redraws.
-    if (drop_hover_ && drop_hover_->key == key) drop_hover_bounds_ = bounds;
+    if (drop_target_ && drop_target_->key == key) drop_hover_bounds_ = bounds;
     DropHover next{key, *position};
-    if (drop_hover_ == next) return;
-    drop_hover_ = std::move(next);
+    if (drop_target_ == next) return;
+    drop_target_ = std::move(next);
     drop_hover_bounds_ = bounds;
   } else {
-    if (!drop_hover_ || drop_hover_->key != key) return;
-    drop_hover_.reset();
+    if (!drop_target_ || drop_target_->key != key) return;
+    drop_target_.reset();
   }
   cx.notify();
 }

@@ -215,7 +215,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
                                 ui::Context<Sidebar>& cx, std::optional<sidebar::CreateEntries> create) {
   const ui::Look look(cx.app());
   const std::string fold = sidebar::section_fold_key(key);
-  const bool open = override_key ? is_folder_open(*override_key) : !toggled_rows_.contains(fold);
+  const bool open = override_key ? is_folder_open(*override_key) : !collapsed_.contains(fold);
   // A section's title reads quieter than the groups inside it: faint text that brightens under
   // the pointer, no fill, as tall as its row.
   static const views::ui::DisclosureStyle kSectionTitle{

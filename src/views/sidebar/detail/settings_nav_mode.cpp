@@ -267,7 +267,7 @@ std::optional<std::pair<std::string, std::string>> Sidebar::settings_workspace()
   std::optional<std::string> id;
   if (selection_)
     if (const auto* settings = std::get_if<page_location::Settings>(&*selection_)) id = settings->workspace;
-  if (!id && !all_workspaces_) id = current_workspace_id_;
+  if (!id && !all_workspaces_) id = current_workspace_;
   if (!id) return std::nullopt;
   for (const auto& w : workspaces_)
     if (w.id == *id) return std::pair{w.id, w.name};
@@ -275,8 +275,8 @@ std::optional<std::pair<std::string, std::string>> Sidebar::settings_workspace()
 }
 
 std::string Sidebar::settings_filter_text(const ui::App& app) const {
-  if (!settings_search_) return {};
-  return std::string(core::trim(settings_search_->input.read(app).text()));
+  if (!search_) return {};
+  return std::string(core::trim(search_->input.read(app).text()));
 }
 
 std::vector<SettingsHit> Sidebar::build_settings_nav(const std::string& filter) const {
@@ -296,8 +296,8 @@ void Sidebar::open_settings_entry(const SettingsHit& entry, ui::Context<Sidebar>
 // Up and down move the highlight, enter opens it, escape empties the field or leaves the settings.
 bool Sidebar::handle_settings_filter_key(std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx) {
   // The render makes the search before the field that sends these keys exists.
-  if (!settings_search_) core::fatal("made above");
-  auto& search = *settings_search_;
+  if (!search_) core::fatal("made above");
+  auto& search = *search_;
   const std::string filter = settings_filter_text(cx.app());
   if (key == "up" || key == "down") {
     const auto hits = filter.empty() ? std::vector<SettingsHit>{} : build_settings_nav(filter);
@@ -321,10 +321,10 @@ bool Sidebar::handle_settings_filter_key(std::string_view key, ui::Window& windo
 }
 
 void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
-  if (!settings_search_) return;
-  settings_search_->highlight = 0;
-  if (settings_search_->input.read(cx.app()).text().empty()) return;
-  ui::set_input_text(cx.app(), settings_search_->input, "");
+  if (!search_) return;
+  search_->highlight = 0;
+  if (search_->input.read(cx.app()).text().empty()) return;
+  ui::set_input_text(cx.app(), search_->input, "");
 }
 
 }  // namespace views::sidebar
