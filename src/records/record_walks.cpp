@@ -121,7 +121,7 @@ std::vector<std::string> DocumentEntry::collect_workspace_document_titles(const 
   return out;
 }
 
-bool has_id_in_tree(const SpaceSummary& space, std::string_view id) {
+bool SpaceSummary::has_id_in_tree(const SpaceSummary& space, std::string_view id) {
   if (space.id == id) return true;
   return std::any_of(space.children.begin(), space.children.end(),
                      [&](const SpaceSummary& child) { return has_id_in_tree(child, id); });

@@ -20,10 +20,6 @@
 // panes, and the first pull-request link of a run of issues.
 namespace records {
 
-// Whether the space or any space below it has exactly that id; depth first, a space before its
-// children, stopping at the first match.
-bool has_id_in_tree(const SpaceSummary& space, std::string_view id);
-
 // The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
 void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
                     std::span<const TabSummary> last, std::set<std::string>& ids);

@@ -199,16 +199,16 @@ bool contains_pane(const PaneLayout& layout, std::string_view pane_id) {
 
 }  // namespace
 
-std::optional<std::string> PaneLayout::focus_after_close(std::string_view pane_id) const {
+std::optional<std::string> PaneLayout::sibling_pane_of(std::string_view pane_id) const {
   const auto* split = std::get_if<PaneLayout::Split>(this);
   if (!split) return std::nullopt;
   if (holds_directly(*split->first, pane_id)) return first_pane_of(*split->second);
   if (holds_directly(*split->second, pane_id)) return first_pane_of(*split->first);
-  if (auto found = split->first->focus_after_close(pane_id)) return found;
-  return split->second->focus_after_close(pane_id);
+  if (auto found = split->first->sibling_pane_of(pane_id)) return found;
+  return split->second->sibling_pane_of(pane_id);
 }
 
-std::optional<PaneLayout::EnclosingSplit> PaneLayout::find_enclosing_split(std::string_view pane_id,
+std::optional<PaneLayout::EnclosingSplit> PaneLayout::enclosing_split(std::string_view pane_id,
                                                                           SplitDirection direction) const {
   if (!contains_pane(*this, pane_id)) return std::nullopt;
   std::optional<EnclosingSplit> found;

@@ -58,7 +58,7 @@ struct PaneLayout : std::variant<pane_layout::Pane, pane_layout::Split> {
 
   // The pane a close of `pane_id` hands the focus to: the first pane of its sibling at the split
   // that holds it directly. None for a single pane or a pane that is not in the layout.
-  std::optional<std::string> focus_after_close(std::string_view pane_id) const;
+  std::optional<std::string> sibling_pane_of(std::string_view pane_id) const;
   // The innermost split of `direction` that encloses the pane; none when the pane is not in the
   // layout or no split of that direction holds it.
   struct EnclosingSplit {
@@ -66,7 +66,7 @@ struct PaneLayout : std::variant<pane_layout::Pane, pane_layout::Split> {
     float ratio = 0.5f;
     bool operator==(const EnclosingSplit&) const = default;
   };
-  std::optional<EnclosingSplit> find_enclosing_split(std::string_view pane_id, SplitDirection direction) const;
+  std::optional<EnclosingSplit> enclosing_split(std::string_view pane_id, SplitDirection direction) const;
 };
 
 // What a tab or space was created from.

@@ -115,6 +115,9 @@ struct SpaceSummary {
   static std::vector<std::string> collect_ids(std::span<const SpaceSummary> spaces);
   // The id of every tab of every space of the trees, each space before its children.
   static void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids);
+  // Whether the space or any space below it has exactly that id; depth first, a space before its
+  // children, stopping at the first match.
+  static bool has_id_in_tree(const SpaceSummary& space, std::string_view id);
   // Appends the row of `space` and then, depth first, those of all its descendants, each parent
   // before its children.
   static void collect_rows(const SpaceSummary& space, std::vector<SpaceRow>& rows);

@@ -57,9 +57,9 @@ TEST(RecordWalks, IdInATree) {
     std::string_view id;
     bool found;
   } cases[] = {{"root", true}, {"a", true}, {"deep", true}, {"b", true}, {"B", false}, {"", false}, {"a1 ", false}};
-  for (const auto& c : cases) EXPECT_EQ(has_id_in_tree(tree, c.id), c.found) << c.id;
-  EXPECT_TRUE(has_id_in_tree(space(""), "")) << "an empty id matches only an empty id";
-  EXPECT_FALSE(has_id_in_tree(space("x"), ""));
+  for (const auto& c : cases) EXPECT_EQ(records::SpaceSummary::has_id_in_tree(tree, c.id), c.found) << c.id;
+  EXPECT_TRUE(records::SpaceSummary::has_id_in_tree(space(""), "")) << "an empty id matches only an empty id";
+  EXPECT_FALSE(records::SpaceSummary::has_id_in_tree(space("x"), ""));
 }
 
 TEST(RecordWalks, TabIdsVisitASpaceBeforeItsChildren) {

@@ -85,21 +85,21 @@ TEST(PaneGeometry, SiblingPaneAndEnclosingSplit) {
     std::optional<std::string> focus;
   };
   for (const auto& c : std::vector<Case>{{"a", "b"}, {"b", "c"}, {"c", "b"}, {"zz", std::nullopt}})
-    EXPECT_EQ(l.focus_after_close(c.pane), c.focus) << c.pane;
-  EXPECT_EQ(layout(R"({"kind":"pane","paneId":"a"})").focus_after_close("a"), std::nullopt);
+    EXPECT_EQ(l.sibling_pane_of(c.pane), c.focus) << c.pane;
+  EXPECT_EQ(layout(R"({"kind":"pane","paneId":"a"})").sibling_pane_of("a"), std::nullopt);
   // The sibling of a split is its first pane, following first children down.
   const auto nested = layout(R"({"kind":"split","id":"s1","direction":"right","ratio":0.5,
     "first":{"kind":"split","id":"s2","direction":"down","ratio":0.5,
              "first":{"kind":"pane","paneId":"A"},"second":{"kind":"pane","paneId":"B"}},
     "second":{"kind":"pane","paneId":"C"}})");
-  EXPECT_EQ(nested.focus_after_close("C"), "A");
+  EXPECT_EQ(nested.sibling_pane_of("C"), "A");
 
   using records::SplitDirection;
-  EXPECT_EQ(l.find_enclosing_split("c", SplitDirection::Down), (records::PaneLayout::EnclosingSplit{"s2", 0.25f}));
-  EXPECT_EQ(l.find_enclosing_split("c", SplitDirection::Right), (records::PaneLayout::EnclosingSplit{"s1", 0.5f}));
+  EXPECT_EQ(l.enclosing_split("c", SplitDirection::Down), (records::PaneLayout::EnclosingSplit{"s2", 0.25f}));
+  EXPECT_EQ(l.enclosing_split("c", SplitDirection::Right), (records::PaneLayout::EnclosingSplit{"s1", 0.5f}));
   // Found without a split of that direction, and not found at all, both give none.
-  EXPECT_EQ(l.find_enclosing_split("a", SplitDirection::Down), std::nullopt);
-  EXPECT_EQ(l.find_enclosing_split("zz", SplitDirection::Down), std::nullopt);
+  EXPECT_EQ(l.enclosing_split("a", SplitDirection::Down), std::nullopt);
+  EXPECT_EQ(l.enclosing_split("zz", SplitDirection::Down), std::nullopt);
 }
 
 TEST(SplitResize, DragAndKeysKeepBothSidesAtTheirMinimum) {

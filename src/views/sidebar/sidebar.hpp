@@ -1650,6 +1650,12 @@ class Sidebar {
                                                            ui::WeakView<Sidebar> weak) const;
   std::vector<menu::MenuEntry> build_studio_conversation_menu(const records::ConversationSummary& conversation,
                                                               ui::WeakView<Sidebar> weak) const;
+  // What the two menus' entries run.
+  void open_dashboard_from_menu(const std::string& id, ui::Context<Sidebar>& cx);
+  void rename_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
+  void delete_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_conversation_from_menu(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
+  void archive_conversation_from_menu(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The current host's id, else its first address, else the empty text.
   std::string pins_host_key() const;
   const std::vector<std::string>& pinned_dashboards() const;

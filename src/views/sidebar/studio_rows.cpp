@@ -253,7 +253,7 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_dashboard_menu(const records:
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, id = dashboard.id](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.select_and_open_page(page_location::Dashboard{id}, false, cx); });
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_dashboard_from_menu(id, cx); });
       }));
   m.push_back(MenuEntry::item(is_pinned ? "Unpin" : "Pin").on_select([weak, id = dashboard.id](ui::Window&, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_dashboard_pin(id, cx); });
@@ -261,17 +261,39 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_dashboard_menu(const records:
   m.push_back(MenuEntry::item("Rename").with_icon(MenuIcon::named("pencil")).on_select(
       [weak, dashboard](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.prompt_rename_dashboard(dashboard, w, cx);
+          s.rename_dashboard_from_menu(dashboard, w, cx);
         });
       }));
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Delete").with_icon(MenuIcon::named("trash")).as_danger().on_select(
       [weak, dashboard](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.confirm_delete_dashboard(dashboard, w, cx);
+          s.delete_dashboard_from_menu(dashboard, w, cx);
         });
       }));
   return m;
+}
+
+void Sidebar::open_dashboard_from_menu(const std::string& id, ui::Context<Sidebar>& cx) {
+  select_and_open_page(page_location::Dashboard{id}, false, cx);
+}
+
+void Sidebar::rename_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  prompt_rename_dashboard(dashboard, window, cx);
+}
+
+void Sidebar::delete_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  confirm_delete_dashboard(dashboard, window, cx);
+}
+
+void Sidebar::open_conversation_from_menu(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
+  open_space_of_record(conversation, cx);
+}
+
+void Sidebar::archive_conversation_from_menu(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  archive_listed_conversation(std::move(id), window, cx);
 }
 
 std::vector<ui::AnyElement> Sidebar::render_dashboard_rows(const std::vector<records::Dashboard>& dashboards,
@@ -329,7 +351,7 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const recor
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, conversation](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_space_of_record(conversation, cx); });
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_conversation_from_menu(conversation, cx); });
       }));
   m.push_back(MenuEntry::item(is_pinned ? "Unpin" : "Pin").on_select(
       [weak, id = conversation.id](ui::Window&, ui::App& app) {
@@ -339,7 +361,7 @@ std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const recor
   m.push_back(MenuEntry::item("Archive").with_icon(MenuIcon::named("archive")).as_danger().on_select(
       [weak, id = conversation.id](ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-          s.archive_listed_conversation(id, w, cx);
+          s.archive_conversation_from_menu(id, w, cx);
         });
       }));
   return m;

@@ -1037,7 +1037,7 @@ void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& wi
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
   const auto direction = axis == 0 ? records::SplitDirection::Right : records::SplitDirection::Down;
-  const auto enclosing = it->layout.find_enclosing_split(*focus_.active_pane, direction);
+  const auto enclosing = it->layout.enclosing_split(*focus_.active_pane, direction);
   if (!enclosing) return;
   Geometry geometry;
   collect_geometry(it->layout, Rect{0, 0, 1, 1}, geometry);
@@ -1075,7 +1075,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
     close_tab_with_confirm(tab, window, cx);
     return;
   }
-  auto next_pane = tab.layout.focus_after_close(pane.id);
+  auto next_pane = tab.layout.sibling_pane_of(pane.id);
   // A draft kept for the pane (saved, or asked about below) goes with it, before the host is
   // asked, so a failed close does not bring the edits back, and even when the workbench has gone
   // meanwhile. Whether the pane is the active one is read when the close is sent: the focus may

@@ -21,7 +21,7 @@ Presence failed_presence(const core::AppError& error) {
 
 bool holds_space(const std::vector<records::SpaceSummary>& spaces, std::string_view id) {
   return std::any_of(spaces.begin(), spaces.end(),
-                     [&](const records::SpaceSummary& space) { return records::has_id_in_tree(space, id); });
+                     [&](const records::SpaceSummary& space) { return records::SpaceSummary::has_id_in_tree(space, id); });
 }
 
 }  // namespace
