@@ -334,7 +334,8 @@ bool FileView::banner_shown(ui::App& app) const {
 void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   if (options_menu_.has_value()) {
-    close_view_options(cx);
+    close_view_options(*this);
+    cx.notify();
     return;
   }
   const ui::Point at{options_button_bounds_->origin.x + options_button_bounds_->size.width,
@@ -372,18 +373,16 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
         [path = file_.path](ui::Window&, ui::App& app) { ui::open_in_default_app(app, path); });
     entries.push_back(std::move(open));
   }
-  auto opened = menu::open_popup_menu(at, look.zoomed(240), std::move(entries), window, cx,
-                                      [](FileView& v) { v.options_menu_.reset(); });
-  menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
+  auto opened = menu::open_anchored_menu(at, ui::Corner::TopRight, look.zoomed(240), std::move(entries), window, cx,
+                                         &FileView::close_view_options);
   views::ui::close_menu_slot(options_menu_);
   options_menu_ = std::move(opened);
   cx.notify();
 }
 
-void FileView::close_view_options(Cx& cx) {
-  views::ui::close_menu_slot(options_menu_);
-  options_menu_.reset();
-  cx.notify();
+void FileView::close_view_options(FileView& view) {
+  views::ui::close_menu_slot(view.options_menu_);
+  view.options_menu_.reset();
 }
 
 void FileView::sync_rows(ui::App& app) {

@@ -115,8 +115,8 @@ class FileView {
   void on_editor_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<FileView>& cx);
   void copy_path(ui::Context<FileView>& cx);
   void toggle_view_options(ui::Window& window, ui::Context<FileView>& cx);
-  // Drops the view-options menu and redraws.
-  void close_view_options(ui::Context<FileView>& cx);
+  // Drops the view-options menu (its own dismissal, or a second click on its button).
+  static void close_view_options(FileView& view);
 
   // ---- for the tasks ----
   tasks::file_view::FileViewState& file_view() { return state_; }

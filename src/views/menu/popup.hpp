@@ -181,6 +181,16 @@ OpenMenu open_popup_menu(ui::Point position, std::optional<float> width, std::ve
   return open;
 }
 
+// As `open_popup_menu`, with the menu hung from `position` by its `corner` (a menu under a
+// button's right edge hangs by its top-right corner).
+template <typename V>
+OpenMenu open_anchored_menu(ui::Point position, ui::Corner corner, std::optional<float> width,
+                            std::vector<MenuEntry> entries, ui::Window& window, ui::Context<V>& cx,
+                            std::type_identity_t<void (*)(V&)> dismiss) {
+  auto open = open_popup_menu(position, width, std::move(entries), window, cx, dismiss);
+  anchor_menu(open, corner, cx.app());
+  return open;
+}
 
 // ---- right-click menus ----
 
