@@ -249,7 +249,7 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                     .flex_1()
                     .flex_basis(ui::px(0))
                     .min_h(ui::px(0))
-                    .child(render_header_panel(cx.app()))
+                    .child(render_header_panel(cx.app(), now_ms()))
                     .child(render_tab_bar(cx));
   if (request_slow_ && std::holds_alternative<Loading>(pull_request_))
     column = std::move(column).child(ui::AnyElement(
@@ -297,7 +297,7 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
       ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(std::move(actions))));
 }
 
-ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
+ui::AnyElement PullRequestPage::render_header_panel(ui::App& app, std::int64_t now) {
   const Look look(app);
   const auto& c = look.c();
   auto panel = ui::div()
@@ -393,7 +393,7 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
                                         .child(ui::AnyElement(ui::make_icon("chevron", look.zoomed(12), hsla(c.fg_faint()))))
                                         .child(branch(request->base_branch))))
               .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
-                  ui::text("updated " + state::relative_time::format_ago(request->updated_at, now_ms())))));
+                  ui::text("updated " + state::relative_time::format_ago(request->updated_at, now)))));
   return ui::AnyElement(
       std::move(panel)
           .child(ui::AnyElement(ui::div().id("pr-title").text_size(look.px(18)).line_height(look.px(24)).child(

@@ -261,7 +261,8 @@ class PullRequestPage {
 
   // ---- drawing (pr_render.cpp, pr_changes.cpp) ----
   ui::AnyElement render_header_bar(ui::Context<PullRequestPage>& cx);
-  ui::AnyElement render_header_panel(ui::App& app);
+  // `now`: the clock read once by the render, in milliseconds since the epoch.
+  ui::AnyElement render_header_panel(ui::App& app, std::int64_t now);
   ui::AnyElement render_tab_bar(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_conversation(const records::PullRequestView& request, ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_commits(ui::Context<PullRequestPage>& cx);
