@@ -1065,9 +1065,8 @@ auto on_page_action(Weak weak, F f) {
 
 }  // namespace
 
-void IssuePage::open_status_menu(ui::Window& window, Cx& cx) {
-  if (!detail_) return;
-  show_menu(views::issues::build_status_menu_entries(cx.app(), detail_->issue.status,
+void IssuePage::open_status_menu(records::IssueStatus shown, ui::Window& window, Cx& cx) {
+  show_menu(views::issues::build_status_menu_entries(cx.app(), shown,
                                  on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssueStatus s, ui::Window& w,
                                                                    Cx& c) { p.set_status(s, w, c); })),
                   kMenuWidth, Anchor::Status, window, cx);

@@ -160,7 +160,8 @@ class IssuePage {
   // menu and its subscription are dropped and the slot is left empty.
   static void close_menu(IssuePage& page);
   // The property menus, each under its own button; none while no issue is loaded.
-  void open_status_menu(ui::Window& window, Cx& cx);
+  // `shown`: the status the panel showed when it was drawn, the one the menu marks.
+  void open_status_menu(records::IssueStatus shown, ui::Window& window, Cx& cx);
   void open_priority_menu(ui::Window& window, Cx& cx);
   void open_labels_menu(ui::Window& window, Cx& cx);
   void open_due_date_menu(ui::Window& window, Cx& cx);

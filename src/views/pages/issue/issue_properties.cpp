@@ -132,7 +132,9 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   auto status = property_button(app, "issue-status", anchor(Anchor::Status), false)
                     .child(views::issues::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                     .child(ui::text(std::string(views::issues::status_label(issue.status))))
-                    .on_click(opens(&IssuePage::open_status_menu));
+                    .on_click([weak, shown = issue.status](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      (void)weak.update_in(a, w, [&](IssuePage& p, Cx& pcx) { p.open_status_menu(shown, w, pcx); });
+                    });
   auto priority = property_button(app, "issue-priority", anchor(Anchor::Priority), false)
                       .child(ui::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(16),
                                                priority_color(app, issue.priority)))
