@@ -915,6 +915,10 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
             .h(ui::px(0)));
   }
   install_actions(root, cx);
+  return ui::AnyElement(selection_mouse_handlers(std::move(root), cx));
+}
+
+ui::Div selection_mouse_handlers(ui::Div root, ui::Context<RichField>& cx) {
   root = std::move(root).on_mouse_down(
       ui::MouseButton::Left, cx.listener([](RichField& f, const ui::MouseDownEvent& ev, ui::Window& w,
                                             ui::Context<RichField>& fcx) { f.on_mouse_down(ev, w, fcx); }));
@@ -926,8 +930,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   // The drag ends wherever the button comes up, inside the field or out of it.
   auto release = [](RichField& f, const ui::MouseUpEvent&, ui::Window&, ui::Context<RichField>&) { f.is_selecting_ = false; };
   root = std::move(root).on_mouse_up(ui::MouseButton::Left, cx.listener(release));
-  root = std::move(root).on_mouse_up_out(ui::MouseButton::Left, cx.listener(release));
-  return ui::AnyElement(std::move(root));
+  return std::move(root).on_mouse_up_out(ui::MouseButton::Left, cx.listener(release));
 }
 
 void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {

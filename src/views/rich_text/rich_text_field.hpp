@@ -189,6 +189,10 @@ class RichField;
 // The byte offset of a field's text under a window point, from the field's last paint; none
 // before it.
 std::optional<std::size_t> find_index_at_point(const RichField& field, ui::Point point);
+// The pointer's part of the field's selection on its root: a press places the caret (and starts
+// a drag), a move with the left button held carries the selection's moving end to the offset
+// under the pointer, and the button coming up, inside the field or out of it, ends the drag.
+ui::Div selection_mouse_handlers(ui::Div root, ui::Context<RichField>& cx);
 
 class RichField {
  public:
@@ -320,6 +324,7 @@ class RichField {
   // The number of the last frame that painted the field (`Window::frame_count` as it drew it).
   std::optional<std::uint64_t> painted_frame() const { return painted_frame_; }
   friend std::optional<std::size_t> find_index_at_point(const RichField& field, ui::Point point);
+  friend ui::Div selection_mouse_handlers(ui::Div root, ui::Context<RichField>& cx);
   // The input method's index at a point: the UTF-16 units of the text before the byte there.
   std::optional<std::size_t> utf16_index_at_point(ui::Point point) const;
   // The first and the end offset of the row the caret is on, from the last paint; the whole

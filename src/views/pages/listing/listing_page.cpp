@@ -145,11 +145,16 @@ std::vector<ListChoice> collect_qualified_space_choices(std::span<const records:
   return out;
 }
 
+std::optional<std::pair<std::string, std::string>> linked_choice(const ListingHostData& host,
+                                                                 const records::SpaceSummary& space) {
+  return lookup_linked_entry(host, space.id);
+}
+
 std::vector<ListChoice> collect_linked_choices(std::span<const records::SpaceSummary* const> spaces,
                                                const ListingHostData& host) {
   std::vector<ListChoice> out;
   for (const auto* space : spaces)
-    if (const auto entry = lookup_linked_entry(host, space->id)) add_choice(out, entry->first, entry->second);
+    if (const auto entry = linked_choice(host, *space)) add_choice(out, entry->first, entry->second);
   sort_pairs_by_label_nocase(out);
   return out;
 }

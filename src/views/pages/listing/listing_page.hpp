@@ -75,6 +75,10 @@ struct ListingHostData;
 // when the host names none for it.
 std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const ListingHostData& host,
                                                                        const std::string& space_id);
+// The workspace choice a listed space gives: its linked entry's (key, label), owned; none for a
+// space the host names no workspace for.
+std::optional<std::pair<std::string, std::string>> linked_choice(const ListingHostData& host,
+                                                                 const records::SpaceSummary& space);
 
 // The filter menus' space and workspace choices, made from the listed spaces in order: a space
 // without an id (or without a workspace, for the workspace list) adds nothing, a key already met
