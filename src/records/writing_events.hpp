@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "records/enums_common.hpp"
@@ -50,6 +51,14 @@ struct WritingEvent
 
 // The body of POST /api/writing/generate; every member is always written, empty ones too.
 struct WritingRequest {
+  WritingRequest() = default;
+  // The context is the document up to the caret when the action is "continue", the whole document
+  // for every other action (both as Markdown).
+  WritingRequest(std::string action_, std::string prompt_, std::string selection_, std::string whole_document,
+                 std::string up_to_caret)
+      : action(std::move(action_)), prompt(std::move(prompt_)), selection(std::move(selection_)),
+        context(action == "continue" ? std::move(up_to_caret) : std::move(whole_document)) {}
+
   std::string action;
   std::string prompt;
   std::string selection;

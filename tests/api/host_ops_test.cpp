@@ -199,7 +199,7 @@ TEST_F(HostOperations, TheWritingAnswerStreamsAsEvents) {
   start(kSeed);
   std::vector<WritingEvent> events;
   auto never = [] { return false; };
-  const WritingRequest request{"improve", "", "is slow", "# Plan\n\nThe export is slow.\n"};
+  const WritingRequest request{"improve", "", "is slow", "# Plan\n\nThe export is slow.\n", ""};
   ASSERT_TRUE(generate_writing(client, request, never, [&](WritingEvent e) { events.push_back(std::move(e)); }));
   ASSERT_EQ(log->all().size(), 1u);
   EXPECT_EQ(log->all()[0].method, "POST");
@@ -222,7 +222,7 @@ TEST_F(HostOperations, TheWritingAnswerStreamsAsEvents) {
   EXPECT_EQ(status->usage.requests, 1u) << "the month's usage counts the request";
 
   events.clear();
-  auto refused = generate_writing(client, WritingRequest{"sing", "", "", ""}, never,
+  auto refused = generate_writing(client, WritingRequest{"sing", "", "", "", ""}, never,
                                   [&](WritingEvent e) { events.push_back(std::move(e)); });
   ASSERT_FALSE(refused);
   ASSERT_NE(refused.error().host_error(), nullptr);

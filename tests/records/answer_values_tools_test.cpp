@@ -463,7 +463,7 @@ TEST(AnswerValues, Writing) {
                                 WritingEvent::Error{"cap reached"});
 
   // The request body the client sends: each member under its own key.
-  EXPECT_EQ(json::write_compact(WritingRequest{"rewrite", "Make it shorter", "the long text", "the page"}),
+  EXPECT_EQ(json::write_compact(WritingRequest{"rewrite", "Make it shorter", "the long text", "the page", ""}),
             R"({"action":"rewrite","prompt":"Make it shorter","selection":"the long text","context":"the page"})");
 }
 

@@ -54,7 +54,7 @@ TEST(WritingEvents, Variants) {
 TEST(WritingRequests, CompactWithEveryMember) {
   EXPECT_EQ(json::write_compact(WritingRequest{}),
             R"({"action":"","prompt":"","selection":"","context":""})");
-  EXPECT_EQ(json::write_compact(WritingRequest{"fix", "say \"hi\"\nnow", "", "\x01"}),
+  EXPECT_EQ(json::write_compact(WritingRequest{"fix", "say \"hi\"\nnow", "", "\x01", "up to here"}),
             R"({"action":"fix","prompt":"say \"hi\"\nnow","selection":"","context":"\u0001"})");
   EXPECT_EQ(json::write_compact(WritingProvider::Ollama), R"("ollama")");
 }

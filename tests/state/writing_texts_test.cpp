@@ -73,9 +73,9 @@ TEST(WritingTexts, ModelsKeysRoutesAndCosts) {
 }
 
 TEST(WritingTexts, RequestBody) {
-  const auto go_on = make_request("continue", "Go on", "", "# Doc\nAll of it", "# Doc\nAll");
+  const records::WritingRequest go_on("continue", "Go on", "", "# Doc\nAll of it", "# Doc\nAll");
   EXPECT_EQ(go_on.context, "# Doc\nAll");
-  const auto improve = make_request("improve", "Improve", "sel", "# Doc\nAll of it", "# Doc\nAll");
+  const records::WritingRequest improve("improve", "Improve", "sel", "# Doc\nAll of it", "# Doc\nAll");
   EXPECT_EQ(improve.context, "# Doc\nAll of it");
   EXPECT_EQ(json::write_compact(improve), R"({"action":"improve","prompt":"Improve","selection":"sel","context":"# Doc\nAll of it"})");
 }

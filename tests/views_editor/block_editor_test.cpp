@@ -2853,7 +2853,7 @@ TEST_F(WritingScreen, ASelectionOffersItsActionsAFailureCanBeTriedAgainAndTheAns
   wait_phase(Phase::Failed);
   EXPECT_TRUE(shows("POST /api/writing/generate answered 502"));
   EXPECT_TRUE(window->find("ai-retry").has_value());
-  EXPECT_EQ(backend->requests[0], (records::WritingRequest{"shorten", "punchier", "is slow", "The export is slow.\n"}));
+  EXPECT_EQ(backend->requests[0], (records::WritingRequest{"shorten", "punchier", "is slow", "The export is slow.\n", ""}));
   EXPECT_EQ(h.app().read(prompt().input).text(), "punchier") << "what was typed stays in the prompt";
 
   {

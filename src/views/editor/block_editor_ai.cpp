@@ -130,8 +130,8 @@ void BlockEditor::start_ai_writing(ai::AiRequest request, Cx& cx) {
   AiPrompt& p = *ai_prompt_;
   std::string whole = export_markdown(cx.app());
   std::string up_to_caret = markdown_up_to(*i, p.selection_start, cx.app());
-  records::WritingRequest body = state::writing_texts::make_request(request.action, request.prompt, p.selection_text,
-                                                                    std::move(whole), std::move(up_to_caret));
+  records::WritingRequest body(request.action, request.prompt, p.selection_text, std::move(whole),
+                               std::move(up_to_caret));
   const bool local = p.status.kind == Load::Loaded && p.status.status &&
                      p.status.status->settings.provider == records::WritingProvider::Ollama;
   // The request still running stops through its own flag; the new one gets a flag of its own.

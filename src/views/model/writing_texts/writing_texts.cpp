@@ -57,13 +57,6 @@ records::WritingBilling billing_of(records::WritingProvider provider) {
   }
 }
 
-records::WritingRequest make_request(std::string action, std::string prompt, std::string selection,
-                                     std::string whole_document, std::string up_to_caret) {
-  const bool continuing = action == "continue";
-  return {std::move(action), std::move(prompt), std::move(selection),
-          continuing ? std::move(up_to_caret) : std::move(whole_document)};
-}
-
 }  // namespace state::writing_texts
 
 namespace records {

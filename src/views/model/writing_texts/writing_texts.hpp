@@ -28,9 +28,4 @@ std::string describe_route(records::WritingProvider provider, std::string_view m
 std::string describe_cost(records::WritingBilling billing, double usd);
 records::WritingBilling billing_of(records::WritingProvider provider);
 
-// The body of POST "/api/writing/generate": the context is the text up to the caret for
-// "continue", the whole document otherwise.
-records::WritingRequest make_request(std::string action, std::string prompt, std::string selection,
-                                     std::string whole_document, std::string up_to_caret);
-
 }  // namespace state::writing_texts
