@@ -957,6 +957,30 @@ TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
 
 // The picker's search: a group named by the text keeps every row, the others keep the rows named
 // by it, and a group without rows never shows; the text is trimmed and compared in lower case.
+TEST(HomeAttachments, SavedPathsKeptOnlyWhileTheyNameAFile) {
+  test_support::TestFolder dir("vasdel-home-attachments");
+  { std::ofstream(dir / "a.txt") << "a"; }
+  fs::create_directory(dir / "folder");
+  fs::create_symlink(dir / "a.txt", dir / "to-file");
+  fs::create_symlink(dir / "folder", dir / "to-folder");
+  fs::create_symlink(dir / "gone.txt", dir / "to-nothing");
+  struct Case {
+    std::string name;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"a.txt", true}, {"folder", false}, {"missing.txt", false},
+      {"to-file", true}, {"to-folder", false}, {"to-nothing", false},
+  };
+  std::vector<fs::path> saved;
+  std::vector<fs::path> expected;
+  for (const auto& c : cases) {
+    saved.push_back(dir / c.name);
+    if (c.kept) expected.push_back(dir / c.name);
+  }
+  EXPECT_EQ(home::HomePage::keep_existing_attachments(saved), expected);
+}
+
 TEST(HomePicker, GroupsAndRowsKeptForASearch) {
   using home::HomePage;
   records::IconAppearance lamp;

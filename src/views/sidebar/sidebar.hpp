@@ -270,6 +270,9 @@ class Sidebar {
   // "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
   // neither for a merged or closed request.
   static std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
+  // The items whose key `known` does not hold, or holds with another status; in the given order.
+  static std::vector<sidebar::StatusItem> keep_changed_pairs(const std::vector<sidebar::StatusItem>& items,
+                                                             const std::map<std::string, records::AgentActivity>& known);
   // One reference per conversation, then one per terminal agent; nothing skipped, nothing copied.
   static std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
                                                   const std::vector<records::ShellAgent>& shell_agents);

@@ -11,6 +11,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/common/list_filters.hpp"
 #include "views/workbench/detail/context_bar.hpp"
 #include "views/workbench/context_bar_hints.hpp"
 #include "views/workbench/workbench.hpp"
@@ -157,14 +158,20 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     // The context shape is tried first, then five-hour, model and weekly; the first that does
     // not fit ends the trying.
     float budget = width > 0 ? width - 27 : 1e9f;
-    std::array<bool, 4> fits{};
+    std::vector<UsageMeterPlaceholder::Kind> fitting;
     for (std::size_t at : {1, 2, 0, 3}) {
       if (entries[at].needed_width > budget) break;
-      fits[at] = true;
+      fitting.push_back(entries[at].kind);
       budget -= entries[at].needed_width;
     }
+    const auto shown =
+        views::ui::keep_fitting_kinds(std::vector<UsageMeterPlaceholder>(entries.begin(), entries.end()), fitting);
+    // Every shape left fits: the walk draws them all, in the header's order.
+    std::array<bool, 4> fits{};
+    fits.fill(true);
     std::size_t position = 0;
-    while (auto row = next_usage_meter_placeholder(entries, fits, position, look)) bar = std::move(bar).child(std::move(*row));
+    while (auto row = next_usage_meter_placeholder(shown, std::span<const bool>(fits.data(), shown.size()), position, look))
+      bar = std::move(bar).child(std::move(*row));
     if (budget >= 70)
       bar = std::move(bar).child(
           ui::div().ml_auto().w(look.px(56)).h(look.px(16)).rounded_full().bg(hsla(look.c().control())));

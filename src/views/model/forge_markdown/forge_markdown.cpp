@@ -1,5 +1,6 @@
 #include "views/model/forge_markdown/forge_markdown.hpp"
 
+#include <algorithm>
 #include <utility>
 
 namespace state::forge_markdown {
@@ -60,6 +61,11 @@ bool is_section(const HtmlNode& node) {
 
 }  // namespace
 
+std::vector<HtmlNodePtr> keep_table_cells(std::vector<HtmlNodePtr> nodes) {
+  std::erase_if(nodes, [](const HtmlNodePtr& n) { return !n || !(is_element(*n, "td") || is_element(*n, "th")); });
+  return nodes;
+}
+
 std::vector<TableRow> collect_table_rows(const HtmlNode& table) {
   std::vector<TableRow> rows;
   // Sections may nest in hostile markup; an explicit stack keeps the walk off the call stack.
@@ -78,15 +84,9 @@ std::vector<TableRow> collect_table_rows(const HtmlNode& table) {
     if (!child) continue;
     if (is_element(*child, "tr")) {
       TableRow row;
-      bool all_th = true;
-      for (const auto& cell : child->children) {
-        if (!cell) continue;
-        const bool th = is_element(*cell, "th");
-        if (!th && !is_element(*cell, "td")) continue;
-        all_th = all_th && th;
-        row.cells.push_back(cell);
-      }
-      row.is_header = !row.cells.empty() && all_th;
+      row.cells = keep_table_cells(child->children);
+      row.is_header = !row.cells.empty() &&
+                      std::ranges::all_of(row.cells, [](const HtmlNodePtr& cell) { return is_element(*cell, "th"); });
       rows.push_back(std::move(row));
     } else if (is_section(*child)) {
       stack.push_back({child.get(), 0});

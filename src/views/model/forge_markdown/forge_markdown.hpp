@@ -47,6 +47,10 @@ std::optional<std::string_view> get_element_name(const HtmlNode& node);
 // The node when it is an "input" element (the checkbox of a task list item), else nothing.
 HtmlNodePtr keep_input_element(HtmlNodePtr node);
 
+// The nodes of a table row that are its cells ("td" and "th" elements), in order; text and every
+// other node are released.
+std::vector<HtmlNodePtr> keep_table_cells(std::vector<HtmlNodePtr> nodes);
+
 struct TableRow {
   bool is_header = false;  // at least one cell, every cell a "th"
   std::vector<HtmlNodePtr> cells;

@@ -52,16 +52,6 @@ using ui::hsla;
 using ui::Look;
 using Cx = ui::Context<HomePage>;
 
-namespace {
-
-bool is_plain_file(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto st = std::filesystem::symlink_status(p, ec);
-  return !ec && std::filesystem::is_regular_file(st);
-}
-
-}  // namespace
-
 ui::AnyElement render_group_icon(ui::App& app, const SpacePickerGroup& group, float size, float initial_size) {
   return entity_icon::render_icon_or_initial(app, group.name, entity_icon::picture_of(group.picture), size, initial_size);
 }
@@ -140,8 +130,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
       space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
         page.on_target_search_event(e, pcx);
       }));
-  for (const auto& p : prefs.attachments)
-    if (is_plain_file(p)) attachments_.push_back(p);
+  attachments_ = keep_existing_attachments(prefs.attachments);
   target_ = prefs.target;
   agent_pick_ = prefs.agent;
   start_in_background_ = prefs.background;
@@ -697,6 +686,15 @@ void HomePage::open_home(Cx& cx) { cx.emit(PageEvent{page_event::Open{page_locat
 
 core::Result<records::AgentOptionsCatalog> HomePage::load_agent_options_in_background(const api::client::Client& api) {
   return api::client::get_agent_options(api);
+}
+
+std::vector<std::filesystem::path> HomePage::keep_existing_attachments(std::vector<std::filesystem::path> paths) {
+  std::erase_if(paths, [](const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(p, ec);
+    return ec || !std::filesystem::is_regular_file(st);
+  });
+  return paths;
 }
 
 core::Result<std::vector<std::string>> HomePage::upload_attachments_in_background(

@@ -222,6 +222,9 @@ class HomePage {
   void on_agent_pick(state::AgentPick pick, Cx_& cx) { store_agent_pick(std::move(pick), cx); }
   // A fresh home page (this one may have been left in a tab).
   void open_home(Cx_& cx);
+  // The saved attachment paths that still name a file, in order: a folder, a missing path or one
+  // that cannot be read is dropped; a link counts as what it leads to.
+  static std::vector<std::filesystem::path> keep_existing_attachments(std::vector<std::filesystem::path> paths);
   // The page's two host calls, run on the background executor.
   static core::Result<records::AgentOptionsCatalog> load_agent_options_in_background(const api::client::Client& api);
   // Each file in order; the first failure stops the run and is its answer.

@@ -10,8 +10,8 @@
 
 namespace views::sidebar {
 
-std::vector<StatusItem> keep_changed_pairs(const std::vector<StatusItem>& items,
-                                           const std::map<std::string, records::AgentActivity>& known) {
+std::vector<StatusItem> Sidebar::keep_changed_pairs(const std::vector<StatusItem>& items,
+                                                    const std::map<std::string, records::AgentActivity>& known) {
   std::vector<StatusItem> changed;
   for (const auto& [id, status] : items) {
     const auto it = known.find(id);
@@ -22,7 +22,7 @@ std::vector<StatusItem> keep_changed_pairs(const std::vector<StatusItem>& items,
 
 std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std::vector<StatusItem>& items) {
   std::vector<StatusItem> changed;
-  if (snapshot.taken) changed = keep_changed_pairs(items, snapshot.statuses);
+  if (snapshot.taken) changed = Sidebar::keep_changed_pairs(items, snapshot.statuses);
   std::map<std::string, records::AgentActivity> next;
   for (const auto& [id, status] : items) next.insert_or_assign(id, status);
   snapshot.statuses = std::move(next);

@@ -23,10 +23,6 @@ struct StatusSnapshot {
   bool taken = false;
 };
 
-// The items whose key `known` does not hold, or holds with another status; in the given order.
-std::vector<StatusItem> keep_changed_pairs(const std::vector<StatusItem>& items,
-                                           const std::map<std::string, records::AgentActivity>& known);
-
 // Records `items` as the new snapshot and gives those that are new or changed since the last
 // one, in the given order; nothing on the first call.
 std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std::vector<StatusItem>& items);
