@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "theme/theme.hpp"
-#include "ui/testing.hpp"
-#include "views/blocks/look.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
 
 namespace provider_rows_test {
@@ -112,100 +109,6 @@ TEST(ProviderRows, DetailsSayWhatTheToolGives) {
     claude.model_input = input;
     EXPECT_EQ(provider_details(claude)[3].second, text) << input;
   }
-}
-
-// The card as a page would hold it: the tools, the open row, and the sign-ins asked for.
-struct ProviderCard {
-  static constexpr std::string_view kTypeName = "ProviderCard";
-  std::vector<ProviderStatus> providers;
-  std::optional<std::string> expanded;
-  std::vector<std::string> sign_ins;
-
-  ui::AnyElement render(ui::Window&, ui::Context<ProviderCard>& cx) {
-    ProviderRowsContext context;
-    context.expanded_provider = expanded;
-    context.launches_through_seats = false;
-    context.toggle_provider = [weak = cx.weak_view()](const std::string& tool, ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](ProviderCard& card, ui::Context<ProviderCard>& c) {
-        card.expanded = card.expanded == tool ? std::nullopt : std::optional(tool);
-        c.notify();
-      });
-    };
-    context.start_provider_sign_in = [weak = cx.weak_view()](const std::string& tool, ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](ProviderCard& card, ui::Context<ProviderCard>&) { card.sign_ins.push_back(tool); });
-    };
-    const views::ui::Look look(cx.app());
-    auto card = ui::div().id("providers").size_full().flex_col().px(ui::px(24)).py(ui::px(12)).bg(
-        views::ui::hsla(look.c().app()));
-    for (auto& row : render_provider_rows(cx.app(), providers, context)) card = std::move(card).child(std::move(row));
-    return card;
-  }
-};
-
-TEST(ProviderRows, OneRowOpensAtATimeAndPillsDoTheirOwnThing) {
-  ui::harness::TestApp t;
-  auto claude = installed(tool("claude", "Claude Code"), "signed-in");
-  claude.account = "dev@acme.example";
-  claude.version = "2.1.4";
-  claude.hooks = claude.resume = claude.seats = true;
-  claude.models = {{"opus", "Opus 4"}, {"sonnet", "Sonnet 4"}};
-  claude.efforts = {"low", "medium", "high"};
-  claude.login = "claude login";
-  auto codex = installed(tool("codex", "Codex"), "signed-out");
-  codex.login = "codex login";
-  codex.model_input = "free";
-  auto amp = tool("amp", "Amp");
-  amp.install = "npm install -g @sourcegraph/amp";
-  amp.docs = "https://ampcode.com/manual";
-  auto [window, view] = t.open<ProviderCard>({760, 420}, [&](auto&) {
-    ProviderCard card;
-    card.providers = {claude, codex, amp};
-    return card;
-  });
-  auto expanded = [&] { return view.read(t.app()).expanded; };
-  auto draw = [&] {
-    t.run_until_idle();
-    window.draw();
-  };
-
-  EXPECT_TRUE(window.find_text("Signed in \u00b7 dev@acme.example"));
-  EXPECT_FALSE(window.find("provider-sign-in-claude"));
-  ASSERT_TRUE(window.find("provider-sign-in-codex"));
-  EXPECT_FALSE(window.find("provider-details-claude"));
-
-  ASSERT_TRUE(window.click("provider-claude"));
-  draw();
-  EXPECT_EQ(expanded(), "claude");
-  ASSERT_TRUE(window.find("provider-details-claude"));
-  EXPECT_TRUE(window.find_text("Low, Medium, High"));
-  EXPECT_GT(window.bounds("provider-codex")->top(), window.bounds("provider-details-claude")->bottom());
-  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-provider-rows.png");
-
-  // Another row's header moves the panel; the open row's header closes it.
-  ASSERT_TRUE(window.click("provider-codex"));
-  draw();
-  EXPECT_EQ(expanded(), "codex");
-  EXPECT_FALSE(window.find("provider-details-claude"));
-  EXPECT_TRUE(window.find_text("Any model the CLI takes, typed in the composer"));
-  ASSERT_TRUE(window.click("provider-codex"));
-  draw();
-  EXPECT_FALSE(expanded());
-
-  // A pill does its own thing and leaves the rows as they are.
-  ASSERT_TRUE(window.click("provider-sign-in-codex"));
-  ASSERT_TRUE(window.click("provider-copy-amp"));
-  draw();
-  EXPECT_EQ(view.read(t.app()).sign_ins, std::vector<std::string>{"codex"});
-  EXPECT_EQ(t.app().clipboard().read_text(), "npm install -g @sourcegraph/amp");
-  EXPECT_FALSE(expanded());
-
-  theme::ThemeSetting light;
-  light.mode.kind = records::ThemeMode::Kind::Light;
-  theme::install_setting(t.app(), light, false);
-  ASSERT_TRUE(window.click("provider-amp"));
-  window.window().refresh();
-  draw();
-  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-provider-rows-light.png");
 }
 
 }  // namespace

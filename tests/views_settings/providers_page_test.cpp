@@ -98,6 +98,50 @@ TEST_F(Page, ProviderRowsOpenOneAtATimeAndSignInOpensTheTerminal) {
   EXPECT_EQ(terminal->id, "sign-in-codex-1");
 }
 
+constexpr const char* kRowsHost = R"({
+  "providers": [
+    {"tool": "claude", "name": "Claude Code", "path": "/usr/local/bin/claude", "version": "2.1.4",
+     "signIn": "signed-in", "account": "dev@acme.example", "hooks": true, "resume": true, "seats": true,
+     "modelInput": "list", "models": [{"id": "opus", "label": "Opus 4"}, {"id": "sonnet", "label": "Sonnet 4"}],
+     "efforts": ["low", "medium", "high"], "login": "claude login"},
+    {"tool": "codex", "name": "Codex", "path": "/usr/local/bin/codex", "signIn": "signed-out",
+     "modelInput": "free", "models": [], "efforts": [], "login": "codex login"},
+    {"tool": "amp", "name": "Amp", "signIn": "unknown", "modelInput": "list", "models": [], "efforts": [],
+     "install": "npm install -g @sourcegraph/amp", "docs": "https://ampcode.com/manual"}],
+  "agent-options": {"providers": [], "seats": []},
+  "preferences": {"tabNaming": "agent", "agentLauncher": "direct", "agentDefault": "claude"}
+})";
+
+TEST_F(Page, TheOpenRowsDetailsSitUnderItsHeaderAndPillsLeaveTheRowsAlone) {
+  ASSERT_TRUE(h.host.seed(kRowsHost));
+  open();
+  ASSERT_TRUE(settle([&] { return window->find("provider-amp").has_value(); }));
+  EXPECT_FALSE(window->find("provider-sign-in-claude"));
+  ASSERT_TRUE(window->find("provider-sign-in-codex"));
+  EXPECT_FALSE(window->find("provider-details-claude"));
+
+  ASSERT_TRUE(window->click("provider-claude"));
+  ASSERT_TRUE(settle([&] { return window->find("provider-details-claude").has_value(); }));
+  EXPECT_TRUE(window->find_text("Low, Medium, High"));
+  EXPECT_GT(window->bounds("provider-codex")->top(), window->bounds("provider-details-claude")->bottom());
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-provider-rows.png");
+
+  // Another row's header moves the panel; the open row's header closes it.
+  ASSERT_TRUE(window->click("provider-codex"));
+  ASSERT_TRUE(settle([&] { return window->find("provider-details-codex").has_value(); }));
+  EXPECT_FALSE(window->find("provider-details-claude"));
+  EXPECT_TRUE(window->find_text("Any model the CLI takes, typed in the composer"));
+  ASSERT_TRUE(window->click("provider-codex"));
+  ASSERT_TRUE(settle([&] { return !page().expanded_provider(); }));
+
+  // A pill does its own thing and leaves the rows as they are.
+  ASSERT_TRUE(window->click("provider-sign-in-codex"));
+  ASSERT_TRUE(window->click("provider-copy-amp"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/providers/codex/sign-in") == 1u; }));
+  EXPECT_EQ(h.app().clipboard().read_text(), "npm install -g @sourcegraph/amp");
+  EXPECT_FALSE(page().expanded_provider());
+}
+
 TEST_F(Page, TheAskChoiceIsKeptOnThisComputerAndAFailedListSaysWhy) {
   ASSERT_TRUE(h.host.seed(kHost));
   h.host.route("GET", "/api/providers", [](const Request&) { return Response::error(503, "the host is starting"); });

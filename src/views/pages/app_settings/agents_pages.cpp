@@ -286,7 +286,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                             .child(ui::div().flex_none().flex_row().items_center().justify_end().gap(ui::rems(0.5f)).child(std::move(control))));
 }
 
-std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::Context<AppSettingsPage>& cx) {
+std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   auto weak = cx.weak_view();
@@ -344,16 +344,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window&, ui::C
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers", look.zoomed(120), look.zoomed(28), false)));
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers-2", look.zoomed(120), look.zoomed(28), true)));
   } else {
-    ProviderRowsContext context;
-    context.expanded_provider = expanded_provider_;
-    context.launches_through_seats = launches_through_seats(s.preferences);
-    context.toggle_provider = [weak](const std::string& tool, ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.toggle_provider(tool, pcx); });
-    };
-    context.start_provider_sign_in = [weak](const std::string& tool, ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.start_provider_sign_in(tool, w, pcx); });
-    };
-    providers = render_provider_rows(app, s.providers, context);
+    providers = render_provider_rows(*this, s.providers, launches_through_seats(s.preferences), window, cx);
   }
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Providers",

@@ -256,10 +256,10 @@ class AppSettingsPage {
   // A button that runs the window's command `id`, as its shortcut would (the zoom steps).
   static ui::Handler<ui::ClickEvent> run_command_handler(std::string id);
   // One tool's row of the "Providers" card: its name, status and pills, with its details under
-  // it when it is the open one, and a separator unless it is the last. A pure function of the
-  // tool and of what the page hands it; its clicks run the page's operations.
-  static ui::AnyElement render_provider_row(ui::App& app, const records::ProviderStatus& provider,
-                                            const ProviderRowsContext& context, bool last);
+  // it when it is the page's open one, and a separator unless it is the last. It changes
+  // nothing: its clicks run the page's operations.
+  ui::AnyElement render_provider_row(const records::ProviderStatus& provider, bool launches_through_seats, bool last,
+                                     ui::Window& window, ui::Context<AppSettingsPage>& cx) const;
 
  private:
   // The section's content, in display order (each its own file).

@@ -112,8 +112,10 @@ ui::Div render_detail_row(ui::App& app, std::string label, std::string value) {
       .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_muted())).child(ui::text(std::move(value))));
 }
 
-ui::AnyElement AppSettingsPage::render_provider_row(ui::App& app, const records::ProviderStatus& provider,
-                                                    const ProviderRowsContext& context, bool last) {
+ui::AnyElement AppSettingsPage::render_provider_row(const records::ProviderStatus& provider, bool launches_through_seats,
+                                                    bool last, ui::Window&, ui::Context<AppSettingsPage>& cx) const {
+  ui::App& app = cx.app();
+  const auto weak = cx.weak_view();
   const Look look(app);
   const auto& c = look.c();
   const std::string& tool = provider.tool;
@@ -135,7 +137,7 @@ ui::AnyElement AppSettingsPage::render_provider_row(ui::App& app, const records:
     status = std::move(status).child(render_status_line(app, line.kind, std::move(line.label)));
 
   auto actions = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.5f));
-  const ProviderPills pills = provider_pills(provider, context.launches_through_seats);
+  const ProviderPills pills = provider_pills(provider, launches_through_seats);
   // A pill's click is its own: the row under it does not open or close.
   if (pills.copy_install)
     actions = std::move(actions).child(
@@ -147,9 +149,11 @@ ui::AnyElement AppSettingsPage::render_provider_row(ui::App& app, const records:
   if (pills.sign_in)
     actions = std::move(actions).child(
         ui::render_button(app, "provider-sign-in-" + tool, std::nullopt, "Sign in", ui::ButtonStyle::ControlBordered)
-            .on_click([tool, sign_in = context.start_provider_sign_in](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+            .on_click([tool, weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
               w.stop_propagation();
-              if (sign_in) sign_in(tool, w, a);
+              (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+                p.start_provider_sign_in(tool, w, pcx);
+              });
             }));
   if (pills.docs)
     actions = std::move(actions).child(
@@ -164,15 +168,17 @@ ui::AnyElement AppSettingsPage::render_provider_row(ui::App& app, const records:
                     .items_center()
                     .gap(ui::rems(1))
                     .cursor_pointer()
-                    .on_click([tool, toggle = context.toggle_provider](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                      if (toggle) toggle(tool, w, a);
+                    .on_click([tool, weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
+                        p.toggle_provider(tool, pcx);
+                      });
                     })
                     .child(std::move(name))
                     .child(std::move(status))
                     .child(std::move(actions));
 
   auto row = ui::div().flex_col().child(std::move(header));
-  if (context.expanded_provider == tool) {
+  if (expanded_provider_ == tool) {
     auto details = ui::div()
                        .id("provider-details-" + tool)
                        .flex_col()
@@ -191,12 +197,14 @@ ui::AnyElement AppSettingsPage::render_provider_row(ui::App& app, const records:
   return row;
 }
 
-std::vector<ui::AnyElement> render_provider_rows(ui::App& app, const std::vector<records::ProviderStatus>& providers,
-                                                 const ProviderRowsContext& context) {
+std::vector<ui::AnyElement> render_provider_rows(const AppSettingsPage& page,
+                                                 const std::vector<records::ProviderStatus>& providers,
+                                                 bool launches_through_seats, ui::Window& window,
+                                                 ui::Context<AppSettingsPage>& cx) {
   std::vector<ui::AnyElement> rows;
   rows.reserve(providers.size());
   for (std::size_t i = 0; i < providers.size(); ++i)
-    rows.push_back(AppSettingsPage::render_provider_row(app, providers[i], context, i + 1 == providers.size()));
+    rows.push_back(page.render_provider_row(providers[i], launches_through_seats, i + 1 == providers.size(), window, cx));
   return rows;
 }
 

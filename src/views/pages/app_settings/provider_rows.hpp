@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,15 +16,7 @@
 // happens in the page operations their clicks call.
 namespace views::pages::app_settings {
 
-// What the rows read of their page, and the page's operations their clicks run.
-struct ProviderRowsContext {
-  std::optional<std::string> expanded_provider;  // the tool whose row is open
-  bool launches_through_seats = false;
-  // Opens the tool's row, or closes it when it is the open one.
-  std::function<void(const std::string& tool, ui::Window&, ui::App&)> toggle_provider;
-  // Has the host open a terminal that runs the tool's login.
-  std::function<void(const std::string& tool, ui::Window&, ui::App&)> start_provider_sign_in;
-};
+class AppSettingsPage;
 
 // The host launches agents through seats: never while its preferences are not loaded, always
 // when they name no launcher, else unless the launcher is "direct".
@@ -59,7 +50,9 @@ ui::Div render_detail_row(ui::App& app, std::string label, std::string value);
 
 // The rows in the order the page holds the tools, each `AppSettingsPage::render_provider_row`;
 // every row but the last has its separator.
-std::vector<ui::AnyElement> render_provider_rows(ui::App& app, const std::vector<records::ProviderStatus>& providers,
-                                                 const ProviderRowsContext& context);
+std::vector<ui::AnyElement> render_provider_rows(const AppSettingsPage& page,
+                                                 const std::vector<records::ProviderStatus>& providers,
+                                                 bool launches_through_seats, ui::Window& window,
+                                                 ui::Context<AppSettingsPage>& cx);
 
 }  // namespace views::pages::app_settings
