@@ -76,8 +76,11 @@ ui::AnyElement mono_line(const Look& k, std::string text) {
       .child(ui::text(std::move(text)));
 }
 
-ui::AnyElement render_collapsible(const Look& k, const ui::WeakView<ChatView>& chat, const MessageRow& row,
+}  // namespace
+
+ui::AnyElement render_collapsible(ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row,
                                   const std::string& key, ui::AnyElement label, std::vector<ui::AnyElement> body) {
+  const Look k(app);
   const bool open = row.open_folds.contains(key);
   auto header = ui::div()
                     .id("fold-" + key)
@@ -101,6 +104,8 @@ ui::AnyElement render_collapsible(const Look& k, const ui::WeakView<ChatView>& c
   }
   return block;
 }
+
+namespace {
 
 // The buttons of a pending request, in a row under its card's body.
 ui::AnyElement button_row(const Look& k, std::vector<ui::AnyElement> buttons) {
@@ -222,8 +227,10 @@ ui::AnyElement render_question(const Look& k, ui::App& app, const ui::WeakView<C
   return render_request_card(app, std::move(header), std::move(rows), std::move(footer)).id("question-" + q.id);
 }
 
-ui::AnyElement render_part(const Look& k, ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row,
-                           std::size_t index) {
+}  // namespace
+
+ui::AnyElement render_part(ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row, std::size_t index) {
+  const Look k(app);
   const auto& message = row.message;
   const auto& part = message.parts[index];
   const std::string key = part_key(message.id, index);
@@ -234,7 +241,7 @@ ui::AnyElement render_part(const Look& k, ui::App& app, const ui::WeakView<ChatV
   if (const auto* t = std::get_if<records::ChatPart::Thinking>(&part)) {
     std::vector<ui::AnyElement> body;
     body.push_back(ui::div().italic().text_size(k.px(13)).text_color(k.c(k.colors->fg_subtle())).child(ui::text(t->text)));
-    return render_collapsible(k, chat, row, key,
+    return render_collapsible(app, chat, row, key,
                               ui::div().text_color(k.c(k.colors->fg_faint())).child(ui::text("Thinking")), std::move(body));
   }
   if (const auto* t = std::get_if<records::ChatPart::Tool>(&part)) {
@@ -257,7 +264,7 @@ ui::AnyElement render_part(const Look& k, ui::App& app, const ui::WeakView<ChatV
       if (auto input = tool_input_text(t->input)) body.push_back(render_code_block(app, *input));
       if (t->output && !t->output->empty()) body.push_back(render_code_block(app, cut_tool_output(*t->output)));
     }
-    return render_collapsible(k, chat, row, key, std::move(label), std::move(body));
+    return render_collapsible(app, chat, row, key, std::move(label), std::move(body));
   }
   if (const auto* a = std::get_if<records::ChatPart::Attachment>(&part)) {
     return render_attachment_chip(app, a->attachment.name);
@@ -266,8 +273,6 @@ ui::AnyElement render_part(const Look& k, ui::App& app, const ui::WeakView<ChatV
   if (const auto* q = std::get_if<records::ChatPart::Question>(&part)) return render_question(k, app, chat, row, *q);
   return render_notice_line(app, part);
 }
-
-}  // namespace
 
 std::string part_key(const std::string& message_id, std::size_t index) { return fmt::format("{}:{}", message_id, index); }
 
@@ -410,7 +415,7 @@ ui::AnyElement MessageView::render(ui::Window&, ui::Context<MessageView>& cx) {
                     .text_size(k.px(14))
                     .line_height(k.px(22))
                     .text_color(k.c(k.colors->fg()));
-  for (std::size_t i = 0; i < m.parts.size(); ++i) column = std::move(column).child(render_part(k, app, chat_, row_, i));
+  for (std::size_t i = 0; i < m.parts.size(); ++i) column = std::move(column).child(render_part(app, chat_, row_, i));
   if (m.error)
     column = std::move(column).child(
         ui::div().text_size(k.px(12)).text_color(k.c(k.colors->danger())).child(ui::text(*m.error)));

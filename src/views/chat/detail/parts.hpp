@@ -39,6 +39,15 @@ std::string free_answer_key(std::string_view part_id, std::string_view question)
 
 // "<message id>:<part index>": the fold key of a part and the id suffix of its text.
 std::string part_key(const std::string& message_id, std::size_t index);
+// One part of a message of the agent, by its kind, keyed by `part_key(message id, index)`:
+// markdown text, a collapsible thinking or tool block, an attachment chip, a permission or
+// question card, a notice line. It changes nothing; its clicks reach the chat view.
+ui::AnyElement render_part(ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row, std::size_t index);
+// A block that folds under its header "fold-<key>": open while the row's open folds hold the key
+// (every block starts closed); a click on the header runs `ChatView::toggle_fold`. A closed
+// block drops its body.
+ui::AnyElement render_collapsible(ui::App& app, const ui::WeakView<ChatView>& chat, const MessageRow& row,
+                                  const std::string& key, ui::AnyElement label, std::vector<ui::AnyElement> body);
 // The transcript's small pieces, shared with the composer.
 ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name);
 // One part of a user's message in its bubble: a text as its plain text, an attachment as its pill;
