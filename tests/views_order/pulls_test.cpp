@@ -58,12 +58,14 @@ TEST(PullOrders, ThreadsAuthorsAndWrittenFiles) {
   for (const auto* t : list_threads_for_navigation(files, threads)) ids.push_back(t->id);
   EXPECT_EQ(ids, (std::vector<std::string>{"b-none", "b1", "b10", "a9", "a10"}));
 
-  std::vector<WrittenGroup> groups = {{"~/src", "", {}}, {"/tmp", "", {{"Makefile", "m"}, {"main.txt", "t"}}}, {"~", "", {}}};
-  sort_groups(groups);
-  EXPECT_EQ(groups[0].label, "/tmp");
-  EXPECT_EQ(groups[1].label, "~");
-  EXPECT_EQ(groups[2].label, "~/src");
-  EXPECT_EQ(groups[0].files[0].first, "main.txt");
+  using state::written_files::OutsideGroup;
+  std::vector<OutsideGroup> groups = {
+      {"", "~/src", {}}, {"", "/tmp", {{"Makefile", "m"}, {"main.txt", "t"}}}, {"", "~", {}}};
+  state::written_files::sort_groups(groups);
+  EXPECT_EQ(groups[0].display, "/tmp");
+  EXPECT_EQ(groups[1].display, "~");
+  EXPECT_EQ(groups[2].display, "~/src");
+  EXPECT_EQ(groups[0].files[0].name, "main.txt");
 }
 
 TEST(ChatOrder, MessagesBySequenceThenId) {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "views/model/forge/forge.hpp"
+#include "views/model/pulls/pulls_order.hpp"
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/model/agents/agent_tools.hpp"
@@ -130,6 +131,8 @@ ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, con
   const ui::Look look(cx.app());
   const auto px = [&](float v) { return look.px(v); };
   auto split = state::written_files::split_written_files(paths, subject.written_root, second_root_, home_dir());
+  // The folders outside are read by the names they show, whatever their letter case.
+  state::written_files::sort_groups(split.outside);
   auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
   // The library names its paths as the host wrote them, with either slash and sometimes a
   // trailing one; the rows carry the split's cleaned paths, so the writers are looked up by the

@@ -48,15 +48,20 @@ std::vector<const records::PullRequestThread*> list_threads_for_navigation(
   return out;
 }
 
-void sort_groups(std::vector<WrittenGroup>& groups) {
+}  // namespace views::order::pulls
+
+namespace state::written_files {
+
+void sort_groups(std::vector<OutsideGroup>& groups) {
+  namespace strings = views::order::strings;
   std::stable_sort(groups.begin(), groups.end(),
-                   [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.label, b.label); });
+                   [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.display, b.display); });
   for (auto& g : groups)
     std::stable_sort(g.files.begin(), g.files.end(),
-                     [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.first, b.first); });
+                     [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.name, b.name); });
 }
 
-}  // namespace views::order::pulls
+}  // namespace state::written_files
 
 std::vector<bool> records::PipelineItem::collect_gitlab_flags(std::span<const PipelineItem> items) {
   std::vector<bool> out;

@@ -16,6 +16,7 @@
 #include "records/pipeline.hpp"
 #include "records/pulls.hpp"
 #include "records/spaces.hpp"
+#include "state/written_files.hpp"
 #include "views/model/pr_card/pr_card.hpp"
 
 // The orders behind pull requests, their checks and files, and the conversation's messages.
@@ -37,16 +38,6 @@ std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> st
 std::vector<const records::PullRequestThread*> list_threads_for_navigation(
     std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads);
 
-// A group of written files outside the space folder.
-struct WrittenGroup {
-  std::string label;
-  std::string folder;
-  std::vector<std::pair<std::string, std::string>> files;  // (name, path)
-  bool operator==(const WrittenGroup&) const = default;
-};
-// Groups by label and each group's files by name, both ignoring case.
-void sort_groups(std::vector<WrittenGroup>& groups);
-
 // ---- Pull-state filter codes, forges of the pipeline, ranks of linked requests ----
 
 // The listing's pull-state filter values, numbered like its filter words.
@@ -56,3 +47,12 @@ enum class PullStateCode : std::uint8_t { Open, Draft, Ready, ChangesRequested, 
 using state::pr_card::take_first_failing_checks;
 
 }  // namespace views::order::pulls
+
+namespace state::written_files {
+
+// The context panel's groups of written files outside the space folder by their shown folder,
+// then each group's files by name, both with `strings::is_less_ignoring_case`; ties keep their
+// order.
+void sort_groups(std::vector<OutsideGroup>& groups);
+
+}  // namespace state::written_files

@@ -61,32 +61,10 @@ std::uint32_t parse_default_color(std::string_view foreground) {
 }
 
 
-std::vector<LineSummary> line_summaries(const std::vector<records::DiffHunk>& hunks) {
-  std::vector<LineSummary> out;
-  for (const auto& h : hunks)
-    for (const auto& l : h.lines) out.push_back({l.old_line, l.kind, l.new_line});
-  return out;
-}
-
-std::vector<records::PullRequestThread> collect_file_threads(const std::vector<records::PullRequestThread>& threads,
-                                                        std::string_view path) {
-  std::vector<records::PullRequestThread> out;
-  for (const auto& t : threads)
-    if (t.path == path) out.push_back(t);
-  return out;
-}
-
-std::vector<ThreadAnchor> collect_thread_anchors(const std::vector<records::PullRequestThread>& file_threads) {
-  std::vector<ThreadAnchor> out;
-  for (const std::size_t i : views::pages::pull_request::placed_thread_positions(file_threads, 0, file_threads.size()))
-    out.push_back({file_threads[i].side, file_threads[i].line.value_or(0), i});
-  return out;
-}
-
 std::vector<DiffRow> build_diff_rows(const std::vector<records::DiffHunk>& hunks, const std::vector<ThreadAnchor>& anchors,
                                      bool unified) {
   std::vector<DiffRow> rows;
-  const auto summaries = line_summaries(hunks);
+  const auto summaries = views::pages::pull_request::PullRequestPage::collect_diff_rows(hunks);
   std::uint64_t first = 0;
   for (std::size_t h = 0; h < hunks.size(); ++h) {
     rows.push_back({DiffRowKind::Hunk, h, std::nullopt, std::nullopt});
@@ -156,7 +134,9 @@ std::vector<ChangesRow> build_file_rows(const FileRowKey& key, const FileRenderi
   } else if (const auto* loaded = std::get_if<Loaded>(&key.body); loaded && rendering) {
     for (std::size_t i = 0; i < file_threads.size(); ++i)
       if (!file_threads[i].placed) rows.push_back({RowKind::UnplacedThread, f, i, {}});
-    for (auto& d : build_diff_rows(rendering->shown.hunks, collect_thread_anchors(file_threads), loaded->unified))
+    for (auto& d : build_diff_rows(rendering->shown.hunks,
+                                   views::pages::pull_request::PullRequestPage::collect_thread_anchors(file_threads),
+                                   loaded->unified))
       rows.push_back({RowKind::Diff, f, 0, d});
   }
   rows.push_back({RowKind::Footer, f, 0, {}});
@@ -232,6 +212,29 @@ TextMetrics text_metrics(std::int32_t font_step) {
 }  // namespace state::pull_request
 
 namespace views::pages::pull_request {
+
+std::vector<state::pull_request::LineSummary> PullRequestPage::collect_diff_rows(const std::vector<records::DiffHunk>& hunks) {
+  std::vector<state::pull_request::LineSummary> out;
+  for (const auto& h : hunks)
+    for (const auto& l : h.lines) out.push_back({l.old_line, l.kind, l.new_line});
+  return out;
+}
+
+std::vector<records::PullRequestThread> PullRequestPage::collect_file_threads(
+    const std::vector<records::PullRequestThread>& threads, std::string_view path) {
+  std::vector<records::PullRequestThread> out;
+  for (const auto& t : threads)
+    if (t.path == path) out.push_back(t);
+  return out;
+}
+
+std::vector<state::pull_request::ThreadAnchor> PullRequestPage::collect_thread_anchors(
+    const std::vector<records::PullRequestThread>& file_threads) {
+  std::vector<state::pull_request::ThreadAnchor> out;
+  for (const std::size_t i : placed_thread_positions(file_threads, 0, file_threads.size()))
+    out.push_back({file_threads[i].side, file_threads[i].line.value_or(0), i});
+  return out;
+}
 
 std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records::DiffHunk>& hunks) {
   std::vector<records::DiffHunk> out;

@@ -130,13 +130,12 @@ struct ChangesRow {
   bool operator==(const ChangesRow&) const = default;
 };
 
-// (old line, kind, new line) of every line of every hunk in order.
+// (old line, kind, new line) of one diff line (`PullRequestPage::collect_diff_rows`).
 struct LineSummary {
   std::optional<std::uint32_t> old_line;
   records::DiffLineKind kind = records::DiffLineKind::Context;
   std::optional<std::uint32_t> new_line;
 };
-std::vector<LineSummary> line_summaries(const std::vector<records::DiffHunk>& hunks);
 
 // A placed thread's side and line (0 without one), with its index among the file's threads.
 struct ThreadAnchor {
@@ -144,9 +143,6 @@ struct ThreadAnchor {
   std::uint32_t line = 0;
   std::uint64_t thread = 0;
 };
-std::vector<ThreadAnchor> collect_thread_anchors(const std::vector<records::PullRequestThread>& file_threads);
-std::vector<records::PullRequestThread> collect_file_threads(const std::vector<records::PullRequestThread>& threads,
-                                                        std::string_view path);
 
 // Hunk headers and lines (split pairs a run's deletions with its additions), each placed thread
 // right after the first row holding its line on its side.

@@ -790,7 +790,7 @@ PullRequestPage::RowsMade make_changes_rows(std::vector<sp::FileRowKey> keys, st
     }
     const auto it = renderings.find(keys[y].file);
     auto built = sp::build_file_rows(keys[y], it == renderings.end() ? nullptr : it->second.get(),
-                                     sp::collect_file_threads(threads, keys[y].path));
+                                     PullRequestPage::collect_file_threads(threads, keys[y].path));
     made.rows->insert(made.rows->end(), built.begin(), built.end());
   }
   made.keys = std::move(keys);
@@ -1201,7 +1201,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                 static_cast<float>((*r)->widest_line) * char_width + kEndRoom);
         }
     if (!threads.empty()) {
-      auto mine = sp::collect_file_threads(threads, key.path);
+      auto mine = PullRequestPage::collect_file_threads(threads, key.path);
       if (!mine.empty()) rows_cx->threads[key.file] = std::move(mine);
     }
   }

@@ -592,7 +592,7 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
     column = std::move(column).child(ui::AnyElement(std::move(timeline)));
   }
   if (const auto* threads = loaded_threads()) {
-    if (const auto unplaced = collect_unplaced_threads(*threads); !unplaced.empty()) {
+    if (const auto unplaced = PullRequestPage::collect_unplaced_threads(*threads); !unplaced.empty()) {
       std::vector<ui::AnyElement> section;
       section.reserve(unplaced.size() + 1);
       section.push_back(ui::AnyElement(ui::div().text_size(look.px(12)).font_weight(500).text_color(

@@ -442,7 +442,8 @@ std::vector<const records::CommitPerson*> PullRequestPage::collect_commit_author
   return out;
 }
 
-std::vector<const records::PullRequestThread*> collect_unplaced_threads(std::span<const records::PullRequestThread> threads) {
+std::vector<const records::PullRequestThread*> PullRequestPage::collect_unplaced_threads(
+    std::span<const records::PullRequestThread> threads) {
   std::vector<const records::PullRequestThread*> out;
   for (const auto& t : threads)
     if (!t.placed) out.push_back(&t);

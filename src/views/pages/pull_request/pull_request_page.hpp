@@ -173,6 +173,17 @@ class PullRequestPage {
   // since the same author often commits from tools that spell the address differently.
   static std::vector<const records::CommitPerson*> collect_commit_authors(
       std::span<const records::PullRequestCommitEntry> commits);
+  // The threads not on the current diff (their `placed` flag clear), in list order.
+  static std::vector<const records::PullRequestThread*> collect_unplaced_threads(
+      std::span<const records::PullRequestThread> threads);
+  // The threads on the shown file (`path` byte for byte), in host order.
+  static std::vector<records::PullRequestThread> collect_file_threads(const std::vector<records::PullRequestThread>& threads,
+                                                                      std::string_view path);
+  // The placed ones of a file's threads, each as its side and line (0 without one), in order.
+  static std::vector<state::pull_request::ThreadAnchor> collect_thread_anchors(
+      const std::vector<records::PullRequestThread>& file_threads);
+  // (old line, kind, new line) of every line of every hunk, hunks in order and lines in order.
+  static std::vector<state::pull_request::LineSummary> collect_diff_rows(const std::vector<records::DiffHunk>& hunks);
   // One "<thread id>:<comment count>" per thread on `path` (byte for byte), in list order: a file's
   // rows are built again when a thread on it gains or loses a comment.
   static std::vector<std::string> collect_thread_signatures(std::span<const records::PullRequestThread> threads,
@@ -438,8 +449,6 @@ std::optional<ui::AnyView> build_pull_request_page(const PageRequest& request, u
 // click makes it the filter.
 ui::AnyElement make_filter_chip(const FileFilterOption& option, const PullRequestPage& page,
                                 ui::Context<PullRequestPage>& cx);
-// The threads not on the current diff (their `placed` flag clear), in list order.
-std::vector<const records::PullRequestThread*> collect_unplaced_threads(std::span<const records::PullRequestThread> threads);
 // One card of the conversation: the author's avatar and login ("ghost" without one), a review's
 // verdict, how long ago, then the body (when it is not blank) as forge text with the id
 // "pr-timeline-<id>". The page passes its forge text and its loaded avatar pictures; without
