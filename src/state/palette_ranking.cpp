@@ -76,12 +76,21 @@ RankKey rank_key(const std::vector<PaletteKey>& keys, std::size_t entry, float s
   return {later_first(k.time), entry, higher_first(score), static_cast<std::uint32_t>(place), state_rank(k)};
 }
 
-void sort_unscored(const std::vector<PaletteKey>& keys, std::vector<std::size_t>& idx) {
-  std::vector<RankKey> ranked;
-  ranked.reserve(idx.size());
-  for (std::size_t p = 0; p < idx.size(); ++p) ranked.push_back(rank_key(keys, idx[p], 0, p));
-  std::sort(ranked.begin(), ranked.end());
-  for (std::size_t p = 0; p < idx.size(); ++p) idx[p] = ranked[p].entry;
+// The first `limit` of the positions in the order of `entry_sorts_before`, in that order. The
+// one-key-per-entry selection leaves the others out without ordering them (a long list's entries
+// are read once each, not at every comparison); the rows kept are then put in order by the
+// unscored order itself.
+void keep_top_entries(const std::vector<PaletteKey>& keys, std::vector<std::size_t>& idx, std::size_t limit) {
+  if (limit < idx.size()) {
+    std::vector<RankKey> ranked;
+    ranked.reserve(idx.size());
+    for (std::size_t p = 0; p < idx.size(); ++p) ranked.push_back(rank_key(keys, idx[p], 0, p));
+    std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limit), ranked.end());
+    ranked.resize(limit);
+    idx.clear();
+    for (const auto& r : ranked) idx.push_back(r.entry);
+  }
+  std::ranges::stable_sort(idx, [&](std::size_t a, std::size_t b) { return entry_sorts_before(keys, a, b); });
 }
 
 std::vector<PaletteRow> labelled(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& idx) {
@@ -327,10 +336,12 @@ void keep_top_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>&
     std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limit), ranked.end());
     ranked.resize(limit);
   }
-  std::sort(ranked.begin(), ranked.end());
+  // The hits kept are put in order by the hit order itself.
+  std::sort(ranked.begin(), ranked.end(), [](const RankKey& a, const RankKey& b) { return a.place < b.place; });
   std::vector<PaletteHit> sorted;
   sorted.reserve(ranked.size());
   for (const auto& r : ranked) sorted.push_back(hits[r.place]);
+  std::ranges::stable_sort(sorted, [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
   hits = std::move(sorted);
 }
 
@@ -353,20 +364,20 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
     return take_ranked_rows(hits, kMaxRows);
   }
   if (parsed.prefix) {
-    sort_unscored(keys, candidates);
+    keep_top_entries(keys, candidates, kMaxRows);
     return labelled(keys, candidates);
   }
   // The default list: live and recent conversations, every action, then a glimpse of the latest
   // open issues and documents (the "#" and "/" prefixes list them all); the whole list is cut at
   // the row limit.
   std::vector<std::size_t> all = recent_conversation_positions(keys, candidates, now);
-  sort_unscored(keys, all);
+  keep_top_entries(keys, all, kMaxRows);
   for (std::size_t i : candidates)
     if (keys[i].kind == EntryKind::Action) all.push_back(i);
   std::vector<std::size_t> issues = issue_positions(keys, candidates);
   std::vector<std::size_t> documents = document_positions(keys, candidates);
-  sort_unscored(keys, issues);
-  sort_unscored(keys, documents);
+  keep_top_entries(keys, issues, kGlimpse);
+  keep_top_entries(keys, documents, kGlimpse);
   all.insert(all.end(), issues.begin(), issues.begin() + static_cast<std::ptrdiff_t>(std::min(issues.size(), kGlimpse)));
   all.insert(all.end(), documents.begin(),
              documents.begin() + static_cast<std::ptrdiff_t>(std::min(documents.size(), kGlimpse)));
@@ -393,13 +404,15 @@ std::uint32_t usage_score(const std::vector<std::uint64_t>& times, std::int64_t 
 namespace state::palette_usage {
 
 namespace {
-struct Store {
+// What the user chose, process-wide behind one lock: the times per entry id and the file they
+// are kept in (none before start-up found it).
+struct PaletteUsage {
   std::mutex lock;
   std::optional<std::filesystem::path> path;
   std::map<std::string, std::vector<std::uint64_t>> uses;
 };
-Store& store() {
-  static Store s;
+PaletteUsage& store() {
+  static PaletteUsage s;
   return s;
 }
 }  // namespace
@@ -408,21 +421,21 @@ void load(const std::filesystem::path& path) {
   std::map<std::string, std::vector<std::uint64_t>> uses;
   if (auto text = core::read_file(path, std::size_t(8) << 20))
     if (auto map = json::read<std::map<std::string, std::vector<std::uint64_t>>>(*text)) uses = std::move(*map);
-  Store& s = store();
+  PaletteUsage& s = store();
   std::lock_guard guard(s.lock);
   s.path = path;
   s.uses = std::move(uses);
 }
 
 void reset() {
-  Store& s = store();
+  PaletteUsage& s = store();
   std::lock_guard guard(s.lock);
   s.path.reset();
   s.uses.clear();
 }
 
 std::uint32_t usage_for_id(std::string_view id, std::int64_t now) {
-  Store& s = store();
+  PaletteUsage& s = store();
   std::lock_guard guard(s.lock);
   if (!s.path) return 0;
   auto it = s.uses.find(std::string(id));
@@ -430,7 +443,7 @@ std::uint32_t usage_for_id(std::string_view id, std::int64_t now) {
 }
 
 void record_use(std::string_view id, std::int64_t time) {
-  Store& s = store();
+  PaletteUsage& s = store();
   std::lock_guard guard(s.lock);
   if (!s.path) return;
   auto& times = s.uses[std::string(id)];
@@ -440,7 +453,7 @@ void record_use(std::string_view id, std::int64_t time) {
 }
 
 std::map<std::string, std::vector<std::uint64_t>> snapshot() {
-  Store& s = store();
+  PaletteUsage& s = store();
   std::lock_guard guard(s.lock);
   return s.uses;
 }
