@@ -193,16 +193,16 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
        "C:\\work\\repo", {}, false, "C:/work/repo"},
   };
   for (const auto& c : cases) {
-    const HeavyCommandRow row = views::sidebar::heavy::make_command_row(sources, c.command, 4);
+    const HeavyCommandRow row = views::sidebar::HeavyQueueDialog::make_command_row(sources, c.command, true, 4);
     EXPECT_EQ(row.command, c.command) << c.name;
     EXPECT_TRUE(row.waiting) << c.name;
-    EXPECT_EQ(row.place, 4u) << c.name;
-    EXPECT_EQ(row.label, c.label) << c.name;
-    EXPECT_EQ(row.label_from_conversation, c.found) << c.name;
+    EXPECT_EQ(row.position, 4u) << c.name;
+    EXPECT_EQ(row.started_by, c.label) << c.name;
+    EXPECT_EQ(row.conversation_found, c.found) << c.name;
     EXPECT_EQ(row.tool_name, c.tool_name) << c.name;
     EXPECT_EQ(row.tool_id, c.tool_id) << c.name;
     EXPECT_EQ(row.space_name, c.space) << c.name;
-    EXPECT_EQ(row.location, c.location) << c.name;
+    EXPECT_EQ(row.cwd_text, c.location) << c.name;
     EXPECT_EQ(row.conversation_id, c.conversation) << c.name;
     EXPECT_EQ(row.opens_tab, c.opens_tab) << c.name;
     EXPECT_EQ(row.folder, c.folder) << c.name;
@@ -217,16 +217,16 @@ TEST(HeavyCommandRows, WaitingCommandsTakeTheirPlaceRunningOnesNone) {
   ASSERT_EQ(run.size(), 2u);
   for (const auto& r : run) {
     EXPECT_FALSE(r.waiting);
-    EXPECT_EQ(r.place, 0u);
+    EXPECT_EQ(r.position, 0u);
   }
   const auto wait = views::sidebar::heavy::make_waiting_rows(waiting, 0, none);
   ASSERT_EQ(wait.size(), 3u);
   for (std::uint32_t i = 0; i < 3; ++i) {
     EXPECT_EQ(wait[i].command.id, waiting[i].id);
     EXPECT_TRUE(wait[i].waiting);
-    EXPECT_EQ(wait[i].place, i + 1);
+    EXPECT_EQ(wait[i].position, i + 1);
   }
-  EXPECT_EQ(views::sidebar::heavy::make_waiting_rows(waiting, 4, none)[0].place, 5u);
+  EXPECT_EQ(views::sidebar::heavy::make_waiting_rows(waiting, 4, none)[0].position, 5u);
   EXPECT_TRUE(views::sidebar::heavy::make_waiting_rows({}, 0, none).empty());
   EXPECT_TRUE(views::sidebar::heavy::make_running_rows({}, none).empty());
 }
@@ -243,7 +243,7 @@ TEST(HeavyCommandRows, SplitNumberedAndCounted) {
   ASSERT_EQ(rows->running.size(), 1u);
   EXPECT_EQ(rows->running[0].command.id, "r");
   std::vector<std::pair<std::string, std::uint32_t>> waiting;
-  for (const auto& r : rows->waiting) waiting.emplace_back(r.command.id, r.place);
+  for (const auto& r : rows->waiting) waiting.emplace_back(r.command.id, r.position);
   EXPECT_EQ(waiting, (std::vector<std::pair<std::string, std::uint32_t>>{{"c", 1}, {"a", 2}, {"b", 3}}));
   EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(records::HeavyQueue{1, {}}, none));
   EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(std::nullopt, none));

@@ -65,7 +65,7 @@ std::vector<HeavyCommandRow> make_running_rows(const std::vector<records::HeavyC
                                                const HeavyRowSources& sources) {
   std::vector<HeavyCommandRow> rows;
   rows.reserve(running.size());
-  for (const auto& c : running) rows.push_back(make_command_row(sources, c, std::nullopt));
+  for (const auto& c : running) rows.push_back(HeavyQueueDialog::make_command_row(sources, c, false, 0));
   return rows;
 }
 
@@ -73,7 +73,7 @@ std::vector<HeavyCommandRow> make_waiting_rows(const std::vector<records::HeavyC
                                                const HeavyRowSources& sources) {
   std::vector<HeavyCommandRow> rows;
   rows.reserve(waiting.size());
-  for (std::uint32_t i = 0; i < waiting.size(); ++i) rows.push_back(make_command_row(sources, waiting[i], base + i + 1));
+  for (std::uint32_t i = 0; i < waiting.size(); ++i) rows.push_back(HeavyQueueDialog::make_command_row(sources, waiting[i], true, base + i + 1));
   return rows;
 }
 
@@ -134,26 +134,26 @@ HeavyQueueDialog::HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<He
 
 ui::Task<> HeavyQueueDialog::run_clock(ui::Context<HeavyQueueDialog>& cx) { return tasks::start_render_ticker(cx); }
 
-HeavyCommandRow heavy::make_command_row(const HeavyRowSources& sources, const records::HeavyCommand& command,
-                                        std::optional<std::uint32_t> position) {
+HeavyCommandRow HeavyQueueDialog::make_command_row(const HeavyRowSources& sources, const records::HeavyCommand& command,
+                                                   bool waiting, std::uint32_t position) {
   HeavyCommandRow row;
   row.command = command;
-  row.waiting = position.has_value();
-  row.place = position.value_or(0);
+  row.waiting = waiting;
+  row.position = position;
   // The path with "/" separators and nothing shortened: where a shortened form says nothing more,
   // the location shows the path as the host gave it.
-  const std::string plain = state::paths::display_relative(command.cwd, std::nullopt, std::nullopt).value_or(command.cwd);
-  row.folder = state::paths::display_relative(command.cwd, std::nullopt, sources.home).value_or(plain);
+  row.cwd_plain = state::paths::display_relative(command.cwd, std::nullopt, std::nullopt).value_or(command.cwd);
+  row.folder = state::paths::display_relative(command.cwd, std::nullopt, sources.home).value_or(row.cwd_plain);
   std::optional<std::string> space_folder;
   const records::ConversationSummary* found =
       command.conversation_id && sources.find_conversation ? sources.find_conversation(*command.conversation_id) : nullptr;
   if (!command.conversation_id) {
-    row.label = "Started by hand";
+    row.started_by = "Started by hand";
   } else if (!found) {
-    row.label = "Unknown agent";
+    row.started_by = "Unknown agent";
   } else {
-    row.label = records::ConversationSummary::format_label(*found);
-    row.label_from_conversation = true;
+    row.started_by = records::ConversationSummary::format_label(*found);
+    row.conversation_found = true;
     row.conversation_id = found->id;
     row.opens_tab = found->tab.has_value();
     const auto seat = state::parse_agent_seat(found->seat);
@@ -169,9 +169,9 @@ HeavyCommandRow heavy::make_command_row(const HeavyRowSources& sources, const re
   // Inside the space's folder or the home folder the path is shortened; anywhere else it shows
   // as the host gave it.
   const auto shortened = state::paths::display_relative(command.cwd, space_folder, sources.home);
-  if (!shortened) row.location = std::nullopt;
-  else if (*shortened == plain) row.location = command.cwd;
-  else row.location = shortened;
+  if (!shortened) row.cwd_text = std::nullopt;
+  else if (*shortened == row.cwd_plain) row.cwd_text = command.cwd;
+  else row.cwd_text = shortened;
   return row;
 }
 
@@ -375,7 +375,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
   const bool open = expanded_.contains(e.id);
   const std::int64_t from = sidebar::since(e);
 
-  ui::AnyElement marker = row.waiting ? ui::AnyElement(ui::text(std::to_string(row.place)))
+  ui::AnyElement marker = row.waiting ? ui::AnyElement(ui::text(std::to_string(row.position)))
                                       : ui::AnyElement(ui::div().size(look.px(6)).rounded_full().bg(hsla(c.fg_subtle())));
   auto marker_cell = ui::div()
                          .w(look.px(12))
@@ -400,9 +400,9 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                               .min_w(ui::px(0))
                               .text_size(look.px(13))
                               .font_weight(500)
-                              .text_color(hsla(row.label_from_conversation ? c.fg() : c.fg_muted()))
+                              .text_color(hsla(row.conversation_found ? c.fg() : c.fg_muted()))
                               .truncate()
-                              .child(ui::text(row.label)));
+                              .child(ui::text(row.started_by)));
   // Where it runs follows the title on its line, cut with an ellipsis past a width of its own, so
   // that a long branch never takes the title's room nor a second line.
   if (row.space_name)
@@ -425,14 +425,14 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                                .text_color(hsla(c.fg_muted()))
                                .truncate()
                                .child(ui::text(state::heavy_queue::split_command_chain(e.command))));
-  if (row.location)
+  if (row.cwd_text)
     second = std::move(second).child(ui::div()
                                          .flex_none()
                                          .max_w(look.px(180))
                                          .text_size(look.px(12))
                                          .text_color(hsla(c.fg_faint()))
                                          .truncate()
-                                         .child(ui::text(*row.location)));
+                                         .child(ui::text(*row.cwd_text)));
   auto texts = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(2)).child(std::move(first)).child(std::move(second));
   auto elapsed = ui::div()
                      .flex_none()

@@ -28,18 +28,19 @@ class Sidebar;
 struct HeavyCommandRow {
   records::HeavyCommand command;
   bool waiting = false;
-  std::uint32_t place = 0;  // a waiting row's place in line, from 1
+  std::uint32_t position = 0;  // a waiting row's place in line, from 1
   // "Started by hand", "Unknown agent", or the agent's display title (its tab's label, else its
   // title).
-  std::string label;
-  bool label_from_conversation = false;
+  std::string started_by;
+  bool conversation_found = false;  // the command's conversation is one the sidebar lists
   std::optional<std::string> space_name;
   std::optional<std::string> tool_name;  // the display name of the agent's tool ("Codex")
   std::optional<std::string> tool_id;    // the same tool's id, for its logo
   // cwd relative to the agent's space folder (none when it is that folder), else "~/..." under
   // the home folder, else cwd as it is.
-  std::optional<std::string> location;
-  std::string folder;  // cwd with "/" separators, "~" for the home folder
+  std::optional<std::string> cwd_text;
+  std::string cwd_plain;  // cwd with "/" separators
+  std::string folder;     // cwd with "/" separators, "~" for the home folder
   std::optional<std::string> conversation_id;  // the agent's conversation, when listed
   bool opens_tab = false;                      // that conversation shows in a tab
   bool operator==(const HeavyCommandRow&) const = default;
@@ -88,6 +89,11 @@ class HeavyQueueDialog {
   HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<HeavyQueueDialog>& cx);
 
+  // One command's row: who started it, in which space, with which tool, and where it runs; a
+  // waiting command has its place in line (from 1), a running one none.
+  static HeavyCommandRow make_command_row(const HeavyRowSources& sources, const records::HeavyCommand& command,
+                                          bool waiting, std::uint32_t position);
+
   // Opens a closed row or closes an open one (by command id).
   void toggle_expanded(const std::string& id, ui::Context<HeavyQueueDialog>& cx);
   const std::set<std::string>& expanded() const { return expanded_; }
@@ -108,10 +114,6 @@ class HeavyQueueDialog {
 };
 
 namespace heavy {
-// One command's row: who started it, in which space, with which tool, and where it runs; a
-// waiting command has its place in line (from 1), a running one none.
-HeavyCommandRow make_command_row(const HeavyRowSources& sources, const records::HeavyCommand& command,
-                                 std::optional<std::uint32_t> position);
 // One row per running command, in the split's order, none with a place.
 std::vector<HeavyCommandRow> make_running_rows(const std::vector<records::HeavyCommand>& running,
                                                const HeavyRowSources& sources);
