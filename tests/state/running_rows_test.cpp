@@ -371,10 +371,10 @@ TEST(RunningRows, ItemKeys) {
   const auto serving = process(1, "node", {3000});
   const auto quiet = process(1, "node");
   const records::RunningBuild build;
-  EXPECT_EQ(make_state_entry("k", &serving), (RunningItemKey{"k", std::nullopt, 0, true}));
-  EXPECT_EQ(make_state_entry("k", &quiet), (RunningItemKey{"k", std::nullopt, 0, false}));
-  EXPECT_EQ(make_state_entry("k", &c), (RunningItemKey{"k", "web", 1, false}));
-  EXPECT_EQ(make_state_entry("k", &build), (RunningItemKey{"k", std::nullopt, 2, false}));
+  EXPECT_EQ(RunningItemKey::of("k", &serving), (RunningItemKey{"k", std::nullopt, 0, true}));
+  EXPECT_EQ(RunningItemKey::of("k", &quiet), (RunningItemKey{"k", std::nullopt, 0, false}));
+  EXPECT_EQ(RunningItemKey::of("k", &c), (RunningItemKey{"k", "web", 1, false}));
+  EXPECT_EQ(RunningItemKey::of("k", &build), (RunningItemKey{"k", std::nullopt, 2, false}));
 }
 
 // One key per pair, in the pairs' order, each named by its pair whatever kind of item it holds.

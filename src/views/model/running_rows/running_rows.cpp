@@ -260,7 +260,7 @@ std::uint32_t RunningRow::processes() const {
   return b ? (*b)->processes : 0;
 }
 
-RunningItemKey make_state_entry(std::string name, const RunningItemRef& item) {
+RunningItemKey RunningItemKey::of(std::string name, const RunningItemRef& item) {
   if (const auto* p = std::get_if<const records::RunningProcess*>(&item))
     return {std::move(name), std::nullopt, 0, !(*p)->ports.empty()};
   if (const auto* c = std::get_if<const records::RunningContainer*>(&item))
@@ -271,7 +271,7 @@ RunningItemKey make_state_entry(std::string name, const RunningItemRef& item) {
 std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items) {
   std::vector<RunningItemKey> keys;
   keys.reserve(items.size());
-  for (const auto& [key, item] : items) keys.push_back(make_state_entry(key, item));
+  for (const auto& [key, item] : items) keys.push_back(RunningItemKey::of(key, item));
   return keys;
 }
 

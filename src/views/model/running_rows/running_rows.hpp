@@ -141,13 +141,14 @@ struct RunningItemKey {
   std::uint8_t kind = 0;
   bool has_ports = false;
   bool operator==(const RunningItemKey&) const = default;
+
+  // The item's grouping key under `key`: a process gives whether it listens on ports, a
+  // container its compose project, a build neither.
+  static RunningItemKey of(std::string key, const RunningItemRef& item);
 };
 
-// The item's grouping key under `name`: a process gives whether it listens on ports, a container
-// its compose project, a build neither.
-RunningItemKey make_state_entry(std::string name, const RunningItemRef& item);
 // The grouping key of each (key text, item) pair, one per pair in their order, made by
-// `make_state_entry`.
+// `RunningItemKey::of`.
 std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items);
 
 // One row per process, container and build that runs in the listed spaces (and the spaces nested
