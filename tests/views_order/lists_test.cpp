@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "views/context/detail/panel.hpp"
 #include "views/model/lists/lists.hpp"
+#include "views/pages/space_overview/space_overview_page.hpp"
 
 namespace lists_test {
 
@@ -17,7 +19,7 @@ TEST(ListOrders, WhiteSpaceSlices) {
 }
 
 TEST(ListOrders, SegmentsWritersPrefixesAndFlaggedSpaces) {
-  EXPECT_EQ(collect_check_segments({5, 0, 2, 0}), (std::vector<CheckSegment>{{2, 2}, {0, 5}}));
+  EXPECT_EQ(views::ui::collect_check_segments({5, 0, 2, 0}), (std::vector<CheckSegment>{{2, 2}, {0, 5}}));
 
   std::vector<records::ConversationSummary> cs(3);
   cs[0].id = "c0";
@@ -28,9 +30,9 @@ TEST(ListOrders, SegmentsWritersPrefixesAndFlaggedSpaces) {
   cs[2].id = "c2";
   cs[2].space_id = "elsewhere";
   cs[2].written_paths = {"b.txt"};
-  EXPECT_EQ(collect_file_writers(cs, {"top", "grandchild"}), (std::vector<FileWriter>{{"c0", "", {"a.txt"}}}));
+  EXPECT_EQ(views::pages::space_overview::SpaceOverviewPage::collect_file_writers(cs, {"top", "grandchild"}), (std::vector<FileWriter>{{"c0", "", {"a.txt"}}}));
 
-  EXPECT_EQ(collect_prefixed_paths({"w-in:a", "w-in:", "x-in:b"}, "w-in:"), (std::unordered_set<std::string>{"a", ""}));
+  EXPECT_EQ(views::context::ContextPanel::collect_prefixed_paths({"w-in:a", "w-in:", "x-in:b"}, "w-in:"), (std::unordered_set<std::string>{"a", ""}));
 
   records::SpaceListing listing;
   listing.ungrouped.resize(2);

@@ -181,7 +181,7 @@ ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, con
     const std::string in_key = written.key + ":";
     const auto tree = build_file_tree(relative);
     // Folders are open until the user folds them.
-    const auto folded = views::order::lists::collect_prefixed_paths(collapsed_written_folders_, in_key);
+    const auto folded = collect_prefixed_paths(collapsed_written_folders_, in_key);
     state::codebase_tree::OpenSet open;
     for (const auto& [folder, entry] : tree)
       if (!folder.empty() && !folded.contains(folder)) open.insert(folder);
@@ -222,6 +222,19 @@ ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, con
 
 void ContextPanel::on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx) {
   emit_event(context_panel_event::OpenPullRequest{space_id, number}, cx);
+}
+
+std::unordered_set<std::string> ContextPanel::collect_prefixed_paths(const std::unordered_set<std::string>& paths,
+                                                                     std::string_view prefix) {
+  std::unordered_set<std::string> out;
+  for (const auto& p : paths)
+    if (std::string_view(p).starts_with(prefix)) out.insert(p.substr(prefix.size()));
+  return out;
+}
+
+std::vector<StepGroupSteps> ContextPanel::collect_step_groups(std::vector<StepGroupSteps> candidates) {
+  std::erase_if(candidates, [](const StepGroupSteps& group) { return group.second.empty(); });
+  return candidates;
 }
 
 std::vector<ContextView> ContextPanel::collect_available_views(const std::optional<FocusedAgentContext>& subject) {
@@ -1057,7 +1070,7 @@ struct PanelRender {
                                            {"todo", "To do", DetailsSection::todo},
                                            {"done", "Done", DetailsSection::done}};
     auto body = ui::div().flex_col().gap(px(10));
-    for (const auto& [group, steps] : collect_step_groups({{StepGroup::in_progress, std::move(current)},
+    for (const auto& [group, steps] : ContextPanel::collect_step_groups({{StepGroup::in_progress, std::move(current)},
                                                            {StepGroup::todo, std::move(groups.todo)},
                                                            {StepGroup::done, std::move(groups.done)}})) {
       const int kind = static_cast<int>(group);

@@ -186,6 +186,11 @@ class ContextPanel {
   static std::vector<ui::AnyElement> render_file_rows(const std::vector<FileRow>& rows, bool filtering,
                                                       const std::string& space_id, const std::string& folder,
                                                       const ui::WeakView<ContextPanel>& weak, ui::App& app);
+  // Every text of the set that starts with the prefix, less the prefix.
+  static std::unordered_set<std::string> collect_prefixed_paths(const std::unordered_set<std::string>& paths,
+                                                                std::string_view prefix);
+  // The groups given whose step list is not empty, in the order given.
+  static std::vector<StepGroupSteps> collect_step_groups(std::vector<StepGroupSteps> candidates);
   // Library when the subject has an agent, then Codebase when its flags allow it.
   static std::vector<ContextView> collect_available_views(const std::optional<FocusedAgentContext>& subject);
   // The elements in a column, 0.75 rem apart, as one element.

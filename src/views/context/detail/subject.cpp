@@ -143,11 +143,6 @@ StepGroups split_steps(const std::vector<AgentStep>& steps, std::optional<record
   return g;
 }
 
-std::vector<StepGroupSteps> collect_step_groups(std::vector<StepGroupSteps> candidates) {
-  std::erase_if(candidates, [](const StepGroupSteps& group) { return group.second.empty(); });
-  return candidates;
-}
-
 std::size_t done_count(const std::vector<AgentStep>& steps) {
   return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const auto& s) { return s.done; }));
 }

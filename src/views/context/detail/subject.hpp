@@ -114,8 +114,6 @@ StepGroups split_steps(const std::vector<AgentStep>& steps, std::optional<record
 // The plan's groups, in the order they are shown.
 enum class StepGroup : std::uint8_t { in_progress = 0, todo = 1, done = 2 };
 using StepGroupSteps = std::pair<StepGroup, std::vector<AgentStep>>;
-// The groups given whose step list is not empty, in the order given.
-std::vector<StepGroupSteps> collect_step_groups(std::vector<StepGroupSteps> candidates);
 std::size_t done_count(const std::vector<AgentStep>& steps);
 // "Status" chip text: "Ended", "Queued", "Running in background", "Idle", "Working", "Blocked".
 std::string status_text(const FocusedAgentContext& subject);

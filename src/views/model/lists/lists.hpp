@@ -29,7 +29,6 @@ struct CheckSegment {
   std::uint32_t count = 0;
   bool operator==(const CheckSegment&) const = default;
 };
-std::vector<CheckSegment> collect_check_segments(const records::PullRequestChecks& checks);
 
 // The conversations of the spaces that wrote files, as (id, title, paths) copies, in list order.
 struct FileWriter {
@@ -38,14 +37,15 @@ struct FileWriter {
   std::vector<std::string> paths;
   bool operator==(const FileWriter&) const = default;
 };
-std::vector<FileWriter> collect_file_writers(std::span<const records::ConversationSummary> conversations,
-                                             const std::unordered_set<std::string>& spaces);
-
-// Every text of the set that starts with the prefix, less the prefix.
-std::unordered_set<std::string> collect_prefixed_paths(const std::unordered_set<std::string>& paths,
-                                                       std::string_view prefix);
 
 // The listing's folders and worktrees (no brain spaces): its groups' spaces, then the ungrouped.
 std::vector<const records::SpaceSummary*> collect_flagged_spaces(const records::SpaceListing& listing);
 
 }  // namespace views::order::lists
+
+namespace views::ui {
+
+// The checks indicator's segments: failed, pending, passed, skipped, the empty ones left out.
+std::vector<views::order::lists::CheckSegment> collect_check_segments(const records::PullRequestChecks& checks);
+
+}  // namespace views::ui

@@ -132,7 +132,7 @@ using ui::Look;
 std::optional<ui::AnyElement> render_checks_indicator(ui::App& app, const records::PullRequestView& request, bool active,
                                                       std::function<void(ui::Window&, ui::App&)> on_click) {
   using ui::CheckState;
-  const auto segments = views::order::lists::collect_check_segments(request.checks);
+  const auto segments = views::ui::collect_check_segments(request.checks);
   if (segments.empty()) return std::nullopt;
   const Look look(app);
   const auto& c = look.c();

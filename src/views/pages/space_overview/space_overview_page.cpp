@@ -134,6 +134,14 @@ void SpaceOverviewPage::push_graph_agents(Cx& cx) {
     });
 }
 
+std::vector<views::order::lists::FileWriter> SpaceOverviewPage::collect_file_writers(
+    std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces) {
+  std::vector<views::order::lists::FileWriter> out;
+  for (const auto& c : conversations)
+    if (spaces.contains(c.space_id) && !c.written_paths.empty()) out.push_back({c.id, c.title, c.written_paths});
+  return out;
+}
+
 std::uint64_t SpaceOverviewPage::sum_for_spaces(std::span<const records::ConversationSummary> conversations,
                                                 const std::unordered_set<std::string>& spaces) {
   std::uint64_t total = 0;
@@ -154,7 +162,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
     const auto ids = records::SpaceSummary::collect_tree_ids(*space);
     std::vector<records::ConversationSummary> conversations = records::ConversationSummary::select_in_scope(lists.conversations, ids);
     std::vector<records::ShellAgent> shell_agents = records::ShellAgent::select_in_scope(lists.shell_agents, ids);
-    std::vector<WrittenRow> rows = views::order::lists::collect_file_writers(conversations, ids);
+    std::vector<WrittenRow> rows = collect_file_writers(conversations, ids);
     const std::uint64_t total = sum_for_spaces(conversations, ids);
     if (total != written_total_ || rows != written_rows_) {
       written_total_ = total;

@@ -94,6 +94,10 @@ class SpaceOverviewPage {
   const std::vector<WrittenRow>& written_rows() const { return written_rows_; }
   // The paths written by all the tree's conversations, repeats counted.
   std::uint64_t written_total() const { return written_total_; }
+  // The conversations of the spaces in `spaces` that wrote files, as (id, title, paths) copies, in
+  // list order.
+  static std::vector<views::order::lists::FileWriter> collect_file_writers(
+      std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces);
   // How many paths the conversations of the spaces in `spaces` wrote, all together.
   static std::uint64_t sum_for_spaces(std::span<const records::ConversationSummary> conversations,
                                       const std::unordered_set<std::string>& spaces);
