@@ -90,12 +90,12 @@ struct ChatRender {
                      .gap(px(4))
                      .text_size(px(12))
                      .text_color(c(colors->fg_faint()))
-                     .child(render_key_cap(*colors, z, "Enter"))
+                     .child(views::ui::render_key_cap(*colors, z, "Enter"))
                      .child(ui::text("sends \u00b7"))
-                     .child(render_key_cap(*colors, z, "Shift"))
-                     .child(render_key_cap(*colors, z, "Enter"))
+                     .child(views::ui::render_key_cap(*colors, z, "Shift"))
+                     .child(views::ui::render_key_cap(*colors, z, "Enter"))
                      .child(ui::text("adds a line \u00b7"))
-                     .child(render_key_cap(*colors, z, "Esc"))
+                     .child(views::ui::render_key_cap(*colors, z, "Esc"))
                      .child(ui::text("stops the agent"));
     auto column = ui::div().id("chat-empty").flex_col().gap(px(8)).pb(px(8));
     if (v.tool_) column = std::move(column).child(ui::make_agent_tool_logo(cx.app(), *v.tool_, 20 * z));

@@ -368,18 +368,26 @@ ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part) {
       .child(ui::text(notice->text));
 }
 
-ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key) {
-  return ui::div()
-      .px(ui::rems(0.25f))
-      .py(ui::rems(0.25f))
-      .rounded(ui::px(4 * zoom))
+}  // namespace views::chat
+
+namespace views::ui {
+
+::ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key) {
+  return ::ui::div()
+      .px(::ui::rems(0.25f))
+      .py(::ui::rems(0.25f))
+      .rounded(::ui::px(4 * zoom))
       .border(1)
       .border_color(theme::to_ui(colors.line()))
       .bg(theme::to_ui(colors.control()))
-      .text_size(ui::px(11 * zoom))
+      .text_size(::ui::px(11 * zoom))
       .text_color(theme::to_ui(colors.fg_subtle()))
-      .child(ui::text(std::string(key)));
+      .child(::ui::text(std::string(key)));
 }
+
+}  // namespace views::ui
+
+namespace views::chat {
 
 ui::AnyElement MessageView::render(ui::Window&, ui::Context<MessageView>& cx) {
   ui::App& app = cx.app();

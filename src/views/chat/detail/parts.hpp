@@ -60,9 +60,6 @@ ui::Div render_request_card(ui::App& app, ui::AnyElement title, std::vector<ui::
                             std::optional<ui::AnyElement> footer);
 ui::AnyElement render_tool_pill(ui::App& app, std::string_view tool);
 ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part);
-// The chat list's short label (a key name in the hints): its colours from the theme it is given,
-// its text at 11 scaled by the UI zoom.
-ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key);
 
 class MessageView {
  public:
@@ -77,3 +74,11 @@ class MessageView {
 };
 
 }  // namespace views::chat
+
+namespace views::ui {
+
+// A key name drawn as a key cap (the chat list's hints): its colours from the theme it is given,
+// its text at 11 scaled by the UI zoom.
+::ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key);
+
+}  // namespace views::ui
