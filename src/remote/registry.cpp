@@ -103,9 +103,9 @@ core::Result<void> add_hub_host(connection::HostConnection& c, const Host& host)
 
 std::string hub_host_path(std::string_view host_id) { return "/api/hosts/" + core::percent_encode(host_id); }
 
-// The hub keeps a host's picture only as an icon file.
-core::Result<void> upload_host_icon(connection::HostConnection& c, std::string_view host_id, std::string icon) {
-  auto r = call(c, "PUT", hub_host_path(host_id) + "/icon", std::move(icon), "image/x-icon");
+// The hub's icon upload is labelled an icon whatever the picture's own format is.
+core::Result<void> upload_host_icon(connection::HostConnection& c, std::string_view host_id, std::string bytes) {
+  auto r = call(c, "PUT", hub_host_path(host_id) + "/icon", std::move(bytes), "image/x-icon");
   if (!r) return std::unexpected(r.error());
   return {};
 }
@@ -312,13 +312,6 @@ namespace {
 
 // The picture as the icon file the hub takes: a PNG goes inside one unchanged, any other format
 // is made a PNG first.
-core::Result<std::string> picture_as_icon_file(const HostPicture& picture, const PictureToPng& to_png) {
-  if (picture.format == "png") return icon::png_to_icon(picture.bytes);
-  if (!to_png) return core::fail(fmt::format("a {} picture cannot be sent as an icon", picture.format));
-  auto png = to_png(picture.bytes, picture.format);
-  if (!png) return std::unexpected(std::move(png.error()));
-  return icon::png_to_icon(*png);
-}
 
 }  // namespace
 
@@ -346,7 +339,7 @@ std::vector<Host> select_saved_direct_hosts(std::span<const Host> hosts, std::sp
 namespace {
 
 core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, const HostFile& file,
-                                            std::string_view local_address, const PictureToPng& to_png) {
+                                            std::string_view local_address) {
   auto list = list_hub_hosts(local);
   if (!list) return std::unexpected(list.error());
   auto own = std::find_if(list->begin(), list->end(), [](const HubHost& h) { return h.local; });
@@ -371,16 +364,9 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
       if (auto r = call(local, "PATCH", path, json::write_compact(json::Value(std::move(rename)))); !r)
         warn(fmt::format("could not keep the name of {}: {}", h->name, r.error().message()));
     }
-    if (h->icon) {
-      // The hub takes a host's picture only as an icon file.
-      if (auto picture = decode_icon_image(*h->icon)) {
-        auto ico = picture_as_icon_file(*picture, to_png);
-        if (!ico) {
-          warn(fmt::format("could not keep the icon of {}: {}", h->name, ico.error().message()));
-        } else if (auto r = upload_host_icon(local, h->id, std::move(*ico)); !r) {
-          warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
-        }
-      }
+    if (auto picture = h->icon ? decode_icon_image(*h->icon) : std::nullopt) {
+      if (auto r = upload_host_icon(local, h->id, std::move(picture->bytes)); !r)
+        warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
     }
   }
   if (!to_hand.empty()) {
@@ -393,10 +379,10 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
 
 }  // namespace
 
-core::Result<HubHost> sync_hub(const HostRegistry& reg, const PictureToPng& to_png) {
+core::Result<HubHost> sync_hub(const HostRegistry& reg) {
   auto local = connection::build_api_client(reg, Host::new_local(reg.local_address));
   const HostFile file = load_host_list(reg.hosts_file);
-  auto state = fetch_hub_state(*local, file, reg.local_address, to_png);
+  auto state = fetch_hub_state(*local, file, reg.local_address);
   if (!state) return std::unexpected(state.error());
   HostFile again = load_host_list(reg.hosts_file);
   const HostFile before = again;

@@ -123,14 +123,9 @@ struct HubSyncResult {
   std::vector<std::string> handed_ids;
 };
 
-// Re-encodes a raster or SVG picture's bytes (of the given format word) as PNG. This layer
-// decodes no images: the caller lends the UI's decoder.
-using PictureToPng = std::function<core::Result<std::string>(std::string_view bytes, std::string_view format)>;
-
 // Keeps the hosts file and the local server's hub list in step; gives the server's own entry.
-// A host handed to the hub takes its picture along as an icon file: a PNG as it is, any other
-// format through `to_png` (without one, only PNG pictures go).
-core::Result<HubHost> sync_hub(const HostRegistry& registry, const PictureToPng& to_png = {});
+// A host handed to the hub takes its picture along: the picture's own bytes, as the hub's icon.
+core::Result<HubHost> sync_hub(const HostRegistry& registry);
 
 // The pieces of a host text split at ".", walked in order for the numbers they read as.
 struct Ipv4Pieces {

@@ -295,7 +295,7 @@ TEST(IconFiles, APngGoesInsideAnIconFileThatReadsBackAsTheSamePng) {
     EXPECT_FALSE(remote::icon::png_to_icon(not_png)) << not_png.size();
 }
 
-TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
+TEST(Registry, AHostHandedToTheHubTakesItsOwnPictureAlong) {
   FakeHost hub;
   const std::string own = R"({"id":"hub-self","name":"Hub","local":true,"urls":[]})";
   hub.set_records("hosts", "[" + own + "]");
@@ -309,81 +309,50 @@ TEST(Registry, AHostHandedToTheHubKeepsItsPictureAsAnIconFile) {
   test_support::TestFolder dir{"vasdel-registry"};
   HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
   const std::string png = png_of(32, 32);
-  Host pictured;
-  pictured.id = "pictured";
-  pictured.name = "Pictured";
-  pictured.urls = {"http://10.2.2.2:4780"};
-  pictured.token = "tok";
-  pictured.icon = encode_host_picture(png);
-  ASSERT_TRUE(merge_paired_host(reg.hosts_file, pictured));
-
-  ASSERT_TRUE(sync_hub(reg));
-  std::vector<test_support::SeenRequest> puts;
-  for (const auto& seen : hub.seen_requests())
-    if (seen.method == "PUT") puts.push_back(seen);
-  ASSERT_EQ(puts.size(), 1u);
-  EXPECT_EQ(puts[0].target, "/api/hosts/pictured/icon");
-  EXPECT_EQ(puts[0].content_type, "image/x-icon");
-  EXPECT_EQ(puts[0].body.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
-  EXPECT_EQ(puts[0].body.substr(22), png);
-  // Read back from the hub as the hub's own entry, the picture is the PNG again.
-  const auto file = load_host_list(reg.hosts_file);
-  ASSERT_EQ(file.hub.size(), 1u);
-  EXPECT_EQ(file.hub[0].icon, encode_host_picture(png));
-
-  // A picture that is no PNG cannot be made an icon here and is not sent under a wrong type.
-  hub.clear_requests();
-  Host jpeg = pictured;
-  jpeg.id = "jpeg";
-  jpeg.icon = encode_host_picture(std::string("\xFF\xD8\xFF\xE0 a jpeg", 11));
-  ASSERT_TRUE(jpeg.icon);
-  ASSERT_TRUE(merge_paired_host(reg.hosts_file, jpeg));
-  ASSERT_TRUE(sync_hub(reg));
-  for (const auto& seen : hub.seen_requests()) EXPECT_NE(seen.method, "PUT") << seen.target;
-  EXPECT_EQ(hub.requests()[1], "POST /api/hosts") << "the host itself is still handed over";
-
-  // With the UI's decoder lent, such a picture goes as the PNG it re-encodes to, inside an icon
-  // file; a picture it cannot decode is not sent, and the host is handed over all the same.
-  const std::string drawn_png = png_of(48, 48);
-  std::vector<std::string> asked;
-  const PictureToPng to_png = [&](std::string_view bytes, std::string_view format) -> core::Result<std::string> {
-    asked.push_back(std::string(format));
-    if (bytes.find("broken") != std::string_view::npos) return core::fail("could not decode the image");
-    return drawn_png;
-  };
-  // An id is one segment of the icon's path, whatever it holds.
+  const std::string jpeg("\xFF\xD8\xFF\xE0 a jpeg", 11);
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg"/>)";
+  // Whatever the picture's format, its own bytes go, under the icon upload's type; an id is one
+  // segment of the icon's path, whatever it holds.
   struct Case {
     const char* id;
     std::string picture;
-    bool sent;
     const char* segment;
   };
-  for (const Case& c : {Case{"drawn", std::string("\xFF\xD8\xFF\xE0 a jpeg", 11), true, "drawn"},
-                        Case{"a b/c", std::string("\xFF\xD8\xFF\xE0 a jpeg", 11), true, "a%20b%2Fc"},
-                        Case{"undecodable", std::string("\xFF\xD8\xFF\xE0 broken", 11), false, ""}}) {
+  for (const Case& c : {Case{"pictured", png, "pictured"}, Case{"a b/c", jpeg, "a%20b%2Fc"},
+                        Case{"drawn", svg, "drawn"}}) {
     SCOPED_TRACE(c.id);
     hub.clear_requests();
-    asked.clear();
-    Host host = pictured;
+    Host host;
     host.id = c.id;
+    host.name = "Pictured";
+    host.urls = {"http://10.2.2.2:4780"};
+    host.token = "tok";
     host.icon = encode_host_picture(c.picture);
+    ASSERT_TRUE(host.icon);
     ASSERT_TRUE(merge_paired_host(reg.hosts_file, host));
-    ASSERT_TRUE(sync_hub(reg, to_png));
-    EXPECT_EQ(asked, std::vector<std::string>{"jpeg"});
+    ASSERT_TRUE(sync_hub(reg));
+    EXPECT_EQ(hub.requests()[1], "POST /api/hosts");
     std::vector<test_support::SeenRequest> sent;
     for (const auto& seen : hub.seen_requests())
       if (seen.method == "PUT") sent.push_back(seen);
-    EXPECT_EQ(hub.requests()[1], "POST /api/hosts");
-    if (!c.sent) {
-      EXPECT_TRUE(sent.empty());
-      continue;
-    }
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].target, std::string("/api/hosts/") + c.segment + "/icon");
     EXPECT_EQ(sent[0].content_type, "image/x-icon");
-    EXPECT_EQ(sent[0].body.substr(0, 6), std::string("\0\0\1\0\1\0", 6));
-    EXPECT_EQ(sent[0].body.substr(22), drawn_png);
+    EXPECT_EQ(sent[0].body, c.picture);
   }
+  // Read back from the hub as the hub's own entry, the PNG is the picture it was.
+  hub.clear_requests();
+  Host back;
+  back.id = "back";
+  back.name = "Back";
+  back.urls = {"http://10.2.2.3:4780"};
+  back.token = "tok";
+  back.icon = encode_host_picture(png);
+  ASSERT_TRUE(merge_paired_host(reg.hosts_file, back));
+  ASSERT_TRUE(sync_hub(reg));
+  const auto file = load_host_list(reg.hosts_file);
+  ASSERT_EQ(file.hub.size(), 1u);
+  EXPECT_EQ(file.hub[0].icon, encode_host_picture(png));
 }
 
 TEST(Registry, HubEntriesKeepOnlyWebAddressesAndPathIcons) {

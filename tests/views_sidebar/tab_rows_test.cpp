@@ -80,13 +80,13 @@ TEST(TabRows, TitlesAndTooltips) {
     t.panes[0].tool = c.tool;
     EXPECT_EQ(sb::make_title_parts(t), c.want) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
   }
-  // A tab not named by anyone that shows a file goes by the file's name, whatever its number.
+  // A tab not named by anyone goes by the host's label, also when it shows a file.
   t.naming = TabNaming::Agent;
   t.label_source = LabelSource::Number;
   t.label = "5";
   t.name.reset();
   t.panes[0].file = records::PaneFileRef{"/repo/package.json", "package.json"};
-  EXPECT_EQ(sb::make_title_parts(t), (sb::TabTitleParts{std::nullopt, "package.json"}));
+  EXPECT_EQ(sb::make_title_parts(t), (sb::TabTitleParts{std::nullopt, "5"}));
   t.label_source = LabelSource::Name;
   t.label = t.name.emplace("deps");
   EXPECT_EQ(sb::make_title_parts(t).label, "deps");

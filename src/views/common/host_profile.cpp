@@ -15,7 +15,6 @@
 #include "ui/app.hpp"
 #include "ui/image.hpp"
 #include "views/tasks/app_task.hpp"
-#include "views/common/icon_files.hpp"
 #include "views/host_session.hpp"
 
 namespace views::host_profile {
@@ -129,9 +128,7 @@ std::string profile_image_format(std::string_view content_type) {
 
 core::Result<HostProfile> load_local_profile(const remote::registry::HostRegistry& registry) {
   // The sync keeps the hosts file in step with the hub and gives the hub's entry for this server.
-  // The hub takes pictures as icon files only: the UI's decoder makes any host picture a PNG.
-  auto entry = remote::registry::sync_hub(
-      registry, [](std::string_view bytes, std::string_view format) { return ui::picture_to_png(bytes, format); });
+  auto entry = remote::registry::sync_hub(registry);
   if (!entry) {
     std::fputs(fmt::format("vasdel: the local server's hub did not answer: {}\n", entry.error().message()).c_str(), stderr);
     return std::unexpected(std::move(entry.error()));

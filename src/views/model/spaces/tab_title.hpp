@@ -9,7 +9,7 @@
 // workbench's tab strip, the close question): its label, and before it its number only while tabs
 // are named both ways and the label comes from the agent (or from a name, on a tab that runs one
 // tool alone). A label by number already is the number, and under numbered naming the host's
-// label is what the tab is called, except on a tab showing a file: it goes by the file's name.
+// label is what the tab is called.
 namespace state {
 
 struct TabTitle {
