@@ -326,8 +326,8 @@ TEST(PaneTexts, ATabsCloseQuestionNamesItByItsLabel) {
       {"by both, agent label", TabNaming::Both, LabelSource::Agent, std::nullopt, "Fix login", "Close tab Fix login?"},
       {"a name the label does not carry", TabNaming::Number, LabelSource::Agent, "api", "Fix login",
        "Close tab Fix login?"},
-      // As its title shows it: a tab the host sent no label for reads as its number.
-      {"no label", TabNaming::Number, LabelSource::Number, std::nullopt, "", "Close tab Tab 4?"},
+      // The host's label as it is, even an empty one.
+      {"no label", TabNaming::Number, LabelSource::Number, std::nullopt, "", "Close tab ?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "records/running.hpp"
 #include "views/model/spaces/tab_title.hpp"
 
 namespace state::canvas {
@@ -99,7 +100,7 @@ TabTitle shell_tab_title_parts(std::uint32_t number, const std::string& name, re
   records::TabSummary tab;
   tab.number = number;
   // A label that is only the number shows as "Tab N".
-  tab.label = source == records::LabelSource::Number ? std::string() : name;
+  tab.label = source == records::LabelSource::Number ? records::format_tab_number_label(number, 0) : name;
   tab.label_source = source;
   tab.naming = naming;
   if (source == records::LabelSource::Name) tab.name = name;
