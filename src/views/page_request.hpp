@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "records/workspaces.hpp"
@@ -19,6 +21,8 @@ struct PageRequest {
   // For a space: its record as the sidebar lists it, tabs included, so that its workbench shows
   // the tabs the user sees in the sidebar before its own list of them comes.
   std::optional<records::SpaceSummary> space = {};
+  // For a space: the spaces that enclose it, as (id, name), outermost first.
+  std::vector<std::pair<std::string, std::string>> ancestors = {};
 };
 
 }  // namespace views

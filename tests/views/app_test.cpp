@@ -706,6 +706,30 @@ TEST_F(RootView, HugeNamesAreCutToWhatCanBeSeenAndTheWindowKeepsAnswering) {
   EXPECT_TRUE(workbench_of(k10));
 }
 
+// A space inside another opens with the spaces around it, outermost first, for its path bar.
+TEST_F(RootView, ANestedSpaceOpensWithTheSpacesAroundIt) {
+  ASSERT_TRUE(h.host.seed(R"({"spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "web", "kind": "folder", "name": "Web", "path": "/src/web", "tabCount": 0, "customIcon": false,
+       "agents": {"working": 0, "idle": 0, "blocked": 0},
+       "children": [{"id": "web-fix", "kind": "folder", "name": "Fix", "path": "/src/web/fix", "tabCount": 0,
+         "customIcon": false, "agents": {"working": 0, "idle": 0, "blocked": 0},
+         "children": [{"id": "web-fix-deep", "kind": "folder", "name": "Deep", "path": "/src/web/fix/deep",
+           "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}]}]}}})"));
+  auto o = open();
+  using Ancestors = std::vector<std::pair<std::string, std::string>>;
+  for (const auto& [space, around] : {std::pair<std::string, Ancestors>{"web-fix-deep", {{"web", "Web"}, {"web-fix", "Fix"}}},
+                                      std::pair<std::string, Ancestors>{"web", {}}}) {
+    SCOPED_TRACE(space);
+    ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).find_space(space).has_value(); }));
+    open_space(o, space, std::nullopt, std::nullopt);
+    ASSERT_TRUE(h.run_until([&] {
+      auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+      return bench && bench->read(h.app()).space().id == space;
+    }));
+    EXPECT_EQ(root(o).page().view.downcast<views::workbench::Workbench>()->read(h.app()).ancestors(), around);
+  }
+}
+
 // One agent working in the "web" space, in the one pane of its tab "t1".
 constexpr const char* kAgentTab = R"({
   "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",

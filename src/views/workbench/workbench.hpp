@@ -159,6 +159,7 @@ class Workbench {
 
   // ---- What the root view hands over and reads.
   const records::SpaceSummary& space() const { return space_; }
+  const std::vector<std::pair<std::string, std::string>>& ancestors() const { return ancestors_; }
   const std::vector<records::TabSummary>& tabs() const { return tabs_; }
   const Focus& focus_state() const { return focus_; }
   const std::optional<std::string>& active_tab() const { return focus_.active_tab; }

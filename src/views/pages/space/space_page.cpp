@@ -11,6 +11,7 @@ std::optional<ui::AnyView> build_workbench_page(const PageRequest& request, ui::
   workbench::Workbench::Start start;
   if (request.space && request.space->id == space->space) start.space = *request.space;
   else start.space.id = space->space;
+  start.ancestors = request.ancestors;
   start.active_tab = request.tab;
   start.active_pane = request.pane;
   start.reveal_conversation = request.conversation;

@@ -109,8 +109,9 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   }
 
   if (auto* space = std::get_if<pl::Space>(&location)) {
-    const sidebar::Sidebar& s = sidebar_.read(cx.app());
-    if (auto found = s.find_space(space->space)) {
+    std::optional<records::SpaceSummary> found;
+    sidebar_.read(cx.app()).visit_spaces(sidebar::Sidebar::find_space_visitor(space->space, found));
+    if (found) {
       sidebar_.update(cx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
         sb.click_space_row(*found, std::nullopt, std::nullopt, std::nullopt, scx);
       });

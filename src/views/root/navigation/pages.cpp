@@ -54,9 +54,13 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
   // A space's workbench starts from the space as the sidebar lists it: without its tabs, a host
   // slow to list them would leave the strip without the tabs the sidebar shows, and a click on
   // one of those would open nothing.
-  if (kind == ActivePage::Workbench && !request.space)
-    if (const auto* space = std::get_if<pl::Space>(&request.location))
-      request.space = sidebar_.read(cx.app()).find_space(space->space);
+  if (kind == ActivePage::Workbench)
+    if (const auto* space = std::get_if<pl::Space>(&request.location)) {
+      const sidebar::Sidebar& s = sidebar_.read(cx.app());
+      if (!request.space) request.space = s.find_space(space->space);
+      // Its path bar names the spaces it lies in.
+      request.ancestors = s.space_ancestors(space->space);
+    }
   // The home page the window opened with has not been on the screen yet: home asked for again
   // before the first frame (the workspace the sidebar settles on as its first listing comes) is
   // that same page, not a second one built alike, with its own run of the date command, in the
