@@ -22,19 +22,9 @@ inline bool frame_timing_on() {
   return on;
 }
 
-// The UI thread's own CPU time: a frame's wall time on a loaded machine includes waiting for a
-// core, which says nothing about the work the frame did.
-inline std::chrono::nanoseconds thread_cpu_now() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
-}
-
-// When the current frame's render began (wall clock and the UI thread's CPU clock), and the time
-// pages spent building in it; per UI thread.
+// When the current frame's render began, and the time pages spent building in it; per UI thread.
 struct FrameTiming {
   std::optional<core::Instant> frame_started_at;
-  std::chrono::nanoseconds cpu_started_at{0};
   std::chrono::nanoseconds page_build_time{0};
 };
 
@@ -68,7 +58,7 @@ class Window;
 namespace views::app {
 
 // The paint step of the main window's last, invisible element while the switch is on: writes
-// "FRAME <ms> page=<ms> cpu=<ms>" for the frame begun at the mark once the window presents it, and takes
+// "FRAME <ms> page=<ms>" for the frame begun at the mark once the window presents it, and takes
 // the mark (no mark: nothing).
 void print_frame_timing(ui::Window& window);
 

@@ -120,7 +120,7 @@ void VasdelApp::sync_context_panel(ui::Context<VasdelApp>& cx) {
 
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool frames = frame_timing_on();
-  if (frames) frame_timing() = FrameTiming{core::now(), thread_cpu_now(), {}};
+  if (frames) frame_timing() = FrameTiming{core::now(), {}};
   sync_context_panel(cx);
   // The column has something to show: a page's own details (a document's), or a view the focused
   // pane offers (its agent's library, its codebase). Without either, neither the column nor its
@@ -386,16 +386,14 @@ void print_frame_timing(ui::Window& window) {
   auto& t = frame_timing();
   if (!t.frame_started_at) return;
   const core::Instant started = *t.frame_started_at;
-  const auto cpu_started = t.cpu_started_at;
   const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();
   t.frame_started_at.reset();
   // A frame that draws what the window shows already is not painted: only painted frames count.
   // Timed once it is on the screen: building, layout, paint, rasterising the scene and handing
   // it to the display are all the frame's.
-  window.on_frame_presented([started, cpu_started, page_ms](ui::Window& shown, ui::App&) {
+  window.on_frame_presented([started, page_ms](ui::Window& shown, ui::App&) {
     if (shown.same_as_last_frame()) return;
-    const double cpu_ms = std::chrono::duration<double, std::milli>(thread_cpu_now() - cpu_started).count();
-    std::fprintf(stderr, "FRAME %.2f page=%.2f cpu=%.2f\n", core::elapsed_ms(started), page_ms, cpu_ms);
+    std::fprintf(stderr, "FRAME %.2f page=%.2f\n", core::elapsed_ms(started), page_ms);
     std::fflush(stderr);
   });
 }
