@@ -468,21 +468,29 @@ void Workbench::finish_host_call(WorkbenchContext& cx) {
 }
 
 template <typename R>
-void Workbench::run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                               std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
                               ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
   views::run_host_call(
       api_, std::move(call),
       [apply = std::move(apply), order = ++focus_order_](Workbench& wb, core::Result<R>&& result,
                                                          ui::Window& w, WorkbenchContext& vcx) {
-        if (result) {
-          wb.answering_ = order;
-          apply(wb, std::move(*result), w, vcx);
-          wb.answering_.reset();
-        }
-        wb.finish_host_call(vcx);
+        wb.apply_host_answer<R>(std::move(result), apply, order, w, vcx);
       },
       window, cx, failure_title);
+}
+
+template <typename R>
+void Workbench::apply_host_answer(core::Result<R> result,
+                                  const std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)>& apply,
+                                  std::uint64_t order, ui::Window& window, WorkbenchContext& cx) {
+  // A failure was told already; the tabs and the focus stay as they are.
+  if (result) {
+    answering_ = order;
+    apply(*this, std::move(*result), window, cx);
+    answering_.reset();
+  }
+  finish_host_call(cx);
 }
 
 // ---- Host operations -------------------------------------------------------------------------
@@ -499,7 +507,7 @@ void place_and_open(Workbench& wb, TabSummary tab, std::optional<std::string> pa
 void Workbench::split_pane(const TabSummary& tab, const records::PaneSummary& pane, records::SplitDirection direction,
                            PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
   std::vector<std::string> before = pane_ids(tab);
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id = tab.id, pane_id = pane.id, direction, launch](const api::client::Client& api) {
         return api::client::split_pane(api, tab_id, pane_id, direction, launch);
       },
@@ -524,7 +532,7 @@ void Workbench::split_pane_with_agent(const std::string& conversation_id, json::
     if (pane) break;
   }
   if (!pane) return;
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id = tab->id, pane_id = pane->id, options = std::move(launch_options)](const api::client::Client& api) {
         return api::client::split_pane_with_agent_options(api, tab_id, pane_id, records::SplitDirection::Right,
                                                           options);
@@ -558,7 +566,7 @@ void Workbench::watch_chat(const ui::View<views::chat::ChatView>& chat, ui::Wind
 
 void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> next_pane,
                            bool was_active, ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<records::ClosedPane>(
+  spawn_host_call<records::ClosedPane>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::close_pane(api, tab_id, pane_id); },
       [next_pane = std::move(next_pane), was_active](Workbench& wb, records::ClosedPane answered, ui::Window&,
                                                      WorkbenchContext& vcx) {
@@ -614,7 +622,7 @@ void Workbench::close_tab_on_host(const std::string& tab_id, const std::string& 
 }
 
 void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id, name = std::move(name)](const api::client::Client& api) {
         return api::client::rename_tab(api, tab_id, name);
       },
@@ -624,7 +632,7 @@ void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Wind
 
 void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name,
                             ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id, pane_id, name = std::move(name)](const api::client::Client& api) {
         return api::client::rename_pane(api, tab_id, pane_id, name);
       },
@@ -633,7 +641,7 @@ void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_i
 }
 
 void Workbench::pin_tab(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id = tab.id](const api::client::Client& api) { return api::client::pin_tab(api, tab_id); },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
       window, cx);
@@ -645,7 +653,7 @@ void Workbench::create_tab(PaneLaunch launch, ui::Window& window, WorkbenchConte
 
 void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> tool, ui::Window& window,
                                  WorkbenchContext& cx) {
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [space = space_.id, launch, tool = std::move(tool)](const api::client::Client& api) {
         if (!tool || launch == PaneLaunch::Shell) return api::client::create_tab(api, space, launch);
         // A bare tool id is the seat key of that tool's active account.
@@ -666,7 +674,7 @@ void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, 
     spawn_create_tab(launch, std::nullopt, window, cx);
     return;
   }
-  run_host_call<records::AgentOptionsCatalog>(
+  spawn_host_call<records::AgentOptionsCatalog>(
       [](const api::client::Client& api) { return api::client::get_agent_options(api); },
       [launch, ask](Workbench& wb, records::AgentOptionsCatalog catalog, ui::Window& w, WorkbenchContext& vcx) {
         wb.offer_agent_choice(launch, ask, catalog, w, vcx);
@@ -676,7 +684,7 @@ void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, 
 
 void Workbench::detach_pane(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                             WorkbenchContext& cx) {
-  run_host_call<std::vector<TabSummary>>(
+  spawn_host_call<std::vector<TabSummary>>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::detach_pane(api, tab_id, pane_id); },
       [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext& vcx) {
         if (answered.empty()) return;
@@ -689,7 +697,7 @@ void Workbench::detach_pane(const std::string& tab_id, const std::string& pane_i
 
 void Workbench::move_pane(const std::string& tab_id, const std::string& pane_id, const std::string& target_pane,
                           DropEdge edge, ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id, pane_id, target_pane, edge](const api::client::Client& api) {
         return api::client::move_pane(api, tab_id, pane_id, target_pane,
                                       static_cast<api::client::PaneDropSide>(edge));
@@ -702,7 +710,7 @@ void Workbench::move_pane(const std::string& tab_id, const std::string& pane_id,
 
 void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& pane_id, const std::string& target_tab,
                                  ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<std::vector<TabSummary>>(
+  spawn_host_call<std::vector<TabSummary>>(
       [tab_id, pane_id, target_tab](const api::client::Client& api) {
         return api::client::move_pane_to_tab(api, tab_id, pane_id, target_tab);
       },
@@ -744,7 +752,7 @@ void Workbench::move_tab(const std::string& tab_id, std::size_t index, ui::Windo
     tabs_.insert(tabs_.begin() + static_cast<std::ptrdiff_t>(std::min(index, tabs_.size())), std::move(moved));
     cx.notify();
   }
-  run_host_call<std::vector<TabSummary>>(
+  spawn_host_call<std::vector<TabSummary>>(
       [tab_id, index](const api::client::Client& api) { return api::client::move_tab(api, tab_id, index); },
       [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext&) {
         wb.tabs_ = std::move(answered);
@@ -768,7 +776,7 @@ void Workbench::merge_and_place_pane(const std::string& dragged_tab, const std::
     focus_after = dragged->panes.front().id;
     if (dragged->panes.size() == 1 && !target_pane.empty()) place = dragged->panes.front().id;
   }
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [dragged_tab, target_tab, target_pane, edge, place](const api::client::Client& api) -> core::Result<TabSummary> {
         auto merged = api::client::merge_tab(api, dragged_tab, target_tab);
         if (!merged || !place) return merged;
@@ -795,7 +803,7 @@ void Workbench::mark_seen_task(std::vector<std::string> ids, WorkbenchContext& c
 
 void Workbench::restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                               WorkbenchContext& cx) {
-  run_host_call<std::monostate>(
+  spawn_host_call<std::monostate>(
       [tab_id, pane_id](const api::client::Client& api) {
         return as_unit(api::client::restart_pane_agent(api, tab_id, pane_id));
       },
@@ -803,7 +811,7 @@ void Workbench::restart_agent(const std::string& tab_id, const std::string& pane
 }
 
 void Workbench::restart_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<std::monostate>(
+  spawn_host_call<std::monostate>(
       [conversation](const api::client::Client& api) {
         return as_unit(api::client::restart_conversation(api, conversation));
       },
@@ -843,7 +851,7 @@ void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui
 
 void Workbench::set_conversation_mode(const std::string& conversation, records::ConversationMode mode,
                                       ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<std::monostate>(
+  spawn_host_call<std::monostate>(
       [conversation, chat = mode == records::ConversationMode::Chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
@@ -880,7 +888,7 @@ void Workbench::continue_in_new_tab(records::ConversationSummary conversation, u
   // The context bar's button: the pane under it is not clicked too.
   window.stop_propagation();
   const std::string space = conversation.space_id.empty() ? space_.id : conversation.space_id;
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [space, conversation = std::move(conversation)](const api::client::Client& api) -> core::Result<TabSummary> {
         json::Object agent;
         agent.insert("seat", conversation.seat);
@@ -901,7 +909,7 @@ void Workbench::continue_in_new_tab(records::ConversationSummary conversation, u
 
 void Workbench::compact_conversation(const std::string& tab, ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
-  run_host_call<std::monostate>(
+  spawn_host_call<std::monostate>(
       [tab](const api::client::Client& api) {
         return as_unit(api::client::send_tab_input(api, tab, "/compact", true));
       },
@@ -923,7 +931,7 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
   } else if (focus_.active_pane && find_pane(*tab, *focus_.active_pane)) {
     split = *focus_.active_pane;
   }
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id = tab->id, split, path, conversation = std::move(conversation)](const api::client::Client& api) {
         return api::client::open_file_pane(api, tab_id, split, path, conversation);
       },
@@ -963,7 +971,7 @@ std::optional<std::string> pane_showing(const TabSummary& tab, const std::string
 
 void Workbench::add_space_file(const std::string& path, std::optional<std::string> conversation, ui::Window& window,
                                WorkbenchContext& cx) {
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [space = space_.id, path, conversation = std::move(conversation)](const api::client::Client& api) {
         return api::client::add_space_file(api, space, path, conversation);
       },
@@ -975,7 +983,7 @@ void Workbench::add_space_file(const std::string& path, std::optional<std::strin
 }
 
 void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& window, WorkbenchContext& cx) {
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [space = space_.id, path, pin](const api::client::Client& api) -> core::Result<TabSummary> {
         auto added = api::client::add_space_file(api, space, path, std::nullopt);
         // A tab that is no preview is kept already.
@@ -991,7 +999,7 @@ void Workbench::open_space_file(const std::string& path, bool pin, ui::Window& w
 
 void Workbench::make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                                        WorkbenchContext& cx) {
-  run_host_call<records::Created>(
+  spawn_host_call<records::Created>(
       [tab_id, pane_id](const api::client::Client& api) { return api::client::move_pane_to_space(api, tab_id, pane_id); },
       [](Workbench&, records::Created created, ui::Window&, WorkbenchContext& vcx) {
         vcx.emit(WorkbenchEvent{workbench_event::OpenSpace{created.id}});
@@ -1024,7 +1032,7 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   if (it == tabs_.end()) return;
   it->layout = with_split_ratio(it->layout, drag->split_id, drag->ratio);
   cx.notify();
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id = it->id, split = drag->split_id, ratio = drag->ratio](const api::client::Client& api) {
         return api::client::set_split_ratio(api, tab_id, split, ratio);
       },
@@ -1049,7 +1057,7 @@ void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& wi
   if (!next) return;
   it->layout = with_split_ratio(it->layout, enclosing->split_id, *next);
   cx.notify();
-  run_host_call<TabSummary>(
+  spawn_host_call<TabSummary>(
       [tab_id = it->id, split = enclosing->split_id, ratio = *next](const api::client::Client& api) {
         return api::client::set_split_ratio(api, tab_id, split, ratio);
       },

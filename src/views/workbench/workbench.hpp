@@ -469,9 +469,15 @@ class Workbench {
   // shows `failure_title` and leaves the tabs as they are. Every answer ends with
   // `finish_host_call`.
   template <typename R>
-  void run_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
-                     std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
-                     WorkbenchContext& cx, std::string_view failure_title = "Not saved");
+  void spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+                       std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
+                       WorkbenchContext& cx, std::string_view failure_title = "Not saved");
+  // One answer of a host operation: its own effect on success (`order` tells which focus move
+  // is the latest), then `finish_host_call`, failed or not.
+  template <typename R>
+  void apply_host_answer(core::Result<R> result,
+                         const std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)>& apply,
+                         std::uint64_t order, ui::Window& window, WorkbenchContext& cx);
   // The end of every host call's answer, after its failure notice and its own effect: the tab list
   // is fetched again at once, the change is told, the view repaints.
   void finish_host_call(WorkbenchContext& cx);
