@@ -2,6 +2,7 @@
 
 // How far the host is set up and the machine it runs on.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,6 +10,11 @@
 
 #include "records/agents.hpp"
 #include "json/json.hpp"
+
+namespace state::capacity {
+struct LimitRating;
+struct CapacityTile;
+}  // namespace state::capacity
 
 namespace records {
 
@@ -35,6 +41,13 @@ struct MachineCapacity {
   std::uint32_t max_limit = 0;
   bool tight_memory = false;
   bool operator==(const MachineCapacity&) const = default;
+
+  // How a proposed agent limit fares on this machine: level 0 within the recommendation, 1 above
+  // it, 2 far above it, with the text that says why.
+  static state::capacity::LimitRating describe_for_limit(const MachineCapacity& c, std::uint32_t limit);
+  // "Cores" (lit when the host is limited by "cpu"), "Memory" (lit when by "memory") and "Free now"
+  // (never lit), in that order.
+  static std::array<state::capacity::CapacityTile, 3> capacity_rows(const MachineCapacity& c);
 };
 
 // One element of GET "/api/setup/folders".

@@ -26,31 +26,31 @@ TEST(Capacity, LimitLevelsAndRows) {
   c.danger_above = 6;
   const std::pair<std::uint32_t, int> levels[] = {{4, 0}, {5, 1}, {6, 1}, {7, 2}};
   for (const auto& [limit, level] : levels) {
-    EXPECT_EQ(state::capacity::describe_for_limit(c, limit).level, level) << limit;
+    EXPECT_EQ(records::MachineCapacity::describe_for_limit(c, limit).level, level) << limit;
   }
-  EXPECT_EQ(state::capacity::describe_for_limit(c, 3).text,
+  EXPECT_EQ(records::MachineCapacity::describe_for_limit(c, 3).text,
             "Recommended for this host: 4, set by its cores (8 cores, 16 GB of memory, 9.2 GB free "
             "now). Each agent takes about one core and 1 GB with the tools it starts; one more than "
             "the limit is refused until another finishes.");
   c.tight_memory = true;
-  EXPECT_TRUE(state::capacity::describe_for_limit(c, 7).text.starts_with("Far above the 4 this host"));
-  EXPECT_TRUE(state::capacity::describe_for_limit(c, 1).text.find("less memory than one agent") !=
+  EXPECT_TRUE(records::MachineCapacity::describe_for_limit(c, 7).text.starts_with("Far above the 4 this host"));
+  EXPECT_TRUE(records::MachineCapacity::describe_for_limit(c, 1).text.find("less memory than one agent") !=
               std::string::npos);
   c.limited_by = "CPU";
   c.tight_memory = false;
-  EXPECT_NE(state::capacity::describe_for_limit(c, 1).text.find("set by its memory"), std::string::npos);
+  EXPECT_NE(records::MachineCapacity::describe_for_limit(c, 1).text.find("set by its memory"), std::string::npos);
   // Only the tile of the limiting resource is lit, named exactly; "Free now" never is.
   const auto lit = [&](std::string limited_by) {
     c.limited_by = std::move(limited_by);
     std::string out;
-    for (const auto& t : state::capacity::capacity_rows(c)) out += t.lit ? '1' : '0';
+    for (const auto& t : records::MachineCapacity::capacity_rows(c)) out += t.lit ? '1' : '0';
     return out;
   };
   EXPECT_EQ(lit("CPU"), "000");
   EXPECT_EQ(lit("cpu"), "100");
   EXPECT_EQ(lit("memory"), "010");
   EXPECT_EQ(lit("disk"), "000");
-  const auto tiles = state::capacity::capacity_rows(c);
+  const auto tiles = records::MachineCapacity::capacity_rows(c);
   EXPECT_EQ(tiles[0].label, "Cores");
   EXPECT_EQ(tiles[1], (state::capacity::CapacityTile{"16 GB", "Memory", false}));
   EXPECT_EQ(tiles[2].label, "Free now");

@@ -598,7 +598,7 @@ struct Render {
                                                 false));
     rows.push_back(settings::render_setting_row(app, "Agents at once", "Top-level agents and sub-agents together",
                                                 ui::AnyElement(std::move(stepper)), true));
-    const auto rating = state::capacity::describe_for_limit(cap, limit);
+    const auto rating = records::MachineCapacity::describe_for_limit(cap, limit);
     const theme::Color& tone = rating.level == 0 ? c().fg_subtle() : rating.level == 1 ? c().warning() : c().danger();
     return ui::div()
         .flex_col()

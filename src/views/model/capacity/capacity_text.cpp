@@ -17,7 +17,14 @@ std::string capacity_line(const CapacityFacts& c) {
                      format_gigabytes(c.total_memory), format_gigabytes(c.available_memory));
 }
 
-LimitRating describe_for_limit(const CapacityFacts& c, std::uint32_t limit) {
+}  // namespace state::capacity
+
+namespace records {
+
+using state::capacity::capacity_line;
+using state::capacity::format_gigabytes;
+
+state::capacity::LimitRating MachineCapacity::describe_for_limit(const MachineCapacity& c, std::uint32_t limit) {
   const std::string line = capacity_line(c);
   if (limit > c.danger_above) {
     return {2, fmt::format("Far above the {} this host can run ({}). With that many agents busy, "
@@ -45,7 +52,7 @@ LimitRating describe_for_limit(const CapacityFacts& c, std::uint32_t limit) {
                          c.suggested_limit, reason, line)};
 }
 
-std::array<CapacityTile, 3> capacity_rows(const CapacityFacts& c) {
+std::array<state::capacity::CapacityTile, 3> MachineCapacity::capacity_rows(const MachineCapacity& c) {
   return {{
       {fmt::format("{}", c.cores), "Cores", c.limited_by == "cpu"},
       {format_gigabytes(c.total_memory), "Memory", c.limited_by == "memory"},
@@ -53,4 +60,4 @@ std::array<CapacityTile, 3> capacity_rows(const CapacityFacts& c) {
   }};
 }
 
-}  // namespace state::capacity
+}  // namespace records

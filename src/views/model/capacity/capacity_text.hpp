@@ -18,14 +18,14 @@ std::string format_gigabytes(std::uint64_t bytes);
 // "{cores} cores, {total} of memory, {available} free now".
 std::string capacity_line(const CapacityFacts& c);
 
+// What `records::MachineCapacity::describe_for_limit` gives.
 struct LimitRating {
   int level = 0;  // 0 within the recommendation, 1 above it, 2 far above it
   std::string text;
   bool operator==(const LimitRating&) const = default;
 };
-LimitRating describe_for_limit(const CapacityFacts& c, std::uint32_t limit);
 
-// One fact of the machine as a tile: its value, its label, and whether it is the resource that
+// One row of `records::MachineCapacity::capacity_rows`. One fact of the machine as a tile: its value, its label, and whether it is the resource that
 // limits the recommendation.
 struct CapacityTile {
   std::string value;
@@ -33,8 +33,5 @@ struct CapacityTile {
   bool lit = false;
   bool operator==(const CapacityTile&) const = default;
 };
-// "Cores" (lit when the host is limited by "cpu"), "Memory" (lit when by "memory") and "Free now"
-// (never lit), in that order.
-std::array<CapacityTile, 3> capacity_rows(const CapacityFacts& c);
 
 }  // namespace state::capacity

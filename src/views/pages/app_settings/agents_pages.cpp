@@ -170,7 +170,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   const std::uint32_t default_shown = prefs.default_agent_limit.value_or(2);
   const AgentLimitInput typed = read_agent_limit_input(app);
   std::optional<state::capacity::LimitRating> rating;
-  if (typed.valid && capacity) rating = state::capacity::describe_for_limit(*capacity, typed.value);
+  if (typed.valid && capacity) rating = records::MachineCapacity::describe_for_limit(*capacity, typed.value);
   const std::optional<std::uint32_t> in_use = typed.valid ? std::optional<std::uint32_t>(typed.value) : prefs.agent_limit;
 
   std::optional<ui::AnyElement> mark;
@@ -216,7 +216,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   }
   if (capacity && in_use) {
     auto chips = ui::div().id("limit-capacity").flex_row().flex_wrap().items_stretch().gap(look.px(6));
-    for (const auto& tile : state::capacity::capacity_rows(*capacity))
+    for (const auto& tile : records::MachineCapacity::capacity_rows(*capacity))
       chips = std::move(chips).child(ui::render_capacity_tile(cx.app(), tile));
     // The recommendation those facts give: a tile of the same shape on the active control colour.
     auto recommended = ui::div()
