@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "records/diffs.hpp"
+#include "state/paths.hpp"
 #include "state/store.hpp"
 
 namespace state {
+
+std::filesystem::path CodeViewPrefs::resolve_path() { return app_state_file("code-view.json"); }
 
 CodeViewPrefs CodeViewPrefs::load(const std::filesystem::path& path) {
   CodeViewPrefs prefs = store::load_or_default<CodeViewPrefs>(path);

@@ -30,6 +30,8 @@ struct CodeViewPrefs {
   bool hide_viewed = false;
   bool operator==(const CodeViewPrefs&) const = default;
 
+  // "code-view.json" among the app's state files.
+  static std::filesystem::path resolve_path();
   static CodeViewPrefs load(const std::filesystem::path& path);
   [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
   void step_font(std::int32_t delta);

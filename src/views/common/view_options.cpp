@@ -12,7 +12,7 @@ namespace views::code_view {
 
 using ui::hsla;
 
-std::filesystem::path prefs_path() { return state::app_state_file("code-view.json"); }
+std::filesystem::path prefs_path() { return state::CodeViewPrefs::resolve_path(); }
 
 ui::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, std::shared_ptr<ui::Bounds> bounds) {
   const ui::Look look(app);
