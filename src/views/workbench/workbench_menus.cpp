@@ -15,6 +15,33 @@
 #include "views/menu/document_entries.hpp"
 #include "views/menu/tab_menu.hpp"
 
+namespace views::menu {
+namespace {
+// One entry per linked (document id, title), in order: the title under the document icon;
+// choosing one hands its id to `open`.
+std::vector<MenuEntry> linked_document_entries(const std::vector<std::pair<std::string, std::string>>& documents,
+                                               const std::function<void(const std::string&, ui::Window&, ui::App&)>& open) {
+  std::vector<MenuEntry> entries;
+  entries.reserve(documents.size());
+  for (const auto& [id, title] : documents)
+    entries.push_back(MenuEntry::item(title).with_icon(MenuIcon::named("document")).on_select([id = id, open](ui::Window& w, ui::App& app) {
+      open(id, w, app);
+    }));
+  return entries;
+}
+}  // namespace
+}  // namespace views::menu
+
+namespace views::ui {
+namespace {
+// Closes the menu a workbench's slot holds, if any, and leaves the slot empty.
+void close_menu_slot_twin(std::optional<menu::OpenMenu>& slot) {
+  close_menu_slot(slot);
+  slot.reset();
+}
+}  // namespace
+}  // namespace views::ui
+
 namespace views::workbench {
 
 using records::PaneSummary;
@@ -154,14 +181,13 @@ void Workbench::pane_focus_after_menu(ui::Window& window, WorkbenchContext& cx) 
 }
 
 void Workbench::show_menu(views::menu::OpenMenu opened, WorkbenchContext& cx) {
-  views::ui::close_menu_slot(open_menu_);
+  views::ui::close_menu_slot_twin(open_menu_);
   open_menu_ = std::move(opened);
   cx.notify();
 }
 
 void Workbench::close_open_menu(WorkbenchContext& cx) {
-  views::ui::close_menu_slot(open_menu_);
-  open_menu_.reset();
+  views::ui::close_menu_slot_twin(open_menu_);
   request_pane_focus(cx);
 }
 
@@ -274,25 +300,13 @@ void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-  auto entries = make_document_entries(linked_documents_, cx);
+  auto entries = views::menu::linked_document_entries(
+      linked_documents_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) { c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}}); });
+      });
   show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
                                          &Workbench::forget_open_menu),
             cx);
-}
-
-std::vector<views::menu::MenuEntry> Workbench::make_document_entries(
-    const std::vector<std::pair<std::string, std::string>>& documents, WorkbenchContext& cx) const {
-  std::vector<views::menu::MenuEntry> entries;
-  entries.reserve(documents.size());
-  for (const auto& [id, title] : documents)
-    entries.push_back(views::menu::MenuEntry::item(title)
-                          .with_icon(views::menu::MenuIcon::named("document"))
-                          .on_select([weak = cx.weak_view(), id = id](ui::Window& w, ui::App& app) {
-                            (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {
-                              c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
-                            });
-                          }));
-  return entries;
 }
 
 void Workbench::open_crumb(const Crumb& crumb, WorkbenchContext& cx) {
