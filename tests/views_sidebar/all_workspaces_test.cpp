@@ -86,7 +86,9 @@ TEST(SidebarAllWorkspacesLists, FourLoadingRowsStandInForTheListsUntilTheyAnswer
   EXPECT_FALSE(s.window->find_text("Server unreachable."));
   (void)s.window->save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-loading.png");
   released->store(true);
-  EXPECT_GT(h.host.release_held(), 0u);
+  // The loading rows show as soon as the list is asked for, which can be before the request
+  // reaches the host: let the answer go once the host holds it.
+  ASSERT_TRUE(h.run_until([&] { return h.host.release_held() > 0; }));
   ASSERT_TRUE(s.shows("row.s1"));
   EXPECT_FALSE(s.window->find("spaces-loading"));
 }
