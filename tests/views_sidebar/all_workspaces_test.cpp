@@ -88,7 +88,8 @@ TEST(SidebarAllWorkspacesLists, FourLoadingRowsStandInForTheListsUntilTheyAnswer
   released->store(true);
   // The loading rows show as soon as the list is asked for, which can be before the request
   // reaches the host: let the answer go once the host holds it.
-  ASSERT_TRUE(h.run_until([&] { return h.host.release_held() > 0; }));
+  std::size_t let_go = 0;
+  ASSERT_TRUE(h.run_until([&] { return (let_go += h.host.release_held()) > 0; }));
   ASSERT_TRUE(s.shows("row.s1"));
   EXPECT_FALSE(s.window->find("spaces-loading"));
 }
