@@ -363,9 +363,8 @@ ui::View<ui::kit::InputState> SoundSettings::new_quiet_hours_input(std::string t
   return input;
 }
 
-ui::AnyElement SoundSettings::render_time_field(const ui::View<ui::kit::InputState>& input, std::string id,
-                                                bool invalid, Cx& cx) const {
-  const Look look(cx.app());
+ui::AnyElement render_time_input(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id, bool invalid) {
+  const Look look(app);
   const auto& c = look.c();
   return ui::AnyElement(ui::div()
                             .id(id + "-box")
@@ -573,9 +572,9 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
       "quiet-hours", prefs.quiet.on, [](SoundSettings& s, bool on, Cx& scx) { s.on_quiet_hours_switch(on, scx); }, cx));
   if (prefs.quiet.on)
     quiet_row = std::move(quiet_row)
-                    .child(render_time_field(quiet_start_input_, "quiet-start", time_error_.has_value(), cx))
+                    .child(render_time_input(cx.app(), quiet_start_input_, "quiet-start", time_error_.has_value()))
                     .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
-                    .child(render_time_field(quiet_end_input_, "quiet-end", time_error_.has_value(), cx));
+                    .child(render_time_input(cx.app(), quiet_end_input_, "quiet-end", time_error_.has_value()));
   auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
   if (time_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *time_error_));
   std::vector<ui::AnyElement> when_rows;

@@ -119,10 +119,6 @@ class SoundSettings {
   // The kit's switch `id`, on or off; toggling runs `on_toggle` on the page.
   using SwitchHandler = std::function<void(SoundSettings&, bool, ui::Context<SoundSettings>&)>;
   ui::AnyElement render_switch(std::string id, bool on, SwitchHandler on_toggle, ui::Context<SoundSettings>& cx) const;
-  // The box of one quiet-hours time: 76 × 32, its border in `line`, or in the failed colour
-  // while `invalid`.
-  ui::AnyElement render_time_field(const ui::View<ui::kit::InputState>& input, std::string id, bool invalid,
-                                   ui::Context<SoundSettings>& cx) const;
 
  private:
   static std::size_t index(SoundEvent e) { return e == SoundEvent::NeedsYou ? 1 : 0; }
@@ -154,5 +150,9 @@ class SoundSettings {
   std::array<float, 2> volumes_{};
   ui::Task<> file_check_;
 };
+
+// The box of one quiet-hours time: 76 × 32 with 12 text, its border in `line`, or in the failed
+// colour while `invalid`.
+ui::AnyElement render_time_input(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id, bool invalid);
 
 }  // namespace views::pages::sound_settings
