@@ -1703,6 +1703,9 @@ class Sidebar {
   // After the branch picker or the icon picker did their work: the lists everywhere, this
   // sidebar's and the workbench's on screen, are fetched again.
   void refresh_after_pick(ui::Context<Sidebar>& cx);
+  // The finishing step of the space menu's branch pickers (a new worktree, a branch switch): the
+  // spaces changed on the host, so the sidebar takes them again; nothing once it is gone.
+  static void after_branch_action(const ui::WeakView<Sidebar>& weak, ui::Window& window, ui::App& app);
   // Every text prompt of the sidebar's menus opens here, its text selected: after a successful
   // submit the prompt's own step after runs, then the lists are fetched again.
   void show_prompt(dialogs::PromptRequest request, ui::Window& window, ui::Context<Sidebar>& cx);

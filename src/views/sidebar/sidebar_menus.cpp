@@ -50,12 +50,6 @@ void apply_rename_in(records::SpaceListing& listing, const std::string& id, cons
   records::SpaceSummary::rename_in_tree(listing.ungrouped, id, name);
 }
 
-// The sidebar after a new worktree or a branch switch: the spaces changed on the host.
-void after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
-  state::changes::bump(state::changes::ChangeTopic::spaces);
-  (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh_after_pick(scx); });
-}
-
 // The branch picker on the space, in the given mode, with its title and confirm label.
 void open_branch_picker(const Weak& weak, const records::SpaceSummary& space, branch_picker::BranchPickerMode mode,
                         std::string title, std::string confirm_label, ui::Window& window) {
@@ -66,12 +60,17 @@ void open_branch_picker(const Weak& weak, const records::SpaceSummary& space, br
                                            : BranchPicker::switch_branch_action(id);
   BranchPicker::open_dialog(
       host_api(window.app()), id, mode, std::move(title), std::move(confirm_label), std::move(action),
-      [weak](ui::Window& w, ui::App& app) { after_branch_action(weak, w, app); }, window, window.app());
+      [weak](ui::Window& w, ui::App& app) { Sidebar::after_branch_action(weak, w, app); }, window, window.app());
 }
 
 std::string trimmed(std::string_view text) { return std::string(core::trim(text)); }
 
 }  // namespace
+
+void Sidebar::after_branch_action(const Weak& weak, ui::Window& window, ui::App& app) {
+  state::changes::bump(state::changes::ChangeTopic::spaces);
+  (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh_after_pick(scx); });
+}
 
 void Sidebar::apply_rename(const std::string& id, const std::string& name) {
   Sidebar& s = *this;
