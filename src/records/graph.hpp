@@ -2,9 +2,13 @@
 
 // The graph of a workspace's documents, folders, groups, spaces and issues.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -34,6 +38,14 @@ struct WorkspaceGraph {
   std::vector<WorkspaceGraphNode> nodes;
   std::vector<WorkspaceGraphEdge> edges;
   bool operator==(const WorkspaceGraph&) const = default;
+
+  // The graph page's selections, defined with the page (views/pages/graph/graph_page.cpp): the
+  // nodes whose kind the legend shows (`hidden` is indexed by the legend's kinds), and the edges
+  // whose two ends are both among `shown`; copies, in order.
+  static std::vector<WorkspaceGraphNode> select_shown_nodes(std::span<const WorkspaceGraphNode> nodes,
+                                                            const std::array<bool, 6>& hidden);
+  static std::vector<WorkspaceGraphEdge> select_shown_edges(std::span<const WorkspaceGraphEdge> edges,
+                                                            const std::unordered_set<std::string_view>& shown);
 };
 
 }  // namespace records

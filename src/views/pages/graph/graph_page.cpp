@@ -883,13 +883,7 @@ struct DropOnExit {
 
 std::vector<records::WorkspaceGraphNode> GraphPage::collect_visible_nodes(std::span<const records::WorkspaceGraphNode> nodes,
                                                                           const HiddenKinds& hidden) {
-  std::vector<records::WorkspaceGraphNode> out;
-  for (const auto& node : nodes) {
-    const auto k = kind_index(node.kind);
-    if (!k || hidden[*k]) continue;
-    out.push_back(node);
-  }
-  return out;
+  return records::WorkspaceGraph::select_shown_nodes(nodes, hidden);
 }
 
 bool GraphPage::edge_has_both_ends(const records::WorkspaceGraphEdge& edge, const std::unordered_set<std::string_view>& shown) {
@@ -898,10 +892,7 @@ bool GraphPage::edge_has_both_ends(const records::WorkspaceGraphEdge& edge, cons
 
 std::vector<records::WorkspaceGraphEdge> GraphPage::collect_visible_edges(std::span<const records::WorkspaceGraphEdge> edges,
                                                                           const std::unordered_set<std::string_view>& shown) {
-  std::vector<records::WorkspaceGraphEdge> out;
-  for (const auto& edge : edges)
-    if (edge_has_both_ends(edge, shown)) out.push_back(edge);
-  return out;
+  return records::WorkspaceGraph::select_shown_edges(edges, shown);
 }
 
 std::vector<std::string> GraphPage::collect_node_ids(std::span<const records::WorkspaceGraphNode> nodes) {
@@ -1320,3 +1311,23 @@ std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App&
 }
 
 }  // namespace views::pages::graph
+
+std::vector<records::WorkspaceGraphNode> records::WorkspaceGraph::select_shown_nodes(
+    std::span<const WorkspaceGraphNode> nodes, const std::array<bool, 6>& hidden) {
+  static_assert(std::tuple_size_v<views::pages::graph::HiddenKinds> == 6);
+  std::vector<WorkspaceGraphNode> out;
+  for (const auto& node : nodes) {
+    const auto k = views::pages::graph::kind_index(node.kind);
+    if (!k || hidden[*k]) continue;
+    out.push_back(node);
+  }
+  return out;
+}
+
+std::vector<records::WorkspaceGraphEdge> records::WorkspaceGraph::select_shown_edges(
+    std::span<const WorkspaceGraphEdge> edges, const std::unordered_set<std::string_view>& shown) {
+  std::vector<WorkspaceGraphEdge> out;
+  for (const auto& edge : edges)
+    if (views::pages::graph::GraphPage::edge_has_both_ends(edge, shown)) out.push_back(edge);
+  return out;
+}
