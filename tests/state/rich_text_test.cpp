@@ -98,6 +98,28 @@ TEST(RichText, TypedTextContinuesBoldItalicAndStrikeButNotCodeOrLinks) {
   EXPECT_EQ(state::rich::collect_span_boundaries(rt), (std::vector<std::size_t>{0, 2, 5, 6, 11}));
 }
 
+// The runs a field draws: one per piece between neighbouring boundaries, each with the marks over
+// it in drawing order (a link first) and once each, however the spans were listed.
+TEST(RichText, StyledRunsCutAtEverySpanEndWithTheirMarksSortedOnce) {
+  const RichMark link = RichMark::link("u");
+  const RichText rt = rich("hello world", {span(RichMark::italic(), 0, 5), span(RichMark::bold(), 0, 3),
+                                           span(link, 2, 5), span(RichMark::bold(), 1, 3)});
+  std::vector<std::size_t> bounds = state::rich::collect_span_boundaries(rt);
+  bounds.insert(bounds.begin() + 1, 0);  // a cut twice at one place makes no empty run
+  state::rich::StyledRunWalk walk{bounds};
+  std::vector<state::rich::StyledRun> runs;
+  while (auto run = state::rich::next_styled_run(walk, rt.spans)) runs.push_back(*run);
+  using Run = state::rich::StyledRun;
+  EXPECT_EQ(runs, (std::vector<Run>{
+                      Run{0, 1, {RichMark::bold(), RichMark::italic()}},
+                      Run{1, 2, {RichMark::bold(), RichMark::italic()}},
+                      Run{2, 3, {link, RichMark::bold(), RichMark::italic()}},
+                      Run{3, 5, {link, RichMark::italic()}},
+                      Run{5, 11, {}},
+                  }));
+  EXPECT_FALSE(state::rich::next_styled_run(walk, rt.spans).has_value()) << "the walk stays at its end";
+}
+
 TEST(RichText, MarksAtAPositionForTypingAndOverARangeKeepTheSpanOrder) {
   namespace rich = state::rich;
   const RichMark link = RichMark::link("https://x");

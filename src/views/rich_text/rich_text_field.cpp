@@ -36,11 +36,20 @@ ui::Hsla tone_color(const theme::ThemeColors& c, state::blocks::TextTone tone) {
 // The field's text area: a layout leaf whose height the field works out from its width in the
 // same layout pass (a width change shows the right number of rows at once), painted like a canvas
 // and skipped while out of sight.
+// What one frame of a field draws: its text laid out for the width it was given, and the
+// selection's rectangles or the caret's bar, relative to the field's top left.
+struct RichFieldFrame {
+  std::shared_ptr<const ui::TextLayout> layout;
+  std::vector<ui::Bounds> selection;
+  std::optional<ui::Bounds> caret;
+};
+
 class RichFieldElement : public ui::Element, public ui::Styled<RichFieldElement> {
  public:
-  using Paint = std::function<void(ui::Bounds, ui::Window&, ui::App&)>;
-  RichFieldElement(ui::WeakView<RichField> field, float line_height, Paint paint)
-      : field_(std::move(field)), line_height_(line_height), paint_(std::move(paint)) {}
+  using Prepaint = std::function<RichFieldFrame(ui::Bounds, ui::Window&, ui::App&)>;
+  using Paint = std::function<void(ui::Bounds, const RichFieldFrame&, ui::Window&)>;
+  RichFieldElement(ui::WeakView<RichField> field, float line_height, Prepaint prepaint, Paint paint)
+      : field_(std::move(field)), line_height_(line_height), prepaint_(std::move(prepaint)), paint_(std::move(paint)) {}
   ui::LayoutId request_layout(ui::Window& window) override {
     auto field = field_;
     const float lh = line_height_;
@@ -58,13 +67,20 @@ class RichFieldElement : public ui::Element, public ui::Styled<RichFieldElement>
         },
         ui::MeasureUses{.available_width = true, .available_height = false, .natural_when_room = false});
   }
-  void paint(ui::Bounds bounds, ui::Window& window) override { paint_(bounds, window, window.app()); }
+  // Lays the text out for the bounds' width, hands the lines and the bounds to the field (which
+  // its caret moves and hit tests read until the next frame) and places the caret or selection.
+  void prepaint(ui::Bounds bounds, ui::Window& window) override { frame_ = prepaint_(bounds, window, window.app()); }
+  void paint(ui::Bounds bounds, ui::Window& window) override {
+    if (frame_.layout) paint_(bounds, frame_, window);
+  }
   const ui::Style* own_style() const override { return &style_; }
 
  private:
   ui::WeakView<RichField> field_;
   float line_height_;
+  Prepaint prepaint_;
   Paint paint_;
+  RichFieldFrame frame_;
 };
 
 }  // namespace
@@ -701,10 +717,8 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
 std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<state::rich::MarkSpan>& spans,
                                          const TextRunSettings& settings, const ui::Look& look) {
   const auto& c = look.c();
-  while (walk.at + 1 < walk.bounds.size()) {
-    const std::size_t a = walk.bounds[walk.at], b = walk.bounds[walk.at + 1];
-    ++walk.at;
-    if (b <= a) continue;
+  while (auto styled = state::rich::next_styled_run(walk, spans)) {
+    const std::size_t a = styled->start, b = styled->end;
     const float hairline = look.zoomed(1.0f);
     const ui::Hsla link = ui::hsla(c.accent_bright());
     ui::TextRun run;
@@ -712,7 +726,7 @@ std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<st
     run.font = ui::Font{settings.family, settings.weight, ui::FontStyle::Normal};
     run.color = settings.color;
     bool code = false, linked = false, struck = false;
-    for (const RichMark& m : settings.draws_marks ? state::rich::collect_marks_at(spans, a) : std::vector<RichMark>{}) {
+    for (const RichMark& m : settings.draws_marks ? styled->marks : std::vector<RichMark>{}) {
       switch (m.kind) {
         case RichMark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
         case RichMark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
@@ -853,34 +867,31 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
   const float caret_width = look.zoomed(1.5f);
   const ui::FocusHandle focus = focus_handle_;
   auto weak = cx.weak_view();
-  auto paint = [=](ui::Bounds b, ui::Window& w, ui::App& a) mutable {
+  auto prepaint = [=](ui::Bounds b, ui::Window& w, ui::App& a) mutable {
     ui::TextLayoutRequest req = request;
     req.wrap_width = b.size.width;
-    auto layout = a.text_system().layout(req);
-    const ui::Point origin = b.origin;
+    RichFieldFrame frame;
+    frame.layout = a.text_system().layout(req);
+    const auto& layout = frame.layout;
     const float row = layout->line_height;
-    auto fill = [&](float x, float y, float width, float height, ui::Hsla color) {
-      w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + x, origin.y + y}, {width, height}}, {}, ui::Fill(color), {}, {},
-                                  ui::BorderStyle::Solid});
-    };
+    auto rect = [](float x, float y, float width, float height) { return ui::Bounds{{x, y}, {width, height}}; };
     if (show_selection && !empty) {
       // At most three rectangles: the rest of the start row, the whole rows between, and the end
       // row up to the end.
       const ui::Point p0 = layout->position_for_index(std::min(sel_a, sel_b));
       const ui::Point p1 = layout->position_for_index(std::max(sel_a, sel_b));
       if (p0.y == p1.y) {
-        fill(p0.x, p0.y, p1.x - p0.x, row, selection);
+        frame.selection.push_back(rect(p0.x, p0.y, p1.x - p0.x, row));
       } else {
-        fill(p0.x, p0.y, std::max(0.0f, b.size.width - p0.x), row, selection);
-        if (p1.y - (p0.y + row) >= row) fill(0, p0.y + row, b.size.width, p1.y - (p0.y + row), selection);
-        fill(0, p1.y, p1.x, row, selection);
+        frame.selection.push_back(rect(p0.x, p0.y, std::max(0.0f, b.size.width - p0.x), row));
+        if (p1.y - (p0.y + row) >= row) frame.selection.push_back(rect(0, p0.y + row, b.size.width, p1.y - (p0.y + row)));
+        frame.selection.push_back(rect(0, p1.y, p1.x, row));
       }
     }
-    w.paint_text(origin, layout);
     if (focused && !show_selection) {
       // A steady bar, a whole row tall, so that the caret is where the next character goes.
       const ui::Point p = empty ? ui::Point{} : layout->position_for_index(caret_at);
-      fill(p.x, p.y, caret_width, row, caret_color);
+      frame.caret = rect(p.x, p.y, caret_width, row);
     }
     (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
@@ -892,6 +903,15 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
           a.defer([weak](ui::App& aa) { (void)weak.update(aa, [](RichField&, ui::Context<RichField>& fcx) { fcx.notify(); }); });
       }
     });
+    return frame;
+  };
+  auto paint = [selection, caret_color](ui::Bounds b, const RichFieldFrame& frame, ui::Window& w) {
+    auto fill = [&](const ui::Bounds& r, ui::Hsla color) {
+      w.paint_quad(ui::draw::Quad{r.translated(b.origin), {}, ui::Fill(color), {}, {}, ui::BorderStyle::Solid});
+    };
+    for (const auto& r : frame.selection) fill(r, selection);
+    w.paint_text(b.origin, frame.layout);
+    if (frame.caret) fill(*frame.caret, caret_color);
   };
 
   auto root = ui::div()
@@ -900,7 +920,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
                   .cursor(ui::Cursor::IBeam)
                   .track_focus(focus_handle_)
                   .key_context("RichField")
-                  .child(RichFieldElement(weak, lh, std::move(paint)).w_full());
+                  .child(RichFieldElement(weak, lh, std::move(prepaint), std::move(paint)).w_full());
   if (focused) {
     // Typed text reaches the field also while its text is out of sight (a block just made below
     // the page's edge), which is not painted: the handler goes in with every frame.

@@ -163,12 +163,9 @@ struct TextRunSettings {
   bool draws_marks = true;
 };
 // Where the walk over a field's run boundaries stands: the sorted offsets, walked as pairs.
-struct TextRunWalk {
-  std::span<const std::size_t> bounds;
-  std::size_t at = 0;
-};
-// The run of the next pair of boundaries (a, b) with b > a: the font, colours, underline and
-// strike line that the marks covering a give it; none at the end.
+using TextRunWalk = state::rich::StyledRunWalk;
+// The run of the next pair of boundaries (a, b) with b > a (`state::rich::next_styled_run`): the
+// font, colours, underline and strike line that the marks covering a give it; none at the end.
 std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<state::rich::MarkSpan>& spans,
                                          const TextRunSettings& settings, const ui::Look& look);
 

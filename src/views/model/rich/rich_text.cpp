@@ -213,6 +213,19 @@ std::vector<std::size_t> collect_span_boundaries(const RichText& rt) {
   return out;
 }
 
+std::optional<StyledRun> next_styled_run(StyledRunWalk& walk, const std::vector<MarkSpan>& spans) {
+  while (walk.at + 1 < walk.bounds.size()) {
+    const std::size_t a = walk.bounds[walk.at], b = walk.bounds[walk.at + 1];
+    ++walk.at;
+    if (b <= a) continue;
+    StyledRun run{a, b, collect_marks_at(spans, a)};
+    sort_marks(run.marks);
+    run.marks.erase(std::unique(run.marks.begin(), run.marks.end()), run.marks.end());
+    return run;
+  }
+  return std::nullopt;
+}
+
 std::pair<bool, std::size_t> apply_markup_shortcut(RichText& rt, std::size_t c) {
   require_range(rt, c, c);
   for (const MarkSpan& span : rt.spans)

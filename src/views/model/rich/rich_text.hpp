@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -84,6 +86,23 @@ std::vector<RichMark> collect_marks_overlapping(const std::vector<MarkSpan>& spa
 std::vector<RichMark> marks_for_insertion_at(const RichText& rt, std::size_t p);
 // 0, the text length and every span's ends, ascending, each once.
 std::vector<std::size_t> collect_span_boundaries(const RichText& rt);
+// One piece of the text between two neighbouring boundaries and the marks over all of it, sorted
+// (a link first, then bold, italic, strike, code), each once.
+struct StyledRun {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::vector<RichMark> marks;
+  bool operator==(const StyledRun&) const = default;
+};
+// Where a walk over ascending boundaries (`collect_span_boundaries`, with any more cuts added)
+// stands: `bounds[at]` starts the next run.
+struct StyledRunWalk {
+  std::span<const std::size_t> bounds;
+  std::size_t at = 0;
+};
+// The next run of the walk with an end past its start, its marks those of the spans covering
+// its start; none once the boundaries are used up.
+std::optional<StyledRun> next_styled_run(StyledRunWalk& walk, const std::vector<MarkSpan>& spans);
 
 // Turns markup the user has just closed at caret `c` into marks ("[[name]]", "**b**", "`c`",
 // "*i*", ...): whether it applied, and where the caret goes.
