@@ -133,9 +133,12 @@ struct ConversationSummary {
   static std::string_view take_seat_prefix(const ConversationSummary& conversation) {
     return std::string_view(conversation.seat).substr(0, conversation.seat.find(':'));
   }
-  // The status tooltip's words for the conversation at `now_ms`: named after its seat (the
-  // caller's tool only when there is no seat), its phrase from what the host last said of it.
-  // Worded with the other status texts (views/model/agent_status).
+  // The status tooltip's words for the conversation now: named after its seat (the caller's tool
+  // only when there is no seat), its phrase from what the host last said of it. Worded with the
+  // other status texts (views/model/agent_status).
+  static state::agent_status::AgentStatusLabel describe_status(const ConversationSummary& conversation,
+                                                               std::optional<std::string_view> tool);
+  // The same at `now_ms`, for a caller that tells many agents at one time.
   static state::agent_status::AgentStatusLabel describe_status(const ConversationSummary& conversation,
                                                                std::optional<std::string_view> tool,
                                                                std::int64_t now_ms);

@@ -208,7 +208,7 @@ TEST(AgentStatus, ShortNamesStopAtTheFirstColon) {
       {":lead", ""},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(as::short_name({c.name, "Idle", std::nullopt}), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(as::AgentStatusLabel::short_name({c.name, "Idle", std::nullopt}), c.want) << c.name;
 }
 
 // Every view classifies an agent the same way: the waiting marks and the done mark only while idle,

@@ -458,14 +458,14 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
   ui::kit::TooltipBuilder build;
   if (conversation) {
     build = [c = *conversation](ui::Window& w, ui::App& app) {
-      auto d = records::ConversationSummary::describe_status(c, std::nullopt, core::unix_millis(core::wall_now()));
+      auto d = records::ConversationSummary::describe_status(c, std::nullopt);
       return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   } else {
     state::agent_status::AgentStatusFacts snapshot;
     snapshot.activity = sc::card_activity(card.status);
     build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
-      auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));
+      auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot);
       return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   }

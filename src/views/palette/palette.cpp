@@ -366,7 +366,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
       // Worded when the hover opens, so that a wait's elapsed time is current.
       const std::string glyph_id = "palette-glyph-" + entry.command.conversation->id;
       ui::kit::TooltipBuilder describe = [conversation = entry.command.conversation](ui::Window& w, ui::App& a) {
-        auto d = records::ConversationSummary::describe_status(*conversation, std::nullopt, core::unix_millis(core::wall_now()));
+        auto d = records::ConversationSummary::describe_status(*conversation, std::nullopt);
         return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, a);
       };
       icon = ui::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(icon))),

@@ -271,7 +271,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
                           std::ranges::all_of(conv.steps, [](const auto& step) { return step.done; });
         badge = ui::make_finished_or_status_icon(cx.app(), conv.activity, done, look.zoomed(9));
       }
-      const auto status = records::ConversationSummary::describe_status(conv, std::nullopt, state::relative_time::now_millis());
+      const auto status = records::ConversationSummary::describe_status(conv, std::nullopt);
       auto icon = ui::make_icon_with_badge(
           cx.app(), ui::make_agent_tool_logo(cx.app(), records::ConversationSummary::take_seat_prefix(conv), look.zoomed(14)),
           std::move(badge), hsla(c.app()), ui::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);

@@ -206,7 +206,7 @@ menu::MenuEntry Sidebar::make_open_agent_entry(const Sidebar& s, std::string age
     if (conversation.id == agent_id) {
       // The menu belongs to the row of where it runs; the agent's tool and account name it enough.
       entry = std::move(entry).with_detail(
-          state::agent_status::short_name(records::ConversationSummary::describe_status(conversation, std::nullopt, now_millis())));
+          state::agent_status::AgentStatusLabel::short_name(records::ConversationSummary::describe_status(conversation, std::nullopt)));
       break;
     }
   return std::move(entry).on_select([weak = std::move(weak), agent_id = std::move(agent_id),

@@ -188,15 +188,14 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
       if (conversation) {
         // The list is held, not the record copied: a list taken in is never changed.
         describe = [tool = glyph.tool, list = s.shared_conversations(), conversation](ui::Window& w, ui::App& app) {
-          auto d = records::ConversationSummary::describe_status(*conversation, std::string_view(tool),
-                                                                 core::unix_millis(core::wall_now()));
+          auto d = records::ConversationSummary::describe_status(*conversation, std::string_view(tool));
           return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
         };
       } else {
         status::AgentStatusFacts facts;
         facts.activity = pane.activity.value_or(records::AgentActivity::Idle);
         describe = [tool = glyph.tool, facts](ui::Window& w, ui::App& app) {
-          auto d = status::describe_row(std::nullopt, std::string_view(tool), facts, core::unix_millis(core::wall_now()));
+          auto d = status::describe_row(std::nullopt, std::string_view(tool), facts);
           return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
         };
       }
@@ -259,7 +258,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
   // The agent's name and what it is doing, worded when the tooltip opens so that a wait's time is
   // current.
   ui::kit::TooltipBuilder describe = [conversation](ui::Window& w, ui::App& app) {
-    auto d = records::ConversationSummary::describe_status(conversation, std::nullopt, core::unix_millis(core::wall_now()));
+    auto d = records::ConversationSummary::describe_status(conversation, std::nullopt);
     return Sidebar::make_row_hint(std::move(d.name), std::move(d.phrase))(w, app);
   };
   row = std::move(row)

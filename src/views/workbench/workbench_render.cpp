@@ -179,7 +179,7 @@ struct Render {
       if (found) snapshot = status::conversation_snapshot(*found);
       else if (activity && (!conversation_id || fall_back)) snapshot.activity = *activity;
       else return {};
-      auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot, core::unix_millis(core::wall_now()));
+      auto d = status::describe_row(std::nullopt, std::string_view(tool), snapshot);
       return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   }

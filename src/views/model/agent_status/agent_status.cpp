@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/clock.hpp"
 #include "core/unicode_case.hpp"
 #include "records/running.hpp"
 #include "views/model/agents/agent_tools.hpp"
@@ -93,8 +94,13 @@ std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std
   return core::join(phrases, " \u00b7 ");
 }
 
-std::string short_name(const AgentStatusLabel& label) {
+std::string AgentStatusLabel::short_name(const AgentStatusLabel& label) {
   return label.name.substr(0, label.name.find(':'));
+}
+
+AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
+                               const AgentStatusFacts& snapshot) {
+  return describe_row(seat, tool, snapshot, std::max<std::int64_t>(0, core::unix_millis(core::wall_now())));
 }
 
 AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
@@ -184,6 +190,11 @@ std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& it
 }  // namespace state::agent_status
 
 namespace records {
+
+state::agent_status::AgentStatusLabel ConversationSummary::describe_status(const ConversationSummary& conversation,
+                                                                           std::optional<std::string_view> tool) {
+  return describe_status(conversation, tool, std::max<std::int64_t>(0, core::unix_millis(core::wall_now())));
+}
 
 state::agent_status::AgentStatusLabel ConversationSummary::describe_status(const ConversationSummary& conversation,
                                                                            std::optional<std::string_view> tool,

@@ -144,12 +144,17 @@ struct AgentStatusLabel {
   std::string phrase;
   std::optional<std::string> detail;
   bool operator==(const AgentStatusLabel&) const = default;
+
+  // The name up to its first ":" ("Claude Code · claude" of "Claude Code · claude:work"), else
+  // all of it: menus that already say where the agent runs need no account.
+  static std::string short_name(const AgentStatusLabel& label);
 };
 
-// The name up to its first ":" ("Claude Code · claude" of "Claude Code · claude:work"), else all
-// of it: menus that already say where the agent runs need no account.
-std::string short_name(const AgentStatusLabel& label);
-
+// The agent's name and phrase as of the wall clock's time now (a clock set before 1970 reads as
+// 0), taken once for the call.
+AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
+                               const AgentStatusFacts& snapshot);
+// The same at `now_ms`, for a caller that tells many agents at one time.
 AgentStatusLabel describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,
                                const AgentStatusFacts& snapshot, std::int64_t now_ms);
 

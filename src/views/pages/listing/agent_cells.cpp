@@ -27,7 +27,7 @@ ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::opt
                                std::optional<std::string> tool, agent_status::AgentStatusFacts snapshot) {
   ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
                                    snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
-    auto d = agent_status::describe_row(seat, tool, snapshot, core::unix_millis(core::wall_now()));
+    auto d = agent_status::describe_row(seat, tool, snapshot);
     return views::ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
   };
   return ui::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(mark)), id,
