@@ -21,7 +21,7 @@ TEST(BlockStyles, ByKindAndPayload) {
 }
 
 TEST(BlockStyles, AlignmentRows) {
-  using A = state::blocks::Alignment;
+  using A = state::blocks::ColumnAlign;
   EXPECT_EQ(state::blocks::parse_alignment_cells({"---", ":--", "--:", ":-:"}),
             (std::vector<A>{A::None, A::Left, A::Right, A::Center}));
   EXPECT_EQ(state::blocks::parse_alignment_cells({"---", ":"}), std::nullopt);

@@ -47,8 +47,8 @@ bool is_mermaid_language(std::uint8_t kind, std::string_view language) {
   return true;
 }
 
-std::optional<std::vector<Alignment>> parse_alignment_cells(const std::vector<std::string_view>& cells) {
-  std::vector<Alignment> out;
+std::optional<std::vector<ColumnAlign>> parse_alignment_cells(const std::vector<std::string_view>& cells) {
+  std::vector<ColumnAlign> out;
   out.reserve(cells.size());
   for (std::string_view cell : cells) {
     const std::size_t length = cell.size();
@@ -59,10 +59,10 @@ std::optional<std::vector<Alignment>> parse_alignment_cells(const std::vector<st
     if (cell.empty()) return std::nullopt;
     for (char c : cell)
       if (c != '-') return std::nullopt;
-    out.push_back(leading && trailing ? Alignment::Center
-                  : leading          ? Alignment::Left
-                  : trailing         ? Alignment::Right
-                                     : Alignment::None);
+    out.push_back(leading && trailing ? ColumnAlign::Center
+                  : leading          ? ColumnAlign::Left
+                  : trailing         ? ColumnAlign::Right
+                                     : ColumnAlign::None);
   }
   return out;
 }

@@ -32,10 +32,10 @@ BlockTextStyle block_text_style(std::uint8_t kind, std::uint8_t payload, float z
 bool is_mermaid_language(std::uint8_t kind, std::string_view language);
 
 // The alignment of a markdown table column.
-enum class Alignment : std::uint8_t { None = 0, Left = 1, Center = 2, Right = 3 };
+enum class ColumnAlign : std::uint8_t { None = 0, Left = 1, Center = 2, Right = 3 };
 // The cells of a table's alignment row ("---", ":--", "--:", ":-:"); nothing when a cell is not
 // one, so the row is not an alignment row.
-std::optional<std::vector<Alignment>> parse_alignment_cells(const std::vector<std::string_view>& cells);
+std::optional<std::vector<ColumnAlign>> parse_alignment_cells(const std::vector<std::string_view>& cells);
 
 // The style of a run of markdown text: its link target (absent for no link; a present empty
 // target is a link) and four flags.

@@ -58,8 +58,6 @@ struct Block {
   bool operator==(const Block&) const = default;
 };
 
-using ColumnAlign = Alignment;
-
 struct Table {
   std::vector<ColumnAlign> aligns;
   std::vector<std::string> header;
