@@ -67,20 +67,20 @@ TEST(DocumentLoad, FileKindsByTheLowerCasedEndingAndPictureFormatsByTheEndingAsW
 }
 
 TEST(DocumentLoad, AFailureNeverBlanksAFileOnScreen) {
-  const doc::DocumentContent text = doc::Text{{"plan.md", "# Plan"}};
-  const doc::DocumentContent image = doc::Image{{std::make_shared<const std::string>("png"), "png", 1}};
-  const doc::DocumentContent failed = doc::Failed{"the server did not answer."};
+  const doc::DocumentContent text = doc::DocumentContent::Text{{"plan.md", "# Plan"}};
+  const doc::DocumentContent image = doc::DocumentContent::Image{{std::make_shared<const std::string>("png"), "png", 1}};
+  const doc::DocumentContent failed = doc::DocumentContent::Failed{"the server did not answer."};
   struct Case {
     const char* name;
     doc::DocumentContent shown, result, after;
   };
   const Case cases[] = {
-      {"loading, failed", doc::Loading{}, failed, failed},
+      {"loading, failed", doc::DocumentContent::Loading{}, failed, failed},
       {"text, failed", text, failed, text},
       {"image, failed", image, failed, image},
-      {"text, missing", text, doc::Missing{}, doc::Missing{}},
-      {"missing, text", doc::Missing{}, text, text},
-      {"failed, failed", doc::Failed{"before"}, failed, failed},
+      {"text, missing", text, doc::DocumentContent::Missing{}, doc::DocumentContent::Missing{}},
+      {"missing, text", doc::DocumentContent::Missing{}, text, text},
+      {"failed, failed", doc::DocumentContent::Failed{"before"}, failed, failed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,8 +149,8 @@ struct Fixture {
 TEST(DocumentLoad, ATextFileFollowsTheVaultAndKeepsWhatItShows) {
   Fixture f;
   f.start("@ws-2/notes/plan.md", "ws-1");
-  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Text>(f.state()); }));
-  EXPECT_EQ(std::get<doc::Text>(f.state()).document.content, "# Plan\n\nShip the login fix.");
+  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::DocumentContent::Text>(f.state()); }));
+  EXPECT_EQ(std::get<doc::DocumentContent::Text>(f.state()).document.content, "# Plan\n\nShip the login fix.");
   EXPECT_EQ(f.h.requests_to("GET /api/vault/document?path=notes%2Fplan.md&workspace=ws-2"), 1u);
 
   // The host down: the text stays.
@@ -158,7 +158,7 @@ TEST(DocumentLoad, ATextFileFollowsTheVaultAndKeepsWhatItShows) {
   state::changes::bump(state::changes::ChangeTopic::vault);
   ASSERT_TRUE(f.h.run_until([&] { return f.documents() == 2; }));
   f.h.run_until_idle();
-  EXPECT_TRUE(std::holds_alternative<doc::Text>(f.state()));
+  EXPECT_TRUE(std::holds_alternative<doc::DocumentContent::Text>(f.state()));
 
   // A change of another topic does not fetch again; deleting the file on the host shows it.
   state::changes::bump(state::changes::ChangeTopic::issues);
@@ -166,7 +166,7 @@ TEST(DocumentLoad, ATextFileFollowsTheVaultAndKeepsWhatItShows) {
   EXPECT_EQ(f.documents(), 2u);
   f.vault->set(Response::error(404, "no such file"));
   state::changes::bump(state::changes::ChangeTopic::vault);
-  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Missing>(f.state()); }));
+  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::DocumentContent::Missing>(f.state()); }));
 
   // Closing the page ends the loop.
   f.view.update(f.h.app(), [](Page& p, auto&) { p.load = {}; });
@@ -193,8 +193,8 @@ TEST(DocumentLoad, AFirstLoadThatFailsSaysWhy) {
     Fixture f;
     f.vault->set(c.answer);
     f.start("notes/plan.md");
-    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Failed>(f.state()); }));
-    EXPECT_EQ(std::get<doc::Failed>(f.state()).message, c.said);
+    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::DocumentContent::Failed>(f.state()); }));
+    EXPECT_EQ(std::get<doc::DocumentContent::Failed>(f.state()).message, c.said);
   }
 }
 
@@ -207,9 +207,9 @@ TEST(DocumentLoad, ThePeriodFetchesAgainWithoutAChange) {
 TEST(DocumentLoad, APictureIsFetchedOnceAndOtherFilesNever) {
   Fixture f;
   f.start("shots/login.jpg");
-  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::Image>(f.state()); }));
-  EXPECT_EQ(std::get<doc::Image>(f.state()).data.format, "jpeg");
-  EXPECT_EQ(std::get<doc::Image>(f.state()).data.bytes->size(), 8u);
+  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<doc::DocumentContent::Image>(f.state()); }));
+  EXPECT_EQ(std::get<doc::DocumentContent::Image>(f.state()).data.format, "jpeg");
+  EXPECT_EQ(std::get<doc::DocumentContent::Image>(f.state()).data.bytes->size(), 8u);
   for (int i = 0; i < 3; ++i) state::changes::bump(state::changes::ChangeTopic::vault);
   ASSERT_TRUE(f.h.run_until_started_work_done());
   EXPECT_EQ(f.h.requests_to("GET /api/vault/raw"), 1u);
@@ -219,7 +219,7 @@ TEST(DocumentLoad, APictureIsFetchedOnceAndOtherFilesNever) {
     Fixture g;
     g.start(location);
     g.h.run_until_idle();
-    EXPECT_TRUE(std::holds_alternative<doc::Loading>(g.state()));
+    EXPECT_TRUE(std::holds_alternative<doc::DocumentContent::Loading>(g.state()));
     EXPECT_EQ(g.h.requests_to("GET /api/vault"), 0u);
   }
 }

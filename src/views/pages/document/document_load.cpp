@@ -43,8 +43,8 @@ std::string image_format(std::string_view path) {
 }
 
 void apply_load_result(DocumentContent& shown, DocumentContent result) {
-  const bool showing = std::holds_alternative<Text>(shown) || std::holds_alternative<Image>(shown);
-  if (showing && std::holds_alternative<Failed>(result)) return;
+  const bool showing = std::holds_alternative<DocumentContent::Text>(shown) || std::holds_alternative<DocumentContent::Image>(shown);
+  if (showing && std::holds_alternative<DocumentContent::Failed>(result)) return;
   shown = std::move(result);
 }
 

@@ -25,10 +25,12 @@
 // arrive on a channel and are applied one at a time, in order.
 namespace views::tasks::document {
 
-struct Loading {
+// The states of the file a page shows, as `DocumentContent::Loading` and the like.
+namespace content {
+struct Loading {  // nothing received yet
   bool operator==(const Loading&) const = default;
 };
-struct Missing {
+struct Missing {  // the host has no such file
   bool operator==(const Missing&) const = default;
 };
 struct Text {
@@ -39,11 +41,22 @@ struct Image {
   ui::ImageData data;
   bool operator==(const Image& o) const { return data.bytes == o.data.bytes && data.format == o.data.format; }
 };
-struct Failed {
+struct Failed {  // the error's text
   std::string message;
   bool operator==(const Failed&) const = default;
 };
-using DocumentContent = std::variant<Loading, Missing, Text, Image, Failed>;
+}  // namespace content
+struct DocumentContent : std::variant<content::Loading, content::Missing, content::Text, content::Image, content::Failed> {
+  using Loading = content::Loading;
+  using Missing = content::Missing;
+  using Text = content::Text;
+  using Image = content::Image;
+  using Failed = content::Failed;
+  using variant::variant;
+  using variant::operator=;
+  DocumentContent() = default;
+  bool operator==(const DocumentContent&) const = default;
+};
 
 // What a page location names: "@<workspace>/<vault path>" reads that path in that workspace
 // ("@<workspace>" alone: an empty path); any other text is the path itself, read in the workspace

@@ -198,18 +198,18 @@ tasks::document::DocumentContent DocumentPage::fetch_file(const api::client::Cli
                                                           const tasks::document::DocumentTarget& target, bool image) {
   if (image) {
     auto raw = api::client::fetch_vault_image(api, target.path, target.workspace_id);
-    if (!raw) return doc::Failed{api::load_failure_reason(raw.error())};
+    if (!raw) return doc::DocumentContent::Failed{api::load_failure_reason(raw.error())};
     ui::ImageData data;
     auto bytes = std::make_shared<const std::string>(std::move(raw->bytes));
     data.id = std::hash<std::string>()(*bytes);
     data.bytes = std::move(bytes);
     data.format = doc::image_format(target.path);
-    return doc::Image{std::move(data)};
+    return doc::DocumentContent::Image{std::move(data)};
   }
   auto answer = api::client::get_vault_document(api, target.path, target.workspace_id);
-  if (!answer) return doc::Failed{api::load_failure_reason(answer.error())};
-  if (!*answer) return doc::Missing{};  // the host answered 404
-  return doc::Text{std::move(**answer)};
+  if (!answer) return doc::DocumentContent::Failed{api::load_failure_reason(answer.error())};
+  if (!*answer) return doc::DocumentContent::Missing{};  // the host answered 404
+  return doc::DocumentContent::Text{std::move(**answer)};
 }
 
 void DocumentPage::apply_load_result(tasks::document::DocumentContent loaded, Cx& cx) {
@@ -279,17 +279,17 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
     return std::visit(
         [&](const auto& state) -> ui::AnyElement {
           using S = std::decay_t<decltype(state)>;
-          if constexpr (std::is_same_v<S, doc::Loading>) {
+          if constexpr (std::is_same_v<S, doc::DocumentContent::Loading>) {
             return ui::AnyElement(ui::div().id("document-loading"));
-          } else if constexpr (std::is_same_v<S, doc::Missing>) {
+          } else if constexpr (std::is_same_v<S, doc::DocumentContent::Missing>) {
             return note("This file no longer exists.");
-          } else if constexpr (std::is_same_v<S, doc::Failed>) {
+          } else if constexpr (std::is_same_v<S, doc::DocumentContent::Failed>) {
             return ui::AnyElement(ui::div()
                                       .id("document-failed")
                                       .text_color(hsla(c.fg_subtle()))
                                       .whitespace_normal()
                                       .child(ui::text("Could not load this file (" + state.message + ").")));
-          } else if constexpr (std::is_same_v<S, doc::Image>) {
+          } else if constexpr (std::is_same_v<S, doc::DocumentContent::Image>) {
             return ui::AnyElement(ui::img(ui::ImageSource::from_data(state.data))
                                       .max_w(ui::relative(1))
                                       .max_h(look.px(640))

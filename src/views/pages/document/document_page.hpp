@@ -110,7 +110,7 @@ class DocumentPage {
   // while it never came.
   bool tree_loaded_ = false;
   std::optional<std::string> tree_failure_;
-  tasks::document::DocumentContent content_ = tasks::document::Loading{};
+  tasks::document::DocumentContent content_ = tasks::document::DocumentContent::Loading{};
   core::Sender<std::string> links_;
   ui::Task<> load_task_, link_task_, tree_task_;
   bool started_ = false;
