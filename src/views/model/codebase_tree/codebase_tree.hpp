@@ -48,9 +48,12 @@ OpenSet ancestor_folders(const std::vector<std::string>& paths);
 void collect_rows(const FolderMap& map, const OpenSet& open, const std::string& folder, std::size_t depth,
                   std::vector<TreeRow>& rows);
 
+// An entry of an "@" mention menu is a node of the vault tree: its key ("@" + root + "/" + path) is
+// what the menu shows and inserts.
+using MentionEntry = state::vault::VaultTreeNode;
 // One entry of a host's vault tree as the node an "@" key leads to: its key "@" + `root` + "/" +
 // the entry's path, its name, and a folder's children mapped the same way, in order. Made where
 // the vault's nodes are (views/model/vault), which builds on this module.
-state::vault::VaultTreeNode mention_entry(std::string_view root, const records::VaultEntry& entry);
+MentionEntry mention_entry(std::string_view root, const records::VaultEntry& entry);
 
 }  // namespace state::codebase_tree

@@ -191,8 +191,8 @@ VaultLinkTarget classify_link(std::string_view link, std::string_view current_pa
 
 namespace state::codebase_tree {
 
-vault::VaultTreeNode mention_entry(std::string_view root, const records::VaultEntry& entry) {
-  vault::VaultTreeNode node;
+MentionEntry mention_entry(std::string_view root, const records::VaultEntry& entry) {
+  MentionEntry node;
   if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry)) {
     node.kind = vault::VaultTreeNode::Kind::Folder;
     node.key = "@" + std::string(root) + "/" + folder->path;
