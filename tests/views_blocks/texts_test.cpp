@@ -109,8 +109,8 @@ TEST(FileTypes, KindsByName) {
       {".env.local", "text"},          {"Makefile", "default"},   {"archive.tar.gz", "zip"},
       {"photo.JPG", "image"},          {".gitignore", "git"},     {"notes", "default"},
   };
-  for (const auto& [path, kind] : cases) EXPECT_EQ(views::code_view::file_icon_for_name(path).name, kind) << path;
-  EXPECT_EQ(views::code_view::file_icon_for_name("a.go").icon, "icons/file-types/go.svg");
+  for (const auto& [path, kind] : cases) EXPECT_EQ(state::code_view::file_icon_for_name(path).name, kind) << path;
+  EXPECT_EQ(state::code_view::file_icon_for_name("a.go").icon, "icons/file-types/go.svg");
   EXPECT_EQ(views::code_view::parse_file_type_color("#FFA359"), ui::rgb(0xffa359));
   EXPECT_FALSE(views::code_view::parse_file_type_color("#ffa35"));
   EXPECT_FALSE(views::code_view::parse_file_type_color("ffa3590"));

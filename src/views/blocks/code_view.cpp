@@ -91,13 +91,21 @@ constexpr std::array<NameKind, 104> kExtensions{{
     {"war", "zip"}, {"xz", "zip"}, {"zip", "zip"},
 }};
 
-FileTypeInfo file_type_info(std::string_view kind) {
+}  // namespace
+}  // namespace views::code_view
+
+namespace state::code_view {
+
+using views::code_view::kExtensions;
+using views::code_view::kIcons;
+using views::code_view::kKinds;
+using views::code_view::kSpecialNames;
+
+FileTypeInfo file_type_info(std::string_view name) {
   for (std::size_t i = 0; i < kKinds.size(); ++i)
-    if (kKinds[i].name == kind) return {kKinds[i].name, kIcons[i], kKinds[i].light, kKinds[i].dark};
+    if (kKinds[i].name == name) return {kKinds[i].name, kIcons[i], kKinds[i].light, kKinds[i].dark};
   return file_type_info("default");
 }
-
-}  // namespace
 
 FileTypeInfo file_icon_for_name(std::string_view path) {
   std::string_view base = path;
@@ -116,6 +124,10 @@ FileTypeInfo file_icon_for_name(std::string_view path) {
   return file_type_info("default");
 }
 
+}  // namespace state::code_view
+
+namespace views::code_view {
+
 std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
   const std::optional<records::RgbColor> c = records::parse_color_text(text);
   if (!c) return std::nullopt;
@@ -124,7 +136,7 @@ std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
 
 ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {
   const ui::Look look(app);
-  const FileTypeInfo type = file_icon_for_name(path);
+  const FileTypeInfo type = state::code_view::file_icon_for_name(path);
   const ui::Hsla color =
       parse_file_type_color(look.c().is_dark ? type.dark : type.light).value_or(ui::hsla(look.c().fg_faint()));
   return ui::svg().path(std::string(type.icon)).size(ui::px(size)).flex_none().text_color(color);

@@ -18,7 +18,7 @@
 // File types as the client shows them: a kind per file name, with its icon and a colour for light
 // and for dark themes. Lines of code as a code block draws them: one text per line with its
 // colour runs.
-namespace views::code_view {
+namespace state::code_view {
 
 struct FileTypeInfo {
   std::string_view name;   // "rust", "markdown", "default", ...
@@ -28,10 +28,18 @@ struct FileTypeInfo {
   bool operator==(const FileTypeInfo&) const = default;
 };
 
+// The row of the file-type table named `name`, or the "default" row.
+FileTypeInfo file_type_info(std::string_view name);
 // The kind of a path's base name: special names first (".bashrc", ".gitignore", "gemfile",
 // "readme.md", ...), then each dotted suffix, longest first, in the extension table; "default"
 // otherwise.
 FileTypeInfo file_icon_for_name(std::string_view path);
+
+}  // namespace state::code_view
+
+namespace views::code_view {
+
+using state::code_view::FileTypeInfo;
 
 // "#rrggbb" (either case) as a colour; anything else gives nothing.
 std::optional<ui::Hsla> parse_file_type_color(std::string_view text);

@@ -1159,7 +1159,7 @@ ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
     case Paint::Language: {
       const bool light = !colours(app).is_dark;
       for (auto [label, sample] : {std::pair{"TypeScript", "x.ts"}, {"JavaScript", "x.js"}, {"Rust", "x.rs"}}) {
-        const auto type = code_view::file_icon_for_name(sample);
+        const auto type = state::code_view::file_icon_for_name(sample);
         const auto colour = code_view::parse_file_type_color(light ? type.light : type.dark).value_or(col(app, 12));
         bar = std::move(bar).child(render_legend_entry(colours(app), colour.scale_alpha(0.6f), label, false, 0));
       }

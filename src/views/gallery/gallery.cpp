@@ -116,7 +116,7 @@ AnyElement file_types_section(ui::App& app, const Look& look) {
                            "index.html", "photo.png", "app.js", "package.json", "README.md", "server.mcp", "tool.py",
                            "Gemfile", "lib.rs", "App.swift", "sheet.csv", "notes.txt", "app.ts", "dist.tar.gz", "Makefile"}) {
     grid = std::move(grid).child(labelled(look, views::code_view::make_file_type_icon(app, name, look.zoomed(16)),
-                                          std::string(views::code_view::file_icon_for_name(name).name)));
+                                          std::string(state::code_view::file_icon_for_name(name).name)));
   }
   return section(look, "FILE TYPES", std::move(grid));
 }

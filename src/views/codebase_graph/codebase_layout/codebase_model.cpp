@@ -123,7 +123,7 @@ FolderNode build_folder_tree(const std::vector<FileFacts>& files) {
 std::vector<views::code_view::FileTypeInfo> collect_file_icons(const std::vector<records::CodebaseMapFile>& files) {
   std::vector<views::code_view::FileTypeInfo> out;
   out.reserve(files.size());
-  for (const auto& f : files) out.push_back(views::code_view::file_icon_for_name(f.path));
+  for (const auto& f : files) out.push_back(state::code_view::file_icon_for_name(f.path));
   return out;
 }
 
