@@ -179,7 +179,7 @@ std::optional<std::string> encode_host_picture(std::string_view bytes) {
   return kind + ":" + core::base64_encode(bytes);
 }
 
-std::optional<HostPicture> decode_icon_image(std::string_view stored) {
+std::optional<HostPicture> decode_host_picture(std::string_view stored) {
   const auto first = stored.find_first_not_of(" \t\r\n\f\v");
   if (first != std::string_view::npos && stored[first] == '<') return HostPicture{"svg", std::string(stored)};
   const auto colon = stored.find(':');
@@ -364,7 +364,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
       if (auto r = call(local, "PATCH", path, json::write_compact(json::Value(std::move(rename)))); !r)
         warn(fmt::format("could not keep the name of {}: {}", h->name, r.error().message()));
     }
-    if (auto picture = h->icon ? decode_icon_image(*h->icon) : std::nullopt) {
+    if (auto picture = h->icon ? decode_host_picture(*h->icon) : std::nullopt) {
       if (auto r = upload_host_icon(local, h->id, std::move(picture->bytes)); !r)
         warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
     }

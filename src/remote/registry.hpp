@@ -34,7 +34,8 @@ struct HostPicture {
   bool operator==(const HostPicture&) const = default;
 };
 std::optional<std::string> encode_host_picture(std::string_view bytes);
-std::optional<HostPicture> decode_icon_image(std::string_view stored);
+// The stored text back as a picture (the registry reads it when it sends a host's picture on).
+std::optional<HostPicture> decode_host_picture(std::string_view stored);
 
 struct HostRegistry {
   std::string app_id;

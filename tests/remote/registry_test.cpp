@@ -489,7 +489,7 @@ TEST(Registry, HostPicturesAreKeptAsMarkupOrTypedBase64) {
       {"gif:not base64!", std::nullopt},
       {"no colon", std::nullopt},
   };
-  for (const auto& c : decodes) EXPECT_EQ(decode_icon_image(c.kept), c.picture) << c.kept;
+  for (const auto& c : decodes) EXPECT_EQ(decode_host_picture(c.kept), c.picture) << c.kept;
   EXPECT_EQ((HostPicture{"svg", ""}).content_type(), "image/svg+xml");
   EXPECT_EQ((HostPicture{"webp", ""}).content_type(), "image/webp");
 }

@@ -70,13 +70,17 @@ std::string get_display_name(ui::App& app, const records::Host& host) {
   return host.name;
 }
 
+std::optional<remote::registry::HostPicture> decode_icon_image(std::string_view stored) {
+  return remote::registry::decode_host_picture(stored);
+}
+
 std::optional<ui::ImageSource> icon_image_for(ui::App& app, const std::string& text) {
   if (!app.has_global<IconTextPictures>()) app.set_global(IconTextPictures{});
   auto& decoded = app.global<IconTextPictures>().decoded;
   auto it = decoded.find(text);
   if (it == decoded.end()) {
     // A text that is no picture at all is not kept: it is looked at again on the next call.
-    auto picture = remote::registry::decode_icon_image(text);
+    auto picture = decode_icon_image(text);
     if (!picture) return std::nullopt;
     std::shared_ptr<const ui::RenderImage> image;
     if (auto done = ui::decode_image(picture->bytes, picture->format)) image = std::move(*done);

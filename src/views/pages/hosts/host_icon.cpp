@@ -21,11 +21,6 @@ std::string text_member(const json::Value& v, std::string_view key) {
 
 }  // namespace
 
-std::string host_initial(std::string_view display_name) {
-  if (core::trim_unicode(display_name).empty()) return "H";
-  return entity_icon::initial_of_name(display_name);
-}
-
 std::string escape_xml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -103,7 +98,7 @@ core::Result<std::optional<std::string>> host_icon_picture(std::string_view disp
                                                                        : std::string("#db2777");
   const json::Value* shape = custom.is_object() ? custom.find("shape") : nullptr;
   const std::string type = shape ? text_member(*shape, "type") : std::string();
-  if (type == "letter") return Picture(letter_picture(fill_icon, colour, escape_xml(host_initial(display_name))));
+  if (type == "letter") return Picture(letter_picture(fill_icon, colour, host_profile::host_initial(display_name)));
   if (type == "glyph") {
     const auto* glyph = state::icon_catalog::get_catalog().find_glyph(text_member(*shape, "glyph"));
     if (!glyph) return core::fail("Unknown icon.");
@@ -124,3 +119,12 @@ core::Result<void> apply_host_icon_choice(const std::string& display_name, const
 }
 
 }  // namespace views::pages::hosts
+
+namespace views::host_profile {
+
+std::string host_initial(std::string_view display_name) {
+  if (core::trim_unicode(display_name).empty()) return "H";
+  return pages::hosts::escape_xml(entity_icon::initial_of_name(display_name));
+}
+
+}  // namespace views::host_profile

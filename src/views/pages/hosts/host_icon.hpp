@@ -14,6 +14,13 @@
 // written as "<type>:<Base64>". This computer's server can hold richer icons (emoji, pictures by
 // address); a host it does not hold gets only what fits in that one text, so glyphs and initials
 // are drawn here as small SVG pictures.
+namespace views::host_profile {
+// The letter of a host's initial icon, ready for the picture's XML text: the first character after
+// leading white space, upper-cased (possibly more than one character), "H" for a blank name, with
+// `&`, `<`, `>`, `"` and `'` as numeric entities.
+std::string host_initial(std::string_view display_name);
+}  // namespace views::host_profile
+
 namespace views::pages::hosts {
 
 // What the icon picker hands over for a host of the hosts file.
@@ -35,9 +42,6 @@ struct HostIconChoice {
 // The largest picture the hosts file takes (512 KiB; exactly that passes).
 inline constexpr std::size_t kMaxHostIconBytes = 524288;
 
-// The letter of a host's initial icon: the first character after leading white space,
-// upper-cased (possibly more than one character), "H" for a blank name.
-std::string host_initial(std::string_view display_name);
 // `&`, `<`, `>`, `"` and `'` as numeric entities.
 std::string escape_xml(std::string_view text);
 

@@ -199,7 +199,7 @@ entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) 
   if (local) {
     if (profile_ && profile_->image) identity.picture = ui::ImageSource::from_data(*profile_->image);
   } else if (host.icon) {
-    if (auto picture = remote::registry::decode_icon_image(*host.icon))
+    if (auto picture = host_profile::decode_icon_image(*host.icon))
       identity.picture = ui::ImageSource::from_data(
           ui::ImageData{std::make_shared<const std::string>(picture->bytes), picture->format, std::hash<std::string>{}(*host.icon)});
   }
