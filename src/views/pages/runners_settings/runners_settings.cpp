@@ -47,7 +47,14 @@ std::string read_trimmed(ui::App& app, const ui::View<ui::kit::InputState>& inpu
   return ui::read_trimmed_input_text(app.read(input));
 }
 
-// A block with 1 rem above and below holding `text` at 12 in fg-subtle.
+ui::AnyElement section(ui::App& app, std::string_view title, std::string description, bool first,
+                       std::vector<ui::AnyElement> rows) {
+  return settings::render_control_row_owned_description(app, title, std::move(description), first, std::nullopt,
+                                                        ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))));
+}
+
+}  // namespace
+
 ui::AnyElement render_note(ui::App& app, std::string text) {
   const Look look(app);
   return ui::AnyElement(ui::div()
@@ -56,14 +63,6 @@ ui::AnyElement render_note(ui::App& app, std::string text) {
                             .text_color(hsla(look.c().fg_subtle()))
                             .child(ui::text(std::move(text))));
 }
-
-ui::AnyElement section(ui::App& app, std::string_view title, std::string description, bool first,
-                       std::vector<ui::AnyElement> rows) {
-  return settings::render_control_row_owned_description(app, title, std::move(description), first, std::nullopt,
-                                                        ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))));
-}
-
-}  // namespace
 
 std::vector<ui::AnyElement> RunnersSettings::build_runner_placeholders(ui::App& app, std::size_t first, std::size_t end) {
   const Look look(app);

@@ -133,4 +133,8 @@ class RunnersSettings {
   static void keep_card_in_sight(KeptInSight& kept, const ui::ScrollHandle& scroll, ui::Bounds card, ui::Window& window);
 };
 
+// A note of the runners section ("No runners on this host yet."): a block with 1 rem above and
+// below holding `text` at 12 in fg-subtle.
+ui::AnyElement render_note(ui::App& app, std::string text);
+
 }  // namespace views::pages::runners_settings
