@@ -253,6 +253,14 @@ class AppSettingsPage {
   // Per group, in order: its title (13 on 16, weight 500, fg) followed by its total, the sum of its
   // items' counts (12, weight 400, fg-faint), then its body, 0.75 rem below.
   static std::vector<ui::AnyElement> render_grouped_sections(std::vector<GroupedSection> groups, ui::App& app);
+  // A click handler that runs `handler(page, context)` through a weak handle of the page taken
+  // from `cx`; nothing once the page is gone.
+  template <typename F>
+  static ui::Handler<ui::ClickEvent> wrap_handler(ui::Context<AppSettingsPage>& cx, F handler) {
+    return [weak = cx.weak_view(), handler = std::move(handler)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { handler(p, pcx); });
+    };
+  }
   // A button that runs the window's command `id`, as its shortcut would (the zoom steps).
   static ui::Handler<ui::ClickEvent> run_command_handler(std::string id);
   // One tool's row of the "Providers" card: its name, status and pills, with its details under

@@ -91,11 +91,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_version_section(ui::Window&,
     return out;
   }
   const UpdateConditions is = update_conditions(status);
-  auto on_page = [weak](auto f) {
-    return [weak, f](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-      (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { f(p, pcx); });
-    };
-  };
+  auto on_page = [&cx](auto f) { return AppSettingsPage::wrap_handler(cx, std::move(f)); };
 
   // Version.
   std::optional<ui::AnyElement> check;
