@@ -23,6 +23,12 @@
 #include "views/host_session.hpp"
 #include "views/common/page_header.hpp"
 
+namespace views {
+
+void send_text_copy(const core::Sender<std::string>& channel, std::string_view text) { (void)channel.send(std::string(text)); }
+
+}  // namespace views
+
 namespace views::pages::document {
 
 using ui::hsla;
@@ -300,7 +306,7 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
             if (core::to_lower_ascii(path_).ends_with(".md"))
               return forge_text::render_forge_text(
                   cx.app(), "note-" + path_, vault_note_markdown(state.document.content), false,
-                  [links = links_](const std::string& url, ui::Window&, ui::App&) { (void)links.send(url); });
+                  [links = links_](const std::string& url, ui::Window&, ui::App&) { views::send_text_copy(links, url); });
             return ui::AnyElement(ui::div()
                                       .font_family("JetBrainsMono Nerd Font")
                                       .text_size(look.px(12))

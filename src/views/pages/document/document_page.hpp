@@ -18,6 +18,13 @@
 // The vault's page: the top of the tree, a folder's entries, or one file (markdown drawn as forge
 // text with its links followed inside the vault, other text in a monospace font, pictures as
 // images, anything else a notice with a download button on the local host).
+namespace views {
+
+// Hands a copy of `text` to `channel`; a channel that no longer takes it drops it (nobody listens).
+void send_text_copy(const core::Sender<std::string>& channel, std::string_view text);
+
+}  // namespace views
+
 namespace views::pages::document {
 
 // Whether the lower-cased name ends with one of the text or picture endings of the page.
