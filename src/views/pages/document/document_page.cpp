@@ -196,7 +196,7 @@ void DocumentPage::set_tree_failure(std::string reason, Cx& cx) {
   cx.notify();
 }
 
-void DocumentPage::emit_open_page_event(PageLocation location, Cx& cx) {
+void DocumentPage::emit_open_location(PageLocation location, Cx& cx) {
   cx.emit(PageEvent{page_event::Open{std::move(location)}});
 }
 
@@ -227,7 +227,7 @@ void DocumentPage::follow_link(std::string target, Cx& cx) {
   const auto link = state::vault::classify_link(target, path_, state::vault::markdown_file_keys(roots_));
   switch (link.kind) {
     case state::vault::VaultLinkTarget::Kind::File:
-      return emit_open_page_event(PageLocation(page_location::Doc{link.value}), cx);
+      return emit_open_location(PageLocation(page_location::Doc{link.value}), cx);
     case state::vault::VaultLinkTarget::Kind::Outside:
       if (!link.value.starts_with('#')) (void)cx.app().services().opener->open_url(link.value);
       return;
@@ -245,7 +245,7 @@ ui::AnyElement DocumentPage::render_folder_row(const VaultTreeNode& node, Cx& cx
 }
 
 void DocumentPage::on_file_row_click(const std::string& path, Cx& cx) {
-  emit_open_page_event(PageLocation(page_location::Doc{path}), cx);
+  emit_open_location(PageLocation(page_location::Doc{path}), cx);
 }
 
 ui::AnyElement DocumentPage::render_body(Cx& cx) {
@@ -370,7 +370,7 @@ ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
   for (auto& crumb : document_crumbs(path_, names_))
     crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), path = crumb.path](ui::Window&, ui::App& app) {
                         (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) {
-                          p.emit_open_page_event(PageLocation(page_location::Doc{path}), pcx);
+                          p.emit_open_location(PageLocation(page_location::Doc{path}), pcx);
                         });
                       }});
   return ui::AnyElement(

@@ -96,7 +96,7 @@ class DocumentPage {
   // picture already shown.
   void apply_load_result(tasks::document::DocumentContent loaded, Cx& cx);
   // A link to another page: the root view opens the location; the page itself stays as it is.
-  void emit_open_page_event(PageLocation location, Cx& cx);
+  void emit_open_location(PageLocation location, Cx& cx);
   // A folder listing's row: the page at that path (a folder or a file).
   void on_file_row_click(const std::string& path, Cx& cx);
 
