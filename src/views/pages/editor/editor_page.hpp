@@ -271,6 +271,8 @@ class EditorPage {
   // `press`: the press of the click that asked for the menu (none from the keyboard).
   void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<menu::MenuEntry> entries, ui::Window& window,
                     Cx& cx);
+  // The page's menu dismissed: its slot is closed and left empty.
+  static void dismiss_menu(EditorPage& page);
   ui::AnyElement render_body(ui::Window& window, Cx& cx);
   // The note over a restored draft, with its "Save now" and "Discard".
   ui::AnyElement render_restored_draft(Cx& cx);
