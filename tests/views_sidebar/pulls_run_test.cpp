@@ -266,15 +266,14 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   std::size_t notified = 0;
   const auto counting = h.app().add_observer(view.id(), [&](ui::App&) { ++notified; });
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    views::sidebar::SidebarScopeKey elsewhere = s.read_scope_key();
-    elsewhere.current_workspace_id = "w-gone";
-    s.apply_pull_request_groups(std::vector<records::PullRequestGroup>{}, elsewhere, false, cx);
+    const std::vector<std::optional<std::string>> elsewhere{std::string("w-gone")};
+    s.apply_pull_request_refresh(std::vector<records::PullRequestGroup>{}, false, elsewhere, cx);
   });
   EXPECT_FALSE(view.read(h.app()).host_lists().pull_request_groups.value()->empty());
   notified = 0;
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     auto shown = *s.host_lists().pull_request_groups.value();
-    s.apply_pull_request_groups(std::move(shown), s.read_scope_key(), false, cx);
+    s.apply_pull_request_refresh(std::move(shown), false, Sidebar::refresh_workspace_list(s.collect_workspace_scope()), cx);
   });
   EXPECT_GT(notified, 0u);
   click("pulls-refresh");

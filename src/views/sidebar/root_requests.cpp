@@ -225,61 +225,50 @@ void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced) {
     pull_requests_refreshing_ = true;
     cx.notify();
   }
-  auto scope = collect_workspace_scope();
-  SidebarScopeKey ids = SidebarScopeKey::from_scope(scope);
-  PullRequestFetch fetch;
-  if (forced) {
-    fetch = [scope = std::move(scope), api = api_]() -> core::Result<std::vector<records::PullRequestGroup>> {
-      std::vector<std::optional<std::string>> workspaces;
-      if (scope.workspaces)
-        for (const auto& [id, name] : *scope.workspaces) workspaces.emplace_back(id);
-      else
-        workspaces.push_back(scope.current_workspace_id);
-      std::vector<records::PullRequestGroup> groups;
-      // Every workspace is asked, even after one failed; the first failure is the refresh's.
-      for (auto& answer : api::client::fetch_pull_groups_per_workspace(workspaces, api, true)) {
-        if (!answer) return std::unexpected(std::move(answer.error()));
-        for (auto& g : *answer) groups.push_back(std::move(g));
-      }
-      return groups;
-    };
-  } else {
-    fetch = [scope = std::move(scope), api = api_]() mutable {
-      return Sidebar::fetch_pull_request_groups(std::move(scope), api);
-    };
-  }
-  tasks::spawn_view_task(cx, [fetch = std::move(fetch), ids = std::move(ids), forced](
+  auto workspaces = refresh_workspace_list(collect_workspace_scope());
+  PullRequestFetch fetch = [workspaces, api = api_, forced] {
+    return pulls::fetch_pull_request_groups(workspaces, api, forced);
+  };
+  tasks::spawn_view_task(cx, [fetch = std::move(fetch), workspaces = std::move(workspaces), forced](
                                  tasks::ViewTask<Sidebar> task) mutable {
-    return await_pull_request_reload(std::move(task), std::move(fetch), std::move(ids), forced);
+    return await_pull_request_reload(std::move(task), std::move(fetch), std::move(workspaces), forced);
   }).detach();
 }
 
-ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch, SidebarScopeKey ids,
-                                              bool forced) {
+std::vector<std::optional<std::string>> Sidebar::refresh_workspace_list(const SidebarWorkspaceScope& scope) {
+  std::vector<std::optional<std::string>> out;
+  if (scope.workspaces)
+    for (const auto& [id, name] : *scope.workspaces) out.emplace_back(id);
+  else
+    out.push_back(scope.current_workspace_id);
+  return out;
+}
+
+ui::Task<> Sidebar::await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch,
+                                              std::vector<std::optional<std::string>> workspaces, bool forced) {
   auto job = task.background(std::move(fetch));
   auto answer = co_await job;
   // A sidebar gone meanwhile takes nothing: the answer is dropped with the task.
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.apply_pull_request_groups(std::move(answer), ids, forced, cx);
+    s.apply_pull_request_refresh(std::move(answer), forced, workspaces, cx);
   });
 }
 
-void Sidebar::apply_pull_request_groups(core::Result<std::vector<records::PullRequestGroup>> answer,
-                                        const SidebarScopeKey& ids, bool forced, ui::Context<Sidebar>& cx) {
-  // Only the user's reload holds the flag: another one ending does not free the button.
+void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullRequestGroup>> answer, bool forced,
+                                         const std::vector<std::optional<std::string>>& workspaces,
+                                         ui::Context<Sidebar>& cx) {
+  // Only the user's refresh holds the flag: another one ending does not free the button.
   if (forced) pull_requests_refreshing_ = false;
-  // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
-  if (read_scope_key() != ids) {
+  // An answer for workspaces the sidebar has left is dropped; its own loop fetches the new ones.
+  if (refresh_workspace_list(collect_workspace_scope()) != workspaces) {
     cx.notify();
     return;
   }
-  if (!forced) {
-    Sidebar::apply_pull_request_groups(host_lists(), sidebar::shown_of(*this), std::move(answer));
-  } else if (answer) {
+  if (answer) {
     lists_.pull_request_error.reset();
     (void)lists_.pull_request_groups.apply(std::move(answer));
     views::ui::remember_pull_request_cards(lists_.pull_request_groups.shared());
-  } else {
+  } else if (forced) {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
     lists_.pull_request_error = failure_ending(answer.error());
   }
@@ -287,3 +276,23 @@ void Sidebar::apply_pull_request_groups(core::Result<std::vector<records::PullRe
 }
 
 }  // namespace views::sidebar
+
+namespace views::sidebar::pulls {
+
+core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(
+    const std::vector<std::optional<std::string>>& workspaces, const api::client::Client& api, bool forced) {
+  std::vector<records::PullRequestGroup> groups;
+  // Every workspace is asked, even after one failed; the first failure is the refresh's.
+  std::optional<core::AppError> failed;
+  for (auto& answer : api::client::fetch_pull_groups_per_workspace(workspaces, api, forced)) {
+    if (!answer) {
+      if (!failed) failed = std::move(answer.error());
+      continue;
+    }
+    for (auto& g : *answer) groups.push_back(std::move(g));
+  }
+  if (failed) return std::unexpected(std::move(*failed));
+  return groups;
+}
+
+}  // namespace views::sidebar::pulls

@@ -1378,10 +1378,14 @@ class Sidebar {
   // Asked by the user, the host fetches them anew from the forges; a press while one runs does
   // nothing, and a failure stays shown above the last lists until a later load succeeds.
   void refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced = false);
-  // The reload's answer for the scope it was asked for (`ids`): dropped when the sidebar has moved
-  // to other workspaces meanwhile.
-  void apply_pull_request_groups(core::Result<std::vector<records::PullRequestGroup>> answer, const SidebarScopeKey& ids,
-                                 bool forced, ui::Context<Sidebar>& cx);
+  // The refresh's answer for the workspaces it asked about (`workspaces`): dropped when the sidebar
+  // shows other workspaces meanwhile; a list replaces the groups and clears the refresh's error, a
+  // failure of the user's refresh is told above the groups kept, another's is dropped.
+  void apply_pull_request_refresh(core::Result<std::vector<records::PullRequestGroup>> answer, bool forced,
+                                  const std::vector<std::optional<std::string>>& workspaces, ui::Context<Sidebar>& cx);
+  // The workspaces a refresh asks about, in order: every listed one in all-workspaces mode, else
+  // the current one (none: the call names no workspace).
+  static std::vector<std::optional<std::string>> refresh_workspace_list(const SidebarWorkspaceScope& scope);
   // The options of a sort chooser: the labels alone, in order; the chooser names each segment
   // "<prefix>-" and its label in lower case with "-" for spaces ("agents-sort-by-state").
   static std::vector<ui::SegmentItem> make_sort_options(const std::vector<std::string_view>& labels);
@@ -1990,11 +1994,11 @@ private:
   // The pull requests tab: grouped by space rather than by action; the user's reload running.
   bool pulls_by_space_ = false;
   bool pull_requests_refreshing_ = false;
-  // The reload's own task: awaits the fetch, then hands its answer to `apply_pull_request_groups`
+  // The refresh's own task: awaits the fetch, then hands its answer to `apply_pull_request_refresh`
   // unless the sidebar is gone.
   using PullRequestFetch = std::function<core::Result<std::vector<records::PullRequestGroup>>()>;
-  static ui::Task<> await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch, SidebarScopeKey ids,
-                                              bool forced);
+  static ui::Task<> await_pull_request_reload(tasks::ViewTask<Sidebar> task, PullRequestFetch fetch,
+                                              std::vector<std::optional<std::string>> workspaces, bool forced);
   // The Run tab: grouped by kind rather than by space; the program's own processes listed.
   bool run_by_kind_ = false;
   bool run_show_vasdel_ = false;
@@ -2063,3 +2067,13 @@ private:
 };
 
 }  // namespace views::sidebar
+
+namespace views::sidebar::pulls {
+
+// The refresh's background body: one call per workspace of `workspaces`, in order, the host's
+// refresh when `forced`, else its lists. Every call is made; the first failure in that order is
+// the answer, else the lists joined in order.
+core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(
+    const std::vector<std::optional<std::string>>& workspaces, const api::client::Client& api, bool forced);
+
+}  // namespace views::sidebar::pulls
