@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "state/written_files.hpp"
+#include "views/context/detail/library_search.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/detail/subject.hpp"
 #include "views/context/window_panels.hpp"
@@ -236,17 +237,17 @@ TEST(ContextSubject, LibraryGroupsInKindOrderWithTheForgesWording) {
   };
   const std::vector<records::LibraryItem> items = {item("file"), item("unknown"), item("pull-request"), item("issue"),
                                                    item("pull-request", "https://gitlab.com/a/-/merge_requests/1")};
-  const auto groups = collect_sections(items, false);
+  const auto groups = views::library::LibrarySearch::collect_sections(items, false);
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[0].kind, "pull-request");
   EXPECT_EQ(groups[0].label, "Pull & merge requests");
   EXPECT_EQ(groups[0].items.size(), 2u);
   EXPECT_EQ(groups[1].kind, "issue");
   EXPECT_EQ(groups[2].kind, "file");
-  EXPECT_EQ(collect_sections({item("pull-request")}, false)[0].label, "Pull requests");
-  EXPECT_EQ(collect_sections({item("pull-request", "https://gitlab.com/x")}, false)[0].label, "Merge requests");
-  EXPECT_EQ(collect_sections({item("pull-request")}, true)[0].label, "Updates to review");
-  EXPECT_TRUE(collect_sections({item("other")}, false).empty());
+  EXPECT_EQ(views::library::LibrarySearch::collect_sections({item("pull-request")}, false)[0].label, "Pull requests");
+  EXPECT_EQ(views::library::LibrarySearch::collect_sections({item("pull-request", "https://gitlab.com/x")}, false)[0].label, "Merge requests");
+  EXPECT_EQ(views::library::LibrarySearch::collect_sections({item("pull-request")}, true)[0].label, "Updates to review");
+  EXPECT_TRUE(views::library::LibrarySearch::collect_sections({item("other")}, false).empty());
 
   // A file written by two agents is offered with the later one.
   records::LibraryItem first = item("file"), second = item("file"), unowned = item("file"), nameless = item("file");
@@ -255,7 +256,7 @@ TEST(ContextSubject, LibraryGroupsInKindOrderWithTheForgesWording) {
   second.conversation_id = "c2";
   nameless.conversation_id = "c3";
   const std::vector<const records::LibraryItem*> files = {&first, &second, &unowned, &nameless};
-  EXPECT_EQ(map_path_conversations(files), (std::map<std::string, std::string>{{"src/a.cpp", "c2"}}));
+  EXPECT_EQ(views::library::LibrarySearch::map_path_conversations(files), (std::map<std::string, std::string>{{"src/a.cpp", "c2"}}));
   EXPECT_EQ(scope_number("worktree"), 1);
   EXPECT_EQ(scope_label(3), "This workspace");
 }

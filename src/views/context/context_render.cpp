@@ -597,7 +597,7 @@ struct PanelRender {
                          .whitespace_normal()));
     }
     auto groups = ui::div().id("library-groups").flex_col().gap(px(24));
-    for (const auto& g : collect_sections(p.library_items_, studio)) groups = std::move(groups).child(library_group(g, subject));
+    for (const auto& g : library::LibrarySearch::collect_sections(p.library_items_, studio)) groups = std::move(groups).child(library_group(g, subject));
     return std::move(column).child(std::move(groups));
   }
 
@@ -617,7 +617,7 @@ struct PanelRender {
       for (const auto* item : g.items)
         if (item->path) paths.push_back(rooted(*item->path));
       std::map<std::string, std::string> conversations;
-      for (auto& [path, conversation] : map_path_conversations(g.items)) conversations.emplace(rooted(path), std::move(conversation));
+      for (auto& [path, conversation] : library::LibrarySearch::map_path_conversations(g.items)) conversations.emplace(rooted(path), std::move(conversation));
       return std::move(section).child(p.render_written_files("lib", paths, subject, conversations, cx));
     }
     if (g.kind == "image") return std::move(section).child(thumbnail_grid(g));

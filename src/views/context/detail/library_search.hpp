@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/context/detail/subject.hpp"
 
 // The library search: a dialog over the window that finds items of an agent's library by text.
 // It holds its own copy of the items, taken when it opened.
@@ -53,6 +55,13 @@ class LibrarySearch {
   void focus_input(ui::Window& window, ui::App& app);
   // Makes the search the window's open dialog, above its content.
   static void show_in_window(const ui::View<LibrarySearch>& search, ui::Window& window);
+  // The sections in the categories' order, each with the items of its kind; a category without
+  // items gives none, and items of other kinds are left out.
+  static std::vector<context::LibrarySection> collect_sections(const std::vector<records::LibraryItem>& items,
+                                                               bool studio);
+  // Each item's "path" to its "conversationId", for the items with both; a later item with the
+  // same path replaces the one before.
+  static std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items);
   // Each conversation id among the items to the panel's label of its agent
   // (`ContextPanel::describe_agent_in_space`); items without one are skipped.
   static std::map<std::string, std::string> collect_agent_labels(const std::vector<records::LibraryItem>& items,

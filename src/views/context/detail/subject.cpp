@@ -11,6 +11,7 @@
 #include "state/fuzzy.hpp"
 #include "state/written_files.hpp"
 #include "views/model/workbench/workbench_order.hpp"
+#include "views/context/detail/library_search.hpp"
 
 namespace views::context {
 
@@ -195,13 +196,28 @@ constexpr std::string_view kScopeLabels[] = {"This agent", "This worktree", "Thi
 constexpr std::string_view kScopeWords[] = {"agent", "worktree", "space", "workspace"};
 }  // namespace
 
-std::vector<LibrarySection> collect_sections(const std::vector<records::LibraryItem>& items, bool studio) {
+std::string_view scope_label(std::uint8_t scope) { return scope < 4 ? kScopeLabels[scope] : kScopeLabels[0]; }
+std::string_view scope_word(std::uint8_t scope) { return scope < 4 ? kScopeWords[scope] : kScopeWords[0]; }
+std::optional<std::uint8_t> scope_number(std::string_view word) {
+  const auto scope = state::parse_scope_word(word);
+  if (!scope) return std::nullopt;
+  return static_cast<std::uint8_t>(*scope);
+}
+
+std::string_view requests_title(bool studio) { return studio ? "Updates to review" : "Pull & merge requests"; }
+
+}  // namespace views::context
+
+namespace views::library {
+
+std::vector<context::LibrarySection> LibrarySearch::collect_sections(const std::vector<records::LibraryItem>& items,
+                                                                  bool studio) {
   std::vector<const records::LibraryItem*> refs;
   refs.reserve(items.size());
   for (const auto& item : items) refs.push_back(&item);
-  std::vector<LibrarySection> sections;
-  for (const auto& k : kKinds) {
-    LibrarySection s{std::string(k.kind), std::string(k.title), order::workbench::select_of_kind(refs, k.kind)};
+  std::vector<context::LibrarySection> sections;
+  for (const auto& k : context::kKinds) {
+    context::LibrarySection s{std::string(k.kind), std::string(k.title), order::workbench::select_of_kind(refs, k.kind)};
     if (s.items.empty()) continue;
     if (k.kind == "pull-request") {
       if (studio) {
@@ -218,24 +234,15 @@ std::vector<LibrarySection> collect_sections(const std::vector<records::LibraryI
   return sections;
 }
 
-std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items) {
+std::map<std::string, std::string> LibrarySearch::map_path_conversations(
+    std::span<const records::LibraryItem* const> items) {
   std::map<std::string, std::string> out;
   for (const auto* item : items)
     if (item->path && item->conversation_id) out.insert_or_assign(*item->path, *item->conversation_id);
   return out;
 }
 
-std::string_view scope_label(std::uint8_t scope) { return scope < 4 ? kScopeLabels[scope] : kScopeLabels[0]; }
-std::string_view scope_word(std::uint8_t scope) { return scope < 4 ? kScopeWords[scope] : kScopeWords[0]; }
-std::optional<std::uint8_t> scope_number(std::string_view word) {
-  const auto scope = state::parse_scope_word(word);
-  if (!scope) return std::nullopt;
-  return static_cast<std::uint8_t>(*scope);
-}
-
-std::string_view requests_title(bool studio) { return studio ? "Updates to review" : "Pull & merge requests"; }
-
-}  // namespace views::context
+}  // namespace views::library
 
 namespace state::step_rows {
 

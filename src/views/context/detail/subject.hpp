@@ -147,12 +147,6 @@ struct LibrarySection {
   std::string label;
   std::vector<const records::LibraryItem*> items;
 };
-// The sections in the categories' order, each with the items of its kind; a category without
-// items gives none, and items of other kinds are left out.
-std::vector<LibrarySection> collect_sections(const std::vector<records::LibraryItem>& items, bool studio);
-// Each item's "path" to its "conversationId", for the items with both; a later item with the same
-// path replaces the one before.
-std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items);
 // "This agent", "This worktree", "This space", "This workspace"; and the request words.
 std::string_view scope_label(std::uint8_t scope);
 std::string_view scope_word(std::uint8_t scope);
