@@ -1388,7 +1388,7 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
   return ui::AnyElement(ui::div());
 }
 
-ui::AnyElement ChecksPane::wrap_log_row(const LogRowContext& ctx, std::size_t index, std::shared_ptr<float> scroll,
+ui::AnyElement ChecksPane::build_log_row(const LogRowContext& ctx, std::size_t index, std::shared_ptr<float> scroll,
                                         const Weak& weak, float scroll_max, ui::App& app) {
   const float z = Look(app).z;
   return ui::AnyElement(ui::div()
@@ -1504,10 +1504,10 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
   const Weak weak = cx.weak_view();
   auto scroll = log_scroll_x_;
   const float scroll_max = log_scroll_max_;
-  const auto build_log_row = [ctx, weak, scroll, scroll_max](std::size_t i, ui::Window&, ui::App& app) {
-    return wrap_log_row(*ctx, i, scroll, weak, scroll_max, app);
+  const auto row_of = [ctx, weak, scroll, scroll_max](std::size_t i, ui::Window&, ui::App& app) {
+    return build_log_row(*ctx, i, scroll, weak, scroll_max, app);
   };
-  auto list = ui::list(log_list_, build_log_row).id("pr-checks-log-list").min_h(ui::px(0));
+  auto list = ui::list(log_list_, row_of).id("pr-checks-log-list").min_h(ui::px(0));
   // With a bar for the sideways scroll, the list is as tall as its rows (the pane's height at
   // most) so that the bar sits right under the last line, not at the pane's foot.
   const bool sideways = scroll_max > 0;

@@ -170,7 +170,7 @@ class ChecksPane {
   static ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const ui::WeakView<ChecksPane>& weak,
                                        ui::App& app);
   static ui::AnyElement render_log_tail(const LogRowContext& ctx);
-  static ui::AnyElement wrap_log_row(const LogRowContext& ctx, std::size_t index, std::shared_ptr<float> scroll,
+  static ui::AnyElement build_log_row(const LogRowContext& ctx, std::size_t index, std::shared_ptr<float> scroll,
                                      const ui::WeakView<ChecksPane>& weak, float scroll_max, ui::App& app);
   // The tree row at `index` of the frame's rows.
   static ui::AnyElement render_tree_row(const ChecksTreeContext& context, std::size_t index,
