@@ -28,7 +28,7 @@ std::string optional_query(char lead, std::string_view key, const std::optional<
   std::string query(1, lead);
   shared::append_bytes(query, key);
   query += '=';
-  shared::append_bytes(query, core::percent_encode(*value));
+  shared::append_bytes(query, percent_encode(*value));
   return query;
 }
 

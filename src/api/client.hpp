@@ -39,10 +39,14 @@ struct Word {
   std::string_view text;
 };
 
+// One path segment or query value: ASCII letters, digits and "-", ".", "_", "~" kept, every other
+// byte as "%" and two upper-case hex digits.
+inline std::string percent_encode(std::string_view s) { return core::percent_encode(s); }
+
 namespace detail {
-inline std::string segment(std::string_view s) { return core::percent_encode(s); }
-inline std::string segment(const std::string& s) { return core::percent_encode(s); }
-inline std::string segment(const char* s) { return core::percent_encode(s); }
+inline std::string segment(std::string_view s) { return percent_encode(s); }
+inline std::string segment(const std::string& s) { return percent_encode(s); }
+inline std::string segment(const char* s) { return percent_encode(s); }
 inline std::string segment(Word w) { return std::string(w.text); }
 template <typename N>
   requires std::is_integral_v<N>
@@ -51,7 +55,7 @@ std::string segment(N n) {
 }
 }  // namespace detail
 
-// Fills a path template: caller texts percent-encoded (`core::percent_encode`), numbers in
+// Fills a path template: caller texts percent-encoded (`percent_encode`), numbers in
 // decimal, `Word`s unchanged.
 template <typename... Args>
 std::string path(std::string_view templ, const Args&... args) {
