@@ -141,7 +141,7 @@ struct OpenMenu {
 // The menu's dismissal: notes when and where (the menu drops its own chords as it goes), lets
 // `dismiss` empty the view's slot, and redraws the view.
 template <typename V>
-void handle_menu_dismissed(void (*dismiss)(V&), ui::Point position, V& view, ui::Context<V>& cx) {
+void record_dismissal(void (*dismiss)(V&), ui::Point position, V& view, ui::Context<V>& cx) {
   record_menu_dismissal(cx.app(), position);
   dismiss(view);
   cx.notify();
@@ -172,11 +172,11 @@ OpenMenu open_popup_menu(ui::Point position, std::optional<float> width, std::ve
         (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
           done = true;
           (void)weak.update_in(
-              wa, w, [&](V& v, ui::Context<V>& c) { handle_menu_dismissed(dismiss, position, v, c); });
+              wa, w, [&](V& v, ui::Context<V>& c) { record_dismissal(dismiss, position, v, c); });
         });
         if (!done)
           (void)weak.update(a,
-                            [&](V& v, ui::Context<V>& c) { handle_menu_dismissed(dismiss, position, v, c); });
+                            [&](V& v, ui::Context<V>& c) { record_dismissal(dismiss, position, v, c); });
       });
   return open;
 }
