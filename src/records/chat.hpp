@@ -118,6 +118,8 @@ struct ChatMessage {
   std::optional<double> cost_usd;
   std::optional<std::string> error;
   bool operator==(const ChatMessage&) const = default;
+  // By sequence number, the host's order of a chat's messages. Defined with the chat's model.
+  static bool is_before_by_seq(const ChatMessage& a, const ChatMessage& b);
   // A finished reply (anyone's but the user's) with nothing to show: no parts, no error, nothing
   // paid (no cost above zero) and no output tokens counted.
   bool is_empty_reply() const;

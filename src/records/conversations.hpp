@@ -142,6 +142,9 @@ struct ConversationSummary {
   static state::agent_status::AgentStatusLabel describe_status(const ConversationSummary& conversation,
                                                                std::optional<std::string_view> tool,
                                                                std::int64_t now_ms);
+  // By tab number, then pane number; a conversation without a tab after every one with a tab.
+  // Defined with the sidebar's orders (views/sidebar).
+  static bool is_before_by_tab(const ConversationSummary& a, const ConversationSummary& b);
   // The conversation active last comes first.
   static bool is_more_recently_active(const ConversationSummary& a, const ConversationSummary& b) {
     return a.last_activity_at > b.last_activity_at;

@@ -113,6 +113,9 @@ struct IssueEntry {
   std::optional<std::int64_t> completed_at;
   std::optional<std::int64_t> archived_at;
   bool operator==(const IssueEntry&) const = default;
+  // Manual position ascending, in the total order of doubles; equal positions keep their order.
+  // Defined with the issue views' orders (views/issues).
+  static bool is_before_by_position(const IssueEntry& a, const IssueEntry& b);
   // A copy of its own.
   IssueEntry clone_record() const { return *this; }
   // A copy of every issue of lists grouped under a key (one group per workspace), group by group,
@@ -156,6 +159,9 @@ struct IssueLabel {
   bool is_group = false;
   std::optional<std::string> group_id;
   bool operator==(const IssueLabel&) const = default;
+  // Names in natural order, equal names by id in byte order. Defined with the issue views'
+  // orders (views/issues).
+  static bool is_before_by_name(const IssueLabel& a, const IssueLabel& b);
   // What choosing a label's entry of the label menu hands on: the label's id.
   using ChooseLabel = std::function<void(const std::string&, ui::Window&, ui::App&)>;
   // One label of the label menu: its name, checked when its id is selected, its colour as the

@@ -39,6 +39,9 @@ struct PullRequestReview {
   std::string author;
   ReviewVerdict verdict = ReviewVerdict::Commented;
   bool operator==(const PullRequestReview&) const = default;
+  // Changes requested, then approved, then commented; reviews of one verdict keep their order in
+  // a stable sort. Defined with the other orders of the views (views/model/startup).
+  static bool is_before_by_verdict(const PullRequestReview& a, const PullRequestReview& b);
 };
 
 struct ConversationSummary;

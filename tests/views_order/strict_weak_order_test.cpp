@@ -228,7 +228,7 @@ TEST(StrictWeakOrders, SidebarOrders) {
     }
     std::vector<const records::ConversationSummary*> refs;
     for (const auto& c : conversations) refs.push_back(&c);
-    expect_strict_weak_order(refs, sidebar::is_before_by_tab);
+    expect_strict_weak_order(refs, [](const auto* a, const auto* b) { return records::ConversationSummary::is_before_by_tab(*a, *b); });
     expect_strict_weak_order(badges, state::pr_card::badge_sorts_before);
   }
 }
@@ -341,7 +341,7 @@ TEST(StrictWeakOrders, IssueOrders) {
         state::issue_view::sort_issues(by_sort, order.ordering, direction);
         EXPECT_EQ(by_sort, by_comparator);
       }
-    expect_strict_weak_order(label_refs, is_before_by_name);
+    expect_strict_weak_order(label_refs, [](const auto* a, const auto* b) { return records::IssueLabel::is_before_by_name(*a, *b); });
     std::vector<std::string> order_list;
     for (std::size_t i = r.below(5); i > 0; --i) order_list.push_back(r.name());
     std::vector<std::string> keys;

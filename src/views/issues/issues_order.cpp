@@ -172,13 +172,6 @@ std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping group
   return keys;
 }
 
-bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b) {
-  const auto o = strings::compare_natural(a->name, b->name);
-  if (o != 0) return o < 0;
-  return a->id < b->id;
-}
-
-bool is_before_by_position(const IssueEntry& a, const IssueEntry& b) { return total_order_less(a.position, b.position); }
 
 std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
                                                  bool all_workspaces,
@@ -451,4 +444,14 @@ std::vector<views::menu::MenuEntry> records::IssueLabel::collect_menu_entries(ui
   for (const auto& label : labels)
     if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(app, label, selected_ids, choose));
   return out;
+}
+
+bool records::IssueLabel::is_before_by_name(const IssueLabel& a, const IssueLabel& b) {
+  const auto o = views::order::strings::compare_natural(a.name, b.name);
+  if (o != 0) return o < 0;
+  return a.id < b.id;
+}
+
+bool records::IssueEntry::is_before_by_position(const IssueEntry& a, const IssueEntry& b) {
+  return views::order::total_order_less(a.position, b.position);
 }

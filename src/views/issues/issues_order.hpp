@@ -71,13 +71,8 @@ struct IssueGroupContext {
 std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping);
 
 // ---- Labels and workspaces ----
-// Natural order of names on plain letters, equal names by id bytewise.
-bool is_before_by_name(const records::IssueLabel* a, const records::IssueLabel* b);
 using WorkspaceName = std::pair<std::string, std::string>;  // (id, name)
 
-// ---- The board column an issue is dropped on ----
-// Manual position ascending, in the total order of doubles.
-bool is_before_by_position(const IssueEntry& a, const IssueEntry& b);
 
 // ---- View-options menus ----
 // Workspace only while the page shows every workspace.
@@ -93,11 +88,6 @@ struct FilterOption {
 };
 
 // ---- The issue page ----
-// Oldest first; equal times keep their order (activity rows come before comments).
-template <typename Row>
-bool is_timeline_row_before(const Row& a, const Row& b) {
-  return a.time < b.time;
-}
 
 inline constexpr std::size_t kParentCandidates = 30;
 // The issue and every issue below it.

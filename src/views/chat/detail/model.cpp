@@ -48,14 +48,12 @@ void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event) {
   if (!reply.last_sent) reply.awaiting = false;
 }
 
-bool is_before_by_seq(const records::ChatMessage& a, const records::ChatMessage& b) { return a.seq < b.seq; }
-
 std::vector<const records::ChatMessage*> messages_in_order(const MessageMap& messages) {
   std::vector<const records::ChatMessage*> out;
   out.reserve(messages.size());
   for (const auto& [id, m] : messages) out.push_back(&m);
   // The map walks ids in order, so a stable sort by seq keeps ties by id.
-  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return is_before_by_seq(*a, *b); });
+  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return records::ChatMessage::is_before_by_seq(*a, *b); });
   return out;
 }
 
@@ -262,3 +260,5 @@ std::chrono::milliseconds reconnect_delay(std::uint32_t attempts, double jitter)
 }
 
 }  // namespace views::chat
+
+bool records::ChatMessage::is_before_by_seq(const ChatMessage& a, const ChatMessage& b) { return a.seq < b.seq; }

@@ -67,8 +67,6 @@ void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event);
 // Messages by id; each id once, a message that comes again replaces the one held.
 using MessageMap = std::map<std::string, records::ChatMessage>;
 
-// By sequence number, the host's order of a chat's messages.
-bool is_before_by_seq(const records::ChatMessage& a, const records::ChatMessage& b);
 // The messages in ascending seq order (ties by id, so the order is stable).
 std::vector<const records::ChatMessage*> messages_in_order(const MessageMap& messages);
 // Where a stream resumes: 0 with no messages; one below the lowest seq of an unfinished message

@@ -29,15 +29,10 @@ std::uint8_t verdict_rank(records::ReviewVerdict verdict) {
   return 2;
 }
 
-bool is_before_by_verdict(const records::PullRequestReview& a, const records::PullRequestReview& b) {
-  return verdict_rank(a.verdict) < verdict_rank(b.verdict);
-}
 
 void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews) {
-  std::stable_sort(reviews.begin(), reviews.end(), [](const auto* a, const auto* b) { return is_before_by_verdict(*a, *b); });
+  std::stable_sort(reviews.begin(), reviews.end(), [](const auto* a, const auto* b) { return records::PullRequestReview::is_before_by_verdict(*a, *b); });
 }
-
-void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin(), times.end(), total_order_less); }
 
 std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(
     std::span<const std::pair<std::string, std::string>> entries, std::span<const records::SpaceSummary> spaces) {
@@ -59,3 +54,7 @@ std::vector<std::string_view> collect_account_labels(const records::SetupStatus&
 }
 
 }  // namespace views::order::startup
+
+bool records::PullRequestReview::is_before_by_verdict(const PullRequestReview& a, const PullRequestReview& b) {
+  return views::order::startup::verdict_rank(a.verdict) < views::order::startup::verdict_rank(b.verdict);
+}

@@ -23,12 +23,9 @@ namespace views::order::startup {
 
 // Changes requested, then approved, then comments.
 std::uint8_t verdict_rank(records::ReviewVerdict verdict);
-// Changes requested, then approved, then commented; reviews of one verdict keep their order.
-bool is_before_by_verdict(const records::PullRequestReview& a, const records::PullRequestReview& b);
+// Reviews in `records::PullRequestReview::is_before_by_verdict` order.
 void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews);
 
-// Run times in the total order of doubles (NaN after every number).
-void sort_run_times(std::vector<double>& times);
 
 // A section's (space id, tab id) entries whose space is not listed, or whose space still has that tab.
 std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(

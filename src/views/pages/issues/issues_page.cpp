@@ -928,8 +928,6 @@ namespace views::pages::issues {
 using order::issues::FilterOption;
 using order::issues::IssueRefs;
 using order::issues::WorkspaceName;
-using order::issues::is_before_by_name;
-using order::issues::is_before_by_position;
 using records::IssueEntry;
 using state::issue_view::IssueOrdering;
 
@@ -942,7 +940,7 @@ std::vector<const records::IssueLabel*> IssuesPage::select_plain_labels(
   return out;
 }
 
-void IssuesPage::sort_labels_by_name(std::vector<const records::IssueLabel*>& labels) { std::ranges::stable_sort(labels, is_before_by_name); }
+void IssuesPage::sort_labels_by_name(std::vector<const records::IssueLabel*>& labels) { std::ranges::stable_sort(labels, [](const auto* a, const auto* b) { return records::IssueLabel::is_before_by_name(*a, *b); }); }
 
 std::vector<WorkspaceName> IssuesPage::collect_workspace_names(std::map<std::string, std::string> names) {
   std::vector<WorkspaceName> out;
@@ -968,7 +966,7 @@ IssueRefs IssuesPage::select_column_issues(std::span<const IssueEntry> issues, s
 }
 
 void IssuesPage::sort_column_by_position(IssueRefs& column) {
-  std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return is_before_by_position(*a, *b); });
+  std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return IssueEntry::is_before_by_position(*a, *b); });
 }
 
 std::vector<menu::MenuEntry> IssuesPage::build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,

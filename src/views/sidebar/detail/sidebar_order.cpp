@@ -19,12 +19,6 @@ std::string_view section_name(SidebarSection section) {
   return "running";
 }
 
-bool is_before_by_tab(const records::ConversationSummary* a, const records::ConversationSummary* b) {
-  if (!a->tab || !b->tab) return a->tab.has_value() && !b->tab.has_value();
-  if (a->tab->number != b->tab->number) return a->tab->number < b->tab->number;
-  return a->tab->pane < b->tab->pane;
-}
-
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -49,7 +43,9 @@ namespace views::sidebar {
 using namespace views::order::sidebar;
 
 void Sidebar::sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
-  std::stable_sort(conversations.begin(), conversations.end(), is_before_by_tab);
+  std::stable_sort(conversations.begin(), conversations.end(), [](const auto* a, const auto* b) {
+    return records::ConversationSummary::is_before_by_tab(*a, *b);
+  });
 }
 
 std::vector<SidebarSection> Sidebar::select_visible_sections(std::span<const std::string> hidden) {
@@ -131,3 +127,9 @@ std::vector<const SpacePullGroupPair*> Sidebar::select_spaces_with_pull_error(st
 }
 
 }  // namespace views::sidebar
+
+bool records::ConversationSummary::is_before_by_tab(const ConversationSummary& a, const ConversationSummary& b) {
+  if (!a.tab || !b.tab) return a.tab.has_value() && !b.tab.has_value();
+  if (a.tab->number != b.tab->number) return a.tab->number < b.tab->number;
+  return a.tab->pane < b.tab->pane;
+}

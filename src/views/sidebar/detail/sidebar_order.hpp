@@ -26,8 +26,6 @@ namespace views::order::sidebar {
 
 enum class SidebarSection : std::uint8_t { Spaces, Agents, Pulls, Running };
 std::string_view section_name(SidebarSection section);
-// By tab number, then pane number; conversations without a tab after all others.
-bool is_before_by_tab(const records::ConversationSummary* a, const records::ConversationSummary* b);
 
 // The non-empty lines of a text, each trimmed.
 std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
