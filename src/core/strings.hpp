@@ -70,6 +70,8 @@ std::string fit_to_width(double width, std::string_view text);
 std::size_t most_common_text(const std::vector<std::size_t>& indexes, const std::vector<std::string>& texts);
 // The texts in order with `separator` between each two; empty for no texts.
 std::string join_with_separator(const std::vector<std::string>& texts, std::string_view separator);
+// Byte order: the UTF-8 bytes compared one by one, a text that begins the other standing first.
+inline bool is_before_in_byte_order(std::string_view a, std::string_view b) { return a < b; }
 
 }  // namespace strings
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "views/model/startup/startup.hpp"
+#include "core/strings.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
+#include "views/terminal/detail/bench_probe.hpp"
 
 namespace startup_test {
 
@@ -39,10 +42,23 @@ TEST(StartupOrders, ReviewsAndQueue) {
 
 TEST(StartupOrders, RunTimes) {
   std::vector<double> times = {3, std::nan(""), 0.0, -0.0, 1};
-  sort_run_times(times);
+  views::terminal::bench::sort_run_times(times);
   EXPECT_TRUE(std::signbit(times[0]));
   EXPECT_EQ(times[2], 1);
   EXPECT_TRUE(std::isnan(times[4]));
+}
+
+// Texts in byte order (capitals before small letters, a text before its longer forms) and board
+// lanes (a named lane before the one without a name, named ones as they were met), sorted stably.
+TEST(StartupOrders, TextsInByteOrderAndLanesNamedFirst) {
+  std::vector<std::string> texts = {"b", "B", "a", "ab", ""};
+  std::ranges::stable_sort(texts, ::strings::is_before_in_byte_order);
+  EXPECT_EQ(texts, (std::vector<std::string>{"", "B", "a", "ab", "b"}));
+
+  using Lane = std::optional<std::string>;
+  std::vector<Lane> lanes = {Lane("b"), std::nullopt, Lane("a"), std::nullopt, Lane("c")};
+  std::ranges::stable_sort(lanes, views::pages::agents_kanban::is_named_lane_before);
+  EXPECT_EQ(lanes, (std::vector<Lane>{Lane("b"), Lane("a"), Lane("c"), std::nullopt, std::nullopt}));
 }
 
 TEST(StartupOrders, LiveTabEntriesAccountLabelsAndRedirections) {

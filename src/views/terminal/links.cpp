@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "api/client_files.hpp"
+#include "core/strings.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/terminal/detail/image_preview.hpp"
 #include "views/terminal/terminal_input/terminal_links.hpp"
@@ -89,7 +90,7 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
     const auto now = std::chrono::steady_clock::now();
     std::vector<std::string> ask = collect_link_texts(candidates);
     keep_paths_to_check(ask, now);
-    std::sort(ask.begin(), ask.end());
+    std::sort(ask.begin(), ask.end(), ::strings::is_before_in_byte_order);
     ask.erase(std::unique(ask.begin(), ask.end()), ask.end());
     if (!ask.empty() && path_context_) {
       pending_paths_.insert(ask.begin(), ask.end());

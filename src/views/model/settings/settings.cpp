@@ -19,8 +19,6 @@ std::string lowered_filter(std::string_view typed) { return strings::lower_full(
 
 using state::settings_nav::score_hit;
 
-bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b) { return a.score > b.score; }
-
 std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text) {
   std::vector<std::string_view> out;
   std::size_t start = 0;
@@ -118,7 +116,6 @@ std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus
 
 namespace state::settings_nav {
 
-using views::order::settings::is_search_hit_before;
 using views::order::settings::split_ascii_alnum_runs;
 
 namespace {
@@ -126,6 +123,8 @@ namespace {
 bool contains(std::string_view haystack, std::string_view needle) { return haystack.find(needle) != std::string_view::npos; }
 
 }  // namespace
+
+bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b) { return a.score > b.score; }
 
 std::vector<SettingsHit> sort_search_hits(std::vector<SettingsSearchHit> hits) {
   std::ranges::stable_sort(hits, is_search_hit_before);

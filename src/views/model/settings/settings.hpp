@@ -37,8 +37,6 @@ using state::settings_nav::Page;
 inline constexpr std::string_view kDesktopClient = "desktop";
 
 using state::settings_nav::SettingsSearchHit;
-// The higher score first; equal scores keep their order.
-bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b);
 
 // The maximal runs of a-z and 0-9; every other character separates.
 std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text);
@@ -130,6 +128,8 @@ std::vector<Row> select_notification_rows(std::vector<Row> rows, bool on) {
 // The settings catalog's search: how a query's hits rank and which come first.
 namespace state::settings_nav {
 
+// The higher score first; equal scores keep their order in a stable sort.
+bool is_search_hit_before(const SettingsSearchHit& a, const SettingsSearchHit& b);
 // Highest score first; equal scores keep their order.
 std::vector<SettingsHit> sort_search_hits(std::vector<SettingsSearchHit> hits);
 // A candidate's score for the query words (lower-cased): none unless every word is in the haystack;

@@ -92,6 +92,10 @@ class AgentsKanban;
 std::optional<ui::AnyElement> next_agent_marker(const AgentsKanban& board, std::span<const std::size_t>& remaining,
                                                 ui::App& app, ui::WeakView<AgentsKanban> weak);
 
+// A lane with a space before the lane without one; named lanes are not compared, so in a stable
+// sort they keep the order they were met in.
+bool is_named_lane_before(const std::optional<std::string>& a, const std::optional<std::string>& b);
+
 class AgentsKanban {
  public:
   static constexpr std::string_view kTypeName = "AgentsKanban";

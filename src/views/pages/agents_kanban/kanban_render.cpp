@@ -470,10 +470,12 @@ std::vector<ui::AnyElement> AgentsKanban::render_lane_columns(const LaneKey& lan
   return columns;
 }
 
+bool is_named_lane_before(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  return a.has_value() && !b.has_value();
+}
+
 void AgentsKanban::sort_space_lanes(std::vector<std::optional<std::string>>& lanes) {
-  std::ranges::stable_sort(lanes, [](const std::optional<std::string>& a, const std::optional<std::string>& b) {
-    return a.has_value() && !b.has_value();
-  });
+  std::ranges::stable_sort(lanes, is_named_lane_before);
 }
 
 ui::AnyElement AgentsKanban::render_lock_piece(const std::string& card_id, const Look& look) {

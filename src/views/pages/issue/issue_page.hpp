@@ -36,6 +36,13 @@
 // an answer of the host.
 namespace views::pages::issue {
 
+// Oldest first; equal times keep their order in a stable sort (activity rows, collected first,
+// stay before comments).
+template <typename Row>
+bool is_timeline_row_before(const Row& a, const Row& b) {
+  return a.time < b.time;
+}
+
 class IssueProperties;
 
 enum class IssueLoadState : std::uint8_t { Loading, Loaded, Missing, Failed };
@@ -62,7 +69,7 @@ class IssuePage {
   // Oldest first; equal times keep their order (activity rows come before comments).
   template <typename Row>
   static void sort_timeline(std::vector<Row>& rows) {
-    std::ranges::stable_sort(rows, order::issues::is_timeline_row_before<Row>);
+    std::ranges::stable_sort(rows, is_timeline_row_before<Row>);
   }
   // The linked requests' pages, errors skipped, each (space, number) once.
   static std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/text.hpp"
+#include "views/model/order/names.hpp"
 #include "views/model/startup/startup.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "views/terminal/terminal_view.hpp"
@@ -58,6 +59,10 @@ std::optional<BenchProbe> create_probe() {
   return probe;
 }
 
+bool is_frame_time_before(double a, double b) { return views::order::total_order_less(a, b); }
+
+void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin(), times.end(), is_frame_time_before); }
+
 }  // namespace bench
 
 std::optional<BenchProbe> BenchProbe::from_values(const char* bench, const char* command, const char* exit_flag,
@@ -77,7 +82,7 @@ std::string BenchProbe::typed_line(std::string_view command) {
 
 std::string BenchProbe::echo_report(std::vector<double> samples) {
   if (samples.empty()) return "BENCH echo_ms median=0.00 min=0.00 max=0.00";
-  views::order::startup::sort_run_times(samples);
+  bench::sort_run_times(samples);
   return fmt::format("BENCH echo_ms median={:.2f} min={:.2f} max={:.2f}", samples[samples.size() / 2], samples.front(),
                      samples.back());
 }

@@ -34,6 +34,12 @@ struct SentAt {
 void type_command(std::string command, api::terminal::TerminalSession connection, std::shared_ptr<SentAt> sent_at,
                   std::chrono::milliseconds delay);
 
+// Frame and run times, in milliseconds, in the total order of doubles: -0 before +0, a NaN after
+// every number (one with its sign set before them).
+bool is_frame_time_before(double a, double b);
+// The times in that order, equal ones kept as they were.
+void sort_run_times(std::vector<double>& times);
+
 }  // namespace bench
 
 class BenchProbe;
