@@ -32,6 +32,16 @@ using test_support::Request;
 using test_support::Response;
 using views::pages::hosts::HostsSettings;
 
+// The letter of a host's own picture: its name's first character after the blanks, upper-cased
+// in full ("ß" gives "SS"), "H" for a blank name, and ready for the picture's XML text.
+TEST(HostsSettingsRules, AHostsInitialIsItsFirstLetterUpperCasedAndEscaped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"  bob", "B"}, {"\u00dfeta", "SS"}, {"   ", "H"}, {"", "H"},
+      {"&co", "&#38;"}, {"<lab>", "&#60;"}, {"\"q", "&#34;"}, {"'s", "&#39;"},
+  };
+  for (const auto& [name, initial] : cases) EXPECT_EQ(views::host_profile::host_initial(name), initial) << name;
+}
+
 TEST(HostsSettingsRules, PathLinesNameTheWayAndWhatItGave) {
   struct Case {
     const char* kind;
