@@ -350,6 +350,57 @@ TEST(Palette, ManyResultsScrollByTheBarBesideThem) {
   EXPECT_TRUE(f.h.run_until_drawn(f.window, [&] { return !first_shown(); }));
 }
 
+// Moving with the keys keeps the highlighted row inside the list, also in lists whose sections
+// open with a header: Enter must run a row the user can see.
+TEST(Palette, KeysKeepTheSelectedRowInSightUnderSectionHeaders) {
+  auto running = sample_inputs();
+  const records::ConversationSummary base = running.conversations[0];
+  for (int i = 0; i < 30; ++i) {
+    records::ConversationSummary c = base;
+    c.id = "many" + std::to_string(i);
+    c.title = "Running task " + std::to_string(i);
+    running.conversations.push_back(c);
+  }
+  const struct {
+    const char* name;
+    std::string query;
+    views::palette::PaletteInputs inputs;
+  } cases[] = {
+      {"commands", ">", sample_inputs()},
+      {"default list", "", running},
+      {"default list under a failed list's note", "", [&] {
+         auto in = running;
+         in.unavailable.emplace_back(views::palette::EntryKind::Issue, "Could not load issues: the host ran into an error.");
+         return in;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.open(false, c.inputs);
+    if (!c.query.empty()) f.type(c.query);
+    const std::size_t n = f.palette().rows().size();
+    ASSERT_TRUE(std::any_of(f.palette().rows().begin(), f.palette().rows().end(),
+                            [](const auto& r) { return !r.label.empty(); }))
+        << "the list opens a section with a header";
+    const auto list = f.window.bounds("palette-results");
+    const auto first = f.window.bounds("command-0");
+    ASSERT_TRUE(list && first);
+    ASSERT_GT(first->size.height * static_cast<float>(n), list->size.height) << "more rows than fit";
+    // Every row in turn, and round past the end back to the first.
+    for (std::size_t press = 1; press <= n; ++press) {
+      f.window.key("down");
+      f.settle();
+      const std::size_t at = f.palette().selected();
+      ASSERT_EQ(at, press % n);
+      const auto row = f.window.bounds("command-" + std::to_string(at));
+      ASSERT_TRUE(row) << "row " << at;
+      EXPECT_GE(row->top(), list->top() - 0.5f) << "row " << at;
+      EXPECT_LE(row->bottom(), list->bottom() + 0.5f) << "row " << at;
+    }
+  }
+}
+
 // A conversation's icon tells, on hover, which agent it is; its last action reads as the activity
 // line does elsewhere, the tool as a chip apart from what it did. Other rows carry no such glyph.
 TEST(Palette, ConversationRowsNameTheirAgentAndShowTheirActivityLine) {

@@ -37,6 +37,21 @@ namespace {
 
 constexpr std::int64_t kMemoryMs = 20'000;
 
+// Where row `row` stands among the result list's children: the notes of lists that failed to load
+// come first, and a section's header sits before its first row. Scrolling by the row's own index
+// would bring a row further up into view than the one highlighted. Counts headers exactly as
+// `Palette::render` places them.
+std::size_t results_child_of(const std::vector<PaletteRow>& rows, std::size_t row, std::size_t notes) {
+  std::size_t headers = 0;
+  std::string previous;
+  for (std::size_t i = 0; i <= row && i < rows.size(); ++i) {
+    if (rows[i].label.empty()) continue;
+    if (rows[i].label != previous) ++headers;
+    previous = rows[i].label;
+  }
+  return notes + headers + row;
+}
+
 // The ranking labels its sections as the dev mode names them; studio calls issues requests.
 std::vector<PaletteRow> rank_rows(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                                   std::int64_t now, bool studio) {
@@ -173,7 +188,7 @@ bool Palette::handle_key(std::string_view key, ui::Window&, ui::Context<Palette>
   if (key == "up" || key == "down") {
     if (n == 0) return false;
     selected_ = key == "up" ? (selected_ + n - 1) % n : (selected_ + 1) % n;
-    scroll_.scroll_to_item(selected_);
+    scroll_.scroll_to_item(results_child_of(rows_, selected_, unavailable_notes().size()));
     cx.notify();
     return true;
   }
