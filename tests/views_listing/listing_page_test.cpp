@@ -211,15 +211,20 @@ TEST_F(ListingPageTest, ClearEmptiesTheProcessFiltersOfEveryKindThatShowsThem) {
   }
 }
 
-// The conversations and documents listings draw the processes' bar whole: its search, its kind and
-// space choices and its toggle, whose click is saved with the processes' filter.
+// The processes listing draws its bar whole: its search, its kind and space choices and its
+// toggle, whose click is saved with the processes' filter. The conversations and documents
+// listings share that bar's search.
 TEST_F(ListingPageTest, ConversationsAndDocumentsShowTheProcessesControls) {
   for (const ListingKind kind : {ListingKind::processes, ListingKind::conversations, ListingKind::documents}) {
     SCOPED_TRACE(static_cast<int>(kind));
     open(kind, pull_data());
     const auto bar = window->find("processes-filters");
     ASSERT_TRUE(bar);
-    for (const char* id : {"listing-search", "processes-kind", "processes-space", "processes-running-only"}) {
+    const auto search = window->find("listing-search");
+    ASSERT_TRUE(search);
+    EXPECT_TRUE(bar->bounds.contains(search->bounds.center()));
+    if (kind != ListingKind::processes) continue;
+    for (const char* id : {"processes-kind", "processes-space", "processes-running-only"}) {
       SCOPED_TRACE(id);
       const auto control = window->find(id);
       ASSERT_TRUE(control);
@@ -230,6 +235,40 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsShowTheProcessesControls) {
     EXPECT_TRUE(views::pages::listing::load_list_filters(dir / "filters.json").processes.only_running);
     ASSERT_TRUE(window->click("processes-running-only"));
     EXPECT_FALSE(views::pages::listing::load_list_filters(dir / "filters.json").processes.only_running);
+  }
+}
+
+// A stored kind, space and "Running only" narrow the processes and show as chips there. The
+// conversations and documents rows carry none of them: those listings offer neither the controls
+// nor the chips, so no filter looks applied over rows it leaves as they are.
+TEST_F(ListingPageTest, ProcessFilterChipsShowOnlyWhereTheyFilterTheRows) {
+  struct Case {
+    ListingKind kind;
+    bool offered;
+  };
+  const Case cases[] = {
+      {ListingKind::processes, true},
+      {ListingKind::conversations, false},
+      {ListingKind::documents, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    std::ofstream(dir / "filters.json", std::ios::trunc)
+        << R"({"processes": {"query": "", "kind": "servers", "top_id": "api", "only_running": true}})";
+    auto data = pull_data();
+    data.running = running_listing();
+    open(c.kind, std::move(data), 1600);
+    ASSERT_TRUE(window->find("processes-filters"));
+    for (const char* id : {"processes-kind", "processes-space", "processes-running-only", "processes-filters-clear-kind",
+                           "processes-filters-clear-space", "processes-filters-clear-running"}) {
+      SCOPED_TRACE(id);
+      EXPECT_EQ(static_cast<bool>(window->find(id)), c.offered);
+    }
+    // The query still narrows these rows, and its chip stays.
+    ASSERT_TRUE(window->click("listing-search"));
+    window->type("tidy");
+    window->draw();
+    EXPECT_TRUE(window->find("processes-filters-clear-query"));
   }
 }
 

@@ -442,7 +442,10 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     if (eff.author) chips.push_back({"author", *eff.author});
     if (eff.mine) chips.push_back({"mine", "Mine"});
     if (eff.with_agents) chips.push_back({"agents", "With agents"});
-  } else {
+  } else if (kind_ == ListingKind::processes) {
+    // The conversations and documents listings search with the processes' record too, but their
+    // rows have no process kind, no process space and nothing running: a kind, space or running
+    // chip there would look applied over rows it leaves as they are, so they get the search alone.
     const auto& f = filters_.processes;
     std::vector<FilterChoice> kinds;
     constexpr std::uint8_t kKinds[] = {0, 1, 2, 3};

@@ -79,7 +79,7 @@ std::string_view search_placeholder(ListingKind kind) {
 // The helpers the lists' parts share (listing_kinds.hpp).
 
 // The filter bar a listing shows: the conversations and documents listings have the processes'
-// bar and search with the processes' filter record.
+// bar and search with the processes' filter record (their bar holds the search alone).
 ListingKind filter_kind(ListingKind kind) {
   return kind == ListingKind::agents || kind == ListingKind::pulls ? kind : ListingKind(ListingKind::processes);
 }
