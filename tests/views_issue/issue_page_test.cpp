@@ -8,6 +8,7 @@
 #include <atomic>
 #include <future>
 #include <thread>
+#include <tuple>
 
 #include <mutex>
 
@@ -123,6 +124,52 @@ TEST(IssueMenus, ParentCandidatesLeaveOutTheIssueItsDescendantsClosedAndForeignO
   const auto capped = parent_candidates(many[0], many);
   ASSERT_EQ(capped.size(), kMaxParentCandidates);
   EXPECT_EQ(capped.back().id, "n29");
+}
+
+// Typing in the parent menu searches the whole list: an issue past the first 30 open ones can
+// be found by its identifier or a word of its title, and the issues that may never become the
+// parent stay out whatever is typed.
+TEST(IssueMenus, ATypedQueryReachesEveryIssueThatMayBecomeTheParent) {
+  std::vector<IssueEntry> list = {issue("self")};
+  for (int i = 1; i <= 40; ++i) {
+    list.push_back(issue(std::to_string(i)));
+    list.back().title = "Open task " + std::to_string(i);
+  }
+  list[35].title = "Rework the Login flow";
+  for (auto [id, workspace, status, parent] :
+       {std::tuple{"child", "w1", IssueStatus::Todo, "self"}, std::tuple{"done", "w1", IssueStatus::Done, ""},
+        std::tuple{"canceled", "w1", IssueStatus::Canceled, ""}, std::tuple{"elsewhere", "w2", IssueStatus::Todo, ""}}) {
+    list.push_back(issue(id, workspace, status, *parent ? std::optional<std::string>(parent) : std::nullopt));
+    list.back().title = "Rework the Login flow";
+  }
+  const auto ids = [&](std::string_view query) {
+    std::vector<std::string> out;
+    for (const auto& c : find_parent_candidates(list[0], list, query)) out.push_back(c.id);
+    return out;
+  };
+  std::vector<std::string> first30;
+  for (const auto& c : parent_candidates(list[0], list)) first30.push_back(c.id);
+  ASSERT_EQ(first30.size(), kMaxParentCandidates);
+
+  struct Case {
+    std::string_view query;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"", first30},                                    // as the menu opens
+      {"ACM-35", {"35"}},                               // past the first 30, by its identifier
+      {"acm-35", {"35"}},                               // case aside
+      {"login", {"35"}},                                // by its title; the closed, foreign and descendant ones stay out
+      {"ACM-self", {}},                                 // never the issue itself
+      {"ACM-child", {}},
+      {"ACM-done", {}},
+      {"ACM-elsewhere", {}},
+      {"no such issue", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(c.query), c.expected) << "query: " << c.query;
+  // A broad query still gives at most 30, in list order.
+  const auto broad = ids("ACM-");
+  EXPECT_EQ(broad, first30);
 }
 
 // The link menu lists the workspace's first 40 documents that are not folders (an untitled one as
@@ -473,6 +520,48 @@ TEST_F(IssuePageTest, ThePanelShowsTheIssuesPropertiesAndTheirMenusSendOneMember
   EXPECT_TRUE(seen([](const IssueEntry& e) { return e.label_ids == std::vector<std::string>{"gone", "area-api"}; }));
   EXPECT_TRUE(seen([](const IssueEntry& e) { return !e.parent_id; }));
   EXPECT_TRUE(seen([](const IssueEntry& e) { return !e.due_date; }));
+}
+
+// In a workspace of more open issues than the parent menu lists, what is typed while it is open
+// narrows it to the matching issues of the whole list, and Backspace widens it again.
+TEST_F(IssuePageTest, TypingInTheParentMenuFindsAnIssuePastTheFirstThirty) {
+  std::string seed = kHost;
+  std::string more;
+  for (int i = 1; i <= 35; ++i) {
+    const std::string n = std::to_string(i);
+    more += R"(, {"id": "n)" + n + R"(", "identifier": "ACM-)" + std::to_string(1000 + i) +
+            R"(", "workspaceId": "w1", "number": )" + std::to_string(100 + i) + R"(, "title": "Task )" + n +
+            R"(", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": )" +
+            std::to_string(100 + i) + R"(, "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000})";
+  }
+  // After the seed's last issue, inside the workspace's issue list.
+  seed.insert(seed.rfind("]}"), more);
+  open("i1", seed.c_str());
+  ASSERT_EQ(p().load_state(), IssueLoadState::Loaded);
+  // As it opens: the first 30 open issues (the issue's own sub-issues left out), no more.
+  click("issue-parent");
+  ASSERT_TRUE(w().find("menu-row-ACM-1030 Task 30"));
+  EXPECT_FALSE(w().find("menu-row-ACM-1031 Task 31"));
+  w().type("acm-1035");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("menu-row-ACM-1035 Task 35").has_value();
+  }));
+  EXPECT_FALSE(w().find("menu-row-ACM-1030 Task 30"));
+  // Backspace takes the last character back: "acm-103" matches 1030 to 1035 again.
+  ASSERT_TRUE(w().key("backspace"));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("menu-row-ACM-1030 Task 30").has_value();
+  }));
+  w().type("4");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("menu-row-ACM-1034 Task 34").has_value() && !w().find("menu-row-ACM-1030 Task 30");
+  }));
+  click("menu-row-ACM-1034 Task 34");
+  ASSERT_TRUE(sent_count(1));
+  EXPECT_EQ(sent()[0], R"({"parentId":"n34"})");
 }
 
 // A chip's close button takes its own label off, found by its place in the issue's list (an id

@@ -638,14 +638,17 @@ ui::AnyElement render_open_menu(ui::App& app, const std::optional<menu::OpenMenu
   return render_open_menu(app, *slot);
 }
 
-ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& open) {
+ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& open, ui::Handler<ui::KeyDownEvent> on_key) {
   if (!open.menu) return {};
   const auto& view = open.menu;
+  // The overlay is drawn apart from the opener, so the keys the focused menu leaves are heard here.
+  ui::AnyElement menu = on_key ? ui::AnyElement(ui::div().on_key_down(std::move(on_key)).child(ui::AnyView(view)))
+                               : ui::AnyElement(ui::AnyView(view));
   return ui::deferred(ui::anchored()
                           .position(open.position)
                           .anchor(open.anchor)
                           .snap_to_window_with_margin(menu::kWindowMargin * menu::zoom(app))
-                          .child(ui::AnyView(view)))
+                          .child(std::move(menu)))
       .priority(300);
 }
 

@@ -212,6 +212,6 @@ void close_menu_slot(menu::OpenMenu& open);
 // The open menu as an overlay at its point, kept 8 × zoom inside the window; an empty element
 // when the slot holds none. Add it as a child of the opener's render.
 ui::AnyElement render_open_menu(ui::App& app, const std::optional<menu::OpenMenu>& slot);
-ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& open);
+ui::AnyElement render_open_menu(ui::App& app, const menu::OpenMenu& open, ui::Handler<ui::KeyDownEvent> on_key = {});
 
 }  // namespace views::ui

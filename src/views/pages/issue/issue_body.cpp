@@ -164,7 +164,15 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
     page = std::move(page).child(drafts::render_restored_note(
         cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),
         cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.discard_restored_draft(w, pcx); })));
-  return ui::AnyElement(std::move(page).child(render_body(window, cx)).child(views::ui::render_open_menu(cx.app(), open_menu_)));
+  page = std::move(page).child(render_body(window, cx));
+  if (!open_menu_) return ui::AnyElement(std::move(page).child(views::ui::render_open_menu(cx.app(), open_menu_)));
+  // The parent menu hears what is typed into it; the other menus keep the keys they had.
+  return ui::AnyElement(std::move(page).child(views::ui::render_open_menu(
+      cx.app(), *open_menu_,
+      parent_query_ ? ui::Handler<ui::KeyDownEvent>(cx.listener([](IssuePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+        p.type_in_parent_menu(e, w, pcx);
+      }))
+                    : ui::Handler<ui::KeyDownEvent>{})));
 }
 
 void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {

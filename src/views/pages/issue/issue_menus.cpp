@@ -11,6 +11,7 @@
 #include <set>
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "theme/colors.hpp"
 
 #include "views/blocks/look.hpp"
@@ -206,6 +207,26 @@ std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& is
   const auto excluded = views::order::issues::collect_excluded_ids(issues, issue);
   std::vector<records::IssueEntry> out;
   for (const auto* other : state::issues::select_parent_candidates(issues, issue, excluded,
+                                                                         views::pages::issue::kMaxParentCandidates))
+    out.push_back(*other);
+  return out;
+}
+
+std::vector<records::IssueEntry> find_parent_candidates(const records::IssueEntry& issue,
+                                                        const std::vector<records::IssueEntry>& issues,
+                                                        std::string_view query) {
+  if (query.empty()) return parent_candidates(issue, issues);
+  // The first 30 open issues leave the rest of a large workspace out of the menu; a typed text
+  // searches the whole list, under the same rules of which issue may become the parent.
+  const std::string folded = core::to_lower_unicode(query);
+  std::vector<records::IssueEntry> matching;
+  for (const auto& other : issues)
+    if (core::to_lower_unicode(other.identifier).find(folded) != std::string::npos ||
+        core::to_lower_unicode(other.title).find(folded) != std::string::npos)
+      matching.push_back(other);
+  const auto excluded = views::order::issues::collect_excluded_ids(issues, issue);
+  std::vector<records::IssueEntry> out;
+  for (const auto* other : state::issues::select_parent_candidates(matching, issue, excluded,
                                                                          views::pages::issue::kMaxParentCandidates))
     out.push_back(*other);
   return out;

@@ -21,6 +21,11 @@ namespace state::issues {
 // nor one of its descendants, the first 30 in list order.
 std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
                                                    const std::vector<records::IssueEntry>& issues);
+// As `parent_candidates` for an empty `query`; else the first 30 issues of the whole list that
+// may become the parent and whose identifier or title holds the query, case aside.
+std::vector<records::IssueEntry> find_parent_candidates(const records::IssueEntry& issue,
+                                                        const std::vector<records::IssueEntry>& issues,
+                                                        std::string_view query);
 }  // namespace state::issues
 
 // What the issue page's property menus offer and the texts around them, apart from the page so
@@ -37,6 +42,7 @@ using state::issues::kDueDateError;
 using state::issues::parse_due_date;
 
 using state::issues::parent_candidates;
+using state::issues::find_parent_candidates;
 inline constexpr std::size_t kMaxParentCandidates = 30;
 inline constexpr std::size_t kMaxLinkDocuments = 40;
 

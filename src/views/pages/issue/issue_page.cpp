@@ -1037,12 +1037,14 @@ void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anc
       menu::open_popup_menu(at, look.zoomed(width), std::move(entries), window, cx, &IssuePage::close_menu);
   views::ui::close_menu_slot(open_menu_);
   open_menu_ = std::move(opened);
+  parent_query_.reset();
   cx.notify();
 }
 
 void IssuePage::close_menu(IssuePage& page) {
   views::ui::close_menu_slot(page.open_menu_);
   page.open_menu_.reset();
+  page.parent_query_.reset();
 }
 
 namespace {
@@ -1114,6 +1116,37 @@ void IssuePage::open_parent_menu(ui::Window& window, Cx& cx) {
                       cx.app(), parent_candidates(detail_->issue, issues()),
                       on_page_choice(cx.weak_view(), [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); })),
                   kParentMenuWidth, Anchor::Parent, window, cx);
+  if (open_menu_) parent_query_.emplace();
+}
+
+void IssuePage::type_in_parent_menu(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  if (!detail_ || !parent_query_ || !open_menu_) return;
+  const auto& k = event.keystroke;
+  if (k.modifiers.control || k.modifiers.alt || k.modifiers.platform) return;
+  std::string query = *parent_query_;
+  if (k.key == "backspace") {
+    if (query.empty()) return;
+    // Drop the last whole character, never half of one.
+    std::size_t cut = query.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(query[cut]) & 0xC0) == 0x80) --cut;
+    query.erase(cut);
+  } else if (k.key_char && !k.key_char->empty() && static_cast<unsigned char>((*k.key_char)[0]) >= 0x20 &&
+             (*k.key_char)[0] != 0x7f) {
+    query += *k.key_char;
+  } else {
+    return;
+  }
+  window.stop_propagation();
+  // The menu opens with the first open issues only; what the user types reaches the others.
+  auto entries = views::issues::render_issue_picker_entries(
+      cx.app(), find_parent_candidates(detail_->issue, issues(), query),
+      on_page_choice(cx.weak_view(), [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.set_parent(id, w, c); }));
+  if (!query.empty()) {
+    entries.insert(entries.begin(), menu::MenuEntry::separator());
+    entries.insert(entries.begin(), menu::MenuEntry::heading_item(query));
+  }
+  show_menu(std::move(entries), kParentMenuWidth, Anchor::Parent, window, cx);
+  if (open_menu_) parent_query_ = std::move(query);
 }
 
 void IssuePage::open_parent(Cx& cx) {

@@ -173,6 +173,9 @@ class IssuePage {
   void open_labels_menu(ui::Window& window, Cx& cx);
   void open_due_date_menu(ui::Window& window, Cx& cx);
   void open_parent_menu(ui::Window& window, Cx& cx);
+  // While the parent menu is open, a typed character or Backspace changes its query and the menu
+  // is shown again with the candidates of the whole list that match it.
+  void type_in_parent_menu(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
   void open_link_menu(ui::Window& window, Cx& cx);
   // The parent's title opens its page; the cross beside it takes the parent off.
   void open_parent(Cx& cx);
@@ -278,6 +281,8 @@ class IssuePage {
   ui::Task<> refresh_task_;
   ui::Task<> save_task_;
   std::optional<menu::OpenMenu> open_menu_;
+  // The text typed into the open parent menu; none while another menu, or no menu, is open.
+  std::optional<std::string> parent_query_;
   ui::View<ui::kit::InputState> title_input_;
   ui::View<block_editor::BlockEditor> description_editor_;
   ui::View<block_editor::BlockEditor> comment_editor_;
