@@ -200,16 +200,26 @@ std::vector<menu::MenuEntry> render_issue_picker_entries(ui::App& app, const std
 }  // namespace views::issues
 
 namespace state::issues {
+namespace {
 
-std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
-                                                   const std::vector<records::IssueEntry>& issues) {
-  // Neither the issue nor anything below it can become its parent.
+// The candidates among `scope` (the whole list, or the part of it a search kept). Neither the
+// issue nor anything below it can become its parent, which only the whole list tells.
+std::vector<records::IssueEntry> parent_candidates_among(const std::vector<records::IssueEntry>& scope,
+                                                         const records::IssueEntry& issue,
+                                                         const std::vector<records::IssueEntry>& issues) {
   const auto excluded = views::order::issues::collect_excluded_ids(issues, issue);
   std::vector<records::IssueEntry> out;
-  for (const auto* other : state::issues::select_parent_candidates(issues, issue, excluded,
+  for (const auto* other : state::issues::select_parent_candidates(scope, issue, excluded,
                                                                          views::pages::issue::kMaxParentCandidates))
     out.push_back(*other);
   return out;
+}
+
+}  // namespace
+
+std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
+                                                   const std::vector<records::IssueEntry>& issues) {
+  return parent_candidates_among(issues, issue, issues);
 }
 
 std::vector<records::IssueEntry> find_parent_candidates(const records::IssueEntry& issue,
@@ -224,12 +234,7 @@ std::vector<records::IssueEntry> find_parent_candidates(const records::IssueEntr
     if (core::to_lower_unicode(other.identifier).find(folded) != std::string::npos ||
         core::to_lower_unicode(other.title).find(folded) != std::string::npos)
       matching.push_back(other);
-  const auto excluded = views::order::issues::collect_excluded_ids(issues, issue);
-  std::vector<records::IssueEntry> out;
-  for (const auto* other : state::issues::select_parent_candidates(matching, issue, excluded,
-                                                                         views::pages::issue::kMaxParentCandidates))
-    out.push_back(*other);
-  return out;
+  return parent_candidates_among(matching, issue, issues);
 }
 
 }  // namespace state::issues
