@@ -37,17 +37,21 @@ namespace {
 
 constexpr std::int64_t kMemoryMs = 20'000;
 
+// A section's header stands before a labelled row whose label is not the last labelled row's.
+bool opens_section(const PaletteRow& row, std::string_view previous_label) {
+  return !row.label.empty() && row.label != previous_label;
+}
+
 // Where row `row` stands among the result list's children: the notes of lists that failed to load
 // come first, and a section's header sits before its first row. Scrolling by the row's own index
-// would bring a row further up into view than the one highlighted. Counts headers exactly as
-// `Palette::render` places them.
+// would bring a row further up into view than the one highlighted. Counts headers by the rule
+// `Palette::render` places them with.
 std::size_t results_child_of(const std::vector<PaletteRow>& rows, std::size_t row, std::size_t notes) {
   std::size_t headers = 0;
   std::string previous;
   for (std::size_t i = 0; i <= row && i < rows.size(); ++i) {
-    if (rows[i].label.empty()) continue;
-    if (rows[i].label != previous) ++headers;
-    previous = rows[i].label;
+    if (opens_section(rows[i], previous)) ++headers;
+    if (!rows[i].label.empty()) previous = rows[i].label;
   }
   return notes + headers + row;
 }
@@ -340,7 +344,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     const PaletteRow& row = rows_[i];
     const PaletteEntry& entry = entries_[row.index];
-    if (!row.label.empty() && row.label != previous) {
+    if (opens_section(row, previous)) {
       std::string label = row.label;
       if (new_tab_ && label == "Actions") label = "Pages";
       if (new_tab_ && label == "New conversation in\u2026") label = "Spaces";
