@@ -78,6 +78,30 @@ TEST_F(CanvasInputTest, ResetLayoutOnlyInTheFreeArrangement) {
   EXPECT_EQ(file().find("tab:b"), std::string::npos) << "the places are forgotten in the file too";
 }
 
+// The floating bars sit 8 px above the canvas's bottom edge at any zoom; the arrangement and mode
+// choices share their frame but stay centred in the header's line, not lifted by that offset.
+TEST_F(CanvasInputTest, FloatingBarsSitAboveTheBottomAndHeaderChoicesInTheirLine) {
+  for (int zoom : {100, 150}) {
+    theme::set_ui_zoom_percent(h.app(), zoom);
+    window->window().refresh();
+    window->draw();
+    const auto root = window->bounds("agent-canvas-space.s1");
+    const auto tools = window->bounds("canvas-tools");
+    const auto fit = window->bounds("canvas-fit");
+    ASSERT_TRUE(root && tools && fit) << zoom;
+    EXPECT_FLOAT_EQ(tools->bottom(), root->bottom() - 8) << zoom;
+    EXPECT_FLOAT_EQ(fit->bottom(), root->bottom() - 8 - 1 - 2) << "inside its border and padding, zoom " << zoom;
+    const auto line = window->bounds("canvas-controls");
+    const auto layouts = window->bounds("canvas-layouts");
+    const auto top = window->bounds("canvas-top");
+    const auto modes = window->bounds("canvas-modes");
+    ASSERT_TRUE(line && layouts && top && modes) << zoom;
+    EXPECT_FLOAT_EQ(layouts->top() + layouts->size.height / 2, line->top() + line->size.height / 2) << zoom;
+    EXPECT_GE(modes->top(), top->top()) << zoom;
+    EXPECT_LE(modes->bottom(), top->bottom()) << zoom;
+  }
+}
+
 // The bar's buttons keep their plain pixels at any zoom; a disabled one is faded and takes no
 // hover, and still names itself.
 TEST_F(CanvasInputTest, ToolButtonsKeepTheirSizeAndADisabledOneItsTooltip) {

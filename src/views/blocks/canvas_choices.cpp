@@ -105,6 +105,7 @@ ui::Div make_framed_bar(ui::App& app) {
   // Plain pixels: the frame keeps its corners, border and padding at every zoom.
   return ui::div()
       .absolute()
+      .bottom(ui::px(8))
       .flex_row()
       .items_center()
       .rounded(ui::px(8))

@@ -34,8 +34,8 @@ ui::AnyElement render_mode_choice(ui::App& app, CanvasMode current, CanvasMode m
 ui::AnyElement render_tool_button(ui::App& app, CanvasTool current, std::string_view icon, CanvasTool tool,
                                   std::string_view tooltip, CanvasPick<CanvasTool> pick);
 
-// The framed bar the zoom and tool buttons sit in (positioned absolutely; the caller places it):
-// 8 corners, a `panel-line` border, `control` background, two faint shadows, 2 padding, all in
+// The framed bar the zoom and tool buttons sit in, floating 8 px above its parent's bottom (the
+// caller gives the horizontal place; one laid in a line of the flow clears that offset): 8 corners, a `panel-line` border, `control` background, two faint shadows, 2 padding, all in
 // plain pixels; a left press on it stops there.
 ui::Div make_framed_bar(ui::App& app);
 

@@ -471,6 +471,7 @@ ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
       .gap(ui::px(8))
       .child(ui::make_framed_bar(cx.app())
                  .relative()
+                 .bottom(ui::auto_length())  // in the header's line, not floating
                  .id("canvas-modes")
                  .flex_none()
                  .gap(ui::px(2))
@@ -487,7 +488,6 @@ ui::AnyElement AgentCanvas::render_tool_bar(Cx& cx) {
   return ui::make_framed_bar(cx.app())
       .id("canvas-tools")
       .left(ui::px(8))
-      .bottom(ui::px(8))
       .gap(ui::px(2))
       .bg(hsla(c.control()))
       .child(render_tool_button("hand", ui::CanvasTool::Grab, "Grab (H)", cx))
@@ -575,6 +575,7 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
       // The arrangements first, then the view; on a line of their own they keep to the right.
       .child(ui::div().id("canvas-controls").ml_auto().flex_row().flex_none().items_center().gap(ui::rems(0.75f)).child(ui::make_framed_bar(cx.app())
                  .relative()
+                 .bottom(ui::auto_length())  // in the header's line, not floating
                  .id("canvas-layouts")
                  .flex_none()
                  .gap(ui::px(2))
@@ -782,7 +783,6 @@ ui::AnyElement AgentCanvas::render_agent_canvas(ui::Window&, Cx& cx) {
   root = std::move(root).child(render_tool_bar(cx));
   root = std::move(root).child(ui::make_framed_bar(cx.app())
                                    .right(ui::px(8))
-                                   .bottom(ui::px(8))
                                    .gap(ui::rems(0.25f))
                                    .child(std::move(reset))
                                    .child(std::move(fit)));

@@ -196,7 +196,6 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                     .in_sight_only()
                     .size_full();
   auto toolbar = ui::make_framed_bar(cx.app())
-                     .bottom(ui::px(8))
                      .right(ui::px(8))
                      .gap(ui::px(2))
                      .child(make_toolbar_button(view, "zoom-out", "minus", "Zoom out",

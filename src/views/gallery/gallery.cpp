@@ -356,6 +356,7 @@ AnyElement canvas_section(ui::App& app, const Look& look) {
                    .child(render_mode_choice(app, CanvasMode::Simple, CanvasMode::Expert, {}));
   auto tools = make_framed_bar(app)
                    .relative()
+                   .bottom(ui::auto_length())  // in the header's line, not floating
                    .gap(ui::px(2))
                    .child(render_tool_button(app, CanvasTool::Grab, "hand", CanvasTool::Grab, "Grab (H)", {}))
                    .child(render_tool_button(app, CanvasTool::Grab, "cursor", CanvasTool::Select, "Select (V)", {}));
