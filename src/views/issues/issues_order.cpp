@@ -203,8 +203,13 @@ std::string group_open_key(std::string_view view_id, std::string_view group_key)
   return key;
 }
 
-void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
-                  const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows) {
+}  // namespace views::order::issues
+
+namespace views::issues {
+
+void flatten_issue_tree(const order::issues::IssueEntry& issue, const std::string& prefix, std::uint32_t depth,
+                        const order::issues::SubIssueMap& subs, const std::unordered_set<std::string>& expanded,
+                        std::vector<order::issues::IssueTreeRow>& rows) {
   const auto it = subs.empty() ? subs.end() : subs.find(issue.id);
   const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
   const bool open = count > 0 && expanded.contains(issue.id);
@@ -219,7 +224,7 @@ void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std:
   for (const auto* sub : it->second) flatten_issue_tree(*sub, key, depth + 1, subs, expanded, rows);
 }
 
-}  // namespace views::order::issues
+}  // namespace views::issues
 
 namespace state::issue_view {
 
@@ -352,7 +357,7 @@ std::vector<ord::IssueGroupRecord> build_issue_groups(const std::vector<ord::Iss
     nested.key = group.key;
     nested.issue_count = group.issues.size();
     nested.rows.reserve(group.issues.size());
-    for (const auto* issue : group.issues) ord::flatten_issue_tree(*issue, nested.id, 0, subs, expanded, nested.rows);
+    for (const auto* issue : group.issues) views::issues::flatten_issue_tree(*issue, nested.id, 0, subs, expanded, nested.rows);
     out.push_back(std::move(nested));
   }
   return out;

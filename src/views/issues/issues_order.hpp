@@ -115,11 +115,15 @@ struct IssueGroupRecord {
   std::size_t issue_count = 0;
 };
 using SubIssueMap = std::map<std::string, IssueRefs>;
-// Appends the issue's row and, when it has sub-issues and is expanded, theirs one level deeper.
-void flatten_issue_tree(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
-                  const std::unordered_set<std::string>& expanded, std::vector<IssueTreeRow>& rows);
-
 }  // namespace views::order::issues
+
+// The issues page's tree rows: they belong to the page, over the order's records.
+namespace views::issues {
+// Appends the issue's row and, when it has sub-issues and is expanded, theirs one level deeper.
+void flatten_issue_tree(const order::issues::IssueEntry& issue, const std::string& prefix, std::uint32_t depth,
+                        const order::issues::SubIssueMap& subs, const std::unordered_set<std::string>& expanded,
+                        std::vector<order::issues::IssueTreeRow>& rows);
+}  // namespace views::issues
 
 namespace state::issue_view {
 // The issues in the view's order (`compare_issues`).

@@ -206,7 +206,7 @@ entity_icon::IconIdentity HostsSettings::identity_of(const records::Host& host) 
   return identity;
 }
 
-void HostsSettings::open_host_icon_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
+void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx) {
   const bool by_server = tasks::hosts::managed_by_server(host);
   icon_picker::SaveIcon save;
   if (by_server) {
@@ -365,7 +365,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                  .disabled(!icon_savable)
                                  .on_click([weak, host](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                    (void)weak.update(a, [&](HostsSettings& p, ui::Context<HostsSettings>& pcx) {
-                                     p.open_host_icon_picker(host, w, pcx);
+                                     p.open_host_picture_picker(host, w, pcx);
                                    });
                                  }));
   if (custom_icon)

@@ -68,7 +68,7 @@ class HostsSettings {
   // "Change icon…": the icon picker, starting from the host's identity. It saves through this
   // computer's server for the hosts the server keeps (nothing while the server's key for the host
   // is unknown), into the hosts file for the others.
-  void open_host_icon_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
+  void open_host_picture_picker(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
   // The host as its icon is drawn: the local profile's appearance and picture, else the host's own.
   entity_icon::IconIdentity identity_of(const records::Host& host) const;
   void test_host_connection(records::Host host, ui::Context<HostsSettings>& cx);
