@@ -10,7 +10,7 @@ namespace modules::sound {
 
 struct Table {
   std::size_t size;
-  // Runs the player on the calling thread (the alert thread, ui/sound.cpp) until the process
+  // Runs the player on the calling thread (the alert thread, views/common/sounds/player.cpp) until the process
   // ends: `ready` is called once sounds can be played. Returns at once, without calling `ready`,
   // when there is no Qt application to play under.
   void (*serve)(void (*ready)());

@@ -23,7 +23,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/scene.hpp"
-#include "ui/sound.hpp"
+#include "views/common/sounds/player.hpp"
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/drafts.hpp"
@@ -783,7 +783,7 @@ TEST_F(Notices, AnAgentOfTheOpenTabGetsNoCardWhileTheWindowIsActive) {
 TEST_F(Notices, AnAgentThatFinishesSoundsOnceAndAMutedOneNever) {
   // What is checked is the choice to play, not the audio: no player thread is started, so the
   // audio stack never starts up on its own thread while the test process is already ending.
-  ui::sound::set_thread_start([](std::string, std::function<void()>) -> core::Result<void> {
+  views::sounds::set_thread_start([](std::string, std::function<void()>) -> core::Result<void> {
     return core::fail("no player in this test");
   });
   auto& sounds = views::sounds::Sounds::ensure_global(h.app());

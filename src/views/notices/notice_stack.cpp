@@ -25,7 +25,7 @@
 //   on screen and the answers their Approve and Deny send; `update_pref` sets one preference with
 //   its setter and saves them all, and the notice stack lays its pile out again on a change),
 //   `common/sounds/sounds.hpp` (`Sounds`: "sounds.json", the setters, which notify the global's observers, the
-//   preview, `request_alert`); the sound plays on the "alert-sounds" thread of `ui/sound.hpp`. The
+//   preview, `request_alert`); the sound plays on the "alert-sounds" thread of `views/common/sounds/player.hpp`. The
 //   notifications section of the app settings (`pages/sound_settings`) edits both.
 // - The inbox (`common/inbox_badge/inbox_badge.hpp`): the UI thread's copy of the host's held messages,
 //   kept by a loop the root view starts; `render_tab_inbox_badge` on the sidebar's tab rows opens, through

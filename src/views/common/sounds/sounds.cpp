@@ -7,7 +7,7 @@
 #include "core/text.hpp"
 #include "state/alerts/alert_prefs.hpp"
 #include "views/model/sounds/sound_files.hpp"
-#include "ui/sound.hpp"
+#include "views/common/sounds/player.hpp"
 
 namespace views::sounds {
 
@@ -48,7 +48,7 @@ std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& s
 }
 
 void queue_alert_sound(std::shared_ptr<const std::vector<std::uint8_t>> bytes, float volume) {
-  ui::sound::play_alert(std::move(bytes), volume);
+  play_alert(std::move(bytes), volume);
 }
 
 void preview_sound(ui::App& app, SoundEvent event) {

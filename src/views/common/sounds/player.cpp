@@ -2,7 +2,7 @@
 // loaded only once something plays. The first sound starts the alert thread, which loads the
 // module and then runs the player: the caller never waits for either, and sounds asked for
 // meanwhile play, in order, once the player is up.
-#include "ui/sound.hpp"
+#include "views/common/sounds/player.hpp"
 
 #include <cstdio>
 #include <mutex>
@@ -12,7 +12,7 @@
 #include "ui/sound_module.hpp"
 #include "ui/long_job.hpp"
 
-namespace ui::sound {
+namespace views::sounds {
 
 namespace {
 
@@ -25,7 +25,7 @@ struct Queue {
   const modules::sound::Table* table = nullptr;
   std::string failure;
   std::vector<std::pair<Bytes, float>> waiting;
-  ThreadStart start = &ui::start_named_job;
+  ThreadStart start = &::ui::start_named_job;
 };
 
 // Never destroyed: the alert thread is detached and runs while the process exits, after static
@@ -131,4 +131,4 @@ void play_alert(Bytes bytes, float volume) {
   }
 }
 
-}  // namespace ui::sound
+}  // namespace views::sounds

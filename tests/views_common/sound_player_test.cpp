@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/sound.hpp"
+#include "views/common/sounds/player.hpp"
 
 namespace {
 
@@ -21,10 +21,10 @@ core::Result<void> refused_start(std::string name, std::function<void()>) {
 
 // One test in this file: the alert queue is made once per process.
 TEST(AlertSounds, ThreadTheSystemRefusesDropsEverySoundWithoutWaitingOrRetrying) {
-  ui::sound::set_thread_start(&refused_start);
+  views::sounds::set_thread_start(&refused_start);
   const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{'R', 'I', 'F', 'F'});
   testing::internal::CaptureStderr();
-  for (int i = 0; i < 3; ++i) ui::sound::play_alert(bytes, 0.5f);
+  for (int i = 0; i < 3; ++i) views::sounds::play_alert(bytes, 0.5f);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(g_starts.load(), 1);
   EXPECT_EQ(g_name, "alert-sounds");
