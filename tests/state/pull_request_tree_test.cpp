@@ -56,7 +56,7 @@ TEST(PullRequestFileTree, TheInPlaceComparisonOfAsciiNamesAgreesWithTheFullLower
   };
   for (int round = 0; round < 5000; ++round) {
     const std::string a = make(), b = make();
-    const std::string la = views::order::strings::lower_full(a), lb = views::order::strings::lower_full(b);
+    const std::string la = ::strings::lower_full(a), lb = ::strings::lower_full(b);
     const bool expected = la != lb ? la < lb : a < b;
     EXPECT_EQ(pr::is_tree_node_before(named(a), named(b)), expected) << a << " / " << b;
   }

@@ -8,8 +8,8 @@
 
 namespace {
 
-using views::order::strings::is_less_ignoring_case;
-using views::order::strings::compare_natural;
+using ::strings::is_less_ignoring_case;
+using ::strings::compare_natural;
 
 TEST(NameOrder, LowerCasedBytesDecide) {
   struct Case {

@@ -99,7 +99,7 @@ TEST(StrictWeakOrders, NameAndNumberOrders) {
       numbers.push_back(r.number());
     }
     expect_strict_weak_order(names, [](const std::string& a, const std::string& b) {
-      return views::order::strings::is_less_ignoring_case(a, b);
+      return ::strings::is_less_ignoring_case(a, b);
     });
     expect_strict_weak_order(names, [](const std::string& a, const std::string& b) { return bytes_less(a, b); });
     expect_strict_weak_order(numbers, total_order_less);
@@ -350,7 +350,7 @@ TEST(StrictWeakOrders, IssueOrders) {
       expect_strict_weak_order(keys, [&](const std::string& a, const std::string& b) {
         return state::issue_view::group_sorts_before(a, b, none_last, order_list);
       });
-    expect_strict_weak_order(keys, [](const std::string& a, const std::string& b) { return views::order::strings::compare_natural(a, b) < 0; });
+    expect_strict_weak_order(keys, [](const std::string& a, const std::string& b) { return ::strings::compare_natural(a, b) < 0; });
   }
 }
 

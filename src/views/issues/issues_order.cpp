@@ -370,7 +370,7 @@ std::weak_ordering compare_issues(const records::IssueEntry& a, const records::I
     case IssueOrdering::Priority: o = ord::priority_rank(a.priority) <=> ord::priority_rank(b.priority); break;
     case IssueOrdering::Updated: o = a.updated_at <=> b.updated_at; break;
     case IssueOrdering::Created: o = a.created_at <=> b.created_at; break;
-    case IssueOrdering::Title: o = views::order::strings::compare_natural(a.title, b.title); break;
+    case IssueOrdering::Title: o = ::strings::compare_natural(a.title, b.title); break;
     case IssueOrdering::Id: o = a.number <=> b.number; break;
     case IssueOrdering::Manual: o = ord::by_total_order(a.position, b.position); break;
   }
@@ -452,7 +452,7 @@ std::vector<views::menu::MenuEntry> records::IssueLabel::collect_menu_entries(ui
 }
 
 bool records::IssueLabel::is_before_by_name(const IssueLabel& a, const IssueLabel& b) {
-  const auto o = views::order::strings::compare_natural(a.name, b.name);
+  const auto o = ::strings::compare_natural(a.name, b.name);
   if (o != 0) return o < 0;
   return a.id < b.id;
 }

@@ -71,7 +71,7 @@ std::vector<const records::LibraryItem*> select_matching_items(std::span<const r
     }
     // Lower-cased as a whole, so that a word's last capital sigma takes the final form the
     // query's words get.
-    const std::string text = views::order::strings::lower_full(item.title + " " + item.detail.value_or("") + " " +
+    const std::string text = ::strings::lower_full(item.title + " " + item.detail.value_or("") + " " +
                                                     item.url.value_or("") + " " + item.path.value_or("") + " " + item.kind);
     if (std::ranges::all_of(words, [&](const std::string& w) { return text.find(w) != std::string::npos; }))
       out.push_back(&item);

@@ -51,8 +51,8 @@ bool is_tree_node_before(const TreeEntry& a, const TreeEntry& b) {
     if (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(), lower)) return false;
     return x < y;
   }
-  const std::string lx = views::order::strings::lower_full(x);
-  const std::string ly = views::order::strings::lower_full(y);
+  const std::string lx = ::strings::lower_full(x);
+  const std::string ly = ::strings::lower_full(y);
   if (lx != ly) return lx < ly;
   return x < y;
 }

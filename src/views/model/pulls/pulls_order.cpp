@@ -53,7 +53,6 @@ std::vector<const records::PullRequestThread*> list_threads_for_navigation(
 namespace state::written_files {
 
 void sort_groups(std::vector<OutsideGroup>& groups) {
-  namespace strings = views::order::strings;
   std::stable_sort(groups.begin(), groups.end(),
                    [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.display, b.display); });
   for (auto& g : groups)

@@ -136,7 +136,7 @@ std::vector<SettingsHit> sort_search_hits(std::vector<SettingsSearchHit> hits) {
 
 std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
                                        std::string_view title) {
-  const std::string hay = views::order::strings::lower_full(haystack);
+  const std::string hay = ::strings::lower_full(haystack);
   for (const auto& w : words)
     if (!contains(hay, w)) return std::nullopt;
   std::string joined;
@@ -144,7 +144,7 @@ std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::
     if (!joined.empty()) joined += ' ';
     joined += w;
   }
-  const std::string t = views::order::strings::lower_full(title);
+  const std::string t = ::strings::lower_full(title);
   if (t == joined) return 8;
   if (t.starts_with(joined)) return 6;
   const auto runs = split_ascii_alnum_runs(t);
@@ -157,7 +157,7 @@ std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::
 }
 
 std::vector<SettingsHit> search(const Nav& nav, std::string_view query, std::string_view client) {
-  const std::vector<std::string> words = ::strings::split_into_strings(views::order::strings::lower_full(query));
+  const std::vector<std::string> words = ::strings::split_into_strings(::strings::lower_full(query));
   if (words.empty()) return {};
   std::vector<SettingsSearchHit> hits;
   for (const NavGroup& g : group_pages_for_client(nav, client)) {
@@ -184,7 +184,7 @@ bool theme_matches_search(const state::theme::GallerySection& section, const sta
   if (query.empty()) return true;
   for (std::string_view text : {std::string_view(theme.label), std::string_view(theme.description),
                                 std::string_view(theme.id), std::string_view(section.label), std::string_view(group.label)})
-    if (views::order::strings::lower_full(text).find(query) != std::string::npos) return true;
+    if (::strings::lower_full(text).find(query) != std::string::npos) return true;
   return false;
 }
 

@@ -6,7 +6,7 @@
 #include "core/unicode_case.hpp"
 #include "state/fuzzy.hpp"
 
-namespace views::order::strings {
+namespace strings {
 
 namespace {
 
@@ -138,4 +138,4 @@ std::weak_ordering compare_natural(std::string_view a, std::string_view b) {
   return compare_natural_keys(natural_key(a), natural_key(b));
 }
 
-}  // namespace views::order::strings
+}  // namespace strings

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // The name orders the lists share.
-namespace views::order::strings {
+namespace strings {
 
 // Names as users read them: both texts fully lower-cased (the final sigma and the dotted capital I
 // included, no language rules), then compared byte by byte, a prefix first. No numeric runs:
@@ -28,4 +28,4 @@ std::weak_ordering compare_natural(std::string_view a, std::string_view b);
 std::u32string natural_key(std::string_view text);
 std::weak_ordering compare_natural_keys(std::u32string_view a, std::u32string_view b);
 
-}  // namespace views::order::strings
+}  // namespace strings

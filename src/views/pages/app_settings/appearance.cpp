@@ -181,7 +181,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
   auto weak = cx.weak_view();
   const std::string typed(core::trim(search));
   // Folded as the gallery's own texts are, so a capital beyond ASCII finds the Custom card too.
-  const std::string query = order::strings::lower_full(typed);
+  const std::string query = ::strings::lower_full(typed);
   const auto& gallery = state::theme::gallery_file();
   auto choose = choose_on(weak);
 
@@ -201,8 +201,8 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
     sections.push_back(std::move(grouped));
   }
   std::vector<ui::AnyElement> parts = render_grouped_sections(std::move(sections), app);
-  const bool custom_shown = query.empty() || order::strings::lower_full(kCustomLabel).find(query) != std::string::npos ||
-                            order::strings::lower_full(kCustomDescription).find(query) != std::string::npos;
+  const bool custom_shown = query.empty() || ::strings::lower_full(kCustomLabel).find(query) != std::string::npos ||
+                            ::strings::lower_full(kCustomDescription).find(query) != std::string::npos;
   if (custom_shown) {
     std::vector<ThemeCardEntry> entries = {
         {ThemeMode{ThemeMode::Kind::Custom, 0}, std::string(kCustomLabel), std::string(kCustomDescription)}};

@@ -954,7 +954,7 @@ std::vector<WorkspaceName> IssuesPage::collect_workspace_names(std::map<std::str
 
 void IssuesPage::sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces) {
   std::ranges::stable_sort(workspaces, [](const WorkspaceName& a, const WorkspaceName& b) {
-    return views::order::strings::compare_natural(a.second, b.second) < 0;
+    return ::strings::compare_natural(a.second, b.second) < 0;
   });
 }
 

@@ -92,7 +92,7 @@ PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_
 
 void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices) {
   std::ranges::stable_sort(choices, [](const ListChoice& a, const ListChoice& b) {
-    return views::order::strings::is_less_ignoring_case(a.label, b.label);
+    return ::strings::is_less_ignoring_case(a.label, b.label);
   });
 }
 
@@ -277,7 +277,7 @@ bool pull_filter_active(const PullFilterState& f) {
 }
 
 std::vector<std::string> query_words(std::string_view query) {
-  return ::strings::split_into_strings(views::order::strings::lower_full(query));
+  return ::strings::split_into_strings(::strings::lower_full(query));
 }
 
 PullSortCells pull_sort_cells(const std::vector<PullRow>& rows, std::size_t sort_column) {

@@ -438,7 +438,7 @@ std::vector<const records::CommitPerson*> PullRequestPage::collect_commit_author
   std::unordered_set<std::string> seen;
   for (const auto& commit : commits)
     for (const auto& person : commit.authors)
-      if (seen.insert(views::order::strings::lower_full(person.email)).second) out.push_back(&person);
+      if (seen.insert(::strings::lower_full(person.email)).second) out.push_back(&person);
   return out;
 }
 
