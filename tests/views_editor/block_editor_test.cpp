@@ -465,6 +465,40 @@ TEST_F(EditorScreen, AnInsertedClipboardItemGoesInAsTyping) {
   EXPECT_FALSE(field(0).marked_range().has_value());
 }
 
+// The input method's questions about a field holding a character of two UTF-16 units: the text
+// of a range reaching past the end stops at the end and says where; a point names the character
+// under it, and a point on no character (past the line's end, below the last line) names none.
+TEST_F(EditorScreen, TheInputMethodIsAnsweredInUtf16UnitsAndOnlyForCharactersUnderAPoint) {
+  open("W😀x");
+  focus(0);
+  ui::Window& w = window->window();
+  h.app().update_in(ed().blocks()[0].field, &w, [&](RichField& r, auto& cx) { r.focus_at(0, w, cx); });
+  h.run_until_idle();
+  window->draw();
+  ui::InputHandler* ih = w.input_handler();
+  ASSERT_NE(ih, nullptr);
+  std::optional<ui::Utf16Range> adjusted;
+  EXPECT_EQ(ih->text_for_range({1, 9}, adjusted, w, h.app()), "😀x");
+  EXPECT_EQ(adjusted, (ui::Utf16Range{1, 4}));
+  const auto start = field(0).caret_bounds();
+  ASSERT_TRUE(start);
+  const auto end = ih->bounds_for_range({4, 4}, w, h.app());
+  ASSERT_TRUE(end);
+  const float mid = start->origin.y + start->size.height / 2;
+  struct Case {
+    const char* where;
+    ui::Point at;
+    std::optional<std::size_t> index;
+  };
+  const Case cases[] = {
+      {"on the first character", {start->origin.x + 1, mid}, 0},
+      {"on the last character", {end->origin.x - 1, mid}, 3},
+      {"past the line's end", {end->origin.x + 40, mid}, std::nullopt},
+      {"below the last line", {start->origin.x + 1, mid + 10 * start->size.height}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ih->character_index_for_point(c.at, w, h.app()), c.index) << c.where;
+}
+
 TEST_F(EditorScreen, SlashMenuAddsACodeBlock) {
   open("Hello");
   focus(0);

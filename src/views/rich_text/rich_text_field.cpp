@@ -528,6 +528,11 @@ std::optional<ui::Utf16Range> RichField::marked_text_range(ui::Window&, ui::Cont
 
 std::optional<std::string> RichField::text_for_range(ui::Utf16Range range, std::optional<ui::Utf16Range>& adjusted,
                                                      ui::Window&, ui::Context<RichField>&) {
+  return text_for_utf16_range(range, adjusted);
+}
+
+std::optional<std::string> RichField::text_for_utf16_range(ui::Utf16Range range,
+                                                           std::optional<ui::Utf16Range>& adjusted) const {
   auto [s, e] = convert_from_utf16_range(content_->text, std::min(range.start, range.end), std::max(range.start, range.end));
   const auto [a, b] = convert_to_utf16_range(content_->text, s, e);
   adjusted = ui::Utf16Range{a, b};
@@ -536,8 +541,6 @@ std::optional<std::string> RichField::text_for_range(ui::Utf16Range range, std::
 
 void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, ui::Window&,
                                       ui::Context<RichField>& cx) {
-  // Control characters that arrive as text (tab, escape, a bare return) are keys, not text.
-  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x20) return;
   std::size_t s = selected_range_.start, e = selected_range_.end;
   if (range) std::tie(s, e) = convert_from_utf16_range(content_->text, std::min(range->start, range->end), std::max(range->start, range->end));
   else if (marked_range_) std::tie(s, e) = *marked_range_;
@@ -597,9 +600,11 @@ std::optional<std::size_t> RichField::character_index_for_point(ui::Point point,
 }
 
 std::optional<std::size_t> RichField::utf16_index_at_point(ui::Point point) const {
-  const auto at = find_index_at_point(*this, point);
+  if (!last_layout_ || last_layout_->lines.empty()) return std::nullopt;
+  const auto at = last_layout_->exact_index_for_point(point - last_bounds_.origin);
   if (!at) return std::nullopt;
-  return convert_to_utf16_range(content_->text, *at, *at).first;
+  const std::size_t byte = clamp_offset(*at);
+  return convert_to_utf16_range(content_->text, byte, byte).first;
 }
 
 std::optional<ui::Bounds> RichField::caret_bounds() const {

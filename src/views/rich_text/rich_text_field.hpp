@@ -296,6 +296,9 @@ class RichField {
   std::optional<ui::Utf16Range> marked_text_range(ui::Window& window, ui::Context<RichField>& cx);
   std::optional<std::string> text_for_range(ui::Utf16Range range, std::optional<ui::Utf16Range>& adjusted,
                                             ui::Window& window, ui::Context<RichField>& cx);
+  // The text between a UTF-16 range's ends moved onto character boundaries; `adjusted` gets that
+  // range back in UTF-16 units (a range past the end reports where the text really ends).
+  std::optional<std::string> text_for_utf16_range(ui::Utf16Range range, std::optional<ui::Utf16Range>& adjusted) const;
   void replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, ui::Window& window,
                              ui::Context<RichField>& cx);
   void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
@@ -322,7 +325,8 @@ class RichField {
   std::optional<std::uint64_t> painted_frame() const { return painted_frame_; }
   friend std::optional<std::size_t> find_index_at_point(const RichField& field, ui::Point point);
   friend ui::Div selection_mouse_handlers(ui::Div root, ui::Context<RichField>& cx);
-  // The input method's index at a point: the UTF-16 units of the text before the byte there.
+  // The input method's index at a point: the UTF-16 units of the text before the character under
+  // it; none for a point on no character (beside a line, below the last) or before any paint.
   std::optional<std::size_t> utf16_index_at_point(ui::Point point) const;
   // The first and the end offset of the row the caret is on, from the last paint; the whole
   // text before any.
