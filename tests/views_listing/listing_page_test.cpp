@@ -197,7 +197,7 @@ TEST_F(ListingPageTest, ClearEmptiesTheProcessFiltersOfEveryKindThatShowsThem) {
       p.filters_mut().processes.top_id = "api";
       p.filters_mut().processes.only_running = true;
       p.filters_mut().processes.query = "node";
-      p.clear_filters(cx);
+      p.clear_filters(window->window(), cx);
     });
     const auto& kept = view->read(h.app()).filters();
     EXPECT_FALSE(kept.processes.top_id);

@@ -489,13 +489,16 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const std::string key = chip.key;
     auto remove = [weak = cx.weak_view(), key](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
       w.stop_propagation();
-      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.clear_filter_chip(key, pcx); });
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+        if (key == "query") p.clear_search(w, pcx);
+        else p.clear_filter_chip(key, pcx);
+      });
     };
     filter_chips.push_back({std::move(chip.value), key, std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(remove))});
   }
   controls.push_back(ui::AnyElement(views::ui::render_open_menu(cx.app(), filter_menu_)));
-  auto clear = [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.on_clear_filters_click(pcx); });
+  auto clear = [weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.on_clear_filters_click(w, pcx); });
   };
   return views::ui::render_filter_bar(cx.app(), bar_id, std::move(controls), std::move(filter_chips),
                                       std::make_shared<const ui::Handler<ui::ClickEvent>>(std::move(clear)));

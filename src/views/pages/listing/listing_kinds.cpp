@@ -166,8 +166,6 @@ void ListingPage::apply_filter_change(Cx& cx) {
 }
 
 void ListingPage::clear_filter_chip(std::string_view chip, Cx& cx) {
-  // The query chip also empties the search field.
-  if (chip == "query") return clear_search(cx);
   tasks::listing::clear_chip_filter(filters_, filter_kind(kind_), chip);
   apply_filter_change(cx);
 }
@@ -193,25 +191,24 @@ void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFil
   cx.notify();
 }
 
-void ListingPage::clear_search(Cx& cx) {
+void ListingPage::clear_search(ui::Window&, Cx& cx) {
   if (search_input_) views::ui::set_input_text(cx.app(), *search_input_, "");
   kind_query().clear();
   tasks::listing::store_filters(filters_file_, kind_, filters_);
   rebuild_agent_choices();
   apply_search_and_order(cx);
-  scroll_rows_to_top();
   cx.notify();
 }
 
-void ListingPage::clear_filters(Cx& cx) {
-  clear_search(cx);
+void ListingPage::clear_filters(ui::Window& window, Cx& cx) {
+  clear_search(window, cx);
   if (kind_ == ListingKind::agents) filters_.agents = {};
   else if (kind_ == ListingKind::pulls) filters_.pulls = {};
   else filters_.processes = {};
   apply_filter_change(cx);
 }
 
-void ListingPage::clear_kind_filters(Cx& cx) { clear_filters(cx); }
+void ListingPage::clear_kind_filters(ui::Window& window, Cx& cx) { clear_filters(window, cx); }
 
 namespace {
 

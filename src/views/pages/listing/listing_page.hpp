@@ -392,12 +392,14 @@ class ListingPage {
   // The search text of the page's kind: every kind keeps its own.
   std::string& kind_query();
   const std::string& kind_query() const { return const_cast<ListingPage*>(this)->kind_query(); }
-  void clear_search(ui::Context<ListingPage>& cx);
-  void clear_filters(ui::Context<ListingPage>& cx);
+  // Empties the search of the listing on view: the field, the current kind's query, the filters
+  // file and the rows shown. The query chip's remove and the first step of "Clear".
+  void clear_search(ui::Window& window, ui::Context<ListingPage>& cx);
+  void clear_filters(ui::Window& window, ui::Context<ListingPage>& cx);
   // The filter bar's "Clear": the search and the current kind's filters back to their defaults.
-  void clear_kind_filters(ui::Context<ListingPage>& cx);
+  void clear_kind_filters(ui::Window& window, ui::Context<ListingPage>& cx);
   // A click on the filter bar's "Clear".
-  void on_clear_filters_click(ui::Context<ListingPage>& cx) { clear_kind_filters(cx); }
+  void on_clear_filters_click(ui::Window& window, ui::Context<ListingPage>& cx) { clear_kind_filters(window, cx); }
   // Every request of the groups, most recently updated first (stable); the rows point into `groups`. The workspace is
   // given only while every workspace's requests are shown and both the space's workspace and its name are known.
   static std::vector<PullRow> collect_pull_rows(const std::vector<records::PullRequestGroup>& groups,
@@ -411,8 +413,8 @@ class ListingPage {
   // The change steps after any filter change: save, filter and order again, redraw.
   void apply_filter_change(ui::Context<ListingPage>& cx);
   // An active-filter chip's remove: clears the filter the chip `chip` stands for in the current
-  // listing ("query" empties its search, through `clear_search`), stores the filters and filters
-  // the rows again.
+  // listing, stores the filters and filters the rows again. The query chip goes to `clear_search`
+  // instead, as it also empties the search field.
   void clear_filter_chip(std::string_view chip, ui::Context<ListingPage>& cx);
 
   // ---- the filter bar's controls ----
