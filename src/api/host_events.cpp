@@ -17,7 +17,7 @@ std::optional<std::string> text_member(const json::Value* object, std::string_vi
 
 std::vector<std::string> read_texts(const json::Value* list) {
   if (!list || !list->is_array()) return {};
-  return state::json_value::collect_string_items(list->as_array());
+  return json_value::collect_string_items(list->as_array());
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "json/value.hpp"
 
-namespace state::json_value {
+namespace json_value {
 
 // The string items of a JSON array; items of other types are skipped.
 std::vector<std::string> collect_string_items(const json::Array& items);
 
-}  // namespace state::json_value
+}  // namespace json_value

@@ -163,7 +163,7 @@ bool Value::operator==(const Value& other) const {
 
 }  // namespace json
 
-namespace state::json_value {
+namespace json_value {
 
 std::vector<std::string> collect_string_items(const json::Array& items) {
   std::vector<std::string> out;
@@ -172,4 +172,4 @@ std::vector<std::string> collect_string_items(const json::Array& items) {
   return out;
 }
 
-}  // namespace state::json_value
+}  // namespace json_value

@@ -32,6 +32,13 @@ void trim_name(std::optional<std::string>& name) {
 
 }  // namespace
 
+std::vector<std::string> AppTabs::collect_other_unpinned_ids(std::string_view id) const {
+  std::vector<std::string> out;
+  for (const auto& t : tabs)
+    if (t.id != id && !t.pinned) out.push_back(t.id);
+  return out;
+}
+
 bool AppTabs::toggle_pinned(std::string_view id, bool shown_pinned) {
   const auto at = find_tab(tabs, id);
   if (!at) return false;

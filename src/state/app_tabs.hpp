@@ -58,6 +58,8 @@ struct AppTabs {
   // Gives a tab the opposite of the pinned state it is shown with, moving it to the end of the
   // pinned group or the start of the unpinned one. Gives whether anything changed.
   bool toggle_pinned(std::string_view id, bool shown_pinned);
+  // Every tab but `id` that is not pinned, in strip order: what "close other tabs" closes.
+  std::vector<std::string> collect_other_unpinned_ids(std::string_view id) const;
   // Makes the tab current (clearing the background anchor, also when it already was); gives
   // whether the current tab changed.
   bool select(std::string_view id);

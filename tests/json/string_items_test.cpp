@@ -7,7 +7,7 @@
 namespace {
 
 TEST(TextLists, JsonStringItems) {
-  EXPECT_EQ(state::json_value::collect_string_items(json::parse(R"([1, "x", null, "y"])")->as_array()),
+  EXPECT_EQ(json_value::collect_string_items(json::parse(R"([1, "x", null, "y"])")->as_array()),
             (std::vector<std::string>{"x", "y"}));
 }
 

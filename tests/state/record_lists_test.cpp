@@ -23,21 +23,16 @@ TEST(RecordLists, OneFieldOfEachRecordAndPickedTexts) {
   EXPECT_EQ(state::describe_document_location(ancestors), " / 2026") << "a folder without a title keeps its step";
   EXPECT_TRUE(records::DocumentEntry::collect_titles({}).empty());
 
-  std::vector<state::AppTab> tabs(3);
-  tabs[0].id = "a", tabs[0].pinned = true;
-  tabs[1].id = "b";
-  tabs[2].id = "c";
-  EXPECT_EQ(state::collect_other_unpinned_ids(tabs, "b"), std::vector<std::string>{"c"});
-  EXPECT_EQ(state::collect_other_unpinned_ids(tabs, "zz"), (std::vector<std::string>{"b", "c"}));
+  state::AppTabs strip;
+  strip.tabs.resize(3);
+  strip.tabs[0].id = "a", strip.tabs[0].pinned = true;
+  strip.tabs[1].id = "b";
+  strip.tabs[2].id = "c";
+  EXPECT_EQ(strip.collect_other_unpinned_ids("b"), std::vector<std::string>{"c"});
+  EXPECT_EQ(strip.collect_other_unpinned_ids("zz"), (std::vector<std::string>{"b", "c"}));
 
-  EXPECT_EQ(state::collect_selected_issue_ids({{"i1", 1}, {"d1", 0}, {"i2", 1}, {"i3", 1}}, {"i1", "d1", "i3"}),
-            (std::vector<std::string>{"i1", "i3"}));
   EXPECT_EQ(state::integrate_title(1), "Integrate 1 issue");
   EXPECT_EQ(state::integrate_title(2), "Integrate 2 issues");
-
-  using K = records::GraphNodeKind;
-  EXPECT_EQ(state::collect_hidden_kind_names({K::Folder, K::Document, K::Issue}),
-            (std::vector<std::string>{"document", "folder"}));
 
   struct Entry {
     std::optional<std::string> text;

@@ -69,7 +69,7 @@ TEST(TextLists, KeepingPresentAndNonBlankTexts) {
 TEST(TextLists, TrimmedLinesAndTextsPairedWithAKey) {
   EXPECT_TRUE(::strings::collect_trimmed_lines("\r\n").empty());
   EXPECT_EQ(::strings::collect_trimmed_lines("/a\n/a\r\n  /b c \n\n"), (Texts{"/a", "/a", "/b c"}));
-  EXPECT_EQ(::strings::collect_texts_paired_with_key({{"k", "1"}, {"j", "2"}, {"k", "3"}}, "k"),
+  EXPECT_EQ(::shared::collect_texts_paired_with_key({{"k", "1"}, {"j", "2"}, {"k", "3"}}, "k"),
             (Texts{"1", "3"}));
 }
 

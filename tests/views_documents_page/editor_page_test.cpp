@@ -1198,6 +1198,13 @@ TEST(EditorPageRules, LinksTitlesAndTheirLists) {
   EXPECT_LE(titles("loop1").size(), docs.size()) << "a looping chain ends";
 }
 
+TEST(EditorPageRules, TheSelectedIssuesAmongTheAttachments) {
+  // Only issues (kind 1) that are selected, in attachment order; a selected document is no issue.
+  EXPECT_EQ(EditorPage::collect_selected_issue_ids({{"i1", 1}, {"d1", 0}, {"i2", 1}, {"i3", 1}}, {"i1", "d1", "i3"}),
+            (std::vector<std::string>{"i1", "i3"}));
+  EXPECT_TRUE(EditorPage::collect_selected_issue_ids({}, {"i1"}).empty());
+}
+
 TEST(EditorPageRules, AttachmentPlaces) {
   struct Case {
     std::string given, component;

@@ -41,6 +41,15 @@ TEST(GraphPageKinds, HiddenNamesGiveTheirKindsOnly) {
   EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({"other"}), (gp::HiddenKinds{false, false, false, false, false, true}));
 }
 
+// The shared list's words come in kind order whatever the order of the clicks, and never name an
+// issue: the page adds that word itself.
+TEST(GraphPageKinds, HiddenKindNamesInKindOrder) {
+  EXPECT_EQ(gp::collect_hidden_kind_names({GraphNodeKind::Folder, GraphNodeKind::Document, GraphNodeKind::Issue}),
+            (std::vector<std::string>{"document", "folder"}));
+  EXPECT_EQ(gp::collect_hidden_kind_names({GraphNodeKind::Space, GraphNodeKind::Group}),
+            (std::vector<std::string>{"group", "space"}));
+}
+
 TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
   auto empty = gl::GraphLayout::make({}, {}, nullptr);
   EXPECT_EQ(empty.alpha, 1.0f);

@@ -24,35 +24,8 @@ std::string describe_document_location(const std::vector<records::DocumentEntry>
   return out;
 }
 
-std::vector<std::string> collect_other_unpinned_ids(const std::vector<AppTab>& tabs, std::string_view id) {
-  std::vector<std::string> out;
-  for (const auto& t : tabs)
-    if (t.id != id && !t.pinned) out.push_back(t.id);
-  return out;
-}
-
-std::vector<std::string> collect_selected_issue_ids(const std::vector<std::pair<std::string, std::uint8_t>>& attachments,
-                                                    const std::unordered_set<std::string>& selected) {
-  std::vector<std::string> out;
-  for (const auto& [id, kind] : attachments)
-    if (kind == 1 && selected.contains(id)) out.push_back(id);
-  return out;
-}
-
 std::string integrate_title(std::size_t count) {
   return "Integrate " + std::to_string(count) + (count == 1 ? " issue" : " issues");
-}
-
-std::vector<std::string> collect_hidden_kind_names(const std::set<records::GraphNodeKind>& hidden) {
-  using records::GraphNodeKind;
-  static constexpr std::pair<GraphNodeKind, std::string_view> kStored[] = {{GraphNodeKind::Document, "document"},
-                                                                           {GraphNodeKind::Folder, "folder"},
-                                                                           {GraphNodeKind::Group, "group"},
-                                                                           {GraphNodeKind::Space, "space"}};
-  std::vector<std::string> out;
-  for (const auto& [kind, name] : kStored)
-    if (hidden.contains(kind)) out.emplace_back(name);
-  return out;
 }
 
 std::vector<records::SpaceSummary> clone_all_referenced(const std::vector<const records::SpaceSummary*>& spaces) {

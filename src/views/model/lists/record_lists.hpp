@@ -36,8 +36,6 @@ std::string describe_document_location(const std::vector<records::DocumentEntry>
 std::vector<const records::DocumentEntry*> collect_document_folders(const std::vector<records::DocumentEntry>& documents);
 
 // ---- Texts picked by a test ----
-// Every tab but `id` that is not pinned: what "close other tabs" closes.
-std::vector<std::string> collect_other_unpinned_ids(const std::vector<AppTab>& tabs, std::string_view id);
 // The present texts of the entries, by the field `text` picks.
 template <typename Entry, typename Pick>
 std::vector<std::string> collect_entry_optional_texts(const std::vector<Entry>& entries, Pick text) {
@@ -53,14 +51,8 @@ std::vector<std::string> collect_ref_optional_texts(const std::vector<const Reco
     if (const std::optional<std::string>& t = text(*r)) out.push_back(*t);
   return out;
 }
-// Attachments of kind 1 (an issue) that are selected; the integrate action counts them.
-std::vector<std::string> collect_selected_issue_ids(const std::vector<std::pair<std::string, std::uint8_t>>& attachments,
-                                                    const std::unordered_set<std::string>& selected);
 // "Integrate 1 issue", "Integrate 3 issues".
 std::string integrate_title(std::size_t count);
-// The graph's hidden kinds as stored in "graph.json": document, folder, group and space in that
-// order, each when hidden; a hidden issue kind is never stored.
-std::vector<std::string> collect_hidden_kind_names(const std::set<records::GraphNodeKind>& hidden);
 
 // ---- Copies of referenced records ----
 std::vector<records::SpaceSummary> clone_all_referenced(const std::vector<const records::SpaceSummary*>& spaces);

@@ -87,14 +87,6 @@ std::vector<std::string> collect_trimmed_lines(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> collect_texts_paired_with_key(const std::vector<std::pair<std::string, std::string>>& entries,
-                                                       std::string_view key) {
-  std::vector<std::string> out;
-  for (const auto& [k, v] : entries)
-    if (k == key) out.push_back(v);
-  return out;
-}
-
 std::vector<std::string> make_single_copy_list(std::string_view text) { return {std::string(text)}; }
 
 }  // namespace strings
@@ -195,3 +187,15 @@ std::vector<std::string> format_detail_lines(const std::optional<std::string>& h
 }
 
 }  // namespace views::pages::listing
+
+namespace shared {
+
+std::vector<std::string> collect_texts_paired_with_key(const std::vector<std::pair<std::string, std::string>>& entries,
+                                                       std::string_view key) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : entries)
+    if (k == key) out.push_back(v);
+  return out;
+}
+
+}  // namespace shared

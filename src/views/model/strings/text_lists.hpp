@@ -70,13 +70,17 @@ std::vector<std::string> collect_leading_texts(const std::vector<Entry>& entries
   return out;
 }
 
+std::vector<std::string> make_single_copy_list(std::string_view text);
+
+}  // namespace strings
+
+namespace shared {
+
 // The value texts of the entries whose key is `key`.
 std::vector<std::string> collect_texts_paired_with_key(const std::vector<std::pair<std::string, std::string>>& entries,
                                                        std::string_view key);
 
-std::vector<std::string> make_single_copy_list(std::string_view text);
-
-}  // namespace strings
+}  // namespace shared
 
 // The present slots of the listing's and the home page's five-part lines, in slot order.
 inline std::vector<std::string> collect_present_strings_of_five(std::array<std::optional<std::string>, 5>&& slots) {

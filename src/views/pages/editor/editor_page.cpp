@@ -88,6 +88,14 @@ std::optional<std::string> workspace_of(const PlaceContext& context) {
 
 }  // namespace
 
+std::vector<std::string> EditorPage::collect_selected_issue_ids(
+    const std::vector<std::pair<std::string, std::uint8_t>>& attachments, const std::unordered_set<std::string>& selected) {
+  std::vector<std::string> out;
+  for (const auto& [id, kind] : attachments)
+    if (kind == 1 && selected.contains(id)) out.push_back(id);
+  return out;
+}
+
 LinkTarget classify_link(std::string_view target) {
   if (auto ref = state::issue_view::parse_entity_ref(target))
     return {ref->first == "doc" ? LinkTarget::Kind::Document : LinkTarget::Kind::Issue, std::move(ref->second)};

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,11 @@ class EditorPage {
   // its pause), what the page holds is kept on this computer at most this long after an edit.
   static constexpr std::chrono::milliseconds kKeepDelay{200};
   using Cx = ui::Context<EditorPage>;
+
+  // The attachments of kind 1 (an issue) that are selected, in attachment order: what the
+  // integrate action counts and hands on.
+  static std::vector<std::string> collect_selected_issue_ids(
+      const std::vector<std::pair<std::string, std::uint8_t>>& attachments, const std::unordered_set<std::string>& selected);
 
   EditorPage(api::client::Client api, std::string document_id, PlaceContext context, Cx& cx);
   ui::AnyElement render(ui::Window& window, Cx& cx);

@@ -17,7 +17,6 @@
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
 #include "views/open_page.hpp"
-#include "views/model/lists/record_lists.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/load_failed.hpp"
@@ -996,6 +995,17 @@ void GraphPage::place_layout(WorkspaceGraph visible, gl::GraphLayout next, Cx& c
   cx.notify();
 }
 
+std::vector<std::string> collect_hidden_kind_names(const std::set<GraphNodeKind>& hidden) {
+  static constexpr std::pair<GraphNodeKind, std::string_view> kStored[] = {{GraphNodeKind::Document, "document"},
+                                                                           {GraphNodeKind::Folder, "folder"},
+                                                                           {GraphNodeKind::Group, "group"},
+                                                                           {GraphNodeKind::Space, "space"}};
+  std::vector<std::string> out;
+  for (const auto& [kind, name] : kStored)
+    if (hidden.contains(kind)) out.emplace_back(name);
+  return out;
+}
+
 void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
   const auto k = kind_index(kind);
   if (!k) return;
@@ -1007,7 +1017,7 @@ void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
     std::set<GraphNodeKind> hidden;
     for (std::size_t i = 0; i < kKinds.size(); ++i)
       if (hidden_[i]) hidden.insert(kKinds[i]);
-    auto names = state::collect_hidden_kind_names(hidden);
+    auto names = collect_hidden_kind_names(hidden);
     if (hidden.contains(GraphNodeKind::Issue)) names.emplace_back("issue");
     (void)state::page_prefs::save_graph_prefs(std::move(names), prefs_path_);
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,10 @@ std::size_t kind_swatch(GraphNodeKind kind);
 float base_radius(GraphNodeKind kind);
 // √degree × 1.6 + the kind's base radius, in layout units.
 float node_radius(const records::WorkspaceGraphNode& node);
+
+// The hidden kinds as the shared list writes them: document, folder, group and space in that
+// order, each when hidden.
+std::vector<std::string> collect_hidden_kind_names(const std::set<GraphNodeKind>& hidden);
 
 // What is drawn: the nodes of shown kinds and the edges between them.
 records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const HiddenKinds& hidden);

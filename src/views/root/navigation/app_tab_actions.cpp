@@ -199,7 +199,7 @@ void VasdelApp::close_other_app_tabs(const std::string& id, ui::Window& window, 
   const bool was_current = session_.app_tabs.active == id;
   if (!app_tabs::index_of(session_.app_tabs, id)) return;
   (void)session_.app_tabs.select(id);
-  const auto others = state::collect_other_unpinned_ids(session_.app_tabs.tabs, id);
+  const auto others = session_.app_tabs.collect_other_unpinned_ids(id);
   for (const auto& other : others)
     if (session_.app_tabs.close(other)) closed_order_.push_back(0);
   std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
