@@ -12,7 +12,7 @@
 #include "core/unicode_case.hpp"
 #include "ui/keymap.hpp"
 
-namespace app::driver {
+namespace driver {
 namespace {
 
 using namespace std::chrono_literals;
@@ -338,4 +338,4 @@ void start(const std::string& path, ui::WindowHandle window, ui::App& app) {
   run(std::move(rx), window, ui::AsyncApp(app), write_mark_to_stderr).detach();
 }
 
-}  // namespace app::driver
+}  // namespace driver

@@ -16,7 +16,7 @@
 // path named by KT_DRIVER, and each line becomes input on the window, as if a user had produced
 // it. A script uses it to replay user actions; "mark" lines let it line its own log up with the
 // program's standard error.
-namespace app::driver {
+namespace driver {
 
 struct Move {
   float x = 0, y = 0;
@@ -126,4 +126,4 @@ ui::Task<void> run(core::Receiver<std::string> rx, ui::WindowHandle window, ui::
 // Starts the reader thread and the driver task on the main window.
 void start(const std::string& path, ui::WindowHandle window, ui::App& app);
 
-}  // namespace app::driver
+}  // namespace driver

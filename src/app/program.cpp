@@ -105,7 +105,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
     w.on_frame_presented([](ui::Window&, ui::App& a) { a.defer([](ui::App&) { tray::set_window_icon(); }); });
   });
   if (auto path = env_text([](const char* n) { return state::process_env(n); }, "KT_DRIVER")) {
-    driver::start(*path, *window, app);
+    ::driver::start(*path, *window, app);
   }
   // Without a hand-off task nobody would read the channel: close it so senders fail at once.
   handoff_rx = {};

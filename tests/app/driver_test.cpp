@@ -16,7 +16,7 @@ namespace driver_test {
 
 namespace {
 
-using namespace app::driver;
+using namespace ::driver;
 using Steps = std::vector<DriverStep>;
 using ui::MouseButton;
 
