@@ -1313,10 +1313,11 @@ TEST_F(RootView, AnIssuesPropertiesStandInTheContextColumn) {
     o.window.draw();
     return o.window.find("issue-properties").has_value();
   }));
-  const auto column = o.window.bounds("context-page-details");
+  const auto column = o.window.bounds("context-scroll");
   const auto properties = o.window.bounds("issue-properties");
   ASSERT_TRUE(column && properties);
-  EXPECT_TRUE(column->contains(properties->center())) << "the properties are the context column's";
+  EXPECT_TRUE(column->contains(properties->center())) << "the properties fill the context panel's container";
+  EXPECT_FALSE(o.window.find("agent-panel-tabs")) << "no tab bar above a page's own details";
   const auto page = root(o).page().view.downcast<views::pages::issue::IssuePage>();
   ASSERT_TRUE(page);
   EXPECT_EQ(root(o).context_panel().read(h.app()).page_details(), std::optional(ui::AnyView(page->read(h.app()).properties())));

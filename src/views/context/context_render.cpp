@@ -406,7 +406,9 @@ struct PanelRender {
                                                     ui::Context<ContextPanel>& pcx) {
                  panel.select_view_by_key(available, e, w, pcx);
                }));
-    if (shown != ContextView::None && p.subject_) root = std::move(root).child(tab_bar(available, shown));
+    // A page's own details (an issue's properties, a document's details) take the place of the
+    // views: no tab bar above them.
+    if (!p.page_details_ && shown != ContextView::None && p.subject_) root = std::move(root).child(tab_bar(available, shown));
     auto body = ui::div()
                     .id("context-scroll")
                     .flex_col()
@@ -422,7 +424,9 @@ struct PanelRender {
                     .text_size(px(12))
                     .text_color(hsla(c().fg()))
                     .overflow_y_scroll();
-    if (shown == ContextView::None || !p.subject_)
+    if (p.page_details_)
+      body = std::move(body).child(*p.page_details_);
+    else if (shown == ContextView::None || !p.subject_)
       body = std::move(body).child(context_panel::render_empty_message(cx.app(), "Open a space to see the context of the focused pane."));
     else if (shown == ContextView::Codebase)
       body = std::move(body).child(codebase_view(p.subject_->space_id));

@@ -117,14 +117,18 @@ void set_panels_open(const ui::View<ContextPanel>& context_panel, const ui::View
 }
 
 ui::AnyElement render_panels_column(const ui::View<ContextPanel>& context_panel, float width_px, ui::AnyElement resize_handle,
-                                    ui::Window&, ui::App&, std::optional<ui::AnyView> page_details) {
+                                    ui::Window&, ui::App&) {
   auto column = ui::div().id("context-column").relative().w(ui::px(width_px)).h_full().flex_none().flex_col();
-  // A page's own details take the whole column: the agent's views have nothing to say beside it.
-  auto body = ui::div().relative().flex_col().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_h(ui::px(0));
-  if (page_details)
-    body = std::move(body).id("context-page-details").overflow_y_scroll().child(std::move(*page_details));
-  else
-    body = std::move(body).id("context-views").overflow_hidden().child(ui::cached(context_panel));
+  auto body = ui::div()
+                  .id("context-views")
+                  .relative()
+                  .flex_col()
+                  .flex_grow(1)
+                  .flex_shrink(1)
+                  .flex_basis(ui::relative(0))
+                  .min_h(ui::px(0))
+                  .overflow_hidden()
+                  .child(ui::cached(context_panel));
   return std::move(column).child(std::move(body)).child(std::move(resize_handle));
 }
 

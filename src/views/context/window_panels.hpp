@@ -58,11 +58,11 @@ void sync_panels(const ui::View<ContextPanel>& context_panel, const ui::View<Con
 void set_panels_open(const ui::View<ContextPanel>& context_panel, const ui::View<ContextPanel>& mirror_context_panel,
                      bool context_open, bool mirror_open, ui::App& app);
 
-// The column right of the page: the library and codebase views, or the page's own details (a
-// document's) in their place. The agent's details are the workbench's own column.
+// The column right of the page: the context panel, which shows the library and codebase views,
+// or the page's own details (a document's, an issue's) in their place. The agent's details are
+// the workbench's own column.
 ui::AnyElement render_panels_column(const ui::View<ContextPanel>& context_panel, float width_px, ui::AnyElement resize_handle,
-                                    ui::Window& window, ui::App& app,
-                                    std::optional<ui::AnyView> page_details = std::nullopt);
+                                    ui::Window& window, ui::App& app);
 
 // The subject of the workbench's focused pane: the pane the workbench holds as its subject, else
 // the active pane of the active tab.

@@ -125,7 +125,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   // The column has something to show: a page's own details (a document's), or a view the focused
   // pane offers (its agent's library, its codebase). Without either, neither the column nor its
   // toggle shows, whatever the stored open flag says.
-  auto page_details = context_panel_.read(cx.app()).page_details();
+  const bool page_details = context_panel_.read(cx.app()).page_details().has_value();
   const bool context_has_content =
       page_details || !context::ContextPanel::collect_available_views(context_panel_.read(cx.app()).subject()).empty();
   // A document's details (its outline and links) are opened from its own page too: without the
@@ -355,7 +355,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (context_shown)
     root = std::move(root).child(
         context::render_panels_column(context_panel_, *fit.context, resize_handle("context-resize", false), window,
-                                      cx.app(), std::move(page_details)));
+                                      cx.app()));
   return with_overlays(std::move(root), frames, cx);
 }
 
