@@ -189,9 +189,9 @@ TEST_F(RunningSection, AProcessMenuListsItsWaysOutThenStopsItOnTheHost) {
                                        "menu-row-Open space",    "menu-row-Stop process"};
   ASSERT_TRUE(until_shown(order.front()));
   for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(top_of(order[i - 1]), top_of(order[i])) << order[i];
-  // The agent that started it, by tool and account only: the menu already says where it runs.
-  EXPECT_NE(text_of("menu-row-Open agent").find("Open agentClaude Code \u00b7 claude"), std::string::npos);
-  EXPECT_FALSE(shows_text("claude:work"));
+  // The agent that started it, with the status of its conversation: who it is and what it does.
+  const std::string agent = text_of("menu-row-Open agent");
+  EXPECT_NE(agent.find("Open agentClaude Code \u00b7 claude:work \u00b7 "), std::string::npos) << agent;
   (void)w().save_png(VASDEL_BINARY_DIR "/views-running-process-menu.png");
 
   click("menu-row-Stop process");

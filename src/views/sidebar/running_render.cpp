@@ -189,7 +189,7 @@ ui::AnyElement Sidebar::finish_running_row(ui::App& app, sidebar::TreeRow row, u
                                  [weak, make = std::move(make)](ui::Window&, ui::App& a) {
                                    auto view = weak.upgrade();
                                    if (!view) return std::vector<menu::MenuEntry>{};
-                                   return make(view->read(a), weak);
+                                   return make(a, view->read(a), weak);
                                  });
 }
 
@@ -199,20 +199,18 @@ std::string RunPullsParts::describe_current_host_name(const Sidebar& s) {
   return run::describe_host_name(remote::connection::current_host(*s.api_));
 }
 
-menu::MenuEntry Sidebar::make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
-                                                     ui::WeakView<Sidebar> weak) {
+menu::MenuEntry Sidebar::make_open_agent_entry(ui::App& app, std::string agent_id, std::string space_id,
+                                               ui::WeakView<Sidebar> weak) {
   auto entry = menu::MenuEntry::item("Open agent").with_icon(menu::MenuIcon::named("bot"));
-  for (const auto& conversation : s.conversations())
-    if (conversation.id == agent_id) {
-      // The menu belongs to the row of where it runs; the agent's tool and account name it enough.
-      entry = std::move(entry).with_detail(
-          state::agent_status::AgentStatusLabel::short_name(records::ConversationSummary::describe_status(conversation, std::nullopt)));
-      break;
-    }
+  if (auto status = ui::describe_conversation_by_id(app, agent_id, now_millis()))
+    entry = ui::set_menu_entry_detail(std::move(entry), status->name + " \u00b7 " + status->phrase);
   return std::move(entry).on_select([weak = std::move(weak), agent_id = std::move(agent_id),
-                                     space_id = std::move(space_id)](ui::Window& w, ui::App& app) {
-    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      if (auto space = sb.find_space(space_id)) sb.click_space_row(*space, std::nullopt, std::nullopt, agent_id, scx);
+                                     space_id = std::move(space_id)](ui::Window& w, ui::App& a) {
+    (void)weak.update_in(a, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      std::optional<records::SpaceSummary> space;
+      sb.visit_spaces(Sidebar::find_space_visitor(space_id, space));
+      // A space removed since the menu opened has no row to click.
+      if (space) sb.click_space_row(*space, std::nullopt, std::nullopt, agent_id, scx);
     });
   });
 }
@@ -372,7 +370,7 @@ void RunPullsParts::stop_build_entry(const std::optional<run::RunningAction>& ta
   if (target) entries.push_back(ui::make_icon_menu_entry("Stop build", "stop", *target, std::move(weak)));
 }
 
-std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+std::vector<menu::MenuEntry> RunPullsParts::process_menu(ui::App& app, const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                          const records::RunningProcess& p, const records::SpaceSummary& space) {
   const std::string name = run::process_display_name(p);
   std::vector<menu::MenuEntry> extra;
@@ -384,7 +382,7 @@ std::vector<menu::MenuEntry> RunPullsParts::process_menu(const Sidebar& s, ui::W
                                         std::move(extra), weak);
   if (p.agent_id) {
     const std::size_t at = p.ports.empty() ? 0 : p.ports.size() + 1;
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Sidebar::make_open_agent_entry(s, *p.agent_id, space.id, weak));
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), Sidebar::make_open_agent_entry(app, *p.agent_id, space.id, weak));
   }
   return entries;
 }
@@ -408,7 +406,7 @@ std::vector<menu::MenuEntry> RunPullsParts::container_menu(const Sidebar& s, ui:
                                 run::container_details(ctr, host, space.name, now_millis()), std::move(extra), weak);
 }
 
-std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+std::vector<menu::MenuEntry> RunPullsParts::build_menu(ui::App& app, const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                        const records::RunningBuild& b, const records::SpaceSummary& space) {
   const std::string name = run::build_display_name(b);
   std::vector<menu::MenuEntry> extra;
@@ -417,7 +415,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(const Sidebar& s, ui::Wea
   stop_build_entry(stop, weak, extra);
   auto entries = s.build_running_row_menu({}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
                                         run::build_details(b, space.name, now_millis()), std::move(extra), weak);
-  if (b.agent_id) entries.insert(entries.begin(), Sidebar::make_open_agent_entry(s, *b.agent_id, space.id, weak));
+  if (b.agent_id) entries.insert(entries.begin(), Sidebar::make_open_agent_entry(app, *b.agent_id, space.id, weak));
   return entries;
 }
 
@@ -435,11 +433,11 @@ ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningPro
   const bool stoppable = !own && p.can_stop;
   const auto usage = run::format_usage(p.cpu_percent, p.memory_bytes);
   const run::RunningAction stop{run::RunningAction::Process{name, p.pid}};
-  MenuMaker menu_of = [pid = p.pid, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
+  MenuMaker menu_of = [pid = p.pid, space_id = space.id](ui::App& app, const Sidebar& sb, ui::WeakView<Sidebar> weak) {
     const auto* found = find_record(sb, &records::SpaceRunning::processes, [&](const auto& x) { return x.pid == pid; });
     const auto place = sb.find_space(space_id);
     if (!found || !place) return std::vector<menu::MenuEntry>{};
-    return RunPullsParts::process_menu(sb, weak, *found, *place);
+    return RunPullsParts::process_menu(app, sb, weak, *found, *place);
   };
 
   sidebar::TreeRow row;
@@ -494,7 +492,7 @@ ui::AnyElement Sidebar::render_worker_row(Sidebar& s, const records::RunningWork
   row.actions.push_back(outside_action("Copy command", "copy",
                                    views::ui::copy_entry_text(worker.command)));
   auto element = Sidebar::finish_running_row(cx.app(), std::move(row), cx.weak_view(),
-                                    [command = worker.command, pid = worker.pid](const Sidebar&, ui::WeakView<Sidebar>) {
+                                    [command = worker.command, pid = worker.pid](ui::App&, const Sidebar&, ui::WeakView<Sidebar>) {
                                       std::vector<menu::MenuEntry> entries;
                                       entries.push_back(views::ui::make_copy_entry("Copy command", command));
                                       entries.push_back(views::ui::make_copy_entry("Copy PID", std::to_string(pid)));
@@ -512,7 +510,7 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
   const auto ports = live ? ctr.collect_tcp_host_ports() : std::vector<std::uint16_t>{};
   const std::string name = ctr.compose_service.value_or(ctr.name);
   const auto action = [&](const char* verb) { return run::RunningAction{run::RunningAction::Container{ctr.id, ctr.name, verb}}; };
-  MenuMaker menu_of = [id = ctr.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
+  MenuMaker menu_of = [id = ctr.id, space_id = space.id](ui::App&, const Sidebar& sb, ui::WeakView<Sidebar> weak) {
     const auto* found = find_record(sb, &records::SpaceRunning::containers, [&](const auto& x) { return x.id == id; });
     const auto place = sb.find_space(space_id);
     if (!found || !place) return std::vector<menu::MenuEntry>{};
@@ -548,11 +546,11 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
   const auto usage = run::format_usage(b.cpu_percent, b.memory_bytes);
   const bool room = run::room_for_details(*s.running_width_, depth, look.z);
   const run::RunningAction stop{run::RunningAction::Build{name, b.pid, b.processes, queued}};
-  MenuMaker menu_of = [id = b.id, space_id = space.id](const Sidebar& sb, ui::WeakView<Sidebar> weak) {
+  MenuMaker menu_of = [id = b.id, space_id = space.id](ui::App& app, const Sidebar& sb, ui::WeakView<Sidebar> weak) {
     const auto* found = find_record(sb, &records::SpaceRunning::builds, [&](const auto& x) { return x.id == id; });
     const auto place = sb.find_space(space_id);
     if (!found || !place) return std::vector<menu::MenuEntry>{};
-    return RunPullsParts::build_menu(sb, weak, *found, *place);
+    return RunPullsParts::build_menu(app, sb, weak, *found, *place);
   };
 
   sidebar::TreeRow row;

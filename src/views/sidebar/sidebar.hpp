@@ -1171,12 +1171,13 @@ class Sidebar {
                                          std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   // What a running row's menu lists, built when it opens from the sidebar's listing at that moment
   // (rows are rebuilt on every render, menus rarely opened).
-  using RunningMenuMaker = std::function<std::vector<menu::MenuEntry>(const Sidebar&, ui::WeakView<Sidebar>)>;
+  using RunningMenuMaker = std::function<std::vector<menu::MenuEntry>(ui::App&, const Sidebar&, ui::WeakView<Sidebar>)>;
   // The running row drawn as a tree row, with that menu on a secondary click.
   static ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, ui::WeakView<Sidebar> weak,
                                            RunningMenuMaker make);
-  // A running row menu's "Open agent" entry: opens the agent's tab in its space.
-  static menu::MenuEntry make_open_agent_entry(const Sidebar& s, std::string agent_id, std::string space_id,
+  // A running row menu's "Open agent" entry: opens the agent's tab in its space; its detail is the
+  // status of the agent's conversation when the window knows it.
+  static menu::MenuEntry make_open_agent_entry(ui::App& app, std::string agent_id, std::string space_id,
                                                ui::WeakView<Sidebar> weak);
   // ---- Menus and the dialogs their entries open (sidebar/sidebar_menus.cpp) ----
   // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover

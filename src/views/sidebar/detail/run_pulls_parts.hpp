@@ -73,12 +73,12 @@ struct RunPullsParts {
   static void stop_build_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
                                std::vector<menu::MenuEntry>& entries);
   // Each row's whole menu, from the record as the sidebar holds it when the menu opens.
-  static std::vector<menu::MenuEntry> process_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
+  static std::vector<menu::MenuEntry> process_menu(ui::App& app, const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                    const records::RunningProcess& p, const records::SpaceSummary& space);
   static std::vector<menu::MenuEntry> container_menu(const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                      const records::RunningContainer& c,
                                                      const records::SpaceSummary& space);
-  static std::vector<menu::MenuEntry> build_menu(const Sidebar& s, ui::WeakView<Sidebar> weak, const records::RunningBuild& b,
+  static std::vector<menu::MenuEntry> build_menu(ui::App& app, const Sidebar& s, ui::WeakView<Sidebar> weak, const records::RunningBuild& b,
                                                  const records::SpaceSummary& space);
   static std::string describe_current_host_name(const Sidebar& s);
 
