@@ -4,6 +4,14 @@
 
 namespace api::client {
 
+namespace {
+// A stop or start is told by its status alone: what the host answers with is not read.
+core::Result<void> without_answer(core::Result<std::optional<json::Value>> sent) {
+  if (!sent) return std::unexpected(std::move(sent.error()));
+  return {};
+}
+}  // namespace
+
 core::Result<CodebaseFiles> get_codebase_graph_files(const Client& c, const std::string& space) {
   return read<CodebaseFiles>(c, path("/api/spaces/{}/codebase-graph/files", space));
 }
@@ -41,13 +49,13 @@ core::Result<RunningListing> get_running(const Client& c, const std::optional<st
   return listing;
 }
 core::Result<void> stop_running_process(const Client& c, std::uint32_t pid) {
-  return send_unread(c, "POST", path("/api/running/processes/{}/stop", pid));
+  return without_answer(send_json(c, "POST", path("/api/running/processes/{}/stop", pid)));
 }
 core::Result<void> stop_running_build(const Client& c, std::uint32_t pid) {
-  return send_unread(c, "POST", path("/api/running/builds/{}/stop", pid));
+  return without_answer(send_json(c, "POST", path("/api/running/builds/{}/stop", pid)));
 }
 core::Result<void> run_container_action(const Client& c, const std::string& id, const std::string& verb) {
-  return send_unread(c, "POST", path("/api/running/containers/{}/{}", id, verb));
+  return without_answer(send_json(c, "POST", path("/api/running/containers/{}/{}", id, verb)));
 }
 core::Result<records::HeavyQueue> get_heavy_queue(const Client& c) { return read<records::HeavyQueue>(c, "/api/heavy"); }
 core::Result<std::vector<records::ShellAgent>> list_shell_agents(const Client& c) {
