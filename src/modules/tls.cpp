@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/ssl.hpp>
@@ -13,40 +15,55 @@
 #include "core/module.hpp"
 #include "remote/ws_stream.hpp"
 
+namespace remote::ws {
+
+namespace ssl = boost::asio::ssl;
+
+namespace {
+
+ssl::context build_tls_client_config() {
+  ssl::context c(ssl::context::tls_client);
+  c.set_default_verify_paths();
+  c.set_verify_mode(ssl::verify_peer);
+  // Only AEAD suites with forward secrecy, and the groups every public server offers: what a
+  // client of the web PKI needs, and nothing a downgrade could pick instead.
+  SSL_CTX* handle = c.native_handle();
+  const bool set =
+      SSL_CTX_set_min_proto_version(handle, TLS1_2_VERSION) == 1 &&
+      SSL_CTX_set_max_proto_version(handle, TLS1_3_VERSION) == 1 &&
+      SSL_CTX_set_ciphersuites(handle, "TLS_AES_256_GCM_SHA384:TLS_AES_128_GCM_SHA256:TLS_CHACHA20_POLY1305_SHA256") == 1 &&
+      SSL_CTX_set_cipher_list(handle,
+                              "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-AES128-GCM-SHA256:"
+                              "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-AES256-GCM-SHA384:"
+                              "ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-CHACHA20-POLY1305") == 1 &&
+      SSL_CTX_set1_groups_list(handle, "X25519:P-256:P-384") == 1;
+  // The module has no copy of the program's fatal-error path: it ends the process the same way.
+  if (!set) {
+    std::fputs("the TLS library refuses TLS 1.2 and 1.3 with the client's suites\n", stderr);
+    std::fflush(stderr);
+    std::abort();
+  }
+  return c;
+}
+
+}  // namespace
+
+// One TLS client set-up per process, shared read-only by every connection: built on the first
+// call (concurrent first calls build it once) and handed out by counted reference.
+std::shared_ptr<ssl::context> tls_client_config() {
+  static std::once_flag once;
+  static std::shared_ptr<ssl::context> slot;
+  std::call_once(once, [] { slot = std::make_shared<ssl::context>(build_tls_client_config()); });
+  return slot;
+}
+
+}  // namespace remote::ws
+
 namespace remote::ws::detail {
 
 namespace ssl = asio::ssl;
 
 namespace {
-
-// One TLS client set-up per process, shared read-only by every connection.
-ssl::context& tls_client_config() {
-  static ssl::context ctx = [] {
-    ssl::context c(ssl::context::tls_client);
-    c.set_default_verify_paths();
-    c.set_verify_mode(ssl::verify_peer);
-    // Only AEAD suites with forward secrecy, and the groups every public server offers: what a
-    // client of the web PKI needs, and nothing a downgrade could pick instead.
-    SSL_CTX* handle = c.native_handle();
-    const bool set =
-        SSL_CTX_set_min_proto_version(handle, TLS1_2_VERSION) == 1 &&
-        SSL_CTX_set_max_proto_version(handle, TLS1_3_VERSION) == 1 &&
-        SSL_CTX_set_ciphersuites(handle, "TLS_AES_256_GCM_SHA384:TLS_AES_128_GCM_SHA256:TLS_CHACHA20_POLY1305_SHA256") == 1 &&
-        SSL_CTX_set_cipher_list(handle,
-                                "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-ECDSA-AES128-GCM-SHA256:"
-                                "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-AES256-GCM-SHA384:"
-                                "ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-CHACHA20-POLY1305") == 1 &&
-        SSL_CTX_set1_groups_list(handle, "X25519:P-256:P-384") == 1;
-    // The module has no copy of the program's fatal-error path: it ends the process the same way.
-    if (!set) {
-      std::fputs("the TLS library refuses TLS 1.2 and 1.3 with the client's suites\n", stderr);
-      std::fflush(stderr);
-      std::abort();
-    }
-    return c;
-  }();
-  return ctx;
-}
 
 bool is_ip_literal(const std::string& host) {
   boost::system::error_code ec;
@@ -78,7 +95,8 @@ using TlsSocket = beast::ssl_stream<beast::tcp_stream>;
 template <>
 struct Layer<TlsSocket> {
   static websocket::stream<TlsSocket> make(asio::io_context& ioc) {
-    return websocket::stream<TlsSocket>(ioc, tls_client_config());
+    // The slot keeps the set-up alive for the whole process; the stream holds it by reference.
+    return websocket::stream<TlsSocket>(ioc, *remote::ws::tls_client_config());
   }
   static asio::awaitable<core::Result<void>> secure(websocket::stream<TlsSocket>& ws, const Target& target) {
     const bool ip = is_ip_literal(target.host);
