@@ -55,7 +55,9 @@ std::string seed(bool second_clone = false) {
     )" + std::string(second_clone ? R"({"spaceId": "s2", "forge": "github", "pullRequests": [
     {"number": 42, "title": "", "url": "https://github.com/acme/api/pull/42", "status": "open", "branch": "fix/login",
      "baseBranch": "main", "updatedAt": 1, "mine": true, "reviewRequested": false, "checks": "failing",
-     "checkCounts": {"passed": 0, "failed": 1, "pending": 0}}]},
+     "checkCounts": {"passed": 0, "failed": 1, "pending": 0},
+     "failingChecks": [{"name": "lint", "url": "https://github.com/acme/api/actions/runs/99/job/1"}],
+     "reviews": [{"author": "bo", "verdict": "commented"}]}]},
     )" : "") + R"({"spaceId": "s-gone", "refreshedAt": )" + at + R"(, "forge": "github", "pullRequests": [
     {"number": 9, "title": "Elsewhere", "url": "https://github.com/acme/gone/pull/9", "status": "open", "branch": "x",
      "baseBranch": "main", "updatedAt": )" + at + R"(, "mine": false, "reviewRequested": true}]}]}
@@ -181,6 +183,28 @@ TEST_F(PullRows, TwoSpacesListingOneRequestKeepTheirRowsApart) {
   w().mouse_move(w().bounds(first)->center());
   ASSERT_TRUE(until_shown("caret.open:pulls.pr.https://github.com/acme/api/pull/42|s1"));
   EXPECT_NE(text_of(other).find("1 \u2715"), std::string::npos);
+}
+
+// The opened rows of one request listed by two spaces: each detail row is its own, so a click
+// on one opens the request in the space that lists it (with one id for both, the click on the
+// second space's row reached the first's).
+TEST_F(PullRows, TwoSpacesListingOneRequestKeepTheirDetailRowsApart) {
+  open(true);
+  const std::string url = "https://github.com/acme/api/pull/42";
+  for (const char* space : {"s1", "s2"}) {
+    const std::string row = std::string(kRow) + "|" + space;
+    w().mouse_move(w().bounds(row)->center());
+    click(std::string(kCaret) + "|" + space);
+  }
+  const std::string first = "tree-row.pr-detail." + url + "|s1.1";
+  const std::string other = "tree-row.pr-detail." + url + "|s2.1";
+  ASSERT_TRUE(until_shown(first));
+  ASSERT_TRUE(until_shown(other));
+  EXPECT_EQ(text_of(other), "bocommented");
+  click(other);
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::PullRequest{"s2", 42}));
+  click(first);
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::PullRequest{"s1", 42}));
 }
 
 TEST_F(PullRows, CountsWhatNeedsTheUserInTheListedSpaces) {
