@@ -10,11 +10,11 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/blocks/rows.hpp"
-#include "views/editor/picker_texts.hpp"
+#include "views/editor/block_editor.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/common/page_header.hpp"
-#include "views/pages/issue/sub_issue_rows.hpp"
-#include "views/pages/issues/space_options.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/pages/issues/issues_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/listing/process_kinds.hpp"
 #include "views/pages/listing/pull_rows.hpp"
@@ -57,7 +57,7 @@ TEST(SubIssueRows, IdsColoursSizesAndClicks) {
       std::vector<ui::AnyElement> rows;
       std::vector<const records::IssueEntry*> shown;
       for (const auto& i : issues) shown.push_back(&i);
-      views::pages::issue::build_sub_issue_rows(
+      views::pages::issue::IssuePage::build_sub_issue_rows(
           app, shown, [&](const std::string& id, ui::Window&, ui::App&) { opened.push_back(id); }, rows);
       auto list = ui::div().id("list").w(ui::px(420 * zoom / 100.0f)).flex_col();
       for (auto& r : rows) list = std::move(list).child(std::move(r));
@@ -199,15 +199,15 @@ TEST(PresentElements, TheBuiltOnesInSlotOrder) {
 
 TEST(SpaceOptions, NoSpaceThenSpacesInOrder) {
   using views::pages::issues::PickerOption;
-  EXPECT_EQ(views::pages::issues::build_space_options({{"s1", "api"}, {"s2", "web"}}),
+  EXPECT_EQ(views::pages::issues::IssuesPage::build_space_options({{"s1", "api"}, {"s2", "web"}}),
             (std::vector<PickerOption>{{"none", "No space", std::nullopt}, {"s1", "api", "space"}, {"s2", "web", "space"}}));
-  EXPECT_EQ(views::pages::issues::build_space_options({}),
+  EXPECT_EQ(views::pages::issues::IssuesPage::build_space_options({}),
             (std::vector<PickerOption>{{"none", "No space", std::nullopt}}));
 }
 
 TEST(PickerTexts, PrefixBeforeTheLabel) {
   using views::editor::PickerCandidate;
-  EXPECT_EQ(views::editor::build_candidate_texts({{"Login form", std::nullopt}, {"ENG-4 Login", "Issue"}, {"", "Doc"}}),
+  EXPECT_EQ(views::block_editor::BlockEditor::build_candidate_texts({{"Login form", std::nullopt}, {"ENG-4 Login", "Issue"}, {"", "Doc"}}),
             (std::vector<std::string>{"Login form", "Issue ENG-4 Login", "Doc "}));
 }
 

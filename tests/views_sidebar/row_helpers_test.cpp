@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "views/sidebar/row_helpers.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(ViewOperations, SpaceSearchCandidatesDepthFirst) {
   web.id = "web";
   web.name = "web";
   using C = views::sidebar::SpaceCandidate;
-  EXPECT_EQ(views::sidebar::collect_space_search_candidates({api, web}),
+  EXPECT_EQ(views::sidebar::Sidebar::collect_space_search_candidates({api, web}),
             (std::vector<C>{{"api", "api"}, {"api-wt", "fix/login"}, {"api-wt-2", "deep"}, {"web", "web"}}));
 }
 

@@ -1058,7 +1058,7 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
         keys.push_back(m->id);
         candidates.push_back({m->title, m->identifier});
       }
-      const std::vector<std::string> labels = views::editor::build_candidate_texts(candidates);
+      const std::vector<std::string> labels = build_candidate_texts(candidates);
       std::vector<std::uint64_t> ranked;
       for (const std::uint64_t k : state::slash_menu::search_records(keys, labels, query, recent))
         ranked.push_back(offered[k]);

@@ -113,6 +113,7 @@
 #include "views/diagram/diagram_frame.hpp"
 #include "views/model/blocks/markdown_blocks.hpp"
 #include "views/editor/block_editor_offsets.hpp"
+#include "views/editor/picker_texts.hpp"
 #include "views/rich_text/rich_text_field.hpp"
 #include "views/editor/slash_menu/slash_items.hpp"
 #include "views/editor/slash_menu/slash_menu.hpp"
@@ -270,6 +271,10 @@ struct AiPrompt {
 class BlockEditor {
  public:
   static constexpr std::string_view kTypeName = "BlockEditor";
+
+  // The texts the picker matches its query against, per candidate in order: its label, or
+  // "{prefix} {label}" when it has a prefix.
+  static std::vector<std::string> build_candidate_texts(const std::vector<views::editor::PickerCandidate>& candidates);
 
   // The mentionables the "@" menu offers: mode 4 the issues, mode 5 the documents, any other all.
   static std::vector<const records::Mentionable*> select_mentionables(

@@ -12,7 +12,4 @@ struct PickerCandidate {
   std::optional<std::string> prefix;  // what the candidate is ("Issue", a workspace name ...)
 };
 
-// Per candidate, in order: its label, or "{prefix} {label}" when it has a prefix.
-std::vector<std::string> build_candidate_texts(const std::vector<PickerCandidate>& candidates);
-
 }  // namespace views::editor

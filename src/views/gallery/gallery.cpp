@@ -35,7 +35,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/library/item_row.hpp"
-#include "views/pages/issue/sub_issue_rows.hpp"
+#include "views/pages/issue/issue_page.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/gallery/samples.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
@@ -502,7 +502,7 @@ AnyElement library_section(ui::App& app, const Look& look) {
   subs[1].id = "g2", subs[1].identifier = "ENG-14", subs[1].title = "Drop the old cookie", subs[1].status = S::Canceled;
   std::vector<AnyElement> sub_rows;
   const records::IssueEntry* const shown[] = {&subs[0], &subs[1]};
-  views::pages::issue::build_sub_issue_rows(app, shown, {}, sub_rows);
+  views::pages::issue::IssuePage::build_sub_issue_rows(app, shown, {}, sub_rows);
   auto sub_list = col(look, 0).w(look.px(470));
   for (auto& r : sub_rows) sub_list = std::move(sub_list).child(std::move(r));
   return section(look, "LIBRARY AND ISSUES",

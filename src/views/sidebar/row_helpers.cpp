@@ -1,4 +1,5 @@
 #include "views/sidebar/row_helpers.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@
 
 namespace views::sidebar {
 
-std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces) {
+std::vector<SpaceCandidate> Sidebar::collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces) {
   std::vector<records::SpaceRow> rows;
   for (const auto& s : spaces) records::SpaceSummary::collect_rows(s, rows);
   std::vector<SpaceCandidate> out;

@@ -15,14 +15,12 @@
 // Small decisions of the sidebar's rows: what the space search offers.
 namespace views::sidebar {
 
-// What the space search offers: every space and, depth first, its children (a space before
-// them), each with its branch name when it has one, else its name.
+// One space the space search offers (`Sidebar::collect_space_search_candidates`).
 struct SpaceCandidate {
   std::string id;
   std::string label;
   bool operator==(const SpaceCandidate&) const = default;
 };
-std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces);
 
 // A space's place in a line of at most 46 characters: its path with "/" separators and "~" for
 // the home folder, and, when given, " · " and the second text (its branch). The second text keeps

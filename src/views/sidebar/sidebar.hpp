@@ -34,6 +34,7 @@
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
+#include "views/sidebar/row_helpers.hpp"
 #include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/detail/held_rows.hpp"
@@ -239,6 +240,10 @@ struct SidebarEvent {
 class Sidebar {
  public:
   static constexpr std::string_view kTypeName = "Sidebar";
+
+  // What the space search offers: every space and, depth first, its children (a space before
+  // them), each with its branch name when it has one, else its name.
+  static std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces);
 
   // `pending_open`: a space to open once the listing that holds it has loaded (the page the
   // window starts on).

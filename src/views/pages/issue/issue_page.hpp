@@ -25,6 +25,7 @@
 #include "views/page_request.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issue/sub_issue_rows.hpp"
 #include "views/issues/issues_order.hpp"
 
 // The page of one issue: its title and description, edited in place and saved by themselves
@@ -61,6 +62,12 @@ class IssuePage {
 
  public:
   static constexpr std::string_view kTypeName = "IssuePage";
+
+  // Appends one row per issue, in order: "sub-issue-" + id, its status icon, its identifier and its
+  // title (subtle once done or canceled); a click hands the issue's id to `open`. Each row is also a
+  // link to the issue's page, titled with its identifier.
+  static void build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* const> issues,
+                                   const OpenIssue& open, std::vector<ui::AnyElement>& rows);
   using Cx = ui::Context<IssuePage>;
 
   // The issues whose parent is the shown one, in list order.

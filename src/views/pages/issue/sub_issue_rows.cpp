@@ -1,4 +1,4 @@
-#include "views/pages/issue/sub_issue_rows.hpp"
+#include "views/pages/issue/issue_page.hpp"
 
 #include "views/blocks/hover_card.hpp"
 #include "views/blocks/look.hpp"
@@ -7,8 +7,8 @@
 
 namespace views::pages::issue {
 
-void build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* const> issues, const OpenIssue& open,
-                          std::vector<ui::AnyElement>& rows) {
+void IssuePage::build_sub_issue_rows(ui::App& app, std::span<const records::IssueEntry* const> issues,
+                                     const OpenIssue& open, std::vector<ui::AnyElement>& rows) {
   const ui::Look look(app);
   const auto& c = look.c();
   for (const auto* entry : issues) {

@@ -29,6 +29,7 @@
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 #include "views/pages/issues/issue_filters.hpp"
+#include "views/pages/issues/space_options.hpp"
 #include "views/issues/issues_order.hpp"
 
 // The issues page: the issues of a workspace (or of every workspace) through one issue view, as
@@ -113,6 +114,9 @@ std::int64_t now_ms();
 class IssuesPage {
  public:
   static constexpr std::string_view kTypeName = "IssuesPage";
+  // The filter editor's space values: "No space" ("none", no icon) for issues that belong to
+  // none, then one option per (id, name) space, in order, with the "space" icon.
+  static std::vector<PickerOption> build_space_options(const std::vector<std::pair<std::string, std::string>>& spaces);
   // Whether the list shows the issue: every folded word of the query occurs in its folded
   // "identifier title" (or the host's search found it), and it passes the rules.
   static bool issue_passes(const IssueSearch& search, const records::IssueEntry& issue);

@@ -1,8 +1,8 @@
-#include "views/pages/issues/space_options.hpp"
+#include "views/pages/issues/issues_page.hpp"
 
 namespace views::pages::issues {
 
-std::vector<PickerOption> build_space_options(const std::vector<std::pair<std::string, std::string>>& spaces) {
+std::vector<PickerOption> IssuesPage::build_space_options(const std::vector<std::pair<std::string, std::string>>& spaces) {
   std::vector<PickerOption> options;
   options.reserve(spaces.size() + 1);
   options.push_back({"none", "No space", std::nullopt});

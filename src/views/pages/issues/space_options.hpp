@@ -15,8 +15,4 @@ struct PickerOption {
   bool operator==(const PickerOption&) const = default;
 };
 
-// "No space" ("none", no icon) for issues that belong to none, then one option per (id, name)
-// space, in order, with the "space" icon.
-std::vector<PickerOption> build_space_options(const std::vector<std::pair<std::string, std::string>>& spaces);
-
 }  // namespace views::pages::issues
