@@ -44,8 +44,17 @@ bool ConnectionHealth::is_stuck(core::Instant now) const {
   return false;
 }
 
+bool ConnectionHealth::looks_stuck(core::Instant now) const {
+  if (!is_stuck(now)) return false;
+  return !(check_sent && now - *check_sent < kStuckAfter);
+}
+
+bool ConnectionHealth::wants_check(core::Instant now) const {
+  return !failing && !check_sent && is_stuck(now);
+}
+
 bool ConnectionHealth::may_send_get(core::Instant now, double jitter) {
-  if (!is_stuck(now)) return true;
+  if (!looks_stuck(now)) return true;
   // One probe at a time; but a host that answers (it is not failing) whose probe itself hangs has
   // put it on a route that never answers: the next read at the probe's time probes instead, so
   // one stuck route does not hold every read back for good.
@@ -123,9 +132,39 @@ void note_status(HostConnection& c, std::uint16_t status) {
   if (is_success(status)) c.unauthorized_.exchange(false);
 }
 
+namespace {
+core::Result<HostResponse> perform_one(HostConnection& c, std::string_view method, std::string_view path,
+                                       const std::optional<std::string>& body,
+                                       const std::optional<std::string>& content_type, std::size_t limit,
+                                       const http_stream::Sink* sink, ConnectionHealth& health,
+                                       std::mutex& health_mutex, bool gated = true);
+}  // namespace
+
 HealthSnapshot health(HostConnection& c) {
-  std::lock_guard lock(c.health_mutex_);
-  return {c.health_.last_success, c.health_.is_stuck(core::now())};
+  HealthSnapshot snapshot;
+  std::shared_ptr<HostConnection> to_check;
+  {
+    std::lock_guard lock(c.health_mutex_);
+    const auto now = core::now();
+    if (c.health_.wants_check(now)) {
+      to_check = c.weak_from_this().lock();
+      if (to_check) c.health_.check_sent = now;
+    }
+    snapshot = {c.health_.last_success, c.health_.looks_stuck(now)};
+  }
+  if (to_check) {
+    // Off the caller's thread: the snapshot never waits on the host.
+    // It asks for the host's description, counted like any request: an answer shows the host is
+    // there (the request that hangs no longer counts); none within the stuck time shows it is not.
+    std::thread([to_check] {
+      pthread_setname_np(pthread_self(), "host-check");
+      (void)perform_one(*to_check, "GET", "/api/server", std::nullopt, std::nullopt, http::kAnswerLimit, nullptr,
+                        to_check->health_, to_check->health_mutex_, false);
+      std::lock_guard lock(to_check->health_mutex_);
+      to_check->health_.check_sent.reset();
+    }).detach();
+  }
+  return snapshot;
 }
 
 namespace {
@@ -353,7 +392,7 @@ core::Result<HostResponse> perform_one(HostConnection& c, std::string_view metho
                                        const std::optional<std::string>& body,
                                        const std::optional<std::string>& content_type, std::size_t limit,
                                        const http_stream::Sink* sink, ConnectionHealth& health,
-                                       std::mutex& health_mutex) {
+                                       std::mutex& health_mutex, bool gated) {
   std::uint64_t number = 0;
   core::Instant sent_at{};
   bool refused = false;
@@ -362,7 +401,7 @@ core::Result<HostResponse> perform_one(HostConnection& c, std::string_view metho
     // The gate and the registration under one lock: a probe let through is the request numbered
     // next.
     std::lock_guard lock(health_mutex);
-    refused = method == "GET" && !health.may_send_get(core::now(), jitter_now());
+    refused = gated && method == "GET" && !health.may_send_get(core::now(), jitter_now());
     failing = health.failing;
     if (!refused) {
       number = health.counter++;

@@ -56,8 +56,17 @@ struct ConnectionHealth {
   bool failing = false;
   // The number of the request last sent as the probe of a stuck host.
   std::optional<std::uint64_t> probe;
+  // When the connection last asked the host, on its own, whether it still answers; none while no
+  // such check is out.
+  std::optional<core::Instant> check_sent;
 
   bool is_stuck(core::Instant now) const;
+  // Whether the window should take the host for gone: stuck, unless a check of the host is out and
+  // has waited less than any request may before it counts. One request hanging on a route the host
+  // never answers says nothing of the host while nothing else is asked; the check tells.
+  bool looks_stuck(core::Instant now) const;
+  // Stuck only because a request hangs (nothing failed), and no check of the host is out.
+  bool wants_check(core::Instant now) const;
   // Whether a GET may go now; when this GET is the probe of a stuck host, sets the next probe and
   // marks the request registered next (numbered `counter`) as the probe. Only a probe still out
   // holds a stuck host's reads back: a request that hangs on a route the host never answers must
@@ -106,7 +115,7 @@ class SharedReads {
   std::size_t waiting_ = 0;
 };
 
-class HostConnection {
+class HostConnection : public std::enable_shared_from_this<HostConnection> {
  public:
   // `options` bound every direct request: how long to connect, and how long the host has to
   // answer the whole of it.
@@ -155,6 +164,9 @@ std::optional<std::string> auth_token(HostConnection& connection);
 core::Result<Route> resolve_route(HostConnection& connection);
 void forget_route(HostConnection& connection);
 
+// The last success and whether the host looks stuck. When it is stuck only because a request hangs,
+// this also sends one check of the host (GET "/api/server" on a thread of its own, past the gate):
+// its answer is an answer like any other, so a host that answers is not shown as gone.
 HealthSnapshot health(HostConnection& connection);
 // Reads of the connection waiting for another read of their path (SharedReads::waiting).
 std::size_t reads_waiting(const HostConnection& connection);

@@ -415,6 +415,52 @@ TEST(Requests, AReadNeverAnsweredEndsAtItsTimeAsNotAnsweredInTime) {
   host.stop_holding();
 }
 
+// One read hanging on a route the host never answers, while nothing else is asked: the window
+// must not take the host for gone (that holds every other read back and keeps the chat from
+// sending). The connection checks the host itself, and its answer settles it; a host that answers
+// not even that is stuck. The test waits for the check's outcome, not for a time.
+TEST(Requests, AReadHangingAloneMakesTheHostLookGoneOnlyWhenTheHostAnswersNothing) {
+  struct Case {
+    const char* name;
+    bool server_answers;
+  };
+  for (const Case& k : {Case{"the host answers its description", true}, Case{"the host answers nothing", false}}) {
+    SCOPED_TRACE(k.name);
+    FakeHost host;
+    auto c = std::make_shared<remote::connection::HostConnection>(std::nullopt, remote_host("fake-host", {host.url()}),
+                                                                  remote::http::Options{5s, 20s});
+    ASSERT_TRUE(perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt)) << "the route is found";
+    // Once let go, the held requests' second tries are answered, so the test ends at once.
+    auto let_go = std::make_shared<std::atomic<bool>>(false);
+    const auto hangs = [let_go](const test_support::Request&) {
+      return let_go->load() ? Response::json(R"({"id":"fake-host","name":"Fake host"})") : Response::hang();
+    };
+    host.route("GET", "/api/never", hangs);
+    if (!k.server_answers) host.route("GET", "/api/server", hangs);
+    const auto hung_at = core::now();
+    std::thread never([&] { (void)perform_request(*c, "GET", "/api/never", std::nullopt, std::nullopt); });
+    bool seen_stuck = false;
+    if (k.server_answers) {
+      // Until the check's answer is in, the host never looks gone.
+      ASSERT_TRUE(test_support::wait_until(
+          [&] {
+            const auto h = health(*c);
+            seen_stuck = seen_stuck || h.stuck;
+            return h.last_success && *h.last_success > hung_at + 4s;
+          },
+          15s));
+      EXPECT_FALSE(seen_stuck);
+      EXPECT_TRUE(perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt)) << "reads go out";
+    } else {
+      ASSERT_TRUE(test_support::wait_until([&] { return health(*c).stuck; }, 15s));
+      EXPECT_GE(core::now() - hung_at, 8s) << "the check had its own 4 s";
+    }
+    let_go->store(true);
+    host.stop_holding();
+    never.join();
+  }
+}
+
 // A write the host held while it answered other requests, then closed unanswered, is that one
 // request's failure: the host was there after it went out, so reads are not held back behind a
 // probe (a list asked meanwhile would be refused and stay stale).
