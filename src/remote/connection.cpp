@@ -377,8 +377,10 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
       return outcome;
     }
     // The route works (the host answered there, too much or cut short); asking again would only
-    // bring the same answer.
-    if (records::is_unreadable_answer(outcome.error())) return outcome;
+    // bring the same answer. So does a host that took the request and kept it until its time was
+    // up: asking again only doubles the wait before the page can say so.
+    if (records::is_unreadable_answer(outcome.error()) || records::is_unanswered_in_time(outcome.error()))
+      return outcome;
     forget_route(c);
     last = outcome.error();
   }

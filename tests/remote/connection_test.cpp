@@ -398,7 +398,7 @@ TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
 
 // A read the host takes and never answers ends when the request's time is up (made short here;
 // the test waits for the request to end, not for a time), as an answer that did not come in time,
-// which a view tells from a host it could not reach, and which holds back no other read.
+// which a view tells from a host it could not reach, asked once, and which holds back no other read.
 TEST(Requests, AReadNeverAnsweredEndsAtItsTimeAsNotAnsweredInTime) {
   FakeHost host;
   host.route("GET", "/api/never", [](const test_support::Request&) { return Response::hang(); });
@@ -408,6 +408,9 @@ TEST(Requests, AReadNeverAnsweredEndsAtItsTimeAsNotAnsweredInTime) {
   ASSERT_FALSE(never);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "the request's own time ended it, not the default";
   EXPECT_TRUE(records::is_unanswered_in_time(never.error())) << never.error().chain();
+  const auto seen = host.requests();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "GET /api/never"), 1)
+      << "the host took it: asking again would only double the wait";
   // One route that never answers is no host that stopped answering: the next read goes out.
   EXPECT_FALSE(health(*c).stuck);
   auto next = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);

@@ -2938,8 +2938,8 @@ TEST_F(RootView, ADocumentsDetailsOpenFromItsOwnPage) {
 }
 
 // A document the host takes and never answers, opened from the window (the host first asked
-// where it lives, as a sidebar row or a link does): the page says so once its one read's attempts
-// are spent, not after a second read of the same document started behind it.
+// where it lives, as a sidebar row or a link does): the page says so once its one read's time is
+// up, not after a second try or a second read of the same document started behind it.
 TEST_F(RootView, ADocumentNeverAnsweredFailsAfterOneReadsAttempts) {
   h.host.set_records("documents", R"({"w1": [{"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document",
       "title": "Runbook", "links": [], "position": 1.0, "createdAt": 1, "updatedAt": 2}]})");
@@ -2952,10 +2952,10 @@ TEST_F(RootView, ADocumentNeverAnsweredFailsAfterOneReadsAttempts) {
   open_location(o, views::PageLocation(views::page_location::Document{"d1"}));
   ASSERT_TRUE(h.run_until_shown(o.window, "load-failed-retry"));
   EXPECT_TRUE(o.window.find_text("Could not load this document: the host did not answer in time.").has_value());
-  // One read of the document, which asks twice before it gives up (its backlinks are asked apart).
+  // One read of the document, asked once: the host took it (its backlinks are asked apart).
   std::size_t asked = 0;
   for (const auto& r : h.host.seen_requests()) asked += r.method == "GET" && r.target == "/api/documents/d1";
-  EXPECT_EQ(asked, 2u);
+  EXPECT_EQ(asked, 1u);
 }
 
 }  // namespace
