@@ -2857,7 +2857,8 @@ TEST_F(RootView, AWorkbenchsChangeOfItsTabsHasTheSidebarFetchAgain) {
 
 // In the whole window, a tab dragged along the workbench's tab row moves there: a drag that starts
 // from a tab brings up the app tab strip for dropping it as a page, and the row it started on must
-// still take the drop though the strip pushed it down.
+// still take the drop. With one app tab the strip comes over the page: the page does not move under
+// the pointer.
 TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
   ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
   auto o = open();
@@ -2903,6 +2904,8 @@ TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
   EXPECT_FALSE(o.window.find("app-tabs"));
 
   // Dragged off the row into the page, the tab brings the strip up to be dropped on as a page.
+  const auto card_before = o.window.bounds("page-card");
+  ASSERT_TRUE(card_before);
   const auto from = chip("tab.t1")->center();
   o.window.mouse_move(from);
   o.window.mouse_down(from);
@@ -2911,6 +2914,10 @@ TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
     o.window.draw();
     return o.window.find("app-tabs").has_value();
   }));
+  const auto card_during = o.window.bounds("page-card");
+  ASSERT_TRUE(card_during);
+  EXPECT_EQ(card_during->top(), card_before->top()) << "the page stays where the pointer aims";
+  EXPECT_EQ(card_during->size.height, card_before->size.height);
   o.window.key("escape");
   o.window.mouse_up({from.x, from.y + 210});
 }

@@ -194,7 +194,11 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                 })));
   // The card touches the tab strip and the columns beside it, and keeps half a rem to the window.
   auto strip = render_tab_strip(window, cx);
-  if (strip) card = std::move(card).mt(ui::px(0));
+  // With one app tab the strip is there only while a page is dragged, as a place to drop it: it
+  // comes over the top of the page instead of pushing the page down under the pointer, where the
+  // drop the user is aiming at would land somewhere else.
+  const bool strip_over_page = strip && session_.app_tabs.tabs.size() < 2;
+  if (strip && !strip_over_page) card = std::move(card).mt(ui::px(0));
   if (sidebar_shown) card = std::move(card).ml(ui::px(0));
   if (context_shown) card = std::move(card).mr(ui::px(0));
   if (context_toggle_visible) {
@@ -350,8 +354,18 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .min_w(ui::px(0))
                                    .min_h(ui::px(0))
                                    .flex_col()
-                                   .child(std::move(strip).value_or(ui::AnyElement()))
-                                   .child(std::move(card)));
+                                   .relative()
+                                   .child(strip_over_page ? ui::AnyElement() : std::move(strip).value_or(ui::AnyElement()))
+                                   .child(std::move(card))
+                                   .child(strip_over_page ? ui::AnyElement(ui::div()
+                                                                               .id("app-tabs-over-page")
+                                                                               .absolute()
+                                                                               .top(ui::px(0))
+                                                                               .left(ui::px(0))
+                                                                               .right(ui::px(0))
+                                                                               .bg(theme::to_ui(colors->app()).alpha(1))
+                                                                               .child(std::move(*strip)))
+                                                          : ui::AnyElement()));
   if (context_shown)
     root = std::move(root).child(
         context::render_panels_column(context_panel_, *fit.context, resize_handle("context-resize", false), window,
