@@ -50,7 +50,7 @@ bool ConnectionHealth::looks_stuck(core::Instant now) const {
 }
 
 bool ConnectionHealth::wants_check(core::Instant now) const {
-  return !failing && !check_sent && is_stuck(now);
+  return !failing && !check_sent && !check_unanswered && is_stuck(now);
 }
 
 bool ConnectionHealth::may_send_get(core::Instant now, double jitter) {
@@ -158,10 +158,11 @@ HealthSnapshot health(HostConnection& c) {
     // there (the request that hangs no longer counts); none within the stuck time shows it is not.
     std::thread([to_check] {
       pthread_setname_np(pthread_self(), "host-check");
-      (void)perform_one(*to_check, "GET", "/api/server", std::nullopt, std::nullopt, http::kAnswerLimit, nullptr,
-                        to_check->health_, to_check->health_mutex_, false);
+      const auto checked = perform_one(*to_check, "GET", "/api/server", std::nullopt, std::nullopt, http::kAnswerLimit,
+                                       nullptr, to_check->health_, to_check->health_mutex_, false);
       std::lock_guard lock(to_check->health_mutex_);
       to_check->health_.check_sent.reset();
+      if (!checked && !records::is_unreadable_answer(checked.error())) to_check->health_.check_unanswered = true;
     }).detach();
   }
   return snapshot;
@@ -425,6 +426,7 @@ core::Result<HostResponse> perform_one(HostConnection& c, std::string_view metho
     // A host that answered, however badly, is up: what it sent is the failure, not its absence.
     if (outcome || records::is_unreadable_answer(outcome.error())) {
       health.last_success = core::now();
+      health.check_unanswered = false;
       health.failing = false;
       health.failures = 0;
       health.next_probe.reset();

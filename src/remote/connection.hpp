@@ -59,13 +59,17 @@ struct ConnectionHealth {
   // When the connection last asked the host, on its own, whether it still answers; none while no
   // such check is out.
   std::optional<core::Instant> check_sent;
+  // A check went unanswered since the last success: the host is taken for stuck without another
+  // check, so a silent host does not look back for a moment each time a check gives up.
+  bool check_unanswered = false;
 
   bool is_stuck(core::Instant now) const;
   // Whether the window should take the host for gone: stuck, unless a check of the host is out and
   // has waited less than any request may before it counts. One request hanging on a route the host
   // never answers says nothing of the host while nothing else is asked; the check tells.
   bool looks_stuck(core::Instant now) const;
-  // Stuck only because a request hangs (nothing failed), and no check of the host is out.
+  // Stuck only because a request hangs (nothing failed), and no check of the host is out or has
+  // gone unanswered since the last success.
   bool wants_check(core::Instant now) const;
   // Whether a GET may go now; when this GET is the probe of a stuck host, sets the next probe and
   // marks the request registered next (numbered `counter`) as the probe. Only a probe still out

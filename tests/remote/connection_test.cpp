@@ -100,6 +100,25 @@ TEST(Health, StuckTestAndProbeWindows) {
   EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*many.next_probe - t0).count(), 30);
 }
 
+// A check of the host gives a hanging request the check's own time before the host looks gone; once
+// a check went unanswered, the host looks stuck at once until something is answered again.
+TEST(Health, ACheckOfTheHostDefersStuckOnlyUntilOneGoesUnanswered) {
+  const auto t0 = core::now();
+  ConnectionHealth h;
+  h.last_success = t0;
+  h.in_flight[h.counter++] = t0 + 1s;
+  EXPECT_TRUE(h.wants_check(t0 + 5s));
+  h.check_sent = t0 + 5s;
+  EXPECT_FALSE(h.wants_check(t0 + 6s)) << "one check at a time";
+  EXPECT_FALSE(h.looks_stuck(t0 + 8s)) << "the check has not waited 4 s";
+  EXPECT_TRUE(h.looks_stuck(t0 + 9s));
+  h.check_sent.reset();
+  h.check_unanswered = true;
+  EXPECT_FALSE(h.wants_check(t0 + 50s));
+  EXPECT_TRUE(h.looks_stuck(t0 + 50s));
+  EXPECT_TRUE(h.is_stuck(t0 + 50s)) << "the stuck test itself is unchanged";
+}
+
 // The edges of the stuck test: 4 s in flight exactly, a start at the very instant of the last
 // success, a start after now, and a failure with nothing in flight.
 TEST(Health, StuckAtFourSecondsOfARequestSentAfterTheLastSuccess) {
