@@ -363,14 +363,14 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
       {"blk", {Text{"x"}, Number{99}}}, {"bare", {Text{"x"}}},  // no cell in column 1
   };
   ColumnSort up{&cells, 1, true};
-  EXPECT_EQ(names_in(sort_forest_by_column(rows, entries, up), entries),
+  EXPECT_EQ(names_in(rebuild_tree_from_depths(rows, entries, up), entries),
             (std::vector<std::string>{"blk", "r2", "r1", "  r1b", "  r1a", "bare"}));
   ColumnSort down{&cells, 1, false};
-  EXPECT_EQ(names_in(sort_forest_by_column(rows, entries, down), entries),
+  EXPECT_EQ(names_in(rebuild_tree_from_depths(rows, entries, down), entries),
             (std::vector<std::string>{"blk", "r1", "  r1a", "  r1b", "r2", "bare"}));
   // Equal cells (column 0) keep the agent order.
   ColumnSort same{&cells, 0, false};
-  EXPECT_EQ(sort_forest_by_column(rows, entries, same), rows);
+  EXPECT_EQ(rebuild_tree_from_depths(rows, entries, same), rows);
 
   // Depths that jump: a row goes under the last row of the path cut to its depth, so of depths
   // 0, 2, 2 the third hangs under the second, and of 0, 3 the second under the root.
@@ -380,10 +380,10 @@ TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
   ColumnSort by_key{&keys, 0, true};
   const auto row = [](std::size_t index, std::size_t depth) { return OrderedAgent{std::nullopt, index, depth, W}; };
   const std::vector<OrderedAgent> twice_two = {row(0, 0), row(1, 2), row(2, 2)};
-  EXPECT_EQ(names_in(sort_forest_by_column(twice_two, jumps, by_key), jumps),
+  EXPECT_EQ(names_in(rebuild_tree_from_depths(twice_two, jumps, by_key), jumps),
             (std::vector<std::string>{"a", "    b", "    c"}));
   const std::vector<OrderedAgent> deep = {row(0, 0), row(1, 3), row(3, 0)};
-  EXPECT_EQ(names_in(sort_forest_by_column(deep, jumps, by_key), jumps),
+  EXPECT_EQ(names_in(rebuild_tree_from_depths(deep, jumps, by_key), jumps),
             (std::vector<std::string>{"d", "a", "      b"}));
 }
 

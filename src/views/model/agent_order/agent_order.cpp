@@ -224,7 +224,7 @@ struct ChildLists {
 // at `depth` (its cross-rank parent kept at depth 0 only) and followed at once by its own subtree
 // one deeper. It keeps its own stack, so a long chain of agents never exhausts the call stack.
 template <SavedLookup Saved>
-void append_subtree_order(std::span<const std::size_t> siblings, std::size_t depth, std::vector<OrderedAgent>& out,
+void place_children(std::span<const std::size_t> siblings, std::size_t depth, std::vector<OrderedAgent>& out,
                           const ChildLists& children, std::span<const AgentOrderEntry> entries,
                           std::span<const std::optional<std::size_t>> cross_parents, const Saved& saved) {
   // Each list of siblings is put in sibling order as it is reached, its entries then emitted one
@@ -393,7 +393,7 @@ std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> en
   const ChildLists children{starts, lists};
   std::vector<OrderedAgent> out;
   out.reserve(n);
-  append_subtree_order(children.list(0), 0, out, children, entries, cross, saved_of);
+  place_children(children.list(0), 0, out, children, entries, cross, saved_of);
   return out;
 }
 
@@ -411,38 +411,30 @@ void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<cons
                    [&](const OrderedAgent& a, const OrderedAgent& b) { return is_tree_row_before(a, b, entries, sort); });
 }
 
-std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
-                                                std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
-  // The forest again from the depths: the path from a root to the last row, cut to the row's
-  // depth, ends at the row's parent (a row deeper than the path hangs under the last row).
-  std::vector<std::vector<std::size_t>> kids(rows.size());
-  std::vector<std::size_t> roots, path;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (path.size() > rows[r].depth) path.resize(rows[r].depth);
-    (path.empty() ? roots : kids[path.back()]).push_back(r);
-    path.push_back(r);
-  }
+void sort_tree_siblings(std::span<const std::size_t> siblings, const RowForest& forest,
+                        std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries,
+                        const ColumnSort& sort, std::vector<OrderedAgent>& out) {
   // Each agent is one row, so a sorted sibling finds its row again by its entry.
   std::vector<std::size_t> row_of_entry(entries.size());
   for (std::size_t r = 0; r < rows.size(); ++r) row_of_entry[rows[r].index] = r;
-  std::vector<OrderedAgent> siblings;
-  const auto sorted = [&](const std::vector<std::size_t>& level) {
-    siblings.clear();
-    for (std::size_t r : level) siblings.push_back(rows[r]);
-    sort_siblings_by_column(siblings, entries, sort);
+  std::vector<OrderedAgent> level_rows;
+  const auto sorted = [&](std::span<const std::size_t> level) {
+    level_rows.clear();
+    for (std::size_t r : level) level_rows.push_back(rows[r]);
+    sort_siblings_by_column(level_rows, entries, sort);
     std::vector<std::size_t> ordered;
-    ordered.reserve(siblings.size());
-    for (const auto& s : siblings) ordered.push_back(row_of_entry[s.index]);
+    ordered.reserve(level_rows.size());
+    for (const auto& s : level_rows) ordered.push_back(row_of_entry[s.index]);
     return ordered;
   };
+  // Each row, then its sorted children, depth first. The levels wait on a stack of their own, so
+  // a chain of agents as deep as it is long never exhausts the call stack.
   struct Level {
     std::vector<std::size_t> ordered;
     std::size_t next = 0;
   };
-  std::vector<OrderedAgent> out;
-  out.reserve(rows.size());
   std::vector<Level> stack;
-  stack.push_back({sorted(roots), 0});
+  stack.push_back({sorted(siblings), 0});
   while (!stack.empty()) {
     Level& level = stack.back();
     if (level.next == level.ordered.size()) {
@@ -451,8 +443,25 @@ std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> ro
     }
     const std::size_t r = level.ordered[level.next++];
     out.push_back(rows[r]);
-    if (!kids[r].empty()) stack.push_back({sorted(kids[r]), 0});
+    if (!forest.children[r].empty()) stack.push_back({sorted(forest.children[r]), 0});
   }
+}
+
+std::vector<OrderedAgent> rebuild_tree_from_depths(std::span<const OrderedAgent> rows,
+                                                   std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
+  // The forest again from the depths: the path from a root to the last row, cut to the row's
+  // depth, ends at the row's parent (a row deeper than the path hangs under the last row).
+  RowForest forest;
+  forest.children.resize(rows.size());
+  std::vector<std::size_t> path;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    if (path.size() > rows[r].depth) path.resize(rows[r].depth);
+    (path.empty() ? forest.roots : forest.children[path.back()]).push_back(r);
+    path.push_back(r);
+  }
+  std::vector<OrderedAgent> out;
+  out.reserve(rows.size());
+  sort_tree_siblings(forest.roots, forest, rows, entries, sort, out);
   return out;
 }
 

@@ -153,9 +153,20 @@ bool is_tree_row_before(const OrderedAgent& a, const OrderedAgent& b, std::span<
 void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
                              const ColumnSort& sort);
 
+// The rows of an agent order as a forest again, by their depths: the roots and, per row, its
+// children's rows, each list in row order.
+struct RowForest {
+  std::vector<std::size_t> roots;
+  std::vector<std::vector<std::size_t>> children;
+};
+// The `siblings` (rows of `forest`) sorted by the column, each appended to `out` and followed at
+// once by its own children sorted the same way.
+void sort_tree_siblings(std::span<const std::size_t> siblings, const RowForest& forest,
+                        std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries,
+                        const ColumnSort& sort, std::vector<OrderedAgent>& out);
 // The rows again, each level's siblings sorted by the column; every agent stays under its parent.
-std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
-                                                std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
+std::vector<OrderedAgent> rebuild_tree_from_depths(std::span<const OrderedAgent> rows,
+                                                   std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
 
 }  // namespace state::agent_order
 

@@ -1142,7 +1142,7 @@ ListingPage::AgentOrderMade ListingPage::make_agent_order(AgentOrderAsk ask) {
       cells.emplace(r.id, sort_values(r, *ask.records, links));
     }
     state::agent_order::ColumnSort sort{&cells, ask.sort.column, ask.sort.direction == SortDirection::Ascending};
-    const auto sorted = state::agent_order::sort_forest_by_column(rows, entries, sort);
+    const auto sorted = state::agent_order::rebuild_tree_from_depths(rows, entries, sort);
     for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
   }
   fill_agent_table(*table, order, *ask.records);
