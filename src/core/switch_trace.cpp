@@ -55,9 +55,9 @@ double ms_of(std::chrono::nanoseconds d) { return static_cast<double>(d.count())
 
 template <class Make>
 void trace(Make&& make) {
-  const Activity a = check_active();
-  if (!a.active) return;
-  write_line(trace_line(a.elapsed_ms, make()));
+  const std::optional<double> elapsed = check_active();
+  if (!elapsed) return;
+  write_line(trace_line(*elapsed, make()));
 }
 
 std::string quoted_some(const std::optional<std::string>& id) {
@@ -108,18 +108,19 @@ std::string open_label(std::string_view space, const std::optional<std::string>&
   return fmt::format("open space={} tab={} conversation={}", space, quoted_some(tab), quoted_some(conversation));
 }
 
-Activity check_active() {
-  if (!flag()) return {};
+std::optional<double> check_active() {
+  if (!flag()) return std::nullopt;
   auto& s = state();
   std::optional<Clock::time_point> mark;
   {
     std::lock_guard lock(s.mutex);
     mark = s.mark;
   }
-  if (!mark) return {};
+  if (!mark) return std::nullopt;
   const auto t = now();
   const double elapsed = t > *mark ? ms_of(t - *mark) : 0.0;
-  return {elapsed <= kWindowMs, elapsed};
+  if (elapsed > kWindowMs) return std::nullopt;
+  return elapsed;
 }
 
 void mark_switch(std::string_view label) {

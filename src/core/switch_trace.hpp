@@ -15,13 +15,8 @@
 // standard error stream. Outside that window the points write nothing and build no text.
 namespace switch_trace {
 
-struct Activity {
-  bool active = false;
-  double elapsed_ms = 0;  // since the last switch
-};
-
-// Whether trace points write now, and the milliseconds since the switch.
-Activity check_active();
+// The milliseconds since the last switch while trace points write; none otherwise.
+std::optional<double> check_active();
 // A switch: the window of 3000 ms starts again from now, with "SWITCH 0.0 start <label>".
 void mark_switch(std::string_view label);
 

@@ -74,7 +74,7 @@ TEST(SwitchTraceOff, NothingIsWrittenWhenTheFlagIsOff) {
   switch_trace::testing::set(false, {}, [&](std::string_view l) { lines.emplace_back(l); });
   switch_trace::mark_switch("tab t1");
   switch_trace::log_attach("/api/panes/p/shell?cols=1");
-  EXPECT_FALSE(switch_trace::check_active().active);
+  EXPECT_FALSE(switch_trace::check_active().has_value());
   EXPECT_TRUE(lines.empty());
   switch_trace::testing::reset();
 }

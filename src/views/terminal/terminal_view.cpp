@@ -812,7 +812,7 @@ void TerminalView::paint_terminal(const PaintState& state, const ui::FocusHandle
 void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, TerminalFrame& frame, ui::Window& window,
                                ui::App& app) {
   *state.cell_geometry = {bounds.origin.x, bounds.origin.y, frame.cell_size.width, frame.cell_size.height};
-  if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*state.feed->lock()));
+  if (switch_trace::check_active()) switch_trace::log_paint_cells(count_printed_cells(*state.feed->lock()));
   paint_grid(window, bounds, frame, state.focused, state.zoom, *state.colors);
   if (state.marked_text && frame.cursor) {
     paint_marked_text(window, app.text_system(), *state.marked_text,
