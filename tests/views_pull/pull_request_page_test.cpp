@@ -157,6 +157,10 @@ TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
   for (const char* text : {"Home", "Pull requests", "#42", "Open", "fix/login-timeout", "main", "Open login-fix",
                            "Open on GitHub", "0 / 4 files viewed"})
     EXPECT_TRUE(o.window.find_text(text).has_value()) << text;
+  // The crumbs of the other pages are links to them (dragged as them, opened in a new tab by a
+  // middle click); the request's own crumb is none.
+  for (const auto& [label, link] : {std::pair{"Home", true}, std::pair{"Pull requests", true}, std::pair{"#42", false}})
+    EXPECT_EQ(o.window.find(std::string("crumb-link-") + label + "-page").has_value(), link) << label;
   // The tree lists folders first; the binary file is a note; the renamed one has no changes.
   const auto docs = o.window.bounds("pr-folder-docs");
   const auto src = o.window.bounds("pr-folder-src");

@@ -268,9 +268,13 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
       (void)weak.update(app, [&](PullRequestPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location.duplicate_for_event()}}); });
     };
   };
+  // The crumbs of other pages keep their page: dragged as it, opened in a new tab by a middle click.
+  const auto crumb = [&](std::string label, PageLocation location) {
+    return ui::Crumb(std::move(label), open(location.duplicate_for_event()), std::move(location));
+  };
   std::vector<ui::Crumb> crumbs = {
-      {"Home", open(page_location::Home{})},
-      {std::string(wording.capital_many), open(page_location::List{ListingKind::pulls})},
+      crumb("Home", page_location::Home{}),
+      crumb(std::string(wording.capital_many), page_location::List{ListingKind::pulls}),
       {std::string(wording.number_sign) + std::to_string(number_), nullptr},
   };
   auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
