@@ -12,6 +12,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
+#include "views/blocks/hover_card.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/timeline.hpp"
@@ -718,13 +719,8 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
             p.copy_sha(sha, pcx);
           }))));
 
-  auto card = ui::div()
-                  .id("pr-commit-" + commit.sha)
+  auto card = ui::build_hover_card(cx.app(), "pr-commit-" + commit.sha)
                   .w_full()
-                  .rounded(look.px(8))
-                  .px(ui::rems(0.75f))
-                  .cursor_pointer()
-                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
                   .on_click(cx.listener([sha = commit.sha](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                     p.select_commit(sha, pcx);
                   }))
