@@ -11,6 +11,7 @@
 #include "views/common/view_options.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/tree_row.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -499,7 +500,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   const auto& c = look.c();
   const auto& tree_row = (*cx.tree_rows)[index];
   auto label = [&](const std::string& name, bool struck) {
-    auto l = ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().child(ui::text(name));
+    auto l = ui::make_filling_text(name);
     if (struck) l = std::move(l).line_through();
     return ui::AnyElement(std::move(l));
   };
