@@ -71,8 +71,7 @@ ui::AnyElement render_segment(ui::App& app, const SegmentContext& context, std::
             .hover(ui::HoverStyle().bg(hsla(c.hover())))
             .child(make_icon("more", look.zoomed(12), hsla(c.fg_subtle())))
             .on_click([menu = item.menu, z](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
-              w.stop_propagation();
-              (*menu)(ui::Point{e.up.position.x, e.up.position.y + 8 * z}, e.keyboard ? std::nullopt : std::optional(e.down.position), w, a);
+              on_more_menu_click(menu, z, e, w, a);
             }));
   }
   if (item.menu) {
@@ -86,6 +85,13 @@ ui::AnyElement render_segment(ui::App& app, const SegmentContext& context, std::
     (*on_select)(index, w, a);
   });
   return seg;
+}
+
+void on_more_menu_click(const std::shared_ptr<const SegmentMenu>& menu, float zoom, const ui::ClickEvent& event,
+                        ui::Window& window, ui::App& app) {
+  window.stop_propagation();
+  (*menu)(ui::Point{event.up.position.x, event.up.position.y + 8 * zoom},
+          event.keyboard ? std::nullopt : std::optional(event.down.position), window, app);
 }
 
 ui::Div render_segmented_control(ui::App& app, std::string id_prefix, std::vector<SegmentItem> items,

@@ -40,6 +40,11 @@ struct SegmentContext {
 // "<prefix>-" and the label in lower case with its spaces as "-" ("agents-sort-by-state").
 std::string segment_element_id(std::string_view prefix, std::string_view label);
 
+// The click of a segment's "more" button: it goes no further, and the menu opens 8 × zoom below
+// the pointer (below the button's bottom edge for a keyboard click, which carries that corner).
+void on_more_menu_click(const std::shared_ptr<const SegmentMenu>& menu, float zoom, const ui::ClickEvent& event,
+                        ui::Window& window, ui::App& app);
+
 // One segment: 24 × zoom high, selected on `control` in `fg` with a small shadow, else in
 // `fg-subtle` (`fg-muted` under the pointer). A click on an unselected segment calls `on_select`
 // with its index; a right press opens its menu.

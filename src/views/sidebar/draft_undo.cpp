@@ -2,14 +2,14 @@
 
 #include "views/sidebar/sidebar.hpp"
 
-namespace views::sidebar {
+namespace views::ui {
 
-ui::kit::NotificationAction undo_closed_draft_action(ui::WeakView<Sidebar> sidebar, std::string path) {
-  return {"undo-draft", "Undo", [sidebar = std::move(sidebar), path = std::move(path)](ui::Window& w, ui::App& app) {
-            (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+::ui::kit::NotificationAction render_undo_button(::ui::WeakView<sidebar::Sidebar> view, std::string path) {
+  return {"undo-draft", "Undo", [view = std::move(view), path = std::move(path)](::ui::Window& w, ::ui::App& app) {
+            (void)view.update_in(app, w, [&](sidebar::Sidebar& s, ::ui::Context<sidebar::Sidebar>& cx) {
               s.start_draft_space(std::nullopt, path, w, cx);
             });
           }};
 }
 
-}  // namespace views::sidebar
+}  // namespace views::ui

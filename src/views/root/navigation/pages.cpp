@@ -336,7 +336,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    ui::kit::Notification note;
                    note.message = sidebar::draft_closed_text(e.path);
                    ui::kit::push_notification(window, std::move(note),
-                                              sidebar::undo_closed_draft_action(sidebar_.downgrade(), e.path));
+                                              views::ui::render_undo_button(sidebar_.downgrade(), e.path));
                  },
                  // The sidebar's way back from the settings: as the key that leaves them.
                  [&](const sidebar::event::LeaveSettings&) {
