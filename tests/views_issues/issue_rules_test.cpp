@@ -303,19 +303,19 @@ TEST(IssueViewModel, ViewsResolveAndStatesFallBack) {
 
 }  // namespace
 
-// The view strip's tabs: a menu for a saved view only, none for a built-in view even when its state
-// was changed; no counts before the issues arrive.
-TEST(IssueViewTabs, MenusGoToSavedViewsOnlyAndCountsWaitForTheIssues) {
+// The view strip's tabs: a menu for a saved view and for a built-in one whose state was changed,
+// none for an untouched built-in view; no counts before the issues arrive.
+TEST(IssueViewTabs, MenusGoToSavedAndChangedViewsAndCountsWaitForTheIssues) {
   state::issue_view::IssueViews views;
   views.saved.push_back({"v1", "Mine", IssueViewState::standard_default()});
   views.states["all"] = IssueViewState::standard_default();
   views.states["all"].layout = state::issue_view::IssueLayout::Board;
   views.states["backlog"] = IssueViewState::standard_default();  // kept, but equal to its default
   const auto all = state::issue_view::list_views(views);
-  const auto tabs = views::pages::issues::build_view_tabs(all, {}, {});
+  const auto tabs = views::pages::issues::build_view_tabs(all, views, {}, {});
   ASSERT_EQ(tabs.size(), all.size());
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const bool menu = all[i].id == "v1";
+    const bool menu = all[i].id == "all" || all[i].id == "v1";
     EXPECT_EQ(tabs[i].menu_action.has_value(), menu) << all[i].id;
     EXPECT_EQ(tabs[i].is_saved, all[i].id == "v1") << all[i].id;
     EXPECT_EQ(*tabs[i].name, all[i].name);
@@ -324,7 +324,7 @@ TEST(IssueViewTabs, MenusGoToSavedViewsOnlyAndCountsWaitForTheIssues) {
   }
   std::vector<std::uint64_t> counts(all.size(), 0);
   counts[0] = 3;
-  const auto counted = views::pages::issues::build_view_tabs(all, counts, {});
+  const auto counted = views::pages::issues::build_view_tabs(all, views, counts, {});
   for (std::size_t i = 0; i < all.size(); ++i) {
     EXPECT_EQ(counted[i].count, counts[i]) << all[i].id;
     EXPECT_EQ(counted[i].has_matches, counted[i].count > 0) << all[i].id;

@@ -594,9 +594,10 @@ struct IssueViewTab {
   std::optional<std::function<void(ui::Point, std::optional<ui::Point>, ui::Window&, ui::App&)>> menu_action;
   bool is_saved = false;
 };
-// One tab per view, in order, with the views' counts (`IssuesPage::view_counts`); counts are 0
-// while the issues are not loaded (no counts).
-std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, std::span<const std::uint64_t> counts,
-                                          ui::WeakView<IssuesPage> page);
+// One tab per view, in order, with the views' counts (`IssuesPage::view_counts`, made off the UI
+// thread for a long list); counts are 0 while the issues are not loaded (no counts). A saved view's
+// tab, and a built-in one's whose stored state differs from its default, opens the view's menu.
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
+                                          std::span<const std::uint64_t> counts, ui::WeakView<IssuesPage> page);
 
 }  // namespace views::pages::issues

@@ -10,8 +10,8 @@
 
 namespace views::pages::issues {
 
-std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, std::span<const std::uint64_t> counts,
-                                          ui::WeakView<IssuesPage> page) {
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
+                                          std::span<const std::uint64_t> counts, ui::WeakView<IssuesPage> page) {
   std::vector<IssueViewTab> out;
   out.reserve(views.size());
   for (std::size_t i = 0; i < views.size(); ++i) {
@@ -20,8 +20,8 @@ std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, s
     if (i < counts.size()) tab.count = counts[i];
     tab.has_matches = tab.count > 0;
     tab.name = std::make_shared<const std::string>(v.name);
-    // A built-in view's tab has no menu: its "Reset view" is in the Display menu.
-    if (!v.built_in)
+    // A built-in view has something to offer only once its state was changed: "Reset view".
+    if (!v.built_in || state::issue_view::differs_from_base(states, v.id))
       tab.menu_action = [page, id = v.id](ui::Point at, std::optional<ui::Point>, ui::Window& w, ui::App& app) {
         (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.open_view_menu(id, at, w, pcx); });
       };

@@ -100,7 +100,7 @@ ui::AnyElement IssuesRender::header() const {
 
 ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all) const {
   std::vector<ui::SegmentItem> items;
-  const auto tabs = build_view_tabs(all, page.counts_for(all), weak);
+  const auto tabs = build_view_tabs(all, page.views(), page.counts_for(all), weak);
   std::size_t selected = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& tab = tabs[i];
