@@ -99,7 +99,8 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       session_path_(std::move(paths.session)),
       layout_path_(std::move(paths.layout)),
       app_state_path_(std::move(paths.app_state)),
-      timing_start_(start.timing_start) {
+      timing_start_(start.timing_start),
+      timing_mark_(start.timing_start) {
   // 1-2. The per-host session, its app tabs put in order (after any write of it still under way).
   wait_for_session_writes();
   session_ = state::Session::load(session_path_);
@@ -203,7 +204,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
                   if (auto notice = inbox_badge::inbox_failure_notice())
                     (void)acx.app().update_window(v.window_, [&](ui::Window& w, ui::App&) { tasks::notify_text(w, std::move(*notice)); });
                   acx.notify();
-                  acx.app().refresh_windows();
+                  v.refresh_all_windows(acx);
                 })
         .has_value();
   });
@@ -380,7 +381,9 @@ void VasdelApp::sync_pulls_by_space(ui::Context<VasdelApp>& cx) {
     (void)layout_.save(layout_path_);
 }
 
-void VasdelApp::clear_timing_mark() { timing_first_reported_ = true; }
+void VasdelApp::clear_timing_mark() { timing_mark_.reset(); }
+
+void VasdelApp::refresh_all_windows(ui::Context<VasdelApp>& cx) { cx.app().refresh_windows(); }
 
 void VasdelApp::save_session() {
   SessionWriter& w = session_writer();

@@ -560,9 +560,12 @@ class VasdelApp {
   ui::Subscription onboarding_subscription_;
 
   std::optional<core::Instant> timing_start_;
-  bool timing_first_reported_ = false;
+  // The first frame, still to be reported; the data frame's report keeps `timing_start_` apart.
+  std::optional<core::Instant> timing_mark_;
   // Once the first frame's line is written it is not reported again.
   void clear_timing_mark();
+  // Every window drawn again, not only this view's: what the inbox badge changes shows all over.
+  void refresh_all_windows(ui::Context<VasdelApp>& cx);
   // With the start-up timing on, the first sidebar change that brings the space listing times
   // the frame it is drawn in; nothing is timed after it.
   void time_first_data_frame(ui::Context<VasdelApp>& cx);

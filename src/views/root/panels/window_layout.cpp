@@ -378,8 +378,8 @@ ui::Div VasdelApp::with_overlays(ui::Div root, bool frames, ui::Context<VasdelAp
   root = std::move(root).child(ui::AnyView(reconnecting_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
   if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
-  if (timing_start_ && !timing_first_reported_) {
-    root = std::move(root).child(ui::canvas([start = *timing_start_, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
+  if (timing_mark_) {
+    root = std::move(root).child(ui::canvas([start = *timing_mark_, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
       // Timed once the frame is on the screen.
       w.on_frame_presented([start, weak](ui::Window&, ui::App& app) {
         std::fprintf(stderr, "TIMING first_frame_ms=%.1f\n", core::elapsed_ms(start));
