@@ -194,9 +194,9 @@ BENCHMARK(BM_BoardScrollVsUnchanged)->UseManualTime()->Unit(benchmark::kMillisec
 void BM_BoardDragFrame(benchmark::State& state) {
   Bench b;
   const auto& todo = b.board->read(b.t.app()).columns()[1].cards;
-  const auto first = b.centre("kanban-slot-" + todo[0].key);
-  const auto second = b.centre("kanban-slot-" + todo[1].key);
-  const auto from = b.centre("kanban-card-" + b.board->read(b.t.app()).columns()[0].cards[0].key);
+  const auto first = b.centre("kanban-slot-" + todo[0].id);
+  const auto second = b.centre("kanban-slot-" + todo[1].id);
+  const auto from = b.centre("kanban-card-" + b.board->read(b.t.app()).columns()[0].cards[0].id);
   b.window->mouse_down(from);
   b.window->mouse_move({from.x + 20, from.y + 20}, ui::MouseButton::Left);
   b.window->draw();

@@ -43,7 +43,7 @@ BoardAgent agent(std::string id, StatusRank klass, bool pr = false, std::string 
 
 std::vector<std::string> keys(const std::vector<BoardCard>& cards) {
   std::vector<std::string> out;
-  for (const auto& c : cards) out.push_back(c.key);
+  for (const auto& c : cards) out.push_back(c.id);
   return out;
 }
 
@@ -137,7 +137,7 @@ TEST(BoardModel, BuildingTheBoardLinksAgentsToIssues) {
   const auto cut = build_board(done, {});
   ASSERT_EQ(cut[5].cards.size(), 30u);
   EXPECT_EQ(cut[5].hidden, 15u);
-  EXPECT_EQ(cut[5].cards.front().key, "issue:d44");
+  EXPECT_EQ(cut[5].cards.front().id, "issue:d44");
 }
 
 TEST(BoardModel, StatusClassesFromRecords) {

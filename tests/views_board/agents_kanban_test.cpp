@@ -178,7 +178,7 @@ class AgentsKanbanTest : public ::testing::Test {
   bool in_column(ab::ColumnKind column, const std::string& key) {
     const auto& col = kanban().columns().at(static_cast<std::size_t>(column));
     const auto has = [&](const auto& cards) {
-      return std::any_of(cards.begin(), cards.end(), [&](const auto& card) { return card.key == key; });
+      return std::any_of(cards.begin(), cards.end(), [&](const auto& card) { return card.id == key; });
     };
     return has(col.cards) || has(col.idle_cards);
   }
@@ -216,7 +216,7 @@ TEST_F(AgentsKanbanTest, EmptyThenColumnsCardsAndTheRunningCount) {
   ASSERT_EQ(cols.size(), ab::kColumnCount);
   // Todo by priority, the working issue carries its agent, the terminal agent stands alone.
   std::vector<std::string> todo;
-  for (const auto& c : cols[1].cards) todo.push_back(c.key);
+  for (const auto& c : cols[1].cards) todo.push_back(c.id);
   EXPECT_EQ(todo, (std::vector<std::string>{"issue:i1", "issue:i2"}));
   EXPECT_TRUE(window->find("kanban-card-issue:i4"));
   EXPECT_TRUE(window->find("kanban-card-c-ask"));

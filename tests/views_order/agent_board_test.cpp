@@ -23,15 +23,15 @@ records::IssueEntry issue(IssuePriority priority, double position, std::optional
 
 BoardCard issue_card(std::string key, std::size_t issue, ColumnKind column, std::vector<std::size_t> agents = {},
                      bool idle = false) {
-  return BoardCard{std::move(key), std::move(agents), issue, idle, column};
+  return BoardCard{std::move(key), std::move(agents), issue, false, static_cast<std::uint8_t>(idle ? 1 : 0), column};
 }
 BoardCard agent_card(std::string key, std::size_t row, ColumnKind column, bool idle = false) {
-  return BoardCard{std::move(key), {row}, std::nullopt, idle, column};
+  return BoardCard{std::move(key), {row}, std::nullopt, false, static_cast<std::uint8_t>(idle ? 1 : 0), column};
 }
 
 std::vector<std::string> keys(const std::vector<BoardCard>& cards) {
   std::vector<std::string> out;
-  for (const auto& c : cards) out.push_back(c.key);
+  for (const auto& c : cards) out.push_back(c.id);
   return out;
 }
 
@@ -118,8 +118,8 @@ TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
   const auto& done = columns[5];
   EXPECT_EQ(done.cards.size(), 30u);
   EXPECT_EQ(done.hidden, 2u);  // the oldest completed and the one never completed
-  EXPECT_EQ(done.cards.front().key, "issue:done-31");
-  EXPECT_EQ(done.cards.back().key, "issue:done-2");
+  EXPECT_EQ(done.cards.front().id, "issue:done-31");
+  EXPECT_EQ(done.cards.back().id, "issue:done-2");
   EXPECT_EQ(done.idle_cards.size(), 1u);
   EXPECT_EQ(columns[1].hidden, 0u);
 
@@ -181,8 +181,8 @@ TEST(AgentBoard, AgentColumnsBreakTiesOnTheFirstAgentByIssuePosition) {
   };
   const Pair pairs[] = {{3, 2, true}, {2, 3, false}, {2, 4, false}, {4, 2, false}, {1, 0, true}, {0, 6, false}};
   for (const auto& p : pairs)
-    EXPECT_EQ(card_sorts_before(working[p.a], working[p.b], issues), p.before) << working[p.a].key << " before "
-                                                                               << working[p.b].key;
+    EXPECT_EQ(card_sorts_before(working[p.a], working[p.b], issues), p.before) << working[p.a].id << " before "
+                                                                               << working[p.b].id;
   sort_cards_by_agent_order(working, issues);
   EXPECT_EQ(keys(working), (std::vector<std::string>{"agent-0", "issue:early", "issue:minus-zero", "agent-2",
                                                      "issue:zero", "issue:late", "issue:no-agents"}));
@@ -201,7 +201,7 @@ TEST(AgentBoard, LanesAndSpaceFilter) {
   std::size_t looked_up = 0;
   const CardSpaceOf space_of = [&](const BoardCard& card) {
     ++looked_up;
-    auto it = spaces.find(card.key);
+    auto it = spaces.find(card.id);
     return it == spaces.end() ? std::nullopt : it->second;
   };
   const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].cards, f, space_of).size(); };

@@ -179,10 +179,10 @@ TEST(StrictWeakOrders, BoardCardOrders) {
       issues[i].priority = static_cast<records::IssuePriority>(r.below(5));
       issues[i].position = r.number();
       if (r.below(3)) issues[i].completed_at = r.time();
-      BoardCard card{"issue:" + std::to_string(i), {}, i, false, ColumnKind::Backlog};
+      BoardCard card{"issue:" + std::to_string(i), {}, i, false, 0, ColumnKind::Backlog};
       for (std::size_t a = r.below(3); a > 0; --a) card.agents.push_back(r.below(6));
       issue_cards.push_back(card);
-      mixed.push_back(r.below(2) ? card : BoardCard{"agent", {r.below(6)}, std::nullopt, false, ColumnKind::Working});
+      mixed.push_back(r.below(2) ? card : BoardCard{"agent", {r.below(6)}, std::nullopt, false, 0, ColumnKind::Working});
     }
     const auto with_issues = [&issues](auto test) {
       return [&issues, test](const BoardCard& a, const BoardCard& b) { return test(a, b, issues); };

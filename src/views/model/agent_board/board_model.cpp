@@ -89,13 +89,14 @@ std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues
     const auto placement = place(issue.status, states);
     if (!placement.on_board()) continue;
     for (auto a : linked) used[a] = true;
-    cards.push_back(BoardCard{"issue:" + issue.id, std::move(linked), i, placement.list == kIdleList, placement.column});
+    const bool live = std::ranges::any_of(states, [](AgentState s) { return is_live(s); });
+    cards.push_back(BoardCard{"issue:" + issue.id, std::move(linked), i, live, placement.list, placement.column});
   }
   for (std::size_t i = 0; i < agents.size(); ++i) {
     if (used[i]) continue;
     const auto placement = place(state_of(agents[i]));
     if (!placement.on_board()) continue;
-    cards.push_back(BoardCard{agents[i].id, {i}, std::nullopt, placement.list == kIdleList, placement.column});
+    cards.push_back(BoardCard{agents[i].id, {i}, std::nullopt, false, placement.list, placement.column});
   }
   std::vector<BoardColumn> columns;
   state::agent_board::fill_columns(kBoardColumns, cards, issues, columns);
@@ -107,13 +108,11 @@ bool has_live_agents(const BoardCard& card, std::span<const BoardAgent> agents) 
   return std::ranges::any_of(card.agents, [&](std::size_t a) { return is_live(agents[a]); });
 }
 
-bool is_locked(const BoardCard& card, std::span<const BoardAgent> agents) {
-  return !card.issue || has_live_agents(card, agents);
-}
+bool is_locked(const BoardCard& card, std::span<const BoardAgent>) { return !card.issue || card.has_live_agents; }
 
 const BoardCard* find_card(std::span<const BoardColumn> columns, std::string_view id) {
   for (const auto* c : collect_all_cards(columns))
-    if (c->key == id) return c;
+    if (c->id == id) return c;
   return nullptr;
 }
 
@@ -124,17 +123,17 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
   const BoardCard* current = nullptr;
   if (selected)
     for (const auto* c : all)
-      if (c->key == *selected) {
+      if (c->id == *selected) {
         current = c;
         break;
       }
-  if (!current) return all.front()->key;
+  if (!current) return all.front()->id;
   auto column_list = [&](ColumnKind column) { return views::shared::filter_by_kind_byte(all, column); };
   const auto list = column_list(current->column);
   const std::size_t e = static_cast<std::size_t>(std::ranges::find(list, current) - list.begin());
   switch (direction) {
-    case Direction::Down: return list[std::min(e + 1, list.size() - 1)]->key;
-    case Direction::Up: return list[e == 0 ? 0 : e - 1]->key;
+    case Direction::Down: return list[std::min(e + 1, list.size() - 1)]->id;
+    case Direction::Up: return list[e == 0 ? 0 : e - 1]->id;
     case Direction::Left:
     case Direction::Right: break;
   }
@@ -143,9 +142,9 @@ std::optional<std::string> move_selection(std::span<const BoardColumn> columns, 
   std::optional<std::size_t> target;
   if (direction == Direction::Left && place > 0) target = place - 1;
   if (direction == Direction::Right && place + 1 < nonempty.size()) target = place + 1;
-  if (!target) return current->key;
+  if (!target) return current->id;
   const auto next = column_list(nonempty[*target]);
-  return next[std::min(e, next.size() - 1)]->key;
+  return next[std::min(e, next.size() - 1)]->id;
 }
 
 std::vector<state::row_motion::StatusChange> card_changes(const std::optional<ColumnSnapshot>& snapshot,
@@ -159,10 +158,10 @@ std::vector<state::row_motion::StatusChange> card_changes(const std::optional<Co
   for (std::size_t k = 0; k < shown; ++k) {
     const ColumnKind column = kBoardColumns[k];
     auto visit = [&](const BoardCard& card) {
-      const auto it = snapshot->find(card.key);
+      const auto it = snapshot->find(card.id);
       if (it != snapshot->end() && it->second == column) return;
-      out.push_back({card.key, change_kind_of_column(column)});
-      emitted.insert(card.key);
+      out.push_back({card.id, change_kind_of_column(column)});
+      emitted.insert(card.id);
     };
     for (const auto& c : columns[k].cards) visit(c);
     for (const auto& c : columns[k].idle_cards) visit(c);
@@ -171,10 +170,10 @@ std::vector<state::row_motion::StatusChange> card_changes(const std::optional<Co
   for (const auto& change : agent_changes) change_of.emplace(change.id, change.kind);
   for (std::size_t k = 0; k < shown; ++k) {
     for (const auto& card : columns[k].cards) {
-      if (emitted.contains(card.key)) continue;
+      if (emitted.contains(card.id)) continue;
       for (auto a : card.agents) {
         if (auto it = change_of.find(agents[a].id); it != change_of.end()) {
-          out.push_back({card.key, it->second});
+          out.push_back({card.id, it->second});
           break;
         }
       }
@@ -287,7 +286,7 @@ std::vector<std::optional<std::string>> board_lanes(std::span<const BoardColumn>
                                                     std::span<const records::IssueEntry> issues,
                                                     std::span<const BoardAgent> agents) {
   CardSpace spaces;
-  for (const auto* c : collect_all_cards(columns)) spaces.insert_or_assign(c->key, card_lane_key(*c, issues, agents));
+  for (const auto* c : collect_all_cards(columns)) spaces.insert_or_assign(c->id, card_lane_key(*c, issues, agents));
   return collect_space_lanes(columns, spaces);
 }
 

@@ -108,8 +108,8 @@ ColumnSnapshot map_cards_to_columns(std::span<const BoardColumn> columns) {
   ColumnSnapshot out;
   for (std::size_t k = 0; k < columns.size() && k < kColumnCount; ++k) {
     const ColumnKind kind = kBoardColumns[k];
-    for (const auto& card : columns[k].cards) out.insert_or_assign(card.key, kind);
-    for (const auto& card : columns[k].idle_cards) out.insert_or_assign(card.key, kind);
+    for (const auto& card : columns[k].cards) out.insert_or_assign(card.id, kind);
+    for (const auto& card : columns[k].idle_cards) out.insert_or_assign(card.id, kind);
   }
   return out;
 }
@@ -142,7 +142,7 @@ std::vector<std::optional<std::string>> collect_space_lanes(std::span<const Boar
   std::unordered_set<std::string> seen;
   bool without = false;
   for (const auto* card : collect_all_cards(columns)) {
-    auto it = spaces.find(card->key);
+    auto it = spaces.find(card->id);
     if (it == spaces.end() || !it->second) {
       if (!std::exchange(without, true)) lanes.push_back(std::nullopt);
       continue;
@@ -234,7 +234,7 @@ std::pair<std::vector<state::agent_board::BoardCard>, std::vector<state::agent_b
 split_column_cards(std::span<const state::agent_board::BoardCard> cards, ColumnKind kind) {
   std::pair<std::vector<state::agent_board::BoardCard>, std::vector<state::agent_board::BoardCard>> out;
   for (const auto& card : cards)
-    if (card.column == kind) (card.idle ? out.first : out.second).push_back(card);
+    if (card.column == kind) (card.list == 1 ? out.first : out.second).push_back(card);
   return out;
 }
 

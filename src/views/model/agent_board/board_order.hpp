@@ -33,10 +33,11 @@ constexpr std::size_t column_index(ColumnKind kind) { return static_cast<std::si
 inline constexpr std::size_t kDoneLimit = 30;
 
 struct BoardCard {
-  std::string key;                  // "issue:..." for an issue card, else the agent's id
+  std::string id;                   // "issue:..." for an issue card, else the agent's id
   std::vector<std::size_t> agents;  // board row indices (in agent order)
   std::optional<std::size_t> issue;  // into the issue list; issue cards only
-  bool idle = false;
+  bool has_live_agents = false;      // issue cards only: one of its agents is live
+  std::uint8_t list = 0;             // 0 the column's main list, 1 its "Idle" group
   ColumnKind column = ColumnKind::Backlog;
   bool operator==(const BoardCard&) const = default;
 };

@@ -198,7 +198,7 @@ void AgentsKanban::rebuild_board(Cx& cx) {
     const auto& needs_you = columns_[ab::column_index(ab::ColumnKind::NeedsYou)].cards;
     for (const auto& change : changes) {
       if (change.kind != state::row_motion::ChangeKind::Blocked) continue;
-      if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.key == change.id; })) {
+      if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.id == change.id; })) {
         flashes.push_back({"column:needs-you", state::row_motion::ChangeKind::Blocked});
         break;
       }
@@ -262,7 +262,7 @@ void AgentsKanban::open_card_agent(std::size_t index, Cx& cx) {
 }
 
 void AgentsKanban::start_agent_on_card(const ab::BoardCard& card, Cx& cx) {
-  if (!card.issue || ab::has_live_agents(card, agents_)) return;
+  if (!card.issue || card.has_live_agents) return;
   page_event::StartAgent start{issue_span()[*card.issue], {}, std::nullopt};
   if (const auto& options = settings_.agent_options) {
     for (const auto* seat : ab::collect_tool_seats(options->seats, options->default_tool)) start.seats.push_back(seat->seat);
@@ -316,7 +316,7 @@ void AgentsKanban::drop_card(const std::string& card_id, ab::ColumnKind column, 
   auto cards = target ? lane_cards(column, target->lane) : lane_cards(column, LaneKey{});
   std::optional<std::size_t> own;
   for (std::size_t i = 0; i < cards.size(); ++i)
-    if (cards[i]->key == card.key) own = i;
+    if (cards[i]->id == card.id) own = i;
   if (own) cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(*own));
   std::size_t at = target ? target->position : cards.size();
   if (own && *own < at) --at;

@@ -267,7 +267,7 @@ ui::AnyElement AgentsKanban::render_card(const ab::BoardCard& card, bool gap_abo
   const Look look(cx.app());
   const bool locked = ab::is_locked(card, agents_);
   auto box = ui::div()
-                 .id("kanban-card-" + card.key)
+                 .id("kanban-card-" + card.id)
                  .relative()
                  .flex_col()
                  .py(look.px(8))
@@ -275,12 +275,12 @@ ui::AnyElement AgentsKanban::render_card(const ab::BoardCard& card, bool gap_abo
                  .gap(look.px(6))
                  .rounded(look.px(6))
                  .border(1)
-                 .border_color(hsla(selected_ == card.key ? look.c().accent() : look.c().line()))
+                 .border_color(hsla(selected_ == card.id ? look.c().accent() : look.c().line()))
                  .bg(hsla(look.c().panel()))
                  .cursor_pointer();
-  if (dragged_ == card.key) box = std::move(box).opacity(0.4f);
+  if (dragged_ == card.id) box = std::move(box).opacity(0.4f);
 
-  auto lock_piece = [&] { return AgentsKanban::render_lock_piece(card.key, look); };
+  auto lock_piece = [&] { return AgentsKanban::render_lock_piece(card.id, look); };
   const std::string title = card_title(card);
   if (!card.issue) {
     auto head = ui::div().flex_row().items_center().gap(look.px(6));
@@ -320,17 +320,17 @@ ui::AnyElement AgentsKanban::render_card(const ab::BoardCard& card, bool gap_abo
       }
     }
   }
-  if (auto it = row_motion_.flashes.find(card.key); it != row_motion_.flashes.end()) {
-    box = std::move(box).child(ui::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
+  if (auto it = row_motion_.flashes.find(card.id); it != row_motion_.flashes.end()) {
+    box = std::move(box).child(ui::render_flash_overlay(cx.app(), "kanban-flash-" + card.id,
                                                             {it->second.generation, state::row_motion::flash_color_kind(it->second.kind)},
                                                             cx.app().reduced_motion()));
   }
-  box = std::move(box).on_click(cx.listener([id = card.key](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
+  box = std::move(box).on_click(cx.listener([id = card.id](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
     board.on_card_click(id, bcx);
   }));
   if (!locked) {
     box = std::move(box).on_drag<KanbanCardDrag>(
-        KanbanCardDrag{card.key, issue_span()[*card.issue].identifier + " " + title},
+        KanbanCardDrag{card.id, issue_span()[*card.issue].identifier + " " + title},
         [](const KanbanCardDrag& d, ui::Point, ui::Window&, ui::App& app) {
           return ui::AnyView(app.new_view<CardGhost>([&](auto&) { return CardGhost(d.label); }));
         });
@@ -395,12 +395,12 @@ ui::AnyElement AgentsKanban::render_column_body(ab::ColumnKind column, const Lan
   // built; the cards further off keep their measured heights as stand-ins.
   ui::LazyPass pass(lazy, scroll_, look.zoomed(6), cx.entity_id(), 256, dragged_ ? look.zoomed(120) : 0);
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    if (!pass.build(cards[i]->key)) continue;
+    if (!pass.build(cards[i]->id)) continue;
     if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
-    const bool gap = gaps && position == i && dragged_ != cards[i]->key;
-    body = std::move(body).child(pass.measured_slot(cards[i]->key,
+    const bool gap = gaps && position == i && dragged_ != cards[i]->id;
+    body = std::move(body).child(pass.measured_slot(cards[i]->id,
         ui::div()
-            .id("kanban-slot-" + cards[i]->key)
+            .id("kanban-slot-" + cards[i]->id)
             .flex_col()
             .items_stretch()
             .child(render_card(*cards[i], gap, cx))
