@@ -11,6 +11,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "views/canvas/detail/canvas_lists.hpp"
+#include "views/canvas/detail/card_tree.hpp"
 #include "views/canvas/detail/canvas_order.hpp"
 #include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/model/spaces/tab_title.hpp"
@@ -284,24 +285,11 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
     if (const auto& p = parents.at(tabs[i].id)) parent[i] = index.find(std::string_view(*p))->second;
   // Deeper tabs first, each level in tab order: a card takes its child tabs' cards, in tab order,
   // after its own, before it goes to its own parent.
-  // Each tab's depth once: a walk up stops at the first tab whose depth is known.
-  std::vector<std::optional<std::size_t>> depth_of(n);
-  std::vector<std::size_t> path;
-  for (std::size_t i = 0; i < n; ++i) {
-    std::size_t at = i;
-    while (!depth_of[at] && parent[at]) {
-      path.push_back(at);
-      at = *parent[at];
-    }
-    std::size_t d = depth_of[at] ? *depth_of[at] : 0;
-    depth_of[at] = d;
-    while (!path.empty()) {
-      depth_of[path.back()] = ++d;
-      path.pop_back();
-    }
-  }
-  std::vector<TabDepthEntry> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = {*depth_of[i], i};
+  std::vector<std::string> tab_ids;
+  tab_ids.reserve(n);
+  for (const auto& t : tabs) tab_ids.push_back(t.id);
+  std::vector<TabDepthEntry> order;
+  card_depths(tab_ids, parents, 0, order);
   sort_tabs_deepest_first(order);
   auto cards_by_tab = map_cards_by_tab_id(tabs, std::move(cards));
   std::vector<std::vector<IndexedCard>> left_for(n);
