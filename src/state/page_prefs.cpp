@@ -118,23 +118,29 @@ core::Result<void> save_agent_ask(bool ask, const std::filesystem::path& path) {
   return store::save_record(path, AgentAsk{ask});
 }
 
-std::filesystem::path resolve_pins_path() { return app_state_file("pins.json"); }
-std::filesystem::path resolve_dashboard_pins_path() { return app_state_file("dashboard-pins.json"); }
+}  // namespace state::page_prefs
 
-ConversationPins load_pins(const std::filesystem::path& path) { return store::load_or_default<ConversationPins>(path); }
+namespace views::tab_strip {
 
-core::Result<void> save_pins(const ConversationPins& pins, const std::filesystem::path& path) {
-  return store::save_record(path, pins);
+std::filesystem::path resolve_pins_path() { return state::app_state_file("pins.json"); }
+std::filesystem::path resolve_dashboard_pins_path() { return state::app_state_file("dashboard-pins.json"); }
+
+ConversationPins load_pins(const std::filesystem::path& path) {
+  return state::store::load_or_default<ConversationPins>(path);
 }
 
-void ConversationPins::toggle_pin(const std::string& host_id, const std::string& item_id) {
-  auto& list = hosts[host_id];
+core::Result<void> save_pins(const ConversationPins& pins, const std::filesystem::path& path) {
+  return state::store::save_record(path, pins);
+}
+
+void toggle_pin(ConversationPins& pins, const std::string& host_id, const std::string& item_id) {
+  auto& list = pins.hosts[host_id];
   if (std::find(list.begin(), list.end(), item_id) != list.end()) {
     std::erase(list, item_id);
-    if (list.empty()) hosts.erase(host_id);
+    if (list.empty()) pins.hosts.erase(host_id);
   } else {
     list.push_back(item_id);
   }
 }
 
-}  // namespace state::page_prefs
+}  // namespace views::tab_strip

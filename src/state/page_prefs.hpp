@@ -110,17 +110,24 @@ bool load_agent_ask_flag(const std::filesystem::path& path);
 struct ConversationPins {
   std::map<std::string, std::vector<std::string>> hosts;
   bool operator==(const ConversationPins&) const = default;
-
-  // Unpins every copy of the id (dropping a host left without pins), or pins it at the end.
-  void toggle_pin(const std::string& host_id, const std::string& item_id);
 };
+
+}  // namespace state::page_prefs
+
+// The sidebar's two pin files: where they are, reading and writing them, and one pin's toggle.
+namespace views::tab_strip {
+
+using state::page_prefs::ConversationPins;
+
 std::filesystem::path resolve_pins_path();
 std::filesystem::path resolve_dashboard_pins_path();
 // Either file's pins: none when it is missing or cannot be read.
 ConversationPins load_pins(const std::filesystem::path& path);
 [[nodiscard]] core::Result<void> save_pins(const ConversationPins& pins, const std::filesystem::path& path);
+// Unpins every copy of the id (dropping a host left without pins), or pins it at the end.
+void toggle_pin(ConversationPins& pins, const std::string& host_id, const std::string& item_id);
 
-}  // namespace state::page_prefs
+}  // namespace views::tab_strip
 
 template <>
 inline constexpr auto json::description<state::page_prefs::PullRequestPrefs> = json::record(

@@ -164,7 +164,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"agent-ask", [](const fs::path& p) { return pp::save_agent_ask(true, p); }},
       {"pins",
        [](const fs::path& p) {
-         return pp::save_pins(pp::ConversationPins{{{"h", {"c"}}}}, p);
+         return views::tab_strip::save_pins(pp::ConversationPins{{{"h", {"c"}}}}, p);
        }},
   };
   TempDir dir;

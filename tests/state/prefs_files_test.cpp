@@ -583,14 +583,14 @@ TEST(PageViewFiles, CanvasAndPins) {
 
   ConversationPins pins;
   pins.hosts["h"] = {"a", "b", "a"};
-  pins.toggle_pin("h", "a");
+  views::tab_strip::toggle_pin(pins, "h", "a");
   EXPECT_EQ(pins.hosts.at("h"), std::vector<std::string>{"b"});
-  pins.toggle_pin("h", "b");
+  views::tab_strip::toggle_pin(pins, "h", "b");
   EXPECT_FALSE(pins.hosts.contains("h"));
-  pins.toggle_pin("g", "z");
+  views::tab_strip::toggle_pin(pins, "g", "z");
   const auto pins_path = dir / "a.pins.json";
-  ASSERT_TRUE(save_pins(pins, pins_path));
-  EXPECT_EQ(load_pins(pins_path), pins);
+  ASSERT_TRUE(views::tab_strip::save_pins(pins, pins_path));
+  EXPECT_EQ(views::tab_strip::load_pins(pins_path), pins);
 }
 
 TEST(PageViewFiles, CanvasFileIsWrittenIndentedAndReadForgivingly) {

@@ -277,14 +277,14 @@ TEST_F(StudioSidebar, PinsAreKeptPerHostAndTheMenuSaysPinOrUnpinWhenItOpens) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-dashboard-menu.png");
   click_text("Pin");
   EXPECT_EQ(sidebar().pinned_dashboards(), std::vector<std::string>{"d1"});
-  EXPECT_EQ(state::page_prefs::load_pins(dir / "dashboard-pins.json").hosts,
+  EXPECT_EQ(views::tab_strip::load_pins(dir / "dashboard-pins.json").hosts,
             (std::map<std::string, std::vector<std::string>>{{"other-host", {"d1"}}, {host_key(), {"d1"}}}));
   // Pinned, the older dashboard moves ahead of the newer one.
   EXPECT_LT(w().bounds("studio-dashboard.d1")->top(), w().bounds("studio-dashboard.d/2 x")->top());
   right_click("studio-dashboard.d1");
   click_text("Unpin");
   // Unpinning the host's last pin drops its key.
-  EXPECT_EQ(state::page_prefs::load_pins(dir / "dashboard-pins.json").hosts,
+  EXPECT_EQ(views::tab_strip::load_pins(dir / "dashboard-pins.json").hosts,
             (std::map<std::string, std::vector<std::string>>{{"other-host", {"d1"}}}));
 
   // Pin, unpin, pin: once, at the end; a pinned conversation shows under "Pinned" only.

@@ -119,16 +119,16 @@ const std::vector<std::string>& Sidebar::pinned_conversations() const {
 
 void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  st.dashboard_pins.toggle_pin(pins_host_key(), id);
+  views::tab_strip::toggle_pin(st.dashboard_pins, pins_host_key(), id);
   // A pin that cannot be written still holds for this run.
-  (void)state::page_prefs::save_pins(st.dashboard_pins, st.dashboard_pins_path);
+  (void)views::tab_strip::save_pins(st.dashboard_pins, st.dashboard_pins_path);
   cx.notify();
 }
 
 void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  st.pins.toggle_pin(pins_host_key(), id);
-  (void)state::page_prefs::save_pins(st.pins, st.pins_path);
+  views::tab_strip::toggle_pin(st.pins, pins_host_key(), id);
+  (void)views::tab_strip::save_pins(st.pins, st.pins_path);
   cx.notify();
 }
 

@@ -14,13 +14,13 @@ namespace views::sidebar::studio {
 using ui::hsla;
 
 PinStore PinStore::load() {
-  return load(state::page_prefs::resolve_dashboard_pins_path(), state::page_prefs::resolve_pins_path());
+  return load(views::tab_strip::resolve_dashboard_pins_path(), views::tab_strip::resolve_pins_path());
 }
 
 PinStore PinStore::load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
   PinStore out;
-  out.pins = state::page_prefs::load_pins(conversation_pins);
-  out.dashboard_pins = state::page_prefs::load_pins(dashboard_pins);
+  out.pins = views::tab_strip::load_pins(conversation_pins);
+  out.dashboard_pins = views::tab_strip::load_pins(dashboard_pins);
   out.pins_path = std::move(conversation_pins);
   out.dashboard_pins_path = std::move(dashboard_pins);
   return out;

@@ -37,15 +37,16 @@ enum class ChatAvailable : std::uint8_t { Yes, No, Undecided };
 // What the studio keeps in the sidebar: the two pin maps, host id to ids (read once, written
 // whole on every toggle), the search field and the chat availability.
 struct PinStore {
-  std::filesystem::path pins_path;
-  std::filesystem::path dashboard_pins_path;
   state::page_prefs::ConversationPins pins;
   state::page_prefs::ConversationPins dashboard_pins;
   std::optional<ui::View<ui::kit::InputState>> search;
   ui::Subscription search_events;
   bool search_open = false;
-  ChatAvailable chat_available = ChatAvailable::Undecided;
   bool agent_options_loading = false;
+  ChatAvailable chat_available = ChatAvailable::Undecided;
+  // Where the two maps are written back (the files they were read from).
+  std::filesystem::path pins_path;
+  std::filesystem::path dashboard_pins_path;
 
   // Both maps read from their files ("pins.json" and "dashboard-pins.json" of the app data folder,
   // or the two given); a missing or malformed file reads as no pins.
