@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/agents.hpp"
@@ -27,6 +28,9 @@ struct SetupStatus {
   std::string default_tool;
   std::vector<SeatAccount> accounts;
   bool operator==(const SetupStatus&) const = default;
+
+  // The default tool's accounts as shown: the e-mail, else the seat.
+  static std::vector<std::string_view> collect_account_labels(const SetupStatus& status);
 };
 
 // The answer of GET "/api/machine/capacity".

@@ -100,7 +100,7 @@ TEST(HeavyQueue, ShortenAndStrip) {
       {"run 12>&1 >&x 2>1", {"run", "12>&1", ">&x", "2>1"}},
       {"", {""}},
   };
-  for (const auto& c : cases) EXPECT_EQ(drop_redirections(c.command), c.words) << c.command;
+  for (const auto& c : cases) EXPECT_EQ(strings::drop_redirections(c.command), c.words) << c.command;
   EXPECT_EQ(strip_fd_redirections("  make 2>&1  "), "make");
 }
 

@@ -23,7 +23,7 @@ TEST(StartupOrders, ReviewsAndQueue) {
       {"x", records::ReviewVerdict::ChangesRequested}, {"a2", records::ReviewVerdict::Approved}};
   std::vector<const records::PullRequestReview*> refs;
   for (const auto& r : reviews) refs.push_back(&r);
-  sort_reviews_by_verdict(refs);
+  views::sidebar::pulls::sort_reviews_by_verdict(refs);
   std::vector<std::string> authors;
   for (const auto* r : refs) authors.push_back(r->author);
   EXPECT_EQ(authors, (std::vector<std::string>{"x", "a", "a2", "c"}));
@@ -71,13 +71,13 @@ TEST(StartupOrders, LiveTabEntriesAccountLabelsAndRedirections) {
   top.children = {child};
   const std::vector<records::SpaceSummary> spaces = {top};
   const std::vector<std::pair<std::string, std::string>> entries = {{"c", "t1"}, {"c", "gone"}, {"unlisted", "x"}, {"s", "t1"}};
-  EXPECT_EQ(keep_live_tab_entries(entries, spaces),
+  EXPECT_EQ(views::sidebar::keep_live_tab_entries(entries, spaces),
             (std::vector<std::pair<std::string, std::string>>{{"c", "t1"}, {"unlisted", "x"}}));
 
   records::SetupStatus status;
   status.default_tool = "coder";
   status.accounts = {{"coder", "seat-1", "me@x", {}, {}, {}}, {"other", "seat-2", {}, {}, {}, {}}, {"coder", "seat-3", {}, {}, {}, {}}};
-  EXPECT_EQ(collect_account_labels(status), (std::vector<std::string_view>{"me@x", "seat-3"}));
+  EXPECT_EQ(records::SetupStatus::collect_account_labels(status), (std::vector<std::string_view>{"me@x", "seat-3"}));
 }
 
 }  // namespace

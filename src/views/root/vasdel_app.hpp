@@ -131,6 +131,13 @@ class VasdelApp {
   // A local host answers the first listing's calls (sent as the sidebar is built) within a few
   // milliseconds; a distant one is not waited for longer than this.
   static constexpr std::chrono::milliseconds kFirstListingWait{25};
+  // The space `id` as the sidebar lists it: the current workspace's listing first, then the other
+  // workspaces'; none when no listing holds it.
+  static std::optional<records::SpaceSummary> map_overview_space(const std::string& id, const sidebar::Sidebar& sidebar);
+  // Every space of `listing`, nested ones too, by its own id to `workspace` (`map_space_ids` over its
+  // groups' spaces, then its ungrouped ones).
+  static void map_spaces_to_workspaces(const records::SpaceListing& listing, const std::string& workspace,
+                                       std::unordered_map<std::string, std::string>& out);
   struct Paths {
     std::filesystem::path session;
     std::filesystem::path layout;

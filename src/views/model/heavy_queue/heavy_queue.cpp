@@ -95,16 +95,9 @@ std::optional<std::string_view> next_command_word_without_redirect(CommandWords&
   return std::nullopt;
 }
 
-std::vector<std::string_view> drop_redirections(std::string_view command) {
-  std::vector<std::string_view> out;
-  CommandWords words{command};
-  while (const auto word = next_command_word_without_redirect(words)) out.push_back(*word);
-  return out;
-}
-
 std::string strip_fd_redirections(std::string_view text) {
   std::string joined;
-  const auto words = drop_redirections(text);
+  const auto words = ::strings::drop_redirections(text);
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (i) joined += ' ';
     joined += words[i];
@@ -192,3 +185,10 @@ std::string split_command_chain(std::string_view line) {
 }
 
 }  // namespace state::heavy_queue
+
+std::vector<std::string_view> strings::drop_redirections(std::string_view command) {
+  std::vector<std::string_view> out;
+  state::heavy_queue::CommandWords words{command};
+  while (const auto word = state::heavy_queue::next_command_word_without_redirect(words)) out.push_back(*word);
+  return out;
+}

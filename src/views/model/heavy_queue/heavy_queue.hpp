@@ -32,8 +32,6 @@ struct CommandWords {
   bool done = false;
 };
 std::optional<std::string_view> next_command_word_without_redirect(CommandWords& words);
-// All of those words.
-std::vector<std::string_view> drop_redirections(std::string_view command);
 // Those words joined by single spaces and trimmed.
 std::string strip_fd_redirections(std::string_view text);
 
@@ -44,3 +42,8 @@ using records::HeavyCommand;
 using QueueSplit = records::HeavyQueue::Split;
 
 }  // namespace state::heavy_queue
+
+namespace strings {
+// The words of a command, each file-descriptor redirection ("2>&1", "> out.log") left out.
+std::vector<std::string_view> drop_redirections(std::string_view command);
+}  // namespace strings

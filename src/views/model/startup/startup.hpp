@@ -23,15 +23,16 @@ namespace views::order::startup {
 
 // Changes requested, then approved, then comments.
 std::uint8_t verdict_rank(records::ReviewVerdict verdict);
+
+}  // namespace views::order::startup
+
+namespace views::sidebar::pulls {
 // Reviews in `records::PullRequestReview::is_before_by_verdict` order.
 void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews);
+}  // namespace views::sidebar::pulls
 
-
+namespace views::sidebar {
 // A section's (space id, tab id) entries whose space is not listed, or whose space still has that tab.
 std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(
     std::span<const std::pair<std::string, std::string>> entries, std::span<const records::SpaceSummary> spaces);
-
-// The default tool's accounts as shown: the e-mail, else the seat.
-std::vector<std::string_view> collect_account_labels(const records::SetupStatus& status);
-
-}  // namespace views::order::startup
+}  // namespace views::sidebar

@@ -88,7 +88,7 @@ std::vector<SetupCheckRow> local_server_checks(const std::optional<records::Setu
     rows.push_back({"seats", fmt::format("Not on the server's PATH. Install it ({}), or run agents directly.", kSeatsRepository),
                     {}, std::nullopt, false});
   std::vector<std::string> items;
-  for (const std::string_view label : views::order::startup::collect_account_labels(s)) items.emplace_back(label);
+  for (const std::string_view label : records::SetupStatus::collect_account_labels(s)) items.emplace_back(label);
   if (items.empty()) {
     rows.push_back({"Agent account", fmt::format("No {} account is signed in yet.", s.default_tool), {},
                     fmt::format("seats add {}", s.default_tool), false});

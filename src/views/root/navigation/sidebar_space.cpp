@@ -1,6 +1,7 @@
 #include "api/failure.hpp"
 #include "records/workspaces.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
+#include "views/root/vasdel_app.hpp"
 
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
@@ -13,7 +14,7 @@ using pages::listing::ListingHostData;
 using pages::listing::ListingPage;
 using pages::space_overview::SpaceOverviewPage;
 
-std::optional<records::SpaceSummary> map_overview_space(const std::string& id, const sidebar::Sidebar& sidebar) {
+std::optional<records::SpaceSummary> VasdelApp::map_overview_space(const std::string& id, const sidebar::Sidebar& sidebar) {
   const records::SpaceSummary* found = sidebar.space_listing() ? pages::space_overview::find_space(*sidebar.space_listing(), id) : nullptr;
   for (const auto& [workspace, listing] : sidebar.workspace_listings()) {
     if (found) break;
@@ -31,8 +32,8 @@ void map_space_ids(const std::vector<records::SpaceSummary>& spaces, const std::
   }
 }
 
-void map_spaces_to_workspaces(const records::SpaceListing& listing, const std::string& workspace,
-                              std::unordered_map<std::string, std::string>& out) {
+void VasdelApp::map_spaces_to_workspaces(const records::SpaceListing& listing, const std::string& workspace,
+                                         std::unordered_map<std::string, std::string>& out) {
   for (const auto& g : listing.groups) map_space_ids(g.spaces, workspace, out);
   map_space_ids(listing.ungrouped, workspace, out);
 }
@@ -40,7 +41,7 @@ void map_spaces_to_workspaces(const records::SpaceListing& listing, const std::s
 bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;
-  std::optional<records::SpaceSummary> space = map_overview_space(overview->read(app).space_id(), sidebar);
+  std::optional<records::SpaceSummary> space = VasdelApp::map_overview_space(overview->read(app).space_id(), sidebar);
   const bool loaded = sidebar.has_space_listing() || !sidebar.workspace_listings().empty();
   const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents(), loaded,
                                               sidebar.shell_agents_loaded()};
@@ -124,7 +125,7 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
     for (const auto& g : l.groups)
       for (const auto& s : g.spaces) data.spaces.push_back(s);
     for (const auto& s : l.ungrouped) data.spaces.push_back(s);
-    if (workspace) map_spaces_to_workspaces(l, *workspace, data.space_workspaces);
+    if (workspace) VasdelApp::map_spaces_to_workspaces(l, *workspace, data.space_workspaces);
   };
   if (sidebar.all_workspaces()) {
     data.workspace_names.emplace();

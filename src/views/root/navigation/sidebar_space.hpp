@@ -18,18 +18,10 @@ class Sidebar;
 // How the root view hands the page shown what the sidebar holds and what the host's events say.
 namespace views {
 
-// The space `id` as the sidebar lists it: the current workspace's listing first, then the other
-// workspaces'; none when no listing holds it.
-std::optional<records::SpaceSummary> map_overview_space(const std::string& id, const sidebar::Sidebar& sidebar);
-
 // Every space of the trees, each before its children, by its own id to `text` (a space already in
 // `out` keeps what it has).
 void map_space_ids(const std::vector<records::SpaceSummary>& spaces, const std::string& text,
                    std::unordered_map<std::string, std::string>& out);
-// Every space of `listing`, nested ones too, by its own id to `workspace` (`map_space_ids` over its
-// groups' spaces, then its ungrouped ones).
-void map_spaces_to_workspaces(const records::SpaceListing& listing, const std::string& workspace,
-                              std::unordered_map<std::string, std::string>& out);
 
 // When `page` is a space overview, hands it its space as the sidebar lists it (the current
 // workspace's listing first, then the other workspaces') and gives true; else false.

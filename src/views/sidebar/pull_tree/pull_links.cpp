@@ -31,7 +31,7 @@ std::vector<LinkedItem> collect_linked_items(const PullsTree& tree, std::size_t 
   for (const auto& check : pr.failing_checks) out.push_back({LinkedItem::Kind::FailingCheck, &check});
   std::vector<const records::PullRequestReview*> reviews;
   for (const auto& review : pr.reviews) reviews.push_back(&review);
-  views::order::startup::sort_reviews_by_verdict(reviews);
+  views::sidebar::pulls::sort_reviews_by_verdict(reviews);
   for (const auto* review : reviews) out.push_back({LinkedItem::Kind::Review, nullptr, review});
   static const std::unordered_set<std::string> kNoIds;
   const records::PullRequestSummary::RequestContext request{&pr, checkout_space_on_branch(tree, pr),
