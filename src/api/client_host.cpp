@@ -3,12 +3,30 @@
 #include <chrono>
 #include <variant>
 
+#include "api/client_spaces.hpp"
 #include "api/record_requests.hpp"
 #include "records/unreadable.hpp"
 #include "remote/event_stream.hpp"
 
 namespace api::client {
 
+core::Result<std::vector<HubHost>> list_hub_hosts(const Client& c) {
+  return read<std::vector<HubHost>>(c, "/api/hosts");
+}
+core::Result<void> add_hub_host(const Client& c, const records::Host& host) {
+  auto value = send_json(c, "POST", "/api/hosts",
+                         body({{"id", host.id},
+                               {"name", host.name},
+                               {"urls", text_array(host.urls)},
+                               {"token", to_value(host.token)},
+                               {"publicKey", to_value(host.public_key)},
+                               {"relayUrl", to_value(host.relay_url)}}));
+  if (!value) return std::unexpected(std::move(value.error()));
+  return {};
+}
+core::Result<void> upload_host_icon(const Client& c, std::string_view host_id, std::string bytes) {
+  return put_icon_bytes(c, "/api/hosts/" + percent_encode(host_id) + "/icon", std::move(bytes));
+}
 core::Result<void> rename_host(const Client& c, const std::string& host, const std::string& name) {
   return send_unread(c, "PATCH", path("/api/hosts/{}", host), body({{"name", name}}));
 }

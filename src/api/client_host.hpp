@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/client.hpp"
 #include "records/answers.hpp"
@@ -34,6 +35,12 @@ using records::WritingEvent;
 using records::WritingRequest;
 using records::WritingStatus;
 
+// The servers a hub host keeps, itself among them (the entry marked local).
+core::Result<std::vector<HubHost>> list_hub_hosts(const Client& client);
+// Hands a saved host to the hub: every key once, null for what the host has none of.
+core::Result<void> add_hub_host(const Client& client, const records::Host& host);
+// The hub labels the upload an icon whatever the picture's own format is.
+core::Result<void> upload_host_icon(const Client& client, std::string_view host_id, std::string bytes);
 core::Result<void> rename_host(const Client& client, const std::string& host_id, const std::string& name);
 core::Result<void> delete_host(const Client& client, const std::string& host_id);
 core::Result<void> delete_host_icon(const Client& client, const std::string& host_id);

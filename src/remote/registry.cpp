@@ -4,18 +4,15 @@
 
 #include <cstdio>
 #include <algorithm>
-#include <chrono>
 #include <map>
 #include <mutex>
 
 #include "core/base64.hpp"
-#include "core/switch_trace.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "core/url.hpp"
 #include "json/json.hpp"
 #include "records/host_token.hpp"
-#include "records/unreadable.hpp"
 #include "remote/connection.hpp"
 #include "remote/encoding.hpp"
 #include "remote/icon.hpp"
@@ -48,67 +45,6 @@ core::Result<HostFile> change_file(const std::filesystem::path& path, Change cha
 }
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
-// The error of a host call that did not succeed, as the API client words it.
-core::AppError call_error(std::string_view method, std::string_view path,
-                          const connection::HostResponse& r) {
-  if (auto v = json::parse(r.body)) {
-    if (const json::Value* e = v->find("error"); e && e->is_string())
-      return core::AppError(core::HostApiError::status(r.status, e->as_string()));
-  }
-  return core::AppError(core::HostApiError::status(r.status, fmt::format("{} {} failed with {}", method, path, r.status)));
-}
-
-core::Result<connection::HostResponse> call(connection::HostConnection& c, std::string_view method,
-                                            std::string_view path, const std::optional<std::string>& body,
-                                            std::string_view content_type = "application/json") {
-  auto r = connection::perform_request(c, method, path, body,
-                                       body ? std::optional<std::string>(content_type) : std::nullopt);
-  if (!r) return r;
-  if (!is_success(r->status)) return std::unexpected(call_error(method, path, *r));
-  return r;
-}
-
-// The hub's registry of servers; the one marked "local" is the hub itself.
-core::Result<std::vector<HubHost>> list_hub_hosts(connection::HostConnection& c) {
-  constexpr std::string_view kPath = "/api/hosts";
-  const auto started = std::chrono::steady_clock::now();
-  auto r = connection::perform_request(c, "GET", kPath, std::nullopt, std::nullopt);
-  if (!r) return std::unexpected(r.error());
-  switch_trace::log_api_get(kPath, std::chrono::duration_cast<std::chrono::microseconds>(
-                                       std::chrono::steady_clock::now() - started));
-  if (!is_success(r->status)) return std::unexpected(call_error("GET", kPath, *r));
-  auto list = json::read_bytes<std::vector<HubHost>>(r->body);
-  // An answer that came but cannot be read is told apart from a server that did not answer.
-  if (!list) return std::unexpected(records::unreadable_answer(list.error()));
-  return std::move(*list);
-}
-
-// Hands a saved host to the hub: every key once, null for what the host has none of.
-core::Result<void> add_hub_host(connection::HostConnection& c, const Host& host) {
-  auto text = [](const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); };
-  json::Array urls;
-  for (const auto& u : host.urls) urls.emplace_back(u);
-  json::Object body;
-  body.insert("id", host.id);
-  body.insert("name", host.name);
-  body.insert("urls", std::move(urls));
-  body.insert("token", text(host.token));
-  body.insert("publicKey", text(host.public_key));
-  body.insert("relayUrl", text(host.relay_url));
-  auto r = call(c, "POST", "/api/hosts", json::write_compact(json::Value(std::move(body))));
-  if (!r) return std::unexpected(r.error());
-  return {};
-}
-
-std::string hub_host_path(std::string_view host_id) { return "/api/hosts/" + core::percent_encode(host_id); }
-
-// The hub's icon upload is labelled an icon whatever the picture's own format is.
-core::Result<void> upload_host_icon(connection::HostConnection& c, std::string_view host_id, std::string bytes) {
-  auto r = call(c, "PUT", hub_host_path(host_id) + "/icon", std::move(bytes), "image/x-icon");
-  if (!r) return std::unexpected(r.error());
-  return {};
-}
 
 // Whether `address` begins with one of `schemes` (each with its "://"), in any letter case.
 bool has_scheme(std::string_view address, std::initializer_list<std::string_view> schemes) {
@@ -334,64 +270,6 @@ std::vector<Host> select_saved_direct_hosts(std::span<const Host> hosts, std::sp
   for (const auto& h : hosts)
     if (h.token && !h.id.empty() && !h.in_hub && std::ranges::find(hub_ids, h.id) == hub_ids.end()) out.push_back(h);
   return out;
-}
-
-namespace {
-
-core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, const HostFile& file,
-                                            std::string_view local_address) {
-  auto list = list_hub_hosts(local);
-  if (!list) return std::unexpected(list.error());
-  auto own = std::find_if(list->begin(), list->end(), [](const HubHost& h) { return h.local; });
-  if (own == list->end()) return std::unexpected(records::unreadable_answer(std::string("the hub did not list this server")));
-  HubSyncResult result;
-  result.own_entry = *own;
-  result.server_id = own->id;
-  const std::vector<std::string> hub_ids = collect_remote_hub_host_ids(*list);
-
-  const std::vector<Host> to_hand = select_saved_direct_hosts(file.hosts, hub_ids);
-  for (const Host& publish : to_hand) {
-    const Host* h = &publish;
-    if (auto handed = add_hub_host(local, *h); !handed) {
-      warn(fmt::format("could not hand {} to the local server's hub: {}", h->name, handed.error().message()));
-      continue;
-    }
-    result.handed_ids.push_back(h->id);
-    const std::string path = hub_host_path(h->id);
-    if (h->custom_name && !h->custom_name->empty()) {
-      json::Object rename;
-      rename.insert("name", *h->custom_name);
-      if (auto r = call(local, "PATCH", path, json::write_compact(json::Value(std::move(rename)))); !r)
-        warn(fmt::format("could not keep the name of {}: {}", h->name, r.error().message()));
-    }
-    if (auto picture = h->icon ? decode_host_picture(*h->icon) : std::nullopt) {
-      if (auto r = upload_host_icon(local, h->id, std::move(picture->bytes)); !r)
-        warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
-    }
-  }
-  if (!to_hand.empty()) {
-    list = list_hub_hosts(local);
-    if (!list) return std::unexpected(list.error());
-  }
-  result.hub_hosts = make_hub_entries(*list, file.hub, local_address, &local);
-  return result;
-}
-
-}  // namespace
-
-core::Result<HubHost> sync_hub(const HostRegistry& reg) {
-  auto local = connection::build_api_client(reg, Host::new_local(reg.local_address));
-  const HostFile file = load_host_list(reg.hosts_file);
-  auto state = fetch_hub_state(*local, file, reg.local_address);
-  if (!state) return std::unexpected(state.error());
-  HostFile again = load_host_list(reg.hosts_file);
-  const HostFile before = again;
-  adopt_hub_hosts(again, state->server_id, state->hub_hosts, state->handed_ids);
-  if (again != before) {
-    auto saved = save_hub_sync(reg.hosts_file, state->server_id, state->hub_hosts, state->handed_ids);
-    if (!saved) return std::unexpected(saved.error());
-  }
-  return state->own_entry;
 }
 
 }  // namespace remote::registry

@@ -126,6 +126,7 @@ struct HubSyncResult {
 
 // Keeps the hosts file and the local server's hub list in step; gives the server's own entry.
 // A host handed to the hub takes its picture along: the picture's own bytes, as the hub's icon.
+// Built with the host API client (api/hub_sync.cpp), whose calls it makes.
 core::Result<HubHost> sync_hub(const HostRegistry& registry);
 
 // The pieces of a host text split at ".", walked in order for the numbers they read as.

@@ -61,7 +61,12 @@ using HostOperations = StoreFixture;
 
 TEST_F(HostOperations, EveryOperationAgainstTheStore) {
   start(kSeed);
-  auto list_hosts = view([](auto& c) { return read<std::vector<HubHost>>(c, "/api/hosts"); }, hosts_text);
+  auto list_hosts = view([](auto& c) { return list_hub_hosts(c); }, hosts_text);
+  // A saved host handed to the hub with nothing but its name and addresses.
+  records::Host bare;
+  bare.id = "lab/2";
+  bare.name = "Lab";
+  bare.urls = {"http://10.0.0.9:4780"};
   auto runners = view([](auto& c) { return get_runners(c); }, runners_text);
   json::Object palette;
   for (const char* role : {"bg", "fg", "muted", "line", "surface", "surface-alt", "border", "accent", "font", "font-mono"})
@@ -78,6 +83,12 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
       {"remove icon", done([](auto& c) { return delete_host_icon(c, "x 1"); }), "DELETE", "/api/hosts/x%201/icon",
        std::nullopt, "ok"},
       {"hosts show it", list_hosts, "GET", "/api/hosts", std::nullopt, "local=Hub x 1=Builder "},
+      {"hand a host over", done([&](auto& c) { return add_hub_host(c, bare); }), "POST", "/api/hosts",
+       R"({"id":"lab/2","name":"Lab","urls":["http://10.0.0.9:4780"],"token":null,"publicKey":null,"relayUrl":null})",
+       "ok"},
+      {"hosts show it", list_hosts, "GET", "/api/hosts", std::nullopt, "local=Hub x 1=Builder lab/2=Lab "},
+      {"forget it", done([](auto& c) { return delete_host(c, "lab/2"); }), "DELETE", "/api/hosts/lab%2F2",
+       std::nullopt, "ok"},
       {"test", view([](auto& c) { return test_host(c, "x 1"); },
                     [](const HostConnectionReport& r) {
                       std::string out;
@@ -194,6 +205,29 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
 }
 
 using FailingHostAnswers = api_test::HostFixture;
+
+// The hub takes any picture labelled an icon, under the host's id as one path segment.
+TEST_F(HostOperations, AHostsPictureGoesUnderItsEncodedIdAsAnIcon) {
+  start(kSeed);
+  for (const std::string id : {"x 1", "lab/2"}) {
+    SCOPED_TRACE(id);
+    records::Host h;
+    h.id = id;
+    h.name = "Lab";
+    ASSERT_TRUE(add_hub_host(client, h));
+    log->clear();
+    ASSERT_TRUE(upload_host_icon(client, id, "picture"));
+    const auto seen = log->all();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "PUT");
+    EXPECT_EQ(seen[0].target, "/api/hosts/" + percent_encode(id) + "/icon");
+    EXPECT_EQ(seen[0].body, "picture");
+    EXPECT_EQ(seen[0].content_type, "image/x-icon");
+  }
+  auto hosts = list_hub_hosts(client);
+  ASSERT_TRUE(hosts) << hosts.error().message();
+  EXPECT_EQ(hosts_text(*hosts), "local=Hub x 1=Lab+icon lab/2=Lab+icon ");
+}
 
 TEST_F(HostOperations, TheWritingAnswerStreamsAsEvents) {
   start(kSeed);

@@ -128,6 +128,23 @@ std::expected<records::Host, std::pair<int, std::string>> claim_through_hub(Fake
 
 void install_host_routes(FakeHost& host, const Store& store) {
   // ---- Hosts and pairing
+  // A host handed to the hub: listed as the client sent it, replacing an entry with its id.
+  store_route(host, store, "POST", "/api/hosts", [store](const Request& r) {
+    json::Value sent = parsed_body(r);
+    const std::string id = text_member(sent, "id");
+    if (id.empty()) return Response::error(400, "a host needs an id");
+    return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
+      erase_by(hosts, "id", id);
+      json::Object entry;
+      entry.insert("id", id);
+      entry.insert("name", text_member(sent, "name"));
+      entry.insert("local", false);
+      const json::Value* urls = sent.find("urls");
+      entry.insert("urls", urls && urls->is_array() ? *urls : json::Value(json::Array{}));
+      hosts.as_array().push_back(std::move(entry));
+      return Response::empty();
+    });
+  });
   store_route(host, store, "PATCH", "/api/hosts/{id}", [store](const Request& r) {
     const std::string name = text_member(parsed_body(r), "name");
     return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
