@@ -6,6 +6,7 @@
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
 
 namespace views::ui {
 
@@ -129,6 +130,14 @@ ui::Div render_disclosure_button(ui::App& app, std::string id, std::vector<ui::A
                                  bool open, const DisclosureStyle& style) {
   return render_disclosure_button_with_label_element(app, std::move(id), std::move(leading), ui::text(std::move(label)), open,
                                                      style);
+}
+
+ui::Div render_collapsible_header(ui::App& app, std::string id, std::optional<ui::AnyElement> leading, std::string title,
+                                  bool open) {
+  std::vector<ui::AnyElement> before;
+  if (leading) before.push_back(std::move(*leading));
+  return render_disclosure_button_with_label_element(app, std::move(id), std::move(before),
+                                                     ui::make_truncated_text(std::move(title)), open);
 }
 
 ui::Div render_named_disclosure_button(ui::App& app, std::string_view name, std::vector<ui::AnyElement> leading,

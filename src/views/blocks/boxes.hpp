@@ -70,6 +70,10 @@ ui::Div render_disclosure_button_with_label_element(ui::App& app, std::string id
                                                     ui::AnyElement label, bool open, const DisclosureStyle& style = {});
 ui::Div render_disclosure_button(ui::App& app, std::string id, std::vector<ui::AnyElement> leading, std::string label,
                                  bool open, const DisclosureStyle& style = {});
+// A titled section's header: the folding button's look, an optional leading element, the title
+// (one line, cut with "…") and the caret showing `open`. The caller adds the click.
+ui::Div render_collapsible_header(ui::App& app, std::string id, std::optional<ui::AnyElement> leading, std::string title,
+                                  bool open);
 ui::Div render_named_disclosure_button(ui::App& app, std::string_view name, std::vector<ui::AnyElement> leading,
                                        ui::AnyElement label, bool open);
 

@@ -78,12 +78,17 @@ std::vector<GallerySectionRows> group_gallery_themes(const state::theme::Gallery
   return out;
 }
 
-std::vector<PickerItem> filter_group_items(const PickerGroup& group, std::string_view filter, bool group_matched) {
-  if (group_matched || filter.empty()) return group.items;
+std::vector<PickerItem> select_group_items_by_query(std::span<const PickerItem> items, std::string_view query,
+                                                    bool group_matched) {
+  if (group_matched || query.empty()) return {items.begin(), items.end()};
   std::vector<PickerItem> out;
-  for (const auto& item : group.items)
-    if (contains(strings::lower_full(item.label), filter)) out.push_back(item);
+  for (const auto& item : items)
+    if (contains(strings::lower_full(item.label), query)) out.push_back(item);
   return out;
+}
+
+std::vector<PickerItem> filter_group_items(const PickerGroup& group, std::string_view filter, bool group_matched) {
+  return select_group_items_by_query(group.items, filter, group_matched);
 }
 
 std::vector<PickerGroup> filter_picker_groups(std::span<const PickerGroup> groups, std::string_view filter) {

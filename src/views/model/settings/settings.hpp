@@ -100,6 +100,10 @@ struct PickerGroup {
   std::vector<PickerItem> items;
   bool operator==(const PickerGroup&) const = default;
 };
+// Every item when `query` (lower-cased) is empty or the group's own name holds it; else the items
+// whose lower-cased label holds it, in order.
+std::vector<PickerItem> select_group_items_by_query(std::span<const PickerItem> items, std::string_view query,
+                                                    bool group_matched);
 // `filter` trimmed and lower-cased.
 std::vector<PickerItem> filter_group_items(const PickerGroup& group, std::string_view filter, bool group_matched);
 // The groups with the items the typed filter keeps (all of a group whose name holds it); empty

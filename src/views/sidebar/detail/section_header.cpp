@@ -216,22 +216,9 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   const ui::Look look(cx.app());
   const std::string fold = sidebar::section_fold_key(key);
   const bool open = override_key ? is_folder_open(*override_key) : !collapsed_.contains(fold);
-  // A section's title reads quieter than the groups inside it: faint text that brightens under
-  // the pointer, no fill, as tall as its row.
-  static const views::ui::DisclosureStyle kSectionTitle{
-      .height = std::nullopt,
-      .gap = views::ui::BoxLength::px(4),
-      .radius = 0,
-      .text = theme::Entry::fg_faint,
-      .hover_fill = std::nullopt,
-      .hover_text = theme::Entry::fg_subtle,
-  };
-  auto title_button = views::ui::render_disclosure_button_with_label_element(cx.app(), fold, {},
-                                                                          ui::make_truncated_text(title), open,
-                                                                          kSectionTitle)
+  auto title_button = views::ui::render_collapsible_header(cx.app(), fold, std::nullopt, title, open)
                           .flex_1()
                           .min_w(ui::px(0))
-                          .h_full()
                           .on_click(cx.listener([fold, override_key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                      ui::Context<Sidebar>& scx) {
                             sb.toggle_section(fold, override_key, scx);
