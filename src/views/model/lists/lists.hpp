@@ -43,7 +43,11 @@ std::vector<const records::SpaceSummary*> collect_flagged_spaces(const records::
 
 }  // namespace views::order::lists
 
+// Code in namespace views reaches the framework through "ui::" whether or not this namespace has
+// been seen: it sees the framework's names too.
+namespace ui {}
 namespace views::ui {
+using namespace ::ui;
 
 // The checks indicator's segments: failed, pending, passed, skipped, the empty ones left out.
 std::vector<views::order::lists::CheckSegment> collect_check_segments(const records::PullRequestChecks& checks);
