@@ -144,7 +144,7 @@ std::vector<views::sidebar::ListingBlocks> listing_blocks(const StressHost& host
   std::size_t rows = 0;
   auto row = [&](const records::SpaceSummary& space) {
     if (space.kind == records::SpaceKind::Brain) return;
-    benchmark::DoNotOptimize(views::sidebar::row_nav_target(space));
+    benchmark::DoNotOptimize(views::sidebar::Sidebar::row_nav_target(space));
     for (const auto& tab : space.tabs) benchmark::DoNotOptimize(views::sidebar::tab_row_target(tab));
     rows += 1 + space.tabs.size();
   };

@@ -48,7 +48,7 @@ bool SpaceSummary::holds_selection_or_pin(const std::optional<std::string>& sele
 }
 
 std::optional<SpaceSummary> SpaceSummary::find_clone_by_id(std::string_view id) const {
-  if (const auto* found = find_in_tree(id, *this)) return *found;
+  if (const auto* found = find_in_tree(id, *this)) return found->clone_record();
   return std::nullopt;
 }
 

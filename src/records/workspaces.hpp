@@ -121,6 +121,8 @@ struct SpaceSummary {
   // Appends the row of `space` and then, depth first, those of all its descendants, each parent
   // before its children.
   static void collect_rows(const SpaceSummary& space, std::vector<SpaceRow>& rows);
+  // A full independent copy: every field, its tabs and its children's trees.
+  SpaceSummary clone_record() const { return *this; }
   // A copy (with its children) of the first space of this space's tree whose id is `id`, depth
   // first, each space before its children; none when no space of the tree has it.
   std::optional<SpaceSummary> find_clone_by_id(std::string_view id) const;

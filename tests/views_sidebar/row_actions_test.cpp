@@ -96,7 +96,7 @@ TEST(SidebarTabStart, ThePromptGoesAsAChatMessageOrTypedIntoTheTab) {
     StartHost host(h.host, c.conversation, c.failing_input);
     int pauses = 0;
     const std::optional<json::Value> launch = c.chat ? std::optional(*chat) : std::nullopt;
-    auto tab = sb::post_tab_with_prompt(views::host_api(h.app()), "s1", launch, sb::launches_chat(launch), c.prompt,
+    auto tab = sb::Sidebar::post_tab_with_prompt(views::host_api(h.app()), "s1", launch, sb::launches_chat(launch), c.prompt,
                                         [&] { ++pauses; });
     if (tab) EXPECT_EQ(tab->id, c.outcome) << c.name;
     else EXPECT_NE(tab.error().message().find(c.outcome), std::string::npos) << c.name << ": " << tab.error().message();

@@ -103,7 +103,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
   }
   row = Sidebar::add_create_in_button(std::move(row), hover_group, "create-in-branch." + space.id, space, branch, 28, cx);
 
-  auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
+  auto target = Sidebar::row_nav_target(space, agent_tab, agent_pane);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
   row = R::with_space_menu(std::move(row), space, top_level, list.group_name, agent_tab, agent_pane, cx);
 

@@ -477,6 +477,22 @@ class Sidebar {
   // The event that opens a row's target in a new app tab: the open-page event for a page, the
   // open-space event with its tab and pane for a place in a space.
   static SidebarEvent open_event_from(const NavTarget& target);
+  // What a space row (with its single agent's tab and pane, when given) opens: none for a draft
+  // space; with a tab and a pane, that pane of that tab; else the space itself.
+  static std::optional<NavTarget> row_nav_target(const records::SpaceSummary& space,
+                                                 const records::TabSummary* tab = nullptr,
+                                                 const records::PaneSummary* pane = nullptr);
+  // Creates the agent tab, then hands it the prompt: as one chat message when the tab runs a chat
+  // conversation, else typed into the tab (each image path first, `pause` after each, then the
+  // text submitted). Any failed request fails the whole start with its error.
+  static core::Result<records::TabSummary> post_tab_with_prompt(const api::client::Client& api,
+                                                                const std::string& space_id,
+                                                                const std::optional<json::Value>& launch, bool chat,
+                                                                const std::optional<sidebar::TabStartPrompt>& prompt,
+                                                                const std::function<void()>& pause);
+  // Fetches and decodes one picture (background only). A path on the host goes through the host's
+  // client; a picture elsewhere is fetched without the host's credentials.
+  static core::Result<sidebar::IconImage> fetch_icon_image(const api::client::Client& api, const std::string& url);
   // "Open in new tab" and the middle-button press of a row: that event, emitted.
   void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
     cx.emit(open_event_from(target));
@@ -1713,6 +1729,10 @@ class Sidebar {
   // After the branch picker or the icon picker did their work: the lists everywhere, this
   // sidebar's and the workbench's on screen, are fetched again.
   void refresh_after_pick(ui::Context<Sidebar>& cx);
+  // The icon picker for a group (0), space (1) or workspace (3) and its identity as shown; once it
+  // saved, the sidebar fetches its lists again.
+  static void open_icon_picker(std::uint8_t owner_kind, std::string id, entity_icon::IconIdentity identity,
+                               ui::WeakView<Sidebar> weak, ui::Window& window);
   // The finishing step of the space menu's branch pickers (a new worktree, a branch switch): the
   // spaces changed on the host, so the sidebar takes them again; nothing once it is gone.
   static void after_branch_action(const ui::WeakView<Sidebar>& weak, ui::Window& window, ui::App& app);

@@ -96,7 +96,7 @@ void Sidebar::open_switch_branch_picker(const records::SpaceSummary& space, ui::
                      "Switch " + space.name + " to another branch", "Switch", window);
 }
 
-void SidebarRender::open_icon_picker(std::uint8_t owner_kind, std::string id, icon_picker::EntityIcon identity,
+void Sidebar::open_icon_picker(std::uint8_t owner_kind, std::string id, entity_icon::IconIdentity identity,
                                      ui::WeakView<Sidebar> weak, ui::Window& window) {
   // Once saved, the lists and their icons are fetched again: one more on the "workspaces" counter,
   // the sidebar's refresh and the workbench's.
@@ -320,7 +320,7 @@ void Sidebar::open_space_icon_picker(const std::string& space_id, std::string di
   icon_picker::EntityIcon identity;
   identity.name = std::move(display_name);
   identity.kind = entity_icon::IconKind::Folder;
-  SidebarRender::open_icon_picker(1, space_id, std::move(identity), cx.weak_view(), window);
+  Sidebar::open_icon_picker(1, space_id, std::move(identity), cx.weak_view(), window);
 }
 
 void Sidebar::prompt_new_space(std::optional<std::pair<std::string, std::string>> group,
@@ -468,7 +468,7 @@ void Sidebar::add_icon_entries(std::vector<menu::MenuEntry>& m, entity_icon::Ico
   using menu::MenuIcon;
   m.push_back(MenuEntry::item("Change icon\u2026").with_icon(MenuIcon::named("image-plus")).on_select(
       [weak, owner_kind, id, identity](ui::Window& w, ui::App&) {
-        SidebarRender::open_icon_picker(owner_kind, id, identity, weak, w);
+        Sidebar::open_icon_picker(owner_kind, id, identity, weak, w);
       }));
   if (custom)
     m.push_back(MenuEntry::item("Reset icon")

@@ -277,7 +277,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   row = R::with_space_menu(std::move(row), space, depth == 0 && !given, list.group_name, agent_tab, agent_pane, cx);
 
   // Top-level spaces are dragged between groups and places.
-  auto target = sidebar::row_nav_target(space, agent_tab, agent_pane);
+  auto target = Sidebar::row_nav_target(space, agent_tab, agent_pane);
   if (depth == 0 && target) {
     row = Sidebar::make_drag_source(
         std::move(row),

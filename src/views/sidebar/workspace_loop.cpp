@@ -452,7 +452,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
     }
     // The pictures not cached yet, one after the other; a failed one comes back next pass.
     for (auto& icon : icon_jobs) {
-      auto fetch = task.background([api = icon_api, url = icon.url] { return fetch_icon_image(api, url); });
+      auto fetch = task.background([api = icon_api, url = icon.url] { return Sidebar::fetch_icon_image(api, url); });
       core::Result<IconImage> image = co_await fetch;
       if (!image) continue;
       const bool stored = task.update(

@@ -150,7 +150,7 @@ std::string icon_image_format(std::string_view content_type) {
   return "png";
 }
 
-core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const std::string& url) {
+core::Result<IconImage> Sidebar::fetch_icon_image(const api::client::Client& api, const std::string& url) {
   if (url.starts_with("/")) {
     auto picture = api::client::fetch_image(api, url);
     if (!picture) return std::unexpected(std::move(picture.error()));

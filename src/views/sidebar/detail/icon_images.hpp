@@ -65,8 +65,5 @@ entity_icon::IconIdentity describe_space_identity(const records::SpaceSummary& s
 // WebP, GIF or SVG for their types, PNG for any other (the decoder still looks at the bytes).
 std::string icon_image_format(std::string_view content_type);
 
-// Fetches and decodes one picture (background only). A path on the host goes through the host's
-// client; a picture elsewhere is fetched without the host's credentials.
-core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const std::string& url);
 
 }  // namespace views::sidebar

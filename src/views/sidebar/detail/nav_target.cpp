@@ -1,4 +1,5 @@
 #include "views/sidebar/detail/nav_target.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
@@ -13,7 +14,7 @@ NavTarget space_target(const std::string& space_id, const std::string* tab_id, c
 }
 }  // namespace
 
-std::optional<NavTarget> row_nav_target(const records::SpaceSummary& space, const records::TabSummary* tab,
+std::optional<NavTarget> Sidebar::row_nav_target(const records::SpaceSummary& space, const records::TabSummary* tab,
                                           const records::PaneSummary* pane) {
   if (space.draft) return std::nullopt;
   if (tab && pane) return pane_row_target(*tab, *pane);

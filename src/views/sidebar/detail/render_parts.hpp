@@ -166,10 +166,6 @@ struct SidebarRender {
                             std::string failure_title, ui::Window& window, ui::Context<Sidebar>& cx);
   static void prompt_new_group(Sidebar& s, std::optional<std::string> workspace, ui::Window& window,
                                ui::Context<Sidebar>& cx);
-  // The icon picker for a group (0), space (1) or workspace (3) and its identity as shown; once it
-  // saved, the sidebar fetches its lists again.
-  static void open_icon_picker(std::uint8_t owner_kind, std::string id, icon_picker::EntityIcon identity,
-                               ui::WeakView<Sidebar> weak, ui::Window& window);
 
   // The selection as the fold rules read it.
   static sidebar::Selection selection(const Sidebar& s);

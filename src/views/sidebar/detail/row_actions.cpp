@@ -58,7 +58,7 @@ bool launches_chat(const std::optional<json::Value>& launch) {
   return mode && mode->is_string() && mode->as_string() == "chat";
 }
 
-core::Result<records::TabSummary> post_tab_with_prompt(const api::client::Client& api, const std::string& space_id,
+core::Result<records::TabSummary> Sidebar::post_tab_with_prompt(const api::client::Client& api, const std::string& space_id,
                                                        const std::optional<json::Value>& launch, bool chat,
                                                        const std::optional<TabStartPrompt>& prompt,
                                                        const std::function<void()>& pause) {
@@ -296,7 +296,7 @@ void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std
   }
   const bool chat = sidebar::launches_chat(launch);
   auto call = [id = space->id, launch = std::move(launch), chat, prompt = std::move(prompt)](const api::client::Client& api) {
-    return sidebar::post_tab_with_prompt(api, id, launch, chat, prompt, [] { std::this_thread::sleep_for(400ms); });
+    return Sidebar::post_tab_with_prompt(api, id, launch, chat, prompt, [] { std::this_thread::sleep_for(400ms); });
   };
   run_action(api_, window, cx, std::move(call),
              [space = std::move(*space), open, answered = std::move(answered)](

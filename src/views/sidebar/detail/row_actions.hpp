@@ -35,13 +35,6 @@ std::string generated_prompt_text(std::size_t images);
 // True when the launch options say {"mode": "chat"}.
 bool launches_chat(const std::optional<json::Value>& launch);
 
-// Creates the agent tab, then hands it the prompt: as one chat message when the tab runs a chat
-// conversation, else typed into the tab (each image path first, `pause` after each, then the
-// text submitted). Any failed request fails the whole start with its error.
-core::Result<records::TabSummary> post_tab_with_prompt(const api::client::Client& api, const std::string& space_id,
-                                                       const std::optional<json::Value>& launch, bool chat,
-                                                       const std::optional<TabStartPrompt>& prompt,
-                                                       const std::function<void()>& pause);
 
 // ---- A space from a typed folder ----
 
