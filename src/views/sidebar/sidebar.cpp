@@ -374,6 +374,23 @@ std::optional<std::string> Sidebar::workspace_of_space(std::string_view id) cons
   return std::nullopt;
 }
 
+std::vector<Sidebar::ListedWorkspaceSummary> Sidebar::summarise_listed_workspaces() const {
+  const auto name_of = [this](std::string_view id) {
+    for (const auto& w : workspaces_)
+      if (w.id == id) return w.name;
+    return std::string();
+  };
+  std::vector<ListedWorkspaceSummary> out;
+  if (all_workspaces_) {
+    out.reserve(workspace_listings_.size());
+    for (const auto& [workspace, listing] : workspace_listings_) out.push_back({workspace, name_of(workspace), &listing});
+  } else if (current_listing_) {
+    const std::string id = current_workspace_.value_or(std::string());
+    out.push_back({id, name_of(id), &*current_listing_});
+  }
+  return out;
+}
+
 std::vector<const records::SpaceSummary*> Sidebar::collect_workspace_spaces(std::string_view workspace_id) const {
   const records::SpaceListing* listing = nullptr;
   if (all_workspaces_) {

@@ -436,6 +436,16 @@ class Sidebar {
   // workspace's shown listing: in all-workspaces mode its entry among the listings shown, else the
   // current listing when the workspace is the current one; none when no listing applies.
   std::vector<const records::SpaceSummary*> collect_workspace_spaces(std::string_view workspace_id) const;
+  // One listed workspace as the home page shows it: its name (empty when the workspace list does
+  // not name it) and the listing its spaces come from.
+  struct ListedWorkspaceSummary {
+    std::string id;
+    std::string name;
+    const records::SpaceListing* listing = nullptr;
+  };
+  // One entry per listed workspace, in the listings' order: every workspace's in all-workspaces
+  // mode, else the current one's, once its listing is in. Borrows the sidebar's listings.
+  std::vector<ListedWorkspaceSummary> summarise_listed_workspaces() const;
   // The title of pull request `number` as the sidebar's request lists know it, under the space
   // whose group lists it or where its branch is checked out.
   std::optional<std::string> find_pull_request_title(std::string_view space_id, std::uint32_t number) const {

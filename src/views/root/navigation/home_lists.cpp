@@ -119,12 +119,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   if (home->read(cx.app()).lists_stamp() == stamp) return;
   pages::home::HomeLists lists;
   // One workspace's listing, or in all-workspaces mode every workspace's, one after the other.
-  std::vector<const records::SpaceListing*> listings;
-  if (s.all_workspaces()) {
-    for (const auto& [workspace, listing] : s.workspace_listings()) listings.push_back(&listing);
-  } else if (const auto& listing = s.space_listing()) {
-    listings.push_back(&*listing);
-  }
+  const auto listed = s.summarise_listed_workspaces();
   // The target picker offers the spaces by group, nested ones under their parent.
   const auto picture = [&](const std::string& key) {
     const auto found = s.icon_images().find(key);
@@ -162,7 +157,8 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   const auto add_spaces = [&](const std::vector<records::SpaceSummary>& spaces) {
     for (const auto& space : spaces) lists.spaces.push_back(without_tabs(without_tabs, space));
   };
-  for (const auto* listing : listings) {
+  for (const auto& workspace : listed) {
+    const records::SpaceListing* listing = workspace.listing;
     for (const auto& group : listing->groups) add_spaces(group.spaces);
     add_spaces(listing->ungrouped);
     for (const auto& group : listing->groups)
