@@ -57,9 +57,9 @@ class Window;
 
 namespace views::app {
 
-// The paint step of the main window's last, invisible element while the switch is on: writes
-// "FRAME <ms> page=<ms>" for the frame begun at the mark once the window presents it, and takes
-// the mark (no mark: nothing).
+// The paint step of the main window's last, invisible element while the switch is on: takes the
+// mark and writes "FRAME <ms> page=<ms>", the time from the mark to this paint and the pages'
+// building time of the frame (no mark: nothing).
 void print_frame_timing(ui::Window& window);
 
 }  // namespace views::app
