@@ -37,6 +37,8 @@ struct LibraryItem {
   double first_at = 0;
   double last_at = 0;
   bool operator==(const LibraryItem&) const = default;
+  // Full copies of the referenced items, in order. Defined with the record lists (views/model/lists).
+  static std::vector<LibraryItem> clone_all_referenced(const std::vector<const LibraryItem*>& items);
 };
 
 struct LibraryView {

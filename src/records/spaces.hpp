@@ -19,6 +19,8 @@ struct PullRequestBadge {
   std::string state;  // as the host words it
   bool is_draft = false;
   bool operator==(const PullRequestBadge&) const = default;
+  // No badge, no list; a badge, a list of it. Defined with the record lists (views/model/lists).
+  static std::vector<PullRequestBadge> make_list_from_optional(std::optional<PullRequestBadge> badge);
 };
 // Each conversation's pull request badges under its id.
 using PullRequestsByConversation = std::unordered_map<std::string, std::vector<PullRequestBadge>>;

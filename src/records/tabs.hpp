@@ -29,6 +29,7 @@ struct Confirmation;
 namespace records {
 
 struct ConversationSummary;
+struct SpaceSummary;
 
 struct PaneLayout;
 
@@ -138,6 +139,13 @@ struct PaneSummary {
   ~PaneSummary();
 };
 
+// A (space id, tab id) pair of the tab selection; either text may be missing in the current one.
+struct SelectedTabPair {
+  std::optional<std::string> space;
+  std::optional<std::string> tab;
+  bool operator==(const SelectedTabPair&) const = default;
+};
+
 struct TabSummary {
   // The ids and the panes first, side by side: what walks over every tab read (rows' targets,
   // the panes' keys).
@@ -164,6 +172,15 @@ struct TabSummary {
   static bool number_sorts_before(const TabSummary& a, const TabSummary& b);
   // By number; equal numbers keep their order.
   static void sort_by_number(std::vector<TabSummary>& tabs);
+  // Whether the current pair (both texts present) or one of the listed pairs names the tab by its
+  // space id and its id.
+  static bool is_selected(const SelectedTabPair& current, const std::vector<SelectedTabPair>& selected,
+                          const TabSummary& tab);
+  // Copies of the tabs the current pair or one of the listed pairs names, in their order.
+  static std::vector<TabSummary> collect_selected(const std::vector<TabSummary>& tabs, const SelectedTabPair& current,
+                                                  const std::vector<SelectedTabPair>& selected);
+  // Every tab of every space, space by space. Defined with the space lists (views/model/spaces).
+  static std::vector<TabSummary> collect_from_spaces(const std::vector<const SpaceSummary*>& spaces);
   // The most urgent rank among the panes and `start`, 0 first: blocked 0, working 1, queued 2, in
   // the background 3, idle with its conversation done and not yet seen 4, any other idle pane 5; a
   // pane without an activity is passed over.

@@ -191,6 +191,10 @@ struct SpaceSummary {
   // A copy of each space the flagged-spaces pick of the sidebar's lists takes from each listing,
   // listing by listing. Defined with the space lists (views/model/spaces), which hold that pick.
   static std::vector<SpaceSummary> copy_flagged_of_listings(std::span<const SpaceListing* const> listings);
+  // Copies of the spaces that are not brain spaces, in their order.
+  static std::vector<SpaceSummary> collect_non_brain(const std::vector<SpaceSummary>& spaces);
+  // Full copies of the referenced spaces, in order. Defined with the record lists (views/model/lists).
+  static std::vector<SpaceSummary> clone_all_referenced(const std::vector<const SpaceSummary*>& spaces);
   // The ids of the spaces of `flatten_tree(space)`, in a hash set.
   static std::unordered_set<std::string> collect_tree_ids(const SpaceSummary& space);
   // Whether the space's own id or one of its descendants' equals `id`: the same depth-first
@@ -230,6 +234,12 @@ struct SpaceListing {
   // The next top-level space, listing by listing: the spaces of its groups in order, then its
   // ungrouped ones; child spaces are not given. None at the end.
   static std::optional<const SpaceSummary*> next_listed_space(ListedSpaceWalk& walk);
+  // The top-level order of a listing that carries none: its group ids, then its ungrouped spaces
+  // that are not brain spaces. Defined with the space lists (views/model/spaces), as the two below.
+  static std::vector<std::string> default_order(const SpaceListing& listing);
+  // Copies of every space of the groups, group by group, then of the ungrouped ones (top level
+  // only).
+  static std::vector<SpaceSummary> collect_all_spaces(const SpaceListing& listing);
 };
 
 // Where a walk over space trees stands: the next top space and the refs of the tree being

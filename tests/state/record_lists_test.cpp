@@ -56,12 +56,12 @@ TEST(RecordLists, ListsFromOptionalValuesAndCopies) {
   EXPECT_EQ(s::fixed_then_copies({"x"}, {"y"}), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(s::make_list_from_optional(Opt("t")), std::vector<std::string>{"t"});
   EXPECT_TRUE(s::make_list_from_optional_copy(std::nullopt).empty());
-  EXPECT_TRUE(state::make_list_from_optional(std::nullopt).empty());
+  EXPECT_TRUE(records::PullRequestBadge::make_list_from_optional(std::nullopt).empty());
 
   // A copy keeps what the record held when it was made.
   records::SpaceSummary space;
   space.id = "s1", space.name = "api";
-  const auto copies = state::clone_all_referenced(std::vector<const records::SpaceSummary*>{&space});
+  const auto copies = records::SpaceSummary::clone_all_referenced(std::vector<const records::SpaceSummary*>{&space});
   space = records::SpaceSummary{};
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].name, "api");

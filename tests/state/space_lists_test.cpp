@@ -8,6 +8,7 @@
 #include "json/json.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "records/workspaces.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -40,10 +41,10 @@ TEST(SpaceLists, OrdersAndCuts) {
   listing.groups.push_back({.id = "g2", .name = "H", .appearance = {}, .spaces = {}});
   listing.ungrouped = {space("b"), space("notes", records::SpaceKind::Brain), space("c", records::SpaceKind::Worktree)};
 
-  EXPECT_EQ(state::default_order(listing), (Texts{"g1", "g2", "b", "c"}));
+  EXPECT_EQ(records::SpaceListing::default_order(listing), (Texts{"g1", "g2", "b", "c"}));
   EXPECT_EQ(state::top_level_order(listing), (Texts{"g1", "g2", "b", "c"}));
-  EXPECT_EQ(ids_of(state::collect_all_spaces(listing)), (Texts{"a", "brain-in-group", "b", "notes", "c"}));
-  EXPECT_EQ(ids_of(state::collect_non_brain(listing.groups[0].spaces)), (Texts{"a"}));
+  EXPECT_EQ(ids_of(records::SpaceListing::collect_all_spaces(listing)), (Texts{"a", "brain-in-group", "b", "notes", "c"}));
+  EXPECT_EQ(ids_of(records::SpaceSummary::collect_non_brain(listing.groups[0].spaces)), (Texts{"a"}));
 
   listing.order = {"c", "g2"};
   EXPECT_EQ(state::top_level_order(listing), (Texts{"c", "g2"}));
@@ -51,7 +52,7 @@ TEST(SpaceLists, OrdersAndCuts) {
   records::SpaceListing only_brain;
   only_brain.groups.push_back({.id = "g", .name = "G", .appearance = {}, .spaces = {}});
   only_brain.ungrouped = {space("n", records::SpaceKind::Brain)};
-  EXPECT_EQ(state::default_order(only_brain), (Texts{"g"}));
+  EXPECT_EQ(records::SpaceListing::default_order(only_brain), (Texts{"g"}));
 
   // Listing by listing, each one's grouped spaces before its ungrouped ones, brain spaces left
   // out; a space comes with its worktrees.
@@ -83,7 +84,7 @@ TEST(SpaceLists, SelectedTabs) {
   };
   for (const auto& c : cases) {
     Texts got;
-    for (const auto& t : state::collect_selected(tabs, c.current, c.listed)) got.push_back(t.space_id + "/" + t.id);
+    for (const auto& t : records::TabSummary::collect_selected(tabs, c.current, c.listed)) got.push_back(t.space_id + "/" + t.id);
     EXPECT_EQ(got, c.want) << c.name;
   }
 
@@ -91,7 +92,7 @@ TEST(SpaceLists, SelectedTabs) {
   a.tabs = {tab("a", "1"), tab("a", "2")};
   auto b = space("b");
   b.tabs = {tab("b", "3")};
-  EXPECT_EQ(ids_of(state::collect_from_spaces({&b, &a})), (Texts{"3", "1", "2"}));
+  EXPECT_EQ(ids_of(records::TabSummary::collect_from_spaces({&b, &a})), (Texts{"3", "1", "2"}));
 }
 
 // A tree as text: each space's id, its kept tabs in braces, its kept children in parentheses.
@@ -154,8 +155,8 @@ TEST(SpaceLists, TreesNarrowedToASelection) {
 }
 
 TEST(SpaceLists, WorkspacesConversationsAndVault) {
-  EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2", "w1", "w3"}, std::string("w1")), (Texts{"w2", "w3"}));
-  EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2"}, std::nullopt), (Texts{"w1", "w2"}));
+  EXPECT_EQ(views::sidebar::Sidebar::collect_other_workspace_ids({"w1", "w2", "w1", "w3"}, std::string("w1")), (Texts{"w2", "w3"}));
+  EXPECT_EQ(views::sidebar::Sidebar::collect_other_workspace_ids({"w1", "w2"}, std::nullopt), (Texts{"w1", "w2"}));
 
   // Names by id: a workspace listed again under an id already filed replaces the earlier name.
   std::vector<records::WorkspaceSummary> workspaces(3);

@@ -65,7 +65,7 @@ std::optional<std::string> new_pane_of(const records::TabSummary& answered, std:
 }
 
 std::vector<records::TabSummary> tabs_of_tree(const records::SpaceSummary& space) {
-  return state::collect_from_spaces(records::SpaceSummary::collect_tree_refs(std::span(&space, 1)));
+  return records::TabSummary::collect_from_spaces(records::SpaceSummary::collect_tree_refs(std::span(&space, 1)));
 }
 
 void AgentCanvas::set_tabs(std::vector<records::TabSummary> tabs, Cx& cx) {

@@ -323,6 +323,9 @@ class Sidebar {
   static std::vector<state::agent_tree::SpaceFamily> collect_space_label_lists(
       std::span<const records::SpaceSummary* const> spaces);
   // (id, name) of each workspace, in order.
+  // The listed workspace ids other than the current one (every one when there is no current id).
+  static std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
+                                                              const std::optional<std::string>& current);
   static std::vector<std::pair<std::string, std::string>> collect_workspace_pairs(
       const std::vector<records::WorkspaceSummary>& workspaces);
   // (id, name) of each group of a workspace's listing, in order.

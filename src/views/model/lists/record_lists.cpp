@@ -28,26 +28,6 @@ std::string integrate_title(std::size_t count) {
   return "Integrate " + std::to_string(count) + (count == 1 ? " issue" : " issues");
 }
 
-std::vector<records::SpaceSummary> clone_all_referenced(const std::vector<const records::SpaceSummary*>& spaces) {
-  std::vector<records::SpaceSummary> out;
-  out.reserve(spaces.size());
-  for (const auto* s : spaces) out.push_back(*s);
-  return out;
-}
-
-std::vector<records::LibraryItem> clone_all_referenced(const std::vector<const records::LibraryItem*>& items) {
-  std::vector<records::LibraryItem> out;
-  out.reserve(items.size());
-  for (const auto* i : items) out.push_back(*i);
-  return out;
-}
-
-std::vector<records::PullRequestBadge> make_list_from_optional(std::optional<records::PullRequestBadge> badge) {
-  std::vector<records::PullRequestBadge> out;
-  if (badge) out.push_back(std::move(*badge));
-  return out;
-}
-
 }  // namespace state
 
 namespace {
@@ -84,4 +64,24 @@ std::vector<std::string> records::AgentModelOption::collect_labels(std::span<con
 }
 std::vector<std::string> records::PullRequestFileEntry::collect_paths(std::span<const PullRequestFileEntry> files) {
   return collect_field(files, &PullRequestFileEntry::path);
+}
+
+std::vector<records::SpaceSummary> records::SpaceSummary::clone_all_referenced(const std::vector<const SpaceSummary*>& spaces) {
+  std::vector<SpaceSummary> out;
+  out.reserve(spaces.size());
+  for (const auto* s : spaces) out.push_back(*s);
+  return out;
+}
+
+std::vector<records::LibraryItem> records::LibraryItem::clone_all_referenced(const std::vector<const LibraryItem*>& items) {
+  std::vector<LibraryItem> out;
+  out.reserve(items.size());
+  for (const auto* i : items) out.push_back(*i);
+  return out;
+}
+
+std::vector<records::PullRequestBadge> records::PullRequestBadge::make_list_from_optional(std::optional<PullRequestBadge> badge) {
+  std::vector<PullRequestBadge> out;
+  if (badge) out.push_back(std::move(*badge));
+  return out;
 }

@@ -54,10 +54,4 @@ std::vector<std::string> collect_ref_optional_texts(const std::vector<const Reco
 // "Integrate 1 issue", "Integrate 3 issues".
 std::string integrate_title(std::size_t count);
 
-// ---- Copies of referenced records ----
-std::vector<records::SpaceSummary> clone_all_referenced(const std::vector<const records::SpaceSummary*>& spaces);
-std::vector<records::LibraryItem> clone_all_referenced(const std::vector<const records::LibraryItem*>& items);
-// No badge, no list; a badge, a list of it.
-std::vector<records::PullRequestBadge> make_list_from_optional(std::optional<records::PullRequestBadge> badge);
-
 }  // namespace state

@@ -6,62 +6,15 @@
 
 namespace state {
 
-std::vector<std::string> default_order(const records::SpaceListing& listing) {
-  std::vector<std::string> out;
-  out.reserve(listing.groups.size() + listing.ungrouped.size());
-  for (const auto& g : listing.groups) out.push_back(g.id);
-  for (const auto& s : listing.ungrouped)
-    if (s.kind != records::SpaceKind::Brain) out.push_back(s.id);
-  return out;
-}
-
 std::vector<std::string> top_level_order(const records::SpaceListing& listing) {
-  return listing.order.empty() ? default_order(listing) : listing.order;
-}
-
-std::vector<records::SpaceSummary> collect_all_spaces(const records::SpaceListing& listing) {
-  std::size_t n = listing.ungrouped.size();
-  for (const auto& g : listing.groups) n += g.spaces.size();
-  std::vector<records::SpaceSummary> out;
-  out.reserve(n);
-  for (const auto& g : listing.groups) out.insert(out.end(), g.spaces.begin(), g.spaces.end());
-  out.insert(out.end(), listing.ungrouped.begin(), listing.ungrouped.end());
-  return out;
-}
-
-std::vector<records::SpaceSummary> collect_non_brain(const std::vector<records::SpaceSummary>& spaces) {
-  std::vector<records::SpaceSummary> out;
-  for (const auto& s : spaces)
-    if (s.kind != records::SpaceKind::Brain) out.push_back(s);
-  return out;
-}
-
-std::vector<records::TabSummary> collect_from_spaces(const std::vector<const records::SpaceSummary*>& spaces) {
-  std::vector<records::TabSummary> out;
-  for (const auto* s : spaces) out.insert(out.end(), s->tabs.begin(), s->tabs.end());
-  return out;
-}
-
-std::vector<records::TabSummary> collect_selected(const std::vector<records::TabSummary>& tabs,
-                                                  const SelectedTabPair& current,
-                                                  const std::vector<SelectedTabPair>& selected) {
-  auto names = [](const SelectedTabPair& p, const records::TabSummary& t) {
-    return p.space && p.tab && *p.space == t.space_id && *p.tab == t.id;
-  };
-  std::vector<records::TabSummary> out;
-  for (const auto& t : tabs) {
-    bool taken = names(current, t);
-    for (std::size_t i = 0; !taken && i < selected.size(); ++i) taken = names(selected[i], t);
-    if (taken) out.push_back(t);
-  }
-  return out;
+  return listing.order.empty() ? records::SpaceListing::default_order(listing) : listing.order;
 }
 
 std::optional<records::SpaceSummary> filter_space_tree(const records::SpaceSummary& space, const SpaceSelection& selection) {
   std::vector<records::SpaceSummary> children = filter_tree_by_query(space.children, selection);
   if (children.empty() && space.id != selection.space) return std::nullopt;
   records::SpaceSummary kept = space;
-  kept.tabs = collect_selected(space.tabs, {}, selection.tabs);
+  kept.tabs = records::TabSummary::collect_selected(space.tabs, {}, selection.tabs);
   kept.children = std::move(children);
   return kept;
 }
@@ -91,15 +44,57 @@ std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary
   return out;
 }
 
-std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
-                                                     const std::optional<std::string>& current) {
+}  // namespace state
+
+std::vector<std::string> records::SpaceListing::default_order(const SpaceListing& listing) {
   std::vector<std::string> out;
-  for (const auto& id : ids)
-    if (!current || id != *current) out.push_back(id);
+  out.reserve(listing.groups.size() + listing.ungrouped.size());
+  for (const auto& g : listing.groups) out.push_back(g.id);
+  for (const auto& s : listing.ungrouped)
+    if (s.kind != SpaceKind::Brain) out.push_back(s.id);
   return out;
 }
 
-}  // namespace state
+std::vector<records::SpaceSummary> records::SpaceListing::collect_all_spaces(const SpaceListing& listing) {
+  std::size_t n = listing.ungrouped.size();
+  for (const auto& g : listing.groups) n += g.spaces.size();
+  std::vector<SpaceSummary> out;
+  out.reserve(n);
+  for (const auto& g : listing.groups) out.insert(out.end(), g.spaces.begin(), g.spaces.end());
+  out.insert(out.end(), listing.ungrouped.begin(), listing.ungrouped.end());
+  return out;
+}
+
+std::vector<records::SpaceSummary> records::SpaceSummary::collect_non_brain(const std::vector<SpaceSummary>& spaces) {
+  std::vector<SpaceSummary> out;
+  for (const auto& s : spaces)
+    if (s.kind != SpaceKind::Brain) out.push_back(s);
+  return out;
+}
+
+std::vector<records::TabSummary> records::TabSummary::collect_from_spaces(const std::vector<const SpaceSummary*>& spaces) {
+  std::vector<TabSummary> out;
+  for (const auto* s : spaces) out.insert(out.end(), s->tabs.begin(), s->tabs.end());
+  return out;
+}
+
+bool records::TabSummary::is_selected(const SelectedTabPair& current, const std::vector<SelectedTabPair>& selected,
+                                      const TabSummary& tab) {
+  auto names = [&tab](const SelectedTabPair& p) { return p.space && p.tab && *p.space == tab.space_id && *p.tab == tab.id; };
+  if (names(current)) return true;
+  for (const auto& p : selected)
+    if (names(p)) return true;
+  return false;
+}
+
+std::vector<records::TabSummary> records::TabSummary::collect_selected(const std::vector<TabSummary>& tabs,
+                                                                       const SelectedTabPair& current,
+                                                                       const std::vector<SelectedTabPair>& selected) {
+  std::vector<TabSummary> out;
+  for (const auto& t : tabs)
+    if (is_selected(current, selected, t)) out.push_back(t);
+  return out;
+}
 
 // The pick is the sidebar lists' (views/order), which this library already uses.
 std::vector<records::SpaceSummary> records::SpaceSummary::copy_flagged_of_listings(

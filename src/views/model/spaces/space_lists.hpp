@@ -19,27 +19,10 @@
 // its input; texts compare byte for byte.
 namespace state {
 
-// The top-level order of a listing that carries none: its group ids, then its ungrouped spaces
-// that are not brain spaces.
-std::vector<std::string> default_order(const records::SpaceListing& listing);
-// The listing's own order when it has one, else the default.
+// The listing's own order when it has one, else the default (`SpaceListing::default_order`).
 std::vector<std::string> top_level_order(const records::SpaceListing& listing);
-// Every space of the groups, group by group, then the ungrouped ones (top level only).
-std::vector<records::SpaceSummary> collect_all_spaces(const records::SpaceListing& listing);
-std::vector<records::SpaceSummary> collect_non_brain(const std::vector<records::SpaceSummary>& spaces);
-// Every tab of every space, space by space.
-std::vector<records::TabSummary> collect_from_spaces(const std::vector<const records::SpaceSummary*>& spaces);
 
-// A (space id, tab id) pair of the tab selection; either text may be missing in the current one.
-struct SelectedTabPair {
-  std::optional<std::string> space;
-  std::optional<std::string> tab;
-  bool operator==(const SelectedTabPair&) const = default;
-};
-// The tabs that the current pair or one of the listed pairs names.
-std::vector<records::TabSummary> collect_selected(const std::vector<records::TabSummary>& tabs,
-                                                  const SelectedTabPair& current,
-                                                  const std::vector<SelectedTabPair>& selected);
+using records::SelectedTabPair;
 
 // What a space tree is narrowed to: one space by its id, and tabs by their (space id, tab id).
 struct SpaceSelection {
@@ -66,8 +49,5 @@ std::optional<WorkspaceSpaces> filter_workspace_section(std::string_view workspa
                                                         const SpaceSelection& selection);
 
 std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary>& workspaces);
-// The listed ids other than the current one (every one when there is no current id).
-std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
-                                                     const std::optional<std::string>& current);
 
 }  // namespace state

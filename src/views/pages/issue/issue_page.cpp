@@ -1159,7 +1159,7 @@ void IssuePage::clear_parent(ui::Window& window, Cx& cx) { set_parent(std::nullo
 void IssuePage::open_link_menu(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
-  const auto spaces = state::collect_all_spaces(spaces_);
+  const auto spaces = records::SpaceListing::collect_all_spaces(spaces_);
   // Each entry keeps the links the issue had when the menu was built and adds its link to them.
   show_menu(link_entries(detail_->issue.workspace_id, documents_, spaces, detail_->issue.links,
                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_address_link(w, c); }),

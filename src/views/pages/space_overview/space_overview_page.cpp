@@ -179,7 +179,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
     if (views_.listing) {
       // The table lists the agents of every space of the tree: each is handed as a listed space.
       listing::ListingData data;
-      data.spaces = state::clone_all_referenced(records::SpaceSummary::collect_tree_refs(std::span(&*space, 1)));
+      data.spaces = records::SpaceSummary::clone_all_referenced(records::SpaceSummary::collect_tree_refs(std::span(&*space, 1)));
       data.conversations = conversations;
       data.shell_agents = shell_agents;
       data.fixed_scope.emplace(space->id, space->name);

@@ -20,6 +20,14 @@ SidebarScopeKey SidebarScopeKey::from_scope(const SidebarWorkspaceScope& scope) 
   return key;
 }
 
+std::vector<std::string> Sidebar::collect_other_workspace_ids(const std::vector<std::string>& ids,
+                                                              const std::optional<std::string>& current) {
+  std::vector<std::string> out;
+  for (const auto& id : ids)
+    if (!current || id != *current) out.push_back(id);
+  return out;
+}
+
 std::vector<std::pair<std::string, std::string>> Sidebar::collect_workspace_pairs(const std::vector<records::WorkspaceSummary>& workspaces) {
   std::vector<std::pair<std::string, std::string>> pairs;
   pairs.reserve(workspaces.size());
@@ -36,12 +44,12 @@ SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
   if (all_workspaces) {
     scope.workspaces = Sidebar::collect_workspace_pairs(workspaces);
   } else {
-    scope.other_workspace_ids = state::collect_other_workspace_ids(workspace_ids, current);
+    scope.other_workspace_ids = Sidebar::collect_other_workspace_ids(workspace_ids, current);
   }
   return scope;
 }
 
-std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs) {
+std::vector<std::string> SidebarWorkspaceScope::collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs) {
   return ::strings::collect_leading_texts(pairs);
 }
 

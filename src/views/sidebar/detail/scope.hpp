@@ -38,6 +38,8 @@ struct SidebarWorkspaceScope {
   // The workspace ids a per-workspace fetch asks about: every pair's in all-workspaces mode, else
   // the current one (none when there is no current workspace).
   std::vector<std::string> fetch_ids() const;
+  // The workspace ids of scope pairs, in order.
+  static std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs);
   bool operator==(const SidebarWorkspaceScope&) const = default;
 };
 
@@ -46,8 +48,5 @@ SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
                                               const std::vector<records::WorkspaceSummary>& workspaces,
                                               const std::vector<std::string>& workspace_ids,
                                               const std::optional<std::string>& current);
-
-// The workspace ids of the scope's pairs.
-std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs);
 
 }  // namespace views::sidebar
