@@ -159,9 +159,9 @@ TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
 // Each text gives one no-op binding in "Terminal", in the order given; a text that is no keystroke
 // gives none and the others still do.
 TEST(TerminalKeys, PassThroughBindingsFollowTheTextsAndSkipWhatDoesNotParse) {
-  const auto none = views::terminal::bind_terminal_keys({});
+  const auto none = views::terminal::make_pass_through_bindings({});
   EXPECT_TRUE(none.empty());
-  const auto made = views::terminal::bind_terminal_keys({"f5", "ctrl-a b c", "", "hyper-x", "alt-f"});
+  const auto made = views::terminal::make_pass_through_bindings({"f5", "ctrl-a b c", "", "hyper-x", "alt-f"});
   std::vector<std::string> texts;
   for (const auto& b : made) {
     EXPECT_TRUE(b.is_no_action());

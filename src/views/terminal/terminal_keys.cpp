@@ -28,7 +28,7 @@ std::string keystroke_text(const core::Keystroke& k) {
 
 }  // namespace
 
-std::vector<ui::KeyBinding> bind_terminal_keys(const std::vector<std::string>& texts, std::string_view context) {
+std::vector<ui::KeyBinding> make_pass_through_bindings(const std::vector<std::string>& texts, std::string_view context) {
   std::vector<ui::KeyBinding> bindings;
   for (const auto& text : texts)
     if (auto b = ui::KeyBinding::load(text, ui::AnyAction::of(ui::NoAction{}), context)) bindings.push_back(std::move(*b));
@@ -49,7 +49,7 @@ void bind_zoom_keys(ui::App& app) {
     std::string text = keystroke_text(k);
     if (seen.insert(text).second) texts.push_back(std::move(text));
   }
-  map.add(bind_terminal_keys(texts));
+  map.add(make_pass_through_bindings(texts));
   add_fixed_bindings(app, "Terminal",
                      {{"ctrl-=", act<ZoomIn>()},
                       {"ctrl-+", act<ZoomIn>()},

@@ -24,7 +24,7 @@ void bind_zoom_keys(ui::App& app);
 
 // One binding of the framework's no-op action per keystroke text, in `context` ("Terminal"), in the
 // order of the texts; a text that is not a keystroke gives none.
-std::vector<ui::KeyBinding> bind_terminal_keys(const std::vector<std::string>& texts,
+std::vector<ui::KeyBinding> make_pass_through_bindings(const std::vector<std::string>& texts,
                                                        std::string_view context = "Terminal");
 
 }  // namespace views::terminal

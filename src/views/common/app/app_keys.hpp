@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/keymap/commands.hpp"
 #include "ui/actions.hpp"
@@ -81,6 +82,11 @@ void register_actions(ui::App& app);
 void bind_app_keys(ui::App& app);
 // After a shortcut change: keeps the fixed bindings, binds the command and terminal keys anew.
 void rebind_command_keys(ui::App& app);
+// Whether that rebuild keeps a binding: not those it makes anew (the pass-through bindings of no
+// action, the terminal's zoom keys and the commands' keys).
+bool keep_binding(const ui::KeyBinding& binding);
+// Copies of the kept bindings, in key-map order.
+std::vector<ui::KeyBinding> collect_kept_bindings(const std::vector<ui::KeyBinding>& bindings);
 
 }  // namespace views::app
 

@@ -12,7 +12,6 @@
 #include "views/workbench/workbench_keys.hpp"
 
 namespace views::app {
-namespace {
 
 // Whether the rebuild after a shortcut change keeps a binding: not those it makes anew (the
 // pass-through bindings of no action, the terminal's zoom keys and the commands' keys).
@@ -30,8 +29,6 @@ std::vector<ui::KeyBinding> collect_kept_bindings(const std::vector<ui::KeyBindi
     if (keep_binding(b)) kept.push_back(b);
   return kept;
 }
-
-}  // namespace
 
 ui::ActionRegistry& action_registry(ui::App& app) { return app.global<ui::ActionRegistry>(); }
 ui::Keymap& keymap(ui::App& app) { return app.global<ui::Keymap>(); }
