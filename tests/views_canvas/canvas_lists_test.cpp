@@ -172,9 +172,9 @@ TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {
 
   EXPECT_TRUE(collect_group_members({}, {}, group, records::TabNaming::Agent).empty());
   GroupMembers walk(conversations, shells, group, records::TabNaming::Agent);
-  for (std::size_t i = 0; i < members.size(); ++i) EXPECT_EQ(walk.next_group_member(), members[i]);
-  EXPECT_FALSE(walk.next_group_member());
-  EXPECT_FALSE(walk.next_group_member()) << "stays ended";
+  for (std::size_t i = 0; i < members.size(); ++i) EXPECT_EQ(next_group_member(walk), members[i]);
+  EXPECT_FALSE(next_group_member(walk));
+  EXPECT_FALSE(next_group_member(walk)) << "stays ended";
 }
 
 TEST(CanvasLists, PaneAgentLabelsFollowTheTabNaming) {

@@ -42,7 +42,7 @@ TEST(AgentRefs, ConversationsFirstThenTerminalAgentsAndTheBlockedOnes) {
   using Row = views::sidebar::BlockedAgentRow;
   std::vector<Row> walked;
   views::sidebar::BlockedAgentRows all(conversations, agents);
-  while (auto row = all.next_blocked_agent_row()) walked.push_back(std::move(*row));
+  while (auto row = next_blocked_agent_row(all)) walked.push_back(std::move(*row));
   EXPECT_EQ(walked,
             (std::vector<Row>{{"conversation:c2", "Task c2", "Asks to push"},
                               {"conversation:c3", "Task c3", std::nullopt},
@@ -50,10 +50,10 @@ TEST(AgentRefs, ConversationsFirstThenTerminalAgentsAndTheBlockedOnes) {
                               {"pane:p3", "Deploy", "In a terminal, tab 2 › 1"}}));
   const std::vector<records::ShellAgent> no_agents;
   views::sidebar::BlockedAgentRows none(conversations, no_agents);
-  ASSERT_TRUE(none.next_blocked_agent_row());
-  ASSERT_TRUE(none.next_blocked_agent_row());
-  EXPECT_FALSE(none.next_blocked_agent_row());
-  EXPECT_FALSE(none.next_blocked_agent_row());  // stays ended
+  ASSERT_TRUE(next_blocked_agent_row(none));
+  ASSERT_TRUE(next_blocked_agent_row(none));
+  EXPECT_FALSE(next_blocked_agent_row(none));
+  EXPECT_FALSE(next_blocked_agent_row(none));  // stays ended
 }
 
 }  // namespace

@@ -182,14 +182,14 @@ CanvasMember GroupMembers::member_of(const records::ShellAgent& a) const {
   return m;
 }
 
-std::optional<CanvasMember> GroupMembers::next_group_member() {
-  while (next_conversation_ < conversations_.size()) {
-    const auto& c = conversations_[next_conversation_++];
-    if (c.space_id == group_.id && c.terminal_open) return member_of(c);
+std::optional<CanvasMember> next_group_member(GroupMembers& walk) {
+  while (walk.next_conversation_ < walk.conversations_.size()) {
+    const auto& c = walk.conversations_[walk.next_conversation_++];
+    if (c.space_id == walk.group_.id && c.terminal_open) return walk.member_of(c);
   }
-  while (next_shell_agent_ < shell_agents_.size()) {
-    const auto& a = shell_agents_[next_shell_agent_++];
-    if (a.space_id == group_.id) return member_of(a);
+  while (walk.next_shell_agent_ < walk.shell_agents_.size()) {
+    const auto& a = walk.shell_agents_[walk.next_shell_agent_++];
+    if (a.space_id == walk.group_.id) return walk.member_of(a);
   }
   return std::nullopt;
 }
@@ -199,7 +199,7 @@ std::vector<CanvasMember> collect_group_members(const std::vector<records::Conve
                                                 const state::SpaceProvenance& group, records::TabNaming naming) {
   std::vector<CanvasMember> out;
   GroupMembers walk(conversations, shell_agents, group, naming);
-  while (auto member = walk.next_group_member()) out.push_back(std::move(*member));
+  while (auto member = next_group_member(walk)) out.push_back(std::move(*member));
   return out;
 }
 

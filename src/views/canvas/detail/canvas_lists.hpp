@@ -141,7 +141,8 @@ class GroupMembers {
                const std::vector<records::ShellAgent>& shell_agents, const state::SpaceProvenance& group,
                records::TabNaming naming)
       : conversations_(conversations), shell_agents_(shell_agents), group_(group), naming_(naming) {}
-  std::optional<CanvasMember> next_group_member();
+  // The next member of the group, or none once both lists are walked.
+  friend std::optional<CanvasMember> next_group_member(GroupMembers& walk);
 
  private:
   std::optional<records::Creator> creator_of(const std::string& tab_id) const;
@@ -155,6 +156,7 @@ class GroupMembers {
   std::size_t next_conversation_ = 0;
   std::size_t next_shell_agent_ = 0;
 };
+std::optional<CanvasMember> next_group_member(GroupMembers& walk);
 // The whole walk of `GroupMembers`, in its order.
 std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
                                                 const std::vector<records::ShellAgent>& shell_agents,

@@ -99,14 +99,14 @@ std::vector<AgentRef> Sidebar::collect_agent_refs(const std::vector<records::Con
   return out;
 }
 
-std::optional<BlockedAgentRow> BlockedAgentRows::next_blocked_agent_row() {
-  while (next_conversation_ < conversations_.size()) {
-    const auto& c = conversations_[next_conversation_++];
+std::optional<BlockedAgentRow> next_blocked_agent_row(BlockedAgentRows& walk) {
+  while (walk.next_conversation_ < walk.conversations_.size()) {
+    const auto& c = walk.conversations_[walk.next_conversation_++];
     if (c.activity != records::AgentActivity::Blocked) continue;
     return BlockedAgentRow{"conversation:" + c.id, c.title, c.summary};
   }
-  while (next_shell_agent_ < shell_agents_.size()) {
-    const auto& a = shell_agents_[next_shell_agent_++];
+  while (walk.next_shell_agent_ < walk.shell_agents_.size()) {
+    const auto& a = walk.shell_agents_[walk.next_shell_agent_++];
     if (a.activity != records::AgentActivity::Blocked) continue;
     return BlockedAgentRow{"pane:" + a.pane_id, a.title ? *a.title : a.tool, "In a terminal, tab " + a.location};
   }
@@ -117,7 +117,7 @@ std::vector<BlockedAgentRow> Sidebar::collect_blocked_agent_rows(const std::vect
                                                                  const std::vector<records::ShellAgent>& shell_agents) {
   std::vector<BlockedAgentRow> rows;
   BlockedAgentRows walk(conversations, shell_agents);
-  while (auto row = walk.next_blocked_agent_row()) rows.push_back(std::move(*row));
+  while (auto row = next_blocked_agent_row(walk)) rows.push_back(std::move(*row));
   return rows;
 }
 

@@ -74,7 +74,8 @@ class BlockedAgentRows {
       : conversations_(conversations), shell_agents_(shell_agents) {}
   BlockedAgentRows(std::vector<records::ConversationSummary>&&, const std::vector<records::ShellAgent>&) = delete;
   BlockedAgentRows(const std::vector<records::ConversationSummary>&, std::vector<records::ShellAgent>&&) = delete;
-  std::optional<BlockedAgentRow> next_blocked_agent_row();
+  // The next blocked agent's row, or none once both lists are walked.
+  friend std::optional<BlockedAgentRow> next_blocked_agent_row(BlockedAgentRows& walk);
 
  private:
   const std::vector<records::ConversationSummary>& conversations_;
@@ -82,6 +83,7 @@ class BlockedAgentRows {
   std::size_t next_conversation_ = 0;
   std::size_t next_shell_agent_ = 0;
 };
+std::optional<BlockedAgentRow> next_blocked_agent_row(BlockedAgentRows& walk);
 // The ids of the blocked-agent rows, each once.
 std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows);
 
