@@ -451,10 +451,10 @@ class VasdelApp {
   // the notice stack drops and adds cards only when that list differs from the one shown.
   // The pass's result applied: the memory kept, the withdrawn notifications taken back, the
   // events routed to cards and system notifications. `agents_listed` are the sidebar's agent keys.
-  void apply_notice_pass(notifications::DetectResult result, const state::attention::ActivityList& agents_listed,
+  void apply_notice_pass(notifications::DetectResult result, const notifications::ActivityList& agents_listed,
                          ui::Window& window, ui::Context<VasdelApp>& cx);
-  void sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
-                    const state::attention::ActivityList& agents, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void sync_notices(const std::vector<notifications::IncomingEntry>& incoming,
+                    const notifications::ActivityList& agents, ui::Window& window, ui::Context<VasdelApp>& cx);
   // Hands each system notification to the platform, its answers recorded to be routed back.
   static void show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app);
   // The window's actions handled on its root: toggles, commands, pages and the window's own.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace state::attention {
+namespace views::notifications {
 
 bool keep_pending_entry(const std::vector<IncomingEntry>& incoming, const ActivityList& activity,
                         const AttentionEntry& current) {
@@ -34,6 +34,9 @@ std::vector<std::string> collect_removed_keys(const std::vector<AttentionEntry>&
   return out;
 }
 
+}  // namespace views::notifications
+
+namespace state::attention {
 
 std::vector<std::string> take_newly_finished_ids(std::vector<records::ConversationSummary>& conversations,
                                                  const std::vector<std::string>& pane_conversation_ids) {

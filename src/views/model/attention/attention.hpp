@@ -11,7 +11,7 @@
 
 // The agents that want the user's attention, as reports come in, and the conversations of a
 // tab that have just finished.
-namespace state::attention {
+namespace views::notifications {
 
 struct AttentionEntry {
   std::string key;  // a conversation id or a terminal agent's pane id
@@ -40,6 +40,9 @@ std::vector<AttentionEntry> merge_attention_entries(const std::vector<IncomingEn
 std::vector<std::string> collect_removed_keys(const std::vector<AttentionEntry>& current,
                                               const std::vector<AttentionEntry>& next);
 
+}  // namespace views::notifications
+
+namespace state::attention {
 
 // The ids of the tab's conversations that finished since last asked (idle, not waiting on
 // anything but other work, every step done, not seen yet), marked seen as they are given.

@@ -103,7 +103,7 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
   apply_notice_pass(notifications::detect_events(std::move(notify_snapshot_), agents, pulls, batches), agents_listed, window, cx);
 }
 
-void VasdelApp::apply_notice_pass(notifications::DetectResult result, const state::attention::ActivityList& agents_listed,
+void VasdelApp::apply_notice_pass(notifications::DetectResult result, const notifications::ActivityList& agents_listed,
                                   ui::Window& window, ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   notify_snapshot_ = std::move(result.memory);
@@ -119,7 +119,7 @@ void VasdelApp::apply_notice_pass(notifications::DetectResult result, const stat
   // before whose news is still true and whose agent has no new card. A card's news is no longer
   // true when a needs-you agent is not blocked any more, a finished one works again, or the agent
   // is gone: those cards leave.
-  std::vector<state::attention::IncomingEntry> incoming;
+  std::vector<notifications::IncomingEntry> incoming;
   std::vector<notifications::OutgoingNotification> outgoing;
   if (!result.events.empty()) {
     notifications::RouteContext context;
@@ -145,16 +145,16 @@ std::vector<notices::AgentNotice> VasdelApp::select_added_notices(std::span<cons
   return out;
 }
 
-void VasdelApp::sync_notices(const std::vector<state::attention::IncomingEntry>& incoming,
-                             const state::attention::ActivityList& agents, ui::Window& window,
+void VasdelApp::sync_notices(const std::vector<notifications::IncomingEntry>& incoming,
+                             const notifications::ActivityList& agents, ui::Window& window,
                              ui::Context<VasdelApp>& cx) {
   if (!incoming.empty()) ++notice_seq_;
-  std::vector<state::attention::AttentionEntry> current;
+  std::vector<notifications::AttentionEntry> current;
   current.reserve(shown_notices_.size());
   for (const auto& s : shown_notices_)
     current.push_back({s.agent_id, s.seq, static_cast<std::uint8_t>(s.needs_you ? 1 : 0)});
-  const auto merged = state::attention::merge_attention_entries(incoming, notice_seq_, current, agents);
-  const auto drop = state::attention::collect_removed_keys(current, merged);
+  const auto merged = notifications::merge_attention_entries(incoming, notice_seq_, current, agents);
+  const auto drop = notifications::collect_removed_keys(current, merged);
   std::vector<notices::AgentNotice> next;
   next.reserve(merged.size());
   for (const auto& e : merged) next.push_back(notices::AgentNotice{e.key, e.stamp, e.kind == 1});
