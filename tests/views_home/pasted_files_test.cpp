@@ -15,7 +15,7 @@ namespace pasted_files_test {
 namespace {
 
 TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
-  namespace da = state::draft_attachments;
+  namespace da = ::draft_attachments;
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "pasted files";
   std::filesystem::create_directories(dir);
   const auto a = (dir / "a b.txt").string();

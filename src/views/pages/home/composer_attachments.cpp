@@ -84,7 +84,7 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
       std::vector<std::string> lines;
       for (auto line : collect_pasted_lines(*text)) lines.emplace_back(line);
       if (lines.empty()) continue;
-      if (auto files = state::draft_attachments::collect_pasted_files(lines))
+      if (auto files = ::draft_attachments::collect_pasted_files(lines))
         for (auto& f : *files) out.emplace_back(std::move(f.path));
     } else if (const auto* image = std::get_if<ui::ClipboardImage>(&entry)) {
       if (pasted_folder.empty()) continue;

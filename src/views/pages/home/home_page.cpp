@@ -401,7 +401,7 @@ void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
 }
 
 void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {
-  state::draft_attachments::add_paths(attachments_, paths);
+  ::draft_attachments::add_paths(attachments_, paths);
   save_composer_state(cx);
   cx.notify();
 }

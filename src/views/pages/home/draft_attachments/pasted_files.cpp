@@ -8,7 +8,7 @@
 #include "core/strings.hpp"
 #include "core/text.hpp"
 
-namespace state::draft_attachments {
+namespace draft_attachments {
 
 namespace {
 bool names_existing_file(const std::string& path) {
@@ -51,4 +51,4 @@ std::optional<std::vector<PastedFile>> collect_pasted_files(const std::vector<st
   return out;
 }
 
-}  // namespace state::draft_attachments
+}  // namespace draft_attachments

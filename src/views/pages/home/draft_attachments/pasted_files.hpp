@@ -9,7 +9,7 @@
 // The files a message draft carries: what is added to them, and a pasted text whose every line
 // names an existing file, which becomes the draft's file attachments instead of text (all lines
 // or none).
-namespace state::draft_attachments {
+namespace draft_attachments {
 
 // Appends, in order, each of `paths` that is a file (read through a link that leads to one; a
 // folder, a link to one or a path that cannot be read is skipped) and that `attachments` does not
@@ -26,4 +26,4 @@ struct PastedFile {
 // an existing file (a folder or a link fails). No lines: no files.
 std::optional<std::vector<PastedFile>> collect_pasted_files(const std::vector<std::string>& lines);
 
-}  // namespace state::draft_attachments
+}  // namespace draft_attachments
