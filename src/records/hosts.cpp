@@ -47,6 +47,16 @@ bool keep_first_same_host(const StoredHostIdentity& stored, bool& seen, const re
   return !std::exchange(seen, true);
 }
 
+// The keys of the saved hosts that a host just paired through the hub stands in for: those without
+// a token that share one of its addresses, in list order.
+std::vector<std::string> collect_superseded_hosts(const std::vector<records::Host>& hosts,
+                                                  const std::vector<std::string>& urls) {
+  std::vector<std::string> keys;
+  for (const auto& host : hosts)
+    if (!host.token && records::shares_address(host.urls, urls)) keys.push_back(host.key());
+  return keys;
+}
+
 }  // namespace remote::registry
 
 namespace records {
@@ -211,19 +221,8 @@ void HostFile::merge_paired_host(Host paired) {
   hosts = std::move(kept);
 }
 
-namespace {
-// The keys of the saved hosts that a host just paired through the hub stands in for: those without
-// a token that share one of its addresses, in list order.
-std::vector<std::string> collect_superseded_hosts(const std::vector<Host>& hosts, const std::vector<std::string>& urls) {
-  std::vector<std::string> keys;
-  for (const auto& host : hosts)
-    if (!host.token && shares_address(host.urls, urls)) keys.push_back(host.key());
-  return keys;
-}
-}  // namespace
-
 void HostFile::store_hub_host(Host paired) {
-  const std::vector<std::string> superseded = collect_superseded_hosts(hosts, paired.urls);
+  const std::vector<std::string> superseded = remote::registry::collect_superseded_hosts(hosts, paired.urls);
   if (selected && contains(superseded, *selected)) selected = paired.key();
   std::erase_if(hosts, [&](const Host& h) { return contains(superseded, h.key()); });
   const auto it =

@@ -97,7 +97,6 @@ menu::MenuEntry make_toggle_menu_entry(const records::DocumentEntry& row, const 
       });
 }
 
-namespace {
 // One "Link to" entry per group of the workspace, in listing order, on when the document links it.
 std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair<std::string, std::string>>& groups,
                                                      const records::DocumentEntry& row, const Weak& weak) {
@@ -107,7 +106,6 @@ std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair
     out.push_back(make_toggle_menu_entry(row, weak, records::DocumentLinkKind::Group, id, name, "folder"));
   return out;
 }
-}  // namespace
 
 void Sidebar::open_documents_view(ui::Context<Sidebar>& cx) {
   documents_view_ = true;

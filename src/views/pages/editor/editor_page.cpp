@@ -54,8 +54,6 @@ using block_editor::BlockEditorEvent;
 using Cx = EditorPage::Cx;
 using views::sidebar::make_toggle_menu_entry_twin;
 
-namespace {
-
 // One "Link to" entry per group of the workspace, in listing order, on when the page links it.
 std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair<std::string, std::string>>& groups,
                                                      std::span<const records::DocumentLink> links,
@@ -66,6 +64,8 @@ std::vector<menu::MenuEntry> make_group_link_entries(const std::vector<std::pair
     out.push_back(make_toggle_menu_entry_twin(page, links, records::DocumentLinkKind::Group, id, name, "folder"));
   return out;
 }
+
+namespace {
 
 std::vector<std::string> document_titles(const PlaceContext& context) {
   return records::DocumentEntry::collect_document_titles(context.documents);
