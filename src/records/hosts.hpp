@@ -59,6 +59,8 @@ struct Host {
   // The address through the hub ("<via>/h/<percent-encoded id>") for a hub-listed host.
   std::optional<std::string> via_url() const;
   static Host new_local(std::string_view address);
+  // A deep copy: every member, each present optional text and the appearance.
+  Host clone_record() const { return *this; }
 };
 
 // One entry of the hub's GET "/api/hosts" list, and the answer to POST "/api/hosts/pair".

@@ -177,7 +177,7 @@ void HostsSettings::commit_host_name(const std::string& key, ui::Context<HostsSe
 
 void HostsSettings::rename_host(const records::Host& host, std::string text, ui::Context<HostsSettings>& cx) {
   // The local host is named by its profile: the text is compared with that name.
-  records::Host shown = host;
+  records::Host shown = host.clone_record();
   if (is_local(host)) shown.custom_name = display_name(host);
   auto r = routes();
   r.after_server_change = reload_profile(cx.weak_view());
