@@ -737,7 +737,7 @@ std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const
 
 // ---- The page.
 
-std::filesystem::path resolve_graph_prefs_path() { return state::app_state_file("graph.json"); }
+std::filesystem::path resolve_graph_path() { return state::app_state_file("graph.json"); }
 
 static_assert(state::page_prefs::kGraphKindWords.size() == kKinds.size());
 
@@ -1317,7 +1317,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app) {
   if (!std::holds_alternative<page_location::Graph>(request.location)) return std::nullopt;
   return ui::AnyView(app.new_view<GraphPage>(
-      [&](auto& cx) { return GraphPage(host_api(app), resolve_graph_prefs_path(), cx); }));
+      [&](auto& cx) { return GraphPage(host_api(app), resolve_graph_path(), cx); }));
 }
 
 }  // namespace views::pages::graph

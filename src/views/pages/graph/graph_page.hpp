@@ -28,7 +28,7 @@
 namespace views::pages::graph {
 
 // "graph.json" in the app's data folder: the node kinds hidden on the graph page.
-std::filesystem::path resolve_graph_prefs_path();
+std::filesystem::path resolve_graph_path();
 
 using records::GraphNodeKind;
 // The legend's kinds in its order; a node of a kind this client does not know is drawn as "Other".
