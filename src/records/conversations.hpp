@@ -115,6 +115,11 @@ struct ConversationSummary {
   // (views/model/conversation_history), beside the matcher it uses.
   static std::vector<ConversationSummary> select_by_label_query(std::span<const ConversationSummary> conversations,
                                                                 std::string_view query);
+  // The ids of the tab's conversations that finished since last asked (idle, not waiting on
+  // anything but other work, every step done, not seen yet), marked seen as they are given.
+  // Defined with the attention entries (views/model/attention).
+  static std::vector<std::string> take_newly_finished_ids(std::vector<ConversationSummary>& conversations,
+                                                          const std::vector<std::string>& pane_conversation_ids);
   // Copies (`clone_record_twin`) of the conversations whose id is one of `ids`, in their order;
   // an id listed twice still gives the conversation once.
   static std::vector<ConversationSummary> collect_by_ids(std::span<const ConversationSummary> conversations,

@@ -59,10 +59,10 @@ TEST(AttentionEntries, FinishedConversationsAreReportedOnce) {
       conversation("elsewhere", AgentActivity::Idle, {true}),
   };
   const std::vector<std::string> panes = {"done", "nosteps", "partial", "queued", "other-wait", "working"};
-  EXPECT_EQ(state::attention::take_newly_finished_ids(list, panes), (std::vector<std::string>{"done", "other-wait"}));
+  EXPECT_EQ(records::ConversationSummary::take_newly_finished_ids(list, panes), (std::vector<std::string>{"done", "other-wait"}));
   EXPECT_TRUE(list[0].seen);
   EXPECT_FALSE(list[6].seen);
-  EXPECT_TRUE(state::attention::take_newly_finished_ids(list, panes).empty());
+  EXPECT_TRUE(records::ConversationSummary::take_newly_finished_ids(list, panes).empty());
 }
 
 }  // namespace

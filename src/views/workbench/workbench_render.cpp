@@ -201,7 +201,7 @@ struct Render {
     const auto shown = order::workbench::collect_conversation_ids(tab->panes);
     const std::vector<std::string> pane_conversations(shown.begin(), shown.end());
     std::vector<std::string> ids;
-    for (const auto& id : state::attention::take_newly_finished_ids(wb.conversations_, pane_conversations)) {
+    for (const auto& id : records::ConversationSummary::take_newly_finished_ids(wb.conversations_, pane_conversations)) {
       const auto c = std::ranges::find(wb.conversations_, id, &records::ConversationSummary::id);
       auto [at, fresh] = wb.marked_seen_.try_emplace(c->id, c->last_activity_at);
       if (!fresh && at->second == c->last_activity_at) continue;

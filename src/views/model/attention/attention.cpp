@@ -36,10 +36,8 @@ std::vector<std::string> collect_removed_keys(const std::vector<AttentionEntry>&
 
 }  // namespace views::notifications
 
-namespace state::attention {
-
-std::vector<std::string> take_newly_finished_ids(std::vector<records::ConversationSummary>& conversations,
-                                                 const std::vector<std::string>& pane_conversation_ids) {
+std::vector<std::string> records::ConversationSummary::take_newly_finished_ids(
+    std::vector<ConversationSummary>& conversations, const std::vector<std::string>& pane_conversation_ids) {
   std::vector<std::string> out;
   for (auto& c : conversations) {
     if (c.seen || c.activity != records::AgentActivity::Idle || c.steps.empty()) continue;
@@ -53,4 +51,3 @@ std::vector<std::string> take_newly_finished_ids(std::vector<records::Conversati
   return out;
 }
 
-}  // namespace state::attention

@@ -9,8 +9,9 @@
 #include "records/conversations.hpp"
 #include "records/enums_common.hpp"
 
-// The agents that want the user's attention, as reports come in, and the conversations of a
-// tab that have just finished.
+// The agents that want the user's attention, as reports come in. The conversations of a tab
+// that have just finished are picked by `ConversationSummary::take_newly_finished_ids`, defined
+// in this module's source.
 namespace views::notifications {
 
 struct AttentionEntry {
@@ -41,12 +42,3 @@ std::vector<std::string> collect_removed_keys(const std::vector<AttentionEntry>&
                                               const std::vector<AttentionEntry>& next);
 
 }  // namespace views::notifications
-
-namespace state::attention {
-
-// The ids of the tab's conversations that finished since last asked (idle, not waiting on
-// anything but other work, every step done, not seen yet), marked seen as they are given.
-std::vector<std::string> take_newly_finished_ids(std::vector<records::ConversationSummary>& conversations,
-                                                 const std::vector<std::string>& pane_conversation_ids);
-
-}  // namespace state::attention
