@@ -23,17 +23,17 @@ namespace views {
 
 struct FixedBinding {
   std::string_view keys;
-  ui::AnyAction action;
+  ::ui::AnyAction action;
 };
 
 template <typename A>
-ui::AnyAction act() {
-  return ui::AnyAction::of(A{});
+::ui::AnyAction act() {
+  return ::ui::AnyAction::of(A{});
 }
 
 // Adds one batch of bindings to the app's key map, in order. Their texts are part of the
 // program, so one that does not load is a mistake in the program itself and ends it.
-void add_fixed_bindings(ui::App& app, std::optional<std::string_view> context,
+void add_fixed_bindings(::ui::App& app, std::optional<std::string_view> context,
                         std::initializer_list<FixedBinding> binds);
 
 }  // namespace views

@@ -71,22 +71,22 @@ inline constexpr std::string_view kWindowTypingFree =
     "VasdelWindow && !Input && !RichField && !Terminal && !Dialog && !PopupMenu";
 
 // The app's action registry and key map (app globals).
-ui::ActionRegistry& action_registry(ui::App& app);
-ui::Keymap& keymap(ui::App& app);
+::ui::ActionRegistry& action_registry(::ui::App& app);
+::ui::Keymap& keymap(::ui::App& app);
 
 // Registers every action type of the program, the twenty window-level ones first, then each
 // view's. Runs once.
-void register_actions(ui::App& app);
+void register_actions(::ui::App& app);
 
 // Every binding of the program, in its fixed order, after the kit's own.
-void bind_app_keys(ui::App& app);
+void bind_app_keys(::ui::App& app);
 // After a shortcut change: keeps the fixed bindings, binds the command and terminal keys anew.
-void rebind_command_keys(ui::App& app);
+void rebind_command_keys(::ui::App& app);
 // Whether that rebuild keeps a binding: not those it makes anew (the pass-through bindings of no
 // action, the terminal's zoom keys and the commands' keys).
-bool keep_binding(const ui::KeyBinding& binding);
+bool keep_binding(const ::ui::KeyBinding& binding);
 // Copies of the kept bindings, in key-map order.
-std::vector<ui::KeyBinding> collect_kept_bindings(const std::vector<ui::KeyBinding>& bindings);
+std::vector<::ui::KeyBinding> collect_kept_bindings(const std::vector<::ui::KeyBinding>& bindings);
 
 }  // namespace views::app
 
@@ -95,6 +95,6 @@ namespace state::keymap {
 
 // Every chord of every desktop command (overrides applied) to `vasdel::RunCommand`; plain chords
 // only where nobody types.
-void bind_command_keys(ui::App& app);
+void bind_command_keys(::ui::App& app);
 
 }  // namespace state::keymap
