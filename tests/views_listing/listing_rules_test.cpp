@@ -171,7 +171,7 @@ TEST(PullRows, GroupLabelSpaceAndWorkspace) {
     EXPECT_EQ(rows[0].place, rows[1].place);
     const auto spaces = listing::pull_space_choices(rows);
     ASSERT_EQ(spaces.size(), 1u);
-    EXPECT_EQ(spaces[0], (listing::ListChoice{c.space_id, c.label}));
+    EXPECT_EQ(spaces[0], (listing::ListingChoice{c.space_id, c.label}));
   }
   // A group without requests gives no row.
   EXPECT_TRUE(listing::ListingPage::collect_pull_rows({group("ws1-api", {})}, p, false).empty());
@@ -434,10 +434,10 @@ TEST(ProcessMenu, PortEntriesOpenEachPortInTheBrowser) {
 }
 
 TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
-  using listing::ListChoice;
+  using listing::ListingChoice;
   const struct {
     const char* name;
-    std::vector<ListChoice> in;
+    std::vector<ListingChoice> in;
     std::vector<std::string> keys;
   } cases[] = {
       {"case ignored", {{"w", "web"}, {"a", "Api"}, {"z", "zeta"}, {"b", "beta"}}, {"a", "b", "w", "z"}},
@@ -482,7 +482,7 @@ TEST(FilterChoices, SpacesAndTheirWorkspacesComeOnceInLabelOrder) {
   listing::ListingHostData host;
   host.space_workspaces = {{"s-a", "w-acme"}, {"s-b", "w-globex"}, {"s-n", "w-acme"}, {"s-x", "w-gone"}};
   host.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme"}, {"w-globex", "Globex"}};
-  using Choices = std::vector<listing::ListChoice>;
+  using Choices = std::vector<listing::ListingChoice>;
   EXPECT_EQ(listing::collect_space_choices(listed),
             (Choices{{"s-a", "A"}, {"s-b", "b"}, {"s-n", "Documents"}, {"s-x", "loose"}}));
   EXPECT_EQ(listing::collect_qualified_space_choices(listed, host),
@@ -505,7 +505,7 @@ TEST(FilterChoices, TheProcessSpacesComeOnceInLabelOrder) {
   const std::vector<listing::ProcessRow> rows = {row("web", "web"), row("api", "api"), row("web", "web"),
                                                  row("brain", "Notes"), row("api", "api"), row("", "loose")};
   EXPECT_EQ(listing::process_space_choices(rows),
-            (std::vector<listing::ListChoice>{{"api", "api"}, {"brain", "Notes"}, {"web", "web"}}));
+            (std::vector<listing::ListingChoice>{{"api", "api"}, {"brain", "Notes"}, {"web", "web"}}));
   EXPECT_TRUE(listing::process_space_choices({}).empty());
 }
 

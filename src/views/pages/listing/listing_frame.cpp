@@ -345,7 +345,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   std::vector<Chip> chips;
   const std::string query(core::trim_unicode(kind_query()));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
-  const auto to_filter_choices = [](const std::vector<ListChoice>& in) {
+  const auto to_filter_choices = [](const std::vector<ListingChoice>& in) {
     std::vector<FilterChoice> out;
     for (const auto& ch : in) out.push_back({ch.key, ch.label});
     return out;
@@ -393,7 +393,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const std::string pr_label(sidebar::choose_request_wording(&pull_groups()).has_label);
     controls.push_back(ListingPage::render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
                                                     toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
-    const auto label_in = [](const std::vector<ListChoice>& choices, const std::string& key) {
+    const auto label_in = [](const std::vector<ListingChoice>& choices, const std::string& key) {
       for (const auto& ch : choices)
         if (ch.key == key) return ch.label;
       return key;
@@ -461,7 +461,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const auto spaces = to_filter_choices(space_choices);
     const std::optional<std::string> top =
         f.top_id &&
-                std::ranges::any_of(space_choices, [&](const ListChoice& ch) { return ch.key == *f.top_id; })
+                std::ranges::any_of(space_choices, [&](const ListingChoice& ch) { return ch.key == *f.top_id; })
             ? f.top_id
             : std::nullopt;
     controls.push_back(

@@ -326,7 +326,7 @@ void ListingPage::apply_running_listing(RunningLoad running, std::size_t running
       // from the records the hold keeps, and the rows shown so far stay until they are in.
       struct Made {
         std::vector<ProcessRow> rows;
-        std::vector<ListChoice> choices;
+        std::vector<ListingChoice> choices;
         std::uint64_t asked = 0;
         std::shared_ptr<const void> hold;
       };
@@ -376,7 +376,7 @@ struct ListingPage::PullRowsMade {
   std::shared_ptr<const std::vector<records::PullRequestGroup>> from;
   std::vector<PullRow> rows;
   bool same = false;  // as the rows shown: nothing else is taken
-  std::vector<ListChoice> spaces, authors;
+  std::vector<ListingChoice> spaces, authors;
   bool mine = false;
 };
 
@@ -465,8 +465,8 @@ AgentFilterState ListingPage::agent_filter_state() const {
   f.query = stored.query;
   f.state = stored.state;
   f.with_pr = stored.with_pr;
-  const auto offered = [](const std::optional<std::string>& key, const std::vector<ListChoice>& choices) {
-    return key && std::ranges::any_of(choices, [&](const ListChoice& c) { return c.key == *key; });
+  const auto offered = [](const std::optional<std::string>& key, const std::vector<ListingChoice>& choices) {
+    return key && std::ranges::any_of(choices, [&](const ListingChoice& c) { return c.key == *key; });
   };
   if (spans_all_workspaces() && offered(stored.workspace_id, workspace_choices_)) f.workspace_id = stored.workspace_id;
   if (stored.space_id) {
@@ -478,8 +478,8 @@ AgentFilterState ListingPage::agent_filter_state() const {
   return f;
 }
 
-const std::vector<ListChoice>& ListingPage::offered_agent_space_choices(const std::optional<std::string>& workspace_id) const {
-  static const std::vector<ListChoice> kNone;
+const std::vector<ListingChoice>& ListingPage::offered_agent_space_choices(const std::optional<std::string>& workspace_id) const {
+  static const std::vector<ListingChoice> kNone;
   if (!spans_all_workspaces()) return agent_space_choices_;
   if (!workspace_id) return qualified_space_choices_;
   const auto it = workspace_space_choices_.find(*workspace_id);

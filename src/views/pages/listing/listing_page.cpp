@@ -126,16 +126,16 @@ std::optional<std::pair<std::string, std::string>> lookup_linked_entry(const Lis
   return std::pair{ws->second, name->second};
 }
 
-std::vector<ListChoice> collect_space_choices(std::span<const records::SpaceSummary* const> spaces) {
-  std::vector<ListChoice> out;
+std::vector<ListingChoice> collect_space_choices(std::span<const records::SpaceSummary* const> spaces) {
+  std::vector<ListingChoice> out;
   for (const auto* space : spaces) add_choice(out, space->id, space_choice_label(*space));
   sort_pairs_by_label_nocase(out);
   return out;
 }
 
-std::vector<ListChoice> collect_qualified_space_choices(std::span<const records::SpaceSummary* const> spaces,
+std::vector<ListingChoice> collect_qualified_space_choices(std::span<const records::SpaceSummary* const> spaces,
                                                         const ListingHostData& host) {
-  std::vector<ListChoice> out;
+  std::vector<ListingChoice> out;
   for (const auto* space : spaces) {
     auto label = space_choice_label(*space);
     if (const auto entry = lookup_linked_entry(host, space->id)) label = fmt::format("{} \u203a {}", entry->second, label);
@@ -150,9 +150,9 @@ std::optional<std::pair<std::string, std::string>> linked_choice(const ListingHo
   return lookup_linked_entry(host, space.id);
 }
 
-std::vector<ListChoice> collect_linked_choices(std::span<const records::SpaceSummary* const> spaces,
+std::vector<ListingChoice> collect_linked_choices(std::span<const records::SpaceSummary* const> spaces,
                                                const ListingHostData& host) {
-  std::vector<ListChoice> out;
+  std::vector<ListingChoice> out;
   for (const auto* space : spaces)
     if (const auto entry = linked_choice(host, *space)) add_choice(out, entry->first, entry->second);
   sort_pairs_by_label_nocase(out);
@@ -451,7 +451,7 @@ namespace {
 // The spaces (by their top space) and the tools of the rows, each once, in row order.
 void collect_row_choices(std::span<const AgentRow> rows, const ListingData& data,
                          std::span<const records::ConversationSummary* const> conversations,
-                         std::vector<ListChoice>& spaces, std::vector<ListChoice>& providers) {
+                         std::vector<ListingChoice>& spaces, std::vector<ListingChoice>& providers) {
   std::unordered_map<std::string, const records::SpaceSummary*> top_of;
   for (const auto& top : data.spaces)
     for (const auto& id : records::SpaceSummary::collect_tree_ids(top)) top_of.emplace(id, &top);

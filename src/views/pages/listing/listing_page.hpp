@@ -84,12 +84,12 @@ std::optional<std::pair<std::string, std::string>> linked_choice(const ListingHo
 // without an id (or without a workspace, for the workspace list) adds nothing, a key already met
 // keeps its first label, and the list ends in label order (`sort_pairs_by_label_nocase`).
 // Each space by its id, named by `space_choice_label`.
-std::vector<ListChoice> collect_space_choices(std::span<const records::SpaceSummary* const> spaces);
+std::vector<ListingChoice> collect_space_choices(std::span<const records::SpaceSummary* const> spaces);
 // As above, a space whose workspace is known named "<workspace> › <space>".
-std::vector<ListChoice> collect_qualified_space_choices(std::span<const records::SpaceSummary* const> spaces,
+std::vector<ListingChoice> collect_qualified_space_choices(std::span<const records::SpaceSummary* const> spaces,
                                                         const ListingHostData& host);
 // The workspaces of the spaces, each by its id and name.
-std::vector<ListChoice> collect_linked_choices(std::span<const records::SpaceSummary* const> spaces,
+std::vector<ListingChoice> collect_linked_choices(std::span<const records::SpaceSummary* const> spaces,
                                                const ListingHostData& host);
 
 // The lane words and labels of the four sections, by status rank.
@@ -478,8 +478,8 @@ class ListingPage {
     const std::string* conversation = nullptr;
   };
   const std::vector<AgentRow>& visible_agent_rows() const { return *visible_agent_rows_; }
-  const std::vector<ListChoice>& agent_space_choices() const { return agent_space_choices_; }
-  const std::vector<ListChoice>& provider_choices() const { return provider_choices_; }
+  const std::vector<ListingChoice>& agent_space_choices() const { return agent_space_choices_; }
+  const std::vector<ListingChoice>& provider_choices() const { return provider_choices_; }
 
   const std::vector<ProcessRow>& process_rows() const { return *process_rows_; }
   // The self-hosted runners shown under what runs: fetched now and again whenever the host says
@@ -614,7 +614,7 @@ class ListingPage {
     std::shared_ptr<const Placements> order, snapshot;
     std::vector<state::row_motion::StatusChange> changes;
     std::vector<state::row_motion::RowMoveInput> moves;
-    std::vector<ListChoice> spaces, providers;
+    std::vector<ListingChoice> spaces, providers;
     std::shared_ptr<AgentTable> table;
     std::uint64_t asked = 0;
   };
@@ -628,7 +628,7 @@ class ListingPage {
   std::uint64_t agent_rows_asked_ = 0;
   bool agent_rows_pending_ = false;
   // The spaces and tools of the rows, for the filter menus: made with the rows.
-  std::vector<ListChoice> row_space_choices_, row_provider_choices_;
+  std::vector<ListingChoice> row_space_choices_, row_provider_choices_;
   // The agent order's entries of the listed conversations, then of the terminal agents of the
   // listed spaces (a conversation ranked with its terminal and archive state, a terminal agent by
   // its activity), with each entry's row source beside it in `sources`.
@@ -926,7 +926,7 @@ class ListingPage {
   std::optional<ui::Task<>> pull_order_task_;
   std::uint64_t pull_order_asked_ = 0;
   bool pull_order_pending_ = false;
-  std::vector<ListChoice> pull_space_choices_, pull_author_choices_;
+  std::vector<ListingChoice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
   // Made anew from every answer of what runs. They point into the host's records, and hold them.
   std::shared_ptr<const std::vector<ProcessRow>> process_rows_ = std::make_shared<const std::vector<ProcessRow>>();
@@ -948,7 +948,7 @@ class ListingPage {
   // reads, go to its hold (the rows share it).
   void release_running_hold();
   // The spaces the processes filter offers, made with the rows.
-  std::vector<ListChoice> process_space_choices_;
+  std::vector<ListingChoice> process_space_choices_;
   std::optional<records::RunnersOverview> runners_;
   ui::Task<> runners_task_;
   std::optional<api::client::Client> connection_;
@@ -969,13 +969,13 @@ class ListingPage {
   // words, or that it did not answer in time), or that it is on its way; nothing once it came.
   ui::AnyElement render_shell_agents_state(ui::AnyElement body, ui::Context<ListingPage>& cx);
   bool shell_agents_waiting_ = false;
-  std::vector<ListChoice> agent_space_choices_, provider_choices_, workspace_choices_;
+  std::vector<ListingChoice> agent_space_choices_, provider_choices_, workspace_choices_;
   // While the workspace choice is shown: every listed space named with its workspace (the space
   // menu while no workspace is chosen), and each workspace's own spaces by their plain names.
-  std::vector<ListChoice> qualified_space_choices_;
+  std::vector<ListingChoice> qualified_space_choices_;
   // The space menu's choices: the rows' spaces, or with every workspace shown those above.
-  const std::vector<ListChoice>& offered_agent_space_choices(const std::optional<std::string>& workspace_id) const;
-  std::unordered_map<std::string, std::vector<ListChoice>> workspace_space_choices_;
+  const std::vector<ListingChoice>& offered_agent_space_choices(const std::optional<std::string>& workspace_id) const;
+  std::unordered_map<std::string, std::vector<ListingChoice>> workspace_space_choices_;
   std::uint8_t process_grouping_ = 0;
   shared::SectionsState sections_;
   state::ListingFilters filters_;

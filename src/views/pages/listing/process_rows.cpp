@@ -209,8 +209,8 @@ CellValue process_sort_values(const ProcessRow& row, std::size_t column, const s
   return process_cell_value(r, column, agent_label, now_ms);
 }
 
-std::vector<ListChoice> process_space_choices(const std::vector<ProcessRow>& rows) {
-  std::vector<ListChoice> out;
+std::vector<ListingChoice> process_space_choices(const std::vector<ProcessRow>& rows) {
+  std::vector<ListingChoice> out;
   std::unordered_set<std::string_view> seen;
   for (const auto& r : rows)
     if (!r.space_id().empty() && seen.insert(r.space_id()).second) out.push_back({r.space_id(), r.space_name()});

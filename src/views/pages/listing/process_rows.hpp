@@ -73,6 +73,6 @@ CellValue process_sort_values(const ProcessRow& row, std::size_t column, const s
 
 // The spaces the processes menu offers: each space that has a row, once, labelled as its first
 // row names it, in label order (`sort_pairs_by_label_nocase`).
-std::vector<ListChoice> process_space_choices(const std::vector<ProcessRow>& rows);
+std::vector<ListingChoice> process_space_choices(const std::vector<ProcessRow>& rows);
 
 }  // namespace views::pages::listing

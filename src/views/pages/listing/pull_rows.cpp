@@ -32,8 +32,8 @@ std::uint8_t status_byte(records::PullRequestStatus s) {
 
 
 
-bool offered(const std::optional<std::string>& key, const std::vector<ListChoice>& choices) {
-  return key && std::ranges::any_of(choices, [&](const ListChoice& c) { return c.key == *key; });
+bool offered(const std::optional<std::string>& key, const std::vector<ListingChoice>& choices) {
+  return key && std::ranges::any_of(choices, [&](const ListingChoice& c) { return c.key == *key; });
 }
 
 }  // namespace
@@ -90,13 +90,13 @@ PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_
   return key;
 }
 
-void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices) {
-  std::ranges::stable_sort(choices, [](const ListChoice& a, const ListChoice& b) {
+void sort_pairs_by_label_nocase(std::vector<ListingChoice>& choices) {
+  std::ranges::stable_sort(choices, [](const ListingChoice& a, const ListingChoice& b) {
     return ::strings::is_less_ignoring_case(a.label, b.label);
   });
 }
 
-void add_choice(std::vector<ListChoice>& out, std::string_view key, std::string_view label) {
+void add_choice(std::vector<ListingChoice>& out, std::string_view key, std::string_view label) {
   if (key.empty()) return;
   for (const auto& c : out)
     if (c.key == key) return;
@@ -242,8 +242,8 @@ std::vector<std::string> ListingPage::collect_refresh_errors(std::span<const rec
   return out;
 }
 
-std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows) {
-  std::vector<ListChoice> out;
+std::vector<ListingChoice> pull_space_choices(const std::vector<PullRow>& rows) {
+  std::vector<ListingChoice> out;
   std::unordered_set<std::string> seen;
   for (const auto& r : rows)
     if (!r.space_id().empty() && seen.insert(r.space_id()).second) out.push_back({r.space_id(), r.repository()});
@@ -251,16 +251,16 @@ std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows) {
   return out;
 }
 
-std::vector<ListChoice> collect_text_choices(const std::vector<PullRow>& rows) {
-  std::vector<ListChoice> out;
+std::vector<ListingChoice> collect_text_choices(const std::vector<PullRow>& rows) {
+  std::vector<ListingChoice> out;
   for (const auto& r : rows)
     if (const auto author = r.author()) add_choice(out, *author, *author);
   sort_pairs_by_label_nocase(out);
   return out;
 }
 
-PullFilterState pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
-                                  const std::vector<ListChoice>& authors, bool mine_available) {
+PullFilterState pull_filter_state(const state::PullFilter& stored, const std::vector<ListingChoice>& spaces,
+                                  const std::vector<ListingChoice>& authors, bool mine_available) {
   PullFilterState f;
   f.query = stored.query;
   f.state = stored.state;

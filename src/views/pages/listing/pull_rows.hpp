@@ -144,22 +144,22 @@ std::optional<PullRow> next_pull_request_row(PullRowWalk& walk);
 
 
 // What a listing's pull-request choices offer: (key, label) in label order, ignoring case.
-struct ListChoice {
+struct ListingChoice {
   std::string key;
   std::string label;
-  bool operator==(const ListChoice&) const = default;
+  bool operator==(const ListingChoice&) const = default;
 };
-std::vector<ListChoice> pull_space_choices(const std::vector<PullRow>& rows);
+std::vector<ListingChoice> pull_space_choices(const std::vector<PullRow>& rows);
 // Label order with `strings::is_less_ignoring_case`; equal labels keep their order. Every
 // choice list of the page's filters is put in this order.
-void sort_pairs_by_label_nocase(std::vector<ListChoice>& choices);
+void sort_pairs_by_label_nocase(std::vector<ListingChoice>& choices);
 // One step of every choice list: an empty key adds nothing, and a key already in the list keeps
 // its first label. The lists are a menu's worth of entries, so the search goes through what was
 // built so far.
-void add_choice(std::vector<ListChoice>& out, std::string_view key, std::string_view label);
+void add_choice(std::vector<ListingChoice>& out, std::string_view key, std::string_view label);
 // How a space is named in a filter menu: the notes space is "Documents", any other by its name.
 std::string space_choice_label(const records::SpaceSummary& space);
-std::vector<ListChoice> collect_text_choices(const std::vector<PullRow>& rows);
+std::vector<ListingChoice> collect_text_choices(const std::vector<PullRow>& rows);
 
 // The filters as they count, after the choices no longer offered are dropped: the same fields as
 // the stored filters of "filters.json".
@@ -168,8 +168,8 @@ using PullFilterState = state::PullFilter;
 
 // The filter as it counts: a space or author no longer offered, or "mine" while no request is the
 // user's, counts as no filter.
-PullFilterState pull_filter_state(const state::PullFilter& stored, const std::vector<ListChoice>& spaces,
-                                  const std::vector<ListChoice>& authors, bool mine_available);
+PullFilterState pull_filter_state(const state::PullFilter& stored, const std::vector<ListingChoice>& spaces,
+                                  const std::vector<ListingChoice>& authors, bool mine_available);
 // Whether the effective filter narrows the list.
 bool pull_filter_active(const PullFilterState& effective);
 
