@@ -64,7 +64,7 @@ void BM_SidebarChangedListReplacedAndPainted(benchmark::State& state) {
   views::sidebar::WorkspaceFetchInput input;
   input.current = std::string("w0");
   input.api = views::host_api(s.t.app());
-  const auto fetched = views::sidebar::fetch_workspace_state(input, true);
+  const auto fetched = views::sidebar::Sidebar::fetch_workspace_state(input, true);
   for (auto _ : state) {
     state.PauseTiming();
     auto answer = fetched;

@@ -105,6 +105,8 @@ struct AgentsModel;
 struct AgentsAside;
 struct SpaceListContext;
 struct FirstCalls;
+struct WorkspaceFetchInput;
+struct WorkspaceFetchResult;
 struct UpdateNotice;
 struct HoverCardTarget;
 struct CollapsedSpaceRows;
@@ -678,6 +680,14 @@ class Sidebar {
   // queue is empty (or motion is reduced), twelve a second while it has entries; it ends with the
   // sidebar.
   static ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task);
+  // The workspaces and spaces loop (src/views/sidebar/workspace_loop.cpp): one pass of calls at a
+  // time on the background executor, woken by `signals` and by its period; the first pass's calls
+  // were made at construction and wait in `first`.
+  static ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals,
+                                               std::shared_ptr<sidebar::FirstCalls> first);
+  // The calls of one pass, one after another: the workspace list (when asked), the current
+  // workspace's spaces, every workspace's spaces in all-workspaces mode.
+  static sidebar::WorkspaceFetchResult fetch_workspace_state(sidebar::WorkspaceFetchInput input, bool check_workspaces);
   // One tick of the arc: one frame further, and the arc turned to it, when the queue has entries
   // (running or waiting) and motion is allowed; whether it advanced.
   bool advance_heavy_pulse(ui::App& app);

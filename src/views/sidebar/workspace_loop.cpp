@@ -62,7 +62,7 @@ std::vector<sidebar::WorkspaceDocuments> Sidebar::fetch_documents_by_workspace(
 
 namespace views::sidebar {
 
-WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces) {
+WorkspaceFetchResult Sidebar::fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces) {
   WorkspaceFetchResult out;
   out.asked_for = input.current;
   out.pass = input.pass;
@@ -335,8 +335,8 @@ ui::Task<> end_of(std::shared_ptr<ui::BackgroundTask<R>> job) {
 
 }  // namespace
 
-ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals,
-                                      std::shared_ptr<FirstCalls> first) {
+ui::Task<> Sidebar::run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals,
+                                               std::shared_ptr<FirstCalls> first) {
   using namespace std::chrono_literals;
   WorkspacePassClock clock;
   // The calls of a pass that outlived its deadline, its number, and their answer once it came
@@ -398,7 +398,7 @@ ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Recei
           input.workspaces_early = std::make_shared<core::Sender<std::vector<records::WorkspaceSummary>>>(std::move(tx));
           held_workspaces = std::move(rx);
           held_calls = std::make_shared<ui::BackgroundTask<WorkspaceFetchResult>>(ui::background(
-              [input = std::move(input), check]() mutable { return fetch_workspace_state(std::move(input), check); }));
+              [input = std::move(input), check]() mutable { return Sidebar::fetch_workspace_state(std::move(input), check); }));
         }
         held_pass = pass;
       }
@@ -645,13 +645,13 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   auto job = ui::background([input, tx = std::make_shared<core::Sender<std::vector<records::WorkspaceSummary>>>(
                                         std::move(early_tx))]() mutable {
     input.workspaces_early = std::move(tx);
-    return sidebar::fetch_workspace_state(std::move(input), true);
+    return Sidebar::fetch_workspace_state(std::move(input), true);
   });
   first_calls_ = std::make_shared<sidebar::FirstCalls>(
       sidebar::FirstCalls{std::move(input), std::move(job), std::move(early_rx), false, false, counter});
   ask_conversations(cx);
   main_loop_task_ = tasks::spawn_view_task(cx, [rx = std::move(rx), first = first_calls_](tasks::ViewTask<Sidebar> task) mutable {
-    return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));
+    return Sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx), std::move(first));
   });
 }
 

@@ -66,9 +66,6 @@ struct WorkspaceFetchResult {
   std::vector<WorkspaceListing> tab_listings;
 };
 
-// The calls of one pass, one after another: the workspace list (when asked), the current
-// workspace's spaces, every workspace's spaces in all-workspaces mode.
-WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces);
 
 struct FirstCalls;
 // Holds the calling thread until the answer of the first pass's calls is in, at most `limit`;
