@@ -1039,9 +1039,9 @@ TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {
   fs::remove(file);
 }
 
-// Picked or dropped paths are read as the files they lead to: a link to a file is attached under
-// its own path, a link to a folder or a path that is gone is not.
-TEST_F(HomePageTest, PickedAndDroppedLinksToFilesAreAttached) {
+// Picked or dropped paths are taken by their own entries: a link, to a file, to a folder or to
+// nothing, is left out like a folder, and the files beside it are attached.
+TEST_F(HomePageTest, PickedAndDroppedLinksAreLeftOut) {
   const fs::path dir = fs::path(prefs).replace_extension("links");
   fs::create_directories(dir / "folder");
   { std::ofstream(dir / "a.txt") << "a"; }
@@ -1055,14 +1055,16 @@ TEST_F(HomePageTest, PickedAndDroppedLinksToFilesAreAttached) {
   ASSERT_TRUE(window.click("home-attach"));
   ASSERT_EQ(prompts->requests().size(), 1u);
   prompts->requests()[0].answer(
-      std::vector<fs::path>{dir / "to-folder", dir / "to-file.txt", dir / "dangling.txt", dir / "folder"});
-  EXPECT_EQ(view.read(h.app()).attachments(), std::vector<fs::path>{dir / "to-file.txt"});
+      std::vector<fs::path>{dir / "to-folder", dir / "to-file.txt", dir / "dangling.txt", dir / "folder", dir / "a.txt"});
+  EXPECT_EQ(view.read(h.app()).attachments(), std::vector<fs::path>{dir / "a.txt"});
   window.draw();
   const auto box = window.bounds("home-composer");
   ASSERT_TRUE(box);
-  window.drop_files({box->origin.x + 20, box->origin.y + 20}, {(dir / "a.txt").string(), (dir / "to-folder").string()});
-  EXPECT_EQ(view.read(h.app()).attachments(), (std::vector<fs::path>{dir / "to-file.txt", dir / "a.txt"}));
-  EXPECT_EQ(state::HomePrefs::load(prefs).attachments, (std::vector<fs::path>{dir / "to-file.txt", dir / "a.txt"}));
+  { std::ofstream(dir / "b.txt") << "b"; }
+  window.drop_files({box->origin.x + 20, box->origin.y + 20},
+                    {(dir / "to-file.txt").string(), (dir / "b.txt").string(), (dir / "to-folder").string()});
+  EXPECT_EQ(view.read(h.app()).attachments(), (std::vector<fs::path>{dir / "a.txt", dir / "b.txt"}));
+  EXPECT_EQ(state::HomePrefs::load(prefs).attachments, (std::vector<fs::path>{dir / "a.txt", dir / "b.txt"}));
   fs::remove_all(dir);
 }
 

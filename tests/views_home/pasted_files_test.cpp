@@ -57,6 +57,39 @@ TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
   EXPECT_EQ(paths::percent_decode("%C3%A9%FF"), "\xC3\xA9\xEF\xBF\xBD");
 }
 
+// Dropped, pasted or picked paths: the path's own entry decides, so a link (to a file or a folder)
+// is left out like a folder, and a file already attached is not attached twice.
+TEST(PastedFiles, AddedPathsLeaveOutFoldersLinksAndRepeats) {
+  namespace da = ::draft_attachments;
+  namespace fs = std::filesystem;
+  const auto dir = fs::path(VASDEL_BINARY_DIR) / "added paths";
+  fs::create_directories(dir);
+  const auto a = dir / "a.txt", b = dir / "b.txt";
+  for (const auto& f : {a, b}) std::ofstream(f) << "x";
+  const auto link = dir / "to a.txt", folder_link = dir / "to here";
+  for (const auto& l : {link, folder_link}) fs::remove(l);
+  fs::create_symlink(a, link);
+  fs::create_directory_symlink(dir, folder_link);
+
+  using Paths = std::vector<fs::path>;
+  struct Case {
+    Paths held, incoming, after;
+  };
+  const Case cases[] = {
+      {{}, {dir, a}, {a}},                // a folder and a file: the file only
+      {{}, {a, a}, {a}},                  // the same file twice: once
+      {{a}, {b, a}, {a, b}},              // kept in order, the held one not repeated
+      {{}, {link, b}, {b}},               // a link to a file
+      {{}, {folder_link}, {}},            // a link to a folder
+      {{}, {dir / "missing.txt", b}, {b}},
+  };
+  for (const auto& c : cases) {
+    Paths attachments = c.held;
+    da::add_paths(attachments, c.incoming);
+    EXPECT_EQ(attachments, c.after) << ::testing::PrintToString(c.incoming);
+  }
+}
+
 }  // namespace
 
 }  // namespace pasted_files_test

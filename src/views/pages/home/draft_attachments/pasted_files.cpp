@@ -24,9 +24,12 @@ bool names_existing_file(const std::string& path) {
 
 void add_paths(std::vector<std::filesystem::path>& attachments, const std::vector<std::filesystem::path>& paths) {
   for (const auto& p : paths) {
+    // The path's own entry, not what a link leads to: a dropped link or junction is not attached,
+    // so a file reached through one is attached only by its real path.
     std::error_code ec;
-    const auto status = std::filesystem::status(p, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) continue;
+    const auto status = std::filesystem::symlink_status(p, ec);
+    if (ec || !std::filesystem::exists(status)) continue;
+    if (std::filesystem::is_directory(status) || std::filesystem::is_symlink(status)) continue;
     if (std::ranges::find(attachments, p) == attachments.end()) attachments.push_back(p);
   }
 }
