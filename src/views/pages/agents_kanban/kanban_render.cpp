@@ -490,9 +490,10 @@ void AgentsKanban::on_agent_row_click(std::size_t agent, ui::Window& window, Cx&
 }
 
 void AgentsKanban::on_card_click(const std::string& card_id, Cx& cx) {
-  const auto* found = ab::find_card(columns_, card_id);
-  if (!found) return;
-  const auto copy = *found;
+  const auto cards = ab::collect_all_cards(columns_);
+  const auto found = std::ranges::find_if(cards, [&](const ab::BoardCard* c) { return c->id == card_id; });
+  if (found == cards.end()) return;
+  const auto copy = **found;
   selected_ = card_id;
   open_card(copy, cx);
   cx.notify();

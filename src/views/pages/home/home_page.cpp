@@ -438,9 +438,9 @@ bool HomePage::accept_clipboard_items(const ui::ClipboardItem& item, Cx& cx) {
 }
 
 void HomePage::set_launch_mode(bool chat, Cx& cx) {
-  auto pick = effective_pick();
-  if (!pick) return;
-  store_agent_pick(state::AgentPick::with_chat_mode(std::move(*pick), chat, *agent_options_), cx);
+  if (!agent_options_) return;
+  auto pick = state::AgentPick::reconcile_with_providers(agent_pick_, *agent_options_);
+  store_agent_pick(state::AgentPick::with_chat_mode(std::move(pick), chat, *agent_options_), cx);
 }
 
 void HomePage::save_composer_state(Cx& cx) {
