@@ -5,21 +5,21 @@
 
 namespace views::ui {
 
-ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
-                        bool live) {
+ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label) {
   const auto& c = look.c();
   auto row = ui::div()
                  .id(std::move(id))
                  .flex_row()
                  .items_center()
-                 .gap(ui::rems(0.5f))
-                 .px(ui::rems(0.5f))
                  .h(look.px(28))
                  .min_w(ui::px(0))
+                 .px(ui::rems(0.5f))
+                 .gap(ui::rems(0.5f))
                  .rounded(look.px(6))
                  .text_size(look.px(13))
-                 .text_color(hsla(live ? c.fg_muted() : c.fg_faint()));
-  if (live) row = std::move(row).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())));
+                 .text_color(hsla(c.fg_muted()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())));
   if (icon) row = std::move(row).child(std::move(*icon));
   return std::move(row).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
 }

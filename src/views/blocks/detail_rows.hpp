@@ -14,10 +14,8 @@
 // value. The callers give the ids, texts and click handlers.
 namespace views::ui {
 
-// A 28 × zoom row with the icon (when given) and the label, cut to the room it has. A link that
-// leads nowhere (`live` false) is faint and takes no hover.
-ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
-                        bool live = true);
+// A 28 × zoom row with the icon (when given) and the label, cut to the room it has.
+ui::Div render_link_row(const Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label);
 
 // The label in a cell of 80 × zoom, and the value in the rest of the row.
 ui::Div render_property_row(const Look& look, std::string label, ui::AnyElement value);

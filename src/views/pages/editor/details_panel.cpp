@@ -214,9 +214,12 @@ std::size_t EditorPage::render_outgoing_link_rows(std::span<const outline::WikiL
   for (std::size_t k = 0; k < list.size(); ++k) {
     const auto& l = list[k];
     auto row = ui::render_link_row(look, fmt::format("details-out-{}", first + k),
-                                       ui::AnyElement(ui::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))),
-                                       l.target, l.document_id.has_value());
-    if (l.document_id) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Document{*l.document_id})));
+                                   ui::AnyElement(ui::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))),
+                                   l.target);
+    if (l.document_id)
+      row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Document{*l.document_id})));
+    else  // a title no document has: nothing to open, so it does not look like it opens
+      row = std::move(row).text_color(hsla(c.fg_faint())).cursor(ui::Cursor::Arrow).hover(ui::HoverStyle());
     out.push_back(ui::AnyElement(std::move(row)));
   }
   return out.size();
