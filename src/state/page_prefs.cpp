@@ -62,14 +62,6 @@ core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::fi
   return store::save_text(path, overview_prefs_text(prefs), TempName::replace_ext);
 }
 
-std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path) {
-  return store::load_or_default<DocumentsGraphPrefs>(path).hidden;
-}
-
-core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path) {
-  return store::save_record(path, DocumentsGraphPrefs{std::move(hidden)});
-}
-
 std::filesystem::path codebase_graph_path() { return app_state_file("codebase-graph.json"); }
 
 CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path) {

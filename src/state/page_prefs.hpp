@@ -57,18 +57,6 @@ std::string overview_prefs_text(const OverviewPrefs& prefs);
 [[nodiscard]] core::Result<void> save_overview_prefs(const OverviewPrefs& prefs,
                                                      const std::filesystem::path& path);
 
-// "graph.json": the node kinds hidden in the documents graph.
-struct DocumentsGraphPrefs {
-  std::vector<std::string> hidden;
-};
-// "other" stands for every node kind the client does not know.
-inline constexpr std::array<std::string_view, 6> kGraphKindWords{"document", "folder", "group",
-                                                                  "space",    "issue",  "other"};
-// The hidden kinds' words as the file lists them; none from a missing or broken file.
-std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path);
-// Writes the hidden kinds' words as given (the graph page gives them in the fixed kind order).
-[[nodiscard]] core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path);
-
 // "codebase-graph.json"
 struct CodebaseGraphPrefs {
   CodebaseGraphMode mode = CodebaseGraphMode::Treemap;
@@ -142,10 +130,6 @@ inline constexpr auto json::description<state::page_prefs::StoredOverviewPrefs> 
     json::defaulted("ended_open", &state::page_prefs::StoredOverviewPrefs::ended_open),
     json::defaulted("lanes", &state::page_prefs::StoredOverviewPrefs::lanes),
     json::defaulted("idle_open", &state::page_prefs::StoredOverviewPrefs::idle_open));
-
-template <>
-inline constexpr auto json::description<state::page_prefs::DocumentsGraphPrefs> = json::record(
-    "GraphPrefs", json::defaulted("hidden", &state::page_prefs::DocumentsGraphPrefs::hidden));
 
 template <>
 inline constexpr auto json::description<state::page_prefs::CodebaseGraphPrefs> = json::record(

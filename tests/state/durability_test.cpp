@@ -19,6 +19,7 @@
 #include "state/page_prefs.hpp"
 #include "state/session.hpp"
 #include "state/theme/theme_file.hpp"
+#include "views/pages/graph/graph_page.hpp"
 #include "state_test_support.hpp"
 
 namespace {
@@ -157,7 +158,7 @@ TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
       {"sidebar", [](const fs::path& p) { return state::SidebarPrefs::save_sidebar_prefs({"agents"}, p); }},
       {"pull-request", [](const fs::path& p) { return pp::save_diff_layout(pp::DiffLayout::Unified, p); }},
       {"overview", [](const fs::path& p) { return pp::save_overview_prefs({}, p); }},
-      {"graph", [](const fs::path& p) { return pp::save_graph_prefs({"document"}, p); }},
+      {"graph", [](const fs::path& p) { return views::pages::graph::save_graph_prefs({"document"}, p); }},
       {"codebase-graph", [](const fs::path& p) { return pp::save_codebase_graph_prefs({}, p); }},
       {"canvas", [](const fs::path& p) { return state::canvas::set_space_canvas_mode("s1", true, p); }},
       {"mode", [](const fs::path& p) { return pp::save_app_mode(pp::AppMode::Studio, p); }},

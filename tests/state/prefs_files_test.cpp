@@ -16,6 +16,7 @@
 #include "state/page_prefs.hpp"
 #include "state/theme/theme_file.hpp"
 #include "state/view_prefs.hpp"
+#include "views/pages/graph/graph_page.hpp"
 #include "views/common/sounds/sounds.hpp"
 #include "views/model/sounds/sound_files.hpp"
 #include "state_test_support.hpp"
@@ -492,10 +493,10 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
 
   const auto graph = dir / "a.graph.json";
   put(graph, R"({"hidden": ["issue", "document", "chart"]})");
-  EXPECT_EQ(load_hidden_graph_kinds(graph), (std::vector<std::string>{"issue", "document", "chart"}));
+  EXPECT_EQ(views::pages::graph::load_hidden_graph_kinds(graph), (std::vector<std::string>{"issue", "document", "chart"}));
   put(graph, R"({"hidden": "issue"})");
-  EXPECT_TRUE(load_hidden_graph_kinds(graph).empty()) << "a broken file hides nothing";
-  ASSERT_TRUE(save_graph_prefs({"document", "folder"}, graph));
+  EXPECT_TRUE(views::pages::graph::load_hidden_graph_kinds(graph).empty()) << "a broken file hides nothing";
+  ASSERT_TRUE(views::pages::graph::save_graph_prefs({"document", "folder"}, graph));
   EXPECT_EQ(get(graph), "{\n  \"hidden\": [\n    \"document\",\n    \"folder\"\n  ]\n}");
 
   const auto cb = dir / "a.codebase-graph.json";

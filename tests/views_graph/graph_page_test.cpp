@@ -591,7 +591,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   ASSERT_TRUE(window->click("legend-Folders"));
   ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 3; }));
   EXPECT_EQ(page().layout()->nodes[0].x, before.x);
-  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, false, false}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, false, false}));
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find(R"(["folder", "space"])") != std::string::npos ||
               core::read_file(dir / "graph.json").value().find("\"folder\",\n    \"space\"") != std::string::npos);
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
@@ -604,7 +604,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   };
   toggle_issues();
   EXPECT_TRUE(page().hidden()[4]);
-  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, true, false}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, true, false}));
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find("\"space\",\n    \"issue\"") != std::string::npos);
   toggle_issues();
   EXPECT_FALSE(page().hidden()[4]);
@@ -744,7 +744,7 @@ TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsDrawnAsOther) {
   ASSERT_TRUE(window->click("legend-Other"));
   ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 1; }));
   EXPECT_TRUE(page().visible()->edges.empty());
-  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{}));
   EXPECT_TRUE(page().hidden()[5]);
   EXPECT_TRUE(window->find("legend-Other")) << "a hidden kind keeps its chip";
 }

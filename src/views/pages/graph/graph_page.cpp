@@ -13,6 +13,7 @@
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
+#include "state/store.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/raster.hpp"
@@ -737,20 +738,38 @@ std::optional<ui::Bounds> place_graph_picture(const GraphPicture& picture, const
 
 // ---- The page.
 
-std::filesystem::path resolve_graph_path() { return state::app_state_file("graph.json"); }
+std::filesystem::path GraphPrefs::path() { return state::app_state_file("graph.json"); }
 
-static_assert(state::page_prefs::kGraphKindWords.size() == kKinds.size());
+GraphPrefs GraphPrefs::load(const std::filesystem::path& path) {
+  return state::store::load_or_default<GraphPrefs>(path);
+}
+
+core::Result<void> GraphPrefs::save(const std::filesystem::path& path) const {
+  return state::store::save_record(path, *this);
+}
+
+std::filesystem::path resolve_graph_path() { return GraphPrefs::path(); }
+
+std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path) {
+  return GraphPrefs::load(path).hidden;
+}
+
+core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path) {
+  return GraphPrefs{std::move(hidden)}.save(path);
+}
+
+static_assert(kGraphKindWords.size() == kKinds.size());
 
 HiddenKinds GraphPage::collect_hidden_kinds(const std::vector<std::string>& names) {
   HiddenKinds hidden{};
   for (std::size_t i = 0; i < hidden.size(); ++i)
-    hidden[i] = std::ranges::find(names, state::page_prefs::kGraphKindWords[i]) != names.end();
+    hidden[i] = std::ranges::find(names, kGraphKindWords[i]) != names.end();
   return hidden;
 }
 
 GraphPage::GraphPage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), prefs_path_(std::move(prefs_path)) {
-  if (!prefs_path_.empty()) hidden_ = collect_hidden_kinds(state::page_prefs::load_hidden_graph_kinds(prefs_path_));
+  if (!prefs_path_.empty()) hidden_ = collect_hidden_kinds(load_hidden_graph_kinds(prefs_path_));
   run_refresh_loop(cx);
 }
 
@@ -1019,7 +1038,7 @@ void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
       if (hidden_[i]) hidden.insert(kKinds[i]);
     auto names = collect_hidden_kind_names(hidden);
     if (hidden.contains(GraphNodeKind::Issue)) names.emplace_back("issue");
-    (void)state::page_prefs::save_graph_prefs(std::move(names), prefs_path_);
+    (void)save_graph_prefs(std::move(names), prefs_path_);
   }
   hovered_.reset();
   rebuild_layout(cx);

@@ -15,6 +15,7 @@
 
 #include "api/client.hpp"
 #include "core/error.hpp"
+#include "json/describe.hpp"
 #include "records/graph.hpp"
 #include "theme/colors.hpp"
 #include "ui/ui.hpp"
@@ -27,8 +28,25 @@
 // minute); the kinds switched off are kept in "graph.json".
 namespace views::pages::graph {
 
-// "graph.json" in the app's data folder: the node kinds hidden on the graph page.
+// "graph.json" in the app's data folder: the words of the node kinds hidden on the graph page.
+struct GraphPrefs {
+  std::vector<std::string> hidden;
+  bool operator==(const GraphPrefs&) const = default;
+
+  static std::filesystem::path path();
+  // Empty from a missing, unreadable or broken file; a file without "hidden" hides nothing.
+  static GraphPrefs load(const std::filesystem::path& path);
+  // Two-space indented, through "graph.json.tmp" that then replaces the file.
+  [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
+};
+// The words of `kKinds` in its order; "other" stands for every node kind the client does not know.
+inline constexpr std::array<std::string_view, 6> kGraphKindWords{"document", "folder", "group",
+                                                                  "space",    "issue",  "other"};
 std::filesystem::path resolve_graph_path();
+// The hidden kinds' words as the file lists them.
+std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path);
+// Writes the hidden kinds' words as given (the graph page gives them in the fixed kind order).
+[[nodiscard]] core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path);
 
 using records::GraphNodeKind;
 // The legend's kinds in its order; a node of a kind this client does not know is drawn as "Other".
@@ -215,7 +233,7 @@ class GraphPage {
   // The steps of choosing what is laid out. The nodes whose kind's legend entry is not hidden (a
   // kind this client does not know counts as "Other"); the edges whose two ends are both among
   // the ids shown; the shown nodes' ids in node order, repeats kept.
-  // The kinds, in `kKinds` order, whose word (`state::page_prefs::kGraphKindWords`) is one of
+  // The kinds, in `kKinds` order, whose word (`kGraphKindWords`) is one of
   // `names` exactly; other names are left out.
   static HiddenKinds collect_hidden_kinds(const std::vector<std::string>& names);
   static std::vector<records::WorkspaceGraphNode> collect_visible_nodes(
@@ -314,3 +332,7 @@ std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App&
 
 
 }  // namespace views::pages::graph
+
+template <>
+inline constexpr auto json::description<views::pages::graph::GraphPrefs> =
+    json::record("GraphPrefs", json::defaulted("hidden", &views::pages::graph::GraphPrefs::hidden));
