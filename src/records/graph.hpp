@@ -43,7 +43,7 @@ struct WorkspaceGraph {
   // nodes whose kind the legend shows (`hidden` is indexed by the legend's kinds), and the edges
   // whose two ends are both among `shown`; copies, in order.
   static std::vector<WorkspaceGraphNode> select_shown_nodes(std::span<const WorkspaceGraphNode> nodes,
-                                                            const std::array<bool, 6>& hidden);
+                                                            const std::array<bool, 5>& hidden);
   static std::vector<WorkspaceGraphEdge> select_shown_edges(std::span<const WorkspaceGraphEdge> edges,
                                                             const std::unordered_set<std::string_view>& shown);
 };

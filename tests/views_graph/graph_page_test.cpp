@@ -34,11 +34,9 @@ using test_support::Response;
 // file's, anything else left out.
 TEST(GraphPageKinds, HiddenNamesGiveTheirKindsOnly) {
   EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({"issue", "Document", "chart", "folder", "issue"}),
-            (gp::HiddenKinds{false, true, false, false, true, false}));
+            (gp::HiddenKinds{false, true, false, false, true}));
   EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({}), gp::HiddenKinds{});
-  // The legend's "Other" chip hides the nodes of kinds the client does not know and saves that as
-  // "other": read back, it stays hidden, or the next start would show what the user put away.
-  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({"other"}), (gp::HiddenKinds{false, false, false, false, false, true}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds({"other"}), gp::HiddenKinds{});
 }
 
 // The shared list's words come in kind order whatever the order of the clicks, and never name an
@@ -233,15 +231,12 @@ TEST(GraphPageRules, VisibleNodesAndEdgesFollowTheShownKinds) {
              {"d1", "u", records::GraphEdgeKind::Link}, {"d1", "d1", records::GraphEdgeKind::Wiki},
              {"d1", "gone", records::GraphEdgeKind::Link}};
   const auto all = gp::visible_graph(g, {});
-  EXPECT_EQ(all.nodes.size(), 4u) << "a kind this client does not know is shown as another";
-  EXPECT_EQ(all.edges.size(), 4u);
-  const auto no_folders = gp::visible_graph(g, {false, true, false, false, false, false});
-  EXPECT_EQ(no_folders.nodes.size(), 3u);
-  EXPECT_EQ(no_folders.edges.size(), 3u) << "every edge touching a folder goes; the self link stays";
-  const auto no_others = gp::visible_graph(g, {false, false, false, false, false, true});
-  EXPECT_EQ(no_others.nodes.size(), 3u);
-  EXPECT_EQ(no_others.edges.size(), 3u);
-  const auto none = gp::visible_graph(g, {true, true, true, true, true, true});
+  EXPECT_EQ(all.nodes.size(), 3u) << "a kind this client does not know is never shown";
+  EXPECT_EQ(all.edges.size(), 3u) << "nor an edge to it";
+  const auto no_folders = gp::visible_graph(g, {false, true, false, false, false});
+  EXPECT_EQ(no_folders.nodes.size(), 2u);
+  EXPECT_EQ(no_folders.edges.size(), 2u) << "every edge touching a folder goes; the self link stays";
+  const auto none = gp::visible_graph(g, {true, true, true, true, true});
   EXPECT_TRUE(none.nodes.empty());
   EXPECT_TRUE(none.edges.empty());
   struct Case {
@@ -591,7 +586,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   ASSERT_TRUE(window->click("legend-Folders"));
   ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 3; }));
   EXPECT_EQ(page().layout()->nodes[0].x, before.x);
-  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, false, false}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, false}));
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find(R"(["folder", "space"])") != std::string::npos ||
               core::read_file(dir / "graph.json").value().find("\"folder\",\n    \"space\"") != std::string::npos);
   EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
@@ -604,7 +599,7 @@ TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
   };
   toggle_issues();
   EXPECT_TRUE(page().hidden()[4]);
-  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, true, false}));
+  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{false, true, false, true, true}));
   EXPECT_TRUE(core::read_file(dir / "graph.json").value().find("\"space\",\n    \"issue\"") != std::string::npos);
   toggle_issues();
   EXPECT_FALSE(page().hidden()[4]);
@@ -723,30 +718,19 @@ TEST_F(GraphPageTest, MergesWorkspacesSkipsOneThatFailsAndShowsTheEmptyStates) {
   EXPECT_EQ(page().graph()->nodes.size(), 1u);
 }
 
-// A node of a kind a newer host added is drawn and counted under "Other", which hides like any
-// other kind for the life of the page; the saved file names only documents, folders, groups and
-// spaces.
-TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsDrawnAsOther) {
+// A node of a kind this client does not know is neither drawn, nor counted in the legend, nor
+// linked: the legend offers the five kinds it knows only.
+TEST_F(GraphPageTest, AKindTheClientDoesNotKnowIsNotShown) {
   ASSERT_TRUE(h.host.seed(R"({"workspace-graph": {"w1": {"nodes": [
     {"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 1},
     {"id": "tag-1", "kind": "tag", "label": "release", "workspaceId": "w1", "degree": 1}],
    "edges": [{"source": "doc-1", "target": "tag-1", "kind": "link"}]}}})"));
   open("w1");
   ASSERT_TRUE(settle([&] { return laid_out(); }));
-  EXPECT_EQ(page().visible()->nodes.size(), 2u);
-  EXPECT_EQ(page().visible()->edges.size(), 1u);
-  const auto chip = window->find("legend-Other");
-  ASSERT_TRUE(chip);
-  const auto documents = window->bounds("legend-Documents");
-  ASSERT_TRUE(documents);
-  EXPECT_GT(chip->bounds.origin.y, documents->origin.y) << "last in the legend";
-  save("other");
-  ASSERT_TRUE(window->click("legend-Other"));
-  ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 1; }));
+  EXPECT_EQ(page().visible()->nodes.size(), 1u);
   EXPECT_TRUE(page().visible()->edges.empty());
-  EXPECT_EQ(gp::GraphPage::collect_hidden_kinds(gp::load_hidden_graph_kinds(dir / "graph.json")), (gp::HiddenKinds{}));
-  EXPECT_TRUE(page().hidden()[5]);
-  EXPECT_TRUE(window->find("legend-Other")) << "a hidden kind keeps its chip";
+  EXPECT_TRUE(window->find("legend-Documents"));
+  EXPECT_FALSE(window->find("legend-Other"));
 }
 
 // A graph too large to settle at once is drawn as it spreads out: the positions of each slice of

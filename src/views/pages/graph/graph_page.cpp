@@ -1342,8 +1342,8 @@ std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App&
 }  // namespace views::pages::graph
 
 std::vector<records::WorkspaceGraphNode> records::WorkspaceGraph::select_shown_nodes(
-    std::span<const WorkspaceGraphNode> nodes, const std::array<bool, 6>& hidden) {
-  static_assert(std::tuple_size_v<views::pages::graph::HiddenKinds> == 6);
+    std::span<const WorkspaceGraphNode> nodes, const std::array<bool, 5>& hidden) {
+  static_assert(std::tuple_size_v<views::pages::graph::HiddenKinds> == 5);
   std::vector<WorkspaceGraphNode> out;
   for (const auto& node : nodes) {
     const auto k = views::pages::graph::kind_index(node.kind);

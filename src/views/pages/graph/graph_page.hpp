@@ -39,9 +39,8 @@ struct GraphPrefs {
   // Two-space indented, through "graph.json.tmp" that then replaces the file.
   [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
 };
-// The words of `kKinds` in its order; "other" stands for every node kind the client does not know.
-inline constexpr std::array<std::string_view, 6> kGraphKindWords{"document", "folder", "group",
-                                                                  "space",    "issue",  "other"};
+// The words of `kKinds` in its order.
+inline constexpr std::array<std::string_view, 5> kGraphKindWords{"document", "folder", "group", "space", "issue"};
 std::filesystem::path resolve_graph_path();
 // The hidden kinds' words as the file lists them.
 std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path);
@@ -49,12 +48,12 @@ std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& pa
 [[nodiscard]] core::Result<void> save_graph_prefs(std::vector<std::string> hidden, const std::filesystem::path& path);
 
 using records::GraphNodeKind;
-// The legend's kinds in its order; a node of a kind this client does not know is drawn as "Other".
-inline constexpr std::array<GraphNodeKind, 6> kKinds = {GraphNodeKind::Document, GraphNodeKind::Folder,
-                                                        GraphNodeKind::Group,    GraphNodeKind::Space,
-                                                        GraphNodeKind::Issue,    GraphNodeKind::Unknown};
+// The legend's kinds in its order; a node of a kind this client does not know is not shown.
+inline constexpr std::array<GraphNodeKind, 5> kKinds = {GraphNodeKind::Document, GraphNodeKind::Folder,
+                                                        GraphNodeKind::Group, GraphNodeKind::Space,
+                                                        GraphNodeKind::Issue};
 using HiddenKinds = std::array<bool, kKinds.size()>;
-// "Documents", "Folders", ..., "Other"; the theme entry of its swatch; the base radius of its nodes.
+// "Documents", "Folders", ..., "Issues"; the theme entry of its swatch; the base radius of its nodes.
 std::string_view kind_label(GraphNodeKind kind);
 std::size_t kind_swatch(GraphNodeKind kind);
 float base_radius(GraphNodeKind kind);
@@ -231,8 +230,8 @@ class GraphPage {
   void open_hovered_node(ui::Context<GraphPage>& cx);
   void rebuild_layout(ui::Context<GraphPage>& cx);
   // The steps of choosing what is laid out. The nodes whose kind's legend entry is not hidden (a
-  // kind this client does not know counts as "Other"); the edges whose two ends are both among
-  // the ids shown; the shown nodes' ids in node order, repeats kept.
+  // kind this client does not know has none, so is never shown); the edges whose two ends are both
+  // among the ids shown; the shown nodes' ids in node order, repeats kept.
   // The kinds, in `kKinds` order, whose word (`kGraphKindWords`) is one of
   // `names` exactly; other names are left out.
   static HiddenKinds collect_hidden_kinds(const std::vector<std::string>& names);
