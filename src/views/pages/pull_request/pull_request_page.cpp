@@ -551,7 +551,6 @@ void PullRequestPage::clear_scroll_text(Cx& cx) {
   cx.notify();
 }
 
-void PullRequestPage::open_checks_for(std::optional<records::CheckSelection> check, Cx& cx) { show_checks(cx, check); }
 
 void PullRequestPage::show_checks(Cx& cx, std::optional<records::CheckSelection> selection) {
   if (view_ != PageView::Checks) {

@@ -135,9 +135,6 @@ class PullRequestPage {
   void set_all_collapsed(bool collapsed, ui::Context<PullRequestPage>& cx);
   // Shows the checks view, making its pane the first time, and the given run or job in it.
   void show_checks(ui::Context<PullRequestPage>& cx, std::optional<records::CheckSelection> selection = std::nullopt);
-  // The window's "open checks" for the request this page already shows: the page stays and turns
-  // to its checks at the given check.
-  void open_checks_for(std::optional<records::CheckSelection> check, ui::Context<PullRequestPage>& cx);
   // Every scroll of the list: the file a jump brought into view is let go (it is the page's text
   // that lives until the list scrolls) and the page is drawn again, even when none was held.
   void clear_scroll_text(ui::Context<PullRequestPage>& cx);

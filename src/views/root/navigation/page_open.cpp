@@ -213,7 +213,7 @@ void VasdelApp::open_checks(const app::OpenChecks& action, ui::Window& window, u
     if (page.space_id() == action.space && page.number() == action.number) {
       (void)shown->update(cx.app(), [&](pages::pull_request::PullRequestPage& p,
                                         ui::Context<pages::pull_request::PullRequestPage>& pcx) {
-        p.open_checks_for(check, pcx);
+        p.show_checks(pcx, check);
       });
       return;
     }
