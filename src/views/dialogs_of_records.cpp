@@ -55,21 +55,6 @@ ui::AnyElement labelled_icon(const Look& look, std::string_view icon, std::strin
 
 }  // namespace
 
-ui::Div render_detail_row(const ui::Look& look, std::string_view label, std::string_view value) {
-  return ui::div()
-      .flex_row()
-      .gap(ui::rems(0.75f))
-      .child(ui::div().w(look.px(88)).flex_none().text_color(hsla(look.c().fg_faint())).child(
-          ui::text(std::string(label)).whitespace_normal()))
-      .child(ui::div()
-                 .flex_grow()
-                 .flex_shrink()
-                 .flex_basis(ui::px(0))
-                 .min_w(ui::px(0))
-                 .text_color(hsla(look.c().fg()))
-                 .child(ui::text(std::string(value)).whitespace_normal()));
-}
-
 void open_details_dialog(std::string title, const std::vector<std::pair<std::string, std::string>>& details,
                   std::string copy_text, ui::Window& window) {
   std::vector<DetailRow> rows;
@@ -91,7 +76,7 @@ void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& d, ui
   d.width = 520 * look.z;
   d.title = dialog_title(look, *content.title);
   auto body = ui::div().id("details-rows").flex_col().gap(ui::rems(0.5f)).text_size(look.px(12));
-  for (const auto& row : content.rows) body = std::move(body).child(render_detail_row(look, row.label, row.value));
+  for (const auto& row : content.rows) body = std::move(body).child(ui::render_detail_row(look, row.label, row.value));
   d.content.push_back(std::move(body));
   d.footer = ui::div()
                  .flex_row()

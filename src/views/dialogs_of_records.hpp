@@ -32,9 +32,6 @@ struct DetailsContent {
   std::shared_ptr<const std::string> title;
 };
 
-// One row of the details dialog: the label in a fixed 88 × zoom cell (faint), the value in the
-// rest of the row, so a long value never squeezes its label. The list sets the text size.
-ui::Div render_detail_row(const ui::Look& look, std::string_view label, std::string_view value);
 // A titled list of rows; "Copy details" writes `copy_text` (not the rows as shown) and stays open.
 void open_details(std::string title, std::vector<DetailRow> rows, std::string copy_text, ui::Window& window);
 // The details dialog of every frame: 520 wide with the kit's close button, the rows, "Copy details"

@@ -181,8 +181,8 @@ TEST(DetailRows, TheLabelKeepsItsWidthAndADoneStepTakesTheAccentIcon) {
     return ui::div()
         .w(ui::px(360))
         .flex_col()
-        .child(ui::div().id("short").flex_col().child(views::dialogs::render_detail_row(look, "Branch", "main")))
-        .child(ui::div().id("long").flex_col().child(views::dialogs::render_detail_row(look, "Branch", long_value)))
+        .child(ui::div().id("short").flex_col().child(views::ui::render_detail_row(look, "Branch", "main")))
+        .child(ui::div().id("long").flex_col().child(views::ui::render_detail_row(look, "Branch", long_value)))
         .child(ui::div().id("done").flex_col().child(views::ui::render_step_row(look, done)))
         .child(ui::div().id("todo").flex_col().child(views::ui::render_step_row(look, todo)))
         .child(ui::div().id("empty").flex_col().child(views::ui::render_step_row(look, empty)));

@@ -65,6 +65,21 @@ ui::Div render_details_section(const Look& look, std::string id, std::string lab
   return section;
 }
 
+ui::Div render_detail_row(const Look& look, std::string_view label, std::string_view value) {
+  return ui::div()
+      .flex_row()
+      .gap(ui::rems(0.75f))
+      .child(ui::div().w(look.px(88)).flex_none().text_color(hsla(look.c().fg_faint())).child(
+          ui::text(std::string(label)).whitespace_normal()))
+      .child(ui::div()
+                 .flex_grow()
+                 .flex_shrink()
+                 .flex_basis(ui::px(0))
+                 .min_w(ui::px(0))
+                 .text_color(hsla(look.c().fg()))
+                 .child(ui::text(std::string(value)).whitespace_normal()));
+}
+
 ui::Div render_step_row(const Look& look, const records::ConversationStep& step) {
   const auto& c = look.c();
   auto text = ui::div().flex_grow().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0));

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/conversations.hpp"
@@ -25,6 +26,10 @@ ui::Div render_property_row(const Look& look, std::string label, ui::AnyElement 
 ui::Div render_details_section(const Look& look, std::string id, std::string label, std::size_t count,
                              std::optional<std::string> hint, std::vector<ui::AnyElement> children);
 
+
+// One row of a details list: the label in a fixed 88 × zoom cell (faint), the value in the rest
+// of the row, so a long value never squeezes its label. The list sets the text size.
+ui::Div render_detail_row(const Look& look, std::string_view label, std::string_view value);
 
 // One step of an agent's checklist: a 14 × 18 (× zoom) box holding the accent "issue-done" or the
 // faint "issue-todo" icon, then the text, struck through with a 1-pixel line once done. The
