@@ -94,9 +94,14 @@ TEST(SoundFile, LengthsOfTheThreeKinds) {
     const char* name;
     std::string bytes;
     std::optional<double> seconds;
+    int limit = 60;
   };
   const Case cases[] = {
       {"wav 2 s", wav(2), 2.0},
+      // A header's length is the length, whatever the limit; frames are counted to one past it.
+      {"wav 2 s, limit 0", wav(2), 2.0, 0},
+      {"mp3 counted no further than a second past the limit", mp3(200), 2.0, 1},
+      {"mp3 under the limit counted whole", mp3(200), 200 * 1152 / 44100.0, 5},
       {"wav cut short", wav(2).substr(0, 8056), 0.5},
       {"mp3 77 frames", mp3(77), 77 * 1152 / 44100.0},
       {"mp3 after a tag", mp3(10, true), 10 * 1152 / 44100.0},
@@ -109,7 +114,7 @@ TEST(SoundFile, LengthsOfTheThreeKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto length = state::sounds::measure_sound(c.bytes);
+    auto length = views::pages::sound_settings::measure_sound(c.bytes, c.limit);
     ASSERT_EQ(length.has_value(), c.seconds.has_value());
     if (!c.seconds) {
       EXPECT_EQ(length.error().message(), "Unrecognized format");

@@ -140,7 +140,7 @@ std::optional<Frame> mpeg_frame(std::string_view b, std::size_t at) {
   return f;
 }
 
-std::optional<nanoseconds> measure_mpeg(std::string_view b) {
+std::optional<nanoseconds> measure_mpeg(std::string_view b, double limit_seconds) {
   std::size_t at = 0;
   if (b.size() >= 10 && b.substr(0, 3) == "ID3") {
     const auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(b[i]) & 0x7F); };
@@ -156,6 +156,7 @@ std::optional<nanoseconds> measure_mpeg(std::string_view b) {
   double seconds = 0;
   while (auto f = mpeg_frame(b, at)) {
     if (at + f->length > b.size()) break;
+    if (seconds >= limit_seconds + 1) return nanoseconds(static_cast<std::int64_t>((limit_seconds + 1) * 1e9));
     seconds += static_cast<double>(f->samples) / f->rate;
     at += f->length;
   }
@@ -164,11 +165,16 @@ std::optional<nanoseconds> measure_mpeg(std::string_view b) {
 
 }  // namespace
 
-core::Result<nanoseconds> measure_sound(std::string_view bytes) {
+}  // namespace state::sounds
+
+namespace views::pages::sound_settings {
+
+core::Result<std::chrono::nanoseconds> measure_sound(std::string_view bytes, int limit_seconds) {
+  using namespace state::sounds;
   if (auto d = measure_wav(bytes)) return *d;
   if (auto d = measure_ogg(bytes)) return *d;
-  if (auto d = measure_mpeg(bytes)) return *d;
+  if (auto d = measure_mpeg(bytes, limit_seconds)) return *d;
   return core::fail("Unrecognized format");
 }
 
-}  // namespace state::sounds
+}  // namespace views::pages::sound_settings

@@ -227,7 +227,7 @@ std::optional<std::string> SoundSettings::check_sound_file(const std::string& pa
   std::fclose(file);
   if (failed) return std::generic_category().message(error);
   bytes.resize(got);
-  auto length = state::sounds::measure_sound(bytes);
+  auto length = measure_sound(bytes, state::sounds::kLongestSoundSeconds);
   if (!length) return "This file could not be decoded as a sound.";
   if (*length > std::chrono::seconds(state::sounds::kLongestSoundSeconds))
     return fmt::format("The sound must be {} seconds or shorter.", state::sounds::kLongestSoundSeconds);
