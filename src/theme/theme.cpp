@@ -128,7 +128,7 @@ void install_setting(ui::App& app, const ThemeSetting& setting, bool dark) {
 }
 
 void load_at_start(ui::App& app) {
-  const ThemeSetting setting = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
+  const ThemeSetting setting = read_theme_file(resolve_theme_file_path());
   install_setting(app, setting, state_of(app).host.system_is_dark());
 }
 
@@ -142,7 +142,7 @@ void on_appearance_changed(ui::App& app, Appearance appearance) {
 }
 
 core::Result<void> save_theme_file(ui::App& app, const ThemeSetting& setting) {
-  auto saved = state::theme::save_theme_file(setting, state::theme::resolve_theme_file_path());
+  auto saved = state::theme::save_theme_file(setting, resolve_theme_file_path());
   // The chosen theme applies whether or not it could be written.
   install_setting(app, setting, state_of(app).host.system_is_dark());
   return saved;

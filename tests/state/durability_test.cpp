@@ -98,7 +98,7 @@ TEST(Durability, BadFilesReadAsDefaults) {
     EXPECT_EQ(records::SoundPrefs::load(f), state::alerts::SoundPrefs{}) << what;
     // A bad notifications file reads as no file at all (which leaves the owner gates quiet).
     EXPECT_EQ(state::alerts::NotifyPrefs::load(f), state::alerts::NotifyPrefs::load(dir / "a.none.json")) << what;
-    EXPECT_EQ(state::theme::read_theme_file(f), state::theme::ThemeSetting{}) << what;
+    EXPECT_EQ(::theme::read_theme_file(f), state::theme::ThemeSetting{}) << what;
     EXPECT_EQ(views::pages::listing::load_list_filters(f), state::ListingFilters{}) << what;
     EXPECT_EQ(state::details_prefs::load_details_prefs(f), state::details_prefs::DetailsPrefs{}) << what;
     EXPECT_EQ(state::TerminalPrefs::load_font_points(f), 11.0f) << what;

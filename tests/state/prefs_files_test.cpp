@@ -308,6 +308,7 @@ TEST(NotifyFile, CardsAndKeys) {
 
 TEST(ThemeFile, LenientModeAndDefaults) {
   using namespace state::theme;
+  using ::theme::read_theme_file;
   using Kind = ThemeMode::Kind;
   TempDir dir;
   const auto path = dir / "a.theme.json";

@@ -63,11 +63,11 @@ TEST_F(ThemeEnv, SaveWritesTheFileAndInstalls) {
   theme::ThemeSetting s;
   s.mode = ThemeMode::of_gallery(0);
   ASSERT_TRUE(theme::save_theme_file(app, s));
-  const auto text = core::read_file(state::theme::resolve_theme_file_path());
+  const auto text = core::read_file(::theme::resolve_theme_file_path());
   ASSERT_TRUE(text);
   EXPECT_NE(text->find(state::theme::gallery_ids()[0]), std::string::npos);
   EXPECT_EQ(theme::installed(app)->setting, s);
-  EXPECT_EQ(state::theme::read_theme_file(state::theme::resolve_theme_file_path()), s);
+  EXPECT_EQ(::theme::read_theme_file(::theme::resolve_theme_file_path()), s);
 }
 
 TEST_F(ThemeEnv, FlashTokenPreviewsAndRestores) {

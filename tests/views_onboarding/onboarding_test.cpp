@@ -683,7 +683,7 @@ TEST_F(OnboardingTest, ThemeAndUsageChoicesAreSaved) {
     v.choose_theme(records::ThemeMode{records::ThemeMode::Kind::Light, 0}, cx);
   });
   EXPECT_EQ(o().theme_setting().mode.kind, records::ThemeMode::Kind::Light);
-  EXPECT_NE(read_file(state::theme::resolve_theme_file_path()).find("light"), std::string::npos);
+  EXPECT_NE(read_file(::theme::resolve_theme_file_path()).find("light"), std::string::npos);
   EXPECT_FALSE(theme::get_or_build_current(h.app())->is_dark);
 }
 

@@ -72,7 +72,7 @@ struct Settings : ::testing::Test {
     act([](AppSettingsPage& p, auto& cx) { p.start_custom_theme(false, cx); });
   }
   fs::path theme_file() {
-    const fs::path p = state::theme::resolve_theme_file_path();
+    const fs::path p = ::theme::resolve_theme_file_path();
     fs::create_directories(p.parent_path());
     return p;
   }
@@ -785,7 +785,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   act([](AppSettingsPage& p, auto& cx) { p.start_custom_theme(false, cx); });
   ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
-  const auto saved = state::theme::read_theme_file(theme_file());
+  const auto saved = ::theme::read_theme_file(theme_file());
   EXPECT_EQ(saved.custom.base, records::ThemeBase::Dark);
   EXPECT_EQ(saved.custom.colors.size(), theme::kTokenCount);
   EXPECT_EQ(saved.custom.colors.at("accent"), "#db2777");
@@ -797,7 +797,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   EXPECT_NE(*theme::get_or_build_current(h.app()), before);
   act([](AppSettingsPage& p, auto& cx) { p.hover_token(0, false, cx); });
   EXPECT_EQ(*theme::get_or_build_current(h.app()), before);
-  EXPECT_EQ(state::theme::read_theme_file(theme_file()), saved);
+  EXPECT_EQ(::theme::read_theme_file(theme_file()), saved);
 }
 
 TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {

@@ -60,28 +60,6 @@ std::vector<const GalleryTheme*> themes_in(const GallerySection& section, const 
   return out;
 }
 
-std::filesystem::path resolve_theme_file_path() { return app_state_file("theme.json"); }
-
-ThemeSetting read_theme_file(const std::filesystem::path& path) {
-  auto stored = store::try_load<StoredThemeSetting>(path);
-  if (!stored) return ThemeSetting{};
-  // The gallery is loaded only for a word that is not one of the fixed ones.
-  ThemeMode mode = ThemeMode::read_lenient(stored->mode, {});
-  if (mode.kind == ThemeMode::Kind::System && stored->mode.is_string()) {
-    mode = ThemeMode::read_lenient(stored->mode, gallery_ids());
-  }
-  // An absent base is dark; null, or a base word the reader does not take, fails the whole file.
-  ThemeBase custom_base = ThemeBase::Dark;
-  if (stored->custom.base) {
-    if (!*stored->custom.base) return ThemeSetting{};
-    auto base = records::theme_base::read_json(**stored->custom.base);
-    if (!base) return ThemeSetting{};
-    custom_base = *base;
-  }
-  return ThemeSetting{mode, CustomTheme{custom_base, std::move(stored->custom.colors)},
-                      stored->accent};
-}
-
 std::string theme_file_text(const ThemeSetting& setting) {
   json::Writer w(json::Writer::Style::Indented);
   w.begin_object();
@@ -103,3 +81,32 @@ core::Result<void> save_theme_file(const ThemeSetting& setting, const std::files
 }
 
 }  // namespace state::theme
+
+namespace theme {
+
+using state::theme::ThemeSetting;
+
+std::filesystem::path resolve_theme_file_path() { return state::app_state_file("theme.json"); }
+
+ThemeSetting read_theme_file(const std::filesystem::path& path) {
+  using namespace state::theme;
+  auto stored = state::store::try_load<StoredThemeSetting>(path);
+  if (!stored) return ThemeSetting{};
+  // The gallery is loaded only for a word that is not one of the fixed ones.
+  ThemeMode mode = ThemeMode::read_lenient(stored->mode, {});
+  if (mode.kind == ThemeMode::Kind::System && stored->mode.is_string()) {
+    mode = ThemeMode::read_lenient(stored->mode, gallery_ids());
+  }
+  // An absent base is dark; null, or a base word the reader does not take, fails the whole file.
+  ThemeBase custom_base = ThemeBase::Dark;
+  if (stored->custom.base) {
+    if (!*stored->custom.base) return ThemeSetting{};
+    auto base = records::theme_base::read_json(**stored->custom.base);
+    if (!base) return ThemeSetting{};
+    custom_base = *base;
+  }
+  return ThemeSetting{mode, CustomTheme{custom_base, std::move(stored->custom.colors)},
+                      stored->accent};
+}
+
+}  // namespace theme

@@ -73,15 +73,20 @@ std::span<const std::string> gallery_ids();
 // The themes of one group of one section, in gallery order.
 std::vector<const GalleryTheme*> themes_in(const GallerySection& section, const GalleryGroup& group);
 
-std::filesystem::path resolve_theme_file_path();
-// Never fails: anything unusable gives mode system, dark base without colours, accent "vasdel".
-ThemeSetting read_theme_file(const std::filesystem::path& path);
 std::string theme_file_text(const ThemeSetting& setting);
 // Writes through "<app id>.theme.tmp".
 [[nodiscard]] core::Result<void> save_theme_file(const ThemeSetting& setting,
                                                  const std::filesystem::path& path);
 
 }  // namespace state::theme
+
+// Where the theme setting lives and how it is read back: the start-up, the settings page and the
+// onboarding read it; `theme::save_theme_file` writes it.
+namespace theme {
+std::filesystem::path resolve_theme_file_path();
+// Never fails: anything unusable gives mode system, dark base without colours, accent "vasdel".
+state::theme::ThemeSetting read_theme_file(const std::filesystem::path& path);
+}  // namespace theme
 
 template <>
 inline constexpr auto json::description<state::theme::GalleryGroup> = json::record(

@@ -115,7 +115,7 @@ Onboarding::Onboarding(api::client::Client api, std::optional<std::string> curre
         o.first_project_ = AddedFolder{e.imported->first, e.imported->second};
         ocx.notify();
       }));
-  theme_setting_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
+  theme_setting_ = ::theme::read_theme_file(::theme::resolve_theme_file_path());
   refresh_setup_status(cx);
   load_workspaces(current_workspace_id_, cx);
   load_capacity(cx);

@@ -114,7 +114,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   if (section_ == AppSettingsSection::providers) load_providers(connection_, cx);
 
   // The pickers always show the custom theme's colours, whichever theme is in use.
-  theme_ = state::theme::read_theme_file(state::theme::resolve_theme_file_path());
+  theme_ = ::theme::read_theme_file(::theme::resolve_theme_file_path());
   const theme::BaseColors colors = theme::resolve_custom_base_colors(theme_.custom.colors, light_base(theme_));
   for (std::size_t i = 0; i < theme::kTokenCount; ++i) {
     const ui::Hsla c = picker_color(colors[i]);
