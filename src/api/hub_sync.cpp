@@ -17,6 +17,8 @@ namespace {
 
 void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c_str()); }
 
+}  // namespace
+
 core::Result<HubSyncResult> fetch_hub_state(const connection::Connection& local, const HostFile& file,
                                             std::string_view local_address) {
   auto list = api::client::list_hub_hosts(local);
@@ -51,8 +53,6 @@ core::Result<HubSyncResult> fetch_hub_state(const connection::Connection& local,
   result.hub_hosts = make_hub_entries(*list, file.hub, local_address, local.get());
   return result;
 }
-
-}  // namespace
 
 core::Result<HubHost> sync_hub(const HostRegistry& reg) {
   auto local = connection::build_api_client(reg, Host::new_local(reg.local_address));

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -123,6 +124,12 @@ struct HubSyncResult {
   std::vector<Host> hub_hosts;
   std::vector<std::string> handed_ids;
 };
+
+// What the hub holds now, after the saved hosts it lacks were handed to it (each failure to hand
+// one over, or to keep its name or picture there, is reported on standard error and skipped).
+// Built with the host API client (api/hub_sync.cpp), as the sync is.
+core::Result<HubSyncResult> fetch_hub_state(const std::shared_ptr<connection::HostConnection>& local,
+                                            const HostFile& file, std::string_view local_address);
 
 // Keeps the hosts file and the local server's hub list in step; gives the server's own entry.
 // A host handed to the hub takes its picture along: the picture's own bytes, as the hub's icon.
