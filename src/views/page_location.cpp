@@ -102,6 +102,7 @@ bool PageLocation::equals(const PageLocation& other) const {
 }
 
 NavTarget NavTarget::duplicate() const { return *this; }
+NavTarget NavTarget::duplicate_twin() const { return duplicate(); }
 
 void NavTarget::release_texts() {
   if (auto* page = std::get_if<Page>(&target)) return sidebar::drop_page_target(page->location);

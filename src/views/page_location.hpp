@@ -169,6 +169,8 @@ struct NavTarget {
   // A deep copy: a page's location, or the space id with the tab and pane ids that are present
   // (an absent id stays absent, an empty one empty).
   NavTarget duplicate() const;
+  // The same copy, as the sidebar's row wrappers take it for each handler they attach.
+  NavTarget duplicate_twin() const;
 
   // Frees the texts the target owns (a page's text, when its kind carries one; the space id and
   // the tab and pane ids that are present): done with by the row builder once the row holds its

@@ -67,8 +67,8 @@ ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target
   if (!target) return ui::AnyElement(std::move(row));
   // The gestures and the menu each keep their own copy of the target; the builder's goes with
   // the call.
-  NavTarget for_gestures = target->duplicate();
-  NavTarget for_menu = target->duplicate();
+  NavTarget for_gestures = target->duplicate_twin();
+  NavTarget for_menu = target->duplicate_twin();
   target->release_texts();
   std::string id = row_id_of(row, "sidebar-target-row");
   row = attach_row_target_gestures(std::move(row), std::move(for_gestures), cx);
