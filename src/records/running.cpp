@@ -156,4 +156,38 @@ std::string HeavyCommand::describe_origin(std::optional<std::string_view> agent_
   return "in " + place;
 }
 
+std::optional<SpaceRunning::SpaceItem> SpaceRunning::next_item(ItemWalk& walk) {
+  while (walk.record < walk.records.size()) {
+    const SpaceRunning& r = walk.records[walk.record];
+    switch (walk.kind) {
+      case 0:
+        while (walk.index < r.processes.size()) {
+          const RunningProcess& p = r.processes[walk.index++];
+          if ((walk.include_own & 1) != 0 || !p.vasdel) return SpaceItem{&r.space_id, 0, &p};
+        }
+        break;
+      case 1:
+        if (walk.index < r.containers.size()) return SpaceItem{&r.space_id, 1, &r.containers[walk.index++]};
+        break;
+      default:
+        if (walk.index < r.builds.size()) return SpaceItem{&r.space_id, 2, &r.builds[walk.index++]};
+        break;
+    }
+    walk.index = 0;
+    if (walk.kind < 2) {
+      ++walk.kind;
+    } else {
+      walk.kind = 0;
+      ++walk.record;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<SpaceRunning::KindFirstItem> SpaceRunning::next_item_kind_first(ItemWalk& walk) {
+  auto item = next_item(walk);
+  if (!item) return std::nullopt;
+  return KindFirstItem{item->kind, item->record, item->space_id};
+}
+
 }  // namespace records

@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_set>
+#include <variant>
 #include <vector>
 
 #include "records/enums_common.hpp"
@@ -107,12 +108,40 @@ struct RunningBuild {
 // 1st, 2nd, 3rd, 4th, 11th, 12th, 13th, 21st, 111th.
 std::string english_ordinal(std::uint64_t n);
 
+// One thing that runs in a space, by reference.
+using RunningItemRecord = std::variant<const RunningProcess*, const RunningContainer*, const RunningBuild*>;
+
 struct SpaceRunning {
   std::string space_id;
   std::vector<RunningProcess> processes;
   std::vector<RunningContainer> containers;
   std::vector<RunningBuild> builds;
   bool operator==(const SpaceRunning&) const = default;
+
+  // A walk over what runs in a list of spaces: each space in order, its processes (the program's
+  // own ones only when the lowest bit of `include_own` is set), then its containers, then its
+  // builds. Kinds: 0 process, 1 container, 2 build. Nothing is copied.
+  struct ItemWalk {
+    std::span<const SpaceRunning> records;
+    std::uint8_t include_own = 0;
+    std::size_t record = 0;
+    std::uint8_t kind = 0;
+    std::size_t index = 0;
+  };
+  struct SpaceItem {
+    const std::string* space_id = nullptr;
+    std::uint8_t kind = 0;
+    RunningItemRecord record;
+  };
+  struct KindFirstItem {
+    std::uint8_t kind = 0;
+    RunningItemRecord record;
+    const std::string* space_id = nullptr;
+  };
+  // The walk's next item, or none once the last space's builds are given.
+  static std::optional<SpaceItem> next_item(ItemWalk& walk);
+  // The same items, the kind first.
+  static std::optional<KindFirstItem> next_item_kind_first(ItemWalk& walk);
 };
 
 struct RunningListing {

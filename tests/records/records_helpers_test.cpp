@@ -174,6 +174,54 @@ TEST(RunningListing, JoinKeepsOrderAndFirstErrors) {
   EXPECT_EQ(join_running_listings({}), RunningListing{});
 }
 
+// The walk over what runs in a list of spaces: per space its processes (the program's own only
+// when asked), its containers, then its builds; nothing for spaces with nothing.
+TEST(SpaceRunning, ItemsWalkSpaceBySpaceProcessesContainersThenBuilds) {
+  RunningProcess own;
+  own.name = "p1";
+  own.vasdel = std::string("helper");
+  RunningProcess p2;
+  p2.name = "p2";
+  RunningContainer c;
+  c.name = "c";
+  RunningBuild b;
+  b.id = "b";
+  RunningProcess p3;
+  p3.name = "p3";
+  const std::vector<SpaceRunning> spaces = {SpaceRunning{"s1", {own, p2}, {c}, {b}}, SpaceRunning{"empty", {}, {}, {}},
+                                            SpaceRunning{"s2", {p3}, {}, {}}};
+  const auto name = [](const RunningItemRecord& r) {
+    if (const auto* p = std::get_if<const RunningProcess*>(&r)) return (*p)->name;
+    if (const auto* k = std::get_if<const RunningContainer*>(&r)) return (*k)->name;
+    return std::get<const RunningBuild*>(r)->id;
+  };
+  struct Case {
+    std::string what;
+    std::vector<SpaceRunning> records;
+    std::uint8_t include_own;
+    std::vector<std::string> want;  // space:kind:name
+  };
+  const Case cases[] = {
+      {"own processes left out", spaces, 0, {"s1:0:p2", "s1:1:c", "s1:2:b", "s2:0:p3"}},
+      {"own processes first in their space", spaces, 1, {"s1:0:p1", "s1:0:p2", "s1:1:c", "s1:2:b", "s2:0:p3"}},
+      {"only the lowest bit counts", spaces, 2, {"s1:0:p2", "s1:1:c", "s1:2:b", "s2:0:p3"}},
+      {"no spaces", {}, 1, {}},
+  };
+  for (const auto& k : cases) {
+    SpaceRunning::ItemWalk walk{k.records, k.include_own};
+    std::vector<std::string> got;
+    while (auto item = SpaceRunning::next_item(walk))
+      got.push_back(*item->space_id + ":" + std::to_string(item->kind) + ":" + name(item->record));
+    EXPECT_EQ(got, k.want) << k.what;
+    // The kind-first form gives the same items in the same order.
+    SpaceRunning::ItemWalk again{k.records, k.include_own};
+    std::vector<std::string> kind_first;
+    while (auto item = SpaceRunning::next_item_kind_first(again))
+      kind_first.push_back(*item->space_id + ":" + std::to_string(item->kind) + ":" + name(item->record));
+    EXPECT_EQ(kind_first, k.want) << k.what;
+  }
+}
+
 TEST(Branches, MarksAndBaseOffers) {
   BranchListing listing{"main",
                         {{"main", "/work/repo", "origin/main"}, {"feat", "/work/app/", std::nullopt},

@@ -280,16 +280,17 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
   namespace rt = state::run_tree;
   std::vector<std::pair<std::string, RunningItemRef>> walked;
   std::vector<const std::string*> space_of;
-  for (const auto& entry : running) {
-    std::size_t n = 0;
-    const auto add = [&](RunningItemRef item) {
-      walked.emplace_back(entry.space_id + "." + std::to_string(n++), item);
-      space_of.push_back(&entry.space_id);
-    };
-    for (const auto& p : entry.processes)
-      if (show_own || !p.vasdel) add(&p);
-    for (const auto& c : entry.containers) add(&c);
-    for (const auto& b : entry.builds) add(&b);
+  // Each item is keyed by its space and its place among that space's items.
+  records::SpaceRunning::ItemWalk walk{running, static_cast<std::uint8_t>(show_own ? 1 : 0)};
+  const std::string* last_space = nullptr;
+  std::size_t n = 0;
+  while (auto item = records::SpaceRunning::next_item(walk)) {
+    if (item->space_id != last_space) {
+      last_space = item->space_id;
+      n = 0;
+    }
+    walked.emplace_back(*item->space_id + "." + std::to_string(n++), item->record);
+    space_of.push_back(item->space_id);
   }
   const std::vector<RunningItemKey> keys = collect_state_entries(walked);
   std::vector<rt::RunItem> items;

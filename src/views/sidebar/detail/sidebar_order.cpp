@@ -100,12 +100,9 @@ std::vector<std::string> Sidebar::collect_pull_status_texts(const records::PullR
 
 std::vector<RunningThing> Sidebar::collect_running_things(std::span<const records::SpaceRunning> running, bool show_own) {
   std::vector<RunningThing> out;
-  for (const auto& r : running) {
-    for (const auto& p : r.processes)
-      if (show_own || !p.vasdel) out.push_back({0, &p, &r.space_id});
-    for (const auto& c : r.containers) out.push_back({1, &c, &r.space_id});
-    for (const auto& b : r.builds) out.push_back({2, &b, &r.space_id});
-  }
+  records::SpaceRunning::ItemWalk walk{running, static_cast<std::uint8_t>(show_own ? 1 : 0)};
+  while (auto item = records::SpaceRunning::next_item_kind_first(walk))
+    out.push_back({item->kind, item->record, item->space_id});
   return out;
 }
 
