@@ -67,12 +67,6 @@ bool has_attribute(const HtmlNode& node, std::string_view name) {
                      [&](const HtmlAttribute& a) { return a.name == name; });
 }
 
-const HtmlNode* first_child_element(const HtmlNode& node, std::string_view name) {
-  for (const auto& child : node.children)
-    if (child && is_element(*child, name)) return child.get();
-  return nullptr;
-}
-
 std::string encode_target(std::string_view address) {
   return ::strings::replace_char(::strings::replace_char(address, ' ', "%20"), ')', "%29");
 }
@@ -80,7 +74,7 @@ std::string encode_target(std::string_view address) {
 // ---- the walk ----
 
 std::string code_block(const HtmlNode& pre) {
-  const HtmlNode* code = first_child_element(pre, "code");
+  const HtmlNode* code = find_child_element(pre.children, "code");
   std::string info;
   if (code) {
     if (const auto cls = get_attribute(*code, "class")) {
@@ -435,7 +429,7 @@ std::string format_image(const ConversionContext& cx, std::string_view source, s
 // The source address and the fallback "img" of a picture, for the wanted colour scheme.
 std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(const HtmlNode& picture,
                                                                              PictureTheme theme) {
-  const HtmlNode* fallback = first_child_element(picture, "img");
+  const HtmlNode* fallback = find_child_element(picture.children, "img");
   const bool want_dark = theme == PictureTheme::Dark;
   const HtmlNode* chosen = nullptr;
   for (const auto& child : picture.children) {

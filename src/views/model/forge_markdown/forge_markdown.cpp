@@ -43,6 +43,12 @@ HtmlNodePtr keep_input_element(HtmlNodePtr node) {
   return name && *name == "input" ? node : nullptr;
 }
 
+const HtmlNode* find_child_element(const std::vector<HtmlNodePtr>& children, std::string_view tag) {
+  for (const auto& child : children)
+    if (child && get_element_name(*child) == tag) return child.get();
+  return nullptr;
+}
+
 std::optional<std::string_view> get_element_name(const HtmlNode& node) {
   if (node.kind != HtmlNode::Kind::Element) return std::nullopt;
   return std::string_view(node.name);

@@ -44,6 +44,10 @@ struct HtmlNode {
 // An element's tag name; none for text and other nodes.
 std::optional<std::string_view> get_element_name(const HtmlNode& node);
 
+// The first of an element's children that is an element named exactly `tag` (a pre block's
+// code, a picture's fallback image); none when no child is.
+const HtmlNode* find_child_element(const std::vector<HtmlNodePtr>& children, std::string_view tag);
+
 // The node when it is an "input" element (the checkbox of a task list item), else nothing.
 HtmlNodePtr keep_input_element(HtmlNodePtr node);
 
