@@ -94,6 +94,28 @@ struct PaneFileRef {
   bool operator==(const PaneFileRef&) const = default;
 };
 
+// A tab's title as the user's tab naming shows it: the number chip (numbered naming) and the label.
+struct TabTitleParts {
+  std::optional<std::string> number;
+  std::string label;
+  bool operator==(const TabTitleParts&) const = default;
+};
+// A pane row's title: its text, the number chip (numbered naming) and a quieter title after it.
+struct PaneTitleParts {
+  std::string text;
+  std::optional<std::string> number;
+  std::optional<std::string> title;
+  bool operator==(const PaneTitleParts&) const = default;
+};
+
+// The name a tab shows while the user has not named it, and where it comes from.
+struct AutomaticTabName {
+  enum class Source : std::uint8_t { AgentTitle, File, Number };
+  std::string text;
+  Source source = Source::Number;
+  bool operator==(const AutomaticTabName&) const = default;
+};
+
 struct PaneSummary {
   // What a walk over every pane of a host reads (a pane's key: its id, conversation and mode, and
   // whether it shows a file) comes first, side by side: such a walk then reads one or two of the
@@ -124,6 +146,9 @@ struct PaneSummary {
   // The name to show for the pane: its name, else its title unless agent titles are hidden, else
   // its file's name; none when it has none of them (the caller then shows its label).
   static std::optional<std::string> choose_display_name(const PaneSummary& pane, bool hide_agent_titles);
+  // The pane's title under its tab's naming: its display title (else its label), the number
+  // while tabs are named both ways, and its agent's title beside a name it was given.
+  static PaneTitleParts make_title_parts(const PaneSummary& pane, TabNaming naming);
   // The panes where an agent runs (an idle one counts), in pane order.
   static std::vector<const PaneSummary*> select_panes_with_agents(std::span<const PaneSummary> panes);
   // What closing the pane asks first while its agent works or waits; none otherwise.
@@ -166,6 +191,14 @@ struct TabSummary {
   // What closing the tab asks first while an agent in one of its panes works or waits; none
   // otherwise.
   std::optional<views::workbench::Confirmation> close_tab_warning() const;
+  // The tab's label, and before it its number only while tabs are named both ways and the label
+  // comes from the agent (or from a name, on a tab that runs one tool alone). A label by number
+  // already is the number, and under numbered naming the host's label is what the tab is called.
+  static TabTitleParts make_title_parts(const TabSummary& tab);
+  // The name the tab shows while the user has not named it: unless tabs are named by number, the
+  // first pane's title that is neither blank nor "New conversation"; else the first pane's file;
+  // else the tab's number.
+  static AutomaticTabName automatic_name(const TabSummary& tab);
   // The order of a space's tabs: by number, lowest first.
   static bool is_before_by_number(const TabSummary& a, const TabSummary& b);
   // The same order, as the sidebar asks it of the tabs it lists.

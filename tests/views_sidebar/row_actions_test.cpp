@@ -554,7 +554,7 @@ TEST_F(SidebarRowActions, TheTabSectionKeepsSplitsRenamesAndClosesTheTab) {
 }
 
 TEST(TabRename, TheAutomaticNameComesFromATitleAFileOrTheNumber) {
-  using Source = views::last_action::AutomaticTabName::Source;
+  using Source = records::AutomaticTabName::Source;
   auto pane = [](std::optional<std::string> title, std::optional<std::string> file) {
     records::PaneSummary p;
     p.title = std::move(title);
@@ -565,7 +565,7 @@ TEST(TabRename, TheAutomaticNameComesFromATitleAFileOrTheNumber) {
     const char* name;
     records::TabNaming naming;
     std::vector<records::PaneSummary> panes;
-    views::last_action::AutomaticTabName want;
+    records::AutomaticTabName want;
   };
   const Case cases[] = {
       {"the first real title, trimmed", records::TabNaming::Both,
@@ -580,7 +580,7 @@ TEST(TabRename, TheAutomaticNameComesFromATitleAFileOrTheNumber) {
     tab.number = 7;
     tab.naming = c.naming;
     tab.panes = c.panes;
-    EXPECT_EQ(views::last_action::automatic_name(tab), c.want) << c.name;
+    EXPECT_EQ(records::TabSummary::automatic_name(tab), c.want) << c.name;
   }
 }
 

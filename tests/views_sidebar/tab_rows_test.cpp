@@ -60,7 +60,7 @@ TEST(TabRows, TitlesAndTooltips) {
     records::LabelSource source;
     std::optional<std::string> tool;
     const char* label;
-    sb::TabTitleParts want;
+    records::TabTitleParts want;
   };
   using records::LabelSource;
   using records::TabNaming;
@@ -78,7 +78,7 @@ TEST(TabRows, TitlesAndTooltips) {
     t.label = c.label;
     t.name = c.source == LabelSource::Name ? std::optional<std::string>(c.label) : std::nullopt;
     t.panes[0].tool = c.tool;
-    EXPECT_EQ(sb::make_title_parts(t), c.want) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
+    EXPECT_EQ(records::TabSummary::make_title_parts(t), c.want) << static_cast<int>(c.naming) << " " << static_cast<int>(c.source);
   }
   // A tab not named by anyone goes by the host's label, also when it shows a file.
   t.naming = TabNaming::Agent;
@@ -86,10 +86,10 @@ TEST(TabRows, TitlesAndTooltips) {
   t.label = "5";
   t.name.reset();
   t.panes[0].file = records::PaneFileRef{"/repo/package.json", "package.json"};
-  EXPECT_EQ(sb::make_title_parts(t), (sb::TabTitleParts{std::nullopt, "5"}));
+  EXPECT_EQ(records::TabSummary::make_title_parts(t), (records::TabTitleParts{std::nullopt, "5"}));
   t.label_source = LabelSource::Name;
   t.label = t.name.emplace("deps");
-  EXPECT_EQ(sb::make_title_parts(t).label, "deps");
+  EXPECT_EQ(records::TabSummary::make_title_parts(t).label, "deps");
   t.panes[0].file.reset();
   t.panes[0].tool.reset();
   t.label = "Build";
@@ -114,7 +114,7 @@ TEST(TabRows, TitlesAndTooltips) {
   struct PaneCase {
     const PaneSummary* pane;
     records::TabNaming naming;
-    sb::PaneTitleParts want;
+    records::PaneTitleParts want;
   };
   for (const auto& c : std::vector<PaneCase>{
            {&named, records::TabNaming::Number, {"Checks", std::nullopt, std::nullopt}},
@@ -125,7 +125,7 @@ TEST(TabRows, TitlesAndTooltips) {
            {&no_name, records::TabNaming::Number, {"pane", std::nullopt, std::nullopt}},
            {&file_only, records::TabNaming::Number, {"main.cpp", std::nullopt, std::nullopt}},
            {&bare, records::TabNaming::Both, {"Tab 4", std::nullopt, std::nullopt}}}) {
-    EXPECT_EQ(sb::make_title_parts(*c.pane, c.naming), c.want)
+    EXPECT_EQ(records::PaneSummary::make_title_parts(*c.pane, c.naming), c.want)
         << c.pane->name.value_or("(none)") << " " << static_cast<int>(c.naming);
   }
 

@@ -143,11 +143,11 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
 }
 
 // A tab's or pane's title as the one-line label of its parts.
-ui::AnyElement render_title_cell(const sidebar::TabTitleParts& parts, ui::App& app) {
+ui::AnyElement render_title_cell(const records::TabTitleParts& parts, ui::App& app) {
   return views::ui::render_title_parts(app, parts.number, parts.label, std::nullopt);
 }
 
-ui::AnyElement render_title_cell(const sidebar::PaneTitleParts& parts, ui::App& app) {
+ui::AnyElement render_title_cell(const records::PaneTitleParts& parts, ui::App& app) {
   return views::ui::render_title_parts(app, parts.number, parts.text, parts.title);
 }
 
@@ -469,7 +469,7 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
   auto row = ui::build_list_row(cx.app(), row_id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
-            .child(render_title_cell(sidebar::make_title_parts(tab), cx.app()))
+            .child(render_title_cell(records::TabSummary::make_title_parts(tab), cx.app()))
             // Held messages for an agent of the split show on the tab, folded or not.
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)));
   if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
@@ -559,7 +559,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {
-      auto row = s.render_conversation_row(*conv, render_title_cell(sidebar::make_title_parts(tab), cx.app()), std::nullopt, cx);
+      auto row = s.render_conversation_row(*conv, render_title_cell(records::TabSummary::make_title_parts(tab), cx.app()), std::nullopt, cx);
       row = s.add_conversation_create_button(std::move(row), *conv, cx);
       // The conversation's row shows its held messages itself.
       row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
@@ -585,7 +585,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   const auto bl = badge_look(look, selected, group);
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(s.render_pane_glyph(pane, bl.color, bl.hover, cx)))
-            .child(render_title_cell(sidebar::make_title_parts(tab), cx.app()))
+            .child(render_title_cell(records::TabSummary::make_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_tab_row(*held, scx);
@@ -614,7 +614,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   const auto& c = look.c();
   auto weak = cx.weak_view();
   const NavTarget target = sidebar::pane_row_target(tab, pane);
-  const auto parts = sidebar::make_title_parts(pane, tab.naming);
+  const auto parts = records::PaneSummary::make_title_parts(pane, tab.naming);
 
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations(), *pane.conversation_id)) {

@@ -235,7 +235,7 @@ struct Render {
         crumbs.push_back({{Crumb::Kind::Space, {}, {}, *branch}, Icon::Branch, {}});
     }
     // On the canvas the trail stops at the space: no tab is on screen.
-    if (tab && !wb.canvas_) crumbs.push_back({{Crumb::Kind::Tab, tab->id, {}, state::tab_title(*tab).name}, Icon::None, {}});
+    if (tab && !wb.canvas_) crumbs.push_back({{Crumb::Kind::Tab, tab->id, {}, records::TabSummary::make_title_parts(*tab).label}, Icon::None, {}});
     if (tab && pane && tab->panes.size() >= 2 && !wb.canvas_)
       crumbs.push_back({{Crumb::Kind::Pane, tab->id, pane->id, pane->label}, Icon::None, {}});
     TrailContext trail_context{wb.space_.id, [weak = cx.weak_view()](const Crumb& crumb, ui::Window&, ui::App& app) {
@@ -1117,7 +1117,7 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
                    .gap(look.px(6))
                    .child(std::move(glyph));
     if (by_number) {
-      row = std::move(row).child(ui::div().flex_none().child(ui::text(ui::shown_name(state::tab_title(tab).name))));
+      row = std::move(row).child(ui::div().flex_none().child(ui::text(ui::shown_name(records::TabSummary::make_title_parts(tab).label))));
     } else {
       if (tab_shows_number(tab))
         row = std::move(row).child(

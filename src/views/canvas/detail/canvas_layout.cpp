@@ -73,9 +73,9 @@ CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary
 
   std::string base;
   if (kind == kAgentCard) {
-    const auto title = tab_title(tab);
+    const auto title = records::TabSummary::make_title_parts(tab);
     card.number_text = title.number;
-    card.name = title.name;
+    card.name = title.label;
     base = "Tab " + std::to_string(tab.number);
   } else {
     const auto title = pane_title(pane, tab.naming);
@@ -128,8 +128,8 @@ CanvasCard make_tab_card(const records::TabSummary& tab, const std::string& spac
   CanvasCard card;
   card.id = "tab:" + tab.id;
   card.kind = kAgentCard;
-  const auto title = tab_title(tab);
-  card.name = title.name;
+  const auto title = records::TabSummary::make_title_parts(tab);
+  card.name = title.label;
   card.number_text = title.number;
   card.line = "Tab " + std::to_string(tab.number) + " \u00b7 " + std::to_string(tab.panes.size()) + " panes";
   card.space_id = space_id;

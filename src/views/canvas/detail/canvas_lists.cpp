@@ -107,7 +107,8 @@ TabTitle shell_tab_title_parts(std::uint32_t number, const std::string& name, re
   records::PaneSummary pane;
   pane.tool = "agent";
   tab.panes.push_back(std::move(pane));
-  return tab_title(tab);
+  auto parts = records::TabSummary::make_title_parts(tab);
+  return {std::move(parts.number), std::move(parts.label)};
 }
 
 ShellAgentTitle shell_agent_title_parts(const records::ShellAgent& agent, bool force_number) {

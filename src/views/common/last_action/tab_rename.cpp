@@ -2,26 +2,13 @@
 
 #include <algorithm>
 
-#include "core/text.hpp"
 #include "views/tasks/prompts.hpp"
 
 namespace views::last_action {
 
-AutomaticTabName automatic_name(const records::TabSummary& tab) {
-  using Source = AutomaticTabName::Source;
-  if (tab.naming != records::TabNaming::Number)
-    for (const auto& pane : tab.panes) {
-      if (!pane.title) continue;
-      const auto title = core::trim(*pane.title);
-      if (!title.empty() && title != "New conversation") return {std::string(title), Source::AgentTitle};
-    }
-  if (!tab.panes.empty() && tab.panes.front().file) return {tab.panes.front().file->name, Source::File};
-  return {std::to_string(tab.number), Source::Number};
-}
-
 dialogs::PromptRequest open_rename_tab_prompt(const api::client::Client& api, const records::TabSummary& tab) {
-  using Source = AutomaticTabName::Source;
-  const auto automatic = automatic_name(tab);
+  using Source = records::AutomaticTabName::Source;
+  const auto automatic = records::TabSummary::automatic_name(tab);
   std::string message = "Name this tab yourself. Leave it empty to use the automatic name again:";
   switch (automatic.source) {
     case Source::AgentTitle:

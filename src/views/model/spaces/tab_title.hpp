@@ -5,18 +5,14 @@
 
 #include "records/tabs.hpp"
 
-// A tab's title as the user's tab naming shows it, wherever a tab is drawn (sidebar rows, the
-// workbench's tab strip, the close question): its label, and before it its number only while tabs
-// are named both ways and the label comes from the agent (or from a name, on a tab that runs one
-// tool alone). A label by number already is the number, and under numbered naming the host's
-// label is what the tab is called.
+// The title parts of tabs and panes (`TabSummary::make_title_parts`, `PaneSummary::make_title_parts`)
+// are drawn wherever a tab is (sidebar rows, the workbench's tab strip, the close question); the
+// canvas's shell tabs name theirs the same way from their own fields.
 namespace state {
 
 struct TabTitle {
   std::optional<std::string> number;
   std::string name;
 };
-
-TabTitle tab_title(const records::TabSummary& tab);
 
 }  // namespace state

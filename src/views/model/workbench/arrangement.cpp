@@ -181,7 +181,7 @@ std::string tab_tooltip_text(const records::TabSummary& tab, std::string_view sp
   return out;
 }
 
-bool tab_shows_number(const records::TabSummary& tab) { return state::tab_title(tab).number.has_value(); }
+bool tab_shows_number(const records::TabSummary& tab) { return records::TabSummary::make_title_parts(tab).number.has_value(); }
 
 std::optional<state::agent_status::AgentRowState> tab_badge_state(const records::TabSummary& tab,
                                                                   const FindConversation& find) {
@@ -329,7 +329,7 @@ std::optional<views::workbench::Confirmation> records::TabSummary::close_tab_war
   const bool blocked = activity == records::AgentActivity::Blocked;
   // Named as its title shows it: a tab the host sent no label for is "Tab 3", a tab that shows a
   // file is that file.
-  return views::workbench::Confirmation{"Close tab " + state::tab_title(*this).name + "?",
+  return views::workbench::Confirmation{"Close tab " + make_title_parts(*this).label + "?",
                                         std::string("An agent in it is ") + (blocked ? "blocked" : "working") +
                                             ". Closing the tab stops its agents and archives their conversations.",
                                         "Close tab"};

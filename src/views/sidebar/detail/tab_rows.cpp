@@ -34,29 +34,6 @@ std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
   return out;
 }
 
-TabTitleParts make_title_parts(const records::TabSummary& tab) {
-  auto title = state::tab_title(tab);
-  TabTitleParts parts;
-  parts.number = std::move(title.number);
-  parts.label = std::move(title.name);
-  return parts;
-}
-
-PaneTitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
-  PaneTitleParts parts;
-  const bool numbered = naming == records::TabNaming::Number;
-  auto shown = records::PaneSummary::display_title(pane, naming);
-  if (!shown) {
-    parts.text = pane.label;
-    return parts;
-  }
-  parts.text = std::move(*shown);
-  if (naming == records::TabNaming::Both) parts.number = std::to_string(pane.number);
-  // Beside a name the title still says what the agent does; without one it already is the name.
-  if (pane.name && !numbered) parts.title = pane.title;
-  return parts;
-}
-
 std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                  std::string_view space_path) {
   if (pane.file) return pane.file->path;

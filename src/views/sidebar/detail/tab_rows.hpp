@@ -27,22 +27,6 @@ struct TabRow {
 std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
                                         const std::optional<std::vector<records::TabSummary>>& listed);
 
-// A tab row's title: the number chip (numbered naming) and the label.
-struct TabTitleParts {
-  std::optional<std::string> number;
-  std::string label;
-  bool operator==(const TabTitleParts&) const = default;
-};
-// A pane row's title: its text, the number chip (numbered naming) and a quieter title after it.
-struct PaneTitleParts {
-  std::string text;
-  std::optional<std::string> number;
-  std::optional<std::string> title;
-  bool operator==(const PaneTitleParts&) const = default;
-};
-TabTitleParts make_title_parts(const records::TabSummary& tab);
-PaneTitleParts make_title_parts(const records::PaneSummary& pane, records::TabNaming naming);
-
 // The tooltip of a single-pane tab row: the file's path; for a plain terminal the tab's label (the
 // space's folder when the tab is labelled by number); for an agent started in a terminal "{title
 // or tool} · started in terminal {label}", also when the sidebar does not know its conversation;

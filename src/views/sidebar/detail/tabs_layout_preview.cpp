@@ -74,7 +74,7 @@ std::vector<LayoutPreviewPane> make_layout_preview(const records::TabSummary& ta
   for (const auto& placed : pair_pane_rects(rects, tab.panes, current_pane_id)) {
     const records::PaneSummary* pane = placed.pane;
     LayoutPreviewPane entry;
-    entry.name = sidebar::make_title_parts(*pane, tab.naming).text;
+    entry.name = records::PaneSummary::make_title_parts(*pane, tab.naming).text;
     if (pane->file) entry.file_path = pane->file->path;
     if (pane->tool) {
       entry.agent_tool = pane->tool;
