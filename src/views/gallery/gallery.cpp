@@ -35,8 +35,10 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/library/item_row.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
+#include "views/pages/writing_settings/writing_settings.hpp"
 #include "views/gallery/samples.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -425,7 +427,7 @@ AnyElement hints_section(ui::App& app, const Look& look) {
 AnyElement settings_section(ui::App& app, const Look& look) {
   auto tiles = ui::div().flex_row().flex_wrap().items_stretch().gap(look.px(6));
   for (auto [value, label, lit] : {std::tuple{"16", "Cores", false}, {"31.2 GB", "Memory", true}, {"12.8 GB", "Free now", false}})
-    tiles = std::move(tiles).child(render_capacity_tile(app, CapacityTile{value, label, lit}));
+    tiles = std::move(tiles).child(pages::app_settings::AppSettingsPage::render_capacity_tile(app, CapacityTile{value, label, lit}));
   auto usage = col(look, 0).w(look.px(460));
   records::WritingUsageEntry e;
   e.at = double(kNow - 5 * 60'000);
@@ -435,12 +437,12 @@ AnyElement settings_section(ui::App& app, const Look& look) {
   e.input_tokens = 1234567;
   e.output_tokens = 89;
   e.cost_usd = 0.01234;
-  usage = std::move(usage).child(render_usage_row(app, e, kNow));
+  usage = std::move(usage).child(pages::writing_settings::WritingSettings::render_usage_row(app, e, kNow));
   e.provider = records::WritingProvider::Agent;
   e.model = "opus";
   e.action = "Shorten";
   e.at = double(kNow - 2 * 86'400'000);
-  usage = std::move(usage).child(render_usage_row(app, e, kNow));
+  usage = std::move(usage).child(pages::writing_settings::WritingSettings::render_usage_row(app, e, kNow));
   return section(look, "SETTINGS", col(look, 10).child(std::move(tiles)).child(std::move(usage)));
 }
 

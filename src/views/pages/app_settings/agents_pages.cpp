@@ -217,7 +217,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
   if (capacity && in_use) {
     auto chips = ui::div().id("limit-capacity").flex_row().flex_wrap().items_stretch().gap(look.px(6));
     for (const auto& tile : records::MachineCapacity::capacity_rows(*capacity))
-      chips = std::move(chips).child(ui::render_capacity_tile(cx.app(), tile));
+      chips = std::move(chips).child(AppSettingsPage::render_capacity_tile(cx.app(), tile));
     // The recommendation those facts give: a tile of the same shape on the active control colour.
     auto recommended = ui::div()
                            .flex_col()
@@ -396,6 +396,31 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
       app, "Agents", "How agents launched" + (host ? " on " + *host : std::string(" on this host")) + " work with vasdel", true, {},
       ui::AnyElement(views::ui::render_settings_card(app, std::move(rows))))));
   return out;
+}
+
+ui::AnyElement AppSettingsPage::render_capacity_tile(ui::App& app, const ui::CapacityTile& tile) {
+  const ui::Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_col()
+      .gap(look.px(2))
+      .rounded(look.px(6))
+      .py(look.px(6))
+      .px(look.px(10))
+      .bg(ui::hsla(c.panel()))
+      .border_1()
+      .border_color(ui::hsla(tile.lit ? c.line() : c.panel()))
+      .child(ui::div()
+                 .text_size(look.px(11))
+                 .line_height(look.px(14))
+                 .text_color(ui::hsla(c.fg_subtle()))
+                 .child(ui::text(std::string(tile.label))))
+      .child(ui::div()
+                 .text_size(look.px(12))
+                 .line_height(look.px(15))
+                 .font_weight(500)
+                 .text_color(ui::hsla(c.fg()))
+                 .child(ui::text(tile.value)));
 }
 
 }  // namespace views::pages::app_settings

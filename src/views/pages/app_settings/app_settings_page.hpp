@@ -137,6 +137,9 @@ class AppSettingsPage {
   // White space trimmed, an optional "+", then decimal digits that fit in 32 bits; valid from 1 to
   // `maximum`. `value` is what was read, valid or not (0 when nothing was).
   static AgentLimitInput parse_agent_limit_input(std::string_view text, std::uint32_t maximum);
+  // One fact of the host machine in the agents-at-once section: the label over the value on
+  // `panel`; the tile of the resource that limits (lit) has a `line` border.
+  static ui::AnyElement render_capacity_tile(ui::App& app, const state::capacity::CapacityTile& tile);
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);

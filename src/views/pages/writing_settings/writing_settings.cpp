@@ -13,6 +13,8 @@
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/settings_rows.hpp"
+#include "views/model/number_text/number_text.hpp"
+#include "views/model/relative_time/relative_time.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/model/writing_texts/writing_texts.hpp"
 #include "views/pages/settings/titled_blocks.hpp"
@@ -590,7 +592,7 @@ ui::AnyElement WritingSettings::render_usage(Cx& cx) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     auto lines = ui::div().id("writing-usage-recent").flex_col().py(ui::rems(0.5f));
-    for (const auto& entry : usage.recent) lines = std::move(lines).child(ui::render_usage_row(cx.app(), entry, now_ms));
+    for (const auto& entry : usage.recent) lines = std::move(lines).child(WritingSettings::render_usage_row(cx.app(), entry, now_ms));
     rows.push_back(ui::AnyElement(std::move(lines)));
   } else {
     rows.push_back(ui::AnyElement(ui::div()
@@ -700,6 +702,36 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
     root = std::move(root).child(render_provider_block(*shown_provider(), cx)).child(render_usage(cx));
   }
   return ui::AnyElement(std::move(root));
+}
+
+ui::AnyElement WritingSettings::render_usage_row(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms) {
+  const ui::Look look(app);
+  const auto& c = look.c();
+  const std::string tokens =
+      state::text::group_thousands(entry.input_tokens) + " in \u00b7 " + state::text::group_thousands(entry.output_tokens) + " out";
+  return ui::div()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.75f))
+      .py(look.px(6))
+      .text_size(look.px(12))
+      .text_color(ui::hsla(c.fg_subtle()))
+      .child(ui::div()
+                 .w(look.px(64))
+                 .flex_none()
+                 .text_color(ui::hsla(c.fg_faint()))
+                 .child(ui::text(state::relative_time::format_ago(ui::whole_ms(entry.at), now_ms))))
+      .child(ui::div().w(look.px(80)).flex_none().truncate().text_color(ui::hsla(c.fg_muted())).child(ui::text(entry.action)))
+      .child(ui::div().flex_1().min_w(ui::px(0)).truncate().child(ui::text(entry.model)))
+      .child(ui::div().flex_none().whitespace_nowrap().child(ui::text(tokens)))
+      .child(ui::div()
+                 .min_w(look.px(64))
+                 .flex_none()
+                 .flex_row()
+                 .justify_end()
+                 .whitespace_nowrap()
+                 .text_color(ui::hsla(c.fg_muted()))
+                 .child(ui::text(ui::writing_cost_text(entry))));
 }
 
 }  // namespace views::pages::writing_settings
