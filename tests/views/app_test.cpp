@@ -1043,8 +1043,11 @@ TEST_F(RootView, ReopensTheLatestClosedEntrySkippingOnesTheHostForgot) {
     ASSERT_TRUE(h.run_until([&] { return terminal_calls == calls; }));
     settle();
   };
-  // The forgotten tab is dropped and the terminal tried next; the server fails: it stays.
+  // The forgotten tab is dropped, named in a notice, and the terminal tried next; the server
+  // fails: it stays.
   reopen(1);
+  o.window.draw();
+  EXPECT_TRUE(o.window.find_text("\u201cFix login\u201d is gone; reopening the one before it").has_value());
 
   EXPECT_EQ(h.requests_to("POST /api/tabs/reopen"), 1u);
   ASSERT_EQ(root(o).closed_entries().size(), 1u);

@@ -90,8 +90,10 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
   }
   const core::HostApiError* host = result.error().host_error();
   if (host && host->http_status() == 404) {
-    // The host no longer knows it: the next one is tried at once, so a run of stale entries
-    // costs one press.
+    // The host no longer knows it: the user is told which one went, and the next one is tried at
+    // once, so a run of stale entries costs one press.
+    const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
+    tasks::notify_text(window, "\u201c" + label + "\u201d is gone; reopening the one before it");
     (void)reopen_last_closed_entry(window, cx);
     return;
   }
