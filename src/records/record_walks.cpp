@@ -134,8 +134,8 @@ void SpaceSummary::insert_tree_tab_ids(std::span<const SpaceSummary> trees, std:
   for (const auto& space : trees) SpaceSummary::insert_tree_tab_ids(space.children, ids);
 }
 
-void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
-                    std::span<const TabSummary> last, std::set<std::string>& ids) {
+void SpaceSummary::insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
+                                  std::span<const TabSummary> last, std::set<std::string>& ids) {
   for (const auto& tab : first) ids.insert(tab.id);
   for (const auto& space : spaces)
     for (const auto& tab : space.tabs) ids.insert(tab.id);

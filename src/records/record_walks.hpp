@@ -20,10 +20,6 @@
 // panes, and the first pull-request link of a run of issues.
 namespace records {
 
-// The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
-void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
-                    std::span<const TabSummary> last, std::set<std::string>& ids);
-
 // A conversation that has finished: idle, with steps that are all done, and nothing asked of the
 // user.
 bool conversation_done(const ConversationSummary& conversation);

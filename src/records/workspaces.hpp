@@ -113,6 +113,9 @@ struct SpaceSummary {
   static SpaceSummary placeholder_for_draft(const DraftStarted& started);
   // The spaces' ids, in order.
   static std::vector<std::string> collect_ids(std::span<const SpaceSummary> spaces);
+  // The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
+  static void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
+                             std::span<const TabSummary> last, std::set<std::string>& ids);
   // The id of every tab of every space of the trees, each space before its children.
   static void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids);
   // Whether the space or any space below it has exactly that id; depth first, a space before its

@@ -70,7 +70,7 @@ TEST(RecordWalks, TabIdsVisitASpaceBeforeItsChildren) {
 
   std::set<std::string> flat;
   const std::vector<TabSummary> first = trees[0].tabs, last = trees[1].tabs;
-  insert_tab_ids(first, std::vector<SpaceSummary>{trees[0].children[0]}, last, flat);
+  SpaceSummary::insert_tab_ids(first, std::vector<SpaceSummary>{trees[0].children[0]}, last, flat);
   EXPECT_EQ(flat, (std::set<std::string>{"t1", "dup", "t2", "t3"}));
 }
 

@@ -349,6 +349,10 @@ class VasdelApp {
   // The command palette (at most one, shown above the window's content).
   // The ids of the spaces listed, which the palette offers as shown.
   static void collect_space_ids(std::span<const records::SpaceSummary> spaces, std::set<std::string>& ids);
+  // Every space of the trees, each before its children, by its own id to `text` (a space already
+  // in `out` keeps what it has): which workspace lists each space.
+  static void map_space_ids(const std::vector<records::SpaceSummary>& spaces, const std::string& text,
+                            std::unordered_map<std::string, std::string>& out);
   void toggle_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_palette(PaletteMode mode, ui::Window& window, ui::Context<VasdelApp>& cx);
   void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);

@@ -18,11 +18,6 @@ class Sidebar;
 // How the root view hands the page shown what the sidebar holds and what the host's events say.
 namespace views {
 
-// Every space of the trees, each before its children, by its own id to `text` (a space already in
-// `out` keeps what it has).
-void map_space_ids(const std::vector<records::SpaceSummary>& spaces, const std::string& text,
-                   std::unordered_map<std::string, std::string>& out);
-
 // When `page` is a space overview, hands it its space as the sidebar lists it (the current
 // workspace's listing first, then the other workspaces') and gives true; else false.
 bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app);
