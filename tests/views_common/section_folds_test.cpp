@@ -16,7 +16,7 @@ TEST(SidebarSections, FileRoundTripAndReadingRule) {
   std::filesystem::remove_all(dir);
   const auto path = dir / "made" / "sections.json";
 
-  auto state = views::shared::load_json_map_file(path);
+  auto state = ::shared::load_json_map_file(path);
   EXPECT_EQ(state.path, path);
   EXPECT_FALSE(state.is_open("agents.ended"));
   EXPECT_TRUE(state.is_open("agents.idle"));
@@ -28,7 +28,7 @@ TEST(SidebarSections, FileRoundTripAndReadingRule) {
   views::sidebar::save_section_open_state(state, "issues.v\"q", false);
   EXPECT_EQ(*core::read_file(path),
             "{\n  \"agents.ended\": true,\n  \"issues.v\\\"q\": false,\n  \"settings.x\": false\n}");
-  EXPECT_EQ(views::shared::load_json_map_file(path).open, state.open);
+  EXPECT_EQ(::shared::load_json_map_file(path).open, state.open);
   EXPECT_EQ(sb::write_sections_text({}), "{}");
 
   const std::pair<const char*, const char*> broken[] = {
@@ -39,7 +39,7 @@ TEST(SidebarSections, FileRoundTripAndReadingRule) {
   };
   for (const auto& [name, text] : broken) {
     std::ofstream(path, std::ios::trunc) << text;
-    EXPECT_TRUE(views::shared::load_json_map_file(path).open.empty()) << name;
+    EXPECT_TRUE(::shared::load_json_map_file(path).open.empty()) << name;
   }
   // A state without a path keeps its changes in memory only.
   views::shared::SectionsState memory;

@@ -286,7 +286,7 @@ TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
   ASSERT_TRUE(window->click("list-section-ended"));
   window->draw();
   EXPECT_TRUE(window->find("list-conversation-c6"));
-  EXPECT_EQ(views::shared::load_json_map_file(views::sidebar::resolve_sections_path()).open.at("agents.ended"), true);
+  EXPECT_EQ(::shared::load_json_map_file(views::sidebar::resolve_sections_path()).open.at("agents.ended"), true);
   EXPECT_FALSE(std::filesystem::exists(dir / "overview.json"));
   ASSERT_TRUE(window->click("list-section-needs-you"));
   window->draw();

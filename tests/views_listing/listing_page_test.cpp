@@ -737,7 +737,7 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   window->draw();
   EXPECT_FALSE(window->find("list-process-api.0"));
   EXPECT_TRUE(window->find("list-process-api.1"));
-  auto sections = views::shared::load_json_map_file(dir / "sections.json");
+  auto sections = ::shared::load_json_map_file(dir / "sections.json");
   EXPECT_EQ(sections.open.at("processes.kind.servers"), false);
 
   // A query that matches nothing while processes run.
@@ -1996,7 +1996,7 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
   ASSERT_TRUE(window->click("runners-fold"));
   window->draw();
   EXPECT_FALSE(window->find("list-runner-rh-local/acme-api-1"));
-  EXPECT_FALSE(views::shared::load_json_map_file(dir / "sections.json").open.at("processes.runners"));
+  EXPECT_FALSE(::shared::load_json_map_file(dir / "sections.json").open.at("processes.runners"));
 
   // The host says the runners changed and then fails: the panel goes.
   const auto asked = h.requests_to("GET /api/runners");
@@ -2298,7 +2298,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   ASSERT_TRUE(w.click("list-section-working"));
   w.draw();
   EXPECT_FALSE(w.find("list-conversation-c1"));
-  EXPECT_EQ(views::shared::load_json_map_file(dir / "sections.json").open.at("agents.working"), false);
+  EXPECT_EQ(::shared::load_json_map_file(dir / "sections.json").open.at("agents.working"), false);
   // Asking for the ended agents shows their section open, folded or not.
   v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
     p.filters_mut().agents.state = "ended";
@@ -2308,7 +2308,7 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
   EXPECT_TRUE(w.find("list-conversation-e1"));
   EXPECT_TRUE(w.find("list-conversation-s1"));
   ASSERT_TRUE(w.click("list-section-ended"));
-  EXPECT_EQ(views::shared::load_json_map_file(dir / "sections.json").open.at("agents.ended"), false)
+  EXPECT_EQ(::shared::load_json_map_file(dir / "sections.json").open.at("agents.ended"), false)
       << "a click stores the opposite of what showed";
 }
 

@@ -245,7 +245,7 @@ void Sidebar::move_tab(std::string tab_id, std::uint64_t index, ui::Window& wind
 shared::SectionsState& Sidebar::sections() {
   if (!sections_) {
     const auto path = sections_path_ ? *sections_path_ : sidebar::resolve_sections_path();
-    sections_ = shared::load_json_map_file(path);
+    sections_ = ::shared::load_json_map_file(path);
   }
   return *sections_;
 }

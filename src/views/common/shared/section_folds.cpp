@@ -14,8 +14,20 @@ bool SectionsState::is_open(std::string_view key) const {
   return !key.ends_with(".ended");
 }
 
-SectionsState load_json_map_file(const std::filesystem::path& path) {
-  SectionsState state{path, {}};
+std::string write_sections_text(const std::map<std::string, bool>& open) {
+  return json::write_indented(open);
+}
+
+void toggle_section(SectionsState& state, const std::string& key) {
+  sidebar::save_section_open_state(state, key, !state.is_open(key));
+}
+
+}  // namespace views::shared
+
+namespace shared {
+
+views::shared::SectionsState load_json_map_file(const std::filesystem::path& path) {
+  views::shared::SectionsState state{path, {}};
   auto text = core::read_file(path, std::size_t(1) << 20);
   if (!text || !core::is_valid_utf8(*text)) return state;
   auto value = json::parse(*text);
@@ -29,15 +41,7 @@ SectionsState load_json_map_file(const std::filesystem::path& path) {
   return state;
 }
 
-std::string write_sections_text(const std::map<std::string, bool>& open) {
-  return json::write_indented(open);
-}
-
-void toggle_section(SectionsState& state, const std::string& key) {
-  sidebar::save_section_open_state(state, key, !state.is_open(key));
-}
-
-}  // namespace views::shared
+}  // namespace shared
 
 namespace views::sidebar {
 

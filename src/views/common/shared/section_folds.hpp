@@ -20,10 +20,6 @@ struct SectionsState {
   bool is_open(std::string_view key) const;
 };
 
-// The state kept at `path`; an empty map when the file is missing, unreadable, not valid UTF-8,
-// not one JSON object of booleans, or followed by other text.
-SectionsState load_json_map_file(const std::filesystem::path& path);
-
 // The opposite of what the section reads now, saved.
 void toggle_section(SectionsState& state, const std::string& key);
 // The file's text: one member per line in byte order of the keys, two-space indent, no final
@@ -31,6 +27,15 @@ void toggle_section(SectionsState& state, const std::string& key);
 std::string write_sections_text(const std::map<std::string, bool>& open);
 
 }  // namespace views::shared
+
+// The reader of such a file, shared with the other small JSON maps of flags.
+namespace shared {
+
+// The state kept at `path`; an empty map when the file is missing, unreadable, not valid UTF-8,
+// not one JSON object of booleans, or followed by other text.
+views::shared::SectionsState load_json_map_file(const std::filesystem::path& path);
+
+}  // namespace shared
 
 // The file's place and its writer, which the sidebar's settings navigation, the listing page and
 // the issues page share.

@@ -128,7 +128,7 @@ IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
       search_input_, [](IssuesPage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         page.set_search_text(e.text, pcx);
       });
-  if (sections_path) sections_ = shared::load_json_map_file(*sections_path);
+  if (sections_path) sections_ = ::shared::load_json_map_file(*sections_path);
   sections_.path = std::move(sections_path);
 }
 

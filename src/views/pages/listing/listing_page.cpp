@@ -272,7 +272,7 @@ void collect_tree_entries(std::span<const state::agent_order::OrderedAgent> orde
 
 ListingPage::ListingPage(ListingKind kind, Cx&) : kind_(kind) {
   // A missing or unreadable file leaves every fold at its default: only the ended ones closed.
-  sections_ = shared::load_json_map_file(sidebar::resolve_sections_path());
+  sections_ = ::shared::load_json_map_file(sidebar::resolve_sections_path());
   sections_.path = sidebar::resolve_sections_path();
 }
 
