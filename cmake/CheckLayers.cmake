@@ -164,7 +164,7 @@ endforeach()
 # builders) is building a request the API layer should hold, where its route, body and answer are
 # tested once. Comments may name the routes a view's work ends in. The model reads host texts
 # that mention host paths (an agent's shell commands), so only its calls are checked.
-set(request_shapes "check_status|send_json|read_body|read|send_read|send_unread|post_for_created|request_tab_summary|send_for_tab_list|upload_bytes|upload_raw|path|body|optional_query")
+set(request_shapes "check_status|send_json|read_body|read|send_read|without_answer|post_for_created|request_tab_summary|send_for_tab_list|upload_bytes|upload_raw|path|body|optional_query")
 set(requests 0)
 foreach(f IN LISTS view_files)
   file(RELATIVE_PATH rel "${SOURCE_DIR}/src/views" "${f}")

@@ -121,10 +121,8 @@ core::Result<std::string> read_body(const Client& client, std::string_view path)
   return std::move(checked->body);
 }
 
-core::Result<void> send_unread(const Client& client, std::string_view method, std::string_view path,
-                               std::optional<json::Value> body) {
-  auto value = send_json(client, method, path, std::move(body));
-  if (!value) return std::unexpected(std::move(value.error()));
+core::Result<void> without_answer(core::Result<std::optional<json::Value>> sent) {
+  if (!sent) return std::unexpected(std::move(sent.error()));
   return {};
 }
 

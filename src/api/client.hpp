@@ -120,9 +120,9 @@ core::Result<T> send_read(const Client& client, std::string_view method, std::st
   return records::read_answer<T>(std::move(**value));
 }
 
-// Not read: success on any successful status (the body must still parse when there is one).
-core::Result<void> send_unread(const Client& client, std::string_view method, std::string_view path,
-                               std::optional<json::Value> body = std::nullopt);
+// What `send_json` gave, its answer not read: success on any successful status (the body must
+// still have parsed when there was one).
+core::Result<void> without_answer(core::Result<std::optional<json::Value>> sent);
 
 // A 404 answer means nothing is there: `empty` instead of the error. Every other error stays.
 template <typename T>

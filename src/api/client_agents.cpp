@@ -12,12 +12,12 @@ core::Result<std::vector<InboxEntry>> list_inbox(const Client& c) {
   return empty_on_404(read<std::vector<InboxEntry>>(c, "/api/inbox"));
 }
 core::Result<void> deliver_inbox_entry(const Client& c, const std::string& entry) {
-  return send_unread(c, "POST", path("/api/inbox/{}/deliver", entry));
+  return without_answer(send_json(c, "POST", path("/api/inbox/{}/deliver", entry)));
 }
 core::Result<void> delete_inbox_entry(const Client& c, const std::string& entry,
                                       const std::optional<std::string>& message) {
-  if (message) return send_unread(c, "DELETE", path("/api/inbox/{}/messages/{}", entry, *message));
-  return send_unread(c, "DELETE", path("/api/inbox/{}", entry));
+  if (message) return without_answer(send_json(c, "DELETE", path("/api/inbox/{}/messages/{}", entry, *message)));
+  return without_answer(send_json(c, "DELETE", path("/api/inbox/{}", entry)));
 }
 
 core::Result<std::vector<SeatAccount>> list_seats(const Client& c) {

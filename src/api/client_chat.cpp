@@ -22,34 +22,34 @@ void decode_chat_event_line(std::string_view data, const std::function<void(Chat
 }
 
 core::Result<void> delete_conversation(const Client& c, const std::string& id) {
-  return send_unread(c, "DELETE", path("/api/conversations/{}", id));
+  return without_answer(send_json(c, "DELETE", path("/api/conversations/{}", id)));
 }
 core::Result<void> restart_conversation(const Client& c, const std::string& id) {
-  return send_unread(c, "POST", path("/api/conversations/{}/restart", id));
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/restart", id)));
 }
 core::Result<void> change_conversation_seat(const Client& c, const std::string& id, const std::string& seat,
                                             bool after_turn) {
-  return send_unread(c, "POST", path("/api/conversations/{}/seat", id),
-                     body({{"seat", seat}, {"when", after_turn ? "after-turn" : "now"}}));
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/seat", id),
+                     body({{"seat", seat}, {"when", after_turn ? "after-turn" : "now"}})));
 }
 core::Result<void> apply_owner_seat_change(const Client& c, const std::string& id, const std::string& seat,
                                             const std::optional<std::string>& model,
                                             const std::optional<std::string>& effort) {
-  return send_unread(c, "POST", path("/api/conversations/{}/seat", id),
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/seat", id),
                      body({{"seat", seat},
                            {"model", to_value(model)},
                            {"effort", to_value(effort)},
                            {"when", "now"},
-                           {"reason", kOwnerSeatChangeReason}}));
+                           {"reason", kOwnerSeatChangeReason}})));
 }
 core::Result<void> cancel_pending_seat_change(const Client& c, const std::string& id) {
-  return send_unread(c, "DELETE", path("/api/conversations/{}/seat/pending", id));
+  return without_answer(send_json(c, "DELETE", path("/api/conversations/{}/seat/pending", id)));
 }
 core::Result<void> set_conversation_mode(const Client& c, const std::string& id, bool chat) {
-  return send_unread(c, "POST", path("/api/conversations/{}/mode", id), body({{"mode", chat ? "chat" : "terminal"}}));
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/mode", id), body({{"mode", chat ? "chat" : "terminal"}})));
 }
 core::Result<void> mark_conversation_seen(const Client& c, const std::string& id) {
-  return empty_on_404(send_unread(c, "POST", path("/api/conversations/{}/seen", id)));
+  return empty_on_404(without_answer(send_json(c, "POST", path("/api/conversations/{}/seen", id))));
 }
 core::Result<std::optional<AgentContext>> get_conversation_context(const Client& c, const std::string& id) {
   auto context = read<AgentContext>(c, path("/api/conversations/{}/context", id));
@@ -81,26 +81,26 @@ core::Result<void> stream_chat_events(const Client& c, const std::string& id, st
 
 core::Result<void> send_chat_message(const Client& c, const std::string& id, const std::string& text,
                                      const std::vector<AttachedFile>& attachments) {
-  return send_unread(c, "POST", path("/api/conversations/{}/chat/messages", id),
-                     body({{"text", text}, {"attachments", ::chat_attachment::to_json_values(attachments)}}));
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/chat/messages", id),
+                     body({{"text", text}, {"attachments", ::chat_attachment::to_json_values(attachments)}})));
 }
 core::Result<void> answer_chat_request(const Client& c, const std::string& id, const std::string& request_id,
                                        bool allow, const std::optional<json::Value>& answers) {
   json::Value b = body({{"requestId", request_id}, {"behavior", allow ? "allow" : "deny"}});
   if (answers) b.as_object().insert("answers", json_value::copy_value(*answers));
-  return send_unread(c, "POST", path("/api/conversations/{}/chat/answers", id), std::move(b));
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/chat/answers", id), std::move(b)));
 }
 core::Result<void> interrupt_chat(const Client& c, const std::string& id) {
-  return send_unread(c, "POST", path("/api/conversations/{}/chat/interrupt", id));
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/chat/interrupt", id)));
 }
 core::Result<void> set_chat_permission_mode(const Client& c, const std::string& id,
                                             const std::optional<std::string>& mode) {
-  return send_unread(c, "PATCH", path("/api/conversations/{}/chat", id), body({{"permissionMode", to_value(mode)}}));
+  return without_answer(send_json(c, "PATCH", path("/api/conversations/{}/chat", id), body({{"permissionMode", to_value(mode)}})));
 }
 core::Result<void> set_chat_agent(const Client& c, const std::string& id, const std::string& seat,
                                   const std::optional<std::string>& model, const std::optional<std::string>& effort) {
-  return send_unread(c, "POST", path("/api/conversations/{}/chat/agent", id),
-                     body({{"seat", seat}, {"model", to_value(model)}, {"effort", to_value(effort)}}));
+  return without_answer(send_json(c, "POST", path("/api/conversations/{}/chat/agent", id),
+                     body({{"seat", seat}, {"model", to_value(model)}, {"effort", to_value(effort)}})));
 }
 
 core::Result<Picture> fetch_conversation_image(const Client& c, const std::string& id, const std::string& key) {

@@ -4,14 +4,6 @@
 
 namespace api::client {
 
-namespace {
-// A stop or start is told by its status alone: what the host answers with is not read.
-core::Result<void> without_answer(core::Result<std::optional<json::Value>> sent) {
-  if (!sent) return std::unexpected(std::move(sent.error()));
-  return {};
-}
-}  // namespace
-
 core::Result<CodebaseFiles> get_codebase_graph_files(const Client& c, const std::string& space) {
   return read<CodebaseFiles>(c, path("/api/spaces/{}/codebase-graph/files", space));
 }
@@ -62,7 +54,7 @@ core::Result<std::vector<records::ShellAgent>> list_shell_agents(const Client& c
   return read<std::vector<records::ShellAgent>>(c, "/api/shell-agents");
 }
 core::Result<void> stop_heavy_command(const Client& c, const std::string& id) {
-  return send_unread(c, "POST", path("/api/heavy/{}/stop", id));
+  return without_answer(send_json(c, "POST", path("/api/heavy/{}/stop", id)));
 }
 
 core::Result<PipelineView> get_pipeline(const Client& c, const std::string& ws) {
@@ -70,8 +62,8 @@ core::Result<PipelineView> get_pipeline(const Client& c, const std::string& ws) 
 }
 core::Result<void> create_pipeline_batch(const Client& c, const std::string& ws, const std::vector<std::string>& issues,
                                          const std::string& version) {
-  return send_unread(c, "POST", "/api/pipeline/batches",
-                     body({{"workspaceId", ws}, {"issues", text_array(issues)}, {"version", version}}));
+  return without_answer(send_json(c, "POST", "/api/pipeline/batches",
+                     body({{"workspaceId", ws}, {"issues", text_array(issues)}, {"version", version}})));
 }
 
 }  // namespace api::client

@@ -15,7 +15,7 @@ core::Result<Dashboard> rename_dashboard(const Client& c, const std::string& id,
   return request_dashboard(c, "PATCH", path("/api/dashboards/{}", id), body({{"title", title}}));
 }
 core::Result<void> delete_dashboard(const Client& c, const std::string& id) {
-  return send_unread(c, "DELETE", path("/api/dashboards/{}", id));
+  return without_answer(send_json(c, "DELETE", path("/api/dashboards/{}", id)));
 }
 core::Result<Dashboard> refresh_dashboard(const Client& c, const std::string& id) {
   return request_dashboard(c, "POST", path("/api/dashboards/{}/refresh", id));

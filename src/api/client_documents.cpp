@@ -40,11 +40,11 @@ core::Result<DocumentDetail> update_document(const Client& c, const std::string&
 }
 core::Result<void> move_document(const Client& c, const std::string& doc, const std::optional<std::string>& parent,
                                  const std::optional<std::string>& before) {
-  return send_unread(c, "POST", path("/api/documents/{}/move", doc),
-                     body({{"parentId", to_value(parent)}, {"beforeId", to_value(before)}}));
+  return without_answer(send_json(c, "POST", path("/api/documents/{}/move", doc),
+                     body({{"parentId", to_value(parent)}, {"beforeId", to_value(before)}})));
 }
 core::Result<void> delete_document(const Client& c, const std::string& doc) {
-  return send_unread(c, "DELETE", path("/api/documents/{}", doc));
+  return without_answer(send_json(c, "DELETE", path("/api/documents/{}", doc)));
 }
 core::Result<DocumentBacklinks> get_document_backlinks(const Client& c, const std::string& doc) {
   return read<DocumentBacklinks>(c, path("/api/documents/{}/backlinks", doc));

@@ -47,7 +47,7 @@ core::Result<FreeTerminal> start_free_terminal(const Client& c, const std::strin
 }
 core::Result<FreeTerminal> open_free_terminal(const Client& c) { return create_free_terminal(c, "/api/terminals", std::nullopt); }
 core::Result<void> delete_free_terminal(const Client& c, const std::string& id) {
-  return send_unread(c, "DELETE", path("/api/terminals/{}", id));
+  return without_answer(send_json(c, "DELETE", path("/api/terminals/{}", id)));
 }
 core::Result<records::FreeTerminalSpace> make_terminal_space(const Client& c, const std::string& id,
                                                              const std::optional<std::string>& ws) {

@@ -28,13 +28,13 @@ core::Result<void> upload_host_icon(const Client& c, std::string_view host_id, s
   return put_icon_bytes(c, "/api/hosts/" + percent_encode(host_id) + "/icon", std::move(bytes));
 }
 core::Result<void> rename_host(const Client& c, const std::string& host, const std::string& name) {
-  return send_unread(c, "PATCH", path("/api/hosts/{}", host), body({{"name", name}}));
+  return without_answer(send_json(c, "PATCH", path("/api/hosts/{}", host), body({{"name", name}})));
 }
 core::Result<void> delete_host(const Client& c, const std::string& host) {
-  return send_unread(c, "DELETE", path("/api/hosts/{}", host));
+  return without_answer(send_json(c, "DELETE", path("/api/hosts/{}", host)));
 }
 core::Result<void> delete_host_icon(const Client& c, const std::string& host) {
-  return send_unread(c, "DELETE", path("/api/hosts/{}/icon", host));
+  return without_answer(send_json(c, "DELETE", path("/api/hosts/{}/icon", host)));
 }
 core::Result<HostConnectionReport> test_host(const Client& c, const std::string& host) {
   return send_read<HostConnectionReport>(c, "POST", path("/api/hosts/{}/test", host));
@@ -46,7 +46,7 @@ core::Result<PairingOffer> create_pairing_offer(const Client& c) {
   return send_read<PairingOffer>(c, "POST", "/api/pairing-offers", json::Object{});
 }
 core::Result<void> delete_pairing_offer(const Client& c, const std::string& code) {
-  return send_unread(c, "DELETE", path("/api/pairing-offers/{}", code));
+  return without_answer(send_json(c, "DELETE", path("/api/pairing-offers/{}", code)));
 }
 core::Result<json::Value> get_server(const Client& c) {
   auto text = read_body(c, "/api/server");
@@ -56,7 +56,7 @@ core::Result<json::Value> get_server(const Client& c) {
   return std::move(*value);
 }
 core::Result<void> restart_server(const Client& c) {
-  return send_unread(c, "POST", "/api/server/restart", json::Object{});
+  return without_answer(send_json(c, "POST", "/api/server/restart", json::Object{}));
 }
 
 core::Result<RunnersOverview> get_runners(const Client& c) { return read<RunnersOverview>(c, "/api/runners"); }
@@ -65,7 +65,7 @@ core::Result<AddedRunner> add_runner(const Client& c, const json::Value& b) {
 }
 core::Result<void> run_runner_action(const Client& c, const std::string& host, const std::string& runner,
                                      std::string_view action) {
-  return send_unread(c, "POST", path("/api/runners/{}/{}/{}", host, runner, Word{action}));
+  return without_answer(send_json(c, "POST", path("/api/runners/{}/{}/{}", host, runner, Word{action})));
 }
 core::Result<void> restart_runner(const Client& c, const std::string& host, const std::string& runner) {
   if (auto stopped = run_runner_action(c, host, runner, "stop"); !stopped) return stopped;
@@ -73,7 +73,7 @@ core::Result<void> restart_runner(const Client& c, const std::string& host, cons
 }
 core::Result<void> remove_runner(const Client& c, const std::string& host, const std::string& runner,
                                  const std::optional<std::string>& github) {
-  return send_unread(c, "DELETE", path("/api/runners/{}/{}", host, runner) + optional_query('?', "github", github));
+  return without_answer(send_json(c, "DELETE", path("/api/runners/{}/{}", host, runner) + optional_query('?', "github", github)));
 }
 core::Result<void> add_runner_host(const Client& c, const std::optional<std::string>& ssh,
                                    const std::optional<std::string>& run_as) {
@@ -81,13 +81,13 @@ core::Result<void> add_runner_host(const Client& c, const std::optional<std::str
   b.insert("transport", ssh ? "ssh" : "local");
   if (ssh) b.insert("ssh", *ssh);
   b.insert("runAs", to_value(run_as));
-  return send_unread(c, "POST", "/api/runners/hosts", std::move(b));
+  return without_answer(send_json(c, "POST", "/api/runners/hosts", std::move(b)));
 }
 core::Result<void> remove_runner_host(const Client& c, const std::string& id) {
-  return send_unread(c, "DELETE", path("/api/runners/hosts/{}", id));
+  return without_answer(send_json(c, "DELETE", path("/api/runners/hosts/{}", id)));
 }
 core::Result<void> set_runner_manager(const Client& c, bool manager) {
-  return send_unread(c, "PUT", "/api/runners/manager", body({{"manager", manager}}));
+  return without_answer(send_json(c, "PUT", "/api/runners/manager", body({{"manager", manager}})));
 }
 
 core::Result<UpdateStatus> get_updates(const Client& c) { return read<UpdateStatus>(c, "/api/updates"); }

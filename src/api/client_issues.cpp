@@ -37,10 +37,10 @@ core::Result<StartedIssue> start_issue(const Client& c, const std::string& issue
   return send_read<StartedIssue>(c, "POST", path("/api/issues/{}/start", issue), std::move(b));
 }
 core::Result<void> request_issue_review(const Client& c, const std::string& issue) {
-  return send_unread(c, "POST", path("/api/issues/{}/review", issue));
+  return without_answer(send_json(c, "POST", path("/api/issues/{}/review", issue)));
 }
 core::Result<void> add_issue_comment(const Client& c, const std::string& issue, const std::string& content) {
-  return send_unread(c, "POST", path("/api/issues/{}/comments", issue), body({{"content", content}}));
+  return without_answer(send_json(c, "POST", path("/api/issues/{}/comments", issue), body({{"content", content}})));
 }
 
 core::Result<std::vector<IssueLabel>> list_issue_labels(const Client& c, const std::string& ws) {

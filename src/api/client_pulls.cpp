@@ -79,7 +79,7 @@ core::Result<CheckJobLog> get_check_job_log(const Client& c, const std::string& 
 }
 core::Result<void> rerun_failed_checks(const Client& c, const std::string& space, std::uint32_t n,
                                        std::uint64_t run) {
-  return send_unread(c, "POST", pull_path(space, n, path("/checks/runs/{}/rerun-failed", run)));
+  return without_answer(send_json(c, "POST", pull_path(space, n, path("/checks/runs/{}/rerun-failed", run))));
 }
 core::Result<std::vector<PullRequestCommitEntry>> list_pull_request_commits(const Client& c, const std::string& space,
                                                                             std::uint32_t n) {
@@ -91,20 +91,20 @@ core::Result<std::vector<PullRequestThread>> list_pull_request_threads(const Cli
 }
 core::Result<void> set_file_viewed(const Client& c, const std::string& space, std::uint32_t n,
                                    const std::string& file, bool viewed) {
-  return send_unread(c, "PUT", pull_path(space, n, "/viewed"), body({{"path", file}, {"viewed", viewed}}));
+  return without_answer(send_json(c, "PUT", pull_path(space, n, "/viewed"), body({{"path", file}, {"viewed", viewed}})));
 }
 
 core::Result<BranchListing> list_branches(const Client& c, const std::string& space) {
   return read<BranchListing>(c, path("/api/spaces/{}/branches", space));
 }
 core::Result<void> rename_branch(const Client& c, const std::string& space, const std::string& name) {
-  return send_unread(c, "PATCH", path("/api/spaces/{}/branch", space), body({{"name", name}}));
+  return without_answer(send_json(c, "PATCH", path("/api/spaces/{}/branch", space), body({{"name", name}})));
 }
 core::Result<void> switch_branch(const Client& c, const std::string& space, const WorktreeSource& source) {
-  return send_unread(c, "POST", path("/api/spaces/{}/branch/switch", space), body({{"source", record_value(source)}}));
+  return without_answer(send_json(c, "POST", path("/api/spaces/{}/branch/switch", space), body({{"source", record_value(source)}})));
 }
 core::Result<void> fetch_remote(const Client& c, const std::string& space, const std::string& remote) {
-  return send_unread(c, "POST", path("/api/spaces/{}/remotes/{}/fetch", space, remote));
+  return without_answer(send_json(c, "POST", path("/api/spaces/{}/remotes/{}/fetch", space, remote)));
 }
 
 }  // namespace api::client

@@ -54,16 +54,16 @@ core::Result<Created> add_space(const Client& c, const std::string& folder, cons
   return post_for_created(c, "/api/spaces", body({{"path", folder}, {"workspaceId", to_value(ws)}, {"create", create}}));
 }
 core::Result<void> rename_space(const Client& c, const std::string& space, const std::string& name) {
-  return send_unread(c, "PATCH", path("/api/spaces/{}", space), body({{"name", name}}));
+  return without_answer(send_json(c, "PATCH", path("/api/spaces/{}", space), body({{"name", name}})));
 }
 core::Result<void> move_space_to_group(const Client& c, const std::string& space, const SpaceGroupTarget& t) {
-  return send_unread(c, "POST", path("/api/spaces/{}/group", space), t.to_json_value());
+  return without_answer(send_json(c, "POST", path("/api/spaces/{}/group", space), t.to_json_value()));
 }
 core::Result<void> remove_space(const Client& c, const std::string& space) {
-  return send_unread(c, "DELETE", path("/api/spaces/{}", space));
+  return without_answer(send_json(c, "DELETE", path("/api/spaces/{}", space)));
 }
 core::Result<void> set_space_index(const Client& c, const std::string& space, std::uint64_t index) {
-  return send_unread(c, "POST", path("/api/spaces/{}/position", space), body({{"index", index}}));
+  return without_answer(send_json(c, "POST", path("/api/spaces/{}/position", space), body({{"index", index}})));
 }
 core::Result<Created> add_worktree(const Client& c, const std::string& space, const WorktreeSource& s) {
   return post_for_created(c, path("/api/spaces/{}/worktrees", space), body({{"source", record_value(s)}}));
@@ -79,7 +79,7 @@ core::Result<records::DraftStarted> start_draft_space(const Client& c, const std
                                           body({{"workspaceId", to_value(ws)}, {"folder", to_value(folder)}}));
 }
 core::Result<void> discard_draft(const Client& c, const std::string& space) {
-  return send_unread(c, "DELETE", path("/api/spaces/{}/draft", space));
+  return without_answer(send_json(c, "DELETE", path("/api/spaces/{}/draft", space)));
 }
 core::Result<Created> keep_draft(const Client& c, const std::string& space) {
   return post_for_created(c, path("/api/spaces/{}/keep", space));
@@ -96,16 +96,16 @@ core::Result<Created> create_group(const Client& c, const std::string& name, con
                           body({{"name", name}, {"spaceIds", text_array(spaces)}, {"workspaceId", to_value(ws)}}));
 }
 core::Result<void> rename_group(const Client& c, const std::string& g, const std::string& name) {
-  return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"name", name}}));
+  return without_answer(send_json(c, "PATCH", path("/api/groups/{}", g), body({{"name", name}})));
 }
 core::Result<void> delete_group(const Client& c, const std::string& g) {
-  return send_unread(c, "DELETE", path("/api/groups/{}", g));
+  return without_answer(send_json(c, "DELETE", path("/api/groups/{}", g)));
 }
 core::Result<void> set_group_index(const Client& c, const std::string& g, std::uint64_t index) {
-  return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"index", index}}));
+  return without_answer(send_json(c, "PATCH", path("/api/groups/{}", g), body({{"index", index}})));
 }
 core::Result<void> move_group_to_workspace(const Client& c, const std::string& g, const std::string& ws) {
-  return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"workspaceId", ws}}));
+  return without_answer(send_json(c, "PATCH", path("/api/groups/{}", g), body({{"workspaceId", ws}})));
 }
 core::Result<std::vector<WorkspaceSummary>> list_workspaces(const Client& c) {
   // As the spaces: an answer that is not a list of workspaces is named as such.
@@ -119,20 +119,20 @@ core::Result<Created> create_workspace(const Client& c, const std::string& name)
   return post_for_created(c, "/api/workspaces", body({{"name", name}}));
 }
 core::Result<void> rename_workspace(const Client& c, const std::string& ws, const std::string& name) {
-  return send_unread(c, "PATCH", path("/api/workspaces/{}", ws), body({{"name", name}}));
+  return without_answer(send_json(c, "PATCH", path("/api/workspaces/{}", ws), body({{"name", name}})));
 }
 core::Result<void> set_workspace_index(const Client& c, const std::string& ws, std::uint64_t index) {
-  return send_unread(c, "PATCH", path("/api/workspaces/{}", ws), body({{"index", index}}));
+  return without_answer(send_json(c, "PATCH", path("/api/workspaces/{}", ws), body({{"index", index}})));
 }
 core::Result<void> delete_workspace(const Client& c, const std::string& ws) {
-  return send_unread(c, "DELETE", path("/api/workspaces/{}", ws));
+  return without_answer(send_json(c, "DELETE", path("/api/workspaces/{}", ws)));
 }
 
 core::Result<void> set_icon(const Client& c, std::string_view kind, const std::string& id, const json::Value& icon) {
-  return send_unread(c, "PATCH", path("/api/{}/{}/icon", Word{kind}, id), icon);
+  return without_answer(send_json(c, "PATCH", path("/api/{}/{}/icon", Word{kind}, id), icon));
 }
 core::Result<void> set_icon_url(const Client& c, std::string_view kind, const std::string& id, const std::string& url) {
-  return send_unread(c, "POST", path("/api/{}/{}/icon/url", Word{kind}, id), body({{"url", url}}));
+  return without_answer(send_json(c, "POST", path("/api/{}/{}/icon/url", Word{kind}, id), body({{"url", url}})));
 }
 core::Result<void> put_icon_bytes(const Client& c, std::string_view p, std::string bytes) {
   // The same content type whatever the picture's format; the answer is dropped unread.
@@ -144,7 +144,7 @@ core::Result<void> upload_icon(const Client& c, std::string_view kind, const std
   return put_icon_bytes(c, path("/api/{}/{}/icon", Word{kind}, id), std::move(bytes));
 }
 core::Result<void> delete_icon(const Client& c, std::string_view kind, const std::string& id) {
-  return send_unread(c, "DELETE", path("/api/{}/{}/icon", Word{kind}, id));
+  return without_answer(send_json(c, "DELETE", path("/api/{}/{}/icon", Word{kind}, id)));
 }
 
 core::Result<DiscoveryListing> fetch_discovery(const Client& c, const std::string& ws, bool fresh) {

@@ -54,10 +54,10 @@ core::Result<TabSummary> set_split_ratio(const Client& c, const std::string& tab
                              body({{"splitId", split}, {"ratio", std::move(r)}}));
 }
 core::Result<void> send_tab_input(const Client& c, const std::string& tab, const std::string& text, bool submit) {
-  return send_unread(c, "POST", path("/api/tabs/{}/input", tab), body({{"text", text}, {"submit", submit}}));
+  return without_answer(send_json(c, "POST", path("/api/tabs/{}/input", tab), body({{"text", text}, {"submit", submit}})));
 }
 core::Result<void> send_tab_key(const Client& c, const std::string& tab, const std::string& key) {
-  return send_unread(c, "POST", path("/api/tabs/{}/input", tab), body({{"key", key}}));
+  return without_answer(send_json(c, "POST", path("/api/tabs/{}/input", tab), body({{"key", key}})));
 }
 core::Result<std::optional<json::Value>> delete_tab(const Client& c, const std::string& tab) {
   return send_json(c, "DELETE", path("/api/tabs/{}", tab));
@@ -114,7 +114,7 @@ core::Result<Created> move_pane_to_space(const Client& c, const std::string& tab
   return post_for_created(c, path("/api/tabs/{}/panes/{}/space", tab, pane));
 }
 core::Result<void> restart_pane_agent(const Client& c, const std::string& tab, const std::string& pane) {
-  return send_unread(c, "POST", path("/api/tabs/{}/panes/{}/restart-agent", tab, pane));
+  return without_answer(send_json(c, "POST", path("/api/tabs/{}/panes/{}/restart-agent", tab, pane)));
 }
 
 }  // namespace api::client

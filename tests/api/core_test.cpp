@@ -65,7 +65,7 @@ TEST_F(CoreTest, ReadAndNotReadShapes) {
   EXPECT_TRUE(read<records::Created>(client, "/api/empty").error().message().size() > 0)
       << "an empty body is a reader error in the read shape";
   test_support::answer(*host, log, "POST", "/api/notjson", Response::text("hello"));
-  EXPECT_FALSE(send_unread(client, "POST", "/api/notjson")) << "a body that is not JSON fails even unread";
+  EXPECT_FALSE(without_answer(send_json(client, "POST", "/api/notjson"))) << "a body that is not JSON fails even unread";
   test_support::answer(*host, log, "POST", "/api/nothing", Response::empty());
   EXPECT_EQ(api_test::shown(send_read<records::Created>(client, "POST", "/api/nothing")),
             "error: POST /api/nothing answered nothing");

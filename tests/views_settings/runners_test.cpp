@@ -138,7 +138,7 @@ TEST(RunnersSection, RunnerActionsClearTheirMarkAndSayWhatFailed) {
     const auto before = runners_counter();
     f.act([&](Section& s, auto& cx, auto api) {
       runners::run_runner_call(s, cx, api, c.call, [](const api::client::Client& client) {
-        return api::client::send_unread(client, "POST", "/api/test/runner-call");
+        return api::client::without_answer(api::client::send_json(client, "POST", "/api/test/runner-call"));
       });
     });
     if (c.call.kind == Kind::Manager) {
