@@ -1,11 +1,8 @@
 #include "records/checks.hpp"
 
 #include <algorithm>
-#include <array>
 
 #include <fmt/format.h>
-
-#include "records/diffs.hpp"
 
 namespace records {
 
@@ -75,34 +72,6 @@ const CheckLogStep* CheckJobLog::find_step(std::uint32_t number) const {
   return nullptr;
 }
 
-namespace {
-
-// The sixteen terminal colours of the built-in dark theme; logs use them whatever theme is on.
-constexpr std::array<std::uint32_t, 16> kLogPalette = {
-    0x929292, 0xe27373, 0x94b979, 0xffba7b, 0x97bedc, 0xe1c0fa, 0x00988e, 0xdedede,
-    0xbdbdbd, 0xffa1a1, 0xbddeab, 0xffdca0, 0xb1d8f6, 0xfbdaff, 0x1ab2a8, 0xffffff,
-};
-
-// Moves a byte offset back to the first byte of the character it falls in.
-std::size_t char_floor(std::string_view text, std::size_t at) {
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
-  return at;
-}
-
-}  // namespace
-
-std::optional<LogRgba> resolve_log_color(const CheckLogColor& color) {
-  if (const auto* index = std::get_if<std::uint8_t>(&color)) {
-    if (*index >= kLogPalette.size()) return std::nullopt;
-    const std::uint32_t rgb = kLogPalette[*index];
-    return LogRgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
-                   static_cast<std::uint8_t>(rgb), 1.0f};
-  }
-  const auto parsed = parse_color_text(std::get<std::string>(color));
-  if (!parsed) return std::nullopt;
-  return LogRgba{parsed->r, parsed->g, parsed->b, 1.0f};
-}
-
 json::Result<LogSpanLength> read_log_span_length(json::Value&& value) {
   if (value.is_string()) return LogSpanLength(value.as_string());
   // Told as a text member's refusal is.
@@ -121,34 +90,6 @@ json::Result<LogSpanLength> read_log_span_length(json::Value&& value) {
 
 // Never reached: the span's text is only read.
 void write_log_span_length(json::Writer& out, const LogSpanLength& length) { out.number(std::uint64_t{length.bytes}); }
-
-std::vector<LogStyleRange> log_style_ranges(std::string_view text, const std::vector<CheckLogSpan>& spans,
-                                            LogRgba fg_subtle, float ui_zoom_percent) {
-  std::vector<LogStyleRange> ranges;
-  std::size_t start = 0;
-  for (const auto& span : spans) {
-    const std::size_t end = start + span.length.size();
-    if (end > text.size()) break;
-    const std::size_t span_start = start;
-    start = end;
-
-    std::optional<LogRgba> color = span.fg ? resolve_log_color(*span.fg) : std::nullopt;
-    if (color && span.dim) {
-      color->a *= 0.7f;
-    } else if (!color && span.dim) {
-      color = fg_subtle;
-    }
-    const std::optional<LogRgba> background = span.bg ? resolve_log_color(*span.bg) : std::nullopt;
-    if (!color && !background && !span.bold && !span.italic && !span.underline) continue;
-
-    const std::size_t from = char_floor(text, span_start);
-    const std::size_t to = char_floor(text, end);
-    if (from >= to) continue;
-    ranges.push_back(LogStyleRange{from, to, color, background, span.bold, span.italic,
-                                   span.underline ? ui_zoom_percent / 100.0f : 0.0f});
-  }
-  return ranges;
-}
 
 std::vector<std::optional<std::uint32_t>> log_line_groups(const std::vector<CheckLogLine>& lines) {
   struct Open {

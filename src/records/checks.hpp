@@ -161,39 +161,6 @@ struct CheckJobLog {
   bool operator==(const CheckJobLog&) const = default;
 };
 
-// An opaque or translucent colour of a log style range.
-struct LogRgba {
-  std::uint8_t r = 0;
-  std::uint8_t g = 0;
-  std::uint8_t b = 0;
-  float a = 1.0f;
-  bool operator==(const LogRgba&) const = default;
-};
-
-// The colour a log colour value draws as: palette indices 0 to 15 and "#rrggbb" texts give a
-// colour, anything else none.
-std::optional<LogRgba> resolve_log_color(const CheckLogColor& color);
-
-// One styled byte range of a log line; fields left empty keep the line's own style.
-struct LogStyleRange {
-  std::size_t start = 0;
-  std::size_t end = 0;
-  std::optional<LogRgba> color;
-  std::optional<LogRgba> background;
-  bool bold = false;
-  bool italic = false;
-  // Thickness of a straight underline; 0 for none.
-  float underline_thickness = 0.0f;
-  bool operator==(const LogStyleRange&) const = default;
-};
-
-// The style ranges that `spans`, laid end to end from the start of `text`, add over the line.
-// `fg_subtle` is the theme colour that dim text without its own colour takes; `ui_zoom_percent`
-// sets the underline thickness. Range ends are moved back to the start of a character so a
-// range never splits one.
-std::vector<LogStyleRange> log_style_ranges(std::string_view text, const std::vector<CheckLogSpan>& spans,
-                                            LogRgba fg_subtle, float ui_zoom_percent);
-
 // For each line of one step, the `n` of the group header whose group it lies in, or none. A
 // header's count covers that many lines right after it; a line covered by several headers is the
 // latest one's, so a header nested in a group takes its own lines from it.

@@ -59,14 +59,6 @@ TEST(LargeAnswers, LongCheckJobLog) {
         EXPECT_LT(headers[*groups[i]], i);
       }
       if (line.kind == CheckLogLineKind::Group) headers[line.n] = i;
-      // Style ranges stay inside the line and on character boundaries.
-      if (line.spans) {
-        for (const auto& r : log_style_ranges(line.text, *line.spans, LogRgba{}, 100)) {
-          EXPECT_LT(r.start, r.end);
-          EXPECT_LE(r.end, line.text.size());
-          EXPECT_NE(static_cast<unsigned char>(line.text[r.start]) & 0xC0, 0x80);
-        }
-      }
     }
   }
   // The same answer read from its parsed value gives the same log.

@@ -269,11 +269,15 @@ TEST_F(LogColours, SpansBecomeRunsAndSearchMarksLieOverThem) {
     const auto& e = c.ansi(i);
     return ui::to_hsla(ui::Rgba{e.x, e.y, e.z, e.a});
   };
-  EXPECT_EQ(vc::resolve_log_color(app(), records::CheckLogColor(std::uint8_t{1})), ansi(1));
+  for (const std::uint8_t i : {0, 1, 9, 15})
+    EXPECT_EQ(vc::resolve_log_color(app(), records::CheckLogColor(i)), ansi(i)) << int(i);
   EXPECT_EQ(vc::resolve_log_color(app(), records::CheckLogColor(std::string("#ff0000"))), ui::rgb(0xff0000));
-  for (const records::CheckLogColor& none : {records::CheckLogColor(std::uint8_t{200}), records::CheckLogColor(std::string("red")),
-                                             records::CheckLogColor(std::string("#ff00"))})
-    EXPECT_FALSE(vc::resolve_log_color(app(), none).has_value());
+  EXPECT_EQ(vc::resolve_log_color(app(), records::CheckLogColor(std::string("#1A2b3C"))), ui::rgb(0x1a2b3c));
+  EXPECT_FALSE(vc::resolve_log_color(app(), std::nullopt).has_value());
+  for (const std::uint8_t i : {16, 200, 255})
+    EXPECT_FALSE(vc::resolve_log_color(app(), records::CheckLogColor(i)).has_value()) << int(i);
+  for (const char* none : {"red", "#ff00", "#abc", "1a2b3c", "12", "", "#ff00zz"})
+    EXPECT_FALSE(vc::resolve_log_color(app(), records::CheckLogColor(std::string(none))).has_value()) << none;
 
   const ui::Hsla base = views::ui::hsla(c.fg_muted());
   const ui::FontWeight normal{};
