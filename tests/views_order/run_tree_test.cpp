@@ -207,6 +207,46 @@ TEST(RunTree, GroupAndKindRowsAgreeWithPlainScans) {
   }
 }
 
+TEST(RunTree, PositionBuildersKeepInputOrderAndPickByKind) {
+  // container, process, build, process, build and process of space A, container of B
+  const std::vector<RunItem> items = {container("A", std::nullopt), process("A"), build("A"), process("A", true),
+                                      build("B"), container("B", "p")};
+  const std::vector<std::size_t> all = {0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(order_processes_first(std::span(all).first(4), items), (std::vector<std::size_t>{1, 3, 0, 2}));
+
+  struct KeyCase {
+    const char* key;
+    std::vector<std::size_t> positions;
+    std::vector<std::size_t> want;
+  };
+  const KeyCase key_cases[] = {
+      {"A", all, {0, 1, 3}},        // the build of A matches the key and is still left out
+      {"B", all, {5}},              // likewise the build of B
+      {"B", {5, 4, 0}, {5}},        // only the given positions, in their order
+      {"a", all, {}},               // an exact match only
+      {"A", {3, 0, 2, 1}, {3, 0, 1}},
+  };
+  for (const auto& c : key_cases)
+    EXPECT_EQ(positions_with_key(c.positions, items, c.key), c.want) << c.key;
+
+  struct SetCase {
+    const char* what;
+    std::vector<std::string_view> keys;
+    std::size_t begin, end;
+    std::vector<std::size_t> want;
+  };
+  const SetCase set_cases[] = {
+      {"no keys keep nothing", {}, 0, 6, {}},
+      {"builds are kept by the set", {"B"}, 0, 6, {4, 5}},
+      {"within the range only", {"A", "B"}, 2, 5, {2, 3, 4}},
+      {"an unknown key", {"C"}, 0, 6, {}},
+  };
+  for (const auto& c : set_cases) {
+    const boost::unordered_flat_set<std::string_view> keys(c.keys.begin(), c.keys.end());
+    EXPECT_EQ(positions_with_key_in_set(c.begin, c.end, items, keys), c.want) << c.what;
+  }
+}
+
 TEST(RunTree, CollectLeafRowsWalksGroupsInPlace) {
   const std::vector<RunRow> rows = {RunRow::leaf(4), RunRow::compose("A", "p", {RunRow::leaf(2), RunRow::leaf(7)}),
                                     RunRow::builds("A", {RunRow::leaf(9)})};

@@ -113,6 +113,23 @@ std::vector<std::size_t> positions_with_lookup(std::size_t begin, std::size_t en
   return out;
 }
 
+std::vector<std::size_t> positions_with_key(std::span<const std::size_t> positions, std::span<const RunItem> items,
+                                            std::string_view key) {
+  std::vector<std::size_t> out;
+  for (std::size_t i : positions)
+    if (items[i].kind != RunItemKind::Build && items[i].space_id == key) out.push_back(i);
+  return out;
+}
+
+std::vector<std::size_t> positions_with_key_in_set(std::size_t begin, std::size_t end, std::span<const RunItem> items,
+                                                   const boost::unordered_flat_set<std::string_view>& keys) {
+  std::vector<std::size_t> out;
+  if (keys.empty()) return out;
+  for (std::size_t i = begin; i < std::min(end, items.size()); ++i)
+    if (keys.contains(items[i].space_id)) out.push_back(i);
+  return out;
+}
+
 std::vector<RunRow> build_rows(std::span<const RunItem> items, std::span<const std::size_t> selection,
                                const RunLabelFn& label) {
   const std::vector<std::size_t> ordered = order_processes_first(selection, items);
@@ -174,12 +191,13 @@ std::optional<std::string> child_space_label(const RunItem& item, const SpaceFam
 }
 
 std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::span<const SpaceFamily> families) {
-  // Every (family, member) that lists a space, so the items are dealt out in one pass rather than
-  // scanned once per family. A space that two families list runs in both.
+  // Every (family, member) that lists a space, so the listed items are dealt out to their families
+  // in one pass rather than the whole list scanned once per family. A space that two families list
+  // runs in both.
   // The listings of a space chain from its first one, in family and member order, in one flat
   // list: no list allocated per space.
   struct Listing {
-    std::size_t family, member;
+    std::size_t family;
     std::size_t next = kEnd;
   };
   struct Chain {
@@ -187,35 +205,26 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
   };
   std::vector<Listing> listings;
   boost::unordered_flat_map<std::string_view, Chain> listed_by;
+  boost::unordered_flat_set<std::string_view> member_keys;
   for (std::size_t f = 0; f < families.size(); ++f)
-    for (std::size_t m = 0; m < families[f].members.size(); ++m) {
+    for (const auto& member : families[f].members) {
       const std::size_t at = listings.size();
-      listings.push_back({f, m});
-      const auto [it, fresh] = listed_by.try_emplace(families[f].members[m].first, Chain{at, at});
+      listings.push_back({f});
+      member_keys.insert(member.first);
+      const auto [it, fresh] = listed_by.try_emplace(member.first, Chain{at, at});
       if (!fresh) {
         listings[it->second.last].next = at;
         it->second.last = at;
       }
     }
 
-  struct Dealt {
-    std::vector<std::vector<std::size_t>> per_member;  // things other than builds, per member
-    std::vector<std::size_t> builds;
-  };
-  std::vector<Dealt> dealt(families.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    auto it = listed_by.find(items[i].space_id);
-    if (it == listed_by.end()) continue;
+  // Each family's items, in item order, each once however many of its members list its space.
+  std::vector<std::vector<std::size_t>> in_family(families.size());
+  for (std::size_t i : positions_with_key_in_set(0, items.size(), items, member_keys)) {
     std::size_t last_family = families.size();
-    for (std::size_t l = it->second.first; l != kEnd; l = listings[l].next) {
-      const std::size_t f = listings[l].family, m = listings[l].member;
-      Dealt& d = dealt[f];
-      if (items[i].kind == RunItemKind::Build) {
-        if (f != last_family) d.builds.push_back(i);
-      } else {
-        if (d.per_member.empty()) d.per_member.resize(families[f].members.size());
-        d.per_member[m].push_back(i);
-      }
+    for (std::size_t l = listed_by.find(items[i].space_id)->second.first; l != kEnd; l = listings[l].next) {
+      const std::size_t f = listings[l].family;
+      if (f != last_family) in_family[f].push_back(i);
       last_family = f;
     }
   }
@@ -223,12 +232,12 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
   std::vector<FamilyRows> out;
   for (std::size_t f = 0; f < families.size(); ++f) {
     const SpaceFamily& family = families[f];
-    const Dealt& d = dealt[f];
+    const auto& listed = in_family[f];
+    if (listed.empty()) continue;
     FamilyRows element{f, {}};
-    for (std::size_t m = 0; m < d.per_member.size(); ++m) {
-      const auto& things = d.per_member[m];
+    for (const auto& [id, label] : family.members) {
+      const auto things = positions_with_key(listed, items, id);
       if (things.empty()) continue;
-      const auto& [id, label] = family.members[m];
       std::vector<RunRow> rows;
       if (id == family.id) {
         rows = build_rows(items, things, no_label());
@@ -239,11 +248,10 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
       }
       for (auto& r : rows) element.rows.push_back(std::move(r));
     }
-    if (!d.builds.empty()) {
-      RunRow row = RunRow::builds(family.id);
-      for (std::size_t i : d.builds) row.children.push_back(RunRow::leaf(i, child_space_label(items[i], family)));
-      element.rows.push_back(std::move(row));
-    }
+    RunRow builds = RunRow::builds(family.id);
+    for (std::size_t i : listed)
+      if (items[i].kind == RunItemKind::Build) builds.children.push_back(RunRow::leaf(i, child_space_label(items[i], family)));
+    if (!builds.children.empty()) element.rows.push_back(std::move(builds));
     if (!element.rows.empty()) out.push_back(std::move(element));
   }
   return out;

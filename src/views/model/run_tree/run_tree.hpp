@@ -6,7 +6,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "records/running.hpp"
 #include "views/model/agent_tree/agent_tree.hpp"
@@ -59,6 +62,12 @@ std::vector<std::size_t> positions_in_kind_group(std::span<const std::size_t> po
 // The positions in [begin, end) whose item's space the lookup gives a label.
 std::vector<std::size_t> positions_with_lookup(std::size_t begin, std::size_t end, std::span<const RunItem> items,
                                                const SpaceLabelFn& lookup);
+// The positions whose item is not a build and whose space is exactly `key`.
+std::vector<std::size_t> positions_with_key(std::span<const std::size_t> positions, std::span<const RunItem> items,
+                                            std::string_view key);
+// The positions in [begin, end) whose item's space is in `keys`; an empty set keeps none.
+std::vector<std::size_t> positions_with_key_in_set(std::size_t begin, std::size_t end, std::span<const RunItem> items,
+                                                   const boost::unordered_flat_set<std::string_view>& keys);
 
 // The rows of one selection: processes first, then the rest, each in selection order; containers
 // of a compose project that occurs twice or more gather under one row where the first one stands.
