@@ -222,6 +222,10 @@ TEST(MarkdownLines, PiecesLinesAndQuotes) {
   EXPECT_EQ(fm::trimmed_pieces("x\\\n", "\\\n"), (Views{"x", ""}));
   EXPECT_EQ(fm::trimmed_pieces("\u3000a\u00a0|\u2028 |b", "|"), (Views{"a", "", "b"}));
   EXPECT_EQ(fm::tidy_hard_breaks("a \\\n\\\n  b"), "a\\\nb");
+  fm::TrimmedPieces walk{"a |", "|"};
+  EXPECT_EQ(fm::next_trimmed_piece(walk), "a");
+  EXPECT_EQ(fm::next_trimmed_piece(walk), "");
+  EXPECT_EQ(fm::next_trimmed_piece(walk), std::nullopt) << "nothing after the last piece";
 
   struct Lines {
     const char* text;

@@ -645,15 +645,22 @@ std::string collapse_whitespace(std::string_view text) {
   return out;
 }
 
+std::optional<std::string_view> next_trimmed_piece(TrimmedPieces& walk) {
+  if (walk.done) return std::nullopt;
+  const std::size_t at =
+      walk.separator.empty() ? std::string_view::npos : walk.text.find(walk.separator, walk.position);
+  const std::string_view piece =
+      walk.text.substr(walk.position, at == std::string_view::npos ? std::string_view::npos : at - walk.position);
+  if (at == std::string_view::npos) walk.done = true;
+  else walk.position = at + walk.separator.size();
+  return trim(piece);
+}
+
 std::vector<std::string_view> trimmed_pieces(std::string_view text, std::string_view separator) {
   std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = separator.empty() ? std::string_view::npos : text.find(separator, start);
-    out.push_back(trim(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
-    if (at == std::string_view::npos) return out;
-    start = at + separator.size();
-  }
+  TrimmedPieces walk{text, separator};
+  while (const auto piece = next_trimmed_piece(walk)) out.push_back(*piece);
+  return out;
 }
 
 std::vector<std::string> quoted_lines(std::string_view text) {

@@ -70,8 +70,19 @@ std::string collapse_whitespace(std::string_view text);
 // cells are all empty (or that has none) goes, except the header row when the table has one.
 std::vector<std::vector<std::string>> drop_blank_table_rows(std::vector<std::vector<std::string>> rows, bool has_header);
 std::string tidy_hard_breaks(std::string_view text);
-// The pieces between separators with the Unicode white space on both sides cut off; a text
-// ending in the separator ends in an empty piece, an empty text is one empty piece.
+// Where a walk over the pieces of a text between separators stands: the byte the next piece
+// starts at, and whether the last piece (the rest after the last separator) was given.
+struct TrimmedPieces {
+  std::string_view text;
+  std::string_view separator;
+  std::size_t position = 0;
+  bool done = false;
+};
+// The next piece up to the separator with the Unicode white space on both sides cut off; the
+// rest of the text is the last piece, also when empty. None after the last.
+std::optional<std::string_view> next_trimmed_piece(TrimmedPieces& walk);
+// The pieces of `next_trimmed_piece` collected: a text ending in the separator ends in an empty
+// piece, an empty text is one empty piece.
 std::vector<std::string_view> trimmed_pieces(std::string_view text, std::string_view separator);
 // Each line quoted: "> " and the line, ">" alone for an empty one. A line ends at "\n" (and
 // loses one "\r" before it); after a final line feed there is no further line, so an empty
