@@ -241,6 +241,24 @@ TEST(RunTree, PositionBuildersKeepInputOrderAndPickByKind) {
       {"within the range only", {"A", "B"}, 2, 5, {2, 3, 4}},
       {"an unknown key", {"C"}, 0, 6, {}},
   };
+  const SpaceFamily family{"A", {{"A", "top"}, {"B", "feat"}}};
+  struct LooseCase {
+    const char* what;
+    std::vector<std::size_t> positions;
+    std::vector<RunRow> want;
+  };
+  const LooseCase loose_cases[] = {
+      {"builds only, the own space's without a label", all, {RunRow::leaf(2), RunRow::leaf(4, "feat")}},
+      {"in the given order", {4, 2}, {RunRow::leaf(4, "feat"), RunRow::leaf(2)}},
+      {"no build among them gives no row", {0, 1, 3, 5}, {}},
+  };
+  for (const auto& c : loose_cases) {
+    LooseItemRows walk{c.positions, items, &family};
+    std::vector<RunRow> got;
+    while (auto row = next_loose_item_row(walk)) got.push_back(std::move(*row));
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+
   for (const auto& c : set_cases) {
     const boost::unordered_flat_set<std::string_view> keys(c.keys.begin(), c.keys.end());
     EXPECT_EQ(positions_with_key_in_set(c.begin, c.end, items, keys), c.want) << c.what;

@@ -190,6 +190,15 @@ std::optional<std::string> child_space_label(const RunItem& item, const SpaceFam
   missing_key();
 }
 
+std::optional<RunRow> next_loose_item_row(LooseItemRows& walk) {
+  while (walk.next < walk.positions.size()) {
+    const std::size_t i = walk.positions[walk.next++];
+    if (walk.items[i].kind != RunItemKind::Build) continue;
+    return RunRow::leaf(i, child_space_label(walk.items[i], *walk.family));
+  }
+  return std::nullopt;
+}
+
 std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::span<const SpaceFamily> families) {
   // Every (family, member) that lists a space, so the listed items are dealt out to their families
   // in one pass rather than the whole list scanned once per family. A space that two families list
@@ -249,8 +258,8 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
       for (auto& r : rows) element.rows.push_back(std::move(r));
     }
     RunRow builds = RunRow::builds(family.id);
-    for (std::size_t i : listed)
-      if (items[i].kind == RunItemKind::Build) builds.children.push_back(RunRow::leaf(i, child_space_label(items[i], family)));
+    LooseItemRows loose{listed, items, &family};
+    while (auto row = next_loose_item_row(loose)) builds.children.push_back(std::move(*row));
     if (!builds.children.empty()) element.rows.push_back(std::move(builds));
     if (!element.rows.empty()) out.push_back(std::move(element));
   }

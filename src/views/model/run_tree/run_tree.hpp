@@ -89,6 +89,18 @@ bool item_in_family(const RunItem& item, const SpaceFamily& family);
 // Absent for the family's own space, else the member label of the item's space.
 std::optional<std::string> child_space_label(const RunItem& item, const SpaceFamily& family);
 
+// Where a walk over the loose rows of a family stands: the given positions, the next one to look
+// at, and the family whose own space gives rows without a label.
+struct LooseItemRows {
+  std::span<const std::size_t> positions;
+  std::span<const RunItem> items;
+  const SpaceFamily* family = nullptr;
+  std::size_t next = 0;
+};
+// The next build among the positions as a leaf row: no label in the family's own space, else the
+// member label of its space. None after the last.
+std::optional<RunRow> next_loose_item_row(LooseItemRows& walk);
+
 // "By space": per family with anything running, its own space's things, then each child space's
 // (a lone thing labelled with the space, two or more under a ChildSpace row), then its builds.
 std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::span<const SpaceFamily> families);
