@@ -435,18 +435,26 @@ bool hangs_below(const std::string& id, const std::string& ancestor, const CardP
 
 }  // namespace
 
+std::optional<std::pair<std::string, CanvasPoint>> next_dragged_layout_position(DraggedLayoutPositions& walk) {
+  // Positions of cards that have gone since they were placed are not carried along; the cards
+  // below the dragged one go with it.
+  while (walk.next != walk.positions->end()) {
+    const auto& [id, at] = *walk.next++;
+    if (!walk.known->contains(id)) continue;
+    if (hangs_below(id, *walk.card_id, *walk.parents))
+      return std::pair{id, CanvasPoint{at.x + walk.offset.x, at.y + walk.offset.y}};
+    return std::pair{id, at};
+  }
+  return std::nullopt;
+}
+
 std::map<std::string, CanvasPoint> positions_after_drag(const std::map<std::string, CanvasPoint>& positions,
                                                         const std::string& card_id, CanvasPoint start, CanvasPoint offset,
                                                         const CardParents& parents,
                                                         const std::unordered_set<std::string>& known) {
   std::map<std::string, CanvasPoint> out;
-  // Positions of cards that have gone since they were placed are not carried along; the cards
-  // below the dragged one go with it.
-  for (const auto& [id, at] : positions) {
-    if (!known.contains(id)) continue;
-    if (hangs_below(id, card_id, parents)) out.emplace(id, CanvasPoint{at.x + offset.x, at.y + offset.y});
-    else out.emplace(id, at);
-  }
+  DraggedLayoutPositions walk{&positions, &known, &parents, &card_id, offset, positions.begin()};
+  while (auto place = next_dragged_layout_position(walk)) out.insert(out.end(), std::move(*place));
   out[card_id] = {std::round(start.x + offset.x), std::round(start.y + offset.y)};
   return out;
 }

@@ -229,6 +229,19 @@ std::vector<PlacedCard> shift_cards(std::vector<PlacedCard> cards, const std::un
 ConnectorPath translate_shapes(ConnectorPath path, float dx, float dy);
 // Card id -> the id of the card it hangs from in the canvas's trees; top-level cards have none.
 using CardParents = std::unordered_map<std::string, std::string>;
+// Where a walk over the saved places of a drag stands: the places in id order, the cards still on
+// the canvas, the parent links, the dragged card and the offset, and the next place to look at.
+struct DraggedLayoutPositions {
+  const std::map<std::string, CanvasPoint>* positions = nullptr;
+  const std::unordered_set<std::string>* known = nullptr;
+  const CardParents* parents = nullptr;
+  const std::string* card_id = nullptr;
+  CanvasPoint offset;
+  std::map<std::string, CanvasPoint>::const_iterator next;
+};
+// The next saved place of a card still on the canvas: moved by the offset when the card hangs
+// below the dragged one, else as it was. None after the last.
+std::optional<std::pair<std::string, CanvasPoint>> next_dragged_layout_position(DraggedLayoutPositions& walk);
 // The saved places while or after a card is dragged by `offset` from `start`: those of cards no
 // longer on the canvas (`known`) dropped, those of the cards below it moved by exactly `offset`,
 // and the dragged card at its start plus the offset, each coordinate rounded half away from zero.
