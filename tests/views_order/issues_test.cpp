@@ -263,7 +263,7 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
                                      IssueGrouping::None};
   for (bool all : {false, true}) {
     labels.clear();
-    for (const auto& e : next_group_option_entry(groupings, IssueGrouping::None, all, [](views::menu::MenuEntry e, IssueGrouping) { return e; }))
+    for (const auto& e : views::pages::issues::next_group_option_entry(groupings, IssueGrouping::None, all, [](views::menu::MenuEntry e, IssueGrouping) { return e; }))
       labels.push_back(e.label);
     EXPECT_EQ(labels.size(), all ? 7u : 6u);
     EXPECT_EQ(std::ranges::count(labels, "Workspace"), all ? 1 : 0);

@@ -173,17 +173,6 @@ std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping group
 }
 
 
-std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
-                                                 bool all_workspaces,
-                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach) {
-  std::vector<menu::MenuEntry> out;
-  for (IssueGrouping code : codes) {
-    if (code == IssueGrouping::Workspace && !all_workspaces) continue;
-    out.push_back(attach(menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code))).with_check(code == current),
-                         code));
-  }
-  return out;
-}
 
 std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry> issues, const IssueEntry& issue) {
   std::unordered_set<std::string> excluded = {issue.id};

@@ -74,11 +74,6 @@ std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping group
 using WorkspaceName = std::pair<std::string, std::string>;  // (id, name)
 
 
-// ---- View-options menus ----
-// Workspace only while the page shows every workspace.
-std::vector<menu::MenuEntry> next_group_option_entry(std::span<const IssueGrouping> codes, IssueGrouping current,
-                                                 bool all_workspaces,
-                                                 const std::function<menu::MenuEntry(menu::MenuEntry, IssueGrouping)>& attach);
 
 struct FilterOption {
   std::string value;

@@ -376,6 +376,21 @@ void IssuesPage::open_filter_value_menu(IssueFilterField field, const ui::ClickE
 
 // ---- the view options ----
 
+std::vector<views::menu::MenuEntry> next_group_option_entry(
+    std::span<const state::issue_view::IssueGrouping> codes, state::issue_view::IssueGrouping current,
+    bool all_workspaces,
+    const std::function<views::menu::MenuEntry(views::menu::MenuEntry, state::issue_view::IssueGrouping)>& attach) {
+  using state::issue_view::IssueGrouping;
+  std::vector<views::menu::MenuEntry> out;
+  for (IssueGrouping code : codes) {
+    if (code == IssueGrouping::Workspace && !all_workspaces) continue;
+    out.push_back(
+        attach(views::menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code))).with_check(code == current),
+               code));
+  }
+  return out;
+}
+
 MenuEntry IssuesPage::attach_option_handler(MenuEntry entry, ui::WeakView<IssuesPage> page, ViewOptionCode code) {
   return std::move(entry).on_select([page = std::move(page), code](ui::Window& w, ui::App& app) {
     (void)page.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.apply_view_option(code, pcx); });
@@ -413,7 +428,7 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
     };
   };
   const auto attach = [weak](MenuEntry entry, auto code) { return attach_option_handler(std::move(entry), weak, code); };
-  std::vector<MenuEntry> grouping = order::issues::next_group_option_entry(kGroupings, s.grouping, all_workspaces, attach);
+  std::vector<MenuEntry> grouping = next_group_option_entry(kGroupings, s.grouping, all_workspaces, attach);
   std::vector<MenuEntry> ordering = IssuesPage::build_ordering_menu(kOrderings, s.ordering, attach);
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})

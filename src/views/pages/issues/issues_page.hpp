@@ -111,6 +111,13 @@ ItemWording item_wording();
 // The wall clock in milliseconds since 1970, never below 0: the "now" of date filters and counts.
 std::int64_t now_ms();
 
+// The grouping submenu of the issues page's view options: "Workspace" only while the page shows
+// every workspace, the current grouping checked.
+std::vector<views::menu::MenuEntry> next_group_option_entry(
+    std::span<const state::issue_view::IssueGrouping> codes, state::issue_view::IssueGrouping current,
+    bool all_workspaces,
+    const std::function<views::menu::MenuEntry(views::menu::MenuEntry, state::issue_view::IssueGrouping)>& attach);
+
 class IssuesPage {
  public:
   static constexpr std::string_view kTypeName = "IssuesPage";
