@@ -738,8 +738,9 @@ void BM_IdleCpu(benchmark::State& state) {
   }
 }
 
-// Fifty keys typed through the driver, each timed from its command to the last FRAME line drawn
-// after it (a terminal's key draws the shell's echo; the key may draw a frame of its own first),
+// Fifty keys typed through the driver, each timed from its command to the last frame handed to
+// the display after it (its PRESENTED line; a terminal's key draws the shell's echo, and the key
+// may draw a frame of its own first),
 // beside the driver's own round trip sent just before it; then `after` is sent.
 void time_keys(benchmark::State& state, Child& client, Driver& driver, std::string_view after) {
   std::vector<double> screen, round_trip, frames;
@@ -756,7 +757,7 @@ void time_keys(benchmark::State& state, Child& client, Driver& driver, std::stri
     sent = Clock::now();
     driver.send("type x");
     // The echo's frame is the last one drawn after the key (the key may draw one of its own).
-    const auto seen = client.lines_until_quiet("FRAME ", std::chrono::milliseconds(60), std::chrono::milliseconds(2000));
+    const auto seen = client.lines_until_quiet("PRESENTED ", std::chrono::milliseconds(60), std::chrono::milliseconds(2000));
     if (seen.empty()) {
       state.SkipWithError("no frame showed the key");
       return;
@@ -776,7 +777,7 @@ void time_keys(benchmark::State& state, Child& client, Driver& driver, std::stri
 
 // A key typed in a terminal pane of the real window to its echo on the screen: from the moment
 // the key's command is written to the client's driver to the moment the client says the frame
-// that shows the shell's echo was handed to the display (its FRAME line), median of 50 keys;
+// that shows the shell's echo was handed to the display (its PRESENTED line), median of 50 keys;
 // beside the driver's own round trip in the same run (a command that only writes a line back,
 // sent just before each key), which the key's figure holds too.
 void BM_KeyToScreenTerminal(benchmark::State& state) {
@@ -796,6 +797,7 @@ void BM_KeyToScreenTerminal(benchmark::State& state) {
     // A space whose tab shows two terminals side by side (an agent's and a plain shell).
     env.push_back("KT_SPACE=w-acme-infra-k8s-upgrade");
     env.push_back("KT_FRAMES=1");
+    env.push_back("KT_FRAMES_PRESENTED=1");
     env.push_back(driver.env());
     Child client(client_path(), env);
     bool data = false;
@@ -839,6 +841,7 @@ void BM_KeyToScreenEditor(benchmark::State& state) {
     }
     auto env = env_for(scratch, host);
     env.push_back("KT_FRAMES=1");
+    env.push_back("KT_FRAMES_PRESENTED=1");
     env.push_back(driver.env());
     Child client(client_path(), env);
     if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) {

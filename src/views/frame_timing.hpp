@@ -10,13 +10,25 @@
 #include "core/clock.hpp"
 
 // The frame switch (KT_FRAMES exactly "1", read once): while it is on, the main window's render
-// writes one "FRAME" line per painted frame, with the time page renders spent building inside it
-// and the UI thread's CPU time from the frame's start to its presentation.
+// writes one "FRAME" line per painted frame, from the render's start to the paint of its last
+// element, with the time page renders spent building inside it.
 namespace views {
 
 inline bool frame_timing_on() {
   static const bool on = [] {
     const char* v = std::getenv("KT_FRAMES");
+    return v && std::string_view(v) == "1";
+  }();
+  return on;
+}
+
+// The benchmarks' switch beside it (KT_FRAMES_PRESENTED exactly "1", read once): each timed frame
+// then also writes "PRESENTED <ms>" once it is on the screen, from the render's start to the
+// moment the frame was handed to the display, so a key's latency counts the rasterising and the
+// hand-over the paint step cannot see. Only the benchmarks set it.
+inline bool presented_timing_on() {
+  static const bool on = [] {
+    const char* v = std::getenv("KT_FRAMES_PRESENTED");
     return v && std::string_view(v) == "1";
   }();
   return on;
@@ -59,7 +71,7 @@ namespace views::app {
 
 // The paint step of the main window's last, invisible element while the switch is on: takes the
 // mark and writes "FRAME <ms> page=<ms>", the time from the mark to this paint and the pages'
-// building time of the frame (no mark: nothing).
+// building time of the frame (no mark: nothing); with the benchmarks' switch on, its presentation too.
 void print_frame_timing(ui::Window& window);
 
 }  // namespace views::app

@@ -396,7 +396,7 @@ ui::Div VasdelApp::with_overlays(ui::Div root, bool frames, ui::Context<VasdelAp
 
 namespace app {
 
-void print_frame_timing(ui::Window&) {
+void print_frame_timing(ui::Window& window) {
   auto& t = frame_timing();
   if (!t.frame_started_at) return;
   const core::Instant started = *t.frame_started_at;
@@ -404,6 +404,13 @@ void print_frame_timing(ui::Window&) {
   const double page_ms = std::chrono::duration<double, std::milli>(t.page_build_time).count();
   std::fprintf(stderr, "FRAME %.2f page=%.2f\n", core::elapsed_ms(started), page_ms);
   std::fflush(stderr);
+  if (!presented_timing_on()) return;
+  // A frame that draws what the window shows already is not handed over again.
+  window.on_frame_presented([started](ui::Window& shown, ui::App&) {
+    if (shown.same_as_last_frame()) return;
+    std::fprintf(stderr, "PRESENTED %.2f\n", core::elapsed_ms(started));
+    std::fflush(stderr);
+  });
 }
 
 }  // namespace app
