@@ -153,6 +153,11 @@ struct PaneSummary {
   static std::vector<const PaneSummary*> select_panes_with_agents(std::span<const PaneSummary> panes);
   // What closing the pane asks first while its agent works or waits; none otherwise.
   std::optional<views::workbench::Confirmation> close_pane_warning() const;
+  // Whether the pane's agent finished work nobody has looked at: its conversation, found in
+  // `conversations` by its exact id, is idle, waits for nothing but the user, has steps that are
+  // all done and is not seen. False for a pane without a conversation or whose conversation is not
+  // listed. Defined with the agent status words (views/model/agent_status).
+  static bool is_done_unseen(const PaneSummary& pane, const std::vector<ConversationSummary>& conversations);
   // Made, copied, moved and destroyed out of line (records/record_members.cpp): the host's lists
   // hold many, and every unit copying one would compile its member-by-member copy again. As the
   // constructor is out of line, `T{}` no longer zeroes a member: every member keeps an initialiser.

@@ -271,7 +271,7 @@ TEST(AgentStatus, APaneIsDoneUnseenThroughItsConversation) {
   for (const auto& k : cases) {
     records::PaneSummary pane;
     pane.conversation_id = k.conversation;
-    EXPECT_EQ(as::is_done_unseen(pane, list), k.want) << k.name;
+    EXPECT_EQ(records::PaneSummary::is_done_unseen(pane, list), k.want) << k.name;
   }
 }
 

@@ -144,11 +144,6 @@ bool is_done_unseen(const records::ConversationSummary& c) {
          std::ranges::all_of(c.steps, [](const auto& step) { return step.done; }) && !c.seen;
 }
 
-bool is_done_unseen(const records::PaneSummary& pane, const std::vector<records::ConversationSummary>& conversations) {
-  if (!pane.conversation_id) return false;
-  const auto it = std::ranges::find(conversations, *pane.conversation_id, &records::ConversationSummary::id);
-  return it != conversations.end() && is_done_unseen(*it);
-}
 
 AgentRowState classify(records::AgentActivity activity, const std::optional<records::AgentWaiting>& waiting,
                        bool done_unseen) {
@@ -202,6 +197,12 @@ state::agent_status::AgentStatusLabel ConversationSummary::describe_status(const
   namespace status = state::agent_status;
   return status::describe_row(std::string_view(conversation.seat), tool, status::conversation_snapshot(conversation),
                               now_ms);
+}
+
+bool PaneSummary::is_done_unseen(const PaneSummary& pane, const std::vector<ConversationSummary>& conversations) {
+  if (!pane.conversation_id) return false;
+  const auto it = std::ranges::find(conversations, *pane.conversation_id, &ConversationSummary::id);
+  return it != conversations.end() && state::agent_status::is_done_unseen(*it);
 }
 
 }  // namespace records

@@ -43,9 +43,7 @@ constexpr std::string_view activity_word(records::AgentActivity activity) {
 // Idle, not waiting for anything but the user (a wait of kind "other" counts as none), with
 // steps that are all done, and not seen yet.
 bool is_done_unseen(const records::ConversationSummary& conversation);
-// The same for a pane's conversation, found in `conversations` by its exact id: false for a pane
-// without a conversation, or whose conversation is not in the list.
-bool is_done_unseen(const records::PaneSummary& pane, const std::vector<records::ConversationSummary>& conversations);
+// For a pane's conversation: `records::PaneSummary::is_done_unseen`.
 
 // The classifier: an idle agent waiting for a build slot or a background command is queued or
 // background; an idle one whose work is done and not seen is done; otherwise its live activity.

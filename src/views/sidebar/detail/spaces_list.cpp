@@ -175,7 +175,7 @@ records::AgentCounts Sidebar::count_tab_agents(const records::SpaceSummary& spac
         case records::AgentActivity::Blocked: ++out.blocked; break;
         case records::AgentActivity::Idle:
           // An idle pane whose agent is done and not seen is done, as the host counts it.
-          if (state::agent_status::is_done_unseen(pane, conversations)) ++out.done;
+          if (records::PaneSummary::is_done_unseen(pane, conversations)) ++out.done;
           else ++out.idle;
           break;
       }
