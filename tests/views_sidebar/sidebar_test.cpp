@@ -17,6 +17,7 @@
 #include "records/unreadable.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
+#include "views/root/navigation/sidebar_issues.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "support/wait.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -266,6 +267,30 @@ TEST_F(SidebarScenario, ClosedSidebarDropsTheOutcomeSilently) {
 }  // namespace
 
 namespace {
+
+// The space names the issues page is handed: the workspaces in the order asked, a space's child
+// spaces right after it (an issue in one is grouped and filtered under its name), nothing for a
+// workspace the sidebar does not show.
+TEST(SidebarAllWorkspaces, WorkspaceSpaceNamesFollowEachSpaceByItsChildren) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Two", "spaceCount": 1}],
+    "spaces": {
+      "w1": {"groups": [], "order": [], "ungrouped": [{"id": "s1", "kind": "folder", "name": "api", "path": "/a",
+             "tabCount": 0, "customIcon": false, "agents": {"working": 0, "idle": 0, "blocked": 0},
+             "children": [{"id": "c1", "kind": "worktree", "name": "fix", "path": "/a/.wt/fix", "tabCount": 0,
+                           "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}]},
+      "w2": {"groups": [], "order": [], "ungrouped": [{"id": "s2", "kind": "folder", "name": "web", "path": "/w",
+             "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 500});
+  ASSERT_TRUE(h.run_until([&] { return window.find("row.s1").has_value() && window.find("row.s2").has_value(); }));
+  const std::vector<std::string> ids = {"w2", "wx", "w1"};
+  views::app::WorkspaceSpaceNames walk{ids, &view.read(h.app())};
+  std::vector<std::pair<std::string, std::string>> names;
+  while (auto pair = views::app::next_workspace_space_name(walk)) names.push_back(std::move(*pair));
+  EXPECT_EQ(names, (std::vector<std::pair<std::string, std::string>>{{"s2", "web"}, {"s1", "api"}, {"c1", "fix"}}));
+}
 
 TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
   views_test::ViewHarness h;

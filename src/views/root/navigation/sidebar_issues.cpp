@@ -15,12 +15,19 @@ namespace {
 
 using SidebarSpaces = std::vector<std::pair<std::string, std::string>>;
 
-void add_space_names(const records::SpaceSummary& space, SidebarSpaces& out) {
-  out.emplace_back(space.id, space.name);
-  for (const auto& child : space.children) add_space_names(child, out);
-}
-
 }  // namespace
+
+std::optional<std::pair<std::string, std::string>> app::next_workspace_space_name(WorkspaceSpaceNames& walk) {
+  while (walk.pending.empty() && walk.sidebar && walk.workspace < walk.workspace_ids.size()) {
+    const auto spaces = walk.sidebar->collect_workspace_spaces(walk.workspace_ids[walk.workspace++]);
+    walk.pending.assign(spaces.rbegin(), spaces.rend());
+  }
+  if (walk.pending.empty()) return std::nullopt;
+  const records::SpaceSummary* space = walk.pending.back();
+  walk.pending.pop_back();
+  for (auto child = space->children.rbegin(); child != space->children.rend(); ++child) walk.pending.push_back(&*child);
+  return std::pair{space->id, space->name};
+}
 
 std::vector<std::pair<std::string, std::string>> VasdelApp::collect_space_names(const sidebar::Sidebar& sidebar) {
   SidebarSpaces spaces;
@@ -30,8 +37,8 @@ std::vector<std::pair<std::string, std::string>> VasdelApp::collect_space_names(
   } else if (sidebar.current_workspace()) {
     shown.push_back(*sidebar.current_workspace());
   }
-  for (const auto& workspace : shown)
-    for (const auto* space : sidebar.collect_workspace_spaces(workspace)) add_space_names(*space, spaces);
+  app::WorkspaceSpaceNames walk{shown, &sidebar};
+  while (auto pair = app::next_workspace_space_name(walk)) spaces.push_back(std::move(*pair));
   return spaces;
 }
 

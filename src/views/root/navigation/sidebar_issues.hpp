@@ -1,16 +1,42 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "state/issue_view/issue_view.hpp"
 #include "ui/ui.hpp"
+
+namespace records {
+struct SpaceSummary;
+}  // namespace records
 
 namespace views {
 
 namespace sidebar {
 class Sidebar;
 }  // namespace sidebar
+
+namespace app {
+
+// Where a walk over the spaces of some workspaces stands: the workspaces, the next one to list,
+// and the spaces of the ones listed still to give, the next at the back.
+struct WorkspaceSpaceNames {
+  std::span<const std::string> workspace_ids;
+  const sidebar::Sidebar* sidebar = nullptr;
+  std::size_t workspace = 0;
+  std::vector<const records::SpaceSummary*> pending = {};
+};
+// The next (space id, space name) of the workspaces in order, each workspace's spaces as the
+// sidebar lists them (nothing for one it does not show). A space's child spaces follow it, depth
+// first: the issues page names the spaces of its groups and filters from these, and an issue in a
+// child space would otherwise read as "A space". None after the last.
+std::optional<std::pair<std::string, std::string>> next_workspace_space_name(WorkspaceSpaceNames& walk);
+
+}  // namespace app
 
 // While the one-workspace view knows no workspace yet, the pages of what lives in one wait for it:
 // none when one is known (or every one is shown); else why the list of them could not be loaded,
