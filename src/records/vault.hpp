@@ -38,6 +38,10 @@ struct VaultEntry : std::variant<vault_entry::Folder, vault_entry::File> {
   static std::optional<std::string> next_file_path(FilePathWalk& walk);
   // The path of every file of a vault tree, depth first; folders give their files in place.
   static std::vector<std::string> collect_file_paths(const std::vector<VaultEntry>& entries);
+  // The entry as it sits in the tree of every workspace: its path, and those below it at any
+  // depth, become "@", the workspace id, "/" and the host's path; names stay. Defined with the
+  // sidebar's document tree (views/sidebar/detail/host_lists).
+  static VaultEntry root_in_workspace(const std::string& workspace_id, VaultEntry entry);
 };
 
 // Where a walk over a vault tree stands: the next entry and the paths of the folder being drained.

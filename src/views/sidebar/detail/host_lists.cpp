@@ -78,21 +78,13 @@ std::vector<std::string> SidebarShown::shown_ids() const {
 
 // ---- Document tree ----
 
-records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry) {
-  const std::string prefix = "@" + workspace_id + "/";
-  std::visit([&](auto& node) { node.path = prefix + node.path; }, entry);
-  if (auto* folder = std::get_if<records::VaultEntry::Folder>(&entry))
-    for (auto& child : folder->children) child = root_in_workspace(workspace_id, std::move(child));
-  return entry;
-}
-
 records::VaultEntry build_workspace_vault_group(const std::string& workspace_id, std::string name,
                                                 std::vector<records::VaultEntry> entries) {
   records::VaultEntry::Folder folder;
   folder.path = "@" + workspace_id;
   folder.name = std::move(name);
   folder.children.reserve(entries.size());
-  for (auto& e : entries) folder.children.push_back(root_in_workspace(workspace_id, std::move(e)));
+  for (auto& e : entries) folder.children.push_back(records::VaultEntry::root_in_workspace(workspace_id, std::move(e)));
   return folder;
 }
 
@@ -528,3 +520,15 @@ std::optional<std::string> Sidebar::find_document_title(std::string_view id) con
 }
 
 }  // namespace views::sidebar
+
+namespace records {
+
+VaultEntry VaultEntry::root_in_workspace(const std::string& workspace_id, VaultEntry entry) {
+  const std::string prefix = "@" + workspace_id + "/";
+  std::visit([&](auto& node) { node.path = prefix + node.path; }, entry);
+  if (auto* folder = std::get_if<Folder>(&entry))
+    for (auto& child : folder->children) child = root_in_workspace(workspace_id, std::move(child));
+  return entry;
+}
+
+}  // namespace records

@@ -272,7 +272,6 @@ bool replace_if_changed(T& slot, T value) {
   return true;
 }
 
-records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry);
 records::VaultEntry build_workspace_vault_group(const std::string& workspace_id, std::string name,
                                                 std::vector<records::VaultEntry> entries);
 
