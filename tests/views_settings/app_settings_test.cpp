@@ -293,7 +293,7 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_tab_naming(p, cx, api, "both"); });
   EXPECT_EQ(f.state().preferences->tab_naming, "both");
   ASSERT_TRUE(f.settle());
-  EXPECT_EQ(f.state().preferences->tab_naming, "both");
+  EXPECT_EQ(f.state().preferences->tab_naming, "agent");
   ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 2; }));
   EXPECT_EQ(f.notices(), (std::vector<std::string>{refused, refused}));
   EXPECT_EQ(f.alerts(), 0u);
@@ -328,6 +328,53 @@ TEST(AppSettingsWrites, AFailedWriteSaysTheFailuresOwnText) {
     ASSERT_TRUE(f.settle());
     ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
     EXPECT_EQ(f.notices(), std::vector<std::string>{c.said});
+  }
+}
+
+// After a write the page shows what the host holds: the new value when it took it, the one from
+// before when it refused, with the refusal said. Never the refused value as if it were in force.
+TEST(AppSettingsWrites, AfterAWriteThePageShowsWhatTheHostHolds) {
+  using Click = std::function<void(SettingsPage&, ui::Context<SettingsPage>&, api::client::Client)>;
+  struct Case {
+    const char* name;
+    bool refused;
+    bool told_in_notice;  // a quick choice tells a refusal in a notification, a field under itself
+    Click click;
+    std::function<std::string(const records::Preferences&)> shown;
+    const char* held;
+  };
+  auto tab_names = [](auto& p, auto& cx, auto api) { tasks::save_tab_naming(p, cx, api, "both"); };
+  auto storage = [](auto& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, std::string("/srv/vasdel")); };
+  auto naming = [](const records::Preferences& p) { return p.tab_naming; };
+  auto folder = [](const records::Preferences& p) { return p.storage_dir; };
+  const Case cases[] = {
+      {"tab names taken", false, true, tab_names, naming, "both"},
+      {"tab names refused", true, true, tab_names, naming, "agent"},
+      {"storage folder taken", false, false, storage, folder, "/srv/vasdel"},
+      {"storage folder refused", true, false, storage, folder, "/home/dana/.vasdel"},
+  };
+  const std::string locked = "Preferences are locked";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    state::set_tab_naming(records::TabNaming::Agent);
+    f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) { tasks::load_preferences(cx, views::host_api(f.h.app())); });
+    ASSERT_TRUE(f.settle());
+    if (c.refused) f.h.host.route("PATCH", "/api/preferences", [&](auto&) { return Response::error(503, locked); });
+    f.click(c.click);
+    ASSERT_TRUE(f.settle());
+    ASSERT_TRUE(f.state().preferences.has_value());
+    EXPECT_EQ(c.shown(*f.state().preferences), c.held);
+    EXPECT_EQ(state::tab_naming(), c.held == std::string("both") ? records::TabNaming::Both : records::TabNaming::Agent);
+    if (!c.refused) {
+      EXPECT_TRUE(f.notices().empty());
+      EXPECT_FALSE(f.state().storage_error.has_value());
+    } else if (c.told_in_notice) {
+      ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
+      EXPECT_EQ(f.notices(), std::vector<std::string>{locked});
+    } else {
+      EXPECT_EQ(f.state().storage_error, locked);
+    }
   }
 }
 

@@ -502,10 +502,10 @@ TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
   EXPECT_EQ(state::tab_naming(), records::TabNaming::Both);
 }
 
-// A quick write the host refuses: the choice stays as the user made it, a notification of the
-// window says why in the host's own words (no dialog to dismiss), and the root view is told all
-// the same.
-TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
+// A tab naming the host refuses: a notification of the window says why in the host's own words
+// (no dialog to dismiss), the root view is told all the same, and the naming the host holds is the
+// selected one again.
+TEST_F(Settings, ARefusedTabNamingSaysWhyAndGoesBackToWhatTheHostHolds) {
   open(AppSettingsSection::general, {1000, 1400});
   ASSERT_TRUE(loaded());
   h.host.route("PATCH", "/api/preferences", [](const Request&) { return Response::error(503, "preferences are read-only now"); });
@@ -520,7 +520,7 @@ TEST_F(Settings, AQuickWriteTheHostRefusesKeepsTheChoiceAndSaysWhy) {
   EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(events->back().event));
   EXPECT_FALSE(window->find("alert-ok").has_value());
   ASSERT_TRUE(page().app_settings().preferences);
-  EXPECT_EQ(page().app_settings().preferences->tab_naming, "both");
+  EXPECT_EQ(page().app_settings().preferences->tab_naming, "agent");
 }
 
 // A refused choice of how new agents start goes back to what the host holds: the page must not

@@ -317,11 +317,22 @@ void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std:
                         });
 }
 
+// Shown at once, but a refusal puts back the naming held before: the choice and its preview must
+// not claim a naming the host did not take. A later click stands.
 template <HoldsAppSettings V>
 void save_tab_naming(V& page, ui::Context<V>& cx, api::client::Client api, std::string naming) {
-  detail::quick_write(
-      page, cx, std::move(api), [naming](records::Preferences& p) { p.tab_naming = naming; },
-      [naming](const api::client::Client& c) { return api::client::set_tab_naming(c, naming); }, detail::copy_tab_naming);
+  AppSettingsState& s = page.app_settings();
+  std::optional<std::string> before;
+  if (s.preferences) {
+    before = s.preferences->tab_naming;
+    s.preferences->tab_naming = naming;
+  }
+  cx.notify();
+  detail::finish_preferences_write(
+      cx, std::move(api), [naming](const api::client::Client& c) { return api::client::set_tab_naming(c, naming); },
+      detail::copy_tab_naming, [naming, before = std::move(before)](AppSettingsState& held) {
+        if (before && held.preferences && held.preferences->tab_naming == naming) held.preferences->tab_naming = *before;
+      });
 }
 
 template <HoldsAppSettings V>
