@@ -143,6 +143,30 @@ class Panel : public views_test::RootedTest<ContextPanel> {
   std::vector<ContextView> chosen;
 };
 
+// A label given for the row wins; otherwise the file's own label stands, and none stays none.
+TEST_F(Panel, AWrittenFileRowTakesThePathTheLabelAndTheDisplayText) {
+  open(true);
+  const ui::WeakView<ContextPanel> weak(*view);
+  struct Case {
+    std::optional<std::string> own, given, want;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt},
+      {"own", std::nullopt, "own"},
+      {std::nullopt, "given", "given"},
+      {"own", "given", "given"},
+  };
+  for (const auto& c : cases) {
+    const WrittenFile item{"src/a.cpp", "/w/src/a.cpp", {}, c.own};
+    const auto row = ContextPanel::make_written_file_row(item, c.given, "a.cpp", weak);
+    EXPECT_EQ(row.path, "/w/src/a.cpp");
+    EXPECT_EQ(row.label, c.want) << c.own.value_or("-") << " / " << c.given.value_or("-");
+    EXPECT_EQ(row.display, "a.cpp");
+    EXPECT_TRUE(row.view == weak);
+    EXPECT_FALSE(row.view.is_released());
+  }
+}
+
 TEST_F(Panel, DetailsShowTheFocusedAgent) {
   open(true);
   EXPECT_TRUE(w().find_text("No agent in this pane."));

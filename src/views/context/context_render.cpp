@@ -95,16 +95,23 @@ ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry
   }
   const auto& leaf = std::get<context::WrittenFileEntry>(entry);
   const context::WrittenFile& file = tree.files[leaf.index];
+  const auto state = ContextPanel::make_written_file_row(file, std::nullopt, leaf.name, weak);
   const std::string id = "written-file-" + tree.key + ":" + file.id_name;
-  auto row = style(ui::render_tree_row(app, id, ui::make_filling_text(leaf.name), leaf.depth, ui::FileMark{file.path}),
+  auto row = style(ui::render_tree_row(app, id, ui::make_filling_text(state.display), leaf.depth,
+                                       ui::FileMark{state.path}),
                    leaf.depth)
                  .on_click(file.on_open);
-  return ui::with_text_tooltip(std::move(row), id + "-tip", file.path);
+  return ui::with_text_tooltip(std::move(row), id + "-tip", state.path);
 }
 
 }  // namespace views::context_panel
 
 namespace views::context {
+
+WrittenFileRowState ContextPanel::make_written_file_row(const WrittenFile& item, std::optional<std::string> label,
+                                                        std::string display, const ui::WeakView<ContextPanel>& view) {
+  return WrittenFileRowState{item.path, label ? std::move(label) : item.label, std::move(display), view};
+}
 
 ui::Handler<ui::ClickEvent> ContextPanel::make_file_open_handler(const FocusedAgentContext& subject,
                                                                  std::optional<std::string> conversation_id,
@@ -196,7 +203,7 @@ ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, con
         std::string full = it == full_of.end() ? row.path : it->second;
         auto on_open = open_of(full);
         entries.emplace_back(WrittenFileEntry{row.name, written.files.size(), row.depth});
-        written.files.push_back({row.path, std::move(full), std::move(on_open)});
+        written.files.push_back({row.path, std::move(full), std::move(on_open), std::nullopt});
       }
     }
     result = std::move(result).child(std::move(part).child(rows_list(prefix + "-in-rows", std::move(written), std::move(entries))));
@@ -212,7 +219,7 @@ ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, con
       if (!open) continue;
       for (const auto& f : group.files) {
         entries.emplace_back(WrittenFileEntry{f.name, written.files.size(), 1});
-        written.files.push_back({f.path, f.path, open_of(f.path)});
+        written.files.push_back({f.path, f.path, open_of(f.path), std::nullopt});
       }
     }
     result = std::move(result).child(std::move(part).child(rows_list(prefix + "-out-rows", std::move(written), std::move(entries))));

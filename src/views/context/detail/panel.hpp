@@ -134,12 +134,14 @@ struct PanelHooks {
   std::function<void(const OpenItemEvent&, ui::App&)> open_item;
 };
 
-// A file of a written-files tree: the text its element id ends with, its path, and the open-file
-// request a click hands on (to the conversation that wrote it, else the subject's).
+// A file of a written-files tree: the text its element id ends with, its path, the open-file
+// request a click hands on (to the conversation that wrote it, else the subject's), and the label
+// the file carries of its own, if any.
 struct WrittenFile {
   std::string id_name;
   std::string path;
   ui::Handler<ui::ClickEvent> on_open;
+  std::optional<std::string> label;
 };
 // One entry of the flattened tree: a file (by its place in the tree's file list) or a folder.
 struct WrittenFileEntry {
@@ -161,6 +163,16 @@ struct WrittenTree {
   std::vector<WrittenFile> files;
 };
 
+class ContextPanel;
+// What one file row of a written-files list shows: the file's path, its label, the text the row
+// reads, and the panel that builds it.
+struct WrittenFileRowState {
+  std::string path;
+  std::optional<std::string> label;
+  std::string display;
+  ui::WeakView<ContextPanel> view;
+};
+
 class ContextPanel {
  public:
   static constexpr std::string_view kTypeName = "ContextPanel";
@@ -169,6 +181,10 @@ class ContextPanel {
 
   // A caption: the text at 12 × zoom in the subtle text colour.
   static ui::Div render_caption(ui::App& app, std::string text);
+  // The state of one written-file row; a label given here wins over the file's own. The rows are
+  // built lazily by the list outside any update of the panel, so the panel comes as its handle.
+  static WrittenFileRowState make_written_file_row(const WrittenFile& item, std::optional<std::string> label,
+                                                   std::string display, const ui::WeakView<ContextPanel>& view);
   // The pictures of the new-terminal and new-agent entries: round 2 × zoom dots in `line`, and
   // 5 × 1 × zoom dashes in `fg-faint`, one per index of [first, end).
   static void push_dot_run(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end);
