@@ -317,8 +317,9 @@ TEST_F(HostSwitcher, AHostTheHubCannotPairIsSaidInThePromptWithTheTextKept) {
   EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), known);
 }
 
-// A host this computer's server holds is removed there first: when the server refuses, an alert
-// says so and the host stays listed.
+// A host this computer's server holds is removed there first: when the server refuses, the
+// window's notice says so in the server's words, no dialog holds the window, and the host stays
+// listed.
 TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
   auto registry = remote::registry::host_registry();
   registry.local_address = h.host.url();
@@ -335,16 +336,13 @@ TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
   ASSERT_TRUE(drawn_until([&] { return w().find_all_text("Lab box").size() == 2; }));
   w().click(w().find_all_text("Lab box").back().bounds.center());
   ASSERT_TRUE(drawn_until([&] { return w().find_text("Remove Lab box?").has_value(); }));
+  h.host.route("DELETE", "/api/hosts/h9", [](const test_support::Request&) {
+    return test_support::Response::error(409, "the host is still pairing it");
+  });
   ASSERT_TRUE(w().click("confirm-ok"));
-  // The fake host has no "h9": its DELETE answers 404.
-  std::string shown;
-  ASSERT_TRUE(drawn_until([&] {
-    for (const auto& e : w().all())
-      if (e.text.starts_with("Could not remove the host: ")) shown = e.text;
-    return !shown.empty();
-  }));
-  EXPECT_GT(shown.size(), std::string("Could not remove the host: ").size());
-  EXPECT_TRUE(w().find("alert-ok"));
+  ASSERT_TRUE(drawn_until([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices(), std::vector<std::string>{"Could not remove the host: the host is still pairing it"});
+  EXPECT_FALSE(w().find("alert-ok"));
   EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), before);
 }
 
