@@ -201,11 +201,11 @@ TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
   EXPECT_TRUE(chat().answers().contains("q-1"));  // what was ticked stays with the view
 }
 
-// Send answer sends the card as it stands: a single-choice question nothing is ticked for goes as
-// "", a multi-choice one as [], and a question answered in words as its words (blank words as "").
-// The card stays as it was until the host settles it; an answer the host refused is said in a
-// notification, the card keeping what was ticked and written.
-TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndStaysUntilTheHostSettlesIt) {
+// Send answer sends nothing while a question of the card is left open: not a single-choice
+// question with nothing ticked, a multi-choice one with no tick, nor one answered in blank words.
+// Answered in full, the card stays as it was until the host settles it; an answer the host refused
+// is said in a notification, the card keeping what was ticked and written.
+TEST_F(ChatScreen, AQuestionCardIsSentOnlyAnsweredAndStaysUntilTheHostSettlesIt) {
   std::atomic<int> refusals{1};
   h.host.route("POST", "/api/conversations/{id}/chat/answers", [this, &refusals](const Request& r) {
     {
@@ -224,25 +224,29 @@ TEST_F(ChatScreen, AQuestionCardIsSentAsItStandsAndStaysUntilTheHostSettlesIt) {
   asked.parts.push_back(records::ChatPart::Question{"q-2", {{"Which timeout?", "Question", {}, false}}, "pending", {}});
   act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.apply_live_item(records::ChatLiveEvent::Message{asked}, cx); });
 
-  // Only a multi-choice tick and blank words: the rest goes empty. The host refuses it, and the
-  // card comes back as it was.
+  // Nothing ticked, then only a multi-choice tick and blank words: each press sends nothing.
+  EXPECT_TRUE(click("answer-q-1"));
   EXPECT_TRUE(click("option-q-1-Also?-docs"));
   EXPECT_TRUE(click("answer-text-q-1-Anything else?"));
   window->type("   ");
   window->draw();
   EXPECT_TRUE(click("answer-q-1"));
+  EXPECT_TRUE(click("option-q-1-Which timeout?-10 s"));
+  EXPECT_TRUE(click("answer-q-1"));
   EXPECT_TRUE(shows("answer-q-1"));
+
+  // Answered in full, it goes; the host refuses it, and the card comes back as it was.
+  EXPECT_TRUE(click("answer-text-q-1-Anything else?"));
+  window->type("no");
+  window->draw();
+  EXPECT_TRUE(click("answer-q-1"));
   ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
   EXPECT_TRUE(shows("answer-q-1"));
   ASSERT_EQ(seen().size(), 1u);
   EXPECT_EQ(seen()[0],
-            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"","Also?":["docs"],"Anything else?":""}})");
+            R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"10 s","Also?":["docs"],"Anything else?":"no"}})");
 
-  // Ticked and written, the same card goes again with what was kept.
-  EXPECT_TRUE(click("option-q-1-Which timeout?-10 s"));
-  EXPECT_TRUE(click("answer-text-q-1-Anything else?"));
-  window->type("no");
-  window->draw();
+  // The same card goes again with what was kept.
   EXPECT_TRUE(click("answer-q-1"));
   ASSERT_TRUE(wait_for([&] { return seen().size() == 2; }));
   EXPECT_EQ(seen()[1],

@@ -199,6 +199,7 @@ struct ChatRender {
       folds.insert(*f);
     QuestionChoices choices;
     std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
+    std::set<std::string> answerable;
     for (const auto& part : m.parts)
       if (const auto* q = std::get_if<records::ChatPart::Question>(&part)) {
         if (auto a = v.answers_.find(q->id); a != v.answers_.end()) choices.insert(*a);
@@ -209,7 +210,7 @@ struct ChatRender {
           if (!question.options.empty()) continue;
           auto key = free_answer_key(q->id, question.question);
           auto field = v.free_answers_.find(key);
-          if (field == v.free_answers_.end())
+          if (field == v.free_answers_.end()) {
             field = v.free_answers_
                         .emplace(key, cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
                           ui::kit::InputState state;
@@ -217,12 +218,20 @@ struct ChatRender {
                           return state;
                         }))
                         .first;
+            // Words written can make the card sendable, which the row shows.
+            v.input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+                field->second,
+                [](ChatView&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, ChatView::Cx& vcx) {
+                  vcx.notify();
+                }));
+          }
           free_answers.emplace(std::move(key), field->second);
         }
+        if (every_question_answered(q->questions, v.card_selections(*q, cx.app()))) answerable.insert(q->id);
       }
     // A row whose message, folds or choices changed is drawn by a new view in this very frame;
     // the others keep their cached elements and layout.
-    MessageRow wanted{m, std::move(folds), std::move(choices), studio, std::move(free_answers)};
+    MessageRow wanted{m, std::move(folds), std::move(choices), studio, std::move(free_answers), std::move(answerable)};
     const bool fresh = it == v.rows_.end();
     if (fresh || !(cx.app().read(it->second).row() == wanted)) {
       MessageRow row = std::move(wanted);

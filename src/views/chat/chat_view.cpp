@@ -299,7 +299,11 @@ QuestionSelections ChatView::card_selections(const records::ChatPart::Question& 
 }
 
 void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
-  json::Value answers = build_question_answers(part.questions, card_selections(part, cx.app()));
+  QuestionSelections selections = card_selections(part, cx.app());
+  // A card with a question left open would send an answer nobody gave, and the host would close
+  // it for good; it waits for the rest instead.
+  if (!every_question_answered(part.questions, selections)) return;
+  json::Value answers = build_question_answers(part.questions, selections);
   answer_request(part.id, true, std::move(answers), window, cx);
 }
 

@@ -219,6 +219,14 @@ json::Value build_question_answers(const std::vector<records::ChatQuestion>& que
   return out;
 }
 
+bool every_question_answered(const std::vector<records::ChatQuestion>& questions,
+                             const QuestionSelections& selections) {
+  return std::all_of(questions.begin(), questions.end(), [&](const records::ChatQuestion& q) {
+    const auto it = selections.find(q.question);
+    return it != selections.end() && !it->second.empty() && !it->second.front().empty();
+  });
+}
+
 std::vector<std::string> selected_labels(const QuestionChoices& answers, const records::ChatPart::Question& part,
                                          const records::ChatQuestion& question) {
   std::vector<std::string> out;

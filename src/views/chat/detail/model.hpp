@@ -128,6 +128,10 @@ void choose_option(QuestionChoices& answers, const std::string& part_id, const s
 // multi-choice question its labels; a repeated question text keeps its first place.
 json::Value build_question_answers(const std::vector<records::ChatQuestion>& questions,
                                    const QuestionSelections& selections);
+// Whether every question of a card has a label ticked or words written: a card short of one
+// is not sent, so that no answer goes to the agent that the user did not give.
+bool every_question_answered(const std::vector<records::ChatQuestion>& questions,
+                             const QuestionSelections& selections);
 // The labels selected in a card: the view's choices while pending, else the host's answers.
 std::vector<std::string> selected_labels(const QuestionChoices& answers, const records::ChatPart::Question& part,
                                          const records::ChatQuestion& question);

@@ -214,7 +214,10 @@ ui::AnyElement render_question(const Look& k, ui::App& app, const ui::WeakView<C
   std::optional<ui::AnyElement> footer;
   if (pending) {
     std::vector<ui::AnyElement> buttons;
+    // Until every question is answered the button reads as unavailable and sends nothing.
+    const bool ready = row.answerable.contains(q.id);
     buttons.push_back(button(k, "answer-" + q.id, "Send answer", true)
+                          .when(!ready, [](ui::Div d) { return std::move(d).opacity(0.45f); })
                           .on_click(on_chat(chat, [q](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
                             v.send_question_answers(q, w, cx);
                           })));

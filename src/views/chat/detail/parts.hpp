@@ -31,6 +31,8 @@ struct MessageRow {
   bool studio = false;
   // The answer fields of the pending questions that offer no options, by `free_answer_key`.
   std::map<std::string, ui::View<ui::kit::InputState>> free_answers;
+  // The pending question cards whose every question is answered: only these can be sent.
+  std::set<std::string> answerable;
   bool operator==(const MessageRow&) const = default;
 };
 
