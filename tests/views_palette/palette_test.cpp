@@ -75,6 +75,19 @@ views::palette::PaletteInputs sample_inputs() {
   return in;
 }
 
+// The sample with thirty more running conversations, more than the box holds.
+views::palette::PaletteInputs inputs_with_many_running() {
+  auto inputs = sample_inputs();
+  const records::ConversationSummary base = inputs.conversations[0];
+  for (int i = 0; i < 30; ++i) {
+    records::ConversationSummary c = base;
+    c.id = "many" + std::to_string(i);
+    c.title = "Running task " + std::to_string(i);
+    inputs.conversations.push_back(c);
+  }
+  return inputs;
+}
+
 // A window that shows a palette over its content and keeps what it emits.
 struct PaletteHost {
   std::optional<ui::View<Palette>> palette;
@@ -321,15 +334,7 @@ TEST(Palette, PointerSelectsAndClicksChoose) {
 // full height, so dragging its thumb down brings the later rows up.
 TEST(Palette, ManyResultsScrollByTheBarBesideThem) {
   Fixture f;
-  auto inputs = sample_inputs();
-  const records::ConversationSummary base = inputs.conversations[0];
-  for (int i = 0; i < 30; ++i) {
-    records::ConversationSummary c = base;
-    c.id = "many" + std::to_string(i);
-    c.title = "Running task " + std::to_string(i);
-    inputs.conversations.push_back(c);
-  }
-  f.open(false, std::move(inputs));
+  f.open(false, inputs_with_many_running());
   const auto box = f.window.bounds("palette");
   const auto list = f.window.bounds("palette-results");
   const auto bar = f.window.bounds("palette-scrollbar");
@@ -353,14 +358,7 @@ TEST(Palette, ManyResultsScrollByTheBarBesideThem) {
 // Moving with the keys keeps the highlighted row inside the list, also in lists whose sections
 // open with a header: Enter must run a row the user can see.
 TEST(Palette, KeysKeepTheSelectedRowInSightUnderSectionHeaders) {
-  auto running = sample_inputs();
-  const records::ConversationSummary base = running.conversations[0];
-  for (int i = 0; i < 30; ++i) {
-    records::ConversationSummary c = base;
-    c.id = "many" + std::to_string(i);
-    c.title = "Running task " + std::to_string(i);
-    running.conversations.push_back(c);
-  }
+  const auto running = inputs_with_many_running();
   const struct {
     const char* name;
     std::string query;
