@@ -124,7 +124,7 @@ ui::AnyElement IssuesPage::render_board_card(const ui::WeakView<IssuesPage>& wea
                                  })
              .on_drop<IssueDrag>([weak = weak, key = group_key_of_row(row.key), card = issue.id](
                                      const IssueDrag& d, ui::Window& w, ui::App& app) {
-               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_card_drop(key, card, d, w, pcx); });
+               (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.drop_on_card(key, card, d, w, pcx); });
              });
   return menu::add_page_link_actions("issue-card-link-" + row.key, std::move(card), open, std::nullopt);
 }
@@ -209,10 +209,10 @@ ui::AnyElement IssuesRender::board(const GroupedIssues& grouped) const {
                                                                         ui::App& app) {
                      // Moves outside the column are not its business: no update at all.
                      if (!e.bounds.contains(e.position)) return;
-                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_card_drag_move(id, e, pcx); });
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.track_board_drag(id, e, pcx); });
                    })
                    .on_drop<IssueDrag>([weak = weak, key = group.key](const IssueDrag& d, ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.on_column_drop(key, d, w, pcx); });
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.drop_on_column(key, d, w, pcx); });
                    });
     }
     board = std::move(board).child(std::move(column));

@@ -650,14 +650,14 @@ void IssuesPage::set_issue_status(const std::string& issue_id, records::IssueSta
   commit_issue_patch(issue_id, std::move(patch), std::move(before), window, cx);
 }
 
-void IssuesPage::on_card_drag_move(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx) {
+void IssuesPage::track_board_drag(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx) {
   if (!event.bounds.contains(event.position) || drag_over_group_ == column_key) return;
   dragged_issue_id_ = event.payload->id;
   drag_over_group_ = column_key;
   cx.notify();
 }
 
-void IssuesPage::on_card_drop(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
+void IssuesPage::drop_on_card(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
                               ui::Window& window, Cx& cx) {
   window.stop_propagation();
   drop_on_group(dragged.id, column_key, card_id, window, cx);
@@ -670,7 +670,7 @@ void IssuesPage::toggle_sub_issues(const std::string& issue_id, ui::Window& wind
   cx.notify();
 }
 
-void IssuesPage::on_column_drop(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx) {
+void IssuesPage::drop_on_column(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx) {
   drop_on_group(dragged.id, column_key, std::nullopt, window, cx);
 }
 

@@ -297,12 +297,12 @@ class IssuesPage {
   void toggle_sub_issues(const std::string& issue_id, ui::Window& window, Cx& cx);
   // A drag over the column `column_key` inside its bounds: the first move into a column records
   // the dragged issue and the column and redraws; further moves in the same column change nothing.
-  void on_card_drag_move(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx);
+  void track_board_drag(const std::string& column_key, const ui::DragMoveEvent<IssueDrag>& event, Cx& cx);
   // A drop on the card `card_id` of a column: that card only, the column's own drop does not run.
-  void on_card_drop(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
+  void drop_on_card(const std::string& column_key, const std::string& card_id, const IssueDrag& dragged,
                     ui::Window& window, Cx& cx);
   // A drop on a column's free area: no card.
-  void on_column_drop(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx);
+  void drop_on_column(const std::string& column_key, const IssueDrag& dragged, ui::Window& window, Cx& cx);
   // Escape in the search field leaves the search; the key goes no further.
   void on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
   // A press on the page gives it the keyboard, unless the search is open or an input inside the
