@@ -360,10 +360,13 @@ class VasdelApp {
   void on_palette_event(const palette::PaletteEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   const std::optional<ui::View<palette::Palette>>& palette() const { return palette_; }
 
+  // The preset byte of `open_new_issue_form` that presets no status.
+  static constexpr std::uint8_t kNoIssuePreset = 0xFF;
   // The new-issue form for the workspace given, else the sidebar's current one (nothing without
-  // either); a created issue refreshes the lists, and opens when asked.
-  void open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
-                           std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // either); `preset` is the status to preselect (`kNoIssuePreset` for none) and `text` the issue
+  // the new one goes under. A created issue refreshes the lists, and opens when asked.
+  void open_new_issue_form(std::optional<std::string> workspace, std::uint8_t preset, std::optional<std::string> text,
+                           ui::Window& window, ui::Context<VasdelApp>& cx);
   // The new-issue form's answer: the sidebar lists the created issue, which opens when asked.
   static void on_issue_created(const ui::WeakView<VasdelApp>& root_view, const records::IssueEntry& issue,
                                bool open_after, ui::Window& window, ui::App& app);

@@ -95,7 +95,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
           s.create_document_or_folder(*ws, std::nullopt, false, window, scx);
         }
       });
-    case K::NewIssue: return open_new_issue_form(std::nullopt, std::nullopt, std::nullopt, window, cx);
+    case K::NewIssue: return open_new_issue_form(std::nullopt, kNoIssuePreset, std::nullopt, window, cx);
     case K::GoToIssues: return open_page_location(page_location::Issues{"active"}, window, cx);
     case K::OpenIssue: return open_page_location(page_location::Issue{command.id}, window, cx);
     case K::OpenSettings:

@@ -19,8 +19,8 @@
 
 namespace views {
 
-void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
-                                    std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::uint8_t preset,
+                                    std::optional<std::string> text, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& s = sidebar_.read(cx.app());
   if (!workspace) workspace = s.current_workspace();
   if (!workspace) {
@@ -43,8 +43,8 @@ void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::o
       icon = entity_icon::IconIdentity{appearance, w.name, std::move(picture), entity_icon::IconKind::Workspace};
     request.workspaces.push_back({std::move(w.id), std::move(w.name), std::move(icon)});
   }
-  request.parent_id = std::move(parent);
-  request.status = status;
+  request.parent_id = std::move(text);
+  if (preset < std::size(issues::kStatuses)) request.status = issues::kStatuses[preset];
   auto on_created = [weak = cx.weak_view()](const records::IssueEntry& issue, bool open_after, ui::Window& w, ui::App& app) {
     on_issue_created(weak, issue, open_after, w, app);
   };

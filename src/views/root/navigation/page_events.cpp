@@ -89,11 +89,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::AddHost&) {
             with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
           },
-          [&](const pe::NewIssue& e) {
-            std::optional<records::IssueStatus> status;
-            if (e.status < std::size(issues::kStatuses)) status = issues::kStatuses[e.status];
-            open_new_issue_form(e.workspace, status, e.parent, window, cx);
-          },
+          [&](const pe::NewIssue& e) { open_new_issue_form(e.workspace, e.status, e.parent, window, cx); },
           [&](const pe::StartAgent& e) { open_start_form(e.issue, e.seats, e.seat, window, cx); },
           [&](const pe::AddFile& e) { add_file_to_space(e.space, std::nullopt, e.path, window, cx); },
       },
