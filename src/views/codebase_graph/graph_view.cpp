@@ -1225,26 +1225,32 @@ ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
   return with_agent_chips(std::move(box), architecture_layout_->agents, app);
 }
 
+std::optional<ui::AnyElement> next_legend_row(LegendRowCursor& cursor, const theme::ThemeColors& colors) {
+  while (cursor.at < cursor.groups.size()) {
+    const std::size_t i = cursor.at++;
+    if (std::ranges::find(cursor.in_use, i) == cursor.in_use.end()) continue;
+    return ui::AnyElement(ui::div()
+        .id("codebase-key-agent-" + std::to_string(i))
+        .flex_row()
+        .items_center()
+        .gap(ui::px(6))
+        .min_w(ui::px(0))
+        .child(ui::div().w(ui::px(8)).h(ui::px(8)).flex_none().rounded(ui::px(9999)).bg(theme_colour(colors, agent_colour_entry(i))))
+        .child(ui::div().max_w(ui::px(180)).child(ui::text(cursor.groups[i].label).truncate())));
+  }
+  return std::nullopt;
+}
+
 ui::Div CodebaseGraphView::with_agent_chips(ui::Div box, const std::vector<std::vector<std::size_t>>& unit_agents,
                                             ui::App& app) const {
   // The agents that wrote a file of a unit drawn, in the order of the space's agents.
-  std::vector<char> drawn(shown_agents_.size(), 0);
-  for (std::size_t k : flatten_reference_lists(std::span(unit_agents)))
-    if (k < drawn.size()) drawn[k] = 1;
+  const std::vector<std::size_t> in_use = flatten_reference_lists(std::span(unit_agents));
+  LegendRowCursor cursor{shown_agents_, 0, in_use};
   auto chips = ui::div().id("codebase-key-agents").flex_row().flex_wrap().gap(ui::rems(0.5f));
   bool any = false;
-  for (std::size_t k = 0; k < shown_agents_.size(); ++k) {
-    if (!drawn[k]) continue;
+  while (auto row = next_legend_row(cursor, colours(app))) {
     any = true;
-    chips = std::move(chips).child(
-        ui::div()
-            .id("codebase-key-agent-" + std::to_string(k))
-            .flex_row()
-            .items_center()
-            .gap(ui::px(6))
-            .min_w(ui::px(0))
-            .child(ui::div().w(ui::px(10)).h(ui::px(10)).flex_none().rounded(ui::px(2)).bg(col(app, agent_colour_entry(k))))
-            .child(ui::div().max_w(ui::px(180)).child(ui::text(shown_agents_[k].label.empty() ? "Agent" : shown_agents_[k].label).truncate())));
+    chips = std::move(chips).child(std::move(*row));
   }
   if (!any) return box;
   return std::move(box).child(std::move(chips));

@@ -59,6 +59,17 @@ std::vector<T> flatten_reference_lists(std::span<const std::vector<T>> lists) {
   return out;
 }
 
+// Where the graph key's agents row stands: the space's agents, the next one to look at and the
+// positions of the agents that wrote a file of a unit drawn.
+struct LegendRowCursor {
+  std::span<const GraphAgent> groups;
+  std::size_t at = 0;
+  std::span<const std::size_t> in_use;
+};
+// The key's row of the next agent in use: a round dot in its palette colour, then its name. None
+// once every agent was looked at.
+std::optional<ui::AnyElement> next_legend_row(LegendRowCursor& cursor, const theme::ThemeColors& colors);
+
 using Mode = records::CodebaseGraphMode;
 using Paint = records::CodebaseGraphPaint;
 
