@@ -208,7 +208,7 @@ RunSection make_run_section(std::size_t scale) {
 [[gnu::noinline]] void run_tree_render(const RunSection& s) {
   // The running section makes the labels anew at every render.
   const auto label = [&](const std::string& id) {
-    return state::agent_tree::SpaceFamily::find_label(s.tops, s.r.families, id);
+    return state::agent_tree::SpaceLabelList::find_label(s.tops, s.r.families, id);
   };
   const auto groups = state::run_tree::build_group_rows(s.r.items, s.r.families);
   for (const auto& g : groups) benchmark::DoNotOptimize(state::process_rows::collect_leaf_rows(g.rows));

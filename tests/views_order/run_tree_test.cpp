@@ -288,14 +288,14 @@ TEST(RunTree, SpaceLabelsNameTopLevelSpacesAndChildSpacesByBranch) {
   const records::SpaceListing* listed[] = {&listing};
   const auto families = views::sidebar::Sidebar::collect_space_label_lists(views::sidebar::Sidebar::collect_listing_spaces(listed));
   const std::vector<const records::SpaceSummary*> tops = {&listing.ungrouped[0]};
-  const auto label = [&](std::string_view id) { return state::agent_tree::SpaceFamily::find_label(tops, families, id); };
+  const auto label = [&](std::string_view id) { return state::agent_tree::SpaceLabelList::find_label(tops, families, id); };
   EXPECT_EQ(label("S"), "main");
   EXPECT_EQ(label("W"), "feat");
   EXPECT_EQ(label("nope"), std::nullopt);
   // A family past the end of the shown spaces is not searched.
   auto more = families;
   more.push_back({"T", {{"T", "other"}, {"X", "fix"}}});
-  const auto shorter = [&](std::string_view id) { return state::agent_tree::SpaceFamily::find_label(tops, more, id); };
+  const auto shorter = [&](std::string_view id) { return state::agent_tree::SpaceLabelList::find_label(tops, more, id); };
   EXPECT_EQ(shorter("W"), "feat");
   EXPECT_EQ(shorter("X"), std::nullopt);
   EXPECT_EQ(shorter("T"), std::nullopt);

@@ -322,7 +322,7 @@ class Sidebar {
       std::span<const records::SpaceListing* const> listings);
   // Per space, its family: its id and the (id, label) of the space and of every space below it, each
   // before its children, labelled by its git branch when it has one, else by its name.
-  static std::vector<state::agent_tree::SpaceFamily> collect_space_label_lists(
+  static std::vector<state::agent_tree::SpaceLabelList> collect_space_label_lists(
       std::span<const records::SpaceSummary* const> spaces);
   // (id, name) of each workspace, in order.
   // The listed workspace ids other than the current one (every one when there is no current id).
@@ -1193,7 +1193,7 @@ class Sidebar {
   // the spaces below it, by branch or name).
   struct RunningSpaces {
     std::vector<const records::SpaceSummary*> spaces;
-    std::vector<state::agent_tree::SpaceFamily> label_lists;
+    std::vector<state::agent_tree::SpaceLabelList> label_lists;
   };
   static RunningSpaces collect_running_spaces(const Sidebar& s);
   // Hands each entry of the Run tab's column (its key, its indent and how to build it) to the

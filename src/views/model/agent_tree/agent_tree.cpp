@@ -21,8 +21,8 @@ void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
 
 }  // namespace
 
-std::optional<std::string> SpaceFamily::find_label(std::span<const records::SpaceSummary* const> tops,
-                                                   std::span<const SpaceFamily> families, std::string_view id) {
+std::optional<std::string> SpaceLabelList::find_label(std::span<const records::SpaceSummary* const> tops,
+                                                      std::span<const SpaceLabelList> families, std::string_view id) {
   for (std::size_t f = 0; f < std::min(tops.size(), families.size()); ++f)
     for (const auto& [member, label] : families[f].members)
       if (member == id) return id == tops[f]->id ? tops[f]->name : label;

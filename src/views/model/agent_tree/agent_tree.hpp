@@ -42,6 +42,8 @@ struct SpaceFamily {
   static std::optional<std::string> find_label(std::span<const records::SpaceSummary* const> tops,
                                                std::span<const SpaceFamily> families, std::string_view id);
 };
+// The running section's name for a family: a shown space's label list, looked up by `find_label`.
+using SpaceLabelList = SpaceFamily;
 
 // The family of one top-level space.
 SpaceFamily space_family(const records::SpaceSummary& space);

@@ -67,7 +67,7 @@ std::shared_ptr<const RunOrder> make_run_order(std::shared_ptr<const records::Ru
     }
     const auto& families = made->key.families;
     made->by_kind = Sidebar::group_running_by_kind(made->items, [&](const std::string& id) {
-      return state::agent_tree::SpaceFamily::find_label(top_ptrs, families, id);
+      return state::agent_tree::SpaceLabelList::find_label(top_ptrs, families, id);
     });
     for (const auto& group : made->by_kind) made->counts.push_back(state::process_rows::collect_leaf_rows(group.rows).size());
   }

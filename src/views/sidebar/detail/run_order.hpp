@@ -30,7 +30,7 @@ struct RunThingRecord {
 struct RunOrderKey {
   bool show_own = false;
   bool by_kind = false;
-  std::vector<state::agent_tree::SpaceFamily> families;
+  std::vector<state::agent_tree::SpaceLabelList> families;
   std::vector<std::string> top_names;
   bool operator==(const RunOrderKey&) const = default;
 };

@@ -53,8 +53,8 @@ bool listing_is_empty(const records::SpaceListing& listing) {
                      [](const auto& s) { return s.kind == records::SpaceKind::Brain; });
 }
 
-std::vector<state::agent_tree::SpaceFamily> Sidebar::collect_space_label_lists(std::span<const records::SpaceSummary* const> spaces) {
-  std::vector<state::agent_tree::SpaceFamily> out;
+std::vector<state::agent_tree::SpaceLabelList> Sidebar::collect_space_label_lists(std::span<const records::SpaceSummary* const> spaces) {
+  std::vector<state::agent_tree::SpaceLabelList> out;
   out.reserve(spaces.size());
   for (const auto* space : spaces) out.push_back(state::agent_tree::space_family(*space));
   return out;
