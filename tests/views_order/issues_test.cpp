@@ -10,6 +10,7 @@
 #include "views/model/issues/issue_texts.hpp"
 #include "views/issues/issues_order.hpp"
 #include "views/pages/issue/issue_page.hpp"
+#include "state/page_prefs.hpp"
 #include "views/pages/issues/issues_page.hpp"
 
 namespace issues_test {
@@ -263,33 +264,34 @@ TEST(IssueOrders, ViewMenusAndParentOptions) {
                                      IssueGrouping::None};
   for (bool all : {false, true}) {
     labels.clear();
-    for (const auto& e : views::pages::issues::next_group_option_entry(groupings, IssueGrouping::None, all, [](views::menu::MenuEntry e, IssueGrouping) { return e; }))
-      labels.push_back(e.label);
-    EXPECT_EQ(labels.size(), all ? 7u : 6u);
-    EXPECT_EQ(std::ranges::count(labels, "Workspace"), all ? 1 : 0);
+    for (const auto& e : IssuesPage::build_grouping_menu(groupings, IssueGrouping::Space, all, {}))
+      labels.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
+    EXPECT_EQ(labels, all ? (Strings{"Status", "Priority", "Label", "Parent issue", "Space*", "Workspace", "No grouping"})
+                          : (Strings{"Status", "Priority", "Label", "Parent issue", "Space*", "No grouping"}));
   }
 
-  // The properties: eleven, less "Branch" in studio mode and "Workspace" on a one-workspace page;
-  // several marked at once, the request one named as the page words requests.
-  using state::issue_view::IssueProperty;
-  const std::vector<IssueProperty> shown = {IssueProperty::Priority, IssueProperty::Branch, IssueProperty::Pr,
-                                            IssueProperty::Updated};
-  const auto property_labels = [&](bool studio, bool all, std::string_view noun) {
+  // The properties: eleven, less "Branch" in studio mode and "Workspace" on a one-workspace page,
+  // the request one named as the page words requests. Their marks are the live page's, asked as
+  // the menu draws.
+  const auto property_labels = [&](records::AppMode mode, bool all, std::string noun) {
+    const auto before = state::page_prefs::exchange_app_mode(mode);
     Strings out;
-    for (const auto& e : IssuesPage::collect_property_menu(shown, studio, all, noun, [](IssueProperty, ui::Window&) { return false; },
-                                             [](IssueProperty, ui::Window&, ui::App&) {}))
-      out.push_back(e.label + (e.check_state == views::menu::Check::Checked ? "*" : ""));
+    for (const auto& e : IssuesPage::collect_property_menu({0, all, std::move(noun), {}})) {
+      EXPECT_TRUE(e.state_query && e.on_click) << e.label;
+      out.push_back(e.label);
+    }
+    state::page_prefs::exchange_app_mode(before);
     return out;
   };
-  EXPECT_EQ(property_labels(false, true, "Merge request"),
-            (Strings{"Priority*", "ID", "Status", "Labels", "Agent", "Branch*", "Merge request*", "Workspace", "Due date",
-                     "Created", "Updated*"}));
-  EXPECT_EQ(property_labels(false, false, "Pull request"),
-            (Strings{"Priority*", "ID", "Status", "Labels", "Agent", "Branch*", "Pull request*", "Due date", "Created",
-                     "Updated*"}));
-  EXPECT_EQ(property_labels(true, false, "Update to review"),
-            (Strings{"Priority*", "ID", "Status", "Labels", "Agent", "Update to review*", "Due date", "Created",
-                     "Updated*"}));
+  EXPECT_EQ(property_labels(records::AppMode::Dev, true, "Merge request"),
+            (Strings{"Priority", "ID", "Status", "Labels", "Agent", "Branch", "Merge request", "Workspace", "Due date",
+                     "Created", "Updated"}));
+  EXPECT_EQ(property_labels(records::AppMode::Dev, false, "Pull request"),
+            (Strings{"Priority", "ID", "Status", "Labels", "Agent", "Branch", "Pull request", "Due date", "Created",
+                     "Updated"}));
+  EXPECT_EQ(property_labels(records::AppMode::Studio, false, "Update to review"),
+            (Strings{"Priority", "ID", "Status", "Labels", "Agent", "Update to review", "Due date", "Created",
+                     "Updated"}));
 
   std::vector<IssueEntry> issues = {issue("1", "Root"), issue("2", "Child"), issue("3", "Leaf")};
   issues[0].identifier = "VAS-1";

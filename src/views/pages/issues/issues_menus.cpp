@@ -376,19 +376,35 @@ void IssuesPage::open_filter_value_menu(IssueFilterField field, const ui::ClickE
 
 // ---- the view options ----
 
-std::vector<views::menu::MenuEntry> next_group_option_entry(
-    std::span<const state::issue_view::IssueGrouping> codes, state::issue_view::IssueGrouping current,
-    bool all_workspaces,
-    const std::function<views::menu::MenuEntry(views::menu::MenuEntry, state::issue_view::IssueGrouping)>& attach) {
-  using state::issue_view::IssueGrouping;
-  std::vector<views::menu::MenuEntry> out;
-  for (IssueGrouping code : codes) {
-    if (code == IssueGrouping::Workspace && !all_workspaces) continue;
-    out.push_back(
-        attach(views::menu::MenuEntry::item(std::string(state::issue_view::grouping_label(code))).with_check(code == current),
-               code));
+std::optional<MenuEntry> next_group_option_entry(GroupOptionCursor& cursor) {
+  while (cursor.at < cursor.codes.size()) {
+    const iv::IssueGrouping code = cursor.codes[cursor.at++];
+    if (code == iv::IssueGrouping::Workspace && !cursor.has_workspace_map) continue;
+    return IssuesPage::attach_option_handler(
+        MenuEntry::item(std::string(iv::grouping_label(code))).with_check(code == cursor.current), cursor.page, code);
   }
-  return out;
+  return std::nullopt;
+}
+
+std::optional<MenuEntry> next_order_option_entry(OrderOptionCursor& cursor) {
+  constexpr auto last = static_cast<std::uint8_t>(IssueProperty::Updated);
+  const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
+  while (cursor.at <= last) {
+    const auto p = static_cast<IssueProperty>(cursor.at++);
+    if (p == IssueProperty::Workspace && !cursor.has_workspace_map) continue;
+    if (p == IssueProperty::Branch && studio) continue;
+    return MenuEntry::item(std::string(iv::property_label(p, cursor.request_word)))
+        .with_check(false)
+        .with_state([page = cursor.page, p](ui::Window& w) {
+          menu::EntryState st;
+          st.checked = IssuesPage::is_property_shown(page, p, w.app());
+          return st;
+        })
+        .on_select([page = cursor.page, p](ui::Window& w, ui::App& app) {
+          (void)page.update_in(app, w, [&](IssuesPage& pg, Cx& pcx) { pg.toggle_property(p, pcx); });
+        });
+  }
+  return std::nullopt;
 }
 
 MenuEntry IssuesPage::attach_option_handler(MenuEntry entry, ui::WeakView<IssuesPage> page, ViewOptionCode code) {
@@ -414,7 +430,6 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   const auto weak = cx.weak_view();
   const IssueView view = current_view();
   const iv::IssueViewState s = views_.state_of(view.id);
-  const bool studio = item_wording().plural == "Requests";
   const bool all_workspaces = workspace_names_.has_value();
   static constexpr iv::IssueGrouping kGroupings[] = {
       iv::IssueGrouping::Status, iv::IssueGrouping::Priority,  iv::IssueGrouping::Label, iv::IssueGrouping::Parent,
@@ -422,22 +437,14 @@ std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
   static constexpr IssueOrdering kOrderings[] = {IssueOrdering::Priority, IssueOrdering::Updated,
                                                  IssueOrdering::Created,  IssueOrdering::Title,
                                                  IssueOrdering::Id,       IssueOrdering::Manual};
-  const auto on_page_app = [weak](auto f) {
-    return [weak, f](auto value, ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, value, pcx); });
-    };
-  };
   const auto attach = [weak](MenuEntry entry, auto code) { return attach_option_handler(std::move(entry), weak, code); };
-  std::vector<MenuEntry> grouping = next_group_option_entry(kGroupings, s.grouping, all_workspaces, attach);
+  std::vector<MenuEntry> grouping = IssuesPage::build_grouping_menu(kGroupings, s.grouping, all_workspaces, weak);
   std::vector<MenuEntry> ordering = IssuesPage::build_ordering_menu(kOrderings, s.ordering, attach);
   ordering.push_back(MenuEntry::separator());
   for (auto d : {SortDirection::Ascending, SortDirection::Descending})
     ordering.push_back(attach(MenuEntry::item(std::string(iv::direction_label(d))).with_check(d == s.direction), d));
-  const auto noun = request_wording().capital_one;
-  std::vector<MenuEntry> properties = IssuesPage::collect_property_menu(
-      s.properties, studio, all_workspaces, noun,
-      [weak](IssueProperty p, ui::Window& w) { return is_property_shown(weak, p, w.app()); },
-      on_page_app([](IssuesPage& pg, IssueProperty p, Cx& pcx) { pg.toggle_property(p, pcx); }));
+  std::vector<MenuEntry> properties =
+      IssuesPage::collect_property_menu({0, all_workspaces, std::string(request_wording().capital_one), weak});
   const ui::Hsla icon = subtle(cx.app());
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::item("Grouping")

@@ -978,25 +978,18 @@ std::vector<menu::MenuEntry> IssuesPage::build_ordering_menu(std::span<const Iss
   return out;
 }
 
-std::vector<menu::MenuEntry> IssuesPage::collect_property_menu(
-    std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
-    std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
-    std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle) {
-  using state::issue_view::IssueProperty;
+std::vector<menu::MenuEntry> IssuesPage::collect_property_menu(OrderOptionCursor cursor) {
   std::vector<menu::MenuEntry> out;
-  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
-    const auto p = static_cast<IssueProperty>(code);
-    if (p == IssueProperty::Branch && studio) continue;
-    if (p == IssueProperty::Workspace && !all_workspaces) continue;
-    out.push_back(menu::MenuEntry::item(std::string(state::issue_view::property_label(p, request_noun)))
-                      .with_check(std::ranges::find(current, p) != current.end())
-                      .with_state([shown, p](ui::Window& w) {
-                        menu::EntryState st;
-                        st.checked = shown(p, w);
-                        return st;
-                      })
-                      .on_select([toggle, p](ui::Window& w, ui::App& app) { toggle(p, w, app); }));
-  }
+  while (auto entry = next_order_option_entry(cursor)) out.push_back(std::move(*entry));
+  return out;
+}
+
+std::vector<menu::MenuEntry> IssuesPage::build_grouping_menu(std::span<const state::issue_view::IssueGrouping> codes,
+                                                             state::issue_view::IssueGrouping current,
+                                                             bool all_workspaces, ui::WeakView<IssuesPage> page) {
+  GroupOptionCursor cursor{codes, 0, all_workspaces, current, std::move(page)};
+  std::vector<menu::MenuEntry> out;
+  while (auto entry = next_group_option_entry(cursor)) out.push_back(std::move(*entry));
   return out;
 }
 

@@ -111,13 +111,6 @@ ItemWording item_wording();
 // The wall clock in milliseconds since 1970, never below 0: the "now" of date filters and counts.
 std::int64_t now_ms();
 
-// The grouping submenu of the issues page's view options: "Workspace" only while the page shows
-// every workspace, the current grouping checked.
-std::vector<views::menu::MenuEntry> next_group_option_entry(
-    std::span<const state::issue_view::IssueGrouping> codes, state::issue_view::IssueGrouping current,
-    bool all_workspaces,
-    const std::function<views::menu::MenuEntry(views::menu::MenuEntry, state::issue_view::IssueGrouping)>& attach);
-
 class IssuesPage {
  public:
   static constexpr std::string_view kTypeName = "IssuesPage";
@@ -142,19 +135,18 @@ class IssuesPage {
                                                        std::string_view moved, records::IssueStatus status);
   // Manual position ascending, in the total order of doubles.
   static void sort_column_by_position(order::issues::IssueRefs& column);
+  // The grouping entries of the given codes, "Workspace" only while the page shows every
+  // workspace, the current grouping checked; each hands its code to the page.
+  static std::vector<menu::MenuEntry> build_grouping_menu(std::span<const state::issue_view::IssueGrouping> codes,
+                                                          state::issue_view::IssueGrouping current,
+                                                          bool all_workspaces, ui::WeakView<IssuesPage> page);
   // One entry a code, checked for the current one; `attach` gives each entry its click handler for
   // its code.
   static std::vector<menu::MenuEntry> build_ordering_menu(
       std::span<const state::issue_view::IssueOrdering> codes, state::issue_view::IssueOrdering current,
       const std::function<menu::MenuEntry(menu::MenuEntry, state::issue_view::IssueOrdering)>& attach);
-  // The display properties in their canonical order, "Branch" left out in studio mode and
-  // "Workspace" while the page shows one workspace, `request_noun` naming the pull request one.
-  // Several are marked at once: each mark is asked of `shown` whenever the menu draws, so a
-  // property toggled while the menu is open shows at once.
-  static std::vector<menu::MenuEntry> collect_property_menu(
-      std::span<const state::issue_view::IssueProperty> current, bool studio, bool all_workspaces,
-      std::string_view request_noun, std::function<bool(state::issue_view::IssueProperty, ui::Window&)> shown,
-      std::function<void(state::issue_view::IssueProperty, ui::Window&, ui::App&)> toggle);
+  // Every display property entry the cursor yields, in the canonical order.
+  static std::vector<menu::MenuEntry> collect_property_menu(struct OrderOptionCursor cursor);
   // The listed issues that are some issue's parent ("identifier title", icon "issues"), then `fixed`.
   static std::vector<order::issues::FilterOption> collect_parent_options(
       std::span<const records::IssueEntry> issues, const std::unordered_set<std::string>& parent_ids,
@@ -606,5 +598,32 @@ struct IssueViewTab {
 // tab, and a built-in one's whose stored state differs from its default, opens the view's menu.
 std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
                                           std::span<const std::uint64_t> counts, ui::WeakView<IssuesPage> page);
+
+// Where the grouping entries stand: the codes, the next one, whether the page has its map of
+// workspace names, the current grouping and the page the entries hand their code to.
+struct GroupOptionCursor {
+  std::span<const state::issue_view::IssueGrouping> codes;
+  std::size_t at = 0;
+  bool has_workspace_map = false;
+  state::issue_view::IssueGrouping current = state::issue_view::IssueGrouping::Status;
+  ui::WeakView<IssuesPage> page;
+};
+// The next grouping entry, "Workspace" skipped without the workspace map, checked when it is the
+// current grouping. None after the last code.
+std::optional<views::menu::MenuEntry> next_group_option_entry(GroupOptionCursor& cursor);
+
+// Where the display property entries stand: the next property code, whether the page has its map
+// of workspace names, the word the pull request property goes by and the page.
+struct OrderOptionCursor {
+  std::uint8_t at = 0;
+  bool has_workspace_map = false;
+  std::string request_word;
+  ui::WeakView<IssuesPage> page;
+};
+// The next display property entry: "Workspace" skipped without the workspace map and "Branch" in
+// studio mode. Several are marked at once; each mark is asked of the page whenever the menu draws,
+// so a property toggled while the menu is open shows at once. A click toggles the property. None
+// after the last code.
+std::optional<views::menu::MenuEntry> next_order_option_entry(OrderOptionCursor& cursor);
 
 }  // namespace views::pages::issues
