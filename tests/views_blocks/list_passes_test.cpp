@@ -197,10 +197,10 @@ TEST(PresentElements, TheBuiltOnesInSlotOrder) {
   EXPECT_TRUE(views::ui::collect_present_elements(std::array<std::optional<ui::AnyElement>, 2>{}).empty());
 }
 
-TEST(SpaceOptions, NoSpaceThenSpacesInOrder) {
+TEST(SpaceOptions, SpacesInOrderThenNoSpace) {
   using views::pages::issues::PickerOption;
   EXPECT_EQ(views::pages::issues::IssuesPage::build_space_options({{"s1", "api"}, {"s2", "web"}}),
-            (std::vector<PickerOption>{{"none", "No space", std::nullopt}, {"s1", "api", "space"}, {"s2", "web", "space"}}));
+            (std::vector<PickerOption>{{"s1", "api", "space"}, {"s2", "web", "space"}, {"none", "No space", std::nullopt}}));
   EXPECT_EQ(views::pages::issues::IssuesPage::build_space_options({}),
             (std::vector<PickerOption>{{"none", "No space", std::nullopt}}));
 }

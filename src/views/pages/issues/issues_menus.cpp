@@ -247,9 +247,11 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
     }
     case IssueFilterField::Space:
       space_options = build_space_options(spaces_);
+      // The value menu leads with the no-space choice, as the label and parent menus do.
+      for (const auto& o : space_options)
+        if (!o.icon) options.push_back({o.value, o.label});
       for (const auto& o : space_options)
         if (o.icon) options.push_back({o.value, o.label, 3, 0, {}, *o.icon});
-        else options.push_back({o.value, o.label});
       break;
     case IssueFilterField::Creator:
       options.push_back({"owner", "You", 3, 0, {}, "user"});

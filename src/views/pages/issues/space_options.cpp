@@ -5,8 +5,8 @@ namespace views::pages::issues {
 std::vector<PickerOption> IssuesPage::build_space_options(const std::vector<std::pair<std::string, std::string>>& spaces) {
   std::vector<PickerOption> options;
   options.reserve(spaces.size() + 1);
-  options.push_back({"none", "No space", std::nullopt});
   for (const auto& [id, name] : spaces) options.push_back({id, name, std::string("space")});
+  options.push_back({"none", "No space", std::nullopt});
   return options;
 }
 
