@@ -1,116 +1,23 @@
-// A document's attachment of 100 MB sent to a host that reads and drops it: the memory the
-// upload holds at its peak over what the process held before, streamed as the page sends it and,
-// as the baseline, read whole first. And a release note of 5,000 lines with 200 code blocks shown
-// as forge text: its first frame, beside the same text drawn by the kit's plain markdown view, and
-// how often the host is asked for its highlights and its pictures when two views show it, scrolled
+// A release note of 5,000 lines with 200 code blocks shown as forge text: its first frame, beside
+// the same text drawn by the kit's plain markdown view, and how often the host is asked for its highlights and its pictures when two views show it, scrolled
 // through again and again.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QtCore/QBuffer>
 #include <QtGui/QImage>
 
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "api/client_documents.hpp"
-#include "core/fs.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
-#include "support/scripted_server.hpp"
 #include "ui/kit/markdown.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr std::uint64_t kAttachmentBytes = std::uint64_t(100) << 20;
-
-// "VmRSS" or "VmHWM" of this process, in bytes.
-std::int64_t memory_line(std::string_view key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.starts_with(key)) return std::stoll(line.substr(key.size() + 1)) * 1024;
-  return 0;
-}
-// Forgets the peak so far, so that the next VmHWM is the peak from now on.
-void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-const fs::path& attachment_file() {
-  static const fs::path path = [] {
-    fs::path p = fs::temp_directory_path() / ("vasdel-bench-attachment-" + std::to_string(::getpid()) + ".bin");
-    std::ofstream out(p, std::ios::binary);
-    std::string chunk(1 << 20, '\0');
-    for (std::size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<char>(i * 131 % 251);
-    for (std::uint64_t i = 0; i < (kAttachmentBytes >> 20); ++i) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    return p;
-  }();
-  return path;
-}
-
-// A host that reads each request's body and drops it, then answers one attachment record.
-void swallow(int fd) {
-  const std::string head = test_support::ScriptedServer::read_head(fd);
-  std::uint64_t length = 0;
-  if (const auto at = head.find("ontent-Length: "); at != std::string::npos) length = std::stoull(head.substr(at + 15));
-  if (const auto at = head.find("ontent-length: "); at != std::string::npos) length = std::stoull(head.substr(at + 15));
-  char buffer[1 << 16];
-  while (length > 0) {
-    const ssize_t n = ::read(fd, buffer, std::min<std::uint64_t>(sizeof buffer, length));
-    if (n <= 0) break;
-    length -= static_cast<std::uint64_t>(n);
-  }
-  const std::string body =
-      R"j({"id":"a1","documentId":"d1","name":"capture.bin","size":104857600,"mime":"application/octet-stream",)j"
-      R"j("kind":"file","url":"/api/documents/d1/attachments/a1","embed":"![capture.bin](attachment:a1)"})j";
-  test_support::ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                                          "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
-}
-
-template <typename Send>
-void measure_upload(benchmark::State& state, Send send) {
-  const fs::path& file = attachment_file();
-  test_support::ScriptedServer server(swallow, static_cast<int>(state.max_iterations) + 1);
-  auto client = remote::connection::build_api_client({}, records::Host::new_local(server.url()));
-  std::int64_t worst = 0;
-  for (auto _ : state) {
-    const std::int64_t before = memory_line("VmRSS:");
-    reset_peak();
-    auto made = send(client, file);
-    if (!made) state.SkipWithError(made.error().message().c_str());
-    worst = std::max(worst, memory_line("VmHWM:") - before);
-  }
-  state.counters["peak_over_baseline_MB"] = static_cast<double>(worst) / (1 << 20);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kAttachmentBytes));
-}
-
-void BM_AttachmentUploadStreamed(benchmark::State& state) {
-  measure_upload(state, [](const api::client::Client& c, const fs::path& file) {
-    return api::client::upload_attachment(c, "d1", file);
-  });
-}
-BENCHMARK(BM_AttachmentUploadStreamed)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The baseline: the file read into memory and sent as one body.
-void BM_AttachmentUploadReadWhole(benchmark::State& state) {
-  measure_upload(state, [](const api::client::Client& c, const fs::path& file) -> core::Result<void> {
-    auto bytes = core::read_file(file);
-    if (!bytes) return std::unexpected(bytes.error());
-    auto sent = api::client::upload_bytes(c, "POST", "/api/documents/d1/attachments?name=capture.bin",
-                                          "application/octet-stream", std::move(*bytes));
-    if (!sent) return std::unexpected(sent.error());
-    return {};
-  });
-}
-BENCHMARK(BM_AttachmentUploadReadWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- forge text ----
 

@@ -4,7 +4,6 @@
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "records/unreadable.hpp"
-#include "remote/upload.hpp"
 
 namespace api::client {
 
@@ -59,12 +58,11 @@ std::string attachment_name(const std::filesystem::path& file) {
 }
 
 core::Result<DocumentAttachment> upload_attachment(const Client& c, const std::string& doc,
-                                                   const std::filesystem::path& file,
-                                                   const remote::upload::Progress& progress) {
+                                                   const std::filesystem::path& file) {
   const std::string p = path("/api/documents/{}/attachments?name={}", doc, attachment_name(file));
-  auto sent = remote::upload::send_file(*c, "POST", p, file, "application/octet-stream", progress);
-  if (!sent) return std::unexpected(std::move(sent.error()));
-  auto answer = check_status(c, "POST", p, std::move(*sent));
+  auto bytes = core::read_file(file);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  auto answer = upload_bytes(c, "POST", p, "application/octet-stream", std::move(*bytes));
   if (!answer) return std::unexpected(std::move(answer.error()));
   return records::read_answer<DocumentAttachment>(std::string_view(answer->body));
 }

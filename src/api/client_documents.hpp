@@ -44,12 +44,9 @@ core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Cl
 // The name an attachment goes by: the file's last path component (invalid UTF-8 replaced),
 // "attachment" when the path has none.
 std::string attachment_name(const std::filesystem::path& file);
-// Sends the local file as it is read, never whole in memory (through the relay, whole, up to its
-// limit), telling `progress` (on the sending thread) how much has gone; nothing is sent when it
-// cannot be read.
-core::Result<DocumentAttachment> upload_attachment(
-    const Client& client, const std::string& document_id, const std::filesystem::path& file,
-    const std::function<void(std::uint64_t sent, std::uint64_t total)>& progress = {});
+// Reads the whole local file and sends it as one body; nothing is sent when it cannot be read.
+core::Result<DocumentAttachment> upload_attachment(const Client& client, const std::string& document_id,
+                                                   const std::filesystem::path& file);
 // Stores bytes for a chat message; the host's path of the stored file.
 core::Result<std::string> put_attachment(const Client& client, const std::string& file_name, std::string bytes);
 

@@ -51,8 +51,8 @@
 // links, dates, words and reading time, outline, links, backlinks and issues) are the
 // `DocumentDetailsView` the panel column shows while the page is current; the outline, wiki links
 // and word count are the pure rules of `model/document_outline/document_outline.hpp`. Attachments
-// (`pages/editor/editor_attachments.cpp`, their folders in `pages/editor/attachments/`) are sent as the file is read (`remote/upload.hpp`, never whole in
-// memory on a direct route), opened from a cache folder or downloaded under a free name.
+// (`pages/editor/editor_attachments.cpp`, their folders in `pages/editor/attachments/`) are read whole
+// and sent as one body, opened from a cache folder or downloaded under a free name.
 //
 // The vault's page (`pages/document/document_page.hpp`, `DocumentPage`) browses the host's vault by
 // keys ("@" + workspace id + "/" + vault path, `model/vault/vault.hpp`): the top of the tree, a

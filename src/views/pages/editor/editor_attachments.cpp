@@ -48,36 +48,17 @@ void EditorPage::attach_file(ui::Window& window, Cx& cx) {
 
 core::Result<records::DocumentAttachment> EditorPage::upload_in_background(const api::client::Client& api,
                                                                            const std::string& document_id,
-                                                                           const std::filesystem::path& path,
-                                                                           const std::shared_ptr<Upload>& upload) {
-  auto made = api::client::upload_attachment(api, document_id, path, [upload](std::uint64_t sent, std::uint64_t total) {
-    upload->sent = sent;
-    upload->total = total;
-  });
-  upload->running = false;
-  return made;
+                                                                           const std::filesystem::path& path) {
+  return api::client::upload_attachment(api, document_id, path);
 }
 
 void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle window_handle, Cx& cx) {
   const std::string shown = core::lossy_utf8(path.filename().string());
   status_ = std::pair{fmt::format("Attaching {}\u2026", shown), false};
-  upload_->sent = 0;
-  upload_->total = 0;
-  upload_->running = true;
   cx.notify();
-  // The sending thread counts the bytes; the page shows them while the upload runs.
-  tasks::spawn_view_task(cx, [upload = upload_](tasks::ViewTask<EditorPage> task) -> ui::Task<> {
-    while (upload->running) {
-      auto wait = task.timer(std::chrono::milliseconds(200));
-      co_await wait;
-      if (!task.update([](EditorPage&, Cx& pcx) { pcx.notify(); })) co_return;
-    }
-  }).detach();
   run_host_call(
       api_,
-      [id = document_id_, path, upload = upload_](const api::client::Client& api) {
-        return upload_in_background(api, id, path, upload);
-      },
+      [id = document_id_, path](const api::client::Client& api) { return upload_in_background(api, id, path); },
       [shown](EditorPage& page, core::Result<records::DocumentAttachment> made, ui::Window& window, Cx& pcx) {
         page.finish_attachment_upload(shown, std::move(made), window, pcx);
       },
@@ -86,7 +67,6 @@ void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle
 
 void EditorPage::finish_attachment_upload(const std::string& name, core::Result<records::DocumentAttachment> made,
                                           ui::Window& window, Cx& cx) {
-  upload_->running = false;
   if (!made) {
     status_ = std::pair{fmt::format("Could not attach {}: {}", name, transfer_failure(made.error())), true};
     cx.notify();

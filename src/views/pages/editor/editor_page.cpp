@@ -675,11 +675,6 @@ void EditorPage::open_link_menu(ui::Window& window, Cx& cx) {
   open_menu_at(link_menu_slot_, build_link_menu_entries(cx.weak_view()), window, cx);
 }
 
-std::optional<std::pair<std::uint64_t, std::uint64_t>> EditorPage::upload_progress() const {
-  if (!upload_->running) return std::nullopt;
-  return std::pair{upload_->sent.load(), upload_->total.load()};
-}
-
 // ---- the root view's hooks --------------------------------------------------------------------
 
 std::optional<ui::AnyView> build_editor_page(const PageRequest& request, ui::App& app) {

@@ -228,8 +228,6 @@ class EditorPage {
   const std::optional<std::pair<std::string, bool>>& status() const { return status_; }
   const PlaceContext& context() const { return context_; }
   const std::optional<menu::OpenMenu>& link_menu() const { return link_menu_; }
-  // The attachment being sent: bytes gone and the file's size.
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> upload_progress() const;
 
  private:
   // The page's block editor with the host's services and the documents' titles; made while the
@@ -330,18 +328,10 @@ class EditorPage {
   bool restored_draft_ = false;
   LoadState load_state_ = LoadState::Loading;
   std::string load_failure_;  // why the last load failed, in the user's words (`api::failure_reason`)
-  // Written by the upload's sending thread, read by the render.
-  struct Upload {
-    std::atomic<std::uint64_t> sent{0}, total{0};
-    std::atomic<bool> running{false};
-  };
-  std::shared_ptr<Upload> upload_ = std::make_shared<Upload>();
-  // On the background executor: sends the file's bytes as an attachment of the document,
-  // counting them into `upload`, which stops running when the host has answered.
+  // On the background executor: sends the file's bytes as an attachment of the document.
   static core::Result<records::DocumentAttachment> upload_in_background(const api::client::Client& api,
                                                                         const std::string& document_id,
-                                                                        const std::filesystem::path& path,
-                                                                        const std::shared_ptr<Upload>& upload);
+                                                                        const std::filesystem::path& path);
 };
 
 std::optional<ui::AnyView> build_editor_page(const PageRequest& request, ui::App& app);

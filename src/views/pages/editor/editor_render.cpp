@@ -302,8 +302,6 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
                 .child(ui::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
   if (status_) {
     std::string text = status_->first;
-    if (const auto sending = upload_progress(); sending && !status_->second && sending->second > 0)
-      text += fmt::format(" {}%", sending->first * 100 / sending->second);
     actions = std::move(actions).child(ui::div()
                                            .id("attachment-status")
                                            .text_size(look.px(12))
