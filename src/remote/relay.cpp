@@ -68,6 +68,11 @@ std::optional<tunnel::TunnelMessage> refuse_oversized(RelayLink& link, const tun
   return std::nullopt;
 }
 
+}  // namespace
+
+// The session's steps, run by its thread: the loop, the sending of one message and the handing of
+// one socket event to its reader.
+
 // Sends one message, cut into Noise messages; false when the websocket failed.
 bool send_tunnel_message(ws::WsStream& stream, CipherState& send, RelayLink& link, const tunnel::TunnelMessage& m) {
   auto frame = tunnel::encode_message(m);
@@ -107,6 +112,8 @@ std::optional<tunnel::TunnelMessage> forward_socket_event(RelayLink& link, std::
   link.pending.erase(it);
   return tunnel::WsClose{id, 1000, std::nullopt};
 }
+
+namespace {
 
 struct Attempt {
   std::unique_ptr<ws::WsStream> stream;
@@ -153,6 +160,8 @@ std::optional<core::Result<Attempt>> run_attempt(const std::string& address, con
     }
   }
 }
+
+}  // namespace
 
 void run_session(const std::string& address, const Key& host_key, core::Receiver<LoopInput> rx,
                  core::Sender<LoopInput> to_loop, std::shared_ptr<RelayLink> link,
@@ -211,8 +220,6 @@ void run_session_thread(const std::string& address, const Key& host_key, core::R
   // Whichever way the session ended, nobody is left waiting on it.
   fail_pending(*link, kClosedText);
 }
-
-}  // namespace
 
 // ---- Handles -------------------------------------------------------------------------------
 
