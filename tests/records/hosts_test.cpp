@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "json/json.hpp"
 #include "records/hosts.hpp"
 
 namespace records {
@@ -33,6 +34,55 @@ TEST(HostKeys, KeyCollectUrlsAndViaUrl) {
   EXPECT_EQ(local.id, "local");
   EXPECT_EQ(local.name, "This computer");
   EXPECT_EQ(local.urls, std::vector<std::string>{"http://127.0.0.1:4780"});
+}
+
+// The server description is read from the answer's bytes as they come: what each answer gives,
+// or the reader's error with the line and column counted on the stream.
+TEST(ServerDescription, ReadFromTheAnswersBytes) {
+  struct Bytes : json::ByteStream {
+    std::string data;
+    std::size_t pos = 0;
+    std::expected<std::optional<std::uint8_t>, std::string> next_byte() override {
+      if (pos == data.size()) return std::optional<std::uint8_t>();
+      return static_cast<std::uint8_t>(data[pos++]);
+    }
+  };
+  struct Case {
+    std::string_view answer;
+    std::optional<ServerInfo> read;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {R"({"id":"s","name":"Box"})", ServerInfo{"s", "Box", std::nullopt, std::nullopt}, ""},
+      {R"({"id":"s","name":"Box","publicKey":null,"relay":null})", ServerInfo{"s", "Box", std::nullopt, std::nullopt}, ""},
+      {R"({"relay":{"url":"wss://r","x":1},"publicKey":"k","version":"2.1","caps":[1,{"a":2}],"name":"Box","id":"s"})",
+       ServerInfo{"s", "Box", "k", RelayInfo{"wss://r"}}, ""},
+      {R"(["s","Box"])", ServerInfo{"s", "Box", std::nullopt, std::nullopt}, ""},
+      {R"(["s","Box","k",["wss://r"]])", ServerInfo{"s", "Box", "k", RelayInfo{"wss://r"}}, ""},
+      {R"(["s","Box","k",null,1])", std::nullopt, "trailing characters at line 1 column 21"},
+      {R"(["s"])", std::nullopt, "invalid length 1, expected struct ServerInfo with 4 elements at line 1 column 5"},
+      {R"({"name":"Box"})", std::nullopt, "missing field `id` at line 1 column 14"},
+      {R"({"id":"s"})", std::nullopt, "missing field `name` at line 1 column 10"},
+      {R"({"id":"s","id":"t","name":"Box"})", std::nullopt, "duplicate field `id` at line 1 column 14"},
+      {R"({"id":"s","name":"Box","relay":{}})", std::nullopt, "missing field `url` at line 1 column 33"},
+      {R"({"id":"s","name":"Box","relay":{"url":"x","url":"y"}})", std::nullopt,
+       "duplicate field `url` at line 1 column 47"},
+      {"{\"id\":\"s\",\n\"name\":7}", std::nullopt, "invalid type: integer `7`, expected a string at line 2 column 8"},
+      {R"({"id":"s","name":"Box"} {"id":"t"})", std::nullopt, "trailing characters at line 1 column 25"},
+      {R"({"id":"s","name":"Bo)", std::nullopt, "EOF while parsing a string at line 1 column 20"},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes;
+    bytes.data = std::string(c.answer);
+    auto read = json::read_stream<ServerInfo>(bytes);
+    if (c.read) {
+      ASSERT_TRUE(read) << c.answer << ": " << read.error().text();
+      EXPECT_EQ(*read, *c.read) << c.answer;
+    } else {
+      ASSERT_FALSE(read) << c.answer;
+      EXPECT_EQ(read.error().text(), c.error) << c.answer;
+    }
+  }
 }
 
 TEST(HostFileOverride, LocalAndRemoteAddresses) {
