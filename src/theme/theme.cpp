@@ -62,8 +62,6 @@ std::optional<Rgb> system_accent(ui::App& app) {
   return *st.desktop_accent;
 }
 
-ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::optional<Rgb> desktop_accent);
-
 void apply(ui::App& app) {
   ThemeState& st = state_of(app);
   const auto colors = get_or_build_current(app);
@@ -75,13 +73,7 @@ void apply(ui::App& app) {
 
 void set_theme_host(ui::App& app, ThemeHost host) { state_of(app).host = std::move(host); }
 
-ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark) {
-  return colors_with_accent(setting, dark, std::nullopt);
-}
-
-namespace {
-
-ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::optional<Rgb> desktop_accent) {
+ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark, std::optional<Rgb> desktop_accent) {
   using Mode = records::ThemeMode::Kind;
   const std::optional<Rgb> accent =
       setting.accent == records::AccentSource::System ? desktop_accent : std::nullopt;
@@ -108,8 +100,6 @@ ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::opti
   return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
 }
 
-}  // namespace
-
 std::shared_ptr<const ThemeColors> get_or_build_current(ui::App& app) {
   ThemeState& st = state_of(app);
   if (!st.colors) st.colors = std::make_shared<const ThemeColors>(derive_theme_colors(DARK_BASE, Kind::dark(), {}));
@@ -122,7 +112,7 @@ void install_setting(ui::App& app, const ThemeSetting& setting, bool dark) {
   // session bus, which a start has connected on another thread.
   const std::optional<Rgb> accent =
       setting.accent == records::AccentSource::System ? system_accent(app) : std::nullopt;
-  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(setting, dark, accent));
+  st.colors = std::make_shared<const ThemeColors>(colors_for_setting(setting, dark, accent));
   st.installed = Installed{setting, dark};
   apply(app);
 }
@@ -161,7 +151,7 @@ void flash_token(ui::App& app, bool on, std::size_t index) {
     const Rgb highlight = (255 - r) + g + (255 - b) < 300 ? 0x00e5ff : 0xff00ff;
     s.custom.colors[std::string(TOKENS[index].name)] = format_hex_color(highlight);
   }
-  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(
+  st.colors = std::make_shared<const ThemeColors>(colors_for_setting(
       s, st.installed->dark, s.accent == records::AccentSource::System ? system_accent(app) : std::nullopt));
   apply(app);
 }

@@ -36,8 +36,10 @@ void set_theme_host(ui::App& app, ThemeHost host);
 enum class Appearance { Light, VibrantLight, Dark, VibrantDark };
 inline bool is_dark(Appearance a) { return a == Appearance::Dark || a == Appearance::VibrantDark; }
 
-// Colours for a setting shown in a window whose appearance is `dark`.
-ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark);
+// Colours for a setting shown in a window whose appearance is `dark`; `desktop_accent` is the
+// desktop's accent colour, asked once, which a setting taking the system's accent puts in place
+// of the theme's own (none when the desktop gives none).
+ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark, std::optional<Rgb> desktop_accent = std::nullopt);
 
 // The installed colours; the dark default, installed now, when nothing has been yet.
 std::shared_ptr<const ThemeColors> get_or_build_current(ui::App& app);
