@@ -25,6 +25,10 @@ struct Hsla;
 namespace views::menu {
 struct MenuEntry;
 }  // namespace views::menu
+namespace views::pages::issue {
+class IssuePage;
+struct LinkLabel;
+}  // namespace views::pages::issue
 namespace views::issues {
 struct LinkedSpace;
 }  // namespace views::issues
@@ -85,6 +89,10 @@ struct IssueLink : std::variant<issue_link::Document, issue_link::Group, issue_l
   using Branch = issue_link::Branch;
   using Pr = issue_link::Pr;
   using Url = issue_link::Url;
+  // The icon name and one-line label the issue page shows for a link, its ids resolved through the
+  // page's documents and spaces, its request words following the app mode. Defined beside the
+  // issue page's rules (views/pages/issue/issue_rules.cpp).
+  static views::pages::issue::LinkLabel label(const views::pages::issue::IssuePage& page, const IssueLink& link);
 };
 
 struct IssueEntry {

@@ -88,7 +88,7 @@ std::optional<ui::AnyElement> IssueProperties::render_link_row(const IssuePage& 
   if (next >= links.size()) return std::nullopt;
   const std::size_t i = next++;
   const records::IssueLink& link = links[i];
-  const LinkLabel label = link_label(link, page.documents(), page.spaces(), studio);
+  const LinkLabel label = records::IssueLink::label(page, link);
   const std::string n = std::to_string(i);
   std::optional<records::SavedPage> saved;
   if (const auto* d = std::get_if<records::issue_link::Document>(&link)) saved = records::saved_page::Document{d->id};

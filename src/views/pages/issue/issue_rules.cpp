@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "state/page_prefs.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/issues/issues_order.hpp"
@@ -68,6 +69,19 @@ LinkLabel link_label(const records::IssueLink& link, const std::vector<records::
       },
       static_cast<const L::variant&>(link));
 }
+
+}  // namespace views::pages::issue
+
+namespace records {
+
+views::pages::issue::LinkLabel IssueLink::label(const views::pages::issue::IssuePage& page, const IssueLink& link) {
+  const bool studio = state::page_prefs::app_mode() == AppMode::Studio;
+  return views::pages::issue::link_label(link, page.documents(), page.spaces(), studio);
+}
+
+}  // namespace records
+
+namespace views::pages::issue {
 
 std::string actor_name(std::string_view actor) {
   if (actor == "owner") return "You";
