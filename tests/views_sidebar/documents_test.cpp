@@ -570,10 +570,8 @@ TEST_F(SidebarDocumentsView, EmptyBrainAndEmptyTree) {
   EXPECT_TRUE(w().find("section-row-documents"));
   EXPECT_FALSE(w().find("section-row-vault")) << "an empty vault lists nothing";
   save_both("documents-empty");
-  // The empty tree's own "plus" makes its first document and opens it.
-  click("documents-empty-create");
-  ASSERT_TRUE(h.run_until([&] { return opened_pages().size() == 1; }));
-  EXPECT_TRUE(stored_has(opened_pages()[0] + "::"));
+  // The placeholder is only words: the section's own "plus" makes the first document.
+  EXPECT_FALSE(w().find("documents-empty-create"));
 }
 
 TEST_F(SidebarDocumentsView, FoldersOpenAndTheOpenDocumentStaysInSight) {

@@ -111,14 +111,7 @@ std::vector<ui::AnyElement> Sidebar::render_workspace_documents(const std::strin
   const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id);
   if (!list || list->empty()) {
     std::vector<ui::AnyElement> out;
-    sidebar::EmptyRowAction create{
-        "documents-empty-create",
-        [weak = cx.weak_view(), workspace_id](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-            sb.create_document_or_folder(workspace_id, std::nullopt, false, w, scx);
-          });
-        }};
-    out.push_back(sidebar::render_empty_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty", std::move(create)));
+    out.push_back(sidebar::render_empty_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty"));
     return out;
   }
   // Only what the open folders show is walked: a tree of thousands costs its open folders.
