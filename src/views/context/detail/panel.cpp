@@ -450,7 +450,7 @@ void ContextPanel::store_library_image(const std::string& key, core::Result<api:
   cx.notify();
 }
 
-void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer,
+void ContextPanel::store_tab_target(const std::string& id, core::Result<records::TabTarget> answer,
                                     ui::Context<ContextPanel>& cx) {
   LookupState<records::TabTarget> entry;
   if (answer) {
@@ -463,8 +463,8 @@ void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records
   cx.notify();
 }
 
-void ContextPanel::store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
-                                       ui::Context<ContextPanel>& cx) {
+void ContextPanel::store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
+                                     ui::Context<ContextPanel>& cx) {
   LookupState<std::string> entry;
   if (answer) {
     entry.state = LookupState<std::string>::State::Ready;
@@ -493,7 +493,7 @@ void ContextPanel::load_tab_target(const std::string& tab_id, ui::Context<Contex
   run_host_call(
       host_, [tab_id](const api::client::Client& api) { return load_tab_in_background(api, tab_id); },
       [tab_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_fetched_tab(tab_id, std::move(answer), pcx);
+        p.store_tab_target(tab_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -502,7 +502,7 @@ void ContextPanel::load_issue_title(const std::string& issue_id, ui::Context<Con
   run_host_call(
       host_, [issue_id](const api::client::Client& api) { return load_issue_in_background(api, issue_id); },
       [issue_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.store_fetched_issue(issue_id, std::move(answer), pcx);
+        p.store_issue_title(issue_id, std::move(answer), pcx);
       },
       cx);
 }
@@ -527,13 +527,13 @@ void ContextPanel::load_codebase_listing(const std::string& space_id, ui::Contex
   run_host_call(
       host_, [space_id](const api::client::Client& api) { return load_space_files_in_background(api, space_id); },
       [space_id](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
-        p.apply_file_listing(space_id, std::move(answer), pcx);
+        p.store_codebase_listing(space_id, std::move(answer), pcx);
       },
       cx);
 }
 
-void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
-                                      ui::Context<ContextPanel>& cx) {
+void ContextPanel::store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+                                          ui::Context<ContextPanel>& cx) {
   if (files_space_id_ != space_id) return;
   fetching_ = false;
   last_answer_at_ = core::now();

@@ -326,11 +326,11 @@ class ContextPanel {
   const records::DetailsPrefs& prefs() const { return prefs_; }
 
   // ---- Answers of the panel's requests.
-  void store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
-  void store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
-                           ui::Context<ContextPanel>& cx);
-  void apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
-                          ui::Context<ContextPanel>& cx);
+  void store_tab_target(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
+  void store_issue_title(const std::string& id, core::Result<records::IssueDetail> answer,
+                         ui::Context<ContextPanel>& cx);
+  void store_codebase_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+                              ui::Context<ContextPanel>& cx);
   // One library load: the library, and the host's conversations when the scope reaches past the
   // agent (none: not asked).
   struct LibraryAnswer {
