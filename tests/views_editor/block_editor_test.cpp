@@ -1368,7 +1368,7 @@ TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
   EXPECT_EQ(items[1].title, "Login notes");
   EXPECT_EQ(items[1].detail, "Side");
   key("enter");
-  EXPECT_EQ(markdown(), "see [ACM-1](issue:i1)\n") << "\"@log\" gives way to the link text alone";
+  EXPECT_EQ(markdown(), "see @[ACM-1](issue:i1) \n") << "\"@log\" gives way to \"@\", the link and a blank";
   EXPECT_EQ(field(0).caret(), field(0).text().size());
   type("@");
   EXPECT_EQ(*loads, 1) << "a second menu within 15 s loads nothing";
@@ -1433,9 +1433,9 @@ TEST_F(EditorScreen, EverySlashMenuEntryMakesItsBlockAndSavesItsMarkdown) {
       {"divider", {"Done"}, {K::Divider, K::Paragraph}, "---\n\nDone\n"},
       {"code", {"rust", "key:enter", "Done"}, {K::Code}, "```rust\nDone\n```\n"},
       {"table", {}, {K::Table}, table + "\n"},
-      {"mention-issue", {"key:enter"}, {K::Paragraph}, "[ACM-1](issue:i1)\n"},
-      {"mention-doc", {"key:enter"}, {K::Paragraph}, "[Roadmap](doc:d1)\n"},
-      {"doc-link", {"key:enter"}, {K::Paragraph}, "[[Runbook]]\n"},
+      {"mention-issue", {"key:enter"}, {K::Paragraph}, "@[ACM-1](issue:i1) \n"},
+      {"mention-doc", {"key:enter"}, {K::Paragraph}, "@[Roadmap](doc:d1) \n"},
+      {"doc-link", {"key:enter"}, {K::Paragraph}, "[[Runbook]] \n"},
       {"mermaid", {"key:enter"}, {K::Code},
        "```mermaid\nflowchart LR\n  A[Start] --> B{Decide}\n  B -->|Yes| C[Do it]\n  B -->|No| D[Skip]\n```\n"},
       {"today", {}, {K::Paragraph}, state::slash_menu::date_text(0) + "\n"},

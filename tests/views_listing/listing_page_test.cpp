@@ -1040,23 +1040,26 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   // A worktree's conversation names the repository it belongs to, beside the worktree's branch.
   EXPECT_EQ(text_of("space-list-c2"), "api");
   EXPECT_EQ(text_of("branch-list-c2"), "fix/login");
-  // Opening a row brings a space overview that was left on its canvas back to its list; the
-  // overview's other views stay as they were.
+  // Opening a row writes the agents view preferences back: a file that stores no view gets the
+  // list, the first view; a stored view and the other preferences stay as they were.
   namespace pp = state::page_prefs;
-  state::page_prefs::OverviewPrefs stored;
-  stored.view = records::OverviewView::Canvas;
-  stored.history = true;
-  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::resolve_overview_path()));
+  std::filesystem::remove(pp::resolve_overview_path());
   ASSERT_TRUE(window->click("list-conversation-c1"));
   ASSERT_EQ(page_events.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::OpenSpace>(page_events[0].event));
+  ASSERT_TRUE(std::filesystem::exists(pp::resolve_overview_path()));
   EXPECT_EQ(pp::load_overview_prefs(pp::resolve_overview_path()).view, records::OverviewView::List);
-  EXPECT_TRUE(pp::load_overview_prefs(pp::resolve_overview_path()).history);
-  stored.view = records::OverviewView::Kanban;
-  ASSERT_TRUE(pp::save_overview_prefs(stored, pp::resolve_overview_path()));
-  ASSERT_TRUE(window->click("list-conversation-c2"));
-  EXPECT_EQ(page_events.size(), 2u);
-  EXPECT_EQ(pp::load_overview_prefs(pp::resolve_overview_path()).view, records::OverviewView::Kanban);
+  for (const auto view : {records::OverviewView::Canvas, records::OverviewView::Kanban}) {
+    SCOPED_TRACE(static_cast<int>(view));
+    state::page_prefs::OverviewPrefs stored;
+    stored.view = view;
+    stored.history = true;
+    ASSERT_TRUE(pp::save_overview_prefs(stored, pp::resolve_overview_path()));
+    const auto before = page_events.size();
+    ASSERT_TRUE(window->click("list-conversation-c2"));
+    EXPECT_EQ(page_events.size(), before + 1);
+    EXPECT_EQ(pp::load_overview_prefs(pp::resolve_overview_path()), stored);
+  }
   save("conversations");
 
   open(ListingKind::documents, pull_data());

@@ -291,15 +291,15 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
 
 void RichField::insert_mention(std::size_t s, std::size_t e, std::string_view label, const RichMark& mark,
                                ui::Context<RichField>& cx) {
-  // The trigger and the query give way to the link text alone; a link does not reach past its
-  // end, so what is typed next is plain text.
-  RichText fragment{std::string(label), {}};
-  state::rich::add_mark(fragment, 0, label.size(), mark);
+  // The typed trigger and query become "@" and the marked name; the blank after it ends the
+  // mention, so what is typed next is plain text.
+  RichText fragment{"@" + std::string(label) + " ", {}};
+  state::rich::add_mark(fragment, 1, 1 + label.size(), mark);
   replace_range_with_rich_text(s, e, fragment, cx);
 }
 
 void RichField::insert_wiki_link(std::size_t s, std::size_t e, std::string_view name, ui::Context<RichField>& cx) {
-  RichText fragment{std::string(name), {}};
+  RichText fragment{std::string(name) + " ", {}};
   state::rich::add_mark(fragment, 0, name.size(), RichMark::link("wiki:" + std::string(name)));
   replace_range_with_rich_text(s, e, fragment, cx);
 }

@@ -255,11 +255,12 @@ class RichField {
   // the fragment, the change event).
   void replace_range_with_rich_text(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
                                     ui::Context<RichField>& cx);
-  // A mention chosen for the typed range [s, e): the range becomes `label` carrying `mark`, the
-  // caret after it; one undo step.
+  // A mention chosen for the typed range [s, e): the range becomes "@", then `label` carrying
+  // `mark`, then a blank, the caret after it; one undo step.
   void insert_mention(std::size_t s, std::size_t e, std::string_view label, const state::rich::RichMark& mark,
                       ui::Context<RichField>& cx);
-  // A document chosen for the typed range: the range becomes its name linked as "wiki:<name>".
+  // A document chosen for the typed range: the range becomes its name linked as "wiki:<name>",
+  // then a blank.
   void insert_wiki_link(std::size_t s, std::size_t e, std::string_view name, ui::Context<RichField>& cx);
   void focus_at(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
   void focus_at_start(ui::Window& window, ui::Context<RichField>& cx) { focus_at(0, window, cx); }

@@ -189,9 +189,9 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
   return open_row_in_list_view(state::page_prefs::resolve_overview_path(), std::move(on_click));
 }
 
-std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(
+std::vector<const records::ConversationSummary*> ListingPage::select_listed_conversations(
     std::span<const records::ConversationSummary> conversations, const ListingHostData& places,
-    const std::vector<std::string>& words, bool with_workspace, const order::listing::ListSort& sort) {
+    const std::vector<std::string>& words) {
   // A worktree's conversations are listed with its repository's, as the agents table lists them.
   std::unordered_set<std::string> listed;
   for (const auto& s : places.spaces) listed.merge(records::SpaceSummary::collect_tree_ids(s));
@@ -204,9 +204,21 @@ std::vector<ListingPage::ConversationRow> ListingPage::build_conversation_rows(
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) {
     return records::ConversationSummary::is_more_recently_active(*a, *b);
   });
+  return convs;
+}
+
+void ListingPage::build_conversation_rows(std::span<const records::ConversationSummary* const> conversations,
+                                          std::vector<ConversationRow>& rows) {
+  for (const auto* conv : conversations) rows.push_back({conv});
+}
+
+std::vector<ListingPage::ConversationRow> ListingPage::make_conversation_rows(
+    std::span<const records::ConversationSummary> conversations, const ListingHostData& places,
+    const std::vector<std::string>& words, bool with_workspace, const order::listing::ListSort& sort) {
+  const auto listed = select_listed_conversations(conversations, places, words);
   std::vector<ConversationRow> rows;
-  rows.reserve(convs.size());
-  for (const auto* conv : convs) rows.push_back({conv});
+  rows.reserve(listed.size());
+  build_conversation_rows(listed, rows);
   sort_by_cells(rows, [&](const auto& r) { return conversation_cells(*r.conv, places, with_workspace); }, sort);
   return rows;
 }
@@ -271,7 +283,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
   if (host_.conversations.size() <= kRowsMadeAtOnce) {
     asked_conversations_.reset();
     conversation_rows_task_.reset();
-    from.rows = share_rows(build_conversation_rows(host_.conversations, host_, words, with_workspace, sort()),
+    from.rows = share_rows(make_conversation_rows(host_.conversations, host_, words, with_workspace, sort()),
                            records_hold_);
     kept_conversations_ = std::move(from);
     return;
@@ -286,7 +298,7 @@ void ListingPage::refresh_conversation_rows(const std::vector<std::string>& word
       [conversations = std::span<const records::ConversationSummary>(host_.conversations), places = row_places(), words,
        with_workspace, from, hold = std::shared_ptr<const void>(records_hold_)]() mutable {
         auto made = std::make_shared<Made>();
-        made->rows = build_conversation_rows(conversations, places, words, with_workspace, from.sort);
+        made->rows = make_conversation_rows(conversations, places, words, with_workspace, from.sort);
         made->from = std::move(from);
         made->hold = std::move(hold);
         return made;

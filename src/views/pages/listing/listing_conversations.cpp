@@ -14,8 +14,9 @@ namespace views::pages::listing {
 
 RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open) {
   return [overview_file = std::move(overview_file), open = std::move(open)](ui::Window& window, ui::App& app) {
-    auto prefs = agents_kanban::load_agents_view_prefs(overview_file);
-    if (prefs.view == records::OverviewView::Canvas) prefs.view = records::OverviewView::List;
+    // A file that stores no view reads as the first view, the list: written back, the overview
+    // opens on it. A view that is stored stays as it was.
+    const auto prefs = agents_kanban::load_agents_view_prefs(overview_file);
     agents_kanban::save_agents_view_prefs(prefs, overview_file);
     if (open) open(window, app);
   };

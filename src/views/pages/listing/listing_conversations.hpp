@@ -17,9 +17,9 @@ namespace views::pages::listing {
 
 using RowOpen = std::function<void(ui::Window&, ui::App&)>;
 
-// A conversation row's click: a space overview that was left on its canvas comes back as its list
-// (the "view" of `overview_file` goes from "canvas" to "list", the file written at every click; a
-// failed write is not reported), then `open` opens the row.
+// A conversation row's click: the agents view preferences in `overview_file` are written back with
+// the first view (the list) where none is stored, a stored view kept (the file written at every
+// click; a failed write is not reported), then `open` opens the row.
 RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open);
 
 // The live conversations of the listed spaces, then the archived ones of those spaces that are

@@ -765,12 +765,19 @@ class ListingPage {
   // Before the page's records are replaced or freed: those that rows still point into go to their hold.
   void release_records_hold();
   // The conversations of the listed spaces (a worktree's with its repository's) that hold every
-  // word, latest first or in the sort (equal cells latest first), with their cells. Reads nothing
-  // of the page: runs on any thread.
-  static std::vector<ConversationRow> build_conversation_rows(std::span<const records::ConversationSummary> conversations,
-                                                             const ListingHostData& places,
-                                                             const std::vector<std::string>& words, bool with_workspace,
-                                                             const order::listing::ListSort& sort);
+  // word, latest first. Reads nothing of the page: runs on any thread.
+  static std::vector<const records::ConversationSummary*> select_listed_conversations(
+      std::span<const records::ConversationSummary> conversations, const ListingHostData& places,
+      const std::vector<std::string>& words);
+  // One row per conversation appended to `rows`, in the order given.
+  static void build_conversation_rows(std::span<const records::ConversationSummary* const> conversations,
+                                      std::vector<ConversationRow>& rows);
+  // The listed conversations' rows, latest first or in the sort (equal cells latest first). Reads
+  // nothing of the page: runs on any thread.
+  static std::vector<ConversationRow> make_conversation_rows(std::span<const records::ConversationSummary> conversations,
+                                                            const ListingHostData& places,
+                                                            const std::vector<std::string>& words, bool with_workspace,
+                                                            const order::listing::ListSort& sort);
   // One table row per conversation, "list-conversation-" + id, opening it as its click says.
   std::vector<ui::AnyElement> render_conversation_rows(std::span<const ConversationRow> rows,
                                                        const std::vector<ListingColumn>& columns, bool with_workspace,
