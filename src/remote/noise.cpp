@@ -195,7 +195,7 @@ HandshakeState begin_handshake(const Key& host_key, Key ephemeral, std::string_v
   return st;
 }
 
-core::Result<std::string> write_handshake_start(HandshakeState& st, std::string_view payload) {
+core::Result<std::string> write_handshake_request(HandshakeState& st, std::string_view payload) {
   // Clamping is what X25519 does to the scalar anyway; done on a copy, as the key is kept.
   Key clamped = st.e;
   clamped[0] &= 0xF8;

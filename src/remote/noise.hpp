@@ -71,7 +71,7 @@ core::Result<std::string> decrypt_frame(CipherState& cipher, std::string_view ad
 HandshakeState begin_handshake(const Key& host_key, Key ephemeral,
                                std::string_view prologue = kPrologue);
 // The first message: e, es, then the (normally empty) payload encrypted.
-core::Result<std::string> write_handshake_start(HandshakeState& state,
+core::Result<std::string> write_handshake_request(HandshakeState& state,
                                                 std::string_view payload = {});
 // The answer: e, ee, then the payload decrypted. The ephemeral key is wiped either way.
 core::Result<HandshakeResult> read_handshake_answer(HandshakeState& state, std::string_view answer);

@@ -130,7 +130,7 @@ std::optional<core::Result<Attempt>> run_attempt(const std::string& address, con
   auto stream = ws::connect(address, {}, [to_loop](ws::Incoming item) { to_loop.send(LoopInput(std::move(item))); });
   if (!stream) return core::fail(fmt::format("the relay is unreachable: {}", stream.error().message()));
   HandshakeState hs = begin_handshake(host_key, *ephemeral);
-  auto first = write_handshake_start(hs);
+  auto first = write_handshake_request(hs);
   if (!first) return core::Result<Attempt>(std::unexpected(first.error()));
   auto sent = (*stream)->send_binary(*first);
   for (;;) {

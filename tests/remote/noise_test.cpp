@@ -81,7 +81,7 @@ TEST(Noise, MatchesPublishedNkVectorsByteForByte) {
                                              key_of(v.init_ephemeral), prologue);
   auto resp = remote::relay::begin_responder(key_of(v.resp_static), prologue);
 
-  auto m1 = remote::relay::write_handshake_start(init, unhex(v.messages[0].first));
+  auto m1 = remote::relay::write_handshake_request(init, unhex(v.messages[0].first));
   ASSERT_TRUE(m1) << m1.error().message();
   EXPECT_EQ(strings::hex_lower(*m1), v.messages[0].second);
   auto p1 = remote::relay::read_handshake_request(resp, *m1);
@@ -122,7 +122,7 @@ TEST(Noise, HandshakeAnswerChecks) {
   {  // An answer from the right host with an empty payload is exactly 48 bytes.
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto resp = remote::relay::begin_responder(host_private);
-    auto m1 = remote::relay::write_handshake_start(init);
+    auto m1 = remote::relay::write_handshake_request(init);
     ASSERT_EQ(m1->size(), 48u);
     ASSERT_TRUE(remote::relay::read_handshake_request(resp, *m1));
     auto answer = remote::relay::write_handshake_answer(resp, *remote::relay::random_key());
@@ -141,7 +141,7 @@ TEST(Noise, HandshakeAnswerChecks) {
     const Key other_private = *remote::relay::random_key();
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto impostor = remote::relay::begin_responder(other_private);
-    auto m1 = remote::relay::write_handshake_start(init);
+    auto m1 = remote::relay::write_handshake_request(init);
     EXPECT_FALSE(remote::relay::read_handshake_request(impostor, *m1)) << "the tag of message 1 binds rs";
     // Even so it can answer with something of the right shape.
     auto impostor2 = remote::relay::begin_responder(other_private);
@@ -155,7 +155,7 @@ TEST(Noise, HandshakeAnswerChecks) {
   {  // Extra payload that verifies is accepted.
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto resp = remote::relay::begin_responder(host_private);
-    auto m1 = remote::relay::write_handshake_start(init);
+    auto m1 = remote::relay::write_handshake_request(init);
     ASSERT_TRUE(remote::relay::read_handshake_request(resp, *m1));
     auto answer = remote::relay::write_handshake_answer(resp, *remote::relay::random_key(), "hello");
     auto ok = remote::relay::read_handshake_answer(init, answer->message);
