@@ -662,6 +662,11 @@ class Sidebar {
                                                                const api::client::Client& api);
   static bool apply_other_workspaces(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
                                      sidebar::OtherWorkspacesAnswer answer);
+  // One answer per workspace, in order; the first failure ends the step with that failure.
+  static core::Result<std::vector<std::vector<records::Dashboard>>> fetch_workspace_dashboards(
+      const api::client::Client& api, std::span<const std::string> workspace_ids);
+  static core::Result<std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>> fetch_workspace_issues(
+      const api::client::Client& api, std::span<const std::string> workspace_ids);
   // Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
   static sidebar::DashboardsAnswer fetch_dashboards(sidebar::SidebarWorkspaceScope scope,
                                                     const api::client::Client& api);
