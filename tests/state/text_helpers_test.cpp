@@ -120,6 +120,10 @@ TEST(HeavyQueue, CommandChains) {
       {"cd /x ; make", "cd /x; make"},
       {"bash -lc 'cd /r && cargo test 2>&1 | /usr/bin/head -5'", "cargo test"},
       {"echo 'unclosed && x", "echo 'unclosed && x"},
+      {"git log | head -20", "git log"},
+      {"cat file && head x", "cat file && head x"},
+      {"ls | /usr/bin/grep x", "ls"},
+      {"make & tail log", "make & tail log"},
   };
   for (const auto& [line, summary] : cases) {
     EXPECT_EQ(state::heavy_queue::split_command_chain(line), summary) << line;

@@ -59,6 +59,8 @@ TEST(FrontMatter, ValuesAsTheTableShowsThem) {
       {"tags: [a, 'b, c', d]", "| tags |\n| --- |\n| a, b, c, d |"},
       {"tags: []", "| tags |\n| --- |\n|  |"},
       {"tags: [a, [b]]", "| tags |\n| --- |\n| a, [b] |"},
+      {"tags: [\"\", ' x ', \"it\\\"s\"]", "| tags |\n| --- |\n| ,  x , it\"s |"},
+      {"tags: [\"]", "| tags |\n| --- |\n| \" |"},
       {"tags:\n- a\n- b", "| tags |\n| --- |\n| a, b |"},
       {"tags:\n  - a\n  - b", "| tags |\n| --- |\n| a, b |"},
       {"author:\n  name: N\n  mail: M", "| author.name | author.mail |\n| --- | --- |\n| N | M |"},

@@ -28,10 +28,7 @@ bool is_output_filter(std::string_view program) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-struct Segment {
-  std::string op;  // the operator before it; empty for the first
-  std::string text;
-};
+using Segment = state::vasdel_command::ChainedCommand;
 
 // The collapsed line, or the script its shell wrapper runs.
 std::string unwrapped(std::string_view line) {
@@ -156,12 +153,8 @@ std::string split_command_chain(std::string_view line) {
   }
   end_segment({});
 
-  std::vector<Segment> kept;
-  for (auto& s : segments) {
-    if ((s.op == "|" || s.op == "|&") && is_output_filter(program_of(s.text))) continue;
-    s.text = strip_fd_redirections(s.text);
-    kept.push_back(std::move(s));
-  }
+  std::vector<Segment> kept = state::vasdel_command::drop_output_filters(std::move(segments));
+  for (auto& s : kept) s.text = strip_fd_redirections(s.text);
   if (kept.size() >= 2 && (kept[0].text == "cd" || kept[0].text.starts_with("cd ")) &&
       kept[1].op == "&&") {
     kept.erase(kept.begin());
@@ -192,3 +185,20 @@ std::vector<std::string_view> strings::drop_redirections(std::string_view comman
   while (const auto word = state::heavy_queue::next_command_word_without_redirect(words)) out.push_back(*word);
   return out;
 }
+
+namespace state::vasdel_command {
+
+std::vector<ChainedCommand> drop_output_filters(std::vector<ChainedCommand> commands) {
+  std::vector<ChainedCommand> kept;
+  kept.reserve(commands.size());
+  for (auto& c : commands) {
+    // Only what reads the output of the command before it is a filter: after "&&", "||" or "&"
+    // the same program is a command of its own.
+    if ((c.op == "|" || c.op == "|&") && state::heavy_queue::is_output_filter(state::heavy_queue::program_of(c.text)))
+      continue;
+    kept.push_back(std::move(c));
+  }
+  return kept;
+}
+
+}  // namespace state::vasdel_command

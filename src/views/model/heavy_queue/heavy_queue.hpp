@@ -35,6 +35,24 @@ std::optional<std::string_view> next_command_word_without_redirect(CommandWords&
 // Those words joined by single spaces and trimmed.
 std::string strip_fd_redirections(std::string_view text);
 
+}  // namespace state::heavy_queue
+
+namespace state::vasdel_command {
+
+// One command of a chain with the separator before it ("&&", "||", "|", "|&", ";", "&"; empty
+// for the first).
+struct ChainedCommand {
+  std::string op;
+  std::string text;
+};
+// The commands in order, less each one piped ("|" or "|&") into a program that only filters what
+// it reads (grep, head, tail, ...), named bare or by a path.
+std::vector<ChainedCommand> drop_output_filters(std::vector<ChainedCommand> commands);
+
+}  // namespace state::vasdel_command
+
+namespace state::heavy_queue {
+
 // The summary of a command chain: "cd /repo && make test 2>&1 | tail -40" gives "make test".
 std::string split_command_chain(std::string_view line);
 

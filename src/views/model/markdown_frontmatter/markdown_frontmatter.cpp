@@ -111,12 +111,10 @@ FrontMatterValue parse_value(Cursor& c, std::string_view value_text, std::int32_
     list.kind = FrontMatterValue::Kind::List;
     const std::string_view inside = std::string_view(v).substr(1, v.size() - 2);
     if (core::trim_unicode(inside).empty()) return list;
+    std::vector<std::string> pieces;
     std::string piece;
     char quote = 0;
-    auto flush = [&] {
-      list.items.push_back(text_value(unquote_scalar(core::trim_unicode(piece))));
-      piece.clear();
-    };
+    auto flush = [&] { pieces.push_back(std::exchange(piece, {})); };
     for (char ch : inside) {
       if (quote) {
         if (ch == quote) quote = 0;
@@ -129,6 +127,7 @@ FrontMatterValue parse_value(Cursor& c, std::string_view value_text, std::int32_
       piece += ch;
     }
     flush();
+    list.items = parse_list_values(std::move(pieces));
     return list;
   }
   return text_value(unquote_scalar(v));
@@ -202,6 +201,13 @@ std::string unquote_scalar(std::string_view t) {
     return ::strings::replace_text(t.substr(1, t.size() - 2), "\\\"", "\"");
   if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'') return ::strings::replace_text(t.substr(1, t.size() - 2), "''", "'");
   return std::string(t);
+}
+
+std::vector<FrontMatterValue> parse_list_values(std::vector<std::string> items) {
+  std::vector<FrontMatterValue> out;
+  out.reserve(items.size());
+  for (const auto& item : items) out.push_back(text_value(unquote_scalar(core::trim_unicode(item))));
+  return out;
 }
 
 FrontMatterSplit split_front_matter(std::string_view input) {

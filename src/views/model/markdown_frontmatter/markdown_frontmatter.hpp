@@ -35,6 +35,8 @@ FrontMatterSplit split_front_matter(std::string_view text);
 // "| a | b |\n| --- | --- |\n| x | y |" with nested maps as dotted columns; empty for no entries.
 std::string front_matter_table(const std::vector<FrontMatterEntry>& entries);
 std::string unquote_scalar(std::string_view text);
+// The items of a "[a, 'b', \"c\"]" list, each trimmed and unquoted, as plain text values.
+std::vector<FrontMatterValue> parse_list_values(std::vector<std::string> items);
 
 }  // namespace state::markdown_frontmatter
 

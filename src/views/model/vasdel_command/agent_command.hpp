@@ -37,6 +37,8 @@ struct HeredocWord {
 HeredocWord take_heredoc_word(std::string_view chars);
 // Puts inline here-document bodies back where a word holds their placeholders.
 std::string restore_heredoc_placeholders(std::string_view word, const std::vector<std::string>& bodies);
+// Every word, in order, with its placeholders put back.
+std::vector<std::string> restore_words(std::vector<std::string> words, const std::vector<std::string>& bodies);
 // NAME of a NAME=value word.
 std::optional<std::string> assignment_name(std::string_view word);
 // NAME of a word that is exactly $NAME or ${NAME}.

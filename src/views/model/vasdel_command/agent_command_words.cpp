@@ -285,9 +285,15 @@ CommandTokens tokenize_command(std::string_view text) {
     start = nl + 1;
   }
   if (t.collection) t.close_collection();
-  if (!bodies.empty())
-    for (auto& w : tokens.words) w = restore_heredoc_placeholders(w, bodies);
+  if (!bodies.empty()) tokens.words = restore_words(std::move(tokens.words), bodies);
   return tokens;
+}
+
+std::vector<std::string> restore_words(std::vector<std::string> words, const std::vector<std::string>& bodies) {
+  std::vector<std::string> out;
+  out.reserve(words.size());
+  for (const auto& w : words) out.push_back(restore_heredoc_placeholders(w, bodies));
+  return out;
 }
 
 namespace {
