@@ -46,4 +46,35 @@ ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading
   return row;
 }
 
+namespace {
+
+ui::Div section_header_row(ui::App& app, std::string id, std::string title, bool open) {
+  const ui::Look look(app);
+  return ui::div()
+      .id(std::move(id))
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.25f))
+      .h(look.px(22))
+      .cursor_pointer()
+      .text_size(look.px(12))
+      .font_weight(500)
+      .text_color(ui::hsla(look.c().fg_subtle()))
+      .hover(ui::HoverStyle().text_color(ui::hsla(look.c().fg())))
+      .child(ui::make_caret_icon(app, open))
+      .child(ui::text(std::move(title)));
+}
+
+}  // namespace
+
+ui::Div render_section_header(ui::App& app, std::string id, std::string title, bool open) {
+  return section_header_row(app, std::move(id), std::move(title), open);
+}
+
+ui::Div render_counted_section(ui::App& app, std::string id, std::string title, std::size_t count, bool open) {
+  const ui::Look look(app);
+  return section_header_row(app, std::move(id), std::move(title), open)
+      .child(ui::div().text_color(ui::hsla(look.c().fg_faint())).child(ui::text(std::to_string(count))));
+}
+
 }  // namespace views::ui

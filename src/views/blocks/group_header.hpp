@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,5 +17,12 @@ namespace views::ui {
 // runs `on_click`.
 ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading, std::string title,
                             std::uint64_t count, bool open, ui::AnyElement trailing, ui::Handler<ui::ClickEvent> on_click);
+
+// The header of a collapsible section of a panel: the caret turned for `open` and the title, 22
+// × zoom high, text 12 of weight 500 in `fg-subtle` (`fg` under the pointer), a pointing-hand
+// cursor. The caller adds the click that opens and closes the section.
+ui::Div render_section_header(ui::App& app, std::string id, std::string title, bool open);
+// The same header with the section's item count after the title, in `fg-faint`.
+ui::Div render_counted_section(ui::App& app, std::string id, std::string title, std::size_t count, bool open);
 
 }  // namespace views::ui

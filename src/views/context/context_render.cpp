@@ -34,7 +34,9 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/blocks/group_header.hpp"
 #include "views/context/detail/library_search.hpp"
+#include "views/model/library/library.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/sentence_part.hpp"
 #include "views/dialogs.hpp"
@@ -318,30 +320,16 @@ struct PanelRender {
   using SectionToggle = std::function<void(ContextPanel&, ui::Context<ContextPanel>&)>;
   // A collapsible section's header: caret and title; a click runs `toggle`.
   ui::AnyElement render_section_header(std::string id, std::string title, bool open, SectionToggle toggle) {
-    return header_row(std::move(id), std::move(title), open, std::nullopt, std::move(toggle));
+    return with_toggle(views::ui::render_section_header(cx.app(), std::move(id), std::move(title), open), std::move(toggle));
   }
   // The same header with the section's item count after the title.
   ui::AnyElement render_counted_section(std::string id, std::string title, std::size_t count, bool open,
                                         SectionToggle toggle) {
-    return header_row(std::move(id), std::move(title), open, count, std::move(toggle));
+    return with_toggle(views::ui::render_counted_section(cx.app(), std::move(id), std::move(title), count, open),
+                       std::move(toggle));
   }
-  ui::AnyElement header_row(std::string id, std::string title, bool open, std::optional<std::size_t> count,
-                            SectionToggle toggle) {
-    auto row = ui::div()
-                   .id(std::move(id))
-                   .flex_row()
-                   .items_center()
-                   .gap(ui::rems(0.25f))
-                   .h(px(22))
-                   .cursor_pointer()
-                   .text_size(px(12))
-                   .font_weight(500)
-                   .text_color(hsla(c().fg_subtle()))
-                   .hover(ui::HoverStyle().text_color(hsla(c().fg())))
-                   .child(ui::make_caret_icon(cx.app(), open))
-                   .child(ui::text(std::move(title)));
-    if (count) row = std::move(row).child(ui::div().text_color(hsla(c().fg_faint())).child(ui::text(std::to_string(*count))));
-    return std::move(row).on_click(cx.listener(
+  ui::AnyElement with_toggle(ui::Div header, SectionToggle toggle) {
+    return std::move(header).on_click(cx.listener(
         [toggle = std::move(toggle)](ContextPanel& panel, const ui::ClickEvent&, ui::Window&, ui::Context<ContextPanel>& pcx) {
           toggle(panel, pcx);
         }));
@@ -624,9 +612,8 @@ struct PanelRender {
         if (!path.starts_with('/') && !subject.written_root.empty()) path = subject.written_root + "/" + path;
         return path;
       };
-      std::vector<std::string> paths;
-      for (const auto* item : g.items)
-        if (item->path) paths.push_back(rooted(*item->path));
+      std::vector<std::string> paths = state::library::item_paths(g.items);
+      for (auto& path : paths) path = rooted(std::move(path));
       std::map<std::string, std::string> conversations;
       for (auto& [path, conversation] : library::LibrarySearch::map_path_conversations(g.items)) conversations.emplace(rooted(path), std::move(conversation));
       return std::move(section).child(p.render_written_files("lib", paths, subject, conversations, cx));

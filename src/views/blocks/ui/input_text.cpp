@@ -20,9 +20,11 @@ void replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>&
   });
 }
 
+void set_owned_input_placeholder(::ui::kit::InputState& state, std::string text) { state.placeholder(std::move(text)); }
+
 void update_input_placeholder(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string placeholder) {
   input.update(app, [&](::ui::kit::InputState& state, ::ui::Context<::ui::kit::InputState>& cx) {
-    state.placeholder(std::move(placeholder));
+    set_owned_input_placeholder(state, std::move(placeholder));
     cx.notify();
   });
 }

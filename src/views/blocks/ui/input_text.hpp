@@ -23,6 +23,9 @@ void replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>&
 // change.
 void set_input_default_text_owned(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text);
 
+// The state's placeholder becomes `text`; the one it had is dropped.
+void set_owned_input_placeholder(::ui::kit::InputState& state, std::string text);
+
 // Shows `placeholder` in a text input while it is empty.
 void update_input_placeholder(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string placeholder);
 

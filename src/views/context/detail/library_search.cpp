@@ -7,6 +7,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/blocks/look.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/context/detail/subject.hpp"
@@ -23,7 +24,7 @@ LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<s
     : items_(std::move(items)), agent_labels_(std::move(agent_labels)), open_item_(std::move(open_item)) {
   input_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
-    s.placeholder(hint);
+    views::ui::set_owned_input_placeholder(s, std::move(hint));
     return s;
   });
   input_events_ = cx.template subscribe<ui::kit::InputChangeEvent>(

@@ -650,8 +650,7 @@ void ContextPanel::apply_library_view(const std::string& conversation_id, std::u
     library_loaded_ = true;
   }
   if (answer.conversations && *answer.conversations) {
-    conversation_titles_.clear();
-    for (const auto& c : **answer.conversations) conversation_titles_[c.id] = c.title.empty() ? "Untitled agent" : c.title;
+    conversation_titles_ = views::issues::map_conversation_titles(**answer.conversations);
   }
   cx.notify();
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/text.hpp"
+#include "records/conversations.hpp"
 #include "core/unicode_case.hpp"
 #include "state/fuzzy.hpp"
 #include "state/page_prefs.hpp"
@@ -138,3 +139,13 @@ std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_
 }
 
 }  // namespace state::issue_view
+
+namespace views::issues {
+
+std::map<std::string, std::string> map_conversation_titles(std::span<const records::ConversationSummary> conversations) {
+  std::map<std::string, std::string> out;
+  for (const auto& c : conversations) out[c.id] = c.title.empty() ? "Untitled agent" : c.title;
+  return out;
+}
+
+}  // namespace views::issues

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,3 +43,14 @@ namespace state::issue_view {
 // "issue:<36 hex digits or dashes>" or "doc:..." as its kind and id; anything else none.
 std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_view text);
 }  // namespace state::issue_view
+
+namespace records {
+struct ConversationSummary;
+}  // namespace records
+
+namespace views::issues {
+
+// Each conversation's id to its title, "Untitled agent" for an empty one.
+std::map<std::string, std::string> map_conversation_titles(std::span<const records::ConversationSummary> conversations);
+
+}  // namespace views::issues

@@ -100,4 +100,11 @@ std::string item_subtitle(const records::LibraryItem& item, const std::optional<
   return extra.value_or("");
 }
 
+std::vector<std::string> item_paths(std::span<const records::LibraryItem* const> items) {
+  std::vector<std::string> out;
+  for (const auto* item : items)
+    if (item->path) out.push_back(*item->path);
+  return out;
+}
+
 }  // namespace state::library

@@ -36,6 +36,8 @@ std::vector<const records::LibraryItem*> select_matching_items(std::span<const r
 // The query split at white space and lower-cased, then the items that match every word.
 std::vector<const records::LibraryItem*> filter_items(const std::vector<records::LibraryItem>& items,
                                                       std::string_view query);
+// The `path` of every item that has one, in order.
+std::vector<std::string> item_paths(std::span<const records::LibraryItem* const> items);
 // The item's reference ("#12", "!7", a commit's short key) and the extra text, joined with " · ".
 std::string item_subtitle(const records::LibraryItem& item, const std::optional<std::string>& extra);
 
