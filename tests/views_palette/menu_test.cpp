@@ -172,6 +172,26 @@ TEST(PopupMenu, RowsDrawTheirPartsAndSeparatorsAreNormalised) {
   (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-light.png");
 }
 
+// A menu of a fixed width keeps every row but a separator 20 px (at zoom 100) inside it, and the
+// inset grows with the zoom.
+TEST(PopupMenu, FittingAFixedWidthLeavesSeparatorsAndNestedRowsAlone) {
+  struct Case {
+    float width, zoom_percent, row;
+  };
+  for (const auto& c : {Case{300, 100, 280}, Case{300, 150, 270}, Case{120, 50, 110}}) {
+    std::vector<MenuEntry> entries;
+    entries.push_back(MenuEntry::item("Open"));
+    entries.push_back(MenuEntry::separator());
+    entries.push_back(MenuEntry::item("Move to").with_children({MenuEntry::item("Inbox").with_row_max_width(50)}));
+    const auto fitted = views::menu::fit_entry_widths(std::move(entries), c.width, c.zoom_percent);
+    ASSERT_EQ(fitted.size(), 3u);
+    EXPECT_EQ(fitted[0].row_max_width, c.row) << c.zoom_percent;
+    EXPECT_FALSE(fitted[1].row_max_width) << c.zoom_percent;
+    EXPECT_EQ(fitted[2].row_max_width, c.row) << c.zoom_percent;
+    EXPECT_EQ(fitted[2].children.at(0).row_max_width, 50) << "nested rows keep their own width";
+  }
+}
+
 // A dropdown list's current choice sits on the hover colour while the pointer is elsewhere; the
 // other choices keep their own look.
 TEST(PopupMenu, TheCurrentChoiceShowsTheHoverColourAwayFromThePointer) {
@@ -452,6 +472,27 @@ TEST(PopupMenu, EscapeClosesAndReplacingAMenuCountsItOnce) {
   f.settle();
   EXPECT_FALSE(f.host().menu.has_value());
   EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
+}
+
+// Closing whatever menu is open (the root view does it when the first-start guide ends) dismisses
+// it as a press outside would, and with none open does nothing.
+TEST(PopupMenu, TheOpenMenuCanBeClosedFromOutsideItsOpener) {
+  Fixture f;
+  auto close_open = [&] {
+    (void)f.h.app().update_window(f.window.handle(),
+                                  [&](ui::Window& w, ui::App& a) { views::menu::close_open_menu(w, a); });
+    f.settle();
+  };
+  close_open();
+  EXPECT_EQ(f.host().dismissed, 0);
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.host().menu.has_value());
+  close_open();
+  EXPECT_FALSE(f.host().menu.has_value());
+  EXPECT_EQ(f.host().dismissed, 1);
+  EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
+  close_open();
+  EXPECT_EQ(f.host().dismissed, 1) << "a menu already gone is not dismissed twice";
 }
 
 TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {

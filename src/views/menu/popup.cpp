@@ -52,6 +52,7 @@ struct MenuGlobals {
   std::optional<MenuDismissal> last_menu_dismissal;
   std::unordered_map<std::string, EntryAction> menu_chords;
   std::optional<ui::EntityId> chords_of;  // the top-level menu that registered them
+  ui::WeakView<PopupMenu> top_menu;       // the last top-level menu built, until it goes
 };
 MenuGlobals& globals(ui::App& app) { return app.global<MenuGlobals>(); }
 
@@ -72,6 +73,12 @@ void dismiss_menu(ui::WeakView<PopupMenu> menu, ui::Window& window, ui::App& app
       (void)menu.update_in(a2, w, [&](PopupMenu& m, ui::Context<PopupMenu>& cx) { m.dismiss(w, cx); });
     });
   });
+}
+
+void close_open_menu(ui::Window& window, ui::App& app) {
+  auto& g = globals(app);
+  if (g.top_menu.is_released()) return;
+  dismiss_menu(std::exchange(g.top_menu, {}), window, app);
 }
 
 // After the current cycle of effects: the menu renders again.
@@ -356,6 +363,7 @@ PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries
   // The chords go with their menu; a menu opened meanwhile (from an entry of this one) keeps its own.
   auto forget_chords = [id = cx.entity_id()](ui::App& a) {
     auto& g = globals(a);
+    if (g.top_menu.id() == id) g.top_menu = {};
     if (g.chords_of != id) return;
     g.menu_chords.clear();
     g.chords_of.reset();
@@ -370,6 +378,7 @@ PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries
   });
   clear_chords(app);
   globals(app).chords_of = cx.entity_id();
+  globals(app).top_menu = cx.weak_view();
   (void)build_menu_items(menu, entries, cx.weak_view(), true, cx);
   return menu;
 }
@@ -591,12 +600,16 @@ bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point poi
 
 // ---- the opener's slot ----
 
+std::vector<MenuEntry> fit_entry_widths(std::vector<MenuEntry> entries, float menu_width, float zoom_percent) {
+  // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
+  for (MenuEntry& e : entries)
+    if (!e.is_separator()) e.row_max_width = menu_width - kFixedRowInset * zoom_percent / 100;
+  return entries;
+}
+
 ui::View<PopupMenu> make_popup_menu(ui::Point position, std::optional<float> width,
                                     std::vector<MenuEntry>& entries, ui::Window& window, ui::App& app) {
-  // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
-  if (width)
-    for (MenuEntry& e : entries)
-      if (!e.is_separator()) e.row_max_width = *width - kFixedRowInset * zoom(app);
+  if (width) entries = fit_entry_widths(std::move(entries), *width, zoom(app) * 100);
   auto menu = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
     new_popup_menu(m, entries, cx);
     if (width) m.min_w(*width).max_w(*width);

@@ -30,6 +30,10 @@ using ui::kit::PopupMenu;
 // Top-level menus built and neither dismissed nor released; row tooltips stay hidden meanwhile.
 std::uint64_t open_menu_count(ui::App& app);
 
+// Dismisses the top-level menu that is open, if any, after the current cycle of effects; its
+// opener then closes it as after a press outside.
+void close_open_menu(ui::Window& window, ui::App& app);
+
 // When and at which anchor the last menu was dismissed, however it went (an entry taken, Escape,
 // a press outside); the next dismissal overwrites it.
 struct MenuDismissal {
@@ -146,6 +150,10 @@ void record_dismissal(void (*dismiss)(V&), ui::Point position, V& view, ui::Cont
   dismiss(view);
   cx.notify();
 }
+
+// The entries for a menu `menu_width` wide: every row but a separator as wide as the menu less 20
+// px at zoom 100 (`zoom_percent`).
+std::vector<MenuEntry> fit_entry_widths(std::vector<MenuEntry> entries, float menu_width, float zoom_percent);
 
 // The popup-menu view of `entries`, focused; `width` fixes its width and keeps its rows 20 px
 // inside it.

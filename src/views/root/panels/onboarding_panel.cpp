@@ -2,6 +2,7 @@
 // way it ends.
 #include "state/changes/changes.hpp"
 #include "views/root/vasdel_app.hpp"
+#include "views/menu/popup.hpp"
 #include "views/tasks/task_frame.hpp"
 
 namespace views {
@@ -31,6 +32,8 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   }
   onboarding_subscription_.reset();
   onboarding_.reset();
+  // A menu opened over the onboarding (a workspace or tool choice) goes with it.
+  menu::close_open_menu(window, cx.app());
   // What the onboarding made (a renamed workspace, a first project and its tabs) shows at once.
   // The workspaces count too: the sidebar's woken pass asks for the workspace list again only
   // when their counter moved, and a renamed workspace would keep its old name until a later pass.
