@@ -142,6 +142,16 @@ std::vector<views::order::lists::FileWriter> SpaceOverviewPage::collect_file_wri
   return out;
 }
 
+std::unordered_set<std::string> SpaceOverviewPage::collect_space_ids(const records::SpaceSummary& space) {
+  return space_id_set_step(records::SpaceSummary::flatten_tree(space));
+}
+
+std::unordered_set<std::string> SpaceOverviewPage::space_id_set_step(std::span<const records::SpaceSummary* const> spaces) {
+  std::unordered_set<std::string> ids;
+  for (const auto* s : spaces) ids.insert(s->id);
+  return ids;
+}
+
 std::uint64_t SpaceOverviewPage::sum_for_spaces(std::span<const records::ConversationSummary> conversations,
                                                 const std::unordered_set<std::string>& spaces) {
   std::uint64_t total = 0;
@@ -159,7 +169,7 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
   bool changed = space_ != space || listings_loaded_ != lists.listings_loaded;
   if (space) {
     // The space and every space nested in it: their agents, in the sidebar's order.
-    const auto ids = records::SpaceSummary::collect_tree_ids(*space);
+    const auto ids = collect_space_ids(*space);
     std::vector<records::ConversationSummary> conversations = records::ConversationSummary::select_in_scope(lists.conversations, ids);
     std::vector<records::ShellAgent> shell_agents = records::ShellAgent::select_in_scope(lists.shell_agents, ids);
     std::vector<WrittenRow> rows = collect_file_writers(conversations, ids);

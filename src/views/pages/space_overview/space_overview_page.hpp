@@ -98,6 +98,10 @@ class SpaceOverviewPage {
   // list order.
   static std::vector<views::order::lists::FileWriter> collect_file_writers(
       std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces);
+  // The ids of the space and of all its child spaces (each space before its children).
+  static std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space);
+  // Copies of the ids of `spaces`, as a set.
+  static std::unordered_set<std::string> space_id_set_step(std::span<const records::SpaceSummary* const> spaces);
   // How many paths the conversations of the spaces in `spaces` wrote, all together.
   static std::uint64_t sum_for_spaces(std::span<const records::ConversationSummary> conversations,
                                       const std::unordered_set<std::string>& spaces);
