@@ -292,26 +292,36 @@ BENCHMARK(BM_IssuesFirstFrame)->Arg(10'000)->Arg(200'000)->UseManualTime()->Unit
 void BM_IssuesSidebarAnswer(benchmark::State& state) {
   namespace sb = views::sidebar;
   const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
+  test_support::FakeHost host;
+  // The sidebar's own issues loop is refused: the list the steps below hand it stays theirs.
+  host.route("GET", "/api/issues", [](const test_support::Request&) { return test_support::Response::error(500, "down"); });
   ui::harness::TestApp t;
-  sb::HostLists lists;
+  bench_views::connect_to_host(t.app(), host);
+  auto [window, view] = t.open<sb::Sidebar>({320, 900}, [&](ui::Context<sb::Sidebar>& cx) {
+    return sb::Sidebar(views::host_api(t.app()), std::string("w1"), false, cx);
+  });
   const sb::SidebarShown shown;
-  (void)sb::Sidebar::apply_issues(lists, shown, sb::answer_issues(core::now(), std::vector<sb::WorkspaceIssues>{{"w1", issues}}, nullptr));
+  view.update(t.app(), [&](sb::Sidebar& lists, ui::Context<sb::Sidebar>&) {
+    (void)sb::Sidebar::apply_issues(lists, shown, sb::answer_issues(core::now(), std::vector<sb::WorkspaceIssues>{{"w1", issues}}, nullptr));
+  });
   double fetch_side = 0, compared = 0, sorted = 0;
   std::int64_t same_answers = 0;
   bool renamed = false;
   for (auto _ : state) {
-    std::vector<sb::WorkspaceIssues> groups{{"w1", issues}};
-    renamed = !renamed;
-    if (renamed) groups[0].second[issues.size() / 2].title += " (renamed)";
-    const auto held = sb::held_issues(lists);
-    if (!renamed) {
-      compared += PageFrame::timed([&] { benchmark::DoNotOptimize(held->issues == groups[0].second); });
-      ++same_answers;
-    }
-    sb::IssuesAnswer answer;
-    fetch_side += PageFrame::timed([&] { answer = sb::answer_issues(core::now(), std::move(groups), held); });
-    const double ms = PageFrame::timed([&] { benchmark::DoNotOptimize(sb::Sidebar::apply_issues(lists, shown, std::move(answer))); });
-    state.SetIterationTime(ms / 1000);
+    view.update(t.app(), [&](sb::Sidebar& lists, ui::Context<sb::Sidebar>&) {
+      std::vector<sb::WorkspaceIssues> groups{{"w1", issues}};
+      renamed = !renamed;
+      if (renamed) groups[0].second[issues.size() / 2].title += " (renamed)";
+      const auto held = sb::held_issues(lists);
+      if (!renamed) {
+        compared += PageFrame::timed([&] { benchmark::DoNotOptimize(held->issues == groups[0].second); });
+        ++same_answers;
+      }
+      sb::IssuesAnswer answer;
+      fetch_side += PageFrame::timed([&] { answer = sb::answer_issues(core::now(), std::move(groups), held); });
+      const double ms = PageFrame::timed([&] { benchmark::DoNotOptimize(sb::Sidebar::apply_issues(lists, shown, std::move(answer))); });
+      state.SetIterationTime(ms / 1000);
+    });
     sorted += PageFrame::timed([&] { plain_sort(issues); });
     t.run_until_idle();
   }

@@ -67,8 +67,8 @@ struct ScaleFrame {
     view = v;
     loaded = t.run_until([&] {
       const auto& s = view.read(t.app());
-      return s.workspace_listings().size() == 3 && s.host_lists().pull_request_groups.loaded() &&
-             s.host_lists().running_listing.loaded();
+      return s.workspace_listings().size() == 3 && s.pull_request_groups.loaded() &&
+             s.running_listing.loaded();
     }, std::chrono::seconds(30));
     t.run_for(std::chrono::milliseconds(300));
     const auto& s = view.read(t.app());
@@ -178,7 +178,7 @@ struct ScaleFrame {
 };
 
 std::int64_t first_update(const Sidebar& s) {
-  const auto* groups = s.host_lists().pull_request_groups.value();
+  const auto* groups = s.pull_request_groups.value();
   if (!groups || groups->empty() || (*groups)[0].pull_requests.empty()) return 0;
   return (*groups)[0].pull_requests[0].updated_at;
 }
@@ -202,7 +202,7 @@ void BM_SidebarPullsArrive(benchmark::State& state) {
     state.SetIterationTime(frames_of.worst_ms / 1000);
 
     // The baseline: the references of the same requests, ranked as they stand, sorted alone.
-    const auto* groups = f.view.read(f.t.app()).host_lists().pull_request_groups.value();
+    const auto* groups = f.view.read(f.t.app()).pull_request_groups.value();
     struct Ref {
       std::uint32_t group, index;
       std::uint8_t rank;
@@ -255,11 +255,11 @@ void BM_SidebarPullsTabFrame(benchmark::State& state) {
     const auto t1 = Clock::now();
     frame();
     const auto& s = f.view.read(f.t.app());
-    if (const auto* groups = s.host_lists().pull_request_groups.value())
+    if (const auto* groups = s.pull_request_groups.value())
       for (int i = 0; i < 6; ++i) benchmark::DoNotOptimize(s.select_shown_pull_groups(*groups));
     with_picks += ms_since(t1);
   }
-  const auto* groups = f.view.read(f.t.app()).host_lists().pull_request_groups.value();
+  const auto* groups = f.view.read(f.t.app()).pull_request_groups.value();
   state.counters["with_six_picks_ms"] = with_picks / static_cast<double>(state.iterations());
   state.counters["groups"] = groups ? static_cast<double>(groups->size()) : 0;
   state.counters["loaded"] = f.loaded ? 1 : 0;
@@ -267,7 +267,7 @@ void BM_SidebarPullsTabFrame(benchmark::State& state) {
 BENCHMARK(BM_SidebarPullsTabFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 std::size_t count_processes(const Sidebar& s) {
-  const auto* listing = s.host_lists().running_listing.value();
+  const auto* listing = s.running_listing.value();
   std::size_t n = 0;
   if (listing)
     for (const auto& space : listing->spaces) n += space.processes.size();
@@ -275,7 +275,7 @@ std::size_t count_processes(const Sidebar& s) {
 }
 
 std::int64_t first_start(const Sidebar& s) {
-  const auto* listing = s.host_lists().running_listing.value();
+  const auto* listing = s.running_listing.value();
   if (!listing) return 0;
   for (const auto& space : listing->spaces)
     if (!space.processes.empty()) return space.processes[0].started_at.value_or(0);
@@ -306,7 +306,7 @@ void BM_SidebarRunningArrive(benchmark::State& state) {
     const auto t0 = Clock::now();
     std::vector<std::pair<const records::RunningProcess*, const std::string*>> walked;
     walked.reserve(processes);
-    if (const auto* listing = s.host_lists().running_listing.value())
+    if (const auto* listing = s.running_listing.value())
       for (const auto& space : listing->spaces)
         for (const auto& p : space.processes) walked.emplace_back(&p, &space.space_id);
     benchmark::DoNotOptimize(walked.data());

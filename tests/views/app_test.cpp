@@ -1730,7 +1730,7 @@ TEST_F(RootView, TheIssuesPageIsHandedTheSidebarsIssuesOnlyWhenTheyChanged) {
   // Settled on its workspace first: a window that settles takes that workspace's own page.
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = root(o).sidebar().read(h.app());
-    return s.current_workspace().has_value() && s.host_lists().issues != nullptr;
+    return s.current_workspace().has_value() && s.issues != nullptr;
   }));
   open_location(o, views::page_location::Issues{"all"});
   auto page = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
@@ -1762,7 +1762,7 @@ TEST_F(RootView, IssuesChangedOrCreatedByPagesReachTheSidebarsListsAtOnce) {
     "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765000000000}]})");
   auto o = open();
   const auto listed = [&]() -> std::vector<records::IssueEntry> {
-    const auto& listed = root(o).sidebar().read(h.app()).host_lists().issues;
+    const auto& listed = root(o).sidebar().read(h.app()).issues;
     if (listed)
       for (const auto& range : listed->workspaces)
         if (range.workspace == "w1") return {listed->of(range).begin(), listed->of(range).end()};
@@ -1830,7 +1830,7 @@ TEST_F(RootView, IssuesChangedWhileAPageHoldsManyReachTheSidebarsListsInACopy) {
   }
   h.host.set_records("issues", issues + "]}");
   auto o = open();
-  const auto sidebar_list = [&] { return views::sidebar::shared_issue_list(root(o).sidebar().read(h.app()).host_lists().issues); };
+  const auto sidebar_list = [&] { return views::sidebar::shared_issue_list(root(o).sidebar().read(h.app()).issues); };
   // The workspace's whole answer, not an earlier list (none yet, or another scope's empty one).
   ASSERT_TRUE(h.run_until([&] {
     const auto list = sidebar_list();
@@ -1855,7 +1855,7 @@ TEST_F(RootView, IssuesChangedWhileAPageHoldsManyReachTheSidebarsListsInACopy) {
     return now->size() == given.size() && now->front().title == "Renamed" && now->back().title == "Made meanwhile";
   }));
   EXPECT_EQ(*held, given);
-  const auto& lists = root(o).sidebar().read(h.app()).host_lists();
+  const auto& lists = root(o).sidebar().read(h.app());
   EXPECT_EQ(lists.issues->workspaces.front().end, given.size());
   EXPECT_TRUE(lists.issue_changes_waiting.empty());
 }

@@ -33,7 +33,7 @@ TEST(PullRequestOpen, AWorktreesRequestOpensUnderItsRepositorysSpace) {
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     const auto& sidebar = root().sidebar().read(h.app());
-    return sidebar.host_lists().pull_request_groups.value() != nullptr && sidebar.find_space("w-acme-api-login-fix");
+    return sidebar.pull_request_groups.value() != nullptr && sidebar.find_space("w-acme-api-login-fix");
   }));
   // As the hover card of the agent's requests does.
   EXPECT_TRUE(o.window.window().dispatch_action(views::app::OpenPullRequest{"w-acme-api-login-fix", 100}));

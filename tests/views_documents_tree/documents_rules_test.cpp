@@ -2,6 +2,7 @@
 // palette's entries with where each document sits), as tables.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "views/sidebar/detail/documents_rules.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace documents_rules_test {
 
@@ -109,7 +111,7 @@ namespace {
 // is applied once no change is on its way.
 TEST(DocumentsLoop, AnswersOlderThanTheLastChangeAreNotApplied) {
   using views::sidebar::DocumentsAnswer;
-  using views::sidebar::HostLists;
+  using views::sidebar::Sidebar;
   const std::vector<views::sidebar::WorkspaceDocuments> host_before = {{"w1", {entry("a", std::nullopt, DocumentKind::Document, "A", 1)}}};
   const std::vector<views::sidebar::WorkspaceDocuments> after_move = {
       {"w1", {entry("a", "f", DocumentKind::Document, "A", 1)}}};
@@ -126,19 +128,30 @@ TEST(DocumentsLoop, AnswersOlderThanTheLastChangeAreNotApplied) {
       {"began after the change, nothing on its way", 5ms, 0, true},
       {"began after the change, another on its way", 5ms, 1, false},
   };
+  // Each case's own sidebar, opened on a host it never hears from: nothing runs the app's loop
+  // while the case runs, so only the case's steps change its documents.
+  const auto with_fresh_sidebar = [](const std::function<void(Sidebar&)>& step) {
+    views_test::ViewHarness h;
+    auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+    });
+    v.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { step(s); });
+  };
   for (const auto& c : cases) {
-    HostLists lists;
-    lists.documents_loaded = true;
-    lists.document_groups = after_move;
-    lists.documents_changed_at = t0;
-    lists.document_changes_in_flight = c.in_flight;
-    (void)views::sidebar::Sidebar::apply_documents_since(lists, {}, DocumentsAnswer{t0 + c.fetch_began, host_before});
-    EXPECT_EQ(lists.document_groups == host_before, c.applied) << c.what;
+    with_fresh_sidebar([&](Sidebar& lists) {
+      lists.documents_loaded = true;
+      lists.document_groups = after_move;
+      lists.documents_changed_at = t0;
+      lists.document_changes_in_flight = c.in_flight;
+      (void)Sidebar::apply_documents_since(lists, {}, DocumentsAnswer{t0 + c.fetch_began, host_before});
+      EXPECT_EQ(lists.document_groups == host_before, c.applied) << c.what;
+    });
   }
-  HostLists fresh;
-  EXPECT_TRUE(views::sidebar::Sidebar::apply_documents_since(fresh, {}, DocumentsAnswer{core::now(), host_before}))
-      << "the first answer of a sidebar without changes";
-  EXPECT_EQ(fresh.document_groups, host_before);
+  with_fresh_sidebar([&](Sidebar& fresh) {
+    EXPECT_TRUE(Sidebar::apply_documents_since(fresh, {}, DocumentsAnswer{core::now(), host_before}))
+        << "the first answer of a sidebar without changes";
+    EXPECT_EQ(fresh.document_groups, host_before);
+  });
 }
 
 }  // namespace

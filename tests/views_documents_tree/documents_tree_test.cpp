@@ -346,7 +346,7 @@ TEST_F(DocumentsTree, ARefusedChangeSaysWhyAndTheHostsTreeComesBack) {
     w().draw();
     return w().find_text("Document change not saved: the folder is archived").has_value();
   }));
-  EXPECT_EQ(sidebar().host_lists().document_changes_in_flight, 0u);
+  EXPECT_EQ(sidebar().document_changes_in_flight, 0u);
   // The list read after the refusal puts the document back at the top level.
   const auto* list = &sidebar().documents()[0].second;
   const auto d4 = std::ranges::find(*list, std::string("d4"), &records::DocumentEntry::id);

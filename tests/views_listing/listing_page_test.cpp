@@ -2937,7 +2937,7 @@ TEST(ListingFromRoot, AListThatNeverLoadedSaysWhyAndRetryBringsIt) {
     // The sidebar has taken its first lists once the home page the window starts on shows them.
     ASSERT_TRUE(h.run_until_shown(window, "home-column"));
     ASSERT_TRUE(h.run_until([&] {
-      const auto& lists = opened.view.read(h.app()).sidebar().read(h.app()).host_lists();
+      const auto& lists = opened.view.read(h.app()).sidebar().read(h.app());
       return lists.pull_request_groups.error() || lists.documents_failure;
     }));
     opened.view.update(h.app(), [&](views::VasdelApp& app, auto& cx) {
@@ -2990,7 +2990,7 @@ TEST(ListingFromRoot, TheHomePageAndTheListingShareTheSidebarsRequests) {
   auto opened = open_sample_root(h, dir, "");
   ASSERT_TRUE(opened);
   const auto sidebar_pulls = [&] {
-    return opened->view.read(h.app()).sidebar().read(h.app()).host_lists().pull_request_groups.value();
+    return opened->view.read(h.app()).sidebar().read(h.app()).pull_request_groups.value();
   };
   ASSERT_TRUE(h.run_until([&] {
     const auto* pulls = sidebar_pulls();
@@ -3055,7 +3055,7 @@ TEST(ListingFromRoot, AFailedListOfAgentsIsSaidOverEveryViewOfTheAgents) {
     auto& window = opened.window;
     ASSERT_TRUE(h.run_until([&] {
       const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
-      return (s.shell_agents_failure() || s.conversations_error()) && s.has_space_listing() && s.shell_agents_loaded();
+      return (s.shell_agents_failure || s.conversations_error()) && s.has_space_listing() && s.shell_agents_loaded;
     }));
     open_agents_page(h, opened);
     const auto show_view = [&](std::size_t view) { show_agents_view(h, opened, view); };
@@ -3091,7 +3091,7 @@ TEST(ListingFromRoot, TheAgentsPageListsTheAgentsWorkingInWorktrees) {
   auto& window = opened.window;
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
-    return s.has_space_listing() && s.shell_agents_loaded();
+    return s.has_space_listing() && s.shell_agents_loaded;
   }));
   open_agents_page(h, opened);
   show_agents_view(h, opened, 0);
@@ -3119,7 +3119,7 @@ TEST(ListingFromRoot, TheCanvasCountsNoAgentsWhileNeitherListCouldBeRead) {
   auto& window = opened.window;
   ASSERT_TRUE(h.run_until([&] {
     const auto& s = opened.view.read(h.app()).sidebar().read(h.app());
-    return s.shell_agents_failure() && s.conversations_error() && s.has_space_listing();
+    return s.shell_agents_failure && s.conversations_error() && s.has_space_listing();
   }));
   open_agents_page(h, opened);
   show_agents_view(h, opened, 2);
@@ -3141,7 +3141,7 @@ TEST(ListingFromRoot, TheBoardSaysWhenTheIssuesCouldNotBeLoaded) {
   ASSERT_TRUE(root);
   auto& opened = *root;
   auto& window = opened.window;
-  ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).host_lists().issues_error.has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { return opened.view.read(h.app()).sidebar().read(h.app()).issues_error.has_value(); }));
   open_agents_page(h, opened);
   show_agents_view(h, opened, 1);
   ASSERT_TRUE(h.run_until_shown(window, "kanban-issues-failed-retry"));

@@ -434,7 +434,7 @@ TEST_F(Notices, AClickOnATerminalAgentsNotificationOpensItsSpace) {
                                            activity + R"("}])");
     h.host.publish_event(R"({"type":"changed","topic":"shell-agents"})");
     ASSERT_TRUE(h.run_until([&] {
-      const auto& agents = root.read(h.app()).sidebar().read(h.app()).shell_agents();
+      const auto& agents = root.read(h.app()).sidebar().read(h.app()).shell_agents;
       return agents.size() == 1 && agents[0].activity == (std::string_view(activity) == "idle"
                                                               ? records::AgentActivity::Idle
                                                               : records::AgentActivity::Working);
@@ -1058,13 +1058,13 @@ struct NoticesBeforeTheShellAgents : Notices {
 TEST_F(NoticesBeforeTheShellAgents, AnAgentThatAsksRaisesNothingUntilBothListsHaveCome) {
   post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
   ASSERT_TRUE(h.run_until([&] { return sidebar_sees("c-term", records::AgentActivity::Blocked); }));
-  EXPECT_FALSE(root.read(h.app()).sidebar().read(h.app()).shell_agents_loaded());
+  EXPECT_FALSE(root.read(h.app()).sidebar().read(h.app()).shell_agents_loaded);
   EXPECT_TRUE(root.read(h.app()).shown_notices().empty());
   EXPECT_FALSE(window.find("notice-card"));
 
   ASSERT_EQ(h.host.set_faults(""), "");
   EXPECT_GT(h.host.release_held(), 0u);
-  ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).shell_agents_loaded(); }));
+  ASSERT_TRUE(h.run_until([&] { return root.read(h.app()).sidebar().read(h.app()).shell_agents_loaded; }));
   // What the first known states hold was there before: the next question is news.
   set_activity("c-term", "working");
   ASSERT_TRUE(h.run_until([&] { return sidebar_sees("c-term", records::AgentActivity::Working); }));

@@ -75,7 +75,7 @@ class PullRows : public views_test::SidebarTest {
     open_window(second_clone);
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_space_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
+      return sidebar().has_space_listing() && sidebar().pull_request_groups.loaded() &&
              !sidebar().conversations().empty();
     }));
     click("tab-PRs");
@@ -229,7 +229,7 @@ TEST_F(PullRows, CountsAreNoneUntilTheRequestsLoad) {
   open_window();
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return sidebar().host_lists().pull_request_groups.error() != nullptr;
+    return sidebar().pull_request_groups.error() != nullptr;
   }));
   EXPECT_EQ(sidebar().count_pull_requests_by_rank(), std::nullopt);
   EXPECT_EQ(sidebar().describe_pull_request_needs(), std::nullopt);

@@ -321,7 +321,7 @@ class SidebarDocumentsView : public views_test::SidebarTest {
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       // Over every workspace the lists are each workspace's; the vault shows they came.
-      if (all_workspaces) return !sidebar().host_lists().vault_tree.empty();
+      if (all_workspaces) return !sidebar().vault_tree.empty();
       return sidebar().has_space_listing() && !sidebar().documents().empty() && !sidebar().conversations().empty();
     }));
     settle();
@@ -497,7 +497,7 @@ TEST_F(SidebarDocumentsView, WorkspaceFolderRowsFollowTheFoldersAndTheSavedOrder
   using views::sidebar::FolderRow;
   open(kSeed);
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>&) {
-    auto& w1 = s.host_lists().document_groups.at(0).second;
+    auto& w1 = s.document_groups.at(0).second;
     auto drafts = doc("f2", "f1", true, "Drafts");
     drafts.position = 9;
     w1.push_back(drafts);
@@ -562,7 +562,7 @@ TEST_F(SidebarDocumentsView, EmptyBrainAndEmptyTree) {
   })");
   h.host.set_records("documents", R"({"w1": []})");
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.host_lists().document_groups = {{"w1", {}}};
+    s.document_groups = {{"w1", {}}};
     s.open_documents_view(cx);
   });
   EXPECT_TRUE(h.run_until_text_shown(w(), "No conversations yet."));
@@ -611,7 +611,7 @@ TEST_F(SidebarDocumentsView, CreateFromTheButtonAndTheFolderMenu) {
   EXPECT_TRUE(stored_has(made + "::"));
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return w().find("doc-" + made).has_value() && sidebar().host_lists().document_changes_in_flight == 0;
+    return w().find("doc-" + made).has_value() && sidebar().document_changes_in_flight == 0;
   }));
 
   // "New folder" inside a folder asks the name and opens the folder at once.
@@ -713,7 +713,7 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
     return w().find_text("Document change not saved: the document is locked").has_value();
   }));
   EXPECT_TRUE(w().find("doc-d1"));
-  EXPECT_EQ(sidebar().host_lists().document_changes_in_flight, 0u);
+  EXPECT_EQ(sidebar().document_changes_in_flight, 0u);
 }
 
 TEST_F(SidebarDocumentsView, LinksToggleAndDraggedDocumentsMove) {
@@ -728,7 +728,7 @@ TEST_F(SidebarDocumentsView, LinksToggleAndDraggedDocumentsMove) {
       return w().find("menu-row-Product").has_value();
     }));
     click_text("Product");
-    h.run_until([&] { return sidebar().host_lists().document_changes_in_flight == 0; });
+    h.run_until([&] { return sidebar().document_changes_in_flight == 0; });
   };
   link_group();
   auto links = [&] {

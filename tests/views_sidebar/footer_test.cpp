@@ -331,8 +331,8 @@ struct SidebarFooter : views_test::SidebarTest {
     open_sidebar({300, 640});
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_space_listing() && (sidebar().host_lists().heavy_queue || !queue_comes) &&
-             sidebar().host_lists().update_status && !sidebar().conversations().empty();
+      return sidebar().has_space_listing() && (sidebar().heavy_queue || !queue_comes) &&
+             sidebar().update_status && !sidebar().conversations().empty();
     }));
   }
   // What the sidebar asked to open, each as "<space> at <tab>" (the tab "-" when none).
@@ -356,7 +356,7 @@ std::int64_t wall_ms() {
 // by the agent that started it; without running commands they say so, then count the waiting.
 TEST_F(SidebarFooter, TheTooltipLinesPlaceACommandInTheListedSpaceHoldingItsFolder) {
   open("api");
-  const auto& split = sidebar().host_lists().heavy_split;
+  const auto& split = sidebar().heavy_split;
   ASSERT_TRUE(split);
   const auto lines = views::sidebar::heavy_queue_lines(*split, sidebar(), seeded_at);
   ASSERT_EQ(lines.size(), 2u);
@@ -467,7 +467,7 @@ TEST_F(SidebarFooter, ALongQueueIsCrossedByTheDialogsScrollbar) {
   state::changes::bump(state::changes::ChangeTopic::heavy);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    const auto& q = sidebar().host_lists().heavy_queue;
+    const auto& q = sidebar().heavy_queue;
     return q && q->commands.size() == 200;
   }));
   w().resize({720, 900});
@@ -578,7 +578,7 @@ TEST_F(SidebarFooter, AnEmptyQueueShowsNoIndicatorAndTheDialogSaysSo) {
   open();
   h.host.route("GET", "/api/heavy", [](const Request&) { return Response::json(R"({"slots": 2, "commands": []})"); });
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.host_lists().heavy_queue = records::HeavyQueue{2, {}};
+    s.heavy_queue = records::HeavyQueue{2, {}};
     cx.notify();
   });
   EXPECT_FALSE(shows("heavy-queue"));
@@ -663,7 +663,7 @@ TEST(SidebarFooterQueueComing, TheButtonWaitsForTheQueueThenShowsWhatItHolds) {
     ASSERT_EQ(f.h.host.set_faults("GET /api/heavy=held"), "");
     f.open("api", false);
     ASSERT_TRUE(f.h.run_until([&] { return f.shows("heavy-queue-loading"); }));
-    EXPECT_FALSE(f.sidebar().host_lists().heavy_queue) << "the queue is still on its way";
+    EXPECT_FALSE(f.sidebar().heavy_queue) << "the queue is still on its way";
     EXPECT_TRUE(f.shows("heavy-queue"));
     EXPECT_FALSE(f.shows("heavy-queue-waiting")) << "a count of a queue not come";
     EXPECT_FALSE(f.shows("heavy-queue-failed"));
@@ -714,7 +714,7 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   click("update-notice");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/updates/install") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }));
-  EXPECT_TRUE(h.run_until([&] { return sidebar().host_lists().update_status->current == "0.2.0"; }));
+  EXPECT_TRUE(h.run_until([&] { return sidebar().update_status->current == "0.2.0"; }));
 
   // The restart: "Restarting…" until the host answers without a pending restart; a second click
   // while it runs sends nothing more.
@@ -734,8 +734,8 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
 TEST_F(SidebarFooter, ARefusedUpdateActionSaysWhyInAnAlertAndClearsTheWait) {
   open();
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.host_lists().update_status->restart_required = true;
-    s.host_lists().update_status->installed = "0.2.0";
+    s.update_status->restart_required = true;
+    s.update_status->installed = "0.2.0";
     cx.notify();
   });
   h.host.route("POST", "/api/server/restart", [](const Request&) { return Response::error(403, "restarts are off"); });
@@ -745,8 +745,8 @@ TEST_F(SidebarFooter, ARefusedUpdateActionSaysWhyInAnAlertAndClearsTheWait) {
   EXPECT_TRUE(shows("alert-ok"));
   EXPECT_TRUE(root->read(h.app()).notifications().empty());
   EXPECT_TRUE(shows_text("Restart to update"));
-  EXPECT_FALSE(sidebar().host_lists().update_restarting);
-  EXPECT_FALSE(sidebar().host_lists().update_action_running);
+  EXPECT_FALSE(sidebar().update_restarting);
+  EXPECT_FALSE(sidebar().update_action_running);
 }
 
 TEST_F(SidebarFooter, ARefusedInstallSaysWhyInAnAlertAndClearsTheWait) {
@@ -757,7 +757,7 @@ TEST_F(SidebarFooter, ARefusedInstallSaysWhyInAnAlertAndClearsTheWait) {
   EXPECT_TRUE(h.run_until([&] { return shows_text("an install runs already"); }));
   EXPECT_TRUE(shows("alert-ok"));
   EXPECT_TRUE(root->read(h.app()).notifications().empty());
-  EXPECT_FALSE(sidebar().host_lists().update_action_running);
+  EXPECT_FALSE(sidebar().update_action_running);
 }
 
 }  // namespace

@@ -312,19 +312,19 @@ TEST_F(SidebarHostCalls, TheAskFirstStartModeLoadsTheAgentsForTheChoice) {
 // is read again (here that read fails, so the list would keep what it had); that list is asked.
 TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   // The first read of the terminals ends before the host starts refusing it.
-  ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).host_lists().free_terminals.size() == 2; }));
+  ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).free_terminals.size() == 2; }));
   h.host.route("GET", "/api/terminals", [](const test_support::Request&) {
     return test_support::Response::error(503, "busy");
   });
   const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
   std::size_t before = 0;
   with_sidebar([&](Sidebar& s, auto& cx) {
-    before = s.host_lists().free_terminals.size();
+    before = s.free_terminals.size();
     s.create_free_terminal(w().window(), cx);
   });
   std::size_t listed = 0;
   ASSERT_TRUE(h.run_until([&] {
-    with_sidebar([&](Sidebar& s, auto&) { listed = s.host_lists().free_terminals.size(); });
+    with_sidebar([&](Sidebar& s, auto&) { listed = s.free_terminals.size(); });
     return listed > before;
   }));
   EXPECT_EQ(listed, before + 1);
@@ -334,7 +334,7 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   ASSERT_TRUE(shown);
   const auto* opened = std::get_if<views::page_location::Terminal>(&*shown);
   ASSERT_TRUE(opened);
-  EXPECT_EQ(opened->id, sidebar.read(h.app()).host_lists().free_terminals.back().id);
+  EXPECT_EQ(opened->id, sidebar.read(h.app()).free_terminals.back().id);
 }
 
 // A free terminal made a space raises the terminals and the workspaces counters, and the space

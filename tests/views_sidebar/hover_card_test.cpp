@@ -345,7 +345,7 @@ TEST(SidebarSpaceRowCard, ASingleAgentsRowShowsItsCardWithThePlaceOfItsSpace) {
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
     const auto& s = view.read(h.app());
-    return s.conversations().size() == 1 && s.host_lists().home_dir && window.find("row.s1").has_value();
+    return s.conversations().size() == 1 && s.home_dir && window.find("row.s1").has_value();
   }));
   const auto row = window.bounds("row.s1");
   ASSERT_TRUE(row);
@@ -385,7 +385,7 @@ TEST(SidebarSpaceRowCard, ASingleAgentsRowWithoutItsConversationNamesThePaneAndT
       {264, 400});
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
-    return view.read(h.app()).host_lists().home_dir && window.find("row.s1").has_value();
+    return view.read(h.app()).home_dir && window.find("row.s1").has_value();
   }));
   const auto row = window.bounds("row.s1");
   ASSERT_TRUE(row);

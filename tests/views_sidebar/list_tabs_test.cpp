@@ -221,7 +221,7 @@ class SidebarListTabsView : public views_test::SidebarTest {
     show(seed);
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return sidebar().has_space_listing() && sidebar().shell_agents_loaded() && window->find("free-terminal-ft2").has_value() &&
+      return sidebar().has_space_listing() && sidebar().shell_agents_loaded && window->find("free-terminal-ft2").has_value() &&
              sidebar().conversations().size() == conversations;
     }));
   }
@@ -1172,7 +1172,7 @@ TEST_F(SidebarListTabsView, AHundredThousandRequestsBuildOnlyTheRowsNearSight) {
   open(seed_with_requests(kMany).c_str());
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return sidebar().host_lists().pull_request_groups.loaded();
+    return sidebar().pull_request_groups.loaded();
   }));
   expect_rows_near_sight_only("tab-PRs", "tree-row.pr-row.", "tree-row.pr-row.https://github.com/acme/api/pull/50000");
 }
@@ -1228,7 +1228,7 @@ TEST_F(SidebarListTabsView, TheLongAgentsAndRequestsListsCarryTheKitsScrollbar) 
   open(seed_with_requests(kRows, seed_with_agents(kRows)).c_str(), kRows);
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
-    return sidebar().host_lists().pull_request_groups.loaded();
+    return sidebar().pull_request_groups.loaded();
   }));
   struct Case {
     const char* tab;

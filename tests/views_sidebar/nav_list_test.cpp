@@ -72,7 +72,7 @@ class SidebarNavListView : public ::testing::Test {
     window.emplace(opened.first);
     view = opened.second;
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
-    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().issues != nullptr; }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().issues != nullptr; }));
     window->draw();
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
@@ -111,9 +111,9 @@ TEST_F(SidebarNavListView, TheIssuesRowShowsItsDotAndCountAtItsRightEnd) {
   (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-nav-issues.png");
 
   // Counted again after a change made here: the agent's issue reviewed, the one under way done.
-  auto reviewed = sidebar().host_lists().issues->issues[0];
+  auto reviewed = sidebar().issues->issues[0];
   reviewed.reviewed_at = 5;
-  auto finished = sidebar().host_lists().issues->issues[1];
+  auto finished = sidebar().issues->issues[1];
   finished.status = records::IssueStatus::Done;
   view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.upsert_issue(reviewed, cx);

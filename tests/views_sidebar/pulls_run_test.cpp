@@ -100,8 +100,8 @@ class SidebarPullsRun : public views_test::SidebarTest {
     open_sidebar({264, 720}, prefs_file());
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_space_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
-             sidebar().host_lists().running_listing.loaded();
+      return sidebar().has_space_listing() && sidebar().pull_request_groups.loaded() &&
+             sidebar().running_listing.loaded();
     }));
   }
   std::string text_of(const std::string& id) { return views_test::text_within(w(), id); }
@@ -269,10 +269,10 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
     const std::vector<std::optional<std::string>> elsewhere{std::string("w-gone")};
     s.apply_pull_request_refresh(std::vector<records::PullRequestGroup>{}, false, elsewhere, cx);
   });
-  EXPECT_FALSE(view.read(h.app()).host_lists().pull_request_groups.value()->empty());
+  EXPECT_FALSE(view.read(h.app()).pull_request_groups.value()->empty());
   notified = 0;
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    auto shown = *s.host_lists().pull_request_groups.value();
+    auto shown = *s.pull_request_groups.value();
     s.apply_pull_request_refresh(std::move(shown), false, Sidebar::refresh_workspace_list(s.collect_workspace_scope()), cx);
   });
   EXPECT_GT(notified, 0u);
@@ -301,7 +301,7 @@ TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
     return ui::AnyView(view);
   });
   ASSERT_TRUE(h.run_until([&] {
-    return sidebar().host_lists().pull_request_groups.error() && sidebar().host_lists().running_listing.error();
+    return sidebar().pull_request_groups.error() && sidebar().running_listing.error();
   }));
   click("tab-PRs");
   // In the user's words, never the parser's, with a Retry that asks again.

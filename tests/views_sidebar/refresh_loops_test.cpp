@@ -30,7 +30,6 @@ using namespace std::chrono_literals;
 using test_support::Request;
 using test_support::Response;
 using views::sidebar::Sidebar;
-using views::sidebar::HostLists;
 using views::sidebar::SidebarShown;
 using ChangeTopic = state::changes::ChangeTopic;
 
@@ -56,6 +55,17 @@ constexpr const char* kSeed = R"({
   "preferences": {"tabNaming": "auto", "homeDir": "/home/dana"},
   "updates": {"enabled": true, "current": "1.0", "installed": "1.0"}
 })";
+
+// Each case's own sidebar, opened on a host it never hears from: nothing runs the app's loop
+// while the case runs, so only the case's steps change the sidebar's lists.
+template <typename F>
+void with_fresh_sidebar(F&& f) {
+  views_test::ViewHarness h;
+  auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+    return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+  });
+  v.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { f(s); });
+}
 
 // ---- Apply rules: what each list keeps of an answer ----
 
@@ -118,47 +128,48 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListCountsAsAChange) {
   records::RunningListing other_running;
   struct Case {
     const char* name;
-    std::function<bool(HostLists&)> first, same, different;
+    std::function<bool(Sidebar&)> first, same, different;
   };
   const std::vector<Case> cases = {
-      {"running", [&](HostLists& l) { return Sidebar::apply_running(l, single, running); },
-       [&](HostLists& l) { return Sidebar::apply_running(l, single, running); },
-       [&](HostLists& l) { return Sidebar::apply_running(l, single, other_running); }},
-      {"running failures", [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
-       [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
-       [&](HostLists& l) { return Sidebar::apply_running(l, single, core::fail("refused")); }},
-      {"heavy queue", [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running"})); },
-       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running"})); },
-       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running", "queued"})); }},
-      {"heavy queue failures", [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail("down")); },
-       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail("down")); },
-       [](HostLists& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
-      {"pull requests", [&](HostLists& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
-       [&](HostLists& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
-       [&](HostLists& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("b")}); }},
-      {"dashboards", [&](HostLists& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
-       [&](HostLists& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
-       [&](HostLists& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector<records::Dashboard>{}}); }},
-      {"shell agents", [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
-       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
-       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); }},
-      {"shell agents failures", [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, core::fail("down")); },
-       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, core::fail("down")); },
-       [](HostLists& l) { return Sidebar::apply_shell_agents(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
-      {"documents", [](HostLists& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
-       [](HostLists& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
-       [](HostLists& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
+      {"running", [&](Sidebar& l) { return Sidebar::apply_running(l, single, running); },
+       [&](Sidebar& l) { return Sidebar::apply_running(l, single, running); },
+       [&](Sidebar& l) { return Sidebar::apply_running(l, single, other_running); }},
+      {"running failures", [&](Sidebar& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
+       [&](Sidebar& l) { return Sidebar::apply_running(l, single, core::fail("down")); },
+       [&](Sidebar& l) { return Sidebar::apply_running(l, single, core::fail("refused")); }},
+      {"heavy queue", [](Sidebar& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running"})); },
+       [](Sidebar& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running"})); },
+       [](Sidebar& l) { return Sidebar::apply_heavy_queue(l, {}, queue_of({"running", "queued"})); }},
+      {"heavy queue failures", [](Sidebar& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail("down")); },
+       [](Sidebar& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail("down")); },
+       [](Sidebar& l) { return Sidebar::apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
+      {"pull requests", [&](Sidebar& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
+       [&](Sidebar& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
+       [&](Sidebar& l) { return Sidebar::apply_pull_request_groups(l, single, std::vector{group_of("b")}); }},
+      {"dashboards", [&](Sidebar& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
+       [&](Sidebar& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
+       [&](Sidebar& l) { return Sidebar::apply_dashboards(l, single, std::optional{std::vector<records::Dashboard>{}}); }},
+      {"shell agents", [](Sidebar& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
+       [](Sidebar& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
+       [](Sidebar& l) { return Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); }},
+      {"shell agents failures", [](Sidebar& l) { return Sidebar::apply_shell_agents(l, {}, core::fail("down")); },
+       [](Sidebar& l) { return Sidebar::apply_shell_agents(l, {}, core::fail("down")); },
+       [](Sidebar& l) { return Sidebar::apply_shell_agents(l, {}, core::fail(core::HostApiError::status(503, "busy"))); }},
+      {"documents", [](Sidebar& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
+       [](Sidebar& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
+       [](Sidebar& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
       // The fetch compares beside the list held as it began: the same answer is that list.
       {"issues",
-       [](HostLists& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
-       [](HostLists& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
-       [](HostLists& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("b"), held_issues(l))); }},
+       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("b"), held_issues(l))); }},
   };
   for (const auto& c : cases) {
-    HostLists lists;
-    EXPECT_TRUE(c.first(lists)) << c.name << ": the first answer";
-    EXPECT_FALSE(c.same(lists)) << c.name << ": the same answer again";
-    EXPECT_TRUE(c.different(lists)) << c.name << ": a different answer";
+    with_fresh_sidebar([&](Sidebar& lists) {
+      EXPECT_TRUE(c.first(lists)) << c.name << ": the first answer";
+      EXPECT_FALSE(c.same(lists)) << c.name << ": the same answer again";
+      EXPECT_TRUE(c.different(lists)) << c.name << ": a different answer";
+    });
   }
 }
 
@@ -262,159 +273,160 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
 
   struct Case {
     const char* name;
-    std::function<void(HostLists&)> before;
-    std::function<void(HostLists&)> apply;
-    std::function<bool(const HostLists&)> holds;
+    std::function<void(Sidebar&)> before;
+    std::function<void(Sidebar&)> apply;
+    std::function<bool(const Sidebar&)> holds;
   };
-  auto nothing = [](HostLists&) {};
+  auto nothing = [](Sidebar&) {};
   const std::vector<Case> cases = {
-      {"a failed heavy fetch removes the queue and keeps why", [](HostLists& l) { l.heavy_queue = queue_of({"running"}); },
-       [](HostLists& l) { Sidebar::apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(500, "boom"))); },
-       [](const HostLists& l) { return !l.heavy_queue && l.heavy_queue_failure; }},
-      {"a heavy queue that comes clears the failure", [](HostLists& l) { l.heavy_queue_failure = "down"; },
-       [](HostLists& l) { Sidebar::apply_heavy_queue(l, {}, records::HeavyQueue{2, {}}); },
-       [](const HostLists& l) { return l.heavy_queue && !l.heavy_queue_failure; }},
+      {"a failed heavy fetch removes the queue and keeps why", [](Sidebar& l) { l.heavy_queue = queue_of({"running"}); },
+       [](Sidebar& l) { Sidebar::apply_heavy_queue(l, {}, core::fail(core::HostApiError::status(500, "boom"))); },
+       [](const Sidebar& l) { return !l.heavy_queue && l.heavy_queue_failure; }},
+      {"a heavy queue that comes clears the failure", [](Sidebar& l) { l.heavy_queue_failure = "down"; },
+       [](Sidebar& l) { Sidebar::apply_heavy_queue(l, {}, records::HeavyQueue{2, {}}); },
+       [](const Sidebar& l) { return l.heavy_queue && !l.heavy_queue_failure; }},
       {"an update answer waits while an update runs",
-       [](HostLists& l) {
+       [](Sidebar& l) {
          l.update_status = records::UpdateStatus{};
          l.update_status->current = "1.0";
          l.update_action_running = true;
        },
-       [](HostLists& l) { Sidebar::apply_update_status(l, {}, std::nullopt); },
-       [](const HostLists& l) { return l.update_status && l.update_status->current == "1.0"; }},
-      {"a failed update fetch removes the status", [](HostLists& l) { l.update_status = records::UpdateStatus{}; },
-       [](HostLists& l) { Sidebar::apply_update_status(l, {}, std::nullopt); }, [](const HostLists& l) { return !l.update_status; }},
+       [](Sidebar& l) { Sidebar::apply_update_status(l, {}, std::nullopt); },
+       [](const Sidebar& l) { return l.update_status && l.update_status->current == "1.0"; }},
+      {"a failed update fetch removes the status", [](Sidebar& l) { l.update_status = records::UpdateStatus{}; },
+       [](Sidebar& l) { Sidebar::apply_update_status(l, {}, std::nullopt); }, [](const Sidebar& l) { return !l.update_status; }},
       {"a failed batches fetch still makes the list present", nothing,
-       [](HostLists& l) { Sidebar::apply_integration_batches(l, {}, std::nullopt); },
-       [](const HostLists& l) { return l.integration_batches && l.integration_batches->empty(); }},
-      {"a home directory once known is never cleared", [](HostLists& l) { l.home_dir = "/home/a"; },
-       [](HostLists& l) { Sidebar::apply_home_dir(l, {}, std::nullopt); }, [](const HostLists& l) { return l.home_dir == "/home/a"; }},
+       [](Sidebar& l) { Sidebar::apply_integration_batches(l, {}, std::nullopt); },
+       [](const Sidebar& l) { return l.integration_batches && l.integration_batches->empty(); }},
+      {"a home directory once known is never cleared", [](Sidebar& l) { l.home_dir = "/home/a"; },
+       [](Sidebar& l) { Sidebar::apply_home_dir(l, {}, std::nullopt); }, [](const Sidebar& l) { return l.home_dir == "/home/a"; }},
       {"a failed free-terminal fetch keeps the terminals",
-       [](HostLists& l) {
+       [](Sidebar& l) {
          records::FreeTerminal t;
          t.id = "t1";
          l.free_terminals.push_back(t);
        },
-       [](HostLists& l) { Sidebar::apply_free_terminals(l, {}, std::nullopt); },
-       [](const HostLists& l) { return l.free_terminals.size() == 1; }},
+       [](Sidebar& l) { Sidebar::apply_free_terminals(l, {}, std::nullopt); },
+       [](const Sidebar& l) { return l.free_terminals.size() == 1; }},
       {"pull requests: a failure never replaces loaded groups",
-       [](HostLists& l) { l.pull_request_groups.apply(std::vector{group_of("a")}); },
-       [&](HostLists& l) { Sidebar::apply_pull_request_groups(l, single, core::fail("down")); },
-       [](const HostLists& l) { return l.pull_request_groups.loaded() && l.pull_request_groups.value()->size() == 1; }},
+       [](Sidebar& l) { l.pull_request_groups.apply(std::vector{group_of("a")}); },
+       [&](Sidebar& l) { Sidebar::apply_pull_request_groups(l, single, core::fail("down")); },
+       [](const Sidebar& l) { return l.pull_request_groups.loaded() && l.pull_request_groups.value()->size() == 1; }},
       {"pull requests: a newer failure replaces an older one",
-       [](HostLists& l) { l.pull_request_groups.apply(core::fail("first")); },
-       [&](HostLists& l) { Sidebar::apply_pull_request_groups(l, single, core::fail("second")); },
-       [](const HostLists& l) { return l.pull_request_groups.error() && l.pull_request_groups.error()->message() == "second"; }},
+       [](Sidebar& l) { l.pull_request_groups.apply(core::fail("first")); },
+       [&](Sidebar& l) { Sidebar::apply_pull_request_groups(l, single, core::fail("second")); },
+       [](const Sidebar& l) { return l.pull_request_groups.error() && l.pull_request_groups.error()->message() == "second"; }},
       {"pull requests: dropped in all-workspaces mode before any workspace is known", nothing,
-       [&](HostLists& l) { Sidebar::apply_pull_request_groups(l, all_empty, std::vector<records::PullRequestGroup>{}); },
-       [](const HostLists& l) { return !l.pull_request_groups.loaded() && !l.pull_request_groups.error(); }},
+       [&](Sidebar& l) { Sidebar::apply_pull_request_groups(l, all_empty, std::vector<records::PullRequestGroup>{}); },
+       [](const Sidebar& l) { return !l.pull_request_groups.loaded() && !l.pull_request_groups.error(); }},
       {"running: a failure shows until a listing comes", nothing,
-       [&](HostLists& l) { Sidebar::apply_running(l, single, core::fail("Could not load what is running.")); },
-       [](const HostLists& l) { return l.running_listing.error() != nullptr; }},
+       [&](Sidebar& l) { Sidebar::apply_running(l, single, core::fail("Could not load what is running.")); },
+       [](const Sidebar& l) { return l.running_listing.error() != nullptr; }},
       {"documents: an answer while a change is out is dropped, loaded is still set",
-       [](HostLists& l) { l.document_changes_in_flight = 1; },
-       [](HostLists& l) {
+       [](Sidebar& l) { l.document_changes_in_flight = 1; },
+       [](Sidebar& l) {
          records::DocumentEntry d;
          d.id = "d1";
          Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
        },
-       [](const HostLists& l) { return l.documents_loaded && l.document_groups.empty(); }},
+       [](const Sidebar& l) { return l.documents_loaded && l.document_groups.empty(); }},
       {"documents: a failure sets loaded and keeps the groups", nothing,
-       [](HostLists& l) { Sidebar::apply_documents(l, {}, core::fail("down")); },
-       [](const HostLists& l) { return l.documents_loaded && l.document_groups.empty(); }},
+       [](Sidebar& l) { Sidebar::apply_documents(l, {}, core::fail("down")); },
+       [](const Sidebar& l) { return l.documents_loaded && l.document_groups.empty(); }},
       {"documents: a list of another workspace hides no failure of the one in view",
-       [](HostLists& l) { Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w-home", {}}}); },
-       [](HostLists& l) {
+       [](Sidebar& l) { Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w-home", {}}}); },
+       [](Sidebar& l) {
          SidebarShown acme;
          acme.current_workspace = "w-acme";
          Sidebar::apply_documents(l, acme, core::fail("down"));
        },
-       [](const HostLists& l) { return l.documents_failure.has_value(); }},
+       [](const Sidebar& l) { return l.documents_failure.has_value(); }},
       {"documents: a list of the workspace in view stays over a later failure",
-       [](HostLists& l) {
+       [](Sidebar& l) {
          records::DocumentEntry d;
          d.id = "d1";
          Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
        },
-       [](HostLists& l) {
+       [](Sidebar& l) {
          SidebarShown one;
          one.current_workspace = "w1";
          Sidebar::apply_documents(l, one, core::fail("down"));
        },
-       [](const HostLists& l) { return !l.documents_failure && l.document_groups.size() == 1; }},
+       [](const Sidebar& l) { return !l.documents_failure && l.document_groups.size() == 1; }},
       {"issues: a fetch that began before a local change is dropped", nothing,
-       [](HostLists& l) {
+       [](Sidebar& l) {
          l.issues_changed_at = core::now();
          Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
-       [](const HostLists& l) { return !l.issues; }},
+       [](const Sidebar& l) { return !l.issues; }},
       {"issues: a later fetch applies", nothing,
-       [](HostLists& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
-       [](const HostLists& l) { return l.issues && l.issues->workspaces.empty(); }},
+       [](Sidebar& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
+       [](const Sidebar& l) { return l.issues && l.issues->workspaces.empty(); }},
       {"issues: the empty list of no workspace hides no failure of the one in view",
-       [](HostLists& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
-       [](HostLists& l) {
+       [](Sidebar& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
+       [](Sidebar& l) {
          SidebarShown one;
          one.current_workspace = "w1";
          Sidebar::apply_issues(l, one, answer_issues(core::now(), core::fail("the host's answer could not be read"), nullptr));
        },
-       [](const HostLists& l) { return !l.issues && l.issues_error; }},
+       [](const Sidebar& l) { return !l.issues && l.issues_error; }},
       {"issues: a list of the workspace in view stays over a later failure",
-       [](HostLists& l) {
+       [](Sidebar& l) {
          Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
-       [](HostLists& l) {
+       [](Sidebar& l) {
          SidebarShown one;
          one.current_workspace = "w1";
          Sidebar::apply_issues(l, one, answer_issues(core::now(), core::fail("down"), nullptr));
        },
-       [](const HostLists& l) { return l.issues && l.issues->workspaces.size() == 1 && l.issues_error; }},
+       [](const Sidebar& l) { return l.issues && l.issues->workspaces.size() == 1 && l.issues_error; }},
       {"discovery: no answer keeps the held listing",
-       [](HostLists& l) { l.discovery_listing = std::pair{std::string("w1"), records::DiscoveryListing{}}; },
-       [](HostLists& l) { Sidebar::apply_discovery(l, {}, std::nullopt); },
-       [](const HostLists& l) { return l.discovery_listing && l.discovery_listing->first == "w1"; }},
+       [](Sidebar& l) { l.discovery_listing = std::pair{std::string("w1"), records::DiscoveryListing{}}; },
+       [](Sidebar& l) { Sidebar::apply_discovery(l, {}, std::nullopt); },
+       [](const Sidebar& l) { return l.discovery_listing && l.discovery_listing->first == "w1"; }},
       {"dashboards: only the shown workspaces' are kept", nothing,
-       [&](HostLists& l) {
+       [&](Sidebar& l) {
          Sidebar::apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1"), board("d2", "w9"), board("d3", "w1")}});
        },
-       [](const HostLists& l) {
+       [](const Sidebar& l) {
          return l.dashboards && l.dashboards->size() == 2 && (*l.dashboards)[1].id == "d3";
        }},
       {"dashboards: not fetched outside studio mode stores nothing", nothing,
-       [&](HostLists& l) { Sidebar::apply_dashboards(l, single, std::optional<std::vector<records::Dashboard>>{}); },
-       [](const HostLists& l) { return !l.dashboards; }},
+       [&](Sidebar& l) { Sidebar::apply_dashboards(l, single, std::optional<std::vector<records::Dashboard>>{}); },
+       [](const Sidebar& l) { return !l.dashboards; }},
       {"shell agents: the first failure still counts as loaded, and is said", nothing,
-       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, core::fail(core::HostApiError::status(500, "disk full"))); },
-       [](const HostLists& l) {
+       [](Sidebar& l) { Sidebar::apply_shell_agents(l, {}, core::fail(core::HostApiError::status(500, "disk full"))); },
+       [](const Sidebar& l) {
          return l.shell_agents_loaded && l.shell_agents.empty() &&
                 l.shell_agents_failure == std::optional<std::string>("the host ran into an error (disk full)");
        }},
       {"shell agents: a failure after a list keeps the agents shown",
-       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(2)); },
-       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, core::fail("connection refused")); },
-       [](const HostLists& l) { return l.shell_agents.size() == 2 && l.shell_agents_failure.has_value(); }},
+       [](Sidebar& l) { Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(2)); },
+       [](Sidebar& l) { Sidebar::apply_shell_agents(l, {}, core::fail("connection refused")); },
+       [](const Sidebar& l) { return l.shell_agents.size() == 2 && l.shell_agents_failure.has_value(); }},
       {"shell agents: an answer clears the failure",
-       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, core::fail("connection refused")); },
-       [](HostLists& l) { Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); },
-       [](const HostLists& l) { return l.shell_agents.size() == 1 && !l.shell_agents_failure; }},
+       [](Sidebar& l) { Sidebar::apply_shell_agents(l, {}, core::fail("connection refused")); },
+       [](Sidebar& l) { Sidebar::apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); },
+       [](const Sidebar& l) { return l.shell_agents.size() == 1 && !l.shell_agents_failure; }},
       {"other workspaces: answered first, then held groups still shown; gone workspaces dropped",
-       [](HostLists& l) {
+       [](Sidebar& l) {
          l.other_workspace_spaces = {{"w2", one_space("old2")}, {"w9", one_space("gone")}, {"w1", one_space("cur")}};
        },
-       [&](HostLists& l) {
+       [&](Sidebar& l) {
          Sidebar::apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w3", one_space("new3")}}, {}});
        },
-       [](const HostLists& l) {
+       [](const Sidebar& l) {
          std::vector<std::string> ids;
          for (const auto& [id, listing] : l.other_workspace_spaces) ids.push_back(id);
          return ids == std::vector<std::string>{"w3", "w2", "w1"};
        }},
   };
   for (const auto& c : cases) {
-    HostLists lists;
-    c.before(lists);
-    c.apply(lists);
-    EXPECT_TRUE(c.holds(lists)) << c.name;
+    with_fresh_sidebar([&](Sidebar& lists) {
+      c.before(lists);
+      c.apply(lists);
+      EXPECT_TRUE(c.holds(lists)) << c.name;
+    });
   }
 }
 
@@ -435,7 +447,7 @@ TEST(SidebarListRules, DocumentsHaveComeOnlyWithAListOfTheWorkspacesInView) {
   all_two.all_workspaces = true;
   all_two.workspaces = &two;
   const auto listed = [](std::vector<std::string> ids) {
-    return [ids](HostLists& l) {
+    return [ids](Sidebar& l) {
       std::vector<WorkspaceDocuments> groups;
       for (const auto& id : ids) groups.push_back({id, {}});
       Sidebar::apply_documents(l, {}, std::move(groups));
@@ -443,24 +455,25 @@ TEST(SidebarListRules, DocumentsHaveComeOnlyWithAListOfTheWorkspacesInView) {
   };
   struct Case {
     const char* name;
-    std::function<void(HostLists&)> answer;
+    std::function<void(Sidebar&)> answer;
     const SidebarShown* shown;
     bool loaded;
   };
   const Case cases[] = {
-      {"no answer yet", [](HostLists&) {}, &w1, false},
+      {"no answer yet", [](Sidebar&) {}, &w1, false},
       {"the list of no workspace, read before the window settled", listed({}), &w1, false},
       {"the list of the workspace in view", listed({"w1"}), &w1, true},
       {"the list of a workspace left", listed({"w1"}), &w2, false},
-      {"a failure", [](HostLists& l) { Sidebar::apply_documents(l, {}, core::fail("down")); }, &w1, true},
+      {"a failure", [](Sidebar& l) { Sidebar::apply_documents(l, {}, core::fail("down")); }, &w1, true},
       {"a host showing no workspace", listed({}), &none, true},
       {"every workspace, the list of one", listed({"w1"}), &all_two, false},
       {"every workspace, the list of both", listed({"w1", "w2"}), &all_two, true},
   };
   for (const auto& c : cases) {
-    HostLists lists;
-    c.answer(lists);
-    EXPECT_EQ(documents_loaded_for(lists, *c.shown), c.loaded) << c.name;
+    with_fresh_sidebar([&](Sidebar& lists) {
+      c.answer(lists);
+      EXPECT_EQ(documents_loaded_for(lists, *c.shown), c.loaded) << c.name;
+    });
   }
 }
 
@@ -481,37 +494,39 @@ TEST(SidebarListRules, PullRequestTitlesByGroupOrCheckoutSpace) {
   records::PullRequestGroup other;
   other.space_id = "other";
   other.pull_requests = {pr(7, "Other seven", std::nullopt)};
-  HostLists lists;
-  EXPECT_EQ(find_pull_request_title(lists, "repo", 7), std::nullopt) << "not loaded yet";
-  lists.pull_request_groups.apply(core::fail("down"));
-  EXPECT_EQ(find_pull_request_title(lists, "repo", 7), std::nullopt) << "failed";
-  lists.pull_request_groups.apply(std::vector{repo, other});
-  const struct {
-    const char* space;
-    std::uint32_t number;
-    std::optional<std::string> title;
-  } cases[] = {
-      {"repo", 7, "Fix login"}, {"wt1", 7, "Fix login"}, {"other", 7, "Other seven"},
-      {"repo", 8, "Docs"},      {"wt1", 8, std::nullopt}, {"repo", 9, std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(find_pull_request_title(lists, c.space, c.number), c.title) << c.space << " #" << c.number;
+  with_fresh_sidebar([&](Sidebar& lists) {
+    EXPECT_EQ(find_pull_request_title(lists, "repo", 7), std::nullopt) << "not loaded yet";
+    lists.pull_request_groups.apply(core::fail("down"));
+    EXPECT_EQ(find_pull_request_title(lists, "repo", 7), std::nullopt) << "failed";
+    lists.pull_request_groups.apply(std::vector{repo, other});
+    const struct {
+      const char* space;
+      std::uint32_t number;
+      std::optional<std::string> title;
+    } cases[] = {
+        {"repo", 7, "Fix login"}, {"wt1", 7, "Fix login"}, {"other", 7, "Other seven"},
+        {"repo", 8, "Docs"},      {"wt1", 8, std::nullopt}, {"repo", 9, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(find_pull_request_title(lists, c.space, c.number), c.title) << c.space << " #" << c.number;
+  });
 }
 
 // The pulse and the footer read the split kept from the queue's last change, so every way the
 // queue changes must keep it: an answer with entries, an empty one, a failure after entries.
 TEST(SidebarListRules, HeavyPulseFollowsTheQueueThroughItsAnswers) {
-  HostLists lists;
-  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({"running", "queued"}));
-  ASSERT_TRUE(lists.heavy_split);
-  EXPECT_EQ(lists.heavy_split->running.size(), 1u);
-  EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
-  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({}));
-  EXPECT_FALSE(lists.heavy_split) << "an empty queue leaves the arc nothing to turn for";
-  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({"queued"}));
-  ASSERT_TRUE(lists.heavy_split);
-  EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
-  views::sidebar::Sidebar::apply_heavy_queue(lists, {}, core::fail("down"));
-  EXPECT_FALSE(lists.heavy_split);
+  with_fresh_sidebar([&](Sidebar& lists) {
+    views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({"running", "queued"}));
+    ASSERT_TRUE(lists.heavy_split);
+    EXPECT_EQ(lists.heavy_split->running.size(), 1u);
+    EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
+    views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({}));
+    EXPECT_FALSE(lists.heavy_split) << "an empty queue leaves the arc nothing to turn for";
+    views::sidebar::Sidebar::apply_heavy_queue(lists, {}, queue_of({"queued"}));
+    ASSERT_TRUE(lists.heavy_split);
+    EXPECT_EQ(lists.heavy_split->waiting.size(), 1u);
+    views::sidebar::Sidebar::apply_heavy_queue(lists, {}, core::fail("down"));
+    EXPECT_FALSE(lists.heavy_split);
+  });
 }
 
 TEST(SidebarListRules, VaultTreeOfAWorkspaceIsRootedUnderIt) {
@@ -724,7 +739,7 @@ class SidebarLoops : public ::testing::Test {
     view.emplace(v);
   }
   const Sidebar& sidebar() { return view->read(h.app()); }
-  const HostLists& lists() { return sidebar().host_lists(); }
+  const Sidebar& lists() { return sidebar(); }
   // How many of the sidebar's tasks are refresh loops (the heavy ticker is not).
   static std::size_t loop_count() {
     const auto& table = views::sidebar::refresh_loop_table();
@@ -776,16 +791,16 @@ TEST_F(SidebarLoops, TheHeavyPulseAdvancesOnlyWithEntriesAndMotion) {
   // All in one update: the sidebar's own pulse task does not tick in between.
   view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
     for (const auto& c : cases) {
-      s.host_lists().heavy_queue = c.queue;
-      views::sidebar::store_heavy_split(s.host_lists());
+      s.heavy_queue = c.queue;
+      views::sidebar::store_heavy_split(s);
       cx.app().set_reduced_motion(c.reduced_motion);
       const std::uint8_t before = s.heavy_pulse_frame();
       EXPECT_EQ(s.advance_heavy_pulse(cx.app()), c.advances) << c.name;
       EXPECT_EQ(static_cast<std::uint8_t>(s.heavy_pulse_frame() - before), c.advances ? 1 : 0) << c.name;
     }
     cx.app().set_reduced_motion(false);
-    s.host_lists().heavy_queue = queue_of({"running"});
-    views::sidebar::store_heavy_split(s.host_lists());
+    s.heavy_queue = queue_of({"running"});
+    views::sidebar::store_heavy_split(s);
     const std::uint8_t start = s.heavy_pulse_frame();
     for (int i = 0; i < 256; ++i) s.advance_heavy_pulse(cx.app());
     EXPECT_EQ(s.heavy_pulse_frame(), start) << "256 ticks wrap the frame round";

@@ -316,7 +316,7 @@ class SidebarRowActions : public views_test::SidebarTest {
     EXPECT_TRUE(h.host.seed(kSeed));
     // The sidebar inside the window's root, which draws the dialogs.
     open_sidebar({800, 600});
-    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().host_lists().heavy_queue; }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_space_listing() && sidebar().heavy_queue; }));
   }
   template <typename F>
   void act(F f) {
@@ -332,13 +332,13 @@ TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
     if (r.params.at("id") == "h2") return Response::error(409, "it already started");
     return Response::empty();
   });
-  const auto queue = sidebar().host_lists().heavy_queue->commands;
+  const auto queue = sidebar().heavy_queue->commands;
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[0], w, cx); });
   ASSERT_TRUE(shows("Stop this heavy command?"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-heavy-stop.png");
   ASSERT_TRUE(window->click("confirm-ok"));
-  ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().heavy_queue->commands.size() == 1; }));
-  EXPECT_EQ(sidebar().host_lists().heavy_queue->commands[0].pid, 42u);
+  ASSERT_TRUE(h.run_until([&] { return sidebar().heavy_queue->commands.size() == 1; }));
+  EXPECT_EQ(sidebar().heavy_queue->commands[0].pid, 42u);
   EXPECT_EQ(h.requests_to("POST /api/heavy/h1/stop"), 1u);
 
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[1], w, cx); });
@@ -348,7 +348,7 @@ TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
   // An alert the user dismisses, not a passing notice.
   EXPECT_TRUE(window->find("alert-ok"));
   EXPECT_TRUE(root->read(h.app()).notifications().empty());
-  EXPECT_EQ(sidebar().host_lists().heavy_queue->commands.size(), 1u);
+  EXPECT_EQ(sidebar().heavy_queue->commands.size(), 1u);
   EXPECT_EQ(sidebar().describe_heavy_command_owner(queue[0]), (sb::HeavyCommandOwner{"Fix", "api"}));
 }
 

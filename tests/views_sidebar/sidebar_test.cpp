@@ -1290,11 +1290,18 @@ TEST(SidebarListRules, AVaultFailureIsSaidOnlyWhenTheHostKeptTheCallAndNoTreeCam
       {"a failure after the late call", {late, broken}, true, 0},
   };
   for (const auto& c : cases) {
-    views::sidebar::HostLists lists;
-    for (const auto& answer : c.answers) (void)Sidebar::apply_vault_tree(lists, {}, answer());
-    EXPECT_TRUE(lists.vault_settled) << c.name;
-    EXPECT_EQ(lists.vault_late.has_value(), c.said) << c.name;
-    EXPECT_EQ(lists.vault_tree.size(), c.rows) << c.name;
+    // A sidebar of the case's own on a host it never hears from: nothing runs the app's loop
+    // while the answers are applied.
+    views_test::ViewHarness h;
+    auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+    });
+    v.update(h.app(), [&](Sidebar& lists, ui::Context<Sidebar>&) {
+      for (const auto& answer : c.answers) (void)Sidebar::apply_vault_tree(lists, {}, answer());
+      EXPECT_TRUE(lists.vault_settled) << c.name;
+      EXPECT_EQ(lists.vault_late.has_value(), c.said) << c.name;
+      EXPECT_EQ(lists.vault_tree.size(), c.rows) << c.name;
+    });
   }
 }
 

@@ -92,7 +92,7 @@ class StudioSidebar : public ::testing::Test {
     listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
     EXPECT_TRUE(h.run_until([&] {
       window->draw();
-      return sidebar().has_space_listing() && (!dashboards_come || sidebar().dashboards().has_value()) &&
+      return sidebar().has_space_listing() && (!dashboards_come || sidebar().dashboards.has_value()) &&
              !sidebar().conversations().empty();
     }));
     EXPECT_TRUE(h.run_until_still(w()));

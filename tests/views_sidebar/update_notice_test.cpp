@@ -38,7 +38,7 @@ class UpdateNotice : public views_test::SidebarTest {
     open_sidebar({300, 640});
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_space_listing() && sidebar().host_lists().update_status;
+      return sidebar().has_space_listing() && sidebar().update_status;
     }));
   }
   void click_notice() { click("update-notice"); }
@@ -144,7 +144,7 @@ TEST_F(UpdateNotice, AFailedInstallerEndsThePollsAndTheReleaseIsOfferedAgain) {
   ASSERT_TRUE(h.run_until([&] { return shows_text("Updating to 0.2.0\u2026"); }));
   ASSERT_TRUE(h.run_until([&] { return shows_text("Update to 0.2.0"); }));
   // The install's follow is over, and what its end set going (a refresh) is done.
-  ASSERT_TRUE(h.run_until([&] { return !sidebar().host_lists().update_action_running; }));
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().update_action_running; }));
   const auto polled = h.requests_to("GET /api/updates");
   ASSERT_TRUE(h.run_until_step_done());
   EXPECT_LE(h.requests_to("GET /api/updates"), polled + 1) << "the polls ended (the refresh may ask once)";

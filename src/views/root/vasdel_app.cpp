@@ -428,7 +428,7 @@ void VasdelApp::collect_tab_agent_ids(std::span<const records::ConversationSumma
 
 void VasdelApp::collect_on_screen_agents(std::set<std::string>& ids, const sidebar::Sidebar& sidebar) {
   if (const auto& tab = sidebar.current_tab_id())
-    collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents(), *tab, ids);
+    collect_tab_agent_ids(sidebar.conversations(), sidebar.shell_agents, *tab, ids);
 }
 
 std::vector<sounds::AttentionEntry> VasdelApp::build_status_snapshot(
@@ -446,11 +446,11 @@ void VasdelApp::sound_agent_alerts(ui::Context<VasdelApp>& cx) {
   // Until the sidebar has listed a workspace its agents are not known: nothing is compared yet.
   if (!sidebar.has_space_listing() && sidebar.workspace_listings().empty()) return;
   const auto& conversations = sidebar.shared_conversations();
-  const std::uint64_t shell_agents = sidebar.host_lists().shell_agents_revision;
+  const std::uint64_t shell_agents = sidebar.shell_agents_revision;
   if (alert_snapshot_ && alert_conversations_.lock() == conversations && alert_shell_agents_ == shell_agents) return;
   alert_conversations_ = conversations;
   alert_shell_agents_ = shell_agents;
-  auto current = build_status_snapshot(sidebar.conversations(), sidebar.shell_agents());
+  auto current = build_status_snapshot(sidebar.conversations(), sidebar.shell_agents);
   const auto alerts = sounds::agent_alerts_since(current, alert_snapshot_, session_.muted_agents);
   alert_snapshot_ = std::move(current);
   if (alerts.empty()) return;

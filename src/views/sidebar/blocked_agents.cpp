@@ -6,7 +6,7 @@ namespace views::sidebar {
 
 void Sidebar::rebuild_blocked_agents() {
   // The conversations' rows come with their list; only the few terminal agents are walked here.
-  const auto shell = Sidebar::collect_blocked_agent_rows({}, lists_.shell_agents);
+  const auto shell = Sidebar::collect_blocked_agent_rows({}, shell_agents);
   std::vector<sidebar::BlockedAgentRow> rows;
   rows.reserve(blocked_conversations_.size() + shell.size());
   rows.insert(rows.end(), blocked_conversations_.begin(), blocked_conversations_.end());

@@ -29,8 +29,8 @@ constexpr std::string_view kChangeNotSaved = "Document change not saved";
 // A change task: counted as in flight until its one UI step has applied the answer.
 template <typename Task>
 void start_document_change(Sidebar& s, Task task, ui::Window& window, ui::Context<Sidebar>& cx) {
-  ++s.host_lists().document_changes_in_flight;
-  s.host_lists().documents_changed_at = core::now();
+  ++s.document_changes_in_flight;
+  s.documents_changed_at = core::now();
   views::run_host_call(
       s.connection(), std::move(task),
       [](Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -119,7 +119,7 @@ void Sidebar::close_brain_view(ui::Context<Sidebar>& cx) {
 
 const docs::BrainAgents& Sidebar::collect_brain_agents() const {
   const auto source = std::tuple{listings_replaced_, all_workspaces_, static_cast<const void*>(conversations_.get()),
-                                 lists_.shell_agents_revision};
+                                 shell_agents_revision};
   if (!brain_agents_ || brain_agents_source_ != source) {
     docs::BrainScope scope;
     scope.all_workspaces = all_workspaces_;
@@ -127,7 +127,7 @@ const docs::BrainAgents& Sidebar::collect_brain_agents() const {
     scope.workspace_listings = workspace_listings_;
     scope.current_listing = current_listing_ ? &*current_listing_ : nullptr;
     ui::release_in_background(std::exchange(
-        brain_agents_, std::make_shared<const docs::BrainAgents>(docs::collect_brain_agents(scope, conversations(), lists_.shell_agents))));
+        brain_agents_, std::make_shared<const docs::BrainAgents>(docs::collect_brain_agents(scope, conversations(), shell_agents))));
     brain_agents_source_ = source;
   }
   return *brain_agents_;
@@ -165,7 +165,7 @@ docs::LinkTargets Sidebar::link_targets_of_workspace(std::string_view workspace_
 docs::WorkspaceDocumentContext Sidebar::workspace_document_context(std::string_view workspace_id) const {
   docs::WorkspaceDocumentContext out;
   out.link_targets = link_targets_of_workspace(workspace_id);
-  if (const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) out.documents = *list;
+  if (const auto* list = docs::find_workspace_documents(document_groups, workspace_id)) out.documents = *list;
   if (all_workspaces_)
     for (const auto& w : workspaces_)
       if (w.id == workspace_id) {
@@ -179,11 +179,11 @@ std::vector<docs::LinkedDocument> Sidebar::documents_linked_to_space(std::string
   std::vector<std::string> scope;
   if (all_workspaces_) scope = workspace_ids_;
   else if (current_workspace_) scope.push_back(*current_workspace_);
-  return docs::documents_linked_to_space(lists_.document_groups, scope, space_id);
+  return docs::documents_linked_to_space(document_groups, scope, space_id);
 }
 
 std::vector<docs::DocumentPaletteEntry> Sidebar::document_palette_entries() const {
-  return docs::document_palette_entries(lists_.document_groups, workspaces_, all_workspaces_);
+  return docs::document_palette_entries(document_groups, workspaces_, all_workspaces_);
 }
 
 std::vector<menu::MenuEntry> Sidebar::build_document_menu(const records::DocumentEntry& entry, Weak weak) const {
@@ -220,7 +220,7 @@ void Sidebar::click_document_row(const std::string& id, bool folder, ui::Context
 
 void Sidebar::toggle_document_link(const std::string& document_id, const records::DocumentLink& link,
                                    ui::Window& window, ui::Context<Sidebar>& cx) {
-  auto* group = docs::find_group_holding(lists_.document_groups, document_id);
+  auto* group = docs::find_group_holding(document_groups, document_id);
   if (!group) return;
   auto doc = std::ranges::find(group->second, document_id, &records::DocumentEntry::id);
   doc->links = docs::toggle_link(std::move(doc->links), link);
@@ -235,11 +235,11 @@ void Sidebar::toggle_document_link(const std::string& document_id, const records
 
 void Sidebar::move_document(const std::string& moved, std::optional<std::string> target, docs::DocumentDropPosition position,
                             ui::Window& window, ui::Context<Sidebar>& cx) {
-  auto* group = docs::find_group_holding(lists_.document_groups, moved);
+  auto* group = docs::find_group_holding(document_groups, moved);
   if (!group) return;
   tree::DocumentPlacement placement;
   if (target) {
-    const auto* holder = docs::find_group_holding(lists_.document_groups, *target);
+    const auto* holder = docs::find_group_holding(document_groups, *target);
     if (holder != group) return;
     auto placed = records::DocumentEntry::place_drop(group->second, moved, *target, static_cast<tree::DropZone>(position));
     if (!placed) return;
@@ -264,7 +264,7 @@ void Sidebar::finish_document_change(docs::DocumentChangeOutcome outcome, ui::Wi
 
 void Sidebar::apply_document_change_outcome(docs::DocumentChangeOutcome outcome, ui::Window& window,
                                             ui::Context<Sidebar>& cx) {
-  if (lists_.document_changes_in_flight > 0) --lists_.document_changes_in_flight;
+  if (document_changes_in_flight > 0) --document_changes_in_flight;
   if (outcome.change_error) notify_failure(window, kChangeNotSaved, *outcome.change_error);
   // The page of a document the host no longer holds (it deleted it, or the folder it was in)
   // gives way to home: what is typed there would go to nothing.
@@ -272,9 +272,9 @@ void Sidebar::apply_document_change_outcome(docs::DocumentChangeOutcome outcome,
   const auto holds = [&](const std::vector<records::DocumentEntry>& list) {
     return page && std::ranges::any_of(list, [&](const records::DocumentEntry& d) { return d.id == page->id; });
   };
-  const auto* before = docs::find_workspace_documents(lists_.document_groups, outcome.workspace_id);
+  const auto* before = docs::find_workspace_documents(document_groups, outcome.workspace_id);
   const bool page_gone = before && holds(*before) && outcome.documents && !holds(*outcome.documents);
-  (void)docs::apply_change_read(lists_.document_groups, outcome);
+  (void)docs::apply_change_read(document_groups, outcome);
   if (page_gone) select_and_open_page(page_location::Home{}, false, cx);
   cx.notify();
 }
@@ -342,7 +342,7 @@ void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, 
     cx.emit(SidebarEvent{sidebar::event::DocumentNotMade{}});
     return;
   }
-  if (auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) list->push_back(*made);
+  if (auto* list = docs::find_workspace_documents(document_groups, workspace_id)) list->push_back(*made);
   state::changes::bump(state::changes::ChangeTopic::documents);
   select_and_open_page(page_location::Document{made->id}, false, cx);
   reload_documents(workspace_id, window, cx);
@@ -351,7 +351,7 @@ void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, 
 void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx) {
   std::size_t inside = 0;
   if (entry.kind == records::DocumentKind::Folder)
-    if (const auto* list = docs::find_workspace_documents(lists_.document_groups, entry.workspace_id))
+    if (const auto* list = docs::find_workspace_documents(document_groups, entry.workspace_id))
       inside = docs::count_items_inside(*list, entry.id);
   dialogs::open_confirm(docs::describe_document_delete(entry, inside),
                         on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id](Sidebar& s, ui::Window& w,

@@ -49,7 +49,7 @@ docs::DocumentDropPosition as_row_drop(DropPosition p) {
 
 std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sidebar>& cx) {
   // Documents that never came are no "none yet": say why, with a way to ask again.
-  if (const auto& failed = lists_.documents_failure)
+  if (const auto& failed = documents_failure)
     return sidebar::render_failed_rows("documents-error", api::load_failure_sentence("documents", *failed),
                                        [](Sidebar&, ui::Context<Sidebar>&) {
                                          state::changes::bump(state::changes::ChangeTopic::documents);
@@ -57,7 +57,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
                                        cx);
   // Before the first answer the documents are coming, not missing; so are those of every
   // workspace while the workspaces' listings, by which they are grouped, are on their way.
-  if (!documents_loaded() || (all_workspaces_ && spaces_coming())) {
+  if (!documents_in_view_loaded() || (all_workspaces_ && spaces_coming())) {
     std::vector<ui::AnyElement> out;
     out.push_back(ui::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
     return out;
@@ -71,7 +71,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
   records::WorkspaceSummary::extend_id_to_name_map(workspaces_, names);
   std::vector<ui::AnyElement> out;
   for (const auto& [workspace_id, listing] : workspace_listings_) {
-    const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id);
+    const auto* list = docs::find_workspace_documents(document_groups, workspace_id);
     if (!list || list->empty()) continue;
     const std::string key = "docs.workspace." + workspace_id;
     const bool open = !collapsed_.contains(key);
@@ -108,7 +108,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
 
 std::vector<ui::AnyElement> Sidebar::render_workspace_documents(const std::string& workspace_id,
                                                                 ui::Context<Sidebar>& cx) {
-  const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id);
+  const auto* list = docs::find_workspace_documents(document_groups, workspace_id);
   if (!list || list->empty()) {
     std::vector<ui::AnyElement> out;
     out.push_back(sidebar::render_empty_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty"));

@@ -192,7 +192,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       s.render_section("conversations", "Conversations", std::move(conversations), {}, std::nullopt, cx)));
   out.push_back(ui::AnyElement(s.render_section("documents", "Documents", s.render_documents_section(cx), {}, std::nullopt, cx)));
 
-  const auto vault = vault_rows(s.lists_.vault_tree, s.current_workspace_, s.all_workspaces_);
+  const auto vault = vault_rows(s.vault_tree, s.current_workspace_, s.all_workspaces_);
   if (!vault.empty()) {
     const auto* shown_doc = s.selection_ ? std::get_if<page_location::Doc>(&*s.selection_) : nullptr;
     std::vector<ui::AnyElement> rows;
@@ -210,16 +210,16 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     // The host's vault takes no new files from here: the section has no plus.
     out.push_back(ui::AnyElement(
         s.render_section("vault", "Vault", std::move(rows), {}, std::nullopt, cx, sidebar::CreateEntries{})));
-  } else if (!s.lists_.vault_settled || s.lists_.vault_late) {
+  } else if (!s.vault_settled || s.vault_late) {
     // A vault on its way, or one the host keeps past its time, is no vault missing: it shows
     // coming, then says why it is not there, with a way to ask again.
     std::vector<ui::AnyElement> rows;
-    if (const auto& late = s.lists_.vault_late)
+    if (const auto& late = s.vault_late)
       rows = sidebar::render_failed_rows("vault-error", api::load_failure_sentence("the vault", *late),
                                          [](Sidebar& sb, ui::Context<Sidebar>& scx) {
                                            // Asked again, the vault is on its way again.
-                                           sb.host_lists().vault_late.reset();
-                                           sb.host_lists().vault_settled = false;
+                                           sb.vault_late.reset();
+                                           sb.vault_settled = false;
                                            state::changes::bump(state::changes::ChangeTopic::vault);
                                            scx.notify();
                                          },

@@ -101,7 +101,7 @@ void SidebarRender::set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Si
 ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const auto& hidden = s.hidden_tabs();
   const auto visible = sidebar::list_visible_tabs(hidden);
-  const auto* groups = s.lists_.pull_request_groups.value();
+  const auto* groups = s.pull_request_groups.value();
   const wording::RequestWording wording = sidebar::choose_request_wording(groups);
   std::uint64_t requests_needing = 0;
   if (const auto by_rank = s.count_pull_requests_by_rank()) requests_needing = (*by_rank)[0] + (*by_rank)[1] + (*by_rank)[2];
@@ -162,7 +162,7 @@ std::vector<ui::AnyElement> Sidebar::build_free_terminal_rows(ui::Context<Sideba
   // A host may list a hundred thousand: those far out of sight stand in as empty boxes (the nav
   // list's rows are 1 px apart).
   ui::LazyPass lazy(lazy_free_terminals_, spaces_scroll_, 1, cx.entity_id());
-  for (const auto& terminal : lists_.free_terminals) {
+  for (const auto& terminal : free_terminals) {
     const std::string id = "free-terminal-" + terminal.id;
     if (!lazy.build(id)) continue;
     if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
@@ -308,7 +308,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   }
   // The terminal agents come in a list of their own: one that failed is said too, over the
   // agents the sidebar still has.
-  if (const auto& failure = s.shell_agents_failure()) {
+  if (const auto& failure = s.shell_agents_failure) {
     out.push_back(note("shell-agents-error", "Could not load the terminal agents: " + *failure + ".", hsla(look.c().danger())));
     out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
         ui::render_button(cx.app(), "shell-agents-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
@@ -322,7 +322,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   if (agents.empty()) {
     // A list that failed says so above: none running is not known, and rows coming under it
     // would read as failed and loading at once. The agents the spaces bring show when they come.
-    if (s.conversations_error() || s.shell_agents_failure()) return out;
+    if (s.conversations_error() || s.shell_agents_failure) return out;
     if (auto rows = sidebar::render_without_workspace(s, "agents", cx); !rows.empty()) {
       std::ranges::move(rows, std::back_inserter(out));
       return out;

@@ -31,54 +31,53 @@ bool replace_entry(std::vector<std::pair<std::string, std::vector<Entry>>>& grou
 }  // namespace
 
 void Sidebar::replace_document(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx) {
-  const bool shown = replace_entry(lists_.document_groups, entry);
-  const bool kept = replace_entry(lists_.documents_cache, entry);
-  const bool other = replace_entry(lists_.other_workspace_documents, entry);
+  const bool shown = replace_entry(document_groups, entry);
+  const bool kept = replace_entry(documents_cache, entry);
+  const bool other = replace_entry(other_workspace_documents, entry);
   if (shown || kept || other) cx.notify();
 }
 
 void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
   // Before the first answer there is no change of ours for it to undo: that answer is kept.
-  if (!lists_.issues) return;
-  lists_.issues_changed_at = core::now();
+  if (!issues) return;
+  issues_changed_at = core::now();
   // A long list a page holds is copied on the background pool, the change with it: the frame
   // the change is made in copies none of it.
-  if (lists_.issues_copying ||
-      (lists_.issues.use_count() > 1 && lists_.issues->issues.size() > sidebar::kIssuesCopiedAtOnce)) {
-    lists_.issue_changes_waiting.push_back(entry);
-    if (!lists_.issues_copying) copy_issues_with_changes(cx);
+  if (issues_copying ||
+      (issues.use_count() > 1 && issues->issues.size() > sidebar::kIssuesCopiedAtOnce)) {
+    issue_changes_waiting.push_back(entry);
+    if (!issues_copying) copy_issues_with_changes(cx);
     return;
   }
-  if (!sidebar::upsert_listed_issue(lists_.issues, entry)) return;
-  lists_.issues_revision = sidebar::next_list_revision();
+  if (!sidebar::upsert_listed_issue(issues, entry)) return;
+  issues_revision = sidebar::next_list_revision();
   cx.notify();
 }
 
 void Sidebar::copy_issues_with_changes(ui::Context<Sidebar>& cx) {
-  lists_.issues_copying = true;
+  issues_copying = true;
   tasks::start_view_task(
       cx,
-      [base = lists_.issues, changes = std::exchange(lists_.issue_changes_waiting, {})] {
+      [base = issues, changes = std::exchange(issue_changes_waiting, {})] {
         return std::pair{base, sidebar::issues_with_changes(*base, changes)};
       },
       [](Sidebar& s, std::pair<std::shared_ptr<const sidebar::SidebarIssues>, std::shared_ptr<const sidebar::SidebarIssues>> made,
          ui::Context<Sidebar>& scx) {
-        auto& lists = s.lists_;
-        lists.issues_copying = false;
+        s.issues_copying = false;
         // An answer that replaced the list meanwhile began after the changes, so it has them.
-        if (lists.issues == made.first && made.second) {
-          ui::release_in_background(std::exchange(lists.issues, std::move(made.second)));
-          lists.issues_revision = sidebar::next_list_revision();
+        if (s.issues == made.first && made.second) {
+          ui::release_in_background(std::exchange(s.issues, std::move(made.second)));
+          s.issues_revision = sidebar::next_list_revision();
           scx.notify();
         }
         ui::release_in_background(std::move(made.first));
         // Changes made while the copy was made go into the next, or in place once no page holds
         // the list.
-        if (!lists.issues) lists.issue_changes_waiting.clear();
-        if (lists.issue_changes_waiting.empty()) return;
-        if (lists.issues.use_count() > 1) return s.copy_issues_with_changes(scx);
-        for (const auto& entry : std::exchange(lists.issue_changes_waiting, {}))
-          if (sidebar::upsert_listed_issue(lists.issues, entry)) lists.issues_revision = sidebar::next_list_revision();
+        if (!s.issues) s.issue_changes_waiting.clear();
+        if (s.issue_changes_waiting.empty()) return;
+        if (s.issues.use_count() > 1) return s.copy_issues_with_changes(scx);
+        for (const auto& entry : std::exchange(s.issue_changes_waiting, {}))
+          if (sidebar::upsert_listed_issue(s.issues, entry)) s.issues_revision = sidebar::next_list_revision();
         scx.notify();
       })
       .detach();

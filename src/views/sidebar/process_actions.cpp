@@ -63,12 +63,12 @@ void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, u
 void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
   // Asked again, what runs is on its way once more: the Run tab and the Processes page show it
   // coming, as on the first load, until this attempt ends.
-  lists_.running_listing.reset();
+  running_listing.reset();
   cx.notify();
   // A fetch already on its way brings the answer asked for; a second would send the same request
   // beside it.
-  if (lists_.running_fetches > 0) return;
-  ++lists_.running_fetches;
+  if (running_fetches > 0) return;
+  ++running_fetches;
   tasks::spawn_view_task(cx, [](tasks::ViewTask<Sidebar> task) -> ui::Task<> {
     Sidebar::FetchInput input;
     if (!task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); })) co_return;
@@ -78,10 +78,10 @@ void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
     });
     auto answer = co_await job;
     (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& scx) {
-      --s.host_lists().running_fetches;
+      --s.running_fetches;
       // An answer for workspaces the sidebar has left is dropped: the loop asks for the new ones.
       if (s.read_scope_key() != key) return;
-      if (Sidebar::apply_running(s.host_lists(), sidebar::shown_of(s), std::move(answer))) scx.notify();
+      if (Sidebar::apply_running(s, sidebar::shown_of(s), std::move(answer))) scx.notify();
     });
   }).detach();
 }

@@ -169,7 +169,7 @@ void Sidebar::finish_new_tab_in_space(core::Result<records::TabSummary> made, co
 }
 
 wording::RequestWording Sidebar::request_wording_for_space(std::string_view space_id) const {
-  return sidebar::request_wording_for_space(lists_.pull_request_groups.value(), space_id);
+  return sidebar::request_wording_for_space(pull_request_groups.value(), space_id);
 }
 
 void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -213,7 +213,7 @@ void Sidebar::finish_create_free_terminal(core::Result<records::FreeTerminal> ma
   if (!made) return tasks::notify_text(window, api::shown_error_text(made.error()));
   state::changes::bump(state::changes::ChangeTopic::terminals);
   // Listed at once: the terminals loop brings the host's own list later.
-  lists_.free_terminals.push_back(*made);
+  free_terminals.push_back(*made);
   // Selected as well as opened, so its row shows as the page on screen.
   select_and_open_page(page_location::Terminal{made->id}, false, cx);
 }
@@ -265,12 +265,12 @@ void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullR
     return;
   }
   if (answer) {
-    lists_.pull_request_error.reset();
-    (void)lists_.pull_request_groups.apply(std::move(answer));
-    views::ui::remember_pull_request_cards(lists_.pull_request_groups.shared());
+    pull_request_error.reset();
+    (void)pull_request_groups.apply(std::move(answer));
+    views::ui::remember_pull_request_cards(pull_request_groups.shared());
   } else if (forced) {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
-    lists_.pull_request_error = failure_ending(answer.error());
+    pull_request_error = failure_ending(answer.error());
   }
   cx.notify();
 }

@@ -423,7 +423,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
     // The requests shown in their order: the held ones, or while their order is on its way the
     // requests the last order was made of, as long as it is of the spaces shown.
     s.order_pull_requests(cx);
-    const auto* groups = s.lists_.pull_request_groups.value();
+    const auto* groups = s.pull_request_groups.value();
     const sidebar::PullOrder* order = s.current_pull_order();
     if (const auto* last = s.last_pull_order(); groups && !order && last &&
                                                 std::ranges::equal(s.select_shown_pull_groups(*last->source), last->groups)) {
@@ -450,7 +450,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
     if (order) tree.shared_urls = order->shared_urls;
     // Only an issue with links can belong to a request: each request's rows look through these
     // alone, not through every issue listed.
-    if (const auto& issues = s.lists_.issues)
+    if (const auto& issues = s.issues)
       for (const auto& issue : issues->issues)
         if (!issue.links.empty()) tree.issues.push_back(&issue);
     std::vector<const state::pull_tree::PullList*> lists;
@@ -495,10 +495,10 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
                 std::move(refresh)))
             .child(std::move(page))));
 
-    if (const auto& error = s.lists_.pull_request_error)
+    if (const auto& error = s.pull_request_error)
       out.push_back(RunPullsParts::section_line(
           look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
-    if (const auto* failed = s.lists_.pull_request_groups.error()) {
+    if (const auto* failed = s.pull_request_groups.error()) {
       // In the user's words, with a way to ask again.
       out.push_back(RunPullsParts::section_line(
           look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
@@ -656,14 +656,14 @@ std::vector<const records::PullRequestGroup*> views::sidebar::Sidebar::select_sh
 }
 
 const views::sidebar::PullOrder* views::sidebar::Sidebar::current_pull_order() const {
-  const auto* groups = lists_.pull_request_groups.value();
+  const auto* groups = pull_request_groups.value();
   if (!groups || !pull_order_) return nullptr;
   if (!sidebar::pull_order_fits(*pull_order_, groups, select_shown_pull_groups(*groups), now_ms())) return nullptr;
   return pull_order_.get();
 }
 
 void views::sidebar::Sidebar::order_pull_requests(ui::Context<Sidebar>& cx) {
-  auto source = lists_.pull_request_groups.shared();
+  auto source = pull_request_groups.shared();
   if (!source) return;
   auto shown = select_shown_pull_groups(*source);
   const std::int64_t now = now_ms();
@@ -696,7 +696,7 @@ void views::sidebar::Sidebar::order_pull_requests(ui::Context<Sidebar>& cx) {
 }
 
 std::optional<state::pull_tree::PullRequestCounts> views::sidebar::Sidebar::count_pull_requests_by_rank() const {
-  const auto* groups = lists_.pull_request_groups.value();
+  const auto* groups = pull_request_groups.value();
   if (!groups) return std::nullopt;
   const auto shown = select_shown_pull_groups(*groups);
   const std::int64_t now = now_ms();
@@ -722,6 +722,6 @@ std::vector<records::PullRequestBadge> views::sidebar::Sidebar::linked_pull_requ
     const records::ConversationSummary& conversation) const {
   if (conversation.pull_requests.empty()) return {};
   static const std::vector<records::PullRequestGroup> none;
-  const auto* groups = lists_.pull_request_groups.value();
+  const auto* groups = pull_request_groups.value();
   return state::pull_request::conversation_pr_rows(groups ? *groups : none, conversation);
 }

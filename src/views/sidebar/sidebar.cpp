@@ -345,7 +345,7 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
     if (auto found = in_listing(*current_listing_)) return found;
   // Then the workspaces listed beside the current one: all of them, those the app tabs need, and
   // the other workspaces the sidebar shows.
-  for (const auto* listings : {&workspace_listings_, &listing_cache_, &lists_.other_workspace_spaces})
+  for (const auto* listings : {&workspace_listings_, &listing_cache_, &other_workspace_spaces})
     for (const auto& [workspace, listing] : *listings)
       if (auto found = in_listing(listing)) return found;
   return std::nullopt;
@@ -467,7 +467,7 @@ void Sidebar::remember_shown_listings() {
   bool stored = false;
   for (auto& entry : shown) stored = sidebar::store_by_workspace(listing_cache_, std::move(entry)) || stored;
   if (stored) ++listings_replaced_;
-  for (const auto& entry : lists_.document_groups) sidebar::store_by_workspace(lists_.documents_cache, entry);
+  for (const auto& entry : document_groups) sidebar::store_by_workspace(documents_cache, entry);
 }
 
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
@@ -482,7 +482,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   ++listings_replaced_;
   // A space asked for in the scope left is not looked for in the new one.
   pending_open_.reset();
-  lists_.forget_workspace_lists(true);
+  forget_workspace_lists(true);
   if (changed) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_}});
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
@@ -496,7 +496,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   const bool changed = !all_workspaces_;
   all_workspaces_ = true;
   pending_open_.reset();
-  lists_.forget_workspace_lists(false);
+  forget_workspace_lists(false);
   ++listings_replaced_;
   // The workspace and the listings shown stay until the next pass brings every workspace's, so
   // the sidebar is not emptied while they come.

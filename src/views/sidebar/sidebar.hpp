@@ -454,7 +454,7 @@ class Sidebar {
   // The title of pull request `number` as the sidebar's request lists know it, under the space
   // whose group lists it or where its branch is checked out.
   std::optional<std::string> find_pull_request_title(std::string_view space_id, std::uint32_t number) const {
-    return sidebar::find_pull_request_title(lists_, space_id, number);
+    return sidebar::find_pull_request_title(*this, space_id, number);
   }
   // The identifier and title of the first issue of any workspace whose id or identifier ("ACM-2")
   // is `key`; none while the sidebar holds no issues.
@@ -625,42 +625,42 @@ class Sidebar {
   // host's tree, or the call's failure.
   static core::Result<std::vector<records::VaultEntry>> fetch_vault_tree(sidebar::SidebarWorkspaceScope scope,
                                                                          const api::client::Client& api);
-  static bool apply_vault_tree(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_vault_tree(Sidebar& sidebar, const sidebar::SidebarShown&,
                                core::Result<std::vector<records::VaultEntry>> answer);
   static core::Result<records::HeavyQueue> fetch_heavy_queue(sidebar::SidebarWorkspaceScope,
                                                              const api::client::Client& api);
   // A failure drops the queue last read (its commands may have ended) and keeps why.
-  static bool apply_heavy_queue(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_heavy_queue(Sidebar& sidebar, const sidebar::SidebarShown&,
                                 core::Result<records::HeavyQueue> answer);
   static std::optional<records::UpdateStatus> fetch_update_status(sidebar::SidebarWorkspaceScope,
                                                                   const api::client::Client& api);
-  static bool apply_update_status(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_update_status(Sidebar& sidebar, const sidebar::SidebarShown&,
                                   std::optional<records::UpdateStatus> answer);
   static sidebar::DiscoveryAnswer fetch_discovery(sidebar::SidebarWorkspaceScope scope,
                                                   const api::client::Client& api);
-  static bool apply_discovery(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_discovery(Sidebar& sidebar, const sidebar::SidebarShown&,
                               sidebar::DiscoveryAnswer answer);
   static core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(
       sidebar::SidebarWorkspaceScope scope, const api::client::Client& api);
-  static bool apply_pull_request_groups(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+  static bool apply_pull_request_groups(Sidebar& sidebar, const sidebar::SidebarShown& shown,
                                         core::Result<std::vector<records::PullRequestGroup>> answer);
   // All or nothing: the first failing workspace ends the fetch with its error.
   static core::Result<std::vector<sidebar::WorkspaceDocuments>> fetch_documents(
       sidebar::SidebarWorkspaceScope scope, const api::client::Client& api);
-  static bool apply_documents(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_documents(Sidebar& sidebar, const sidebar::SidebarShown&,
                               core::Result<std::vector<sidebar::WorkspaceDocuments>> answer);
   static sidebar::DocumentsAnswer fetch_documents_since(sidebar::SidebarWorkspaceScope scope,
                                                         const api::client::Client& api);
-  static bool apply_documents_since(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+  static bool apply_documents_since(Sidebar& sidebar, const sidebar::SidebarShown& shown,
                                     sidebar::DocumentsAnswer answer);
   static sidebar::IssuesAnswer fetch_issues(sidebar::SidebarWorkspaceScope scope,
                                             const api::client::Client& api,
                                             std::shared_ptr<const sidebar::SidebarIssues> held);
-  static bool apply_issues(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+  static bool apply_issues(Sidebar& sidebar, const sidebar::SidebarShown& shown,
                            sidebar::IssuesAnswer answer);
   static sidebar::OtherWorkspacesAnswer fetch_other_workspaces(sidebar::SidebarWorkspaceScope scope,
                                                                const api::client::Client& api);
-  static bool apply_other_workspaces(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+  static bool apply_other_workspaces(Sidebar& sidebar, const sidebar::SidebarShown& shown,
                                      sidebar::OtherWorkspacesAnswer answer);
   // One answer per workspace, in order; the first failure ends the step with that failure.
   static core::Result<std::vector<std::vector<records::Dashboard>>> fetch_workspace_dashboards(
@@ -670,15 +670,97 @@ class Sidebar {
   // Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
   static sidebar::DashboardsAnswer fetch_dashboards(sidebar::SidebarWorkspaceScope scope,
                                                     const api::client::Client& api);
-  static bool apply_dashboards(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+  static bool apply_dashboards(Sidebar& sidebar, const sidebar::SidebarShown& shown,
                                sidebar::DashboardsAnswer answer);
   static core::Result<std::vector<records::ShellAgent>> fetch_shell_agents(sidebar::SidebarWorkspaceScope,
                                                                            const api::client::Client& api);
-  static bool apply_shell_agents(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_shell_agents(Sidebar& sidebar, const sidebar::SidebarShown&,
                                  core::Result<std::vector<records::ShellAgent>> answer);
-  // ---- Lists kept by their own refresh loops (refresh_loops.hpp) ----
-  const sidebar::HostLists& host_lists() const { return lists_; }
-  sidebar::HostLists& host_lists() { return lists_; }
+  // ---- The host's lists the refresh loops keep (detail/host_lists.hpp: their fetches and apply
+  // rules; detail/refresh_loops.hpp puts them on the clock). Written on the UI thread only. ----
+  std::vector<records::VaultEntry> vault_tree;
+  // Whether the vault's first answer (a tree, or a failure) came since the workspace shown last
+  // changed: until it does, the vault is on its way. And whether a tree came.
+  bool vault_settled = false;
+  bool vault_listed = false;
+  // A vault call the host took and kept past its time while no tree came: said, with Retry. A
+  // tree clears it; any other failure leaves the tree as it was and says nothing.
+  std::optional<core::AppError> vault_late;
+  std::vector<records::FreeTerminal> free_terminals;
+  std::optional<std::vector<records::IntegrationBatch>> integration_batches;
+  std::optional<std::string> home_dir;
+  std::optional<records::HeavyQueue> heavy_queue;
+  // Why the last fetch of the heavy queue failed, in the user's words: the footer keeps its way
+  // to the queue and says it could not be read, where no indicator would mean nothing is queued.
+  // An answer clears it.
+  std::optional<std::string> heavy_queue_failure;
+  // The queue split into its running and waiting commands, made when the queue last changed: the
+  // footer at every frame and the pulse at twelve ticks a second read it, where splitting again
+  // would copy and sort the whole queue each time.
+  std::optional<state::heavy_queue::QueueSplit> heavy_split;
+  std::optional<records::UpdateStatus> update_status;
+  // Set while an update started from the sidebar runs: the loop's answers wait for its own.
+  bool update_action_running = false;
+  // A restart of the host asked from the footer runs: its notice reads "Restarting…".
+  bool update_restarting = false;
+  std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
+  PullLoad pull_request_groups;
+  // Why the user's last refresh of the pull requests failed, as the end of a sentence (its full
+  // stop too, after the program's words); any load that succeeds clears it.
+  std::optional<std::string> pull_request_error;
+  std::vector<WorkspaceDocuments> document_groups;
+  bool documents_loaded = false;
+  // Why the documents could not be loaded while no list of them ever came: the section says so,
+  // not that there are none. A list clears it; a failure after a list of the workspaces in view
+  // keeps the list shown.
+  std::optional<core::AppError> documents_failure;
+  // The workspaces the last list of documents was of (none before a list came).
+  std::vector<std::string> documents_listed_for;
+  // Document changes sent and not yet answered: fetched documents wait until they are.
+  std::uint32_t document_changes_in_flight = 0;
+  // The last document change started here: fetches that began before it are not applied, even
+  // when they land after its own read.
+  core::Instant documents_changed_at{};
+  // None until the first answer.
+  std::shared_ptr<const SidebarIssues> issues;
+  // Set anew at every change of `issues` (an answer, a change made here): a page that holds the
+  // issues of one revision need not be handed them again.
+  std::uint64_t issues_revision = next_list_revision();
+  // Changes made here while a page holds a list of over `kIssuesCopiedAtOnce`: they go into a
+  // copy of it made on the background pool (while `issues_copying`), and wait here meanwhile.
+  std::vector<records::IssueEntry> issue_changes_waiting;
+  bool issues_copying = false;
+  // The navigation list's marks for the issues and the revision they were counted at (0: none
+  // listed): a frame counts a long list again only after it changed.
+  std::optional<std::pair<std::uint64_t, IssuesRowMarks>> issues_marks;
+  // Why the last fetch of the issues failed, in the user's words; an answer clears it.
+  std::optional<std::string> issues_error;
+  // The last local issue change: fetches that began before it are not applied.
+  core::Instant issues_changed_at = core::now();
+  std::vector<WorkspaceSpaces> other_workspace_spaces;
+  std::vector<WorkspaceDocuments> other_workspace_documents;
+  // The documents shown before a switch of workspace, kept for the tabs of the workspace left.
+  std::vector<WorkspaceDocuments> documents_cache;
+  LoadState<records::RunningListing> running_listing;
+  // Fetches of the running listing on their way (the loop's, a reload's): a reload asked for
+  // meanwhile waits for their answer rather than send the same request again.
+  std::uint32_t running_fetches = 0;
+  // The dashboards of the workspaces shown (studio mode only); none until the first answer.
+  std::optional<std::vector<records::Dashboard>> dashboards;
+  // Why the last fetch of the dashboards failed while none were listed; an answer clears it.
+  std::optional<core::AppError> dashboards_failure;
+  std::vector<records::ShellAgent> shell_agents;
+  // Set anew at every change of `shell_agents`: what was made from one revision is still good.
+  std::uint64_t shell_agents_revision = next_list_revision();
+  bool shell_agents_loaded = false;
+  // Why the last fetch of the terminal agents failed, in the user's words: the agents already
+  // shown stay, and the views that show agents say the list could not be refreshed. An answer
+  // clears it.
+  std::optional<std::string> shell_agents_failure;
+
+
+  // What a change of the workspace shown forgets: lists that belong to the workspace left.
+  void forget_workspace_lists(bool discovery);
   // The heavy-queue arc's turn: each pulse frame repaints the arc alone, not the sidebar.
   const std::shared_ptr<ui::LiveTurn>& heavy_turn() const { return heavy_turn_; }
   // The heavy-queue arc's clock: a first look after a second, then a tick a second while the
@@ -701,15 +783,8 @@ class Sidebar {
   float heavy_pulse_turn() const;
   // The sidebar's handle of the host connection; background work takes its own copy.
   const api::client::Client& connection() const { return api_; }
-  // The dashboards of the workspaces shown (studio mode only); none until the first answer.
-  const std::optional<std::vector<records::Dashboard>>& dashboards() const { return lists_.dashboards; }
-  const std::vector<records::ShellAgent>& shell_agents() const { return lists_.shell_agents; }
-  bool shell_agents_loaded() const { return lists_.shell_agents_loaded; }
   // Whether the documents of the workspaces in view have come (sidebar::documents_loaded_for).
-  bool documents_loaded() const;
-  // Why the terminal agents could not be listed ("the host ran into an error (...)"); none once
-  // an answer came. The agents shown before it stay.
-  const std::optional<std::string>& shell_agents_failure() const { return lists_.shell_agents_failure; }
+  bool documents_in_view_loaded() const;
   // Asks the host for the terminal agents again now.
   static void retry_shell_agents();
 
@@ -1352,19 +1427,19 @@ class Sidebar {
   // host call's error into an absent answer, which its apply step leaves the held value alone for.
   static std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(sidebar::SidebarWorkspaceScope,
                                                                                 const api::client::Client& api);
-  static bool apply_free_terminals(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_free_terminals(Sidebar& sidebar, const sidebar::SidebarShown&,
                                    std::optional<std::vector<records::FreeTerminal>> answer);
   // Every workspace is asked even after a failure; any failure fails the whole answer.
   static std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(
       sidebar::SidebarWorkspaceScope scope, const api::client::Client& api);
-  static bool apply_integration_batches(sidebar::HostLists& lists, const sidebar::SidebarShown&,
+  static bool apply_integration_batches(Sidebar& sidebar, const sidebar::SidebarShown&,
                                         std::optional<std::vector<records::IntegrationBatch>> answer);
   static std::optional<std::string> fetch_home_dir(sidebar::SidebarWorkspaceScope, const api::client::Client& api);
-  static bool apply_home_dir(sidebar::HostLists& lists, const sidebar::SidebarShown&, std::optional<std::string> answer);
+  static bool apply_home_dir(Sidebar& sidebar, const sidebar::SidebarShown&, std::optional<std::string> answer);
   // What is running: one workspace's listing, or every workspace's joined in order.
   static core::Result<records::RunningListing> fetch_running(sidebar::SidebarWorkspaceScope scope,
                                                              const api::client::Client& api);
-  static bool apply_running(sidebar::HostLists& lists, const sidebar::SidebarShown& shown,
+  static bool apply_running(Sidebar& sidebar, const sidebar::SidebarShown& shown,
                             core::Result<records::RunningListing> answer);
   static std::optional<records::VaultEntry> fetch_workspace_vault_folder(const api::client::Client& api,
                                                                   std::pair<std::string, std::string> workspace);
@@ -1489,7 +1564,7 @@ class Sidebar {
   void open_documents_view(ui::Context<Sidebar>& cx);
   void close_brain_view(ui::Context<Sidebar>& cx);
   // The sidebar's copy of the documents: one list per loaded workspace, in the host's order.
-  const std::vector<sidebar::WorkspaceDocuments>& documents() const { return lists_.document_groups; }
+  const std::vector<sidebar::WorkspaceDocuments>& documents() const { return document_groups; }
   // The conversations and terminal agents of the brain spaces in view, with their counts; made
   // again only when a list they are made of was replaced.
   const sidebar::documents::BrainAgents& collect_brain_agents() const;
@@ -1896,6 +1971,31 @@ public:
   // One loop a list the sidebar keeps: the shared loop with that list's fetch and apply rule,
   // woken by a change of `topics` and at the latest `period` after its last answer.
   using LoopTopics = std::vector<state::changes::ChangeTopic>;
+  // The mechanism every list's loop shares (detail/refresh_loops.hpp): a list's fetch on the
+  // background executor and its apply rule on the UI thread, the answer applied only under the
+  // scope the fetch began with. `on_its_way`, when given, counts the loop's fetch among the list's
+  // fetches on their way while it is.
+  template <typename Answer>
+  using LoopFetch = Answer (*)(sidebar::SidebarWorkspaceScope, const api::client::Client&);
+  template <typename Answer>
+  using LoopApply = bool (*)(Sidebar&, const sidebar::SidebarShown&, Answer);
+  // A fetch that is also given what `held` takes of the lists as it begins (an immutable
+  // snapshot, safe to read on the background thread): it can tell there whether its answer is new.
+  template <typename Answer, typename Held>
+  using LoopFetchBeside = Answer (*)(sidebar::SidebarWorkspaceScope, const api::client::Client&, Held);
+  template <typename Held>
+  using LoopHeld = Held (*)(const Sidebar&);
+  template <typename Answer>
+  static ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period,
+                                     LoopFetch<Answer> fetch, LoopApply<Answer> apply,
+                                     std::uint32_t Sidebar::* on_its_way = nullptr);
+  template <typename Answer, typename Held>
+  static ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period,
+                                     LoopHeld<Held> held, LoopFetchBeside<Answer, Held> fetch, LoopApply<Answer> apply);
+  template <typename Answer, typename Held, typename Fetch>
+  static ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, LoopTopics topics,
+                                            std::chrono::milliseconds period, LoopHeld<Held> held, Fetch fetch,
+                                            LoopApply<Answer> apply, std::uint32_t Sidebar::* on_its_way);
   static ui::Task<> refresh_vault_tree(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
   static ui::Task<> refresh_free_terminals(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period);
   static ui::Task<> refresh_integration_batches(tasks::ViewTask<Sidebar> task, LoopTopics topics,
@@ -1940,7 +2040,6 @@ private:
   std::vector<sidebar::WorkspaceListing> listing_cache_;
   // The keys of the foldable rows whose state differs from their default (`tree_row_state`).
   std::set<std::string> collapsed_;
-  sidebar::HostLists lists_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
   std::uint8_t heavy_pulse_frame_ = 0;
   // Shared with the conversation table that rows elsewhere read (ui::conversation_table).

@@ -312,10 +312,10 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   };
   // An agent's unreviewed issue lights a dot; the count is of the issues to do or under way.
   std::vector<ui::AnyElement> issue_marks;
-  auto& counted = s.lists_.issues_marks;
-  const std::uint64_t revision = s.lists_.issues ? s.lists_.issues_revision : 0;
+  auto& counted = s.issues_marks;
+  const std::uint64_t revision = s.issues ? s.issues_revision : 0;
   if (!counted || counted->first != revision)
-    counted = std::pair{revision, sidebar::issues_row_marks(s.lists_.issues ? &s.lists_.issues->issues : nullptr)};
+    counted = std::pair{revision, sidebar::issues_row_marks(s.issues ? &s.issues->issues : nullptr)};
   const auto marks = counted->second;
   if (marks.agent_filed_unreviewed)
     issue_marks.emplace_back(

@@ -172,8 +172,8 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     }
   } else {
     auto discovered = discovered_rows(s, cx);
-    const bool all_mode = s.lists_.discovery_listing && s.current_workspace_ && s.lists_.discovery_listing->first == *s.current_workspace_ &&
-                          s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
+    const bool all_mode = s.discovery_listing && s.current_workspace_ && s.discovery_listing->first == *s.current_workspace_ &&
+                          s.discovery_listing->second.config.mode == records::DiscoveryMode::All;
     if (!s.current_listing_) {
       // Spaces on their way are shown coming, not as a blank section.
       if (s.load_error_ && !s.spaces_retrying()) push_failed_rows(look, *s.load_error_, rows, cx);

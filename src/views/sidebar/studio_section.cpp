@@ -277,7 +277,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const auto history =
       ch::group_conversations(chats, pinned_conversations(),
                               query, day_starts);
-  const auto& loaded = dashboards();
+  const auto& loaded = dashboards;
   static const std::vector<records::Dashboard> kNone;
   const auto boards =
       state::dashboards::filter_and_order(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
@@ -290,7 +290,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
       open_key = std::string(kEmptyDashboardsKey);
     }
     out.items.push_back(studio_section(*this, "studio-dashboards", "Dashboards", std::move(rows), open_key, cx));
-  } else if (const auto& failed = lists_.dashboards_failure; failed && !loaded && query.empty()) {
+  } else if (const auto& failed = dashboards_failure; failed && !loaded && query.empty()) {
     // Dashboards that never came are no "none": the section stays and says why, with a way to
     // ask again.
     auto rows = sidebar::render_failed_rows("studio-dashboards-error",

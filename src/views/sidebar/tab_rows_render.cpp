@@ -329,7 +329,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
   if (!conversation.pull_requests.empty() && !narrow) {
     // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
     static const std::vector<records::PullRequestGroup> none;
-    const auto* groups = s.lists_.pull_request_groups.value();
+    const auto* groups = s.pull_request_groups.value();
     const ui::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
                                                                  ui::Window& w, ui::App& app) {
       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {

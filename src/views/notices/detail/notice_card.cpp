@@ -30,7 +30,7 @@ using records::ShellAgent;
 CardAgent find_card_agent(const sidebar::Sidebar& sidebar, const std::string& agent_id) {
   for (const auto& c : sidebar.conversations())
     if (c.id == agent_id) return c;
-  for (const auto& a : sidebar.shell_agents())
+  for (const auto& a : sidebar.shell_agents)
     if (a.pane_id == agent_id) return a;
   return std::monostate{};
 }

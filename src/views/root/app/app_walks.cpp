@@ -47,7 +47,7 @@ records::SpaceListing listed_space_tree(const sidebar::Sidebar& sidebar, const s
 }
 
 std::string shown_pull_request_space(const sidebar::Sidebar& sidebar, const std::string& space_id, std::uint32_t number) {
-  const auto* groups = sidebar.host_lists().pull_request_groups.value();
+  const auto* groups = sidebar.pull_request_groups.value();
   if (!groups) return space_id;
   std::string holder = space_id;
   sidebar.visit_spaces([&](const records::SpaceSummary& space) {

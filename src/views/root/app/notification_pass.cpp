@@ -16,24 +16,24 @@ using notifications::Notifications;
 
 void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
-  const auto agents_listed = notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents());
+  const auto agents_listed = notifications::build_activity_pairs(sidebar.conversations(), sidebar.shell_agents);
   // Until the host has answered for both kinds of agent, states missing from a list are not news:
   // nothing is compared or raised, but the cards of agents the lists no longer hold still leave.
-  if (!sidebar.conversations_listed() || !sidebar.shell_agents_loaded()) {
+  if (!sidebar.conversations_listed() || !sidebar.shell_agents_loaded) {
     last_notice_pass_.reset();
     sync_notices({}, agents_listed, window, cx);
     return;
   }
 
-  const auto held = sidebar.host_lists().pull_request_groups.shared();
+  const auto held = sidebar.pull_request_groups.shared();
   std::vector<notifications::PipelineWatch> batches;
-  const auto& batch_list = sidebar.host_lists().integration_batches;
+  const auto& batch_list = sidebar.integration_batches;
   if (batch_list)
     for (const auto& b : *batch_list) batches.push_back(notifications::watch_batch(b));
   // The same lists as the last pass read: nothing to raise or withdraw.
   const auto& conversations = sidebar.shared_conversations();
   if (last_notice_pass_ && last_notice_pass_->conversations.lock() == conversations &&
-      last_notice_pass_->shell_agents == sidebar.host_lists().shell_agents_revision &&
+      last_notice_pass_->shell_agents == sidebar.shell_agents_revision &&
       last_notice_pass_->pulls.lock() == held && last_notice_pass_->pulls_held == static_cast<bool>(held) &&
       last_notice_pass_->batches == (batch_list ? std::optional(batches) : std::nullopt))
     return;
@@ -43,7 +43,7 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
     notice_pass_again_ = true;
     return;
   }
-  last_notice_pass_ = NoticePassInputs{conversations, sidebar.host_lists().shell_agents_revision, held,
+  last_notice_pass_ = NoticePassInputs{conversations, sidebar.shell_agents_revision, held,
                                        static_cast<bool>(held), batch_list ? std::optional(batches) : std::nullopt};
   // The requests are watched anew only when a new list of them came (the sidebar notifies on
   // every hover), and only those an agent works on: no other can raise or withdraw a notice.
@@ -77,7 +77,7 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
   // copies) and is applied when it comes back, in order.
   if (conversations && conversations->size() >= kNoticePassAside) {
     notice_pass_in_flight_ = true;
-    auto work = [snapshot = std::move(notify_snapshot_), conversations, shell = sidebar.shell_agents(), pulls,
+    auto work = [snapshot = std::move(notify_snapshot_), conversations, shell = sidebar.shell_agents, pulls,
                  batches = std::move(batches)]() mutable {
       const auto agents = notifications::build_candidates(*conversations, shell);
       return notifications::detect_events(std::move(snapshot), agents, pulls, batches);
@@ -92,14 +92,14 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
           app.notice_pass_in_flight_ = false;
           // The cards stay for the agents the sidebar lists now (the keys borrow from its lists).
           const sidebar::Sidebar& now = app.sidebar_.read(acx.app());
-          app.apply_notice_pass(std::move(result), notifications::build_activity_pairs(now.conversations(), now.shell_agents()),
+          app.apply_notice_pass(std::move(result), notifications::build_activity_pairs(now.conversations(), now.shell_agents),
                                 shown, acx);
           // The lists changed while it ran: their pass now.
           if (std::exchange(app.notice_pass_again_, false)) app.update_notifications(shown, acx);
         });
     return;
   }
-  const auto agents = notifications::build_candidates(sidebar.conversations(), sidebar.shell_agents());
+  const auto agents = notifications::build_candidates(sidebar.conversations(), sidebar.shell_agents);
   apply_notice_pass(notifications::detect_events(std::move(notify_snapshot_), agents, pulls, batches), agents_listed, window, cx);
 }
 

@@ -60,10 +60,10 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
       std::vector<std::pair<std::string, std::string>> linked;
       for (auto& d : s.documents_linked_to_space(w.space().id)) linked.emplace_back(std::move(d.id), std::move(d.title));
       static const std::vector<records::PullRequestGroup> none;
-      const auto* pulls = s.host_lists().pull_request_groups.value();
+      const auto* pulls = s.pull_request_groups.value();
       records::PullRequestsByConversation pull_requests;
       app::collect_conversation_pull_requests(s.conversations(), pulls ? *pulls : none, pull_requests);
-      w.apply_space_state(s.find_space(w.space().id), s.conversations(), s.shell_agents(), std::move(linked), wcx,
+      w.apply_space_state(s.find_space(w.space().id), s.conversations(), s.shell_agents, std::move(linked), wcx,
                           std::move(pull_requests));
     });
     return;
@@ -85,27 +85,26 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
     return;
   }
   if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()).conversations(),
-                                                     sidebar_.read(cx.app()).dashboards(), cx.app()))
+                                                     sidebar_.read(cx.app()).dashboards, cx.app()))
     return;
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;
   const sidebar::Sidebar& s = sidebar_.read(cx.app());
-  const sidebar::HostLists& host = s.host_lists();
-  const auto* pulls = host.pull_request_groups.value();
+  const auto* pulls = s.pull_request_groups.value();
   // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
   auto stamp = pages::home::ListsStamp::of(s.space_listing() ? &*s.space_listing() : nullptr, s.conversations(),
-                                                 s.shell_agents(), pulls, host.document_groups, s.has_space_listing());
+                                                 s.shell_agents, pulls, s.document_groups, s.has_space_listing());
   // A first failure of the requests changes what the page shows, though no list arrived; so does
   // a failure to list the documents, the spaces or the conversations, and its end.
-  stamp.parts.emplace_back(host.pull_request_groups.error(), 0);
-  stamp.parts.emplace_back(host.documents_failure ? &*host.documents_failure : nullptr, 0);
+  stamp.parts.emplace_back(s.pull_request_groups.error(), 0);
+  stamp.parts.emplace_back(s.documents_failure ? &*s.documents_failure : nullptr, 0);
   stamp.parts.emplace_back(nullptr, s.spaces_error() ? 1 + s.spaces_error()->size() : 0);
   stamp.parts.emplace_back(nullptr, s.conversations_error() ? 1 + s.conversations_error()->size() : 0);
-  stamp.parts.emplace_back(nullptr, s.shell_agents_failure() ? 1 + s.shell_agents_failure()->size() : 0);
+  stamp.parts.emplace_back(nullptr, s.shell_agents_failure ? 1 + s.shell_agents_failure->size() : 0);
   // The terminal agents' first answer ends their "coming" line, even when it lists none.
-  stamp.parts.emplace_back(nullptr, s.shell_agents_loaded() ? 1 : 0);
+  stamp.parts.emplace_back(nullptr, s.shell_agents_loaded ? 1 : 0);
   // The documents' first answer ends their "coming" line, even when it lists none.
-  stamp.parts.emplace_back(nullptr, s.documents_loaded() ? 1 : 0);
+  stamp.parts.emplace_back(nullptr, s.documents_in_view_loaded() ? 1 : 0);
   // The conversations' first answer ends the page's "coming" line, even when it lists none.
   stamp.parts.emplace_back(nullptr, s.conversations_listed() ? 1 : 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
@@ -169,10 +168,10 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   // Every list the page shows reads only the conversations of the spaces it lists, so it shares
   // the sidebar's list rather than holding a copy of a long host's conversations.
   lists.conversations = s.shared_conversations();
-  lists.shell_agents = s.shell_agents();
-  if (pulls) lists.pull_request_groups = host.pull_request_groups.shared();
-  if (const auto* failure = host.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
-  if (host.documents_failure) lists.documents_failure = api::load_failure_reason(*host.documents_failure);
+  lists.shell_agents = s.shell_agents;
+  if (pulls) lists.pull_request_groups = s.pull_request_groups.shared();
+  if (const auto* failure = s.pull_request_groups.error()) lists.pull_request_failure = api::load_failure_reason(*failure);
+  if (s.documents_failure) lists.documents_failure = api::load_failure_reason(*s.documents_failure);
   // A host that was not reached at all is out of reach, as the sidebar says: the page says so of
   // the agents, the requests and the documents, in the words every other place uses for it (the
   // composer's choices among them), rather than what a relay on the way answered.
@@ -194,11 +193,11 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
     lists.agents_failure = "the host's answer could not be read";
   }
   lists.agents_pending = !lists.agents_failure && !s.conversations_listed();
-  if (!lists.agents_failure) lists.shell_agents_failure = s.shell_agents_failure();
-  lists.shell_agents_pending = !lists.agents_failure && !lists.agents_pending && !s.shell_agents_loaded();
-  lists.documents_pending = !s.documents_loaded() && !lists.documents_failure;
+  if (!lists.agents_failure) lists.shell_agents_failure = s.shell_agents_failure;
+  lists.shell_agents_pending = !lists.agents_failure && !lists.agents_pending && !s.shell_agents_loaded;
+  lists.documents_pending = !s.documents_in_view_loaded() && !lists.documents_failure;
   lists.pulls_pending = !pulls && !lists.pull_request_failure;
-  for (const auto& [workspace, documents] : host.document_groups)
+  for (const auto& [workspace, documents] : s.document_groups)
     lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.all_workspaces() ? !s.workspace_listings().empty() : s.has_space_listing();
   home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {

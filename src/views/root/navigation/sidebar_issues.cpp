@@ -55,19 +55,18 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
   std::vector<std::string> workspace_ids;
   // The sidebar notifies on every hover: its issues are handed over only when they changed, and
   // then as the list it holds, not a copy.
-  const auto& lists = sidebar.host_lists();
   // With no workspace known yet (its list still coming, or refused) the issues held are those of no
   // workspace, which is no list of the user's: the page waits for the workspace, or says why it
   // could not be loaded, rather than that there are no issues.
   const auto awaited = awaited_workspace(sidebar);
   const bool no_workspace = awaited.has_value();
   const std::optional<std::uint64_t> stamp =
-      lists.issues && !no_workspace ? std::optional<std::uint64_t>(lists.issues_revision) : std::nullopt;
+      sidebar.issues && !no_workspace ? std::optional<std::uint64_t>(sidebar.issues_revision) : std::nullopt;
   const bool held = stamp && issues_page->read(app).issues_stamp() == stamp;
-  std::optional<std::string> failure = lists.issues_error;
+  std::optional<std::string> failure = sidebar.issues_error;
   if (awaited) failure = *awaited;
-  if (lists.issues && !no_workspace)
-    for (const auto& range : lists.issues->workspaces) workspace_ids.push_back(range.workspace);
+  if (sidebar.issues && !no_workspace)
+    for (const auto& range : sidebar.issues->workspaces) workspace_ids.push_back(range.workspace);
   if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
       std::ranges::find(workspace_ids, *sidebar.current_workspace()) == workspace_ids.end())
     workspace_ids.push_back(*sidebar.current_workspace());
@@ -82,7 +81,7 @@ bool push_sidebar_issues(const ui::AnyView& page, const sidebar::Sidebar& sideba
     if (held) {
       p.update_places(workspace_ids, std::move(spaces), std::move(names), cx);
     } else {
-      p.update_data(workspace_ids, no_workspace ? nullptr : sidebar::shared_issue_list(lists.issues), std::move(spaces),
+      p.update_data(workspace_ids, no_workspace ? nullptr : sidebar::shared_issue_list(sidebar.issues), std::move(spaces),
                     std::move(names), cx);
       p.set_issues_stamp(stamp);
     }
@@ -97,7 +96,7 @@ bool push_sidebar_issue_context(const ui::AnyView& page, const sidebar::Sidebar&
   const pages::issue::IssuePage& p = issue_page->read(app);
   // The sidebar's own list, shared: a page of one issue finds it there, and sub-issues and
   // parents, without a copy of the whole list.
-  auto issues = sidebar::shared_issue_list(sidebar.host_lists().issues);
+  auto issues = sidebar::shared_issue_list(sidebar.issues);
   std::vector<records::DocumentEntry> documents = records::DocumentEntry::collect_from_groups(sidebar.documents());
   records::SpaceListing spaces;
   if (sidebar.all_workspaces() && p.issue()) {

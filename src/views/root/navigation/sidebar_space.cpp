@@ -43,10 +43,10 @@ bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   if (!overview) return false;
   std::optional<records::SpaceSummary> space = VasdelApp::map_overview_space(overview->read(app).space_id(), sidebar);
   const bool loaded = sidebar.has_space_listing() || !sidebar.workspace_listings().empty();
-  const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents(), loaded,
-                                              sidebar.shell_agents_loaded()};
+  const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents, loaded,
+                                              sidebar.shell_agents_loaded};
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
-    p.set_shell_agents_failure(sidebar.shell_agents_failure(), cx);
+    p.set_shell_agents_failure(sidebar.shell_agents_failure, cx);
     p.set_conversations_failure(sidebar.conversations_error(), cx);
     p.show_space(std::move(space), ListingKind::agents, lists, cx);
   });
@@ -87,7 +87,6 @@ bool start_listing_link_curve(const ui::AnyView& page, const canvas::LinkEnd& fr
 bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar, ui::App& app) {
   auto view = page.downcast<ListingPage>();
   if (!view) return false;
-  const sidebar::HostLists& lists = sidebar.host_lists();
   // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
   ListingPage::ListsStamp stamp;
   const auto add = [&stamp](const auto& list) { stamp.emplace_back(static_cast<const void*>(list.data()), list.size()); };
@@ -100,24 +99,24 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   add(sidebar.workspaces());
   add(sidebar.conversations());
   stamp.emplace_back(nullptr, sidebar.conversations_error() ? 1 + sidebar.conversations_error()->size() : 0);
-  add(sidebar.shell_agents());
+  add(sidebar.shell_agents);
   // An empty answer leaves the list as it was, but the page learns that the agents are all in.
-  stamp.emplace_back(nullptr, sidebar.shell_agents_loaded() ? 1 : 0);
-  stamp.emplace_back(nullptr, sidebar.shell_agents_failure() ? 1 + sidebar.shell_agents_failure()->size() : 0);
-  stamp.emplace_back(nullptr, sidebar.documents_loaded() ? 1 : 0);
-  const auto* pulls = lists.pull_request_groups.value();
+  stamp.emplace_back(nullptr, sidebar.shell_agents_loaded ? 1 : 0);
+  stamp.emplace_back(nullptr, sidebar.shell_agents_failure ? 1 + sidebar.shell_agents_failure->size() : 0);
+  stamp.emplace_back(nullptr, sidebar.documents_in_view_loaded() ? 1 : 0);
+  const auto* pulls = sidebar.pull_request_groups.value();
   stamp.emplace_back(pulls, 0);
   if (pulls) add(*pulls);
-  stamp.emplace_back(lists.pull_request_groups.error(), 0);
-  add(lists.document_groups);
-  stamp.emplace_back(lists.documents_failure ? &*lists.documents_failure : nullptr, 0);
-  for (const auto& [workspace, documents] : lists.document_groups) add(documents);
-  const auto* running = lists.running_listing.value();
-  stamp.emplace_back(running, lists.running_listing.error() ? 1 : 0);
+  stamp.emplace_back(sidebar.pull_request_groups.error(), 0);
+  add(sidebar.document_groups);
+  stamp.emplace_back(sidebar.documents_failure ? &*sidebar.documents_failure : nullptr, 0);
+  for (const auto& [workspace, documents] : sidebar.document_groups) add(documents);
+  const auto* running = sidebar.running_listing.value();
+  stamp.emplace_back(running, sidebar.running_listing.error() ? 1 : 0);
   if (running) add(running->spaces);
   // A list nothing else holds is changed in place: its revision tells the change.
-  stamp.emplace_back(lists.issues.get(), lists.issues_revision);
-  stamp.emplace_back(nullptr, lists.issues_error ? 1 + lists.issues_error->size() : 0);
+  stamp.emplace_back(sidebar.issues.get(), sidebar.issues_revision);
+  stamp.emplace_back(nullptr, sidebar.issues_error ? 1 + sidebar.issues_error->size() : 0);
   if (view->read(app).lists_stamp() == stamp) return true;
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>&) { p.set_lists_stamp(stamp); });
   ListingHostData data;
@@ -141,20 +140,20 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   }
   data.conversations = sidebar.conversations();
   data.conversations_failure = sidebar.conversations_error();
-  data.shell_agents = sidebar.shell_agents();
+  data.shell_agents = sidebar.shell_agents;
   // The conversations come with the spaces' listing.
   const bool spaces_loaded = sidebar.all_workspaces() ? !sidebar.workspace_listings().empty() : sidebar.has_space_listing();
-  data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded();
+  data.agents_loaded = spaces_loaded && sidebar.shell_agents_loaded;
   data.spaces_loaded = spaces_loaded;
-  if (auto pulls = lists.pull_request_groups.shared()) data.pull_groups = std::move(pulls);
-  if (const auto* failed = lists.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
-  data.pulls_loaded = lists.pull_request_groups.loaded() || lists.pull_request_groups.error();
-  data.documents = records::DocumentEntry::collect_from_groups(lists.document_groups);
-  if (lists.documents_failure) data.documents_failure = api::load_failure_reason(*lists.documents_failure);
-  data.documents_loaded = sidebar.documents_loaded();
-  data.shell_agents_failure = sidebar.shell_agents_failure();
-  data.issues = sidebar::shared_issue_list(lists.issues);
-  data.issues_failure = lists.issues_error;
+  if (auto pulls = sidebar.pull_request_groups.shared()) data.pull_groups = std::move(pulls);
+  if (const auto* failed = sidebar.pull_request_groups.error()) data.pull_failure = api::load_failure_reason(*failed);
+  data.pulls_loaded = sidebar.pull_request_groups.loaded() || sidebar.pull_request_groups.error();
+  data.documents = records::DocumentEntry::collect_from_groups(sidebar.document_groups);
+  if (sidebar.documents_failure) data.documents_failure = api::load_failure_reason(*sidebar.documents_failure);
+  data.documents_loaded = sidebar.documents_in_view_loaded();
+  data.shell_agents_failure = sidebar.shell_agents_failure;
+  data.issues = sidebar::shared_issue_list(sidebar.issues);
+  data.issues_failure = sidebar.issues_error;
   auto running_now = sidebar.running_snapshot();
   if (auto* listing = std::get_if<records::RunningListing>(&running_now)) data.running = std::move(*listing);
   else if (auto* failed = std::get_if<std::string>(&running_now)) data.running = pages::listing::RunningFailed{std::move(*failed)};

@@ -153,7 +153,7 @@ void take_order_made_aside(AgentsModel& model, AgentsOrderMade& made) {
 }
 
 AgentsSource SidebarRender::agents_source(const Sidebar& s) {
-  return {s.listings_replaced_, s.all_workspaces_, s.conversations_.get(), s.lists_.shell_agents_revision};
+  return {s.listings_replaced_, s.all_workspaces_, s.conversations_.get(), s.shell_agents_revision};
 }
 
 bool SidebarRender::take_agents_made_aside(Sidebar& s) {
@@ -269,7 +269,7 @@ const AgentsModel* SidebarRender::make_agents_model(Sidebar& s, ui::Context<Side
       if (s.agents_by_space_) gather_space_families(s, *gathered);
       let_go_of_aside(aside);
       auto ask = std::make_shared<AgentsOrderAsk>(
-          make_agents_order_ask(*gathered, s.lists_.shell_agents, s.agent_order_, s.agents_by_space_));
+          make_agents_order_ask(*gathered, s.shell_agents, s.agent_order_, s.agents_by_space_));
       aside.pending = std::move(gathered);
       aside.by_space = s.agents_by_space_;
       aside.began_after = aside.orders_kept;

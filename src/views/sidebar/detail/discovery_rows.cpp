@@ -122,7 +122,7 @@ void Sidebar::toggle_show_hidden_discovered(ui::Context<Sidebar>& cx) {
 void Sidebar::finish_open_repository(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
                                             ui::Context<Sidebar>& cx) {
   if (!outcome.result) return notify_failure(window, "Could not open the repository", outcome.result.error());
-  if (outcome.listing) lists_.discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
+  if (outcome.listing) discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   refresh(cx);
   // The workbench shown lists the new space's repository too.
@@ -156,7 +156,7 @@ ui::Task<> Sidebar::finish_discovered_hide(tasks::ViewTask<Sidebar> task, Discov
 void Sidebar::finish_hide_repository(sidebar::discovered::DiscoveryOutcome outcome, ui::Window& window,
                                             ui::Context<Sidebar>& cx) {
   if (!outcome.result) return notify_failure(window, "Could not hide the repository", outcome.result.error());
-  if (outcome.listing) lists_.discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
+  if (outcome.listing) discovery_listing = std::pair{std::move(outcome.workspace_id), std::move(*outcome.listing)};
   cx.notify();
 }
 
@@ -188,7 +188,7 @@ ui::AnyElement Sidebar::render_discovered_worktree_row(const records::Discovered
 
 std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> rows;
-  const auto& held = s.lists_.discovery_listing;
+  const auto& held = s.discovery_listing;
   if (!held || !s.current_workspace_ || held->first != *s.current_workspace_ || s.all_workspaces_) return rows;
   const auto& listing = held->second;
   const auto mode = listing.config.mode;

@@ -19,7 +19,7 @@ using ui::Look;
 // Made when the tooltip is shown: a queue of hundreds of commands would otherwise be described
 // again in every frame the sidebar draws.
 std::string heavy_queue_tip(const Sidebar& s) {
-  const auto& split = s.host_lists().heavy_split;
+  const auto& split = s.heavy_split;
   if (!split) return {};
   const auto now = std::max<std::int64_t>(
       0, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -33,15 +33,14 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::AnyElement> out;
-  const auto& lists = s.host_lists();
 
-  if (lists.update_status) {
+  if (s.update_status) {
     const auto& api = s.connection();
     const bool local = !api || remote::connection::is_local_host(*api);
-    auto notice = lists.update_status->choose_sidebar_notice(kClientVersion, local);
+    auto notice = s.update_status->choose_sidebar_notice(kClientVersion, local);
     if (notice && already_reopened(*notice, reopened_record(), kClientVersion)) notice.reset();
     if (notice) {
-      const std::string label = lists.update_restarting ? std::string("Restarting\u2026") : notice->title();
+      const std::string label = s.update_restarting ? std::string("Restarting\u2026") : notice->title();
       // One line, cut with "…" in a narrow sidebar; what the notice means is its tooltip.
       auto box = ui::div()
                      .id("update-notice")
@@ -87,7 +86,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
   };
   // A queue the host did not give is not an empty one: the indicator stays, marked, its tooltip
   // says why, and the dialog it opens offers to ask again.
-  if (lists.heavy_queue_failure) {
+  if (s.heavy_queue_failure) {
     std::vector<ui::AnyElement> children;
     children.emplace_back(ui::div()
                               .id("heavy-queue-failed")
@@ -97,15 +96,15 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                               .child(ui::text("!")));
     children.emplace_back(heavy_box("heavy-queue-arc", hsla(c.fg_subtle())));
     out.emplace_back(heavy_indicator(std::move(children),
-                                     ui::build_text_tooltip_owned(heavy_queue_failure_text(*lists.heavy_queue_failure))));
-  } else if (!lists.heavy_queue) {
+                                     ui::build_text_tooltip_owned(heavy_queue_failure_text(*s.heavy_queue_failure))));
+  } else if (!s.heavy_queue) {
     // Nor is a queue still on its way: the way to it is there from the start, faint and without a
     // count until the host says what it holds.
     std::vector<ui::AnyElement> children;
     children.emplace_back(heavy_box("heavy-queue-loading", hsla(c.fg_faint())));
     out.emplace_back(heavy_indicator(std::move(children), ui::build_text_tooltip_owned(std::string(kHeavyQueueLoading))));
-  } else if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
-    if (const auto& split = lists.heavy_split) {
+  } else if (s.heavy_queue && !s.heavy_queue->commands.empty()) {
+    if (const auto& split = s.heavy_split) {
       // The arc turns a twelfth per pulse frame (the pulse steps the turn and repaints the arc
       // alone), and stays still while the system asks for less motion.
       const auto arc_icon = [&] {

@@ -189,11 +189,11 @@ ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialo
   bool coming = false;
   if (auto view = sidebar_.upgrade()) {
     const Sidebar& s = view->read(cx.app());
-    failure = s.host_lists().heavy_queue_failure;
-    const auto& queue = s.host_lists().heavy_queue;
+    failure = s.heavy_queue_failure;
+    const auto& queue = s.heavy_queue;
     coming = !queue && !failure;
     if (queue) slots = queue->slots;
-    const auto& home = s.host_lists().home_dir;
+    const auto& home = s.home_dir;
     // Indexed once per tick: the rows look up their agents and spaces by id.
     std::unordered_map<std::string_view, const records::ConversationSummary*> conversations;
     if (queue)

@@ -62,7 +62,7 @@ std::vector<Group> merge_retained(std::vector<Group> answer, std::vector<Group> 
 
 }  // namespace
 
-void HostLists::forget_workspace_lists(bool discovery) {
+void Sidebar::forget_workspace_lists(bool discovery) {
   vault_tree.clear();
   vault_settled = vault_listed = false;
   vault_late.reset();
@@ -96,19 +96,19 @@ core::Result<std::vector<records::VaultEntry>> Sidebar::fetch_vault_tree(Sidebar
   return folders;
 }
 
-bool Sidebar::apply_vault_tree(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer) {
-  const bool was_settled = std::exchange(lists.vault_settled, true);
+bool Sidebar::apply_vault_tree(Sidebar& sidebar, const SidebarShown&, core::Result<std::vector<records::VaultEntry>> answer) {
+  const bool was_settled = std::exchange(sidebar.vault_settled, true);
   if (!answer) {
     // A failed call leaves the tree as it was, without a word; only a host that kept the call past
     // its time while no tree came is said, as the vault would otherwise look like none at all.
-    if (lists.vault_listed || lists.vault_late || !records::is_unanswered_in_time(answer.error())) return !was_settled;
-    lists.vault_late = std::move(answer.error());
+    if (sidebar.vault_listed || sidebar.vault_late || !records::is_unanswered_in_time(answer.error())) return !was_settled;
+    sidebar.vault_late = std::move(answer.error());
     return true;
   }
-  const bool news = !lists.vault_listed || lists.vault_late;
-  lists.vault_listed = true;
-  lists.vault_late.reset();
-  return replace_if_changed(lists.vault_tree, std::move(*answer)) || news;
+  const bool news = !sidebar.vault_listed || sidebar.vault_late;
+  sidebar.vault_listed = true;
+  sidebar.vault_late.reset();
+  return replace_if_changed(sidebar.vault_tree, std::move(*answer)) || news;
 }
 
 // ---- Free terminals, integration batches, home directory ----
@@ -117,8 +117,8 @@ std::optional<std::vector<records::FreeTerminal>> Sidebar::fetch_free_terminals(
   return ok_or_none(api::client::list_free_terminals(api));
 }
 
-bool Sidebar::apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer) {
-  return answer && replace_if_changed(lists.free_terminals, std::move(*answer));
+bool Sidebar::apply_free_terminals(Sidebar& sidebar, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer) {
+  return answer && replace_if_changed(sidebar.free_terminals, std::move(*answer));
 }
 
 std::optional<std::vector<records::IntegrationBatch>> Sidebar::fetch_integration_batches(SidebarWorkspaceScope scope,
@@ -132,11 +132,11 @@ std::optional<std::vector<records::IntegrationBatch>> Sidebar::fetch_integration
   return batches;
 }
 
-bool Sidebar::apply_integration_batches(HostLists& lists, const SidebarShown&,
+bool Sidebar::apply_integration_batches(Sidebar& sidebar, const SidebarShown&,
                                std::optional<std::vector<records::IntegrationBatch>> answer) {
-  if (answer) return replace_if_changed(lists.integration_batches, std::move(answer));
-  if (lists.integration_batches) return false;
-  lists.integration_batches.emplace();
+  if (answer) return replace_if_changed(sidebar.integration_batches, std::move(answer));
+  if (sidebar.integration_batches) return false;
+  sidebar.integration_batches.emplace();
   return true;
 }
 
@@ -146,8 +146,8 @@ std::optional<std::string> Sidebar::fetch_home_dir(SidebarWorkspaceScope, const 
   return std::move(prefs->home_dir);
 }
 
-bool Sidebar::apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer) {
-  return answer && replace_if_changed(lists.home_dir, std::move(answer));
+bool Sidebar::apply_home_dir(Sidebar& sidebar, const SidebarShown&, std::optional<std::string> answer) {
+  return answer && replace_if_changed(sidebar.home_dir, std::move(answer));
 }
 
 // ---- Heavy queue, update status, discovery ----
@@ -156,15 +156,15 @@ core::Result<records::HeavyQueue> Sidebar::fetch_heavy_queue(SidebarWorkspaceSco
   return api::client::get_heavy_queue(api);
 }
 
-bool Sidebar::apply_heavy_queue(HostLists& lists, const SidebarShown&, core::Result<records::HeavyQueue> answer) {
+bool Sidebar::apply_heavy_queue(Sidebar& sidebar, const SidebarShown&, core::Result<records::HeavyQueue> answer) {
   if (!answer) {
-    const bool dropped = std::exchange(lists.heavy_queue, std::nullopt).has_value();
-    if (dropped) store_heavy_split(lists);
-    return replace_if_changed(lists.heavy_queue_failure, std::optional(api::load_failure_reason(answer.error()))) || dropped;
+    const bool dropped = std::exchange(sidebar.heavy_queue, std::nullopt).has_value();
+    if (dropped) store_heavy_split(sidebar);
+    return replace_if_changed(sidebar.heavy_queue_failure, std::optional(api::load_failure_reason(answer.error()))) || dropped;
   }
-  const bool cleared = std::exchange(lists.heavy_queue_failure, std::nullopt).has_value();
-  const bool replaced = replace_if_changed(lists.heavy_queue, std::optional(std::move(*answer)));
-  if (replaced) store_heavy_split(lists);
+  const bool cleared = std::exchange(sidebar.heavy_queue_failure, std::nullopt).has_value();
+  const bool replaced = replace_if_changed(sidebar.heavy_queue, std::optional(std::move(*answer)));
+  if (replaced) store_heavy_split(sidebar);
   return replaced || cleared;
 }
 
@@ -172,9 +172,9 @@ std::optional<records::UpdateStatus> Sidebar::fetch_update_status(SidebarWorkspa
   return ok_or_none(api::client::get_updates(api));
 }
 
-bool Sidebar::apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer) {
-  if (lists.update_action_running) return false;
-  return replace_if_changed(lists.update_status, std::move(answer));
+bool Sidebar::apply_update_status(Sidebar& sidebar, const SidebarShown&, std::optional<records::UpdateStatus> answer) {
+  if (sidebar.update_action_running) return false;
+  return replace_if_changed(sidebar.update_status, std::move(answer));
 }
 
 DiscoveryAnswer Sidebar::fetch_discovery(SidebarWorkspaceScope scope, const Client& api) {
@@ -184,9 +184,9 @@ DiscoveryAnswer Sidebar::fetch_discovery(SidebarWorkspaceScope scope, const Clie
   return std::pair{std::move(*scope.current_workspace_id), std::move(*listing)};
 }
 
-bool Sidebar::apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer) {
+bool Sidebar::apply_discovery(Sidebar& sidebar, const SidebarShown&, DiscoveryAnswer answer) {
   // An equal answer leaves the held value untouched.
-  return answer && replace_if_changed(lists.discovery_listing, std::move(answer));
+  return answer && replace_if_changed(sidebar.discovery_listing, std::move(answer));
 }
 
 // ---- Pull requests ----
@@ -203,23 +203,23 @@ core::Result<std::vector<records::PullRequestGroup>> Sidebar::fetch_pull_request
   return flatten_pull_request_groups(std::move(results));
 }
 
-bool Sidebar::apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
+bool Sidebar::apply_pull_request_groups(Sidebar& sidebar, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
-  if (!answer) return lists.pull_request_groups.apply(std::move(answer));
-  const bool cleared = lists.pull_request_error.has_value();
-  lists.pull_request_error.reset();
+  if (!answer) return sidebar.pull_request_groups.apply(std::move(answer));
+  const bool cleared = sidebar.pull_request_error.has_value();
+  sidebar.pull_request_error.reset();
   // The badges' hover cards read the cards first stored from the list; an answer equal to the
   // groups held stores the same cards.
   auto groups = std::make_shared<const std::vector<records::PullRequestGroup>>(std::move(*answer));
   state::pr_card::cache_group_cards(groups);
-  const bool changed = lists.pull_request_groups.apply_list(std::move(groups));
+  const bool changed = sidebar.pull_request_groups.apply_list(std::move(groups));
   return changed || cleared;
 }
 
-std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,
+std::optional<std::string> find_pull_request_title(const Sidebar& sidebar, std::string_view space_id,
                                                    std::uint32_t number) {
-  const auto* groups = lists.pull_request_groups.value();
+  const auto* groups = sidebar.pull_request_groups.value();
   if (!groups) return std::nullopt;
   // A request opened from the space its branch is checked out in names that space, not the
   // repository's space whose group lists it.
@@ -247,31 +247,31 @@ bool lists_every_workspace_in_view(const SidebarShown& shown, Listed listed) {
 }
 }  // namespace
 
-bool Sidebar::apply_documents(HostLists& lists, const SidebarShown& shown, core::Result<std::vector<WorkspaceDocuments>> answer) {
-  const bool first = !std::exchange(lists.documents_loaded, true);
+bool Sidebar::apply_documents(Sidebar& sidebar, const SidebarShown& shown, core::Result<std::vector<WorkspaceDocuments>> answer) {
+  const bool first = !std::exchange(sidebar.documents_loaded, true);
   if (!answer) {
     // A list of every workspace in view stays over a later failure.
     if (lists_every_workspace_in_view(shown, [&](const std::string& id) {
-          return std::ranges::find(lists.documents_listed_for, id) != lists.documents_listed_for.end();
+          return std::ranges::find(sidebar.documents_listed_for, id) != sidebar.documents_listed_for.end();
         }))
       return first;
     // The same failure again shows nothing new.
-    const bool same = lists.documents_failure && lists.documents_failure->chain() == answer.error().chain();
-    lists.documents_failure = std::move(answer.error());
+    const bool same = sidebar.documents_failure && sidebar.documents_failure->chain() == answer.error().chain();
+    sidebar.documents_failure = std::move(answer.error());
     return first || !same;
   }
-  lists.documents_listed_for.clear();
-  for (const auto& group : *answer) lists.documents_listed_for.push_back(group.first);
-  const bool cleared = std::exchange(lists.documents_failure, std::nullopt).has_value();
-  if (lists.document_changes_in_flight > 0) return first || cleared;
-  return replace_if_changed(lists.document_groups, std::move(*answer)) || first || cleared;
+  sidebar.documents_listed_for.clear();
+  for (const auto& group : *answer) sidebar.documents_listed_for.push_back(group.first);
+  const bool cleared = std::exchange(sidebar.documents_failure, std::nullopt).has_value();
+  if (sidebar.document_changes_in_flight > 0) return first || cleared;
+  return replace_if_changed(sidebar.document_groups, std::move(*answer)) || first || cleared;
 }
 
-bool documents_loaded_for(const HostLists& lists, const SidebarShown& shown) {
-  if (!lists.documents_loaded) return false;
-  if (lists.documents_failure) return true;
+bool documents_loaded_for(const Sidebar& sidebar, const SidebarShown& shown) {
+  if (!sidebar.documents_loaded) return false;
+  if (sidebar.documents_failure) return true;
   return std::ranges::all_of(shown.shown_ids(), [&](const std::string& id) {
-    return std::ranges::find(lists.documents_listed_for, id) != lists.documents_listed_for.end();
+    return std::ranges::find(sidebar.documents_listed_for, id) != sidebar.documents_listed_for.end();
   });
 }
 
@@ -280,9 +280,9 @@ DocumentsAnswer Sidebar::fetch_documents_since(SidebarWorkspaceScope scope, cons
   return DocumentsAnswer{started, fetch_documents(std::move(scope), api)};
 }
 
-bool Sidebar::apply_documents_since(HostLists& lists, const SidebarShown& shown, DocumentsAnswer answer) {
-  if (!(answer.started > lists.documents_changed_at)) return !std::exchange(lists.documents_loaded, true);
-  return apply_documents(lists, shown, std::move(answer.groups));
+bool Sidebar::apply_documents_since(Sidebar& sidebar, const SidebarShown& shown, DocumentsAnswer answer) {
+  if (!(answer.started > sidebar.documents_changed_at)) return !std::exchange(sidebar.documents_loaded, true);
+  return apply_documents(sidebar, shown, std::move(answer.groups));
 }
 
 std::uint64_t next_list_revision() {
@@ -317,7 +317,7 @@ IssuesAnswer answer_issues(core::Instant started, core::Result<std::vector<Works
   return IssuesAnswer{started, std::move(list)};
 }
 
-std::shared_ptr<const SidebarIssues> held_issues(const HostLists& lists) { return lists.issues; }
+std::shared_ptr<const SidebarIssues> held_issues(const Sidebar& sidebar) { return sidebar.issues; }
 
 std::shared_ptr<const SidebarIssues> issues_with_changes(const SidebarIssues& base,
                                                        const std::vector<records::IssueEntry>& changes) {
@@ -371,34 +371,34 @@ IssuesAnswer Sidebar::fetch_issues(SidebarWorkspaceScope scope, const Client& ap
   return answer;
 }
 
-bool Sidebar::apply_issues(HostLists& lists, const SidebarShown& shown, IssuesAnswer answer) {
+bool Sidebar::apply_issues(Sidebar& sidebar, const SidebarShown& shown, IssuesAnswer answer) {
   if (!answer.issues) {
     // The issues page says why while it has no list to show.
     // Told again while no list was ever shown: a page that asked again waits for this answer.
     std::string reason = api::load_failure_reason(answer.issues.error());
-    const bool changed = lists.issues_error != reason;
-    lists.issues_error = std::move(reason);
+    const bool changed = sidebar.issues_error != reason;
+    sidebar.issues_error = std::move(reason);
     // A list of other workspaces (or the empty one of no workspace, read before the window knew
     // its own) is no list of these: it goes, and the page says why it has none.
-    if (lists.issues && !lists_every_workspace_in_view(shown, [&](const std::string& id) {
-          return std::ranges::any_of(lists.issues->workspaces, [&](const auto& range) { return range.workspace == id; });
+    if (sidebar.issues && !lists_every_workspace_in_view(shown, [&](const std::string& id) {
+          return std::ranges::any_of(sidebar.issues->workspaces, [&](const auto& range) { return range.workspace == id; });
         })) {
-      ui::release_in_background(std::exchange(lists.issues, nullptr));
+      ui::release_in_background(std::exchange(sidebar.issues, nullptr));
       return true;
     }
-    return changed || !lists.issues;
+    return changed || !sidebar.issues;
   }
-  const bool cleared = lists.issues_error.has_value();
-  lists.issues_error.reset();
+  const bool cleared = sidebar.issues_error.has_value();
+  sidebar.issues_error.reset();
   // An issue changed here after this fetch began: the answer may not have it yet.
-  if (!(answer.started > lists.issues_changed_at)) {
+  if (!(answer.started > sidebar.issues_changed_at)) {
     ui::release_in_background(std::move(answer));
     return cleared;
   }
   // The fetch answers with the list it began beside when the host's are the same.
-  if (lists.issues == *answer.issues) return cleared;
-  ui::release_in_background(std::exchange(lists.issues, std::move(*answer.issues)));
-  lists.issues_revision = next_list_revision();
+  if (sidebar.issues == *answer.issues) return cleared;
+  ui::release_in_background(std::exchange(sidebar.issues, std::move(*answer.issues)));
+  sidebar.issues_revision = next_list_revision();
   return true;
 }
 
@@ -409,13 +409,13 @@ OtherWorkspacesAnswer Sidebar::fetch_other_workspaces(SidebarWorkspaceScope scop
           Sidebar::fetch_documents_by_workspace(api, scope.other_workspace_ids)};
 }
 
-bool Sidebar::apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
+bool Sidebar::apply_other_workspaces(Sidebar& sidebar, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
   const auto retained = ::strings::fixed_then_copies(shown.shown_ids(), shown.other_workspace_ids);
-  auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
-  auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
+  auto spaces = merge_retained(std::move(answer.spaces), sidebar.other_workspace_spaces, retained);
+  auto documents = merge_retained(std::move(answer.documents), sidebar.other_workspace_documents, retained);
   // Every applied answer replaces both lists, equal or not.
-  ui::release_in_background(std::exchange(lists.other_workspace_spaces, std::move(spaces)));
-  ui::release_in_background(std::exchange(lists.other_workspace_documents, std::move(documents)));
+  ui::release_in_background(std::exchange(sidebar.other_workspace_spaces, std::move(spaces)));
+  ui::release_in_background(std::exchange(sidebar.other_workspace_documents, std::move(documents)));
   return true;
 }
 
@@ -426,9 +426,9 @@ core::Result<records::RunningListing> Sidebar::fetch_running(SidebarWorkspaceSco
   return records::join_running_listings(fetch_running_by_workspace(api, *scope.workspaces));
 }
 
-bool Sidebar::apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
+bool Sidebar::apply_running(Sidebar& sidebar, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
-  return lists.running_listing.apply(std::move(answer));
+  return sidebar.running_listing.apply(std::move(answer));
 }
 
 // ---- Dashboards and shell agents ----
@@ -468,52 +468,52 @@ core::Result<std::vector<std::pair<std::string, std::vector<records::IssueEntry>
   return out;
 }
 
-bool Sidebar::apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
+bool Sidebar::apply_dashboards(Sidebar& sidebar, const SidebarShown& shown, DashboardsAnswer answer) {
   if (!answer) {
     // Dashboards already listed stay over a later failure. With none, the failure is kept for the
     // section to say why with Retry: dropped, the section would be left out as if the workspace
     // had no dashboards, a failure shown as nothing
     // (`StudioSidebar.DashboardsThatCannotBeLoadedSayWhyWithRetry`).
-    if (lists.dashboards) return false;
-    const bool same = lists.dashboards_failure && lists.dashboards_failure->chain() == answer.error().chain();
-    lists.dashboards_failure = std::move(answer.error());
+    if (sidebar.dashboards) return false;
+    const bool same = sidebar.dashboards_failure && sidebar.dashboards_failure->chain() == answer.error().chain();
+    sidebar.dashboards_failure = std::move(answer.error());
     return !same;
   }
   if (!*answer) return false;
-  const bool cleared = std::exchange(lists.dashboards_failure, std::nullopt).has_value();
+  const bool cleared = std::exchange(sidebar.dashboards_failure, std::nullopt).has_value();
   const auto ids = shown.shown_ids();
   std::vector<records::Dashboard> kept;
   for (auto& d : **answer)
     if (contains(ids, d.workspace_id)) kept.push_back(std::move(d));
-  return replace_if_changed(lists.dashboards, std::optional{std::move(kept)}) || cleared;
+  return replace_if_changed(sidebar.dashboards, std::optional{std::move(kept)}) || cleared;
 }
 
 core::Result<std::vector<records::ShellAgent>> Sidebar::fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
   return api::client::list_shell_agents(api);
 }
 
-bool Sidebar::apply_shell_agents(HostLists& lists, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer) {
+bool Sidebar::apply_shell_agents(Sidebar& sidebar, const SidebarShown&, core::Result<std::vector<records::ShellAgent>> answer) {
   // A failure counts as the first answer too: the views stop waiting. It is kept, in the user's
   // words, for them to say: dropped, a first failure would list none of the terminal agents of a
   // host that runs some, and a later one would leave agents that ended shown as running, each a
   // failure shown as nothing (`SidebarListTabsView.AFailedTerminalAgentsListIsSaidOverTheAgentsShown`,
   // `SidebarListTabsView.AFailedAgentsListIsSaidAloneWhileTheSpacesCome`,
   // `HomeTerminalAgents.EachFaultOfTheirListIsSaidBesideTheAgentsShown`).
-  const bool first = !std::exchange(lists.shell_agents_loaded, true);
+  const bool first = !std::exchange(sidebar.shell_agents_loaded, true);
   if (!answer) {
     std::string reason = api::load_failure_reason(answer.error());
-    const bool changed = lists.shell_agents_failure != reason;
-    lists.shell_agents_failure = std::move(reason);
+    const bool changed = sidebar.shell_agents_failure != reason;
+    sidebar.shell_agents_failure = std::move(reason);
     return changed || first;
   }
-  const bool cleared = std::exchange(lists.shell_agents_failure, std::nullopt).has_value();
-  const bool replaced = replace_if_changed(lists.shell_agents, std::move(*answer));
-  if (replaced) lists.shell_agents_revision = next_list_revision();
+  const bool cleared = std::exchange(sidebar.shell_agents_failure, std::nullopt).has_value();
+  const bool replaced = replace_if_changed(sidebar.shell_agents, std::move(*answer));
+  if (replaced) sidebar.shell_agents_revision = next_list_revision();
   return replaced || cleared || first;
 }
 
-void store_heavy_split(HostLists& lists) {
-  lists.heavy_split = lists.heavy_queue ? lists.heavy_queue->split_by_state() : std::nullopt;
+void store_heavy_split(Sidebar& sidebar) {
+  sidebar.heavy_split = sidebar.heavy_queue ? sidebar.heavy_queue->split_by_state() : std::nullopt;
 }
 
 
@@ -529,16 +529,16 @@ std::optional<records::VaultEntry> Sidebar::fetch_workspace_vault_folder(const a
 }
 
 std::optional<std::pair<std::string, std::string>> Sidebar::find_issue_by_key(std::string_view key) const {
-  if (!lists_.issues) return std::nullopt;
-  for (const auto& issue : lists_.issues->issues)
+  if (!issues) return std::nullopt;
+  for (const auto& issue : issues->issues)
     if (issue.id == key || issue.identifier == key) return std::pair{issue.identifier, issue.title};
   return std::nullopt;
 }
 
 std::optional<std::string> Sidebar::find_document_title(std::string_view id) const {
   // The shown documents, then those kept from before a switch, then the other workspaces' loop's.
-  const auto* found = state::document_lookup::find_document_by_id(lists_.document_groups, lists_.documents_cache, id);
-  if (!found) found = state::document_lookup::find_document_by_id({}, lists_.other_workspace_documents, id);
+  const auto* found = state::document_lookup::find_document_by_id(document_groups, documents_cache, id);
+  if (!found) found = state::document_lookup::find_document_by_id({}, other_workspace_documents, id);
   return found ? std::optional(found->title) : std::nullopt;
 }
 

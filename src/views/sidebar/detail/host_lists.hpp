@@ -163,89 +163,8 @@ struct LoadState {
 // The pull request groups of the spaces shown: not loaded yet, failed, or loaded.
 using PullLoad = LoadState<std::vector<records::PullRequestGroup>>;
 
-struct HostLists {
-  std::vector<records::VaultEntry> vault_tree;
-  // Whether the vault's first answer (a tree, or a failure) came since the workspace shown last
-  // changed: until it does, the vault is on its way. And whether a tree came.
-  bool vault_settled = false;
-  bool vault_listed = false;
-  // A vault call the host took and kept past its time while no tree came: said, with Retry. A
-  // tree clears it; any other failure leaves the tree as it was and says nothing.
-  std::optional<core::AppError> vault_late;
-  std::vector<records::FreeTerminal> free_terminals;
-  std::optional<std::vector<records::IntegrationBatch>> integration_batches;
-  std::optional<std::string> home_dir;
-  std::optional<records::HeavyQueue> heavy_queue;
-  // Why the last fetch of the heavy queue failed, in the user's words: the footer keeps its way
-  // to the queue and says it could not be read, where no indicator would mean nothing is queued.
-  // An answer clears it.
-  std::optional<std::string> heavy_queue_failure;
-  // The queue split into its running and waiting commands, made when the queue last changed: the
-  // footer at every frame and the pulse at twelve ticks a second read it, where splitting again
-  // would copy and sort the whole queue each time.
-  std::optional<state::heavy_queue::QueueSplit> heavy_split;
-  std::optional<records::UpdateStatus> update_status;
-  // Set while an update started from the sidebar runs: the loop's answers wait for its own.
-  bool update_action_running = false;
-  // A restart of the host asked from the footer runs: its notice reads "Restarting…".
-  bool update_restarting = false;
-  std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
-  PullLoad pull_request_groups;
-  // Why the user's last refresh of the pull requests failed, as the end of a sentence (its full
-  // stop too, after the program's words); any load that succeeds clears it.
-  std::optional<std::string> pull_request_error;
-  std::vector<WorkspaceDocuments> document_groups;
-  bool documents_loaded = false;
-  // Why the documents could not be loaded while no list of them ever came: the section says so,
-  // not that there are none. A list clears it; a failure after a list of the workspaces in view
-  // keeps the list shown.
-  std::optional<core::AppError> documents_failure;
-  // The workspaces the last list of documents was of (none before a list came).
-  std::vector<std::string> documents_listed_for;
-  // Document changes sent and not yet answered: fetched documents wait until they are.
-  std::uint32_t document_changes_in_flight = 0;
-  // The last document change started here: fetches that began before it are not applied, even
-  // when they land after its own read.
-  core::Instant documents_changed_at{};
-  // None until the first answer.
-  std::shared_ptr<const SidebarIssues> issues;
-  // Set anew at every change of `issues` (an answer, a change made here): a page that holds the
-  // issues of one revision need not be handed them again.
-  std::uint64_t issues_revision = next_list_revision();
-  // Changes made here while a page holds a list of over `kIssuesCopiedAtOnce`: they go into a
-  // copy of it made on the background pool (while `issues_copying`), and wait here meanwhile.
-  std::vector<records::IssueEntry> issue_changes_waiting;
-  bool issues_copying = false;
-  // The navigation list's marks for the issues and the revision they were counted at (0: none
-  // listed): a frame counts a long list again only after it changed.
-  std::optional<std::pair<std::uint64_t, IssuesRowMarks>> issues_marks;
-  // Why the last fetch of the issues failed, in the user's words; an answer clears it.
-  std::optional<std::string> issues_error;
-  // The last local issue change: fetches that began before it are not applied.
-  core::Instant issues_changed_at = core::now();
-  std::vector<WorkspaceSpaces> other_workspace_spaces;
-  std::vector<WorkspaceDocuments> other_workspace_documents;
-  // The documents shown before a switch of workspace, kept for the tabs of the workspace left.
-  std::vector<WorkspaceDocuments> documents_cache;
-  LoadState<records::RunningListing> running_listing;
-  // Fetches of the running listing on their way (the loop's, a reload's): a reload asked for
-  // meanwhile waits for their answer rather than send the same request again.
-  std::uint32_t running_fetches = 0;
-  std::optional<std::vector<records::Dashboard>> dashboards;
-  // Why the last fetch of the dashboards failed while none were listed; an answer clears it.
-  std::optional<core::AppError> dashboards_failure;
-  std::vector<records::ShellAgent> shell_agents;
-  // Set anew at every change of `shell_agents`: what was made from one revision is still good.
-  std::uint64_t shell_agents_revision = next_list_revision();
-  bool shell_agents_loaded = false;
-  // Why the last fetch of the terminal agents failed, in the user's words: the agents already
-  // shown stay, and the views that show agents say the list could not be refreshed. An answer
-  // clears it.
-  std::optional<std::string> shell_agents_failure;
+class Sidebar;
 
-  // What a change of the workspace shown forgets: lists that belong to the workspace left.
-  void forget_workspace_lists(bool discovery);
-};
 
 // What an apply step reads of the sidebar besides the list it writes.
 struct SidebarShown {
@@ -280,13 +199,13 @@ using DiscoveryAnswer = std::optional<std::pair<std::string, records::DiscoveryL
 
 // The title of the first request numbered `number`, in group order, that the group of that space
 // lists or whose checkout is that space; none until the groups have loaded.
-std::optional<std::string> find_pull_request_title(const HostLists& lists, std::string_view space_id,
+std::optional<std::string> find_pull_request_title(const Sidebar& sidebar, std::string_view space_id,
                                                    std::uint32_t number);
 
 // Whether the documents of the workspaces in view have come (or failed to): a list read before
 // the window settled on its workspace, of none, or one of a workspace it has left, says nothing of
 // these, which are still coming.
-bool documents_loaded_for(const HostLists& lists, const SidebarShown& shown);
+bool documents_loaded_for(const Sidebar& sidebar, const SidebarShown& shown);
 // The documents loop's own pair: the fetch says when it began.
 struct DocumentsAnswer {
   core::Instant started;
@@ -302,7 +221,7 @@ struct IssuesAnswer {
 };
 IssuesAnswer answer_issues(core::Instant started, core::Result<std::vector<WorkspaceIssues>> groups,
                            const std::shared_ptr<const SidebarIssues>& held);
-std::shared_ptr<const SidebarIssues> held_issues(const HostLists& lists);
+std::shared_ptr<const SidebarIssues> held_issues(const Sidebar& sidebar);
 
 // Per workspace and per list: a failure keeps that workspace's previous group.
 struct OtherWorkspacesAnswer {
@@ -316,6 +235,6 @@ using DashboardsAnswer = core::Result<std::optional<std::vector<records::Dashboa
 
 
 // Splits the heavy queue as it now stands into `heavy_split`; run after every change of it.
-void store_heavy_split(HostLists& lists);
+void store_heavy_split(Sidebar& sidebar);
 
 }  // namespace views::sidebar

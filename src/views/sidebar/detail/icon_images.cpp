@@ -206,7 +206,7 @@ SpaceRowModel Sidebar::describe_space_row(const records::TabSummary* tab, const 
                                           const std::optional<std::string>& prefix, const std::string& title) const {
   std::string text = prefix ? *prefix + " \u00B7 " + title : title;
   if (!tab || !pane) return {SpaceRowModel::Label{std::move(text), std::nullopt}};
-  SpaceRowModel::Parts parts{sidebar::format_space_location(title, prefix, host_lists().home_dir),
+  SpaceRowModel::Parts parts{sidebar::format_space_location(title, prefix, home_dir),
                              records::PaneSummary::make_title_parts(*pane, tab->naming).text};
   if (!pane->file && pane->conversation_id)
     if (const auto* conversation = sidebar::find_conversation(conversations(), *pane->conversation_id))

@@ -71,7 +71,7 @@ ui::Task<> Sidebar::refresh_discovery(tasks::ViewTask<Sidebar> task, LoopTopics 
 }
 ui::Task<> Sidebar::refresh_pull_request_groups(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_pull_request_groups,
-                          static_cast<bool (*)(sidebar::HostLists&, const sidebar::SidebarShown&,
+                          static_cast<bool (*)(Sidebar&, const sidebar::SidebarShown&,
                                                core::Result<std::vector<records::PullRequestGroup>>)>(
                               &Sidebar::apply_pull_request_groups));
 }
@@ -86,7 +86,7 @@ ui::Task<> Sidebar::refresh_other_workspaces(tasks::ViewTask<Sidebar> task, Loop
 }
 ui::Task<> Sidebar::refresh_running(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_running, &apply_running,
-                          &HostLists::running_fetches);
+                          &Sidebar::running_fetches);
 }
 ui::Task<> Sidebar::run_dashboards_refresh(tasks::ViewTask<Sidebar> task, LoopTopics topics, std::chrono::milliseconds period) {
   return run_refresh_loop(std::move(task), std::move(topics), period, &fetch_dashboards, &apply_dashboards);
@@ -114,7 +114,7 @@ ui::Task<> Sidebar::run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
 
 bool Sidebar::advance_heavy_pulse(ui::App& app) {
   // Any command at all, running or waiting: what the footer's arc stands for.
-  if (!lists_.heavy_split) return false;
+  if (!heavy_split) return false;
   if (app.reduced_motion()) return false;
   ++heavy_pulse_frame_;
   // The tick redraws the arc alone: the sidebar's elements, layout and the rest of the window
@@ -131,7 +131,7 @@ float Sidebar::heavy_pulse_turn() const {
 
 namespace views::sidebar {
 
-bool Sidebar::documents_loaded() const { return sidebar::documents_loaded_for(lists_, sidebar::shown_of(*this)); }
+bool Sidebar::documents_in_view_loaded() const { return sidebar::documents_loaded_for(*this, sidebar::shown_of(*this)); }
 
 void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
   for (const auto& def : sidebar::refresh_loop_table())

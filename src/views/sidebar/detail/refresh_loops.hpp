@@ -32,10 +32,6 @@ std::uint64_t topic_sum(const std::vector<ChangeTopic>& topics);
 // What an apply step reads of the sidebar besides its list.
 SidebarShown shown_of(const Sidebar& sidebar);
 
-template <typename Answer>
-using LoopFetch = Answer (*)(SidebarWorkspaceScope, const Client&);
-template <typename Answer>
-using LoopApply = bool (*)(HostLists&, const SidebarShown&, Answer);
 
 // What one running loop keeps between its steps.
 struct RefreshLoopState {
@@ -46,41 +42,27 @@ struct RefreshLoopState {
   std::uint64_t counter_baseline = 0;
 };
 
-// A loop whose fetch is also given what `held` takes of the lists as it begins (an immutable
-// snapshot, safe to read on the background thread): it can tell there whether its answer is new.
-template <typename Answer, typename Held>
-using LoopFetchBeside = Answer (*)(SidebarWorkspaceScope, const Client&, Held);
-template <typename Held>
-using LoopHeld = Held (*)(const HostLists&);
-
-template <typename Answer, typename Held, typename Fetch>
-ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
-                                   std::chrono::milliseconds period, LoopHeld<Held> held, Fetch fetch,
-                                   LoopApply<Answer> apply, std::uint32_t HostLists::* on_its_way);
-
-// `on_its_way`, when given, counts this loop's fetch among the list's fetches on their way while
-// it is.
 template <typename Answer>
-ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
-                            std::chrono::milliseconds period, LoopFetch<Answer> fetch,
-                            LoopApply<Answer> apply, std::uint32_t HostLists::* on_its_way = nullptr) {
+ui::Task<> Sidebar::run_refresh_loop(tasks::ViewTask<Sidebar> task, LoopTopics topics,
+                                     std::chrono::milliseconds period, LoopFetch<Answer> fetch,
+                                     LoopApply<Answer> apply, std::uint32_t Sidebar::* on_its_way) {
   return run_refresh_loop_beside<Answer, std::monostate>(
-      std::move(task), std::move(topics), period, [](const HostLists&) { return std::monostate{}; },
+      std::move(task), std::move(topics), period, [](const Sidebar&) { return std::monostate{}; },
       [fetch](SidebarWorkspaceScope scope, const Client& api, std::monostate) { return fetch(std::move(scope), api); },
       apply, on_its_way);
 }
 
 template <typename Answer, typename Held>
-ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
-                            std::chrono::milliseconds period, LoopHeld<Held> held, LoopFetchBeside<Answer, Held> fetch,
-                            LoopApply<Answer> apply) {
+ui::Task<> Sidebar::run_refresh_loop(tasks::ViewTask<Sidebar> task, LoopTopics topics,
+                                     std::chrono::milliseconds period, LoopHeld<Held> held,
+                                     LoopFetchBeside<Answer, Held> fetch, LoopApply<Answer> apply) {
   return run_refresh_loop_beside<Answer, Held>(std::move(task), std::move(topics), period, held, fetch, apply, nullptr);
 }
 
 template <typename Answer, typename Held, typename Fetch>
-ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<ChangeTopic> topics,
-                                   std::chrono::milliseconds period, LoopHeld<Held> held, Fetch fetch,
-                                   LoopApply<Answer> apply, std::uint32_t HostLists::* on_its_way) {
+ui::Task<> Sidebar::run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, LoopTopics topics,
+                                            std::chrono::milliseconds period, LoopHeld<Held> held, Fetch fetch,
+                                            LoopApply<Answer> apply, std::uint32_t Sidebar::* on_its_way) {
   RefreshLoopState loop{std::move(topics), period, {}, {}, 0};
   for (;;) {
     // Counted before the fetch: a watched change while it is on its way may be missing from the
@@ -91,8 +73,8 @@ ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<Ch
     Held beside{};
     const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
       input = s.snapshot_fetch_input();
-      beside = held(s.host_lists());
-      if (on_its_way) ++(s.host_lists().*on_its_way);
+      beside = held(s);
+      if (on_its_way) ++(s.*on_its_way);
     });
     if (!snapshot) co_return;
     loop.fetch_key = SidebarScopeKey::from_scope(input.scope);
@@ -104,14 +86,14 @@ ui::Task<> run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, std::vector<Ch
     // 2. Apply only under the same scope.
     bool same = false;
     const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      if (on_its_way) --(s.host_lists().*on_its_way);
+      if (on_its_way) --(s.*on_its_way);
       same = s.read_scope_key() == loop.fetch_key;
       if (!same) return;
       const SidebarShown shown = shown_of(s);
       // A list the answer replaced leaves its room free in the heap; one that answers the same
       // again (or fails again) frees nothing. The redraw comes either way: a frame drawn the same
       // as the one shown paints nothing and does not put off the window's quiet.
-      if (apply(s.host_lists(), shown, std::move(answer))) cx.app().trim_heap_when_quiet();
+      if (apply(s, shown, std::move(answer))) cx.app().trim_heap_when_quiet();
       s.refresh_status_snapshot();
       cx.notify();
     });

@@ -394,8 +394,8 @@ void Sidebar::finish_heavy_command_stop(const core::Result<void>& outcome, std::
     // The command stays listed; the alert says why it could not be stopped.
     dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), window);
   } else {
-    sidebar::drop_stopped_command(lists_.heavy_queue, pid);
-    store_heavy_split(lists_);
+    sidebar::drop_stopped_command(heavy_queue, pid);
+    store_heavy_split(*this);
   }
   cx.notify();
 }

@@ -66,9 +66,9 @@ std::vector<sidebar::AgentRef> Sidebar::collect_shown_agents() const {
     shown_picked_from_ = conversations_;
   }
   std::vector<sidebar::AgentRef> out;
-  out.reserve(shown_conversations_.size() + lists_.shell_agents.size());
+  out.reserve(shown_conversations_.size() + shell_agents.size());
   out.assign(shown_conversations_.begin(), shown_conversations_.end());
-  for (const auto& a : lists_.shell_agents)
+  for (const auto& a : shell_agents)
     if (shown.contains(a.space_id)) out.emplace_back(&a);
   return out;
 }
@@ -106,7 +106,7 @@ sidebar::AgentEntries Sidebar::collect_agent_entries() const {
   // The open terminals and the terminal agents of the shown spaces, as copies, each in list order.
   const auto& shown = *shown_space_ids();
   return {records::ConversationSummary::select_open_terminals(*conversations_, shown),
-          records::ShellAgent::select_in_scope(lists_.shell_agents, shown)};
+          records::ShellAgent::select_in_scope(shell_agents, shown)};
 }
 
 void Sidebar::refresh_status_snapshot() {

@@ -130,13 +130,13 @@ constexpr int kRestartPolls = 30;
 
 // Stores an answer of the flows (the status loop's own answers wait while a flow runs).
 void store_status(Sidebar& s, std::optional<records::UpdateStatus> answer, ui::Context<Sidebar>& cx) {
-  if (answer) s.host_lists().update_status = std::move(*answer);
+  if (answer) s.update_status = std::move(*answer);
   cx.notify();
 }
 
 // The end of both flows: the lists fetched again from the host.
 void finish_flow(Sidebar& s, std::optional<records::UpdateStatus> last, ui::Context<Sidebar>& cx) {
-  s.host_lists().update_action_running = false;
+  s.update_action_running = false;
   store_status(s, std::move(last), cx);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
   s.refresh(cx);
@@ -179,7 +179,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
   core::Result<void> sent = co_await job;
   if (!sent) {
     (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-      s.host_lists().update_restarting = false;
+      s.update_restarting = false;
       s.fail_update_action(sent.error(), w, cx);
     });
     co_return;
@@ -196,7 +196,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
     break;
   }
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.host_lists().update_restarting = false;
+    s.update_restarting = false;
     finish_flow(s, std::move(last), cx);
   });
 }
@@ -208,7 +208,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
 namespace views::sidebar {
 
 void Sidebar::fail_update_action(const core::AppError& error, ui::Window& window, ui::Context<Sidebar>& cx) {
-  lists_.update_action_running = false;
+  update_action_running = false;
   dialogs::alert(error.message(), window);
   cx.notify();
 }
@@ -220,7 +220,7 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
       if (auto opener = cx.app().services().opener) (void)opener->open_url(a->url);
       return;
     }
-    lists_.update_action_running = true;
+    update_action_running = true;
     tasks::spawn_view_task(cx, window.handle(),
                            [api = api_, version = a->version](tasks::ViewTask<Sidebar> task) {
                              return sidebar::updates::install_and_follow(task, api, version);
@@ -230,7 +230,7 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
   }
   if (const auto* p = std::get_if<N::InProgress>(&notice.kind)) {
     if (!p->waiting) return;
-    const auto command = sidebar::waiting_update_command(lists_.update_status);
+    const auto command = sidebar::waiting_update_command(update_status);
     if (!command) return;
     cx.app().clipboard().write_text(*command);
     ui::kit::Notification copied;
@@ -239,9 +239,9 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     return;
   }
   if (std::holds_alternative<N::RestartRequired>(notice.kind)) {
-    if (lists_.update_restarting) return;
-    lists_.update_restarting = true;
-    lists_.update_action_running = true;
+    if (update_restarting) return;
+    update_restarting = true;
+    update_action_running = true;
     cx.notify();
     tasks::spawn_view_task(cx, window.handle(), [api = api_](tasks::ViewTask<Sidebar> task) {
       return sidebar::updates::restart_and_follow(task, api);
