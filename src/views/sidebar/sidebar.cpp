@@ -309,6 +309,14 @@ Sidebar::SpaceVisitor Sidebar::collect_space_paths(std::vector<std::string>& pat
   };
 }
 
+Sidebar::SpaceVisitor Sidebar::collect_ids_and_drafts(std::set<std::string>& ids, std::vector<records::SpaceSummary>& drafts) {
+  return [&ids, &drafts](const records::SpaceSummary& s) {
+    ids.insert(s.id);
+    if (s.draft) drafts.push_back(s);
+    return true;
+  };
+}
+
 bool Sidebar::folder_holds(std::string_view folder, std::string_view path) {
   const auto trimmed = [](std::string_view p) {
     while (p.size() > 1 && (p.back() == '/' || p.back() == '\\')) p.remove_suffix(1);

@@ -430,6 +430,9 @@ class Sidebar {
   // Each visited space that has a picture of its own: its id and the picture's reference,
   // appended to `out` (a space without one adds nothing).
   static SpaceVisitor collect_custom_icon_refs(std::vector<sidebar::IconImageJob>& out);
+  // Each visited space's id, added to `ids`, and a copy of each one that carries a draft,
+  // appended to `drafts`.
+  static SpaceVisitor collect_ids_and_drafts(std::set<std::string>& ids, std::vector<records::SpaceSummary>& drafts);
   // Copies of each visited space's tabs, in order, appended to `tabs`.
   static SpaceVisitor copy_space_tabs(std::vector<records::TabSummary>& tabs);
   // Each visited space's id and the identity its icon is drawn from, appended to `entries`.
@@ -1836,6 +1839,9 @@ class Sidebar {
   // saved, the sidebar fetches its lists again.
   static void open_icon_picker(std::uint8_t owner_kind, std::string id, entity_icon::IconIdentity identity,
                                ui::WeakView<Sidebar> weak, ui::Window& window);
+  // What the icon picker calls once it saved: the sidebar, while it is still there, fetches its
+  // lists again (`refresh_after_pick`); the windows are drawn anew.
+  static std::function<void(ui::Window&, ui::App&)> icon_picker_callback(ui::WeakView<Sidebar> weak);
   // The finishing step of the space menu's branch pickers (a new worktree, a branch switch): the
   // spaces changed on the host, so the sidebar takes them again; nothing once it is gone.
   static void after_branch_action(const ui::WeakView<Sidebar>& weak, ui::Window& window, ui::App& app);

@@ -98,14 +98,17 @@ void Sidebar::open_switch_branch_picker(const records::SpaceSummary& space, ui::
 
 void Sidebar::open_icon_picker(std::uint8_t owner_kind, std::string id, entity_icon::IconIdentity identity,
                                      ui::WeakView<Sidebar> weak, ui::Window& window) {
+  (void)icon_picker::open_picker(std::move(identity), icon_picker::save_icon(owner_kind, std::move(id), host_api(window.app())),
+                                  icon_picker_callback(std::move(weak)), window);
+}
+
+std::function<void(ui::Window&, ui::App&)> Sidebar::icon_picker_callback(ui::WeakView<Sidebar> weak) {
   // Once saved, the lists and their icons are fetched again: one more on the "workspaces" counter,
   // the sidebar's refresh and the workbench's.
-  auto saved = [weak](ui::Window& win, ui::App& a) {
+  return [weak = std::move(weak)](ui::Window& win, ui::App& a) {
     (void)weak.update_in(a, win, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh_after_pick(scx); });
     a.refresh_windows();
   };
-  (void)icon_picker::open_picker(std::move(identity), icon_picker::save_icon(owner_kind, std::move(id), host_api(window.app())),
-                                  std::move(saved), window);
 }
 
 void Sidebar::refresh_after_pick(ui::Context<Sidebar>& cx) {

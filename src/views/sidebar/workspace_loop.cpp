@@ -137,13 +137,11 @@ bool done_unseen_with_terminal(const records::ConversationSummary& c) {
   return c.terminal_open && state::agent_status::is_done_unseen(c);
 }
 
-// Every space's id, and the folder of each space that carries a draft.
-void collect_ids_and_drafts(const std::vector<records::SpaceSummary>& spaces, std::set<std::string>& listed,
-                            std::unordered_map<std::string, std::string>& drafts) {
-  records::SpaceSummary::index_draft_paths(spaces, drafts);
+// Hands every space of `spaces` to `visit`, each before its children.
+void visit_each_space(const std::vector<records::SpaceSummary>& spaces, const Sidebar::SpaceVisitor& visit) {
   for (const auto& s : spaces) {
-    listed.insert(s.id);
-    collect_ids_and_drafts(s.children, listed, drafts);
+    visit(s);
+    visit_each_space(s.children, visit);
   }
 }
 
@@ -252,10 +250,14 @@ bool refold_done_counts(const std::vector<records::SpaceListing*>& listings,
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
                                             std::unordered_map<std::string, std::string>& draft_space_paths,
                                             std::set<std::string>& known_space_ids) {
+  // Every space's id, and the folder of each space that carries a draft.
   std::set<std::string> listed;
+  std::vector<records::SpaceSummary> draft_spaces;
+  const Sidebar::SpaceVisitor collect = Sidebar::collect_ids_and_drafts(listed, draft_spaces);
+  for (const auto& g : listing.groups) visit_each_space(g.spaces, collect);
+  visit_each_space(listing.ungrouped, collect);
   std::unordered_map<std::string, std::string> drafts;
-  for (const auto& g : listing.groups) collect_ids_and_drafts(g.spaces, listed, drafts);
-  collect_ids_and_drafts(listing.ungrouped, listed, drafts);
+  records::SpaceSummary::index_draft_paths(draft_spaces, drafts);
   std::vector<std::string> closed = Sidebar::collect_closed_drafts(draft_space_paths, listed, known_space_ids);
   std::sort(closed.begin(), closed.end());
   std::erase_if(known_space_ids, [&](const std::string& id) { return !listed.contains(id); });
