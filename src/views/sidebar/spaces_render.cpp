@@ -125,6 +125,25 @@ void push_failed_rows(const Look& look, const std::string& error, std::vector<ui
 
 }  // namespace
 
+std::vector<ui::AnyElement> render_space_rows(Sidebar& s, std::span<const records::SpaceSummary* const> spaces,
+                                              const SpaceListContext& list, ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> out;
+  out.reserve(spaces.size());
+  for (const auto* space : spaces) out.push_back(s.render_space_row(*space, 0, list, std::nullopt, cx));
+  return out;
+}
+
+std::vector<ui::AnyElement> render_kept_space_rows(Sidebar& s, std::vector<CollapsedSpaceRows> kept, std::size_t depth,
+                                                   const SpaceListContext& list, ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> out;
+  out.reserve(kept.size());
+  for (auto& record : kept) {
+    const std::optional<CollapsedSpaceRows> given(std::move(record));
+    out.push_back(s.render_space_row(given->space, depth, list, given, cx));
+  }
+  return out;
+}
+
 std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListing& listing, const std::string& fold,
                                                        ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> out;
@@ -133,10 +152,9 @@ std::vector<ui::AnyElement> Sidebar::render_space_tree(const records::SpaceListi
   const std::vector<records::Pin> no_pins;
   const auto& pins = pins_it == tab_pins_.end() ? no_pins : pins_it->second;
   auto visit = [&](std::span<const records::SpaceSummary> spaces, const SpaceListContext& list) {
-    for (auto& kept : Sidebar::keep_marked_spaces(Sidebar::select_movable_spaces(spaces), sel, pins)) {
-      const std::optional<sidebar::CollapsedSpaceRows> given(std::move(kept));
-      out.push_back(render_space_row(given->space, 0, list, given, cx));
-    }
+    for (auto& row : sidebar::render_kept_space_rows(
+             *this, Sidebar::keep_marked_spaces(Sidebar::select_movable_spaces(spaces), sel, pins), 0, list, cx))
+      out.push_back(std::move(row));
   };
   for (const auto& g : listing.groups) visit(g.spaces, SpaceListContext{g.id, g.name});
   visit(listing.ungrouped, SpaceListContext{std::nullopt, {}, listing_blocks(listing).order});
@@ -403,8 +421,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
 
   auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
   if (!collapsed) {
-    std::vector<ui::AnyElement> rows;
-    for (const auto* sp : visible) rows.push_back(s.render_space_row(*sp, 0, list, std::nullopt, cx));
+    std::vector<ui::AnyElement> rows = sidebar::render_space_rows(s, visible, list, cx);
     if (rows.empty())
       rows.push_back(ui::div()
                          .py(ui::rems(0.25f))
@@ -414,9 +431,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                          .child(ui::text("Drag spaces here.")));
     block = std::move(block).child(ui::wrap_children(cx.app(), std::move(rows)));
   } else if (!kept.empty()) {
-    std::vector<ui::AnyElement> rows;
-    for (const auto& k : kept) rows.push_back(s.render_space_row(k.space, 1, list, k, cx));
-    block = std::move(block).child(ui::wrap_children(cx.app(), std::move(rows)));
+    block = std::move(block).child(ui::wrap_children(cx.app(), sidebar::render_kept_space_rows(s, std::move(kept), 1, list, cx)));
   }
   // Another group dropped on the block's upper or lower half takes its place before or after it.
   const std::string block_key = "group-block:" + group.id;

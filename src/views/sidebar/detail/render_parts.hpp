@@ -4,6 +4,7 @@
 #include <memory>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct SpaceListContext {
   std::string group_name;
   SharedIds ids = std::make_shared<const std::vector<std::string>>();
 };
+
+// The spaces list's iterators, one space row each in list order: a group's visible spaces at the
+// top level with nothing kept, and what a folded list still shows, each record's kept rows under
+// its space at `depth`.
+std::vector<ui::AnyElement> render_space_rows(Sidebar& s, std::span<const records::SpaceSummary* const> spaces,
+                                              const SpaceListContext& list, ui::Context<Sidebar>& cx);
+std::vector<ui::AnyElement> render_kept_space_rows(Sidebar& s, std::vector<CollapsedSpaceRows> kept, std::size_t depth,
+                                                   const SpaceListContext& list, ui::Context<Sidebar>& cx);
 
 // What the hover card keeps between frames: the row it describes, its steps' scroll metrics (the
 // offset the wheel sets, the content's and the viewport's heights as last laid out) and the height
