@@ -485,6 +485,8 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   current_workspace_ = std::move(workspace);
   all_workspaces_ = false;
   current_listing_.reset();
+  // Every workspace's listings belong to the scope left; the cache keeps them for lookups.
+  ui::release_in_background(std::exchange(workspace_listings_, {}));
   // What was gathered from the listings left (the shown spaces, their blocks) is not shown in the
   // new scope while its listing is on its way.
   ++listings_replaced_;
