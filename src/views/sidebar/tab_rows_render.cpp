@@ -593,8 +593,11 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
 
+  // Only a space the sidebar lists names the folder and offers its create menu: one known from
+  // another scope's cached listing is not shown here.
+  std::optional<records::SpaceSummary> space;
+  s.visit_spaces(Sidebar::find_space_visitor(tab.space_id, space));
   std::string path;
-  const auto space = s.find_space(tab.space_id);
   if (space) path = space->path;
   // A tab an agent was started in offers, while hovered, what can be started in its space.
   const bool create = pane.tool && space;
