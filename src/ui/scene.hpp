@@ -42,6 +42,12 @@ class Path {
 struct PathStroke {
   float width = 1;
   std::vector<float> dash;  // on, off, ... in px; empty: solid
+  // How far a miter join may reach, in widths; the joins are round, so it bounds a miter only
+  // where one is drawn.
+  float miter_limit = 4;
+  // The largest distance, in px, between a curve and the lines it is flattened into; 0 leaves
+  // it to the painter.
+  float tolerance = 0;
   bool operator==(const PathStroke&) const = default;
 };
 

@@ -234,6 +234,49 @@ TEST(StatusMarks, ZoomedRingStaysInsideItsSquare) {
   }
 }
 
+// The scaled painter's width follows the UI zoom and the other's does not; both stroke an open
+// path through the points with a miter limit of 4 and a tolerance of 0.1, and one point paints
+// nothing.
+TEST(StatusMarks, PolylinePaintersWidthAndStroke) {
+  using Painter = void (*)(float, std::vector<ui::Point>, ui::Hsla, ui::Window&);
+  struct Case {
+    Painter paint;
+    std::size_t points;
+    std::optional<float> width;  // none: nothing painted
+  };
+  const Case cases[] = {{&paint_polyline_scaled, 3, 2.25f}, {&paint_polyline, 3, 1.5f}, {&paint_polyline_scaled, 1, {}},
+                        {&paint_polyline, 1, {}}};
+  for (const auto& c : cases) {
+    Fixture f;
+    theme::set_ui_zoom_percent(f.app(), 150);
+    const std::vector<ui::Point> all = {{1, 1}, {5, 1}, {5, 5}};
+    const std::vector<ui::Point> points(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(c.points));
+    const ui::Hsla colour{0.3f, 0.5f, 0.5f, 1};
+    auto [w, v] = f.open([&](ui::App&) {
+      return ui::AnyElement(
+          ui::canvas([&](ui::Bounds, ui::Window& win, ui::App&) { c.paint(1.5f, points, colour, win); }).w(ui::px(8)).h(ui::px(8)));
+    });
+    std::vector<const ui::draw::PathLine*> lines;
+    for (const auto& op : w.window().scene().ops())
+      if (auto* l = std::get_if<ui::draw::PathLine>(&op)) lines.push_back(l);
+    SCOPED_TRACE(c.points);
+    if (!c.width) {
+      EXPECT_TRUE(lines.empty());
+    } else {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_FLOAT_EQ(lines[0]->stroke.width, *c.width);
+      EXPECT_FLOAT_EQ(lines[0]->stroke.miter_limit, 4);
+      EXPECT_FLOAT_EQ(lines[0]->stroke.tolerance, 0.1f);
+      EXPECT_EQ(lines[0]->color, colour);
+      const auto& verbs = lines[0]->path.verbs();
+      ASSERT_EQ(verbs.size(), 3u);
+      EXPECT_EQ(verbs[0].kind, ui::Path::Verb::Kind::Move);
+      EXPECT_EQ(verbs[2].kind, ui::Path::Verb::Kind::Line) << "the path stays open";
+    }
+    theme::set_ui_zoom_percent(f.app(), 100);
+  }
+}
+
 // The checks ring draws its track whatever the fraction, so a finished ring is the track alone;
 // both rings sit in the square at the top-left of a wider box.
 TEST(StatusMarks, TrackFirstRingAndTheRingsSquare) {

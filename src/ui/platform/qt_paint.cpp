@@ -1153,13 +1153,21 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
             QPen pen(to_qcolor(o.color), o.stroke.width);
             pen.setCapStyle(Qt::FlatCap);
             pen.setJoinStyle(Qt::RoundJoin);
+            pen.setMiterLimit(o.stroke.miter_limit);
             if (!o.stroke.dash.empty() && o.stroke.width > 0) {
               QList<qreal> dashes;
               for (float d : o.stroke.dash) dashes.push_back(d / o.stroke.width);
               if (dashes.size() % 2) dashes.push_back(dashes.back());
               pen.setDashPattern(dashes);
             }
-            p.strokePath(to_qpath(o.path), pen);
+            if (o.stroke.tolerance > 0) {
+              // The outline is made here so that curves are flattened to the asked tolerance.
+              QPainterPathStroker stroker(pen);
+              stroker.setCurveThreshold(o.stroke.tolerance);
+              p.fillPath(stroker.createStroke(to_qpath(o.path)), pen.brush());
+            } else {
+              p.strokePath(to_qpath(o.path), pen);
+            }
           } else if constexpr (std::is_same_v<T, draw::Image>) {
             paint_image(p, o);
           } else if constexpr (std::is_same_v<T, draw::Svg>) {
@@ -1339,7 +1347,7 @@ std::uint64_t op_hash(const DrawOp& op, std::vector<std::shared_ptr<const void>>
         } else if constexpr (std::is_same_v<T, draw::PathFill>) {
           h = mix(mix(h, o.path), o.fill);
         } else if constexpr (std::is_same_v<T, draw::PathLine>) {
-          h = mix(mix(mix(h, o.path), o.stroke.width), o.color);
+          h = mix(mix(mix(mix(mix(h, o.path), o.stroke.width), o.stroke.miter_limit), o.stroke.tolerance), o.color);
           for (float d : o.stroke.dash) h = mix(h, d);
         } else if constexpr (std::is_same_v<T, draw::Image>) {
           h = mix(mix(mix(h, o.bounds), o.image.get()), o.radii);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "theme/theme.hpp"
 #include "views/model/last_action/geometry_lists.hpp"
@@ -11,13 +12,21 @@ namespace views::ui {
 
 namespace {
 
-void stroke(float width, const std::vector<ui::Point>& points, ui::Hsla color, ui::Window& window) {
-  // No path to build from fewer than two points: nothing is painted.
-  if (points.size() < 2) return;
+// The open path from the first point through each following one; none from fewer than two
+// points, which make no line.
+std::optional<ui::Path> build_polyline_path(const std::vector<ui::Point>& points) {
+  if (points.size() < 2) return std::nullopt;
   ui::Path path;
   path.move_to(points.front());
   for (std::size_t i = 1; i < points.size(); ++i) path.line_to(points[i]);
-  window.paint_stroke(std::move(path), ui::PathStroke{width, {}}, color);
+  return path;
+}
+
+void stroke(float width, const std::vector<ui::Point>& points, ui::Hsla color, ui::Window& window) {
+  const ui::PathStroke options{.width = width, .dash = {}, .miter_limit = 4, .tolerance = 0.1f};
+  auto path = build_polyline_path(points);
+  if (!path) return;
+  window.paint_stroke(std::move(*path), options, color);
 }
 
 // Both rings sit in the square at the top-left of their bounds, the stroke of `width` inside
