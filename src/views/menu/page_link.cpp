@@ -28,16 +28,24 @@ ui::AnyView build_page_ghost(std::string title, ui::App& app) {
   return ui::AnyView(app.new_view<PageGhost>([&](auto&) { return PageGhost(std::move(title)); }));
 }
 
+namespace {
+MenuEntry open_in_new_tab_entry(OpenInNewTabTarget target) {
+  return MenuEntry::item("Open in new tab").with_icon(MenuIcon::named("open")).on_select(
+      [target = std::move(target)](ui::Window& window, ui::App& app) {
+        if (target) (*target)(window, app);
+      });
+}
+}  // namespace
+
+// The list is handed over as built: a separator with nothing after it, or two in a row, is the
+// popup's to fold when it draws the menu.
 std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::vector<MenuEntry> entries) {
   std::vector<MenuEntry> out;
   out.reserve(entries.size() + 2);
-  out.push_back(MenuEntry::item("Open in new tab").with_icon(MenuIcon::named("open")).on_select(
-      [target = std::move(target)](ui::Window& window, ui::App& app) {
-        if (target) (*target)(window, app);
-      }));
+  out.push_back(open_in_new_tab_entry(std::move(target)));
   out.push_back(MenuEntry::separator());
   for (auto& e : entries) out.push_back(std::move(e));
-  return normalize_separators(out);
+  return out;
 }
 
 std::vector<MenuEntry> remove_open_in_new_tab_entries(std::vector<MenuEntry> entries) {
@@ -47,7 +55,9 @@ std::vector<MenuEntry> remove_open_in_new_tab_entries(std::vector<MenuEntry> ent
 
 std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open) {
   if (!open) return {};
-  return prepend_open_in_new_tab(open, {});
+  std::vector<MenuEntry> out;
+  out.push_back(open_in_new_tab_entry(open));
+  return out;
 }
 
 ui::AnyElement add_page_link_actions(std::string id, ui::AnyElement child, PageOpenAction open,
