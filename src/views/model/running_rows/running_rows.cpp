@@ -462,11 +462,8 @@ std::vector<running_rows::RunningRow> make_leaf_rows(std::vector<std::size_t> in
   for (const std::size_t i : indices) {
     const ProcessLeaf& leaf = leaves[i];
     std::optional<std::string> text;
-    // A name already given a space keeps the one it was given.
-    if (!group.shared.contains(*leaf.name)) {
-      const auto item = std::ranges::find(group.items, *leaf.name, &records::SpaceRow::id);
-      if (item != group.items.end()) text = item->branch;
-    }
+    const auto item = std::ranges::find(group.items, *leaf.name, &records::SpaceRow::id);
+    if (item != group.items.end()) text = item->branch;
     rows.push_back(make_row(leaf, *leaf.name, group, std::move(text)));
   }
   return rows;
