@@ -86,10 +86,10 @@ class IssueForms : public ::testing::Test {
 TEST(IssueFormTexts, SeatChoicesKeepTheirOrder) {
   using Seats = std::vector<std::optional<std::string>>;
   using First = std::optional<std::optional<std::string>>;
-  EXPECT_EQ(views::issues::build_seat_choices(First(std::in_place), {"K1", "K2"}), (Seats{std::nullopt, "K1", "K2"}));
-  EXPECT_EQ(views::issues::build_seat_choices(std::nullopt, {"K1"}), (Seats{"K1"}));
-  EXPECT_EQ(views::issues::build_seat_choices(First("work"), {}), (Seats{"work"}));
-  EXPECT_TRUE(views::issues::build_seat_choices(std::nullopt, {}).empty());
+  EXPECT_EQ(views::pages::issue::build_seat_choices(First(std::in_place), {"K1", "K2"}), (Seats{std::nullopt, "K1", "K2"}));
+  EXPECT_EQ(views::pages::issue::build_seat_choices(std::nullopt, {"K1"}), (Seats{"K1"}));
+  EXPECT_EQ(views::pages::issue::build_seat_choices(First("work"), {}), (Seats{"work"}));
+  EXPECT_TRUE(views::pages::issue::build_seat_choices(std::nullopt, {}).empty());
 }
 
 TEST(IssueFormTexts, NamesAndBodies) {

@@ -740,46 +740,6 @@ ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const
       .child(ui::div().flex_none().child(ui::make_icon("check", 14 * look.z, hsla(c.accent()))));
 }
 
-std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
-                                                           const std::vector<std::string>& seat_keys) {
-  std::vector<std::optional<std::string>> out;
-  out.reserve(seat_keys.size() + (first ? 1 : 0));
-  if (first) out.push_back(std::move(*first));
-  for (const auto& key : seat_keys) out.emplace_back(key);
-  return out;
-}
-
-std::vector<ui::AnyElement> StartState::render_seat_choices(const ui::Look& look, ui::Context<StartState>& cx) const {
-  const auto& c = look.c();
-  std::vector<ui::AnyElement> out;
-  out.reserve(request_.seats.size());
-  for (const auto& seat : request_.seats) {
-    const std::string label = seat ? *seat : "Default account";
-    const bool selected = seat == seat_;
-    out.emplace_back(
-        ui::div()
-            .id("start-seat-" + label)
-            .flex_row()
-            .items_center()
-            .h(look.px(26))
-            .px(look.px(6))
-            .gap(ui::rems(0.25f))
-            .rounded(look.px(6))
-            .border(1)
-            .cursor_pointer()
-            .text_size(look.px(12))
-            .border_color(hsla(selected ? c.accent() : c.line()))
-            .text_color(hsla(selected ? c.fg() : c.fg_muted()))
-            .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
-            .when(!selected, [&](ui::Div d) { return std::move(d).hover(ui::HoverStyle().bg(hsla(c.hover()))); })
-            .child(ui::text(label))
-            .on_click(cx.listener([seat](StartState& st, const ui::ClickEvent&, ui::Window&, ui::Context<StartState>& scx) {
-              st.select_seat(seat, scx);
-            })));
-  }
-  return out;
-}
-
 ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
   const ui::Look look(cx.app());
   const auto& c = look.c();
@@ -828,7 +788,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                                             ui::Context<StartState>& scx) { st.submit(w, scx); }))
                                      .child(ui::kit::text_input(branch_input_).text_size(12 * look.z))));
     if (!request_.seats.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_seat_choices(look, cx));
+      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(pages::issue::render_start_seat_chips(request_.seats, seat_, look, cx.weak_view()));
       body = std::move(body).child(ui::div().flex_col().gap(look.px(6)).child(caption("Account")).child(std::move(chips)));
     }
   }
@@ -875,6 +835,56 @@ void StartState::render_dialog(DialogContent& content, ui::kit::Dialog& dialog, 
 }
 
 }  // namespace views::issues
+
+namespace views::pages::issue {
+
+using ui::hsla;
+
+std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
+                                                           const std::vector<std::string>& seat_keys) {
+  std::vector<std::optional<std::string>> out;
+  out.reserve(seat_keys.size() + (first ? 1 : 0));
+  if (first) out.push_back(std::move(*first));
+  for (const auto& key : seat_keys) out.emplace_back(key);
+  return out;
+}
+
+std::vector<ui::AnyElement> render_start_seat_chips(const std::vector<std::optional<std::string>>& choices,
+                                                    const std::optional<std::string>& current, const ui::Look& look,
+                                                    ui::WeakView<issues::StartState> form) {
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  out.reserve(choices.size());
+  for (const auto& seat : choices) {
+    const std::string label = seat ? *seat : "Default account";
+    const bool selected = seat == current;
+    out.emplace_back(
+        ui::div()
+            .id("start-seat-" + label)
+            .flex_row()
+            .items_center()
+            .h(look.px(26))
+            .px(look.px(6))
+            .gap(ui::rems(0.25f))
+            .rounded(look.px(6))
+            .border(1)
+            .cursor_pointer()
+            .text_size(look.px(12))
+            .border_color(hsla(selected ? c.accent() : c.line()))
+            .text_color(hsla(selected ? c.fg() : c.fg_muted()))
+            .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
+            .when(!selected, [&](ui::Div d) { return std::move(d).hover(ui::HoverStyle().bg(hsla(c.hover()))); })
+            .child(ui::text(label))
+            .on_click([form, seat](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+              (void)form.update(app, [&](issues::StartState& st, ui::Context<issues::StartState>& cx) {
+                st.select_seat(seat, cx);
+              });
+            }));
+  }
+  return out;
+}
+
+}  // namespace views::pages::issue
 
 views::issues::LinkedSpace records::IssueEntry::find_linked_space(const IssueEntry& issue, const SpaceListing& tree) {
   using views::issues::RepositoryChoice;

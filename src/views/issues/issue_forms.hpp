@@ -202,11 +202,6 @@ struct StartRequest {
 
 class StartState;
 
-// The seats the start form offers: the first choice when the caller gives one (itself absent for
-// the default account), then one entry per seat key, in order.
-std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
-                                                           const std::vector<std::string>& seat_keys);
-
 // One repository of the start form: its name on one line, the chosen one on the active background
 // with the accent check; a click chooses it (nothing once the form is gone).
 ui::AnyElement render_start_repository_row(const RepositoryChoice& choice, const std::optional<std::string>& chosen,
@@ -225,11 +220,6 @@ class StartState {
   // Fills the dialog on every frame: 520 × zoom wide, the form.
   static void render_dialog(DialogContent& content, ui::kit::Dialog& dialog, ui::Window& window, ui::App& app);
   ui::AnyElement render(ui::Window& window, ui::Context<StartState>& cx);
-  // One row per offered seat, "start-seat-" + its label ("Default account" for none), the current
-  // one (two absent seats are the same) on the active background with the accent border; a click
-  // selects that seat.
-  std::vector<ui::AnyElement> render_seat_choices(const ui::Look& look, ui::Context<StartState>& cx) const;
-
   // Chooses the repository space `id` in place of the previous choice.
   void select_space(std::string id, ui::Context<StartState>& cx);
   void select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx);
@@ -276,3 +266,19 @@ struct LinkedSpace {
 };
 
 }  // namespace views::issues
+
+namespace views::pages::issue {
+
+// The seats a start form offers: the first choice when the caller gives one (itself absent for
+// the default account), then one entry per seat key, in order.
+std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
+                                                           const std::vector<std::string>& seat_keys);
+
+// One chip per offered seat, "start-seat-" + its label ("Default account" for none), the current
+// one (two absent seats are the same) on the active background with the accent border; a click
+// gives the form that seat (nothing once the form is gone).
+std::vector<ui::AnyElement> render_start_seat_chips(const std::vector<std::optional<std::string>>& choices,
+                                                    const std::optional<std::string>& current, const ui::Look& look,
+                                                    ui::WeakView<issues::StartState> form);
+
+}  // namespace views::pages::issue

@@ -90,7 +90,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
     std::vector<std::string> unique;
     for (const auto& key : keys)
       if (std::find(unique.begin(), unique.end(), key) == unique.end()) unique.push_back(key);
-    r.seats = issues::build_seat_choices(std::optional<std::optional<std::string>>(std::in_place), unique);
+    r.seats = pages::issue::build_seat_choices(std::optional<std::optional<std::string>>(std::in_place), unique);
   };
   if (!seats.empty()) {
     offer(request, seats);
