@@ -353,6 +353,11 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
   };
 }
 
+std::vector<state::pr_card::ClassifiedPullRequest> rank_linked_pull_requests(
+    std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries) {
+  return state::pr_card::classify_pull_request(std::move(entries));
+}
+
 std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
     const std::vector<records::PullRequestBadge>& rows) {
   std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries;
@@ -362,7 +367,7 @@ std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
     for (std::size_t j = i + 1; j < rows.size() && !later; ++j) later = rows[j].url == rows[i].url;
     if (!later) entries.emplace_back(i, rows[i]);
   }
-  auto classified = state::pr_card::classify_pull_request(std::move(entries));
+  auto classified = rank_linked_pull_requests(std::move(entries));
   views::sidebar::sort_badge_candidates(classified);
   return classified;
 }

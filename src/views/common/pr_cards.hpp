@@ -95,6 +95,11 @@ ui::kit::TooltipBuilder build_pull_request_card(records::PullRequestBadge badge,
 ui::kit::TooltipBuilder build_pull_requests_card(std::vector<records::PullRequestBadge> badges, std::string space_id);
 ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<std::string> detail);
 
+// Each request linked to a row, with its place in the row's list, ranked by how much it wants a
+// look (the card cache's data for it, else the badge's own state); same order and length.
+std::vector<state::pr_card::ClassifiedPullRequest> rank_linked_pull_requests(
+    std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries);
+
 // The requests linked to a row in the order its badge shows them: of entries with the same
 // address only the last counts; the one that most wants a look first (failing checks or changes
 // asked for, then waiting, ready, merged, closed, ranked from the card cache or else the badge's

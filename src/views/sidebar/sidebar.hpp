@@ -1338,6 +1338,12 @@ class Sidebar {
                                                     const std::optional<std::vector<records::TabSummary>>& listed,
                                                     const std::vector<std::string>& ordered_ids,
                                                     ui::Context<Sidebar>& cx);
+  // The row of an entry that shows a tab and its only pane as one row.
+  ui::AnyElement build_tab_pair_row(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                    const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // The row of an entry that shows a tab alone (a split tab, its panes under it).
+  ui::AnyElement build_tab_row(const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
+                               ui::Context<Sidebar>& cx);
   // The entries of a tab or pane row's menu, after the row target's own.
   static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);
   // A menu with the tab's section at the top: the tab's label, "Keep open" for a preview tab or its

@@ -388,9 +388,19 @@ std::vector<ui::AnyElement> Sidebar::build_listed_tab_rows(const std::vector<sid
   std::vector<ui::AnyElement> out;
   out.reserve(kept.size());
   for (const auto& entry : kept)
-    out.push_back(entry.pane ? render_single_pane_tab_row(*entry.tab, *entry.pane, ordered_ids, cx)
-                             : render_tab_row(*entry.tab, ordered_ids, cx));
+    out.push_back(entry.pane ? build_tab_pair_row(*entry.tab, *entry.pane, ordered_ids, cx)
+                             : build_tab_row(*entry.tab, ordered_ids, cx));
   return out;
+}
+
+ui::AnyElement Sidebar::build_tab_pair_row(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                           const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+  return render_single_pane_tab_row(tab, pane, ordered_ids, cx);
+}
+
+ui::AnyElement Sidebar::build_tab_row(const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
+                                      ui::Context<Sidebar>& cx) {
+  return render_tab_row(tab, ordered_ids, cx);
 }
 
 void Sidebar::track_tab_drag(const std::string& key, const std::string& tab_id, const std::string& space_id,
