@@ -313,11 +313,9 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
 
   std::vector<RunningRow> rows;
   rows.reserve(walked.size());
-  for (const auto& family_rows : rt::build_group_rows(items, families)) {
-    state::process_rows::ProcessGroupEntry group{&spaces[family_rows.family], groups[family_rows.family].rows, {}};
-    auto made = state::process_rows::make_leaf_rows(state::process_rows::collect_leaf_rows(family_rows.rows), leaves, group);
-    std::move(made.begin(), made.end(), std::back_inserter(rows));
-  }
+  std::vector<rt::FamilyRows> trees = rt::build_group_rows(items, families);
+  state::process_rows::GroupRowWalk walk_rows{spaces, groups, leaves, &trees, 0, std::nullopt, {}, 0};
+  while (auto row = state::process_rows::next_group_row(walk_rows)) rows.push_back(std::move(*row));
   return rows;
 }
 
@@ -467,6 +465,19 @@ std::vector<running_rows::RunningRow> make_leaf_rows(std::vector<std::size_t> in
     rows.push_back(make_row(leaf, *leaf.name, group, std::move(text)));
   }
   return rows;
+}
+
+std::optional<running_rows::RunningRow> next_group_row(GroupRowWalk& walk) {
+  while (walk.next_leaf >= walk.current.size()) {
+    if (!walk.items || walk.next_item >= walk.items->size()) return std::nullopt;
+    auto& tree = (*walk.items)[walk.next_item++];
+    walk.group.emplace(ProcessGroupEntry{&walk.spaces[tree.family], walk.group_rows[tree.family].rows, {}});
+    walk.current = collect_leaf_rows(tree.rows);
+    std::vector<state::run_tree::RunRow>().swap(tree.rows);
+    walk.next_leaf = 0;
+  }
+  auto made = make_leaf_rows({walk.current[walk.next_leaf++]}, walk.leaves, *walk.group);
+  return std::move(made.front());
 }
 
 }  // namespace state::process_rows

@@ -230,3 +230,27 @@ struct RowGroup {
 std::vector<state::agent_tree::SpaceFamily> copy_row_groups(std::span<const RowGroup> groups);
 
 }  // namespace views::pages::listing
+
+namespace state::run_tree {
+struct FamilyRows;
+}
+
+namespace state::process_rows {
+
+// The running section's rows, group after group: `items` pairs a group's place among `spaces` /
+// `group_rows` with its process tree, each tree flattened into its leaves as its group is reached.
+struct GroupRowWalk {
+  std::span<const records::SpaceSummary> spaces;
+  std::span<const views::pages::listing::RowGroup> group_rows;
+  std::span<const ProcessLeaf> leaves;
+  std::vector<state::run_tree::FamilyRows>* items = nullptr;  // each tree let go once flattened
+  std::size_t next_item = 0;
+  std::optional<ProcessGroupEntry> group;
+  std::vector<std::size_t> current;  // the current group's leaf indices
+  std::size_t next_leaf = 0;
+};
+// The next row of the walk, none when every group is done; a group whose tree has no leaves
+// gives no row.
+std::optional<running_rows::RunningRow> next_group_row(GroupRowWalk& walk);
+
+}  // namespace state::process_rows
