@@ -37,7 +37,8 @@ namespace views_test {
 // The next click comes more than half a second after the last menu closed: a menu just closed
 // from one of its entries opens again at once where it was (a user's next click takes longer).
 inline void let_menu_dismissal_pass(ui::App& app) {
-  if (const auto last = views::menu::last_menu_dismissal(app)) (void)views::menu::check_recent_dismissal(app, last->point);
+  if (const auto last = views::menu::last_menu_dismissal(app))
+    (void)views::menu::consume_recent_dismissal(app, last->point);
 }
 
 class ViewHarness {

@@ -58,7 +58,7 @@ struct MenuHost {
                 cx.listener([](MenuHost& h, const ui::ClickEvent&, ui::Window& w, ui::Context<MenuHost>& cx) {
                   // Opens above the button, from its left end.
                   const ui::Point at{h.button->left(), h.button->top() - 4};
-                  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
+                  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
                   auto opened =
                       views::menu::open_popup_menu(at, h.width, h.entries(), w, cx, &MenuHost::forget_menu);
                   views::menu::anchor_menu(opened, ui::Corner::BottomLeft, cx.app());
@@ -72,7 +72,7 @@ struct MenuHost {
         .child(std::move(wide_button))
         .on_mouse_down(ui::MouseButton::Right, cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev,
                                                               ui::Window& w, ui::Context<MenuHost>& cx) {
-          if (views::menu::check_recent_dismissal(cx.app(), ev.position)) return;
+          if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
           h.show(
               views::menu::open_popup_menu(ev.position, h.width, h.entries(), w, cx, &MenuHost::forget_menu),
               cx);
@@ -455,9 +455,9 @@ TEST(PopupMenu, TheReopenGuardTakesOnlyANearbyAnchorWithinHalfASecond) {
   for (const auto& c : cases) {
     theme::set_ui_zoom_percent(h.app(), c.zoom_percent);
     views::menu::record_menu_dismissal(h.app(), press, t0);
-    EXPECT_EQ(views::menu::check_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
+    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), c.click, t0 + c.later), c.swallowed) << c.name;
     // Swallowed: used up. Not swallowed: still there for the press itself.
-    EXPECT_EQ(views::menu::check_recent_dismissal(h.app(), press, t0 + 10ms), !c.swallowed) << c.name;
+    EXPECT_EQ(views::menu::consume_recent_dismissal(h.app(), press, t0 + 10ms), !c.swallowed) << c.name;
   }
 }
 

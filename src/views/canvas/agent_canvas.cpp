@@ -258,7 +258,7 @@ void AgentCanvas::on_needs_you_click(const ui::ClickEvent& event, ui::Window& wi
   // 12 px under the press, whatever the zoom; from the keyboard, 12 px under the button's left end.
   const ui::Point at = press ? ui::Point{press->x, press->y + 12} : ui::Point{b.left(), b.bottom() + 12};
   // The press that just closed this list on its own button does not open it again.
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
                                       [](AgentCanvas& c) { c.open_menu_.reset(); });
   views::ui::close_menu_slot(open_menu_);

@@ -340,7 +340,7 @@ void FileView::toggle_view_options(ui::Window& window, Cx& cx) {
   }
   const ui::Point at{options_button_bounds_->origin.x + options_button_bounds_->size.width,
                      options_button_bounds_->origin.y + options_button_bounds_->size.height + look.zoomed(4)};
-  if (menu::check_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }

@@ -6,7 +6,7 @@
 // open, `MenuEntry::separator()`, `MenuEntry::heading_item(...)`) handed to `views::menu::new_popup_menu`
 // (`views/menu/popup.hpp`). A view keeps a `views::menu::OpenMenu` slot, opens with
 // `open_popup_menu(slot, point, corner, entries, window, cx)` after asking
-// `check_recent_dismissal(app, point)` with the point it is about to open at (true: a menu
+// `consume_recent_dismissal(app, point)` with the point it is about to open at (true: a menu
 // anchored within 24 px x zoom of it was dismissed less than 500 ms ago; open nothing), and
 // adds `render_open_menu(app, slot)` to its render; a right-click menu on any element with an id is
 // `with_context_menu(id, child, make_entries)`. Rows get the id "menu-row-" + label; submenus open
@@ -299,7 +299,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
   globals(app).last_menu_dismissal = MenuDismissal{at, point};
 }
 
-bool check_recent_dismissal(ui::App& app, ui::Point at, core::Instant now) {
+bool consume_recent_dismissal(ui::App& app, ui::Point at, core::Instant now) {
   const auto last = last_menu_dismissal(app);
   if (!last) return false;
   // The anchors of one button's menu match exactly; a little slack covers a button that moved

@@ -47,7 +47,7 @@ void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = cor
 // press on the button of an open menu dismisses it before the button's click arrives, and that
 // click must not open the same menu again. A stale or distant record is kept. Every guarded
 // opener asks with its own anchor first and opens nothing on true.
-bool check_recent_dismissal(ui::App& app, ui::Point at, core::Instant now = core::now());
+bool consume_recent_dismissal(ui::App& app, ui::Point at, core::Instant now = core::now());
 // The press of a click: none for a click from the keyboard.
 std::optional<ui::Point> click_press(const ui::ClickEvent& e);
 

@@ -56,7 +56,7 @@ ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
 void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
                                 ui::Context<Sidebar>& cx, std::optional<float> width) {
   // The click that just closed a menu here does not open it again.
-  if (menu::check_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }

@@ -42,7 +42,7 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
   // Above the chip's right end; nothing is listed while a move is on its way, nor for the click
   // that has just dismissed a menu there.
   const ui::Point anchor{it->second.right(), it->second.top() - 4 * theme::ui_zoom_factor(cx.app())};
-  if (pending_account_switch_ || views::menu::check_recent_dismissal(cx.app(), anchor)) {
+  if (pending_account_switch_ || views::menu::consume_recent_dismissal(cx.app(), anchor)) {
     cx.notify();
     return;
   }

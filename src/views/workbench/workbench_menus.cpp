@@ -192,7 +192,7 @@ void Workbench::close_open_menu(WorkbenchContext& cx) {
 }
 
 void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
-  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   show_menu(views::menu::open_popup_menu(at, 300 * theme::ui_zoom_factor(cx.app()), std::move(entries),
                                          window, cx, &Workbench::forget_open_menu),
             cx);
@@ -214,7 +214,7 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
   }
   // Under the tab strip's left end, not under the button: the menu reads as the strip's own.
   const ui::Point at = below_control(*tab_strip_origin_, cx.app());
-  if (views::menu::check_recent_dismissal(cx.app(), at)) {
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
@@ -299,7 +299,7 @@ namespace views::workbench {
 void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
-  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto entries = views::menu::linked_document_entries(
       linked_documents_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) { c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}}); });

@@ -1297,7 +1297,7 @@ void Workbench::on_held_messages_click(const std::string& badge_id, const record
   window.stop_propagation();
   const ui::Point at = views::inbox_badge::anchored_popover_origin(badge_id, event.up.position, zoom);
   // A click while its menu is open closes it rather than opening it again.
-  if (views::menu::check_recent_dismissal(cx.app(), at)) return;
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto opened =
       views::menu::open_popup_menu(at, 300 * zoom, views::inbox_badge::held_menu_entries(cx.app(), entry),
                                    window, cx, &Workbench::forget_open_menu);

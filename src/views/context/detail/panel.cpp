@@ -218,7 +218,7 @@ std::vector<menu::MenuEntry> ContextPanel::scope_entries(const std::vector<std::
 }
 
 void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   auto opened =
       menu::open_popup_menu(at, std::nullopt, scope_entries(library_scopes_, shown_scope_, cx.weak_view()),
                             window, cx, [](ContextPanel& p) { p.scope_menu_.reset(); });

@@ -659,7 +659,7 @@ void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<me
                               ui::Window& window, Cx& cx) {
   const float z = ui::Look(cx.app()).z;
   const ui::Point at{anchor->origin.x, anchor->origin.y + anchor->size.height + 4 * z};
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx, &EditorPage::dismiss_menu);
   views::ui::close_menu_slot(link_menu_);
   link_menu_ = std::move(opened);

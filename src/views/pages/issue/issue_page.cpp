@@ -1032,7 +1032,7 @@ void IssuePage::show_menu(std::vector<menu::MenuEntry> entries, float width, Anc
   const ui::Bounds& b = *anchor_cell(anchor);
   const ui::Point at{b.origin.x, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on this button that just closed the open menu must not open it again.
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   auto opened =
       menu::open_popup_menu(at, look.zoomed(width), std::move(entries), window, cx, &IssuePage::close_menu);
   views::ui::close_menu_slot(open_menu_);

@@ -335,7 +335,7 @@ void IssuesPage::reset_view(const std::string& view_id, Cx& cx) {
 void IssuesPage::open_menu_at(ui::Point at, float width,
                               std::vector<menu::MenuEntry> entries, ui::Window& window, Cx& cx) {
   // A second click on the control that opened a menu only closes it.
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const float z = theme::ui_zoom_factor(cx.app());
   auto opened = menu::open_popup_menu(at, width * z, std::move(entries), window, cx,
                                       [](IssuesPage& p) { p.menu_.reset(); });

@@ -48,7 +48,7 @@ FilterMenuToggle filter_menu_in(ui::WeakView<V> page) {
         c.notify();
         return;
       }
-      if (menu::check_recent_dismissal(a, at)) return;
+      if (menu::consume_recent_dismissal(a, at)) return;
       auto opened =
           menu::open_popup_menu(at, std::nullopt, make(), w, c, [](V& view) { (view.*Slot).reset(); });
       views::ui::close_menu_slot(v.*Slot);

@@ -626,7 +626,7 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
     cx.notify();
     return;
   }
-  if (menu::check_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }

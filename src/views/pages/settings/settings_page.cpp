@@ -239,7 +239,7 @@ void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
   // The menu hangs under the button, right edges aligned.
   const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
   // The press on the button that just closed the menu closes it for good.
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   entries.push_back(menu::MenuEntry::item("Change icon\u2026")

@@ -141,7 +141,7 @@ void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) 
   const ui::Bounds& b = *select_bounds_[index(e)];
   const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
   // The press on this select that just closed its menu opens nothing.
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const auto prefs = Sounds::copy_settings(cx.app());
   const auto& setting = records::alert_setting(prefs, e);
   std::vector<menu::MenuEntry> entries;

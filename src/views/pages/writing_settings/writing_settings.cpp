@@ -414,7 +414,7 @@ void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
   if (!status_) return;
   const Look look(cx.app());
   const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
-  if (menu::check_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
   const std::string value = status_->settings.agent_seat.value_or("");
   auto entries = make_choice_entries(status_->seat_options(), value, cx.weak_view());
   auto opened = menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,

@@ -116,7 +116,7 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   }
   // The press that just closed this menu from outside only uses up that dismissal: nothing is
   // read, built or refreshed for it.
-  if (menu::check_recent_dismissal(cx.app(), at)) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
     cx.notify();
     return;
   }
