@@ -10,6 +10,7 @@ namespace {
 using records_test::expect_errors;
 using records_test::read_ok;
 using records_test::value_error;
+using records_test::value_read;
 
 constexpr std::string_view kLeaf = R"({"kind":"pane","paneId":"p1"})";
 
@@ -104,7 +105,25 @@ TEST(PaneLayouts, FormsAndErrors) {
        "unknown variant `Down`, expected `right` or `down`"},
       {R"({"kind":"split","id":"s","direction":"down","ratio":"0.5","first":["pane","a"],"second":["pane","b"]})",
        "invalid type: string \"0.5\", expected f32"},
+      {R"({"kind":"split","id":"s","direction":"down","ratio":null,"first":["pane","a"],"second":["pane","b"]})",
+       "invalid type: null, expected f32"},
+      {R"({"kind":"split","id":"s","direction":{"down":{}},"ratio":-0.25,"first":["pane","a"],"second":["pane","b"]})", ""},
+      {R"({"kind":"split","id":"s","direction":"down"})", "missing field `ratio`"},
+      // A child's tag may be the variant's index; the layout's own tag must be a word.
+      {R"({"kind":"split","id":"s","direction":"down","ratio":1,"first":{"kind":1,"id":"t","direction":"right","ratio":0.5,"first":["pane","a"],"second":["pane","b"]},"second":{"kind":0,"paneId":"c"}})", ""},
+      {R"({"kind":"split","id":"s","direction":"down","ratio":1,"first":{"kind":2,"paneId":"a"},"second":["pane","b"]})",
+       "invalid value: integer `2`, expected variant index 0 <= i < 2"},
+      {R"({"kind":1,"id":"t","direction":"right","ratio":0.5,"first":["pane","a"],"second":["pane","b"]})",
+       "invalid type: integer `1`, expected variant identifier"},
+      {R"({"paneId":"p1"})", "missing field `kind`"},
+      {R"({"kind":"pane","kind":"pane","paneId":"p1"})", "duplicate field `kind`"},
+      {"[]", "missing field `kind`"},
   });
+  // A whole ratio comes through as the float it names; the same layouts read from a parsed value.
+  const auto whole = read_ok<PaneLayout>(R"(["split","s","right",1,["pane","a"],["pane","b"]])");
+  EXPECT_EQ(std::get<PaneLayout::Split>(whole).ratio, 1.0f);
+  EXPECT_EQ(value_read<PaneLayout>(R"(["split","s1","right",0.5,["pane","a"],{"paneId":"b","kind":"pane"}])"), expected);
+  EXPECT_EQ(value_error<PaneLayout>(R"({"kind":"Pane","paneId":"p1"})"), "unknown variant `Pane`, expected `pane` or `split`");
 }
 
 TEST(TabRecords, ValueEntryPoints) {
