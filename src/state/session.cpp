@@ -16,15 +16,29 @@ std::string Session::to_text() const {
   json::write_member(w, "workspace", workspace);
   json::write_member(w, "pages", pages);
   json::write_member(w, "folds", folds);
-  if (!issue_views.empty()) {
-    const std::map<std::string, issue_view::IssueViews> by_workspace(issue_views.begin(), issue_views.end());
-    issue_view::write_issue_views_member(w, "issue_views", by_workspace);
-  }
-  if (!muted_agents.empty()) json::write_member(w, "muted_agents", muted_agents);
-  if (!closed_tabs.empty()) json::write_member(w, "closed_tabs", closed_tabs);
-  if (app_tabs.has_content()) json::write_member(w, "app_tabs", app_tabs);
+  if (!issue_views.empty()) write_issue_views_member(w, issue_views);
+  if (!muted_agents.empty()) write_muted_agents_member(w, muted_agents);
+  if (!closed_tabs.empty()) write_closed_tabs_member(w, closed_tabs);
+  if (app_tabs.has_content()) write_app_tabs_member(w, app_tabs);
   w.end_object();
   return w.take();
+}
+
+void Session::write_closed_tabs_member(json::Writer& w, const std::vector<records::ClosedEntry>& entries) {
+  json::write_member(w, "closed_tabs", entries);
+}
+
+void Session::write_app_tabs_member(json::Writer& w, const AppTabs& tabs) { json::write_member(w, "app_tabs", tabs); }
+
+void Session::write_issue_views_member(json::Writer& w,
+                                       const std::unordered_map<std::string, issue_view::IssueViews>& views) {
+  // Written by workspace id, so the file does not change with the map's order.
+  const std::map<std::string, issue_view::IssueViews> by_workspace(views.begin(), views.end());
+  issue_view::write_issue_views_member(w, "issue_views", by_workspace);
+}
+
+void Session::write_muted_agents_member(json::Writer& w, const std::unordered_set<std::string>& agents) {
+  json::write_member(w, "muted_agents", agents);
 }
 
 core::Result<void> Session::save_to(const std::filesystem::path& path) const {

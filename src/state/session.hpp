@@ -38,6 +38,14 @@ struct Session {
   // The text `save_to` writes.
   std::string to_text() const;
 
+  // The members `to_text` writes only when they hold something, each as one member of the
+  // session object being written.
+  static void write_closed_tabs_member(json::Writer& w, const std::vector<records::ClosedEntry>& entries);
+  static void write_app_tabs_member(json::Writer& w, const AppTabs& tabs);
+  static void write_issue_views_member(json::Writer& w,
+                                       const std::unordered_map<std::string, issue_view::IssueViews>& views);
+  static void write_muted_agents_member(json::Writer& w, const std::unordered_set<std::string>& agents);
+
   // The issues page's saved views of a workspace; none when the file holds none for it.
   issue_view::IssueViews issue_views_of(std::string_view workspace_id) const;
   void set_issue_views(std::string_view workspace_id, const issue_view::IssueViews& views);
