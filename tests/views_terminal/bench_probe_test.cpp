@@ -9,57 +9,56 @@
 namespace {
 
 using namespace std::chrono_literals;
-using views::terminal::BenchProbe;
-using Phase = BenchProbe::Phase;
-using views::terminal::bench::observe_output;
+using views::terminal::BenchState;
+using Phase = BenchState::Phase;
 
-TEST(BenchProbe, OnlyExactlyOneSwitchesItOnAndOnlyForTheFirstView) {
+TEST(BenchState, OnlyExactlyOneSwitchesItOnAndOnlyForTheFirstView) {
   const struct {
     const char* value;
     bool first;
     bool on;
   } cases[] = {{"1", true, true}, {"1", false, false}, {"true", true, false}, {"01", true, false},
                {" 1", true, false}, {"0", true, false}, {nullptr, true, false}};
-  for (const auto& c : cases) EXPECT_EQ(BenchProbe::from_values(c.value, nullptr, nullptr, c.first).has_value(), c.on);
-  EXPECT_EQ(BenchProbe::from_values("1", nullptr, nullptr, true)->command(), "seq 1 200000");
-  EXPECT_EQ(BenchProbe::from_values("1", "yes | head -5", nullptr, true)->command(), "yes | head -5");
-  EXPECT_EQ(BenchProbe::from_values("1", "seq 1 \xff", nullptr, true)->command(), "seq 1 200000");
-  EXPECT_EQ(BenchProbe::typed_line("seq 1 5"), "seq 1 5; printf '__%s__\\n' DONE\r");
-  EXPECT_EQ(BenchProbe::typed_line("x").find(BenchProbe::kMarker), std::string::npos) << "the echo never matches";
+  for (const auto& c : cases) EXPECT_EQ(BenchState::from_values(c.value, nullptr, nullptr, c.first).has_value(), c.on);
+  EXPECT_EQ(BenchState::from_values("1", nullptr, nullptr, true)->command(), "seq 1 200000");
+  EXPECT_EQ(BenchState::from_values("1", "yes | head -5", nullptr, true)->command(), "yes | head -5");
+  EXPECT_EQ(BenchState::from_values("1", "seq 1 \xff", nullptr, true)->command(), "seq 1 200000");
+  EXPECT_EQ(BenchState::typed_line("seq 1 5"), "seq 1 5; printf '__%s__\\n' DONE\r");
+  EXPECT_EQ(BenchState::typed_line("x").find(BenchState::kMarker), std::string::npos) << "the echo never matches";
 }
 
-TEST(BenchProbe, TheEchoReportTakesTheSortedMiddleNotTheMean) {
+TEST(BenchState, TheEchoReportTakesTheSortedMiddleNotTheMean) {
   std::vector<double> samples;
   for (int i = 20; i >= 1; --i) samples.push_back(i);
-  EXPECT_EQ(BenchProbe::echo_report(samples), "BENCH echo_ms median=11.00 min=1.00 max=20.00");
+  EXPECT_EQ(BenchState::echo_report(samples), "BENCH echo_ms median=11.00 min=1.00 max=20.00");
   // A time that is not a number sorts after every time, and -0 before +0.
   samples.front() = std::numeric_limits<double>::quiet_NaN();
   samples.back() = -0.0;
-  EXPECT_EQ(BenchProbe::echo_report(samples), "BENCH echo_ms median=11.00 min=-0.00 max=nan");
+  EXPECT_EQ(BenchState::echo_report(samples), "BENCH echo_ms median=11.00 min=-0.00 max=nan");
 }
 
-TEST(BenchProbe, RunsThroughputThenTwentyEchoesThenExits) {
-  auto state = *BenchProbe::from_values("1", "seq 1 3", "1", true);
+TEST(BenchState, RunsThroughputThenTwentyEchoesThenExits) {
+  auto state = *BenchState::from_values("1", "seq 1 3", "1", true);
   std::vector<std::string> written;
   bool exited = false;
   state.set_type_delay(0ms);
   state.set_outlets({[&](std::string_view l) { written.emplace_back(l); }, [&] { exited = true; }});
 
   // Output before a connection changes nothing.
-  observe_output(state, "$ ");
+  state.on_output("$ ");
   EXPECT_EQ(state.phase(), Phase::Armed);
   auto [tx, rx] = core::channel<std::string>();
   state.set_connection(api::terminal::TerminalSession(tx));
-  observe_output(state, "$ ");
+  state.on_output("$ ");
   EXPECT_EQ(state.phase(), Phase::Running);
   auto typed = rx.recv_for(5s);
   ASSERT_TRUE(typed);
   EXPECT_NE(typed->find("seq 1 3; printf '__%s__\\\\n' DONE\\r"), std::string::npos) << *typed;
 
   // The echo of the typed line holds no marker; a marker cut across two chunks is found.
-  observe_output(state, "seq 1 3; printf '__%s__\\n' DONE\r\n1\n2\n3\n__DO");
+  state.on_output("seq 1 3; printf '__%s__\\n' DONE\r\n1\n2\n3\n__DO");
   EXPECT_EQ(state.phase(), Phase::Running);
-  observe_output(state, "NE__\n$ ");
+  state.on_output("NE__\n$ ");
   EXPECT_EQ(state.phase(), Phase::Done);
 
   state.on_paint();
@@ -72,11 +71,11 @@ TEST(BenchProbe, RunsThroughputThenTwentyEchoesThenExits) {
   // A paint without output since the probe takes no sample.
   state.on_paint();
   EXPECT_TRUE(state.samples().empty());
-  for (std::size_t i = 0; i < BenchProbe::kSamples; ++i) {
-    observe_output(state, "a");
+  for (std::size_t i = 0; i < BenchState::kSamples; ++i) {
+    state.on_output("a");
     state.on_paint();
   }
-  EXPECT_EQ(state.samples().size(), BenchProbe::kSamples);
+  EXPECT_EQ(state.samples().size(), BenchState::kSamples);
   EXPECT_EQ(state.phase(), Phase::Finished);
   ASSERT_EQ(written.size(), 2u);
   EXPECT_TRUE(written[1].starts_with("BENCH echo_ms median=")) << written[1];
@@ -91,11 +90,11 @@ TEST(BenchProbe, RunsThroughputThenTwentyEchoesThenExits) {
 // From the environment the benchmark goes to the first view only, its command is read when it is
 // typed, and whether the program ends is asked when the echo report is written, not when the
 // benchmark was armed.
-TEST(BenchProbe, TheEnvironmentArmsOneViewAndTheExitIsAskedAtTheReport) {
+TEST(BenchState, TheEnvironmentArmsOneViewAndTheExitIsAskedAtTheReport) {
   ::setenv("KT_BENCH", "1", 1);
   ::unsetenv("KT_BENCH_EXIT");
-  auto state = views::terminal::bench::create_probe();
-  EXPECT_FALSE(views::terminal::bench::create_probe().has_value()) << "a second view gets none";
+  auto state = BenchState::from_env();
+  EXPECT_FALSE(BenchState::from_env().has_value()) << "a second view gets none";
   ::unsetenv("KT_BENCH");
   ASSERT_TRUE(state.has_value());
   bool exited = false;
@@ -105,16 +104,16 @@ TEST(BenchProbe, TheEnvironmentArmsOneViewAndTheExitIsAskedAtTheReport) {
   state->set_connection(api::terminal::TerminalSession(tx));
   // The command is the one the environment names when the terminal first shows output.
   ::setenv("KT_BENCH_CMD", "seq 1 7", 1);
-  observe_output(*state, "$ ");
+  state->on_output("$ ");
   ::unsetenv("KT_BENCH_CMD");
   const auto typed = rx.recv_for(5s);
   ASSERT_TRUE(typed);
   EXPECT_NE(typed->find("seq 1 7; printf"), std::string::npos) << *typed;
-  observe_output(*state, "__DONE__");
+  state->on_output("__DONE__");
   state->on_paint();
   ::setenv("KT_BENCH_EXIT", "1", 1);
-  for (std::size_t i = 0; i < BenchProbe::kSamples; ++i) {
-    observe_output(*state, "a");
+  for (std::size_t i = 0; i < BenchState::kSamples; ++i) {
+    state->on_output("a");
     state->on_paint();
   }
   ::unsetenv("KT_BENCH_EXIT");

@@ -122,8 +122,8 @@ TerminalView::TerminalView(TerminalSource source, ui::Context<TerminalView>& cx)
       feed_(std::make_shared<OutputFeed>(listener_, 80, 24)) {
   const float z = theme::ui_zoom_factor(cx.app());
   cell_geometry_ = std::make_shared<std::array<float, 4>>(std::array<float, 4>{0, 0, 8 * z, 18 * z});
-  if (auto bench = bench::create_probe()) {
-    bench_probe_ = std::make_shared<BenchProbe>(std::move(*bench));
+  if (auto bench = BenchState::from_env()) {
+    bench_probe_ = std::make_shared<BenchState>(std::move(*bench));
     feed_->keep_bytes();
   }
   font_points_ = state::TerminalPrefs::load_font_points(state::TerminalPrefs::resolve_path());
@@ -371,7 +371,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
       const auto* output = &noted.output;
       reconnect_attempts_ = 0;
       for (const auto& [size, spent] : output->timed) switch_trace::log_output_parsed(size, spent);
-      if (bench_probe_) bench::observe_output(*bench_probe_, output->kept);
+      if (bench_probe_) bench_probe_->on_output(output->kept);
       lines_since_frame_ += output->lines;
       bytes += output->bytes;
       if (output->scheme_switched) apply_color_scheme(output->scheme_on);

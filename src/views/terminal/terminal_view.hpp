@@ -90,7 +90,7 @@ class TerminalView {
   struct PaintState {
     std::shared_ptr<std::array<float, 4>> cell_geometry;
     std::shared_ptr<OutputFeed> feed;
-    std::shared_ptr<BenchProbe> bench;
+    std::shared_ptr<BenchState> bench;
     std::shared_ptr<const theme::ThemeColors> colors;
     std::optional<std::string> marked_text;
     bool focused = false;
@@ -204,7 +204,7 @@ class TerminalView {
   // For tests and the benchmark.
   // The core under its lock, while the handle lives.
   Locked<const term::Term> term() const { return std::as_const(*feed_).lock(); }
-  const std::shared_ptr<BenchProbe>& bench_probe() const { return bench_probe_; }
+  const std::shared_ptr<BenchState>& bench_probe() const { return bench_probe_; }
   std::uint16_t cols() const { return cols_; }
   std::uint16_t rows() const { return rows_; }
   float font_points() const { return font_points_; }
@@ -334,7 +334,7 @@ class TerminalView {
 
   std::optional<std::string> marked_text_;
   // Filled only in the first terminal view of a process started with KT_BENCH=1.
-  std::shared_ptr<BenchProbe> bench_probe_;
+  std::shared_ptr<BenchState> bench_probe_;
 
   std::shared_ptr<const theme::ThemeColors> theme_colors_;
   ui::Subscription activation_subscription_;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kDefaultCommand = "seq 1 200000";
 
-double ms_between(BenchProbe::Clock::time_point from, BenchProbe::Clock::time_point to) {
+double ms_between(BenchState::Clock::time_point from, BenchState::Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
@@ -43,20 +43,7 @@ void type_command(std::string command, api::terminal::TerminalSession connection
     std::lock_guard lock(sent_at->mutex);
     sent_at->at = std::chrono::steady_clock::now();
   }
-  send_input_text(connection, BenchProbe::typed_line(command));
-}
-
-std::optional<BenchProbe> create_probe() {
-  static std::atomic<bool> taken{false};
-  const char* value = std::getenv("KT_BENCH");
-  if (!value || std::string_view(value) != "1") return std::nullopt;
-  const bool first = !taken.exchange(true);
-  auto probe = BenchProbe::from_values(value, nullptr, nullptr, first);
-  if (!probe) return probe;
-  // The command is read when it is typed, at the terminal's first output.
-  probe->command_from_env_ = true;
-  probe->exit_after_ = [] { return exit_flag_set(std::getenv("KT_BENCH_EXIT")); };
-  return probe;
+  send_input_text(connection, BenchState::typed_line(command));
 }
 
 bool is_frame_time_before(double a, double b) { return views::order::total_order_less(a, b); }
@@ -65,62 +52,75 @@ void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin()
 
 }  // namespace bench
 
-std::optional<BenchProbe> BenchProbe::from_values(const char* bench, const char* command, const char* exit_flag,
+std::optional<BenchState> BenchState::from_env() {
+  static std::atomic<bool> taken{false};
+  const char* value = std::getenv("KT_BENCH");
+  if (!value || std::string_view(value) != "1") return std::nullopt;
+  const bool first = !taken.exchange(true);
+  auto probe = BenchState::from_values(value, nullptr, nullptr, first);
+  if (!probe) return probe;
+  // The command is read when it is typed, at the terminal's first output.
+  probe->command_from_env_ = true;
+  probe->exit_after_ = [] { return exit_flag_set(std::getenv("KT_BENCH_EXIT")); };
+  return probe;
+}
+
+std::optional<BenchState> BenchState::from_values(const char* bench, const char* command, const char* exit_flag,
                                                   bool first) {
   if (!bench || std::string_view(bench) != "1" || !first) return std::nullopt;
-  BenchProbe s;
+  BenchState s;
   s.command_ = command_or_default(command);
   s.exit_after_ = [exit = exit_flag_set(exit_flag)] { return exit; };
   return s;
 }
 
-std::string BenchProbe::typed_line(std::string_view command) {
+std::string BenchState::typed_line(std::string_view command) {
   // The shell prints the marker after the command's output; the echo of this line holds only
   // the printf format, never the marker itself.
   return fmt::format("{}; printf '__%s__\\n' DONE\r", command);
 }
 
-std::string BenchProbe::echo_report(std::vector<double> samples) {
+std::string BenchState::echo_report(std::vector<double> samples) {
   if (samples.empty()) return "BENCH echo_ms median=0.00 min=0.00 max=0.00";
   bench::sort_run_times(samples);
   return fmt::format("BENCH echo_ms median={:.2f} min={:.2f} max={:.2f}", samples[samples.size() / 2], samples.front(),
                      samples.back());
 }
 
-void BenchProbe::type(std::string_view text) {
+void BenchState::type(std::string_view text) {
   if (connection_) send_input_text(*connection_, text);
 }
 
-void bench::observe_output(BenchProbe& probe, std::string_view bytes) {
-  switch (probe.phase_) {
-    case BenchProbe::Phase::Armed: {
-      if (!probe.connection_) return;
-      probe.phase_ = BenchProbe::Phase::Running;
-      if (probe.command_from_env_) probe.command_ = command_or_default(std::getenv("KT_BENCH_CMD"));
+void BenchState::on_output(std::string_view bytes) {
+  switch (phase_) {
+    case Phase::Armed: {
+      if (!connection_) return;
+      phase_ = Phase::Running;
+      if (command_from_env_) command_ = command_or_default(std::getenv("KT_BENCH_CMD"));
       // The wait before typing blocks its job, so it holds no worker of the shared pool.
-      ui::start_long_job([command = probe.command_, connection = *probe.connection_, link = probe.command_link_,
-                      delay = probe.type_delay_] {
+      ui::start_long_job([command = command_, connection = *connection_, link = command_link_,
+                      delay = type_delay_] {
         bench::type_command(command, connection, link, delay);
       });
       return;
     }
-    case BenchProbe::Phase::Running: {
-      probe.total_ += bytes.size();
-      probe.tail_.append(bytes);
-      if (probe.tail_.find(BenchProbe::kMarker) != std::string::npos) probe.phase_ = BenchProbe::Phase::Done;
-      if (probe.tail_.size() > BenchProbe::kMarker.size()) probe.tail_.erase(0, probe.tail_.size() - BenchProbe::kMarker.size());
+    case Phase::Running: {
+      total_ += bytes.size();
+      tail_.append(bytes);
+      if (tail_.find(kMarker) != std::string::npos) phase_ = Phase::Done;
+      if (tail_.size() > kMarker.size()) tail_.erase(0, tail_.size() - kMarker.size());
       return;
     }
-    case BenchProbe::Phase::Echo:
-      probe.output_seen_ = true;
+    case Phase::Echo:
+      output_seen_ = true;
       return;
-    case BenchProbe::Phase::Done:
-    case BenchProbe::Phase::Finished:
+    case Phase::Done:
+    case Phase::Finished:
       return;
   }
 }
 
-void BenchProbe::report_throughput(Clock::time_point now) {
+void BenchState::report_throughput(Clock::time_point now) {
   double elapsed = 0;
   {
     std::lock_guard lock(command_link_->mutex);
@@ -138,7 +138,7 @@ void BenchProbe::report_throughput(Clock::time_point now) {
   }
 }
 
-void BenchProbe::on_paint() {
+void BenchState::on_paint() {
   const auto now = Clock::now();
   if (phase_ == Phase::Done) {
     report_throughput(now);

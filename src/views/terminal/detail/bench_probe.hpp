@@ -42,18 +42,7 @@ void sort_run_times(std::vector<double>& times);
 
 }  // namespace bench
 
-class BenchProbe;
-
-namespace bench {
-
-// A probe only when KT_BENCH is exactly "1", and only for the first caller in the process.
-std::optional<BenchProbe> create_probe();
-// Every chunk of output, after it was fed to the terminal core.
-void observe_output(BenchProbe& probe, std::string_view bytes);
-
-}  // namespace bench
-
-class BenchProbe {
+class BenchState {
  public:
   using Clock = std::chrono::steady_clock;
   // Where the reports go and what ending the program means; the program's own by default.
@@ -62,12 +51,16 @@ class BenchProbe {
     std::function<void()> exit;
   };
 
+  // A state only when KT_BENCH is exactly "1", and only for the first caller in the process.
+  static std::optional<BenchState> from_env();
   // The same rules on given values (for tests); `first` stands for the process-wide flag.
-  static std::optional<BenchProbe> from_values(const char* bench, const char* command, const char* exit_flag,
+  static std::optional<BenchState> from_values(const char* bench, const char* command, const char* exit_flag,
                                                bool first);
 
   // The terminal's new connection: the command and the probes are typed on it.
   void set_connection(api::terminal::TerminalSession connection) { connection_ = std::move(connection); }
+  // Every chunk of output, after it was fed to the terminal core.
+  void on_output(std::string_view bytes);
   // The end of every paint of the terminal.
   void on_paint();
 
@@ -90,8 +83,6 @@ class BenchProbe {
   static std::string echo_report(std::vector<double> samples);
 
  private:
-  friend std::optional<BenchProbe> bench::create_probe();
-  friend void bench::observe_output(BenchProbe& probe, std::string_view bytes);
   void type(std::string_view text);
   void report_throughput(Clock::time_point now);
 
