@@ -107,6 +107,12 @@ std::string Host::key() const {
   return {};
 }
 
+std::string Host::get_display_name(const std::optional<std::string>& local_profile_name) const {
+  if (id == "local") return local_profile_name ? *local_profile_name : name;
+  if (custom_name && !custom_name->empty()) return *custom_name;
+  return name;
+}
+
 std::vector<std::string> Host::collect_urls() const {
   std::vector<std::string> out;
   if (last_url) out.push_back(*last_url);

@@ -54,6 +54,10 @@ struct Host {
 
   // The id when not empty, else the first address, else "".
   std::string key() const;
+  // The name shown for the host: for this computer's host ("local") the name its own server
+  // gives this computer when that is known (`local_profile_name`), else its stored name; for
+  // any other host a non-empty custom name, else its name.
+  std::string get_display_name(const std::optional<std::string>& local_profile_name) const;
   // "lastUrl" first, then each address not already listed.
   std::vector<std::string> collect_urls() const;
   // The address through the hub ("<via>/h/<percent-encoded id>") for a hub-listed host.

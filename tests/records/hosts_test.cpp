@@ -36,6 +36,27 @@ TEST(HostKeys, KeyCollectUrlsAndViaUrl) {
   EXPECT_EQ(local.urls, std::vector<std::string>{"http://127.0.0.1:4780"});
 }
 
+TEST(HostKeys, DisplayName) {
+  struct Case {
+    std::string id;
+    std::optional<std::string> custom;
+    std::optional<std::string> profile;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"local", std::nullopt, "Studio mac", "Studio mac"},  // this computer, as its server names it
+      {"local", "Mine", std::nullopt, "n"},                 // no profile yet: the stored name
+      {"h1", "Build box", "Studio mac", "Build box"},
+      {"h1", "", std::nullopt, "n"},
+      {"h1", std::nullopt, std::nullopt, "n"},
+  };
+  for (const auto& c : cases) {
+    Host h = make_host(c.id, {});
+    h.custom_name = c.custom;
+    EXPECT_EQ(h.get_display_name(c.profile), c.shown) << c.id << " " << c.custom.value_or("-");
+  }
+}
+
 // The server description is read from the answer's bytes as they come: what each answer gives,
 // or the reader's error with the line and column counted on the stream.
 TEST(ServerDescription, ReadFromTheAnswersBytes) {

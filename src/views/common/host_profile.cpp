@@ -60,14 +60,11 @@ void write_sync_failure(ui::App& app, std::string reason) {
 }
 
 std::string get_display_name(ui::App& app, const records::Host& host) {
-  if (host.id == "local") {
-    // The registry's record of this computer carries a fixed name; its server knows the real one.
-    if (app.has_global<ProfileCell>())
-      if (const auto& p = app.global<ProfileCell>().profile) return p->name;
-    return host.name;
-  }
-  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
-  return host.name;
+  // The registry's record of this computer carries a fixed name; its server knows the real one.
+  std::optional<std::string> local_name;
+  if (host.id == "local" && app.has_global<ProfileCell>())
+    if (const auto& p = app.global<ProfileCell>().profile) local_name = p->name;
+  return host.get_display_name(local_name);
 }
 
 std::optional<remote::registry::HostPicture> decode_icon_image(std::string_view stored) {
