@@ -148,8 +148,8 @@ TEST(TerminalParts, CellColours) {
   auto white_bg = theme;
   white_bg[theme::Entry::terminal_background] = {1, 1, 1, 1};
   EXPECT_NEAR(dim_colour({1, 0, 0, 1}, white_bg).g, 0.34f, 1e-5);
-  // A dimmed colour is opaque whatever the colour it came from.
-  EXPECT_FLOAT_EQ(dim_colour({1, 0, 0, 0.5f}, black_bg).a, 1);
+  // Dimming blends only the colour; a see-through colour stays as see-through.
+  EXPECT_FLOAT_EQ(dim_colour({1, 0, 0, 0.5f}, black_bg).a, 0.5f);
 }
 
 TEST(TerminalParts, DarkOrLightBackground) {

@@ -32,7 +32,7 @@ ui::Rgba theme_rgba(const theme::Color& c) { return {c.x, c.y, c.z, c.a}; }
 
 ui::Rgba dim_colour(ui::Rgba c, const theme::ThemeColors& theme) {
   const ui::Rgba bg = theme_rgba(theme.terminal_background());
-  return {0.66f * c.r + 0.34f * bg.r, 0.66f * c.g + 0.34f * bg.g, 0.66f * c.b + 0.34f * bg.b, 1};
+  return {0.66f * c.r + 0.34f * bg.r, 0.66f * c.g + 0.34f * bg.g, 0.66f * c.b + 0.34f * bg.b, c.a};
 }
 
 ui::Rgba cell_colour(term::Color value, const Palette& overrides, const theme::ThemeColors& theme) {
