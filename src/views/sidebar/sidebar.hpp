@@ -1781,11 +1781,6 @@ class Sidebar {
   ui::AnyElement render_studio_dashboard_row(const records::Dashboard& dashboard, ui::Context<Sidebar>& cx);
   ui::AnyElement render_studio_conversation_row(const records::ConversationSummary& conversation,
                                                 ui::Context<Sidebar>& cx);
-  // One row per dashboard and one per conversation, in their order.
-  std::vector<ui::AnyElement> render_dashboard_rows(const std::vector<records::Dashboard>& dashboards,
-                                                    ui::Context<Sidebar>& cx);
-  std::vector<ui::AnyElement> render_studio_conversation_rows(
-      const std::vector<records::ConversationSummary>& conversations, ui::Context<Sidebar>& cx);
   // Built when the menu opens, so that Pin or Unpin follows the pins at that moment.
   std::vector<menu::MenuEntry> build_studio_dashboard_menu(const records::Dashboard& dashboard,
                                                            ui::WeakView<Sidebar> weak) const;
@@ -1974,6 +1969,8 @@ class Sidebar {
                                                        std::optional<std::string> context,
                                                        const wording::RequestWording& wording, ui::Context<Sidebar>& cx);
   friend struct DocumentsRender;
+  friend std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab,
+                                                      ui::Context<Sidebar>& cx);
   shared::SectionsState& sections();
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
   void start_refresh_loops(ui::Context<Sidebar>& cx);
@@ -2230,6 +2227,18 @@ private:
   ui::Task<> main_loop_task_;
   std::vector<ui::Task<>> loop_tasks_;
 };
+
+// The sidebar's row lists: one row per record, in the records' order.
+// One row per pane of the tab, in the tab's order.
+std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
+// One row per worktree of a discovered repository, in its order.
+std::vector<ui::AnyElement> render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
+                                                 ui::Context<Sidebar>& cx);
+// One row per dashboard and one per conversation of the studio section, in their order.
+std::vector<ui::AnyElement> render_dashboard_rows(Sidebar& s, const std::vector<records::Dashboard>& dashboards,
+                                                  ui::Context<Sidebar>& cx);
+std::vector<ui::AnyElement> render_studio_conversation_rows(
+    Sidebar& s, const std::vector<records::ConversationSummary>& conversations, ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar
 

@@ -296,19 +296,19 @@ void Sidebar::archive_conversation_from_menu(std::string id, ui::Window& window,
   archive_listed_conversation(std::move(id), window, cx);
 }
 
-std::vector<ui::AnyElement> Sidebar::render_dashboard_rows(const std::vector<records::Dashboard>& dashboards,
-                                                           ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> render_dashboard_rows(Sidebar& s, const std::vector<records::Dashboard>& dashboards,
+                                                  ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> rows;
   rows.reserve(dashboards.size());
-  for (const auto& dashboard : dashboards) rows.push_back(render_studio_dashboard_row(dashboard, cx));
+  for (const auto& dashboard : dashboards) rows.push_back(s.render_studio_dashboard_row(dashboard, cx));
   return rows;
 }
 
-std::vector<ui::AnyElement> Sidebar::render_studio_conversation_rows(
-    const std::vector<records::ConversationSummary>& conversations, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> render_studio_conversation_rows(
+    Sidebar& s, const std::vector<records::ConversationSummary>& conversations, ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> rows;
   rows.reserve(conversations.size());
-  for (const auto& conversation : conversations) rows.push_back(render_studio_conversation_row(conversation, cx));
+  for (const auto& conversation : conversations) rows.push_back(s.render_studio_conversation_row(conversation, cx));
   return rows;
 }
 

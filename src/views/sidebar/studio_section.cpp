@@ -282,7 +282,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   const auto boards =
       state::dashboards::filter_and_order(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
   if (boards.show_section) {
-    std::vector<ui::AnyElement> rows = render_dashboard_rows(boards.shown, cx);
+    std::vector<ui::AnyElement> rows = sidebar::render_dashboard_rows(*this, boards.shown, cx);
     std::optional<std::string> open_key;
     if (boards.shown.empty()) {
       rows.push_back(sidebar::render_empty_row(look, "Ask in a conversation for a dashboard and save it here",
@@ -303,11 +303,11 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
         studio_section(*this, "studio-dashboards", "Dashboards", std::move(rows), std::nullopt, cx));
   }
   if (!history.pinned.empty()) {
-    out.items.push_back(studio_section(*this, "studio-pinned", "Pinned", render_studio_conversation_rows(history.pinned, cx),
+    out.items.push_back(studio_section(*this, "studio-pinned", "Pinned", sidebar::render_studio_conversation_rows(*this, history.pinned, cx),
                                        std::nullopt, cx));
   }
   for (const auto& [group, conversations] : history.groups) {
-    auto rows = render_studio_conversation_rows(conversations, cx);
+    auto rows = sidebar::render_studio_conversation_rows(*this, conversations, cx);
     const auto i = static_cast<std::size_t>(group);
     out.items.push_back(studio_section(*this, std::string(ch::kGroupIds[i]), std::string(ch::kGroupLabels[i]),
                                        std::move(rows), std::nullopt, cx));

@@ -503,13 +503,12 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
 
   auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu));
   if (!open) return col;
-  return std::move(col).child(ui::wrap_children(cx.app(), R::render_pane_rows(s, tab, cx)));
+  return std::move(col).child(ui::wrap_children(cx.app(), sidebar::render_pane_rows(s, tab, cx)));
 }
 
-std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const records::TabSummary& tab,
-                                                            ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx) {
   // The open tab's children: one row per pane, in the order the host lists them.
-  const bool current_tab = selection(s).space == tab.space_id && s.active_tab_ == tab.id;
+  const bool current_tab = SidebarRender::selection(s).space == tab.space_id && s.active_tab_ == tab.id;
   const auto current_pane = current_tab ? s.active_pane_ : std::nullopt;
   std::vector<Sidebar::PaneRowEntry> entries;
   entries.reserve(tab.panes.size());

@@ -160,8 +160,8 @@ void Sidebar::finish_hide_repository(sidebar::discovered::DiscoveryOutcome outco
   cx.notify();
 }
 
-std::vector<ui::AnyElement> SidebarRender::render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
-                                                               ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
+                                                 ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> rows;
   rows.reserve(worktrees.size());
   for (const auto& worktree : worktrees) rows.push_back(Sidebar::render_discovered_worktree_row(worktree, cx));

@@ -104,8 +104,6 @@ struct SidebarRender {
   static std::optional<ui::AnyElement> space_pull_badge(std::vector<records::PullRequestBadge> pulls,
                                                         const records::SpaceSummary& space, const std::string& id_prefix,
                                                         ui::Context<Sidebar>& cx);
-  // One row per pane of the tab, in the tab's order.
-  static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
   static ui::AnyElement status_badge(state::agent_status::AgentRowState status, ui::Context<Sidebar>& cx);
   static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
   // `key` is the row's: the card's scroll belongs to it.
@@ -147,9 +145,6 @@ struct SidebarRender {
   // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
   // The rows the spaces section adds for the workspace shown (none in mode "curated").
   static std::vector<ui::AnyElement> discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx);
-  // One row per worktree of a discovered repository, in its order.
-  static std::vector<ui::AnyElement> render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,
-                                                          ui::Context<Sidebar>& cx);
   static std::optional<ui::AnyElement> connection_banner(Sidebar& s, ui::Context<Sidebar>& cx);
   static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
 
