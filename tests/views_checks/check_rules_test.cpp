@@ -162,6 +162,29 @@ std::vector<vc::LogRow::Kind> kinds(const std::vector<vc::LogRow>& rows) {
   return out;
 }
 
+TEST(LogRows, TheLogSearchWalksTheLoadedLogsJobByJob) {
+  namespace checks = views::tasks::checks;
+  records::CheckWorkflowRun run;
+  for (std::uint64_t id : {7u, 8u, 9u}) {
+    records::CheckJob job;
+    job.id = id;
+    run.jobs.push_back(job);
+  }
+  auto loaded = [](std::uint64_t id, std::vector<CheckLogLine> lines) {
+    return std::shared_ptr<const records::CheckJobLog>(
+        std::make_shared<records::CheckJobLog>(records::CheckJobLog{id, true, true, {{1, "Build", std::move(lines), 0}}}));
+  };
+  checks::ChecksPaneState pane;
+  pane.job_logs[7] = loaded(7, {line(1, "error one"), line(2, "fine"), line(3, "Error two")});
+  pane.job_logs[8] = checks::LogLoading{};  // asked for, not here yet: nothing to search
+  pane.job_logs[9] = loaded(9, {line(1, "an ERROR")});
+  vc::LogMatchWalk walk{run.jobs, &pane, "error", {}, 0, {}, 0};
+  std::vector<std::pair<std::uint64_t, std::size_t>> got;
+  while (const auto m = vc::iterate_log_matches(walk)) got.emplace_back(m->first, m->second.line);
+  EXPECT_EQ(got, (std::vector<std::pair<std::uint64_t, std::size_t>>{{7, 0}, {7, 2}, {9, 0}}));
+  EXPECT_FALSE(vc::iterate_log_matches(walk));
+}
+
 TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   using K = vc::LogRow::Kind;
   namespace checks = views::tasks::checks;

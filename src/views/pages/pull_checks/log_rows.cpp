@@ -50,22 +50,34 @@ const records::CheckJobLog* loaded_log(const checks::ChecksPaneState& pane, std:
   return log ? log->get() : nullptr;
 }
 
+std::optional<std::pair<std::uint64_t, state::pull_checks::LogMatch>> iterate_log_matches(LogMatchWalk& walk) {
+  while (walk.next >= walk.matches.size()) {
+    if (walk.jobs.empty() || !walk.pane) return std::nullopt;
+    const records::CheckJob& job = walk.jobs.front();
+    walk.jobs = walk.jobs.subspan(1);
+    walk.matches.clear();
+    walk.next = 0;
+    const records::CheckJobLog* log = loaded_log(*walk.pane, job.id);
+    if (!log) continue;
+    walk.job = job.id;
+    const state::pull_checks::LoweredLog* fast = walk.lowered ? walk.lowered(job.id) : nullptr;
+    walk.matches = fast ? state::pull_checks::find_log_matches(*fast, walk.query)
+                        : state::pull_checks::find_log_matches(*log, walk.query);
+  }
+  return std::pair{walk.job, walk.matches[walk.next++]};
+}
+
 RunMatches collect_log_matches(const records::CheckWorkflowRun& run, const checks::ChecksPaneState& pane,
                                const std::string& query,
                                const std::function<const state::pull_checks::LoweredLog*(std::uint64_t)>& lowered) {
   RunMatches out;
   out.query = std::string(core::trim_unicode(query));
   if (out.query.empty()) return out;
-  for (const auto& job : run.jobs) {
-    const records::CheckJobLog* log = loaded_log(pane, job.id);
-    if (!log) continue;
-    const state::pull_checks::LoweredLog* fast = lowered ? lowered(job.id) : nullptr;
-    const auto found = fast ? state::pull_checks::find_log_matches(*fast, out.query)
-                            : state::pull_checks::find_log_matches(*log, out.query);
-    for (const auto& m : found) {
-      out.all.emplace_back(job.id, m.step, m.line);
-      out.by_step[{job.id, m.step}].push_back(m.line);
-    }
+  LogMatchWalk walk{run.jobs, &pane, out.query, lowered, 0, {}, 0};
+  while (const auto found = iterate_log_matches(walk)) {
+    const auto& [job, m] = *found;
+    out.all.emplace_back(job, m.step, m.line);
+    out.by_step[{job, m.step}].push_back(m.line);
   }
   // A log may list a step twice; the lines of each step are searched in order either way.
   for (auto& [key, lines] : out.by_step) std::ranges::sort(lines);

@@ -57,6 +57,20 @@ struct RunMatches {
   std::vector<std::size_t> lines_of(std::uint64_t job, std::uint32_t step) const;
 };
 
+// The walk behind the log search: job after job of the run, the matches of the query in each
+// job's loaded log, each with the job's id; a job whose log is not loaded gives none.
+struct LogMatchWalk {
+  std::span<const records::CheckJob> jobs;  // still to visit
+  const tasks::checks::ChecksPaneState* pane = nullptr;
+  std::string query;  // trimmed
+  std::function<const state::pull_checks::LoweredLog*(std::uint64_t)> lowered;
+  std::uint64_t job = 0;
+  std::vector<state::pull_checks::LogMatch> matches;  // of `job`, from `next` on still to give
+  std::size_t next = 0;
+};
+// The next (job id, match) of the walk, none at its end.
+std::optional<std::pair<std::uint64_t, state::pull_checks::LogMatch>> iterate_log_matches(LogMatchWalk& walk);
+
 // For each job of `run` whose log is loaded, the lines holding `query`, with the job id added.
 // `lowered` gives a job's lowered log when one is kept (nothing: each line is searched as it is).
 RunMatches collect_log_matches(const records::CheckWorkflowRun& run, const tasks::checks::ChecksPaneState& pane,
