@@ -180,4 +180,7 @@ inline std::string copy_input_text_for_panels(const InputState& input) {
   return out;
 }
 
+// The same whole-content copy, for what a form sends or a search looks for.
+inline std::string copy_input_text_for_forms(const InputState& input) { return copy_input_text_for_panels(input); }
+
 }  // namespace ui::kit

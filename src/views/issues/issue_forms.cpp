@@ -382,8 +382,9 @@ core::Result<records::StartedIssue> send_start_issue(const api::client::Client& 
 
 void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx) {
   auto& app = cx.app();
-  auto body = new_issue_body(workspace_id_, app.read(title_input_).text(), app.read(description_input_).text(), status_, priority_,
-                             request_.parent_id);
+  const std::string title = ui::kit::copy_input_text_for_forms(app.read(title_input_));
+  const std::string description = ui::kit::copy_input_text_for_forms(app.read(description_input_));
+  auto body = new_issue_body(workspace_id_, title, description, status_, priority_, request_.parent_id);
   // With no title there is nothing to send: the keyboard goes where the title is to be typed,
   // rather than nowhere after a press on "Create issue".
   if (!body && !submitting_) return focus_title(window, app);
@@ -392,8 +393,8 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
   const bool more = !open_after && create_more_;
   submitting_ = true;
   error_.reset();
-  sent_title_ = app.read(title_input_).text();
-  sent_description_ = app.read(description_input_).text();
+  sent_title_ = title;
+  sent_description_ = description;
   keep_draft(app);
   cx.notify();
   const auto sent_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -680,7 +681,7 @@ void StartState::select_seat(std::optional<std::string> seat, ui::Context<StartS
 }
 
 void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
-  const std::string branch = trimmed(cx.app().read(branch_input_).text());
+  const std::string branch = trimmed(ui::kit::copy_input_text_for_forms(cx.app().read(branch_input_)));
   std::optional<json::Value> agent;
   if (seat_) {
     json::Object o;

@@ -125,8 +125,8 @@ IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
     return s;
   });
   search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
-      search_input_, [](IssuesPage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
-        page.set_search_text(e.text, pcx);
+      search_input_, [](IssuesPage& page, ui::View<ui::kit::InputState>& input, const ui::kit::InputChangeEvent&, Cx& pcx) {
+        page.set_search_text(ui::kit::copy_input_text_for_forms(input.read(pcx.app())), pcx);
       });
   if (sections_path) sections_ = ::shared::load_json_map_file(*sections_path);
   sections_.path = std::move(sections_path);
