@@ -34,19 +34,6 @@ InstallLocation install_location::detect(Platform platform, const std::filesyste
   return {InstallLocation::None{}};
 }
 
-InstallLocation install_location::current() {
-#if defined(_WIN32)
-  constexpr Platform platform = Platform::Windows;
-#elif defined(__APPLE__)
-  constexpr Platform platform = Platform::MacOs;
-#else
-  constexpr Platform platform = Platform::Other;
-#endif
-  // A function-local static: concurrent first calls wait for the one that fills it.
-  static const InstallLocation location = detect(platform, running_program_path().value_or(std::filesystem::path()));
-  return location;
-}
-
 std::optional<std::filesystem::path> running_program_path() {
   std::error_code ec;
   auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

@@ -40,9 +40,6 @@ struct InstallLocation {
 // bundle's outside one); else none.
 namespace install_location {
 InstallLocation detect(Platform platform, const std::filesystem::path& program);
-// This process's own: `detect` over the running program's path (empty when the system does not
-// tell it), worked out by the first call and copied to every caller after it.
-InstallLocation current();
 }  // namespace install_location
 
 // The running program's own path; none when the system does not tell it.

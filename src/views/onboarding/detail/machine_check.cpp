@@ -45,7 +45,7 @@ Platform current_platform() {
 
 InstallKind current_install() {
   // Worked out once per process from where this program itself lies.
-  static const InstallKind kind = install_kind(hosts::install_location::current(), current_platform());
+  static const InstallKind kind = runners::classify_install(hosts::running_program_path(), current_platform());
   return kind;
 }
 
