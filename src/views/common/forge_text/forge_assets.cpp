@@ -50,7 +50,7 @@ AssetSlot image_slot(const std::string& bytes, const std::string& not_an_image) 
   AssetSlot s;
   s.state = AssetSlot::State::Ready;
   // A picture the framework cannot decode shows nothing: it stays a ready entry without image.
-  if (image) s.asset = ForgeAsset(*image);
+  if (image) s.asset = ForgeAsset(ForgeAsset::Image(*image));
   return s;
 }
 
@@ -158,9 +158,14 @@ void request_asset(ui::App& app, const std::string& key, ui::Window& window, std
   ++cache.requests;
   tasks::start_app_task(app, std::move(job), [key, handle = window.handle()](AssetSlot slot, ui::App& a) {
     a.global<AssetCache>().slots[key] = std::move(slot);
-    // The window that asked draws again; others find the entry at their next frame.
-    if (ui::Window* w = a.window(handle)) w->refresh();
+    redraw_when_ready(handle, a);
   });
+}
+
+void redraw_when_ready(ui::WindowHandle window, ui::App& app) {
+  // The window that asked draws again; others find the entry at their next frame. A window
+  // closed meanwhile has nothing to draw.
+  if (ui::Window* w = app.window(window)) w->refresh();
 }
 
 std::optional<AssetSlot> look_up_or_request(ui::App& app, const std::string& key, ui::Window& window,
@@ -201,7 +206,7 @@ ui::ImageLoadResult load_image(const std::string& url, ui::Window& window, ui::A
     return r;
   }
   if (slot->asset)
-    if (const auto* image = std::get_if<std::shared_ptr<const ui::RenderImage>>(&*slot->asset); image && *image) {
+    if (const auto* image = std::get_if<ForgeAsset::Image>(&*slot->asset); image && *image) {
       r.state = ui::ImageLoadResult::State::Ready;
       r.image = *image;
     }

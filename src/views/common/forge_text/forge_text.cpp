@@ -443,7 +443,7 @@ AssetSlot highlight_job(const api::client::Client& connection, const std::string
   if (!answer) return failed_slot(answer.error().message());
   AssetSlot s;
   s.state = AssetSlot::State::Ready;
-  s.asset = ForgeAsset(std::make_shared<const records::HighlightedCode>(std::move(*answer)));
+  s.asset = ForgeAsset(ForgeAsset::Highlight(std::make_shared<const records::HighlightedCode>(std::move(*answer))));
   return s;
 }
 
@@ -457,7 +457,7 @@ AssetSlot diagram_job(const api::client::Client& connection, const std::string& 
   if (!answer) return failed_slot(answer.error().message());
   AssetSlot s;
   s.state = AssetSlot::State::Ready;
-  s.asset = ForgeAsset(DiagramAsset{static_cast<float>(answer->width), static_cast<float>(answer->height),
+  s.asset = ForgeAsset(ForgeAsset::Diagram{static_cast<float>(answer->width), static_cast<float>(answer->height),
                                     std::make_shared<const std::string>(answer->svg)});
   return s;
 }
@@ -478,7 +478,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
         return highlight_job(connection, code, file, scheme);
       });
       if (slot && slot->state == AssetSlot::State::Ready && slot->asset)
-        if (const auto* h = std::get_if<std::shared_ptr<const records::HighlightedCode>>(&*slot->asset)) highlight = *h;
+        if (const auto* h = std::get_if<ForgeAsset::Highlight>(&*slot->asset)) highlight = *h;
     }
   }
   const auto lines = core::split(code, '\n');
@@ -567,7 +567,7 @@ ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Windo
       state = State::Failed;
       message = slot->message;
     } else if (slot && slot->state == AssetSlot::State::Ready && slot->asset) {
-      if (const auto* d = std::get_if<DiagramAsset>(&*slot->asset)) {
+      if (const auto* d = std::get_if<ForgeAsset::Diagram>(&*slot->asset)) {
         state = State::Drawn;
         drawn = *d;
       }

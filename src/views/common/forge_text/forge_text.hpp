@@ -37,8 +37,14 @@ struct DiagramAsset {
   float width = 0, height = 0;
   std::shared_ptr<const std::string> svg;
 };
-using ForgeAsset = std::variant<std::shared_ptr<const ui::RenderImage>, DiagramAsset,
-                                std::shared_ptr<const records::HighlightedCode>>;
+// What a slot holds once ready: a picture, a drawn diagram or highlighted code.
+struct ForgeAsset : std::variant<std::shared_ptr<const ui::RenderImage>, DiagramAsset,
+                                 std::shared_ptr<const records::HighlightedCode>> {
+  using variant::variant;
+  using Image = std::shared_ptr<const ui::RenderImage>;
+  using Diagram = DiagramAsset;
+  using Highlight = std::shared_ptr<const records::HighlightedCode>;
+};
 struct AssetSlot {
   enum class State : std::uint8_t { Loading, Ready, Failed } state = State::Loading;
   std::optional<ForgeAsset> asset;
@@ -49,6 +55,9 @@ inline constexpr std::chrono::seconds kRetryAfter{15};
 
 // What the app's cache holds under `key`, if anything.
 std::optional<AssetSlot> cached_asset(ui::App& app, const std::string& key);
+// Once a request's slot is stored: the window that rendered the asking element draws again,
+// unless it is gone.
+void redraw_when_ready(ui::WindowHandle window, ui::App& app);
 // How many requests the cache has started (each key's first, and each retry).
 std::size_t asset_requests(ui::App& app);
 
