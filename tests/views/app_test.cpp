@@ -405,7 +405,7 @@ TEST_F(RootView, FinishingTheOnboardingRefetchesTheTabsOnce) {
   using state::changes::ChangeTopic;
   const auto tabs = state::changes::current_count(ChangeTopic::tabs);
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
-    r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
+    r.on_onboarding_event(views::onboarding::OnboardingOutcome{}, w, cx);
   });
   EXPECT_EQ(state::changes::current_count(ChangeTopic::tabs), tabs + 1);
   EXPECT_FALSE(root(o).onboarding().has_value());
@@ -423,7 +423,7 @@ TEST_F(RootView, FinishingTheOnboardingShowsTheWorkspaceItRenamed) {
   h.host.set_records("workspaces", R"([{"id": "w1", "name": "Acme Labs", "spaceCount": 2},
                                         {"id": "w2", "name": "Home", "spaceCount": 0}])");
   in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
-    r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
+    r.on_onboarding_event(views::onboarding::OnboardingOutcome{}, w, cx);
   });
   EXPECT_TRUE(h.run_until([&] {
     o.window.draw();
@@ -441,7 +441,7 @@ TEST_F(RootView, FinishingTheOnboardingTakesTheFocusOnlyInTheActiveWindow) {
     bool focused = false;
     in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
       w.blur();
-      r.on_onboarding_event(views::onboarding::OnboardingEvent{}, w, cx);
+      r.on_onboarding_event(views::onboarding::OnboardingOutcome{}, w, cx);
       focused = r.focus_handle().is_focused(w);
     });
     EXPECT_EQ(focused, active);

@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using views::onboarding::Onboarding;
-using views::onboarding::OnboardingEvent;
-using Kind = OnboardingEvent::Kind;
+using views::onboarding::OnboardingOutcome;
+using Kind = OnboardingOutcome::Kind;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -40,7 +40,7 @@ struct OnboardingTest : ::testing::Test {
   test_support::AppDataFolder data{"vasdel-onb"};
   const fs::path& dir = data.path;
   views_test::ViewHarness h;
-  std::vector<OnboardingEvent> events;
+  std::vector<OnboardingOutcome> events;
   std::optional<ui::harness::TestWindow> window;
   ui::View<Onboarding> view;
   std::vector<std::string> pref_bodies;
@@ -63,8 +63,8 @@ struct OnboardingTest : ::testing::Test {
       return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
     });
     window.emplace(w);
-    sub = h.app().add_subscriber(view.id(), typeid(OnboardingEvent), [this](const void* e, ui::App&) {
-      events.push_back(*static_cast<const OnboardingEvent*>(e));
+    sub = h.app().add_subscriber(view.id(), typeid(OnboardingOutcome), [this](const void* e, ui::App&) {
+      events.push_back(*static_cast<const OnboardingOutcome*>(e));
     });
   }
   std::optional<ui::Subscription> sub;
@@ -536,10 +536,12 @@ TEST_F(OnboardingTest, PairingOfferIsKeptAndWithdrawnOnce) {
   go(6);
   EXPECT_EQ(h.requests_to("POST /api/pairing-offers"), 1u);
   EXPECT_EQ(o().pairing_offer().offer.code, code);
-  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.finish({Kind::OpenGraph, std::nullopt}, cx); });
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) {
+    v.finish({Kind::Graph, std::nullopt}, cx);
+  });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/pairing-offers/" + code) == 1; }));
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, Kind::OpenGraph);
+  EXPECT_EQ(events[0].kind, Kind::Graph);
   EXPECT_EQ(read_file(o().marker()), "1\n");
 }
 
@@ -660,13 +662,13 @@ TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
   }
 }
 
-TEST_F(OnboardingTest, AddRemoteHostKeepsOnboardingAndWritesNoMarker) {
+TEST_F(OnboardingTest, AddHostKeepsOnboardingAndWritesNoMarker) {
   open();
   go(6);
   ASSERT_TRUE(window->click("onboarding-add-host"));
   ASSERT_TRUE(h.run_until([&] { return !events.empty(); }));
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].kind, Kind::AddRemoteHost);
+  EXPECT_EQ(events[0].kind, Kind::AddHost);
   EXPECT_FALSE(fs::exists(o().marker()));
 }
 
@@ -743,7 +745,7 @@ TEST_F(RootOnboarding, FirstRunShowsItAndOnlyThePaletteKeyWorks) {
   // "Open graph" on the last step ends it and opens the graph.
   auto ob = *r().onboarding();
   (void)ob.update(h.app(), [](Onboarding& v, ui::Context<Onboarding>& cx) {
-    v.finish({Kind::OpenGraph, std::nullopt}, cx);
+    v.finish({Kind::Graph, std::nullopt}, cx);
   });
   ASSERT_TRUE(h.run_until([&] { return !r().onboarding() && r().page().kind == views::ActivePage::Graph; }));
   window->draw();

@@ -163,7 +163,7 @@ void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
       }
       return go_to_stage(5, cx);
     case kLastStep:
-      return finish({OnboardingEvent::Kind::StartAgent,
+      return finish({OnboardingOutcome::Kind::StartAgent,
                      first_project_ ? std::optional(first_project_->id) : std::nullopt},
                     cx);
     default: {
@@ -267,7 +267,7 @@ void Onboarding::apply_workspace_step_result(core::Result<WorkspaceStepDone> ans
   go_to_stage(4, cx);
 }
 
-void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {
+void Onboarding::finish(OnboardingOutcome exit, ui::Context<Onboarding>& cx) {
   write_marker(marker_path_);
   if (pairing_.kind == PairingOfferState::Kind::Ready)
     tasks::start_app_task(
@@ -277,7 +277,7 @@ void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {
 }
 
 void Onboarding::add_remote_host(ui::Context<Onboarding>& cx) {
-  cx.emit(OnboardingEvent{OnboardingEvent::Kind::AddRemoteHost, std::nullopt});
+  cx.emit(OnboardingOutcome{OnboardingOutcome::Kind::AddHost, std::nullopt});
 }
 
 // ---- animations ----

@@ -29,17 +29,17 @@
 // tells the root view where to go.
 namespace views::onboarding {
 
-struct OnboardingEvent {
+struct OnboardingOutcome {
   enum class Kind : std::uint8_t {
-    AddRemoteHost,  // onboarding stays shown
-    Close,
-    OpenGraph,
-    OpenPalette,
+    AddHost,  // onboarding stays shown
+    Skipped,
+    Graph,
+    Search,
     StartAgent,
   };
-  Kind kind = Kind::Close;
+  Kind kind = Kind::Skipped;
   std::optional<std::string> space_id;  // StartAgent: the project created on the workspace step
-  bool operator==(const OnboardingEvent&) const = default;
+  bool operator==(const OnboardingOutcome&) const = default;
 };
 
 // The last laid-out bounds of an element, written while the window paints and read by the next
@@ -162,7 +162,7 @@ class Onboarding {
   void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
   void go_back(ui::Context<Onboarding>& cx);
   void go_to_stage(std::uint8_t step, ui::Context<Onboarding>& cx);
-  void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
+  void finish(OnboardingOutcome exit, ui::Context<Onboarding>& cx);
   void add_remote_host(ui::Context<Onboarding>& cx);
   void refresh_setup_status(ui::Context<Onboarding>& cx);
   void choose_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
@@ -291,6 +291,10 @@ class Onboarding {
   BoundsCell header_mark_ = std::make_shared<std::optional<ui::Bounds>>();
   BoundsCell header_word_ = std::make_shared<std::optional<ui::Bounds>>();
 };
+
+// A way to begin on the last step: a button whose click ends the onboarding with `outcome`.
+ui::AnyElement render_next_step_button(const ui::WeakView<Onboarding>& view, std::string id,
+                                       std::string label, OnboardingOutcome outcome);
 
 // A click on a suggested folder: the folder becomes the first project, or, when it already is
 // (the field holds its path), the field is emptied.

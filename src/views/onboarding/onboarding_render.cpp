@@ -174,6 +174,16 @@ ui::AnyElement render_usage_card(records::AppMode current, const Look& look, rec
                           .child(ui::text(std::string(description)))));
 }
 
+ui::AnyElement render_next_step_button(const ui::WeakView<Onboarding>& view, std::string id,
+                                       std::string label, OnboardingOutcome outcome) {
+  return ui::kit::button(std::move(id), std::move(label))
+      .variant(ui::kit::ButtonVariant::Default)
+      .size(ui::kit::ButtonSize::Small)
+      .on_click([view, outcome](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+        (void)view.update(app, [&](Onboarding& v, ui::Context<Onboarding>& vcx) { v.finish(outcome, vcx); });
+      });
+}
+
 struct Render {
   Onboarding& o;
   ui::Window& window;
@@ -254,7 +264,7 @@ struct Render {
     if (o.step_ >= 1 && o.step_ <= 6)
       bar = std::move(bar).child(render_text_button(app, "onboarding-skip", "Skip setup")
                                      .on_click(on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) {
-                                       v.finish({OnboardingEvent::Kind::Close, std::nullopt}, vcx);
+                                       v.finish({OnboardingOutcome::Kind::Skipped, std::nullopt}, vcx);
                                      })));
     return bar;
   }
@@ -719,12 +729,6 @@ struct Render {
   }
 
   // Step 7: what was set up, and where to begin.
-  // A way to begin: the button ends the onboarding with its outcome.
-  ui::AnyElement render_next_step_button(std::string id, std::string label, OnboardingEvent exit) {
-    return button(std::move(id), std::move(label), ui::kit::ButtonVariant::Default, false,
-                  on([exit](Onboarding& v, ui::Window&, ui::Context<Onboarding>& vcx) { v.finish(exit, vcx); }));
-  }
-
   ui::AnyElement ready() {
     auto summary = [&](std::string id, std::string title, std::string value, bool last) {
       return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::nullopt,
@@ -743,13 +747,18 @@ struct Render {
 
     const std::optional<std::string> space = o.first_project_ ? std::optional(o.first_project_->id) : std::nullopt;
     std::vector<ui::AnyElement> choices;
-    choices.push_back(settings::render_setting_row(
-        app, "Start your first agent",
-        fmt::format("Opens an agent in {}. This is what Enter does", o.first_project_ ? project : std::string("Documents")),
-        render_next_step_button("next-agent", "Start agent", {OnboardingEvent::Kind::StartAgent, space}), false));
-    choices.push_back(settings::render_setting_row(
-        app, "Explore the graph", "Your documents and spaces, and how they link",
-        render_next_step_button("next-graph", "Open graph", {OnboardingEvent::Kind::OpenGraph, std::nullopt}), false));
+    choices.push_back(
+        settings::render_setting_row(app, "Start your first agent",
+                                     fmt::format("Opens an agent in {}. This is what Enter does",
+                                                 o.first_project_ ? project : std::string("Documents")),
+                                     render_next_step_button(cx.weak_view(), "next-agent", "Start agent",
+                                                             {OnboardingOutcome::Kind::StartAgent, space}),
+                                     false));
+    choices.push_back(
+        settings::render_setting_row(app, "Explore the graph", "Your documents and spaces, and how they link",
+                                     render_next_step_button(cx.weak_view(), "next-graph", "Open graph",
+                                                             {OnboardingOutcome::Kind::Graph, std::nullopt}),
+                                     false));
     choices.push_back(settings::render_setting_row(
         app, "Find anything", "Jump to a conversation, document or space",
         ui::AnyElement(ui::div()
@@ -757,7 +766,8 @@ struct Render {
                            .items_center()
                            .gap(ui::rems(0.5f))
                            .child(settings::render_badge(app, "Ctrl K", false))
-                           .child(render_next_step_button("next-search", "Search", {OnboardingEvent::Kind::OpenPalette, std::nullopt}))),
+                           .child(render_next_step_button(cx.weak_view(), "next-search", "Search",
+                                                          {OnboardingOutcome::Kind::Search, std::nullopt}))),
         true));
     return ui::div()
         .flex_col()

@@ -408,7 +408,8 @@ class VasdelApp {
 
   // The first-start guide, shown over the pages until it ends (replacing one shown before).
   void show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx);
-  void on_onboarding_event(const onboarding::OnboardingEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_onboarding_event(const onboarding::OnboardingOutcome& event, ui::Window& window,
+                           ui::Context<VasdelApp>& cx);
   const std::optional<ui::View<onboarding::Onboarding>>& onboarding() const { return onboarding_; }
   // The root's own keyboard focus, which it takes back when an overlay over the pages ends.
   const ui::FocusHandle& focus_handle() const { return focus_handle_; }

@@ -13,20 +13,20 @@ void VasdelApp::show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx) 
   auto view = cx.new_view<onboarding::Onboarding>([&](ui::Context<onboarding::Onboarding>& ocx) {
     return onboarding::Onboarding(api_, workspace, window, ocx);
   });
-  onboarding_subscription_ = cx.subscribe<onboarding::OnboardingEvent>(
+  onboarding_subscription_ = cx.subscribe<onboarding::OnboardingOutcome>(
       view, [handle = window.handle()](VasdelApp& a, ui::View<onboarding::Onboarding>&,
-                                       const onboarding::OnboardingEvent& e, ui::Context<VasdelApp>& acx) {
+                                       const onboarding::OnboardingOutcome& e, ui::Context<VasdelApp>& acx) {
         if (ui::Window* w = acx.app().window(handle)) a.on_onboarding_event(e, *w, acx);
       });
   onboarding_ = view;
   cx.notify();
 }
 
-void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui::Window& window,
+void VasdelApp::on_onboarding_event(const onboarding::OnboardingOutcome& event, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
-  using K = onboarding::OnboardingEvent::Kind;
+  using K = onboarding::OnboardingOutcome::Kind;
   // Pairing another host leaves the onboarding shown behind the prompt.
-  if (event.kind == K::AddRemoteHost) {
+  if (event.kind == K::AddHost) {
     sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
     return;
   }
@@ -44,10 +44,10 @@ void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui
   if (window.is_active()) focus_handle_.focus(window);
   cx.notify();
   switch (event.kind) {
-    case K::AddRemoteHost:
-    case K::Close: return;
-    case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
-    case K::OpenPalette: return toggle_palette(PaletteMode::Search, window, cx);
+    case K::AddHost:
+    case K::Skipped: return;
+    case K::Graph: return open_page_location(page_location::Graph{}, window, cx);
+    case K::Search: return toggle_palette(PaletteMode::Search, window, cx);
     case K::StartAgent: return start_agent_in_space(event.space_id, window, cx);
   }
 }
