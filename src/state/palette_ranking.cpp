@@ -1,6 +1,7 @@
 #include "state/palette_ranking.hpp"
 
 #include <algorithm>
+#include <numeric>
 #include <bit>
 #include <compare>
 #include <mutex>
@@ -127,15 +128,22 @@ ParsedQuery parse_query(std::string_view query) {
   return out;
 }
 
-std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
-                                            bool all_workspaces) {
+std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& positions,
+                                            bool all_workspaces, std::optional<EntryKind> scope) {
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < keys.size(); ++i) {
+  for (std::size_t i : positions) {
     const PaletteKey& k = keys[i];
     const bool in_scope = k.kind == EntryKind::Action || all_workspaces || k.in_workspace;
     if (in_scope && (!scope || k.kind == *scope)) out.push_back(i);
   }
   return out;
+}
+
+std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
+                                            bool all_workspaces) {
+  std::vector<std::size_t> all(keys.size());
+  std::iota(all.begin(), all.end(), std::size_t{0});
+  return eligible_positions(keys, all, all_workspaces, scope);
 }
 
 std::vector<std::size_t> recent_conversation_positions(const std::vector<PaletteKey>& keys,

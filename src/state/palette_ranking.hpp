@@ -70,8 +70,11 @@ void sort_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hit
 void keep_top_hits(const std::vector<PaletteKey>& keys, std::vector<PaletteHit>& hits, std::size_t limit);
 // The four filters that narrow the entries before they are scored or listed. Each walks entry
 // positions once and keeps those whose entry passes, in input order.
-// Actions always; any entry while every workspace counts; else the shown workspace's. With a
-// scope, only that kind.
+// Of `positions`: actions always; any entry while every workspace counts; else the shown
+// workspace's. With a scope, only that kind.
+std::vector<std::size_t> eligible_positions(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& positions,
+                                            bool all_workspaces, std::optional<EntryKind> scope);
+// The eligible positions among every key, ascending.
 std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> scope,
                                             bool all_workspaces);
 // Conversations that are not stopped; a recent one only when at most a week old.

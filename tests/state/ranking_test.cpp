@@ -277,6 +277,8 @@ TEST(PaletteRanking, Filters) {
   // Each keeps only the positions it was given.
   EXPECT_EQ(recent_conversation_positions(keys, P{5, 2}, kNow), (P{5, 2}));
   EXPECT_TRUE(document_positions(keys, P{0, 8}).empty());
+  EXPECT_EQ(eligible_positions(keys, P{10, 1, 0, 8}, false, std::nullopt), (P{10, 0, 8})) << "the far entry is no candidate";
+  EXPECT_EQ(eligible_positions(keys, P{10, 1, 0, 8}, true, EntryKind::Issue), (P{8}));
 }
 
 TEST(PaletteUsage, Weights) {
