@@ -735,4 +735,33 @@ TEST(ListingTreeEntries, OpenerIsTheLabelOfTheAgentARowStandsUnder) {
   EXPECT_TRUE(none.empty());
 }
 
+// The board's tabs: each listed space's own, then those of the spaces below it in pre-order;
+// spaces without tabs give none.
+TEST(SpaceTabs, CopiedSpaceBySpaceParentsBeforeChildren) {
+  const auto tab = [](std::string id) {
+    records::TabSummary t;
+    t.id = std::move(id);
+    return t;
+  };
+  const auto space = [](std::vector<records::TabSummary> tabs, std::vector<records::SpaceSummary> children = {}) {
+    records::SpaceSummary s;
+    s.tabs = std::move(tabs);
+    s.children = std::move(children);
+    return s;
+  };
+  const std::vector<records::SpaceSummary> spaces = {
+      space({tab("a1"), tab("a2")}, {space({}, {space({tab("c1")})}), space({tab("b1")})}),
+      space({}),
+      space({tab("d1")}),
+  };
+  listing::SpaceTabWalk walk{&spaces};
+  std::vector<std::string> ids;
+  while (auto t = listing::next_space_tab_copy(walk)) ids.push_back(t->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"a1", "a2", "c1", "b1", "d1"}));
+  EXPECT_FALSE(listing::next_space_tab_copy(walk)) << "the walk stays at its end";
+  const std::vector<records::SpaceSummary> none;
+  listing::SpaceTabWalk empty{&none};
+  EXPECT_FALSE(listing::next_space_tab_copy(empty));
+}
+
 }  // namespace

@@ -137,12 +137,19 @@ void ListingPage::forward_board_data(ui::App& app) {
 }
 
 std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk) {
-  while (walk.at >= walk.pending.size()) {
-    if (walk.space >= walk.spaces->size()) return std::nullopt;
-    walk.pending = canvas::tabs_of_tree((*walk.spaces)[walk.space++]);
-    walk.at = 0;
+  for (;;) {
+    if (walk.in_tree < walk.tree.size()) {
+      const auto& tabs = walk.tree[walk.in_tree]->tabs;
+      if (walk.tab < tabs.size()) return records::TabSummary(tabs[walk.tab++]);
+      ++walk.in_tree;
+      walk.tab = 0;
+      continue;
+    }
+    if (!walk.spaces || walk.space >= walk.spaces->size()) return std::nullopt;
+    walk.tree = records::SpaceSummary::flatten_tree((*walk.spaces)[walk.space++]);
+    walk.in_tree = 0;
+    walk.tab = 0;
   }
-  return std::move(walk.pending[walk.at++]);
 }
 
 void ListingPage::watch_shell_agents() { shell_agents_waiting_ = host_.spaces_loaded && !host_.agents_loaded; }

@@ -1048,11 +1048,13 @@ ui::AnyElement build_problem_line(ui::App& app, std::string text);
 // children) with the next one to give.
 struct SpaceTabWalk {
   const std::vector<records::SpaceSummary>* spaces = nullptr;
-  std::size_t space = 0;
-  std::vector<records::TabSummary> pending{};
-  std::size_t at = 0;
+  std::size_t space = 0;                             // the next listed space
+  std::vector<const records::SpaceSummary*> tree{};  // a listed space and those below it, in pre-order
+  std::size_t in_tree = 0;                           // the one of `tree` whose tabs are being copied
+  std::size_t tab = 0;                               // its next tab
 };
-// A copy of the next tab, listed space by listed space; none at the end.
+// A copy of the next tab, listed space by listed space, each space's tabs before those of the
+// spaces below it; none at the end.
 std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk);
 
 // The listing page of a `List` location: its kind's own page with its stored filters and search
