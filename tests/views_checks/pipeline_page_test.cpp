@@ -411,7 +411,7 @@ TEST(PipelinePageView, BatchCardsNameTheirRequestsWithThePagesSignAndOpenEachOnc
   auto [w, view] = h.open<pp::PipelinePage>([&](auto& cx) { return pp::PipelinePage(views::host_api(h.app()), "w1", cx); },
                                             {1300, 800});
   view.update(h.app(), [](pp::PipelinePage& p, auto& cx) {
-    p.set_agent_states({{"c-untitled", {"", records::AgentActivity::Idle}}, {"c-merger", {"Merger", records::AgentActivity::Working}}},
+    p.set_agents({{"c-untitled", {"", records::AgentActivity::Idle}}, {"c-merger", {"Merger", records::AgentActivity::Working}}},
                  cx);
   });
   ASSERT_TRUE(h.run_until([&] {

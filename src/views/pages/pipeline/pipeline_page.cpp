@@ -195,9 +195,9 @@ void PipelinePage::set_awaited_workspace(std::optional<std::optional<std::string
   cx.notify();
 }
 
-void PipelinePage::set_agent_states(std::unordered_map<std::string, PipelineAgent> agents, Cx& cx) {
-  if (agents == agent_states_) return;
-  agent_states_ = std::move(agents);
+void PipelinePage::set_agents(std::unordered_map<std::string, PipelineAgent> agents, Cx& cx) {
+  if (agents == agents_) return;
+  agents_ = std::move(agents);
   cx.notify();
 }
 
@@ -596,7 +596,7 @@ ui::AnyElement PipelinePage::render_item_card(const records::PipelineItem& item,
     any_detail = true;
   }
   if (item.conversation_id)
-    if (auto agent = agent_states_.find(*item.conversation_id); agent != agent_states_.end()) {
+    if (auto agent = agents_.find(*item.conversation_id); agent != agents_.end()) {
       detail = std::move(detail).child(ui::AnyElement(
           ui::div()
               .id("pipeline-agent-" + item.issue.id)
@@ -662,7 +662,7 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
               open_batch_requests(pages, w, app);
             })));
   if (batch.agent_conversation_id)
-    if (auto agent = agent_states_.find(*batch.agent_conversation_id); agent != agent_states_.end())
+    if (auto agent = agents_.find(*batch.agent_conversation_id); agent != agents_.end())
       card = std::move(card).child(ui::AnyElement(
           ui::div()
               .id("pipeline-integrator-" + batch.id)
@@ -697,7 +697,7 @@ bool push_sidebar_pipeline(const ui::AnyView& page, const std::optional<std::str
   pipeline->update(app, [&](PipelinePage& p, Cx& cx) {
     p.set_workspace(workspace, cx);
     p.set_awaited_workspace(std::move(awaited_workspace), cx);
-    p.set_agent_states(std::move(agents), cx);
+    p.set_agents(std::move(agents), cx);
   });
   return true;
 }

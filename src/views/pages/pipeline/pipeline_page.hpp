@@ -59,7 +59,7 @@ class PipelinePage {
   // its way.
   void set_awaited_workspace(std::optional<std::optional<std::string>> awaited, ui::Context<PipelinePage>& cx);
   // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
-  void set_agent_states(std::unordered_map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
+  void set_agents(std::unordered_map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
   void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
   // A batch the host made of the picked issues: nothing stays picked.
   void clear_selection_after_integrate(ui::Context<PipelinePage>& cx);
@@ -129,7 +129,7 @@ class PipelinePage {
   ui::Task<> listing_patience_;
   api::client::Client api_;
   std::set<std::string> selected_;
-  std::unordered_map<std::string, PipelineAgent> agent_states_;
+  std::unordered_map<std::string, PipelineAgent> agents_;
 };
 
 std::optional<ui::AnyView> build_pipeline_page(const PageRequest& request, ui::App& app);
