@@ -661,6 +661,8 @@ TEST(CanvasPaths, FlatteningAndDashing) {
       << "a dash carries across the corner; the empty segment is skipped";
   EXPECT_TRUE(sc::split_dashes(std::vector<P>{{1, 1}}, 4, 2).empty());
   EXPECT_TRUE(sc::split_dashes(std::vector<P>{}, 4, 2).empty());
+  // A pattern with no length would never move along the line: the line is drawn whole.
+  EXPECT_TRUE(same(sc::split_dashes(line, 0, 0), {{{0, 0}, {10, 0}}}));
 }
 
 // The walks the canvas takes over its cards: a card found depth first, items listed below their

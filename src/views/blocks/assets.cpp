@@ -42,13 +42,17 @@ const std::unordered_map<std::string, std::string>& catalog_glyph_svgs() {
 
 class EmbeddedAssets final : public ui::AssetSource {
  public:
-  // The catalog's glyphs, then the program's own pictures; the empty path names nothing, and any
-  // other path is an error that names it.
+  // The catalog's glyphs, then the program's own pictures; the empty path names nothing; then the
+  // kit's pictures; any other path is an error that names it.
   core::Result<std::optional<std::string>> load(const std::string& path) override {
     if (auto glyph = find_catalog_glyph(path)) return glyph;
     if (const auto* f = find(files(), path)) return bytes_of(*f);
     if (const auto* f = find(brand_files(), path)) return bytes_of(*f);
     if (path.empty()) return std::optional<std::string>();
+    // Last the kit's own pictures, which name their folders with slashes alone.
+    std::string kit_path = path;
+    std::ranges::replace(kit_path, '\\', '/');
+    if (auto kit = ::ui::kit::load_asset(kit_path)) return kit;
     return core::fail("could not find asset at path \"" + path + "\"");
   }
   core::Result<std::vector<std::string>> list(const std::string& prefix) override { return list_assets(prefix); }
