@@ -96,7 +96,7 @@ TEST(DurationText, Spans) {
       {3'600'000, "1h"},  {7'500'000, "2h 5m"},      {86'400'000, "1d"},      {90'000'000, "1d 1h"},
       {172'800'000, "2d"}, {273'600'000, "3d 4h"},
   };
-  for (const auto& [span, text] : cases) EXPECT_EQ(state::duration_text::format_span(1'000, 1'000 + span), text) << span;
+  for (const auto& [span, text] : cases) EXPECT_EQ(::duration_text::format_span(1'000, 1'000 + span), text) << span;
 }
 
 TEST(HeldMessageTexts, DeliverySentences) {

@@ -61,7 +61,7 @@ TEST(Duration, FormatElapsed) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {-5, "0s"},          {59999, "59s"},          {60000, "1m 00s"}, {187000, "3m 07s"},
       {3599999, "59m 59s"}, {3600000, "1h 00m"}, {90061000, "25h 01m"}};
-  for (const auto& [ms, text] : cases) EXPECT_EQ(state::duration_text::format_elapsed(ms), text);
+  for (const auto& [ms, text] : cases) EXPECT_EQ(::duration_text::format_elapsed(ms), text);
 }
 
 TEST(HeavyQueue, ShellWrappers) {

@@ -527,7 +527,7 @@ TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   const std::int64_t started = seeded_at - 125'000;
   EXPECT_TRUE(h.run_until([&] {
     const std::int64_t now = wall_ms();
-    return now - opened >= 1500 && shows_text(state::duration_text::format_elapsed(now - started));
+    return now - opened >= 1500 && shows_text(::duration_text::format_elapsed(now - started));
   }));
   // Who started each command: the agent's tab, a command by hand, one whose agent is gone.
   EXPECT_TRUE(shows_text("login agent"));

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-namespace state::duration_text {
+namespace duration_text {
 
 std::string format_span(std::int64_t start_ms, std::int64_t end_ms) {
   const __int128 span = static_cast<__int128>(end_ms) - start_ms;
@@ -23,4 +23,4 @@ std::string format_elapsed(std::int64_t ms) {
   return fmt::format("{}h {:02}m", ms / 3600000, (ms / 60000) % 60);
 }
 
-}  // namespace state::duration_text
+}  // namespace duration_text

@@ -409,7 +409,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   cells.push_back(faint(format_cpu(row.cpu())));
   cells.push_back(faint(format_memory(row.memory())));
   const auto since = row.since();
-  cells.push_back(faint(since ? std::optional(state::duration_text::format_span(*since, now_ms)) : std::nullopt));
+  cells.push_back(faint(since ? std::optional(::duration_text::format_span(*since, now_ms)) : std::nullopt));
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
   auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
     return ui::with_text_tooltip(ui::make_icon_box(app, id, icon, look.zoomed(24))

@@ -106,7 +106,7 @@ std::vector<std::string> Sidebar::describe_heavy_commands(const std::vector<reco
     const auto line = state::heavy_queue::shorten_command(state::heavy_queue::collapse_white_space(c.command), 60);
     auto place = space_name ? space_name(c.cwd) : std::nullopt;
     lines.push_back(line + " \u00b7 " + (place ? std::move(*place) : std::string(last_segment(c.cwd))) + " \u00b7 " +
-                    state::duration_text::format_elapsed(now - since(c)));
+                    ::duration_text::format_elapsed(now - since(c)));
   }
   return lines;
 }
@@ -438,7 +438,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                      .flex_none()
                      .text_size(look.px(12))
                      .text_color(hsla(running ? c.fg_muted() : c.fg_faint()))
-                     .child(ui::text(state::duration_text::format_elapsed(now - from)));
+                     .child(ui::text(::duration_text::format_elapsed(now - from)));
 
   auto main_line = ui::div()
                        .id("heavy-toggle-" + e.id)
