@@ -234,3 +234,12 @@ ui::AnyElement render_written_file_line(ui::App& app, std::string_view path) {
 }
 
 }  // namespace views::dialogs
+
+namespace views::ui {
+
+void show_details(std::string title, std::vector<std::pair<std::string, std::string>> details, std::string copy_text,
+                  ::ui::Window& window) {
+  dialogs::open_details_dialog(std::move(title), details, std::move(copy_text), window);
+}
+
+}  // namespace views::ui

@@ -78,3 +78,12 @@ void render_image_viewer(const ImageViewer& content, ui::kit::Dialog& dialog, ui
 void open_image_viewer(ImageViewer content, ui::Window& window);
 
 }  // namespace views::dialogs
+
+namespace views::ui {
+
+// The "Show details" entries' action: the details dialog with copies of the row's title, its
+// (label, value) pairs and the text its "Copy details" copies.
+void show_details(std::string title, std::vector<std::pair<std::string, std::string>> details, std::string copy_text,
+                  ::ui::Window& window);
+
+}  // namespace views::ui

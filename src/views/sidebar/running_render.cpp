@@ -302,7 +302,7 @@ void Sidebar::open_address_in_browser(ui::App& app, const std::string& address) 
 }
 
 void Sidebar::show_running_details(const std::string& title, const run::Details& details, ui::Window& window) {
-  dialogs::open_details_dialog(title, details, run::format_copied_details(title, details), window);
+  views::ui::show_details(title, details, run::format_copied_details(title, details), window);
 }
 
 void Sidebar::open_running_space(Sidebar& s, const std::string& space_id, ui::Context<Sidebar>& cx) {

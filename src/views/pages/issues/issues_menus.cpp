@@ -229,8 +229,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField fiel
     }
     case IssueFilterField::Label: {
       options.push_back({"none", "No label"});
-      for (const auto* l : labels_by_name())
-        options.push_back({l->id, l->name, 2, 0, records::IssueLabel::color_hsla(cx.app(), *l)});
+      for (auto& o : views::issues::make_label_options(cx.app(), labels_by_name())) options.push_back(std::move(o));
       break;
     }
     case IssueFilterField::Parent: {
@@ -509,3 +508,15 @@ void IssuesPage::open_view_options_menu(ui::Window& window, Cx& cx) {
 }
 
 }  // namespace views::pages::issues
+
+namespace views::issues {
+
+std::vector<pages::issues::IssueFilterOption> make_label_options(ui::App& app,
+                                                                 std::span<const records::IssueLabel* const> labels) {
+  std::vector<pages::issues::IssueFilterOption> out;
+  out.reserve(labels.size());
+  for (const auto* l : labels) out.emplace_back(l->id, l->name, 2, 0, records::IssueLabel::color_hsla(app, *l));
+  return out;
+}
+
+}  // namespace views::issues

@@ -627,3 +627,12 @@ struct OrderOptionCursor {
 std::optional<views::menu::MenuEntry> next_order_option_entry(OrderOptionCursor& cursor);
 
 }  // namespace views::pages::issues
+
+namespace views::issues {
+
+// The label filter's options, one per label in order: the label's id, its name and its colour as
+// a swatch (look 2).
+std::vector<pages::issues::IssueFilterOption> make_label_options(ui::App& app,
+                                                                 std::span<const records::IssueLabel* const> labels);
+
+}  // namespace views::issues

@@ -21,19 +21,6 @@ namespace agent_status = state::agent_status;
 
 std::string seat_tool(const std::string& seat) { return seat.substr(0, seat.find(':')); }
 
-// The agent's name and status phrase, worded when the tooltip opens so that a wait's elapsed time
-// is current; over the row's own tooltip while the pointer is on the mark.
-ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::optional<std::string> seat,
-                               std::optional<std::string> tool, agent_status::AgentStatusFacts snapshot) {
-  ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
-                                   snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
-    auto d = agent_status::describe_row(seat, tool, snapshot);
-    return views::ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
-  };
-  return ui::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(mark)), id,
-                        std::move(build), ui::TipRule::Element);
-}
-
 std::optional<std::string> seat_of(const records::ConversationSummary& c) {
   return c.seat.empty() ? std::nullopt : std::optional(c.seat);
 }
@@ -45,6 +32,19 @@ agent_status::AgentStatusFacts activity_only(records::AgentActivity activity) {
 }
 
 }  // namespace
+
+// The agent's name and status phrase, worded when the tooltip opens so that a wait's elapsed time
+// is current; over the row's own tooltip while the pointer is on the mark.
+ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::optional<std::string> seat,
+                                   std::optional<std::string> tool, state::agent_status::AgentStatusFacts snapshot) {
+  ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
+                                   snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
+    auto d = agent_status::describe_row(seat, tool, snapshot);
+    return views::ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+  };
+  return ui::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(mark)), id,
+                        std::move(build), ui::TipRule::Element);
+}
 
 double conversation_status_value(const records::ConversationSummary& conversation) {
   if (conversation.archived) return 4;

@@ -6,6 +6,7 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "ui/ui.hpp"
+#include "views/model/agent_status/agent_status.hpp"
 
 // The cells that the agents and conversations tables share: the status mark and the tool logo with
 // the agent's status on hover, and the last action.
@@ -14,6 +15,11 @@ namespace views::pages::listing {
 // What a conversation's Status column sorts by: needs you 0, working 1, done and not seen 2, the
 // other idle ones 3 (queued or in the background among them), archived 4.
 double conversation_status_value(const records::ConversationSummary& conversation);
+
+// `mark` under the element id `id`, with the agent's name and status phrase (from the seat or the
+// tool and the status facts) in a tooltip worded when it opens.
+ui::AnyElement wrap_status_tooltip(std::string id, ui::AnyElement mark, std::optional<std::string> seat,
+                                   std::optional<std::string> tool, state::agent_status::AgentStatusFacts snapshot);
 
 // An archived conversation's archive mark, else its state in the one vocabulary (queued, in the
 // background, working, needs you, done and not seen, idle), under "list-status-<id>" with the

@@ -45,7 +45,7 @@ inline menu::MenuEntry make_details_entry(std::string label, std::string icon, s
   return menu::MenuEntry::item(std::move(label))
       .with_icon(menu::MenuIcon::named(std::move(icon)))
       .on_select([title = std::move(title), details = std::move(details), text = std::move(text)](::ui::Window& w, ::ui::App&) {
-        dialogs::open_details_dialog(title, details, text, w);
+        views::ui::show_details(title, details, text, w);
       });
 }
 
