@@ -104,7 +104,7 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
   return out;
 }
 
-void open_attachment_preview(std::filesystem::path path, ui::Window& window) {
+void open_image_viewer(std::filesystem::path path, ui::Window& window) {
   const AttachmentFacts facts = attachment_facts(path);
   dialogs::ImageViewer viewer;
   viewer.image = ui::ImageSource::file(path.string());

@@ -43,6 +43,6 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
 
 // The image viewer with the attached image under its name and size, at most 1200 × 900 (zoomed)
 // and 80 % of the window's width and 70 % of its height.
-void open_attachment_preview(std::filesystem::path path, ui::Window& window);
+void open_image_viewer(std::filesystem::path path, ui::Window& window);
 
 }  // namespace views::pages::home

@@ -73,7 +73,7 @@ void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx)
                          .rounded(look.px(8))
                          .border_1()
                          .border_color(hsla(c.line())))
-              .on_click([path](const ui::ClickEvent&, ui::Window& w, ui::App&) { open_attachment_preview(path, w); }))
+              .on_click([path](const ui::ClickEvent&, ui::Window& w, ui::App&) { open_image_viewer(path, w); }))
                  // A ring in the composer's own colour sets the picture off from its neighbours.
                  .child(ui::div()
                             .id("home-attachment-ring-" + std::to_string(i))

@@ -184,7 +184,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
         [weak, request = PageEvent{page_event::ResumeAgent{id}}](ui::Window&, ui::App& app) {
           (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.emit_open_request(request, pcx); });
         });
-    on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation_dialog(note, w); };
+    on_click = [note = std::move(note)](ui::Window& w, ui::App&) { open_archived_conversation(note, w); };
   }
   return open_row_in_list_view(state::page_prefs::resolve_overview_path(), std::move(on_click));
 }

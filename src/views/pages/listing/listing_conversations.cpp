@@ -7,6 +7,7 @@
 
 #include "records/record_walks.hpp"
 #include "state/page_prefs.hpp"
+#include "views/dialogs_of_records.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/model/conversation_history/conversation_history.hpp"
 
@@ -20,6 +21,10 @@ RowOpen open_row_in_list_view(std::filesystem::path overview_file, RowOpen open)
     agents_kanban::save_agents_view_prefs(prefs, overview_file);
     if (open) open(window, app);
   };
+}
+
+void open_archived_conversation(const dialogs::ArchivedConversation& note, ui::Window& window) {
+  dialogs::open_archived_conversation_dialog(note, window);
 }
 
 namespace {
