@@ -56,8 +56,8 @@ std::optional<records::SavedPage> records::SavedPage::from_page_target(const vie
                         [](const pl::Space& s) -> R { return sp::Space{s.space, std::nullopt, std::nullopt}; },
                         [](const pl::AppSettings& s) -> R { return sp::AppSettings{std::string(id_of(s.section))}; },
                         [](const pl::List& l) -> R { return sp::List{std::string(id_of(l.kind))}; },
-                        [](const pl::Terminal&) -> R { return std::nullopt; },
-                        [](const pl::Conversation&) -> R { return std::nullopt; },
+                        [](const pl::FreeTerminal&) -> R { return std::nullopt; },
+                        [](const pl::StudioConversation&) -> R { return std::nullopt; },
                         [](const pl::Dashboard&) -> R { return std::nullopt; },
                         []<typename Kind>(const Kind& same) -> R
                           requires kHeldBy<Kind, records::SavedPage::variant>

@@ -108,13 +108,13 @@ using Issue = records::saved_page::Issue;
 using Pipeline = records::saved_page::Pipeline;
 using PullRequest = records::saved_page::PullRequest;
 using Overview = records::saved_page::Overview;
-struct Terminal {
+struct FreeTerminal {
   std::string id;
-  bool operator==(const Terminal&) const = default;
+  bool operator==(const FreeTerminal&) const = default;
 };
-struct Conversation {
+struct StudioConversation {
   std::string id;
-  bool operator==(const Conversation&) const = default;
+  bool operator==(const StudioConversation&) const = default;
 };
 struct Dashboard {
   std::string id;
@@ -128,7 +128,7 @@ struct PageLocation
                    page_location::Settings, page_location::AppSettings, page_location::Document,
                    page_location::Canvas, page_location::List, page_location::Folder, page_location::Issues,
                    page_location::Issue, page_location::Pipeline, page_location::PullRequest,
-                   page_location::Overview, page_location::Terminal, page_location::Conversation,
+                   page_location::Overview, page_location::FreeTerminal, page_location::StudioConversation,
                    page_location::Dashboard> {
   using variant::variant;
 

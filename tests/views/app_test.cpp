@@ -2363,9 +2363,9 @@ TEST_F(RootView, TheShownConversationOrTerminalPageIsKept) {
     views::PageLocation first, second;
     bool same_page;
   };
-  for (const auto& c : std::vector<Case>{{pl::Conversation{"c1"}, pl::Conversation{"c1"}, true},
-                                         {pl::Conversation{"c1"}, pl::Conversation{"c2"}, false},
-                                         {pl::Terminal{"ft1"}, pl::Terminal{"ft2"}, true}}) {
+  for (const auto& c : std::vector<Case>{{pl::StudioConversation{"c1"}, pl::StudioConversation{"c1"}, true},
+                                         {pl::StudioConversation{"c1"}, pl::StudioConversation{"c2"}, false},
+                                         {pl::FreeTerminal{"ft1"}, pl::FreeTerminal{"ft2"}, true}}) {
     open_location(o, pl::Pipeline{});
     open_location(o, c.first);
     const auto first = root(o).page().view;
@@ -2389,7 +2389,7 @@ TEST_F(RootView, TheFreeTerminalsSpaceButtonKnowsTheSidebarsSpaces) {
   for (const auto& [id, label] : std::vector<std::pair<std::string, std::string>>{
            {"ft1", "Open in space"}, {"ft2", "Make this folder a space"}, {"ft1", "Open in space"}}) {
     in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
-      r.open_page_location(pl::Terminal{id}, w, cx);
+      r.open_page_location(pl::FreeTerminal{id}, w, cx);
     });
     EXPECT_TRUE(h.run_until([&] {
       o.window.draw_if_dirty();

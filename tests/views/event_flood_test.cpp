@@ -71,9 +71,9 @@ TEST(EventFlood, EachListIsAskedOnceAtATimeOverKeptConnections) {
   // page. Their answer held, the flood finds one read of them on its way and the other view's
   // waiting, however long the other lists keep coming.
   h.update_in_window(o.window, o.view, [](views::VasdelApp& r, ui::Window& w, ui::Context<views::VasdelApp>& cx) {
-    r.open_page_location(views::page_location::Terminal{"term-1"}, w, cx);
+    r.open_page_location(views::page_location::FreeTerminal{"term-1"}, w, cx);
   });
-  ASSERT_TRUE(h.run_until([&] { return o.view.read(h.app()).page().location == views::PageLocation(views::page_location::Terminal{"term-1"}); }));
+  ASSERT_TRUE(h.run_until([&] { return o.view.read(h.app()).page().location == views::PageLocation(views::page_location::FreeTerminal{"term-1"}); }));
   const std::string held = "GET /api/terminals";
   ASSERT_EQ(h.host.set_faults("GET /api/terminals=held"), "");
   h.host.clear_requests();

@@ -38,8 +38,8 @@ TEST(PageLocation, OneWayForms) {
   EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Space{"s1"})), records::SavedPage(sp::Space{"s1", std::nullopt, std::nullopt}));
   EXPECT_EQ(PageLocation::from_saved_page(sp::Space{"s1", "t1", std::nullopt}), std::nullopt);
   // Terminals, conversations and dashboards are never stored.
-  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Terminal{"t"})), std::nullopt);
-  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Conversation{"c"})), std::nullopt);
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::FreeTerminal{"t"})), std::nullopt);
+  EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::StudioConversation{"c"})), std::nullopt);
   EXPECT_EQ(records::SavedPage::from_page_target(PageLocation(pl::Dashboard{"d"})), std::nullopt);
   // An unknown list id opens nothing; an unknown section opens "general".
   EXPECT_EQ(PageLocation::from_saved_page(sp::List{"agent"}), std::nullopt);
@@ -92,7 +92,7 @@ TEST(PageLocation, EqualsByKindAndPayload) {
       // The same text under another kind is another page.
       {pl::Doc{"x"}, pl::Document{"x"}, false},
       {pl::Space{"x"}, pl::Overview{"x"}, false},
-      {pl::Terminal{"x"}, pl::Conversation{"x"}, false},
+      {pl::FreeTerminal{"x"}, pl::StudioConversation{"x"}, false},
   };
   for (const auto& c : cases) EXPECT_EQ(c.a.equals(c.b), c.equal) << c.a.index() << " " << c.b.index();
 }

@@ -408,7 +408,7 @@ TEST_F(DashboardPageTest, OpenConversationOnlyWhileItsConversationIsLive) {
   ASSERT_TRUE(window->click("dashboard-conversation"));
   ASSERT_EQ(events.size(), 1u);
   ASSERT_TRUE(events[0].open);
-  EXPECT_EQ(*events[0].open, views::PageLocation(views::page_location::Conversation{"c1"}));
+  EXPECT_EQ(*events[0].open, views::PageLocation(views::page_location::StudioConversation{"c1"}));
 
   struct Conv {
     std::string id;

@@ -461,7 +461,7 @@ TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
   (void)window->save_png(VASDEL_BINARY_DIR "/views-dashboard-in-root.png");
   ASSERT_TRUE(window->click("dashboard-conversation"));
   ASSERT_TRUE(h.run_until([&] { return root().page().kind != ActivePage::Dashboard; }));
-  EXPECT_EQ(root().page().location, views::PageLocation(pl::Conversation{"conv-1"}));
+  EXPECT_EQ(root().page().location, views::PageLocation(pl::StudioConversation{"conv-1"}));
 }
 
 TEST_F(HomeFromRoot, TheSpaceRowOpensTheSpaceOverviewWithTheSidebarsRecord) {

@@ -395,7 +395,7 @@ TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   ASSERT_TRUE(f.settle());
   f.h.run_until_idle();
   ASSERT_EQ(f.view.read(f.h.app()).opened.size(), 1u);
-  const auto* terminal = std::get_if<views::page_location::Terminal>(&f.view.read(f.h.app()).opened[0]);
+  const auto* terminal = std::get_if<views::page_location::FreeTerminal>(&f.view.read(f.h.app()).opened[0]);
   ASSERT_NE(terminal, nullptr);
   EXPECT_TRUE(terminal->id.starts_with("sign-in-codex"));
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);

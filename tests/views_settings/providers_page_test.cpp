@@ -93,7 +93,7 @@ TEST_F(Page, ProviderRowsOpenOneAtATimeAndSignInOpensTheTerminal) {
   EXPECT_EQ(h.requests_to("POST /api/providers/codex/sign-in"), 1u);
   const auto* open_page = std::get_if<views::page_event::Open>(&events->back().event);
   ASSERT_TRUE(open_page);
-  const auto* terminal = std::get_if<views::page_location::Terminal>(&open_page->location);
+  const auto* terminal = std::get_if<views::page_location::FreeTerminal>(&open_page->location);
   ASSERT_TRUE(terminal);
   EXPECT_EQ(terminal->id, "sign-in-codex-1");
 }

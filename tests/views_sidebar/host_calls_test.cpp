@@ -332,7 +332,7 @@ TEST_F(SidebarHostCalls, ANewFreeTerminalIsListedAtOnce) {
   // Opened as the sidebar's selection, so its row shows as the page on screen.
   const auto& shown = sidebar.read(h.app()).shown_location();
   ASSERT_TRUE(shown);
-  const auto* opened = std::get_if<views::page_location::Terminal>(&*shown);
+  const auto* opened = std::get_if<views::page_location::FreeTerminal>(&*shown);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->id, sidebar.read(h.app()).free_terminals.back().id);
 }

@@ -1036,7 +1036,7 @@ TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
   bool opened = false;
   for (const auto& e : listener.read(h.app()).events)
     if (const auto* o = std::get_if<views::sidebar::event::OpenPage>(&e.event))
-      opened = o->location == views::PageLocation{views::page_location::Terminal{"ft2"}};
+      opened = o->location == views::PageLocation{views::page_location::FreeTerminal{"ft2"}};
   EXPECT_TRUE(opened);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-free-terminal-selected.png");
 
@@ -1046,9 +1046,9 @@ TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   const auto* in_new_tab = std::get_if<views::sidebar::event::OpenPageInNewTab>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(in_new_tab);
-  EXPECT_EQ(in_new_tab->location, views::PageLocation{views::page_location::Terminal{"ft1"}});
+  EXPECT_EQ(in_new_tab->location, views::PageLocation{views::page_location::FreeTerminal{"ft1"}});
   EXPECT_EQ(view.read(h.app()).shown_location(),
-            std::optional<views::PageLocation>(views::page_location::Terminal{"ft2"}));
+            std::optional<views::PageLocation>(views::page_location::FreeTerminal{"ft2"}));
 
   click("free-terminal-ft2", ui::MouseButton::Right);
   ASSERT_TRUE(w().find_text("Make this folder a space"));

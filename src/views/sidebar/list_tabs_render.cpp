@@ -43,7 +43,7 @@ namespace views::free_terminal {
 
 // The click of a free terminal row: the sidebar selects the terminal's page and opens it.
 void open_terminal_row(sidebar::Sidebar& sidebar, const std::string& terminal_id, ui::Context<sidebar::Sidebar>& cx) {
-  sidebar.select_and_open_page(page_location::Terminal{terminal_id}, false, cx);
+  sidebar.select_and_open_page(page_location::FreeTerminal{terminal_id}, false, cx);
 }
 
 }  // namespace views::free_terminal
@@ -166,7 +166,7 @@ std::vector<ui::AnyElement> Sidebar::build_free_terminal_rows(ui::Context<Sideba
     const std::string id = "free-terminal-" + terminal.id;
     if (!lazy.build(id)) continue;
     if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
-    const PageLocation page = page_location::Terminal{terminal.id};
+    const PageLocation page = page_location::FreeTerminal{terminal.id};
     auto row = ui::build_list_row(cx.app(), id);
     if (selection_ && selection_->equals(page)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
     row = std::move(row)

@@ -215,7 +215,7 @@ void Sidebar::finish_create_free_terminal(core::Result<records::FreeTerminal> ma
   // Listed at once: the terminals loop brings the host's own list later.
   free_terminals.push_back(*made);
   // Selected as well as opened, so its row shows as the page on screen.
-  select_and_open_page(page_location::Terminal{made->id}, false, cx);
+  select_and_open_page(page_location::FreeTerminal{made->id}, false, cx);
 }
 
 void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced) {

@@ -316,7 +316,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
                                                        ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool selected = selection_ && selection_->equals(page_location::Conversation{conversation.id});
+  const bool selected = selection_ && selection_->equals(page_location::StudioConversation{conversation.id});
   ui::AnyElement status =
       ui::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
   std::string label = records::ConversationSummary::format_label(conversation);

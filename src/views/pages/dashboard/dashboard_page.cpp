@@ -127,7 +127,7 @@ void DashboardPage::apply_refresh_result(core::Result<records::Dashboard> result
 }
 
 void DashboardPage::open_conversation(std::string conversation_id, Cx& cx) {
-  cx.emit(DashboardPageEvent{PageLocation(page_location::Conversation{std::move(conversation_id)})});
+  cx.emit(DashboardPageEvent{PageLocation(page_location::StudioConversation{std::move(conversation_id)})});
 }
 
 void DashboardPage::open_in_browser(ui::Window& window, Cx& cx) {

@@ -321,7 +321,7 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
 }
 
 std::optional<ui::AnyView> build_studio_page(const PageRequest& request, ui::App& app) {
-  const auto* location = std::get_if<page_location::Conversation>(&request.location);
+  const auto* location = std::get_if<page_location::StudioConversation>(&request.location);
   if (!location) return std::nullopt;
   std::optional<std::string> id;
   if (!location->id.empty()) id = location->id;

@@ -54,7 +54,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
         return pages::home::HomePage(host_api(app), state::home_file::resolve_path(), cx);
       });
     case PageKind::FreeTerminal:
-      if (const auto* t = std::get_if<page_location::Terminal>(&request.location))
+      if (const auto* t = std::get_if<page_location::FreeTerminal>(&request.location))
         return ui::AnyView(app.new_view<free_terminal::FreeTerminalPage>(
             [&](auto& cx) { return free_terminal::FreeTerminalPage(host_api(app), t->id, cx); }));
       return std::nullopt;

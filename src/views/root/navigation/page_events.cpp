@@ -102,7 +102,7 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
   std::visit(core::Overloaded{
                  [&](const E::Showing& e) {
                    if (!e.terminal_id) return open_page_location(page_location::Home{}, window, cx);
-                   page_.location = page_location::Terminal{*e.terminal_id};
+                   page_.location = page_location::FreeTerminal{*e.terminal_id};
                    sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                      s.set_shown_location(page_.location, scx);
                    });

@@ -59,8 +59,8 @@ std::pair<PageKind, std::string> page_for(const PageLocation& location) {
                           return {ActivePage::PullRequest, "Pull request #" + std::to_string(p.number)};
                         },
                         [](const pl::Overview&) -> R { return {ActivePage::SpaceOverview, "Overview"}; },
-                        [](const pl::Terminal&) -> R { return {ActivePage::FreeTerminal, "Terminal"}; },
-                        [](const pl::Conversation&) -> R { return {ActivePage::StudioConversation, "Conversation"}; },
+                        [](const pl::FreeTerminal&) -> R { return {ActivePage::FreeTerminal, "Terminal"}; },
+                        [](const pl::StudioConversation&) -> R { return {ActivePage::StudioConversation, "Conversation"}; },
                         [](const pl::Dashboard&) -> R { return {ActivePage::Dashboard, "Dashboard"}; },
                     },
                     static_cast<const PageLocation::variant&>(location));
@@ -118,7 +118,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     }
     return;
   }
-  if (auto* conversation = std::get_if<pl::Conversation>(&location))
+  if (auto* conversation = std::get_if<pl::StudioConversation>(&location))
     return build_studio_page(std::move(conversation->id), window, cx);
   if (std::holds_alternative<pl::Canvas>(location)) return build_listing_page(2, window, cx);
   if (const auto* list = std::get_if<pl::List>(&location); list && list->kind == ListingKind::agents)
@@ -144,7 +144,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
     }
     // The free terminal page keeps the views of the terminals it has shown.
-    if (const auto* terminal = std::get_if<pl::Terminal>(&location))
+    if (const auto* terminal = std::get_if<pl::FreeTerminal>(&location))
       if (auto shown = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
         shown->update(cx.app(), [&](free_terminal::FreeTerminalPage& p, ui::Context<free_terminal::FreeTerminalPage>& pcx) {
           p.set_terminal(terminal->id, pcx);
@@ -198,7 +198,7 @@ void VasdelApp::build_studio_page(std::optional<std::string> conversation, ui::W
     if (auto studio = page_.view.downcast<studio_conversation::StudioConversationPage>();
         studio && studio->read(cx.app()).conversation_id() == conversation)
       return;
-  show_page(ActivePage::StudioConversation, PageRequest{pl::Conversation{std::move(conversation).value_or("")}},
+  show_page(ActivePage::StudioConversation, PageRequest{pl::StudioConversation{std::move(conversation).value_or("")}},
             "Conversation", window, cx);
   refresh_page_from_sidebar(cx);
   record_page_visit(cx);

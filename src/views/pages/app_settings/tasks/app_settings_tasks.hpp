@@ -406,7 +406,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
         if (!answer) return views::tasks::notify_text(w, api::shown_error_text(answer.error()));
         change_counters::bump_topic(change_counters::ChangeTopic::terminals);
-        PageLocation location{page_location::Terminal{answer->id}};
+        PageLocation location{page_location::FreeTerminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);
         else pcx.emit(OpenPageRequested{std::move(location)});
       },
