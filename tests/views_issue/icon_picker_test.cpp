@@ -276,16 +276,17 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
   EXPECT_FLOAT_EQ(first.size.width, 36);
   h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-icon-picker-icons");
 
-  // A tab not shown takes the shown tab's tile under the pointer, and only there.
+  // Only the shown tab sits on a tile; a tab not shown gets none, under the pointer neither (its
+  // label brightens instead).
   const auto tile = [&](const char* id) {
     const auto box = *w().bounds(id);
     return w().pixels().at(static_cast<int>(box.left() + 3), static_cast<int>(box.center().y));
   };
-  EXPECT_NE(tile("icon-tab-1"), tile("icon-tab-0"));
-  w().mouse_move({w().bounds("icon-tab-1")->left() + 3, w().bounds("icon-tab-1")->center().y});
+  EXPECT_NE(tile("icon-tab-Emoji"), tile("icon-tab-Icons"));
+  w().mouse_move({w().bounds("icon-tab-Emoji")->left() + 3, w().bounds("icon-tab-Emoji")->center().y});
   draw();
-  EXPECT_EQ(tile("icon-tab-1"), tile("icon-tab-0"));
-  EXPECT_NE(tile("icon-tab-2"), tile("icon-tab-0"));
+  EXPECT_NE(tile("icon-tab-Emoji"), tile("icon-tab-Icons"));
+  EXPECT_EQ(tile("icon-tab-Emoji"), tile("icon-tab-Image"));
 
   click("icon-glyph-rocket");
   click("color-#ef4444");
@@ -305,7 +306,7 @@ TEST_F(IconPickerTest, AGlyphInAColourIsSavedAndThePickerCloses) {
 // goes through. An emoji searched by name takes no colour; typed colours are read as hex.
 TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColours) {
   open(workspace());
-  click("icon-tab-1");
+  click("icon-tab-Emoji");
   click("icon-search");
   w().type("rocket");
   // The search runs in the background: the whole catalog shows until its answer is in.
@@ -340,7 +341,7 @@ TEST_F(IconPickerTest, ARefusedSaveStaysOpenWithTheReasonAndEmojiKeepTheirColour
 
   // Back to icons, the search kept: a colour typed without its hash in capitals reads as the
   // swatch's colour.
-  click("icon-tab-0");
+  click("icon-tab-Icons");
   EXPECT_FALSE(w().find("icon-automatic"));
   click("icon-glyph-rocket");
   click("icon-colour-field");
@@ -369,7 +370,7 @@ TEST_F(IconPickerTest, ResetUrlAndPicturesGoToTheirRoutes) {
   EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1/icon"), 1u);
 
   open(workspace());
-  click("icon-tab-2");
+  click("icon-tab-Image");
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto dir = std::filesystem::path(VASDEL_BINARY_DIR);
@@ -467,9 +468,9 @@ TEST_F(IconPickerTest, TheGridFollowsTheSearchFieldsLatestText) {
   ASSERT_TRUE(drawn_until([&] { return w().find_text("No icon matches.").has_value(); }));
   EXPECT_EQ(p().search_answer().text, "rocketxy");
   EXPECT_FALSE(w().find("icon-glyph-rocket"));
-  click("icon-tab-1");
+  click("icon-tab-Emoji");
   EXPECT_TRUE(w().find_text("No emoji matches. Paste or type one."));
-  click("icon-tab-0");
+  click("icon-tab-Icons");
   click("icon-search");
   for (int i = 0; i < 8; ++i) ASSERT_TRUE(w().key("backspace"));
   ASSERT_TRUE(shows("icon-automatic"));
@@ -485,8 +486,8 @@ TEST_F(IconPickerTest, AGridTallerThanItsBoxScrollsToItsLastRows) {
     const char* box;
     const char* cell_prefix;
   };
-  const std::vector<Case> cases = {{"icon-tab-0", "icon-glyphs-scroll", "icon-glyph-"},
-                                   {"icon-tab-1", "icon-emoji-scroll", "emoji-"}};
+  const std::vector<Case> cases = {{"icon-tab-Icons", "icon-glyphs-scroll", "icon-glyph-"},
+                                   {"icon-tab-Emoji", "icon-emoji-scroll", "emoji-"}};
   open(workspace());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tab);
@@ -521,11 +522,11 @@ TEST_F(IconPickerTest, TheDialogStaysPutAsItsContentChanges) {
   open(workspace());
   const auto top = [&] { return w().bounds("icon-picker")->top(); };
   const float opened = top();
-  for (const char* id : {"icon-glyph-rocket", "icon-automatic", "icon-tab-2", "icon-tab-0", "icon-tab-1", "icon-tab-0"}) {
+  for (const char* id : {"icon-glyph-rocket", "icon-automatic", "icon-tab-Image", "icon-tab-Icons", "icon-tab-Emoji", "icon-tab-Icons"}) {
     click(id);
     EXPECT_FLOAT_EQ(top(), opened) << id;
   }
-  click("icon-tab-2");
+  click("icon-tab-Image");
   click("icon-url-field");
   w().type("https://example.com/logo.png");
   click("icon-url");
@@ -539,7 +540,7 @@ TEST_F(IconPickerTest, TheDialogStaysPutAsItsContentChanges) {
   const auto dialog = *w().bounds("dialog-0");
   EXPECT_NEAR(dialog.top(), 560 - dialog.bottom(), 2.5f);
   const float recentred = top();
-  click("icon-tab-0");
+  click("icon-tab-Icons");
   EXPECT_LE(w().bounds("dialog-0")->bottom(), 560.5f);
   EXPECT_LE(top(), recentred);
 

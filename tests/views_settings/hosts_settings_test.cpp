@@ -399,8 +399,8 @@ TEST_F(Hosts, ChangeIconOpensThePickerAndSavesWhereTheHostKeepsItsIcon) {
   // A picture by address needs the hub: the picker says so and the icon stays.
   const auto kept = stored("h1")->icon;
   ASSERT_TRUE(window->click("host-pick-h1"));
-  ASSERT_TRUE(settle([&] { return window->find("icon-tab-2").has_value(); }));
-  ASSERT_TRUE(window->click("icon-tab-2"));
+  ASSERT_TRUE(settle([&] { return window->find("icon-tab-Image").has_value(); }));
+  ASSERT_TRUE(window->click("icon-tab-Image"));
   ASSERT_TRUE(settle([&] { return window->find("icon-url-field").has_value(); }));
   ASSERT_TRUE(window->click("icon-url-field"));
   window->type("https://acme.example/logo.png");

@@ -131,7 +131,7 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
     w().draw();
     return w().find_text("Icon for Acme").has_value();
   }));
-  click("icon-tab-2");
+  click("icon-tab-Image");
   click("icon-upload");
   ASSERT_EQ(prompts->requests().size(), 1u);
   ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{picture}));

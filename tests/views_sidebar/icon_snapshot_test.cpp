@@ -194,8 +194,8 @@ TEST(IconImages, ThePickerOpenedFromAMenuShowsTheFetchedPicture) {
   w.click(w.bounds("group-header:g1")->center(), ui::MouseButton::Right);
   ASSERT_TRUE(drawn_until([&] { return w.find("menu-row-Change icon\u2026").has_value(); }));
   ASSERT_TRUE(w.click("menu-row-Change icon\u2026"));
-  ASSERT_TRUE(drawn_until([&] { return w.find("icon-tab-2").has_value(); }));
-  ASSERT_TRUE(w.click("icon-tab-2"));
+  ASSERT_TRUE(drawn_until([&] { return w.find("icon-tab-Image").has_value(); }));
+  ASSERT_TRUE(w.click("icon-tab-Image"));
   EXPECT_TRUE(drawn_until([&] { return w.find("image-current").has_value(); }));
 }
 

@@ -52,25 +52,4 @@ ui::AnyElement render_listing_row(ui::App& app, const ListingEntry& entry,
   });
 }
 
-ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_view label, std::uint8_t current,
-                                 std::function<void(std::uint8_t, ui::Window&, ui::App&)> choose) {
-  const Look look(app);
-  const auto& c = look.c();
-  auto el = ui::div()
-                .id("icon-tab-" + std::to_string(tab))
-                .px(ui::rems(0.5f))
-                .h(look.px(24))
-                .flex_row()
-                .items_center()
-                .rounded(look.px(6))
-                .cursor_pointer()
-                .text_size(look.px(12))
-                .child(ui::text(std::string(label)))
-                .on_click([tab, choose = std::move(choose)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                  if (choose) choose(tab, w, a);
-                });
-  if (tab == current) return std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-  return std::move(el).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().bg(hsla(c.hover())));
-}
-
 }  // namespace views::ui

@@ -31,9 +31,4 @@ std::string listing_shown_name(const ListingEntry& entry);
 ui::AnyElement render_listing_row(ui::App& app, const ListingEntry& entry,
                                   std::function<void(const std::string&, ui::Window&, ui::App&)> open);
 
-// "icon-tab-<tab number>": the shown one in `fg` on `hover`, the others in `fg-subtle` with `hover`
-// under the pointer; a click always calls `choose` with the tab.
-ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_view label, std::uint8_t current,
-                                 std::function<void(std::uint8_t, ui::Window&, ui::App&)> choose);
-
 }  // namespace views::ui

@@ -40,6 +40,7 @@
 #include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/pages/writing_settings/writing_settings.hpp"
 #include "views/gallery/samples.hpp"
+#include "views/icon_picker/icon_picker.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
@@ -455,8 +456,11 @@ AnyElement listing_section(ui::App& app, const Look& look) {
                   .child(render_listing_row(app, {"docs/notes.md", "notes.md", std::nullopt}, {}))
                   .child(render_listing_row(app, {"docs/README.MD", "README.MD", std::nullopt}, {}));
   auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
-  const char* labels[] = {"Icons", "Emoji", "Image"};
-  for (std::uint8_t t = 0; t < 3; ++t) tabs = std::move(tabs).child(render_picker_tab(app, t, labels[t], 0, {}));
+  const std::pair<icon_picker::PickerTab, const char*> kTabs[] = {{icon_picker::PickerTab::Icons, "Icons"},
+                                                                  {icon_picker::PickerTab::Emoji, "Emoji"},
+                                                                  {icon_picker::PickerTab::Image, "Image"}};
+  for (const auto& [tab, label] : kTabs)
+    tabs = std::move(tabs).child(icon_picker::Picker::render_tab(tab, label, icon_picker::PickerTab::Icons, app, {}));
   auto files = col(look, 2)
                    .w(look.px(300))
                    .child(dialogs::render_written_file_line(app, "src/auth/session.rs"))

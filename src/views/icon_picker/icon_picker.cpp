@@ -597,7 +597,7 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
   const std::pair<PickerTab, const char*> kTabs[] = {
       {PickerTab::Icons, "Icons"}, {PickerTab::Emoji, "Emoji"}, {PickerTab::Image, "Image"}};
-  for (const auto& [tab, label] : kTabs) tabs = std::move(tabs).child(render_tab_button(tab, label, cx));
+  for (const auto& [tab, label] : kTabs) tabs = std::move(tabs).child(render_tab(tab, label, tab_, cx.app(), cx.weak_view()));
   auto row = ui::div().flex_row().items_center().justify_between().gap(ui::rems(0.5f)).child(std::move(tabs));
   if (tab_ != PickerTab::Image)
     row = std::move(row).child(ui::div().id("icon-search").w(look.px(160)).h(look.px(26)).child(
@@ -605,13 +605,27 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   return ui::AnyElement(std::move(row));
 }
 
-ui::AnyElement Picker::render_tab_button(PickerTab tab, std::string_view label, Cx& cx) {
-  return ui::render_picker_tab(cx.app(), static_cast<std::uint8_t>(tab), label, static_cast<std::uint8_t>(tab_),
-                                   [weak = cx.weak_view()](std::uint8_t chosen, ui::Window& w, ui::App& a) {
-                                     (void)weak.update_in(a, w, [chosen, &w](Picker& p, Cx& pcx) {
-                                       p.select_tab(chosen, w, pcx);
-                                     });
-                                   });
+ui::AnyElement Picker::render_tab(PickerTab tab, std::string_view label, PickerTab current, ui::App& app,
+                                  ui::WeakView<Picker> picker) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto el = ui::div()
+                .id("icon-tab-" + std::string(label))
+                .px(ui::rems(0.5f))
+                .h(look.px(24))
+                .flex_row()
+                .items_center()
+                .rounded(look.px(6))
+                .cursor_pointer()
+                .text_size(look.px(12))
+                .child(ui::text(std::string(label)))
+                .on_click([tab, picker = std::move(picker)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                  (void)picker.update_in(a, w, [tab, &w](Picker& p, Cx& pcx) {
+                    p.select_tab(static_cast<std::uint8_t>(tab), w, pcx);
+                  });
+                });
+  if (tab == current) return std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  return std::move(el).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
 }
 
 ui::AnyElement Picker::render_icons_tab(Cx& cx) {

@@ -194,11 +194,15 @@ class Picker {
   // A picked file's bytes (or why it could not be read) become the choice or the message.
   void apply_picked_file(core::Result<std::string> read, ui::Context<Picker>& cx);
 
+  // One tab of the row above the grids, "icon-tab-<label>": the current one in `fg` on `hover`,
+  // the others in `fg-subtle`, turning `fg` under the pointer. A click makes it the current tab
+  // (also when it already is) through `picker`; with the picker gone it does nothing.
+  static ui::AnyElement render_tab(PickerTab tab, std::string_view label, PickerTab current, ui::App& app,
+                                   ui::WeakView<Picker> picker);
+
  private:
   ui::AnyElement render_preview(ui::App& app);
   ui::AnyElement render_tab_row(ui::Context<Picker>& cx);
-  // "icon-tab-<tab number>"; a click makes it the current tab, also when it already is.
-  ui::AnyElement render_tab_button(PickerTab tab, std::string_view label, ui::Context<Picker>& cx);
   // Searches the field's text in the background; the grid keeps the last answer until it comes.
   void start_search(ui::Context<Picker>& cx);
   ui::AnyElement render_icons_tab(ui::Context<Picker>& cx);
