@@ -31,7 +31,7 @@ TEST(ListingTable, ColumnIconsMatchWholeTitlesExactly) {
   };
   for (const auto& [title, icon] : cases) {
     SCOPED_TRACE(title);
-    const auto got = listing::column_icon(title);
+    const auto got = listing::ListingPage::column_icon(title);
     if (icon) {
       ASSERT_TRUE(got.has_value());
       EXPECT_EQ(*got, icon);
@@ -45,7 +45,7 @@ TEST(ListingTable, ColumnIconsMatchWholeTitlesExactly) {
   };
   for (const auto& [kind, icon] : kinds) {
     SCOPED_TRACE(kind);
-    EXPECT_EQ(listing::process_kind_icon(kind), icon);
+    EXPECT_EQ(listing::ListingPage::process_kind_icon(kind), icon);
   }
 }
 
@@ -119,9 +119,9 @@ ui::AnyElement icons(ui::App& app) {
   const auto color = theme::to_ui(theme::get_or_build_current(app)->fg_subtle());
   for (const char* title : {"Name", "Kind", "Space", "Steps", "Ports", "Status", "Branch", "Author", "Folder", "Uptime",
                             "Workspace", "Repository", "Started by", "Last action"})
-    row = std::move(row).child(views::ui::make_icon(*listing::column_icon(title), 16, color));
+    row = std::move(row).child(views::ui::make_icon(*listing::ListingPage::column_icon(title), 16, color));
   for (const char* kind : {"servers", "builds", "other", "containers"})
-    row = std::move(row).child(views::ui::make_icon(listing::process_kind_icon(kind), 16, color));
+    row = std::move(row).child(views::ui::make_icon(listing::ListingPage::process_kind_icon(kind), 16, color));
   return row;
 }
 

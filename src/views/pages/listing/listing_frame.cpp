@@ -86,7 +86,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   const auto& c = look.c();
   const bool active = sort.direction != SortDirection::None && sort.column == position;
   const ui::Hsla color = hsla(active ? c.fg() : c.fg_subtle());
-  const std::optional<std::string_view> title_icon = column.icon ? std::nullopt : column_icon(column.title);
+  const std::optional<std::string_view> title_icon = column.icon ? std::nullopt : ListingPage::column_icon(column.title);
   auto arrow = [&] {
     return ui::make_icon(sort.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12),
                              hsla(c.fg()));
@@ -452,7 +452,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
     controls.push_back(ListingPage::render_filter_select(
         cx.app(),
-        {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); },
+        {"processes-kind", "container", [](std::string_view k) { return std::string(ListingPage::process_kind_icon(k)); },
          "All kinds", f.kind, kinds},
         filter_menu, setter([](state::ListingFilters& fl, std::optional<std::string> v) {
           fl.processes.kind = views::pages::listing::process_kind_from_word(v) ? v : std::nullopt;

@@ -294,6 +294,11 @@ class ListingPage {
   // The pull-request table: Status, Title, (Workspace when the requests of every workspace are
   // shown), Repository, Branch, Author, Updated.
   static std::vector<ListingColumn> table_columns(bool with_workspace);
+  // The icon before a header title (exact title), none for a title without one.
+  static std::optional<std::string_view> column_icon(std::string_view title);
+  // The icon of a process-kind filter value ("servers", "builds", "other"; anything else is a
+  // container).
+  static std::string_view process_kind_icon(std::string_view kind);
 
   // A page listing `kind`, with nothing listed until the host's data comes; the section folds are
   // read from "sections.json". Starts nothing.

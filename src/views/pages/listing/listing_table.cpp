@@ -45,7 +45,7 @@ ui::Div keep_whole_columns(ui::Div row, ui::Length height) {
       .child(ui::div().flex_none().w(ui::px(0)).h(height));
 }
 
-std::optional<std::string_view> column_icon(std::string_view title) {
+std::optional<std::string_view> ListingPage::column_icon(std::string_view title) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kIcons = {{
       {"Name", "text"},
       {"Title", "text"},
@@ -70,7 +70,7 @@ std::optional<std::string_view> column_icon(std::string_view title) {
   return std::nullopt;
 }
 
-std::string_view process_kind_icon(std::string_view kind) {
+std::string_view ListingPage::process_kind_icon(std::string_view kind) {
   if (kind == "servers") return "terminal";
   if (kind == "builds") return "build";
   if (kind == "other") return "host";

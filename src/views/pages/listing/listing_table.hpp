@@ -37,13 +37,6 @@ inline constexpr float kTitleMinWidth = 220.f;
 float table_min_width(const std::vector<ListingColumn>& columns);
 
 
-// The icon before a header title (exact title), none for a title without one.
-std::optional<std::string_view> column_icon(std::string_view title);
-
-// The icon of a process-kind filter value ("servers", "builds", "other"; anything else is a
-// container).
-std::string_view process_kind_icon(std::string_view kind);
-
 // A cell: its column's width (fixed, or a share of what is left), at least its minimum and at
 // most its maximum, its content at the end for an align-end column, clipped at its edges. A fixed
 // column's padding away from its content gives way before the content is cut.
