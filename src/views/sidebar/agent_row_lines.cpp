@@ -9,21 +9,10 @@
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::sidebar {
+namespace views::inbox {
 
 using ui::hsla;
 using ui::Look;
-
-namespace {
-
-std::int64_t whole_ms(double t) {
-  if (std::isnan(t)) return 0;
-  if (t >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (t <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(t);
-}
-
-}  // namespace
 
 ui::Div render_queue_marker(ui::App& app, std::uint64_t position, bool first, bool last, bool further, float size) {
   const Look look(app);
@@ -53,6 +42,25 @@ ui::Div render_queue_marker(ui::App& app, std::uint64_t position, bool first, bo
       .child(connector(!last && further));
 }
 
+}  // namespace views::inbox
+
+namespace views::sidebar {
+
+using ui::hsla;
+using ui::Look;
+
+namespace {
+
+std::int64_t whole_ms(double t) {
+  if (std::isnan(t)) return 0;
+  if (t >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (t <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(t);
+}
+
+}  // namespace
+
+
 ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& context, AgentRowLine line) {
   const Look look(app);
   const auto& c = look.c();
@@ -78,7 +86,7 @@ ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& conte
   } else {
     auto& m = std::get<HeldMessageRow>(line);
     held = true;
-    lead = render_queue_marker(app, m.position, m.position == 1, m.last, true, look.zoomed(3))
+    lead = inbox::render_queue_marker(app, m.position, m.position == 1, m.last, true, look.zoomed(3))
                .self_stretch()
                .mt(look.px(-3))
                .mb(look.px(-3))

@@ -14,6 +14,15 @@
 #include "ui/ui.hpp"
 #include "views/blocks/status.hpp"
 
+namespace views::inbox {
+
+// A held message's position badge with its queue connectors: the number (10 × zoom, 600) in a
+// 16 × zoom badge in the waiting colour at 12 %, a connector above unless first and below unless
+// last (while further lines follow), `size` pixels wide.
+ui::Div render_queue_marker(ui::App& app, std::uint64_t position, bool first, bool last, bool further, float size);
+
+}  // namespace views::inbox
+
 // The activity list under an agent's row: the steps still to do, the step it is on, the done
 // steps folded into one line, and the messages held for it.
 namespace views::sidebar {
@@ -37,11 +46,6 @@ struct AgentLineContext {
   // The tool of the agent that sent each held message, by message id.
   const std::unordered_map<std::string, std::optional<std::string>>& senders;
 };
-
-// A held message's position badge with its queue connectors: the number (10 × zoom, 600) in a
-// 16 × zoom badge in the waiting colour at 12 %, a connector above unless first and below unless
-// last (while further lines follow), `size` pixels wide.
-ui::Div render_queue_marker(ui::App& app, std::uint64_t position, bool first, bool last, bool further, float size);
 
 // One line: its lead icon (or queue marker), the sender's tool logo for a held message, the text
 // in its tone, and a held message's time at the right end.
