@@ -391,9 +391,9 @@ AnyElement timeline_section(ui::App& app, const Look& look) {
   return section(look, "PULL REQUEST TIMELINE",
                  col(look, 12)
                      .w(look.px(460))
-                     .child(pages::pull_request::render_timeline_entry(app, review, kNow))
-                     .child(pages::pull_request::render_timeline_entry(app, changes, kNow))
-                     .child(pages::pull_request::render_timeline_entry(app, comment, kNow))
+                     .child(pages::pull_request::PullRequestPage::render_timeline_entry(app, review, kNow))
+                     .child(pages::pull_request::PullRequestPage::render_timeline_entry(app, changes, kNow))
+                     .child(pages::pull_request::PullRequestPage::render_timeline_entry(app, comment, kNow))
                      .child(pages::pull_request::PullRequestPage::render_timeline_placeholder(app, 0))
                      .child(pages::pull_request::PullRequestPage::render_timeline_placeholder(app, 1)));
 }

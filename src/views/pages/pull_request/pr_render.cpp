@@ -102,8 +102,9 @@ ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
           .child(ui::AnyElement(std::move(blocks_column))))));
 }
 
-ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry, std::int64_t now_ms,
-                                     const ui::BodyRenderer& body, const ui::AvatarRenderer& avatar) {
+ui::AnyElement PullRequestPage::render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
+                                                      std::int64_t now_ms, const ui::BodyRenderer& body,
+                                                      const ui::AvatarRenderer& avatar) {
   const Look look(app);
   const auto& c = look.c();
   const std::string login = entry.author ? entry.author->login : std::string("ghost");
@@ -584,7 +585,7 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
   if (!request.timeline.empty()) {
     auto timeline = ui::div().flex_col().gap(ui::rems(0.75f));
     for (const auto& entry : request.timeline)
-      timeline = std::move(timeline).child(render_timeline_entry(
+      timeline = std::move(timeline).child(PullRequestPage::render_timeline_entry(
           app, entry, now,
           [](std::string id, const std::string& body, ui::App& a) {
             // Reviews and comments are forge text like the body: coloured code, images, details.

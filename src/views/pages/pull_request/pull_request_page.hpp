@@ -280,6 +280,13 @@ class PullRequestPage {
   std::vector<ui::AnyElement> render_commit_rows(const std::vector<std::size_t>& positions,
                                                  const std::vector<records::PullRequestCommitEntry>& commits,
                                                  std::int64_t now, ui::Context<PullRequestPage>& cx);
+  // One card of the conversation: the author's avatar and login ("ghost" without one), a review's
+  // verdict, how long ago, then the body (when it is not blank) as forge text with the id
+  // "pr-timeline-<id>". The page passes its forge text and its loaded avatar pictures; without
+  // them the body is plain markdown and the author shows as the initial of the login.
+  static ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
+                                              std::int64_t now_ms, const ui::BodyRenderer& body = {},
+                                              const ui::AvatarRenderer& avatar = {});
   // A grey card standing in for a timeline entry while the request loads; its bars' widths differ
   // by `index` and stay the same from frame to frame.
   static ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);
@@ -446,13 +453,6 @@ std::optional<ui::AnyView> build_pull_request_page(const PageRequest& request, u
 // click makes it the filter.
 ui::AnyElement make_filter_chip(const FileFilterOption& option, const PullRequestPage& page,
                                 ui::Context<PullRequestPage>& cx);
-// One card of the conversation: the author's avatar and login ("ghost" without one), a review's
-// verdict, how long ago, then the body (when it is not blank) as forge text with the id
-// "pr-timeline-<id>". The page passes its forge text and its loaded avatar pictures; without
-// them the body is plain markdown and the author shows as the initial of the login.
-ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry,
-                                     std::int64_t now_ms, const ui::BodyRenderer& body = {},
-                                     const ui::AvatarRenderer& avatar = {});
 // The "Split" / "Unified" toggle ("pr-layout") with `layout` selected; a choice sets the page's
 // layout through `page` (nothing once the page is gone).
 ui::AnyElement render_layout_toggle(ui::App& app, DiffLayout layout, ui::WeakView<PullRequestPage> page);
