@@ -79,18 +79,16 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
   auto weak = cx.weak_view();
   if (key == "conversations") {
     std::vector<MenuEntry> out;
-    out.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
-        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, w, scx);
-        })));
+    out.push_back(ui::attach_sidebar_menu_handler(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")),
+                                                  weak));
     return out;
   }
   // A studio section (its key "studio-" + its day or kind) creates one thing: a conversation,
   // started the way the sidebar's start mode says, as every other "new" action without a space.
   if (key.starts_with("studio-")) {
     std::vector<MenuEntry> out;
-    out.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
-        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.start_new_tab_by_mode(w, scx); })));
+    out.push_back(ui::attach_create_menu_handler(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")),
+                                                 weak));
     return out;
   }
   if (key == "documents") return s.build_new_document_menu(std::nullopt, std::nullopt, weak);
@@ -233,3 +231,21 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
 }
 
 }  // namespace views::sidebar
+
+namespace views::ui {
+
+menu::MenuEntry attach_sidebar_menu_handler(menu::MenuEntry entry, ::ui::WeakView<views::sidebar::Sidebar> sidebar) {
+  return std::move(entry).on_select(
+      sidebar::on_sidebar(std::move(sidebar), [](views::sidebar::Sidebar& sb, ::ui::Window& w, ::ui::Context<views::sidebar::Sidebar>& cx) {
+        sb.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, w, cx);
+      }));
+}
+
+menu::MenuEntry attach_create_menu_handler(menu::MenuEntry entry, ::ui::WeakView<views::sidebar::Sidebar> sidebar) {
+  return std::move(entry).on_select(
+      sidebar::on_sidebar(std::move(sidebar), [](views::sidebar::Sidebar& sb, ::ui::Window& w, ::ui::Context<views::sidebar::Sidebar>& cx) {
+        sb.start_new_tab_by_mode(w, cx);
+      }));
+}
+
+}  // namespace views::ui

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
@@ -17,3 +18,14 @@ auto on_sidebar(ui::WeakView<Sidebar> weak, F f) {
 }
 
 }  // namespace views::sidebar
+
+namespace views::ui {
+
+// The entry with a click that starts a new conversation from the sidebar, as its "New
+// conversation" rows do (in the space the sidebar picks for new tabs); nothing once it is gone.
+menu::MenuEntry attach_sidebar_menu_handler(menu::MenuEntry entry, ::ui::WeakView<views::sidebar::Sidebar> sidebar);
+// The entry with a click that runs the sidebar's create action: a conversation started the way
+// its start mode says; nothing once the sidebar is gone.
+menu::MenuEntry attach_create_menu_handler(menu::MenuEntry entry, ::ui::WeakView<views::sidebar::Sidebar> sidebar);
+
+}  // namespace views::ui
