@@ -215,7 +215,7 @@ TEST(PullRequestCards, RowsOpenTheRequestTheChecksOrTheChecksPage) {
   EXPECT_EQ(opened->back(), (views::app::OpenPullRequest{"s-docs", 9}));
 }
 
-TEST(PullRequestCards, AnOpenMenuSilencesTheRequestCardsNotTheLastActionAndAnEmptyListKeepsItsFooter) {
+TEST(PullRequestCards, AnOpenMenuSilencesTheCardsAndTheLastActionAndAnEmptyListKeepsItsFooter) {
   views_test::ViewHarness h;
   Triggers t;
   t.badges = {badge(kDocs, 9, "OPEN")};
@@ -224,13 +224,16 @@ TEST(PullRequestCards, AnOpenMenuSilencesTheRequestCardsNotTheLastActionAndAnEmp
   rest_on(h, window, "one");
   EXPECT_FALSE(window.find("pr-card").has_value());
   EXPECT_FALSE(window.find_text("Pull request #9 \u00B7 open").has_value());
-  // The last action's hint is not one the open menu silences.
+  // The last action's hint is made all the same, and draws nothing while the menu is open.
   rest_on(h, window, "last");
-  EXPECT_TRUE(window.find("last-action-hint").has_value());
-  EXPECT_TRUE(window.find_text("Ran the tests").has_value());
+  EXPECT_FALSE(window.find("last-action-hint").has_value());
+  EXPECT_FALSE(window.find_text("Ran the tests").has_value());
   views::ui::note_popup_menu_closed(h.app());
   rest_on(h, window, "one");
   EXPECT_TRUE(window.find_text("Pull request #9 \u00B7 open").has_value());
+  rest_on(h, window, "last");
+  EXPECT_TRUE(window.find("last-action-hint").has_value());
+  EXPECT_TRUE(window.find_text("Ran the tests").has_value());
 
   Triggers none;
   auto [w2, v2] = h.open<Triggers>([&](auto&) { return none; }, {560, 300});

@@ -320,6 +320,8 @@ ui::AnyElement PullRequestsCard::render(ui::Window&, ui::Context<PullRequestsCar
 }
 
 ui::AnyElement LastActionHint::render(ui::Window&, ui::Context<LastActionHint>& cx) {
+  // Made while a menu was open or not, it stays out of the menu's way for as long as one is.
+  if (ui::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
   const Look look(cx.app());
   auto box = frame(look, "last-action-hint").max_w(look.px(520)).py(look.px(5)).px(ui::rems(0.5f));
   if (detail) box = std::move(box).child(last_action::render_last_action(cx.app(), *detail, std::nullopt, true));
