@@ -160,7 +160,8 @@ void SidebarRender::prompt_rename(Sidebar& s, dialogs::PromptRequest request, ta
       });
   // The prompt closes on submitting; the host gets the text as typed, and a refusal becomes a
   // notice under `failure_title`. The rows take the name only once the host has taken it, so a
-  // refused name is never shown as if it had been saved.
+  // refused name is never shown as if it had been saved, not even until the refusal comes
+  // (SidebarView.ARenameWaitsForTheHostAndARefusalIsANoticeUnderItsTitle).
   request = std::move(request).close_on_submit(std::move(failure_title));
   request = std::move(request).then([weak = cx.weak_view(), id = std::move(id), accepted](ui::Window& w, ui::App& app) {
     if (!*accepted) return;
