@@ -301,7 +301,7 @@ void ChecksPane::select_run(std::uint64_t run, Cx& cx) {
 void ChecksPane::reveal_job(std::uint64_t run, std::uint64_t job, Cx& cx) {
   checks::note_moved(*this, checks::reveal_job(state_, run, job));
   // The row to scroll to must be there now.
-  rebuild_log_rows(cx, true);
+  rebuild_rows(cx, true);
   if (auto row = row_of_job_header(job)) scroll_rows_to(*row);
   cx.notify();
 }
@@ -407,9 +407,9 @@ const state::pull_checks::LoweredLog* ChecksPane::lowered_log(std::uint64_t job)
 
 void ChecksPane::on_log_search_event(const ui::kit::InputChangeEvent& event, Cx& cx) { set_search_query(event.text, cx); }
 
-void ChecksPane::on_log_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next_match(cx); }
+void ChecksPane::on_log_search_event(const ui::kit::InputEnterEvent&, Cx& cx) { next_log_match(cx); }
 
-void ChecksPane::next_match(Cx& cx) {
+void ChecksPane::next_log_match(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
   // Enter asks for a match of the text as typed: one still being searched for is found now.
@@ -422,7 +422,7 @@ void ChecksPane::next_match(Cx& cx) {
   const auto [job, step, line] = found.all[next];
   state_.job_open[job] = true;
   state_.step_open[{job, step}] = true;
-  rebuild_log_rows(cx, true);
+  rebuild_rows(cx, true);
   if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
   reveal_match_sideways(job, step, line);
   cx.notify();
@@ -536,7 +536,7 @@ ChecksPane::RowsKey ChecksPane::rows_key() {
   return key;
 }
 
-bool ChecksPane::rebuild_log_rows(Cx& cx, bool at_once) {
+bool ChecksPane::rebuild_rows(Cx& cx, bool at_once) {
   RowsKey key = rows_key();
   if (built_rows_key_ == key) return false;
   const records::CheckWorkflowRun* run = state_.selected();
@@ -786,7 +786,7 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
   if (state_.selected()) {
     fetch_open_job_logs(cx);
     search_long_logs(cx);
-    bool again = rebuild_log_rows(cx);
+    bool again = rebuild_rows(cx);
     again = apply_reveal() || again;
     if (again) window.request_animation_frame();
   }

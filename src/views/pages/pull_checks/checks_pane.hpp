@@ -110,14 +110,14 @@ class ChecksPane {
   void reveal_job(std::uint64_t run, std::uint64_t job, ui::Context<ChecksPane>& cx);
   void rerun_failed(std::uint64_t run, ui::Context<ChecksPane>& cx);
   void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
-  void next_match(ui::Context<ChecksPane>& cx);
+  void next_log_match(ui::Context<ChecksPane>& cx);
   // The log search field: a changed text searches for it, Enter goes to the next match.
   void on_log_search_event(const ui::kit::InputChangeEvent& event, ui::Context<ChecksPane>& cx);
   void on_log_search_event(const ui::kit::InputEnterEvent& event, ui::Context<ChecksPane>& cx);
   // Rebuilds the run view's rows when what they show changed; true when they did. When the
   // selected run's logs hold more than `kRowsMadeAtOnce` lines (and `at_once` is false), another
   // thread makes them and the rows shown stay until they are in (`rows_pending`).
-  bool rebuild_log_rows(ui::Context<ChecksPane>& cx, bool at_once = false);
+  bool rebuild_rows(ui::Context<ChecksPane>& cx, bool at_once = false);
   static constexpr std::size_t kRowsMadeAtOnce = 100'000;
   bool rows_pending() const { return building_rows_key_.has_value(); }
 
