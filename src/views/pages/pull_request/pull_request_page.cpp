@@ -131,17 +131,17 @@ void PullRequestPage::load_commits(Cx& cx) {
       cx);
 }
 
-void PullRequestPage::ensure_files_loaded(Cx& cx) {
+void PullRequestPage::load_file_list(Cx& cx) {
   const auto* request = loaded_request();
   if (!request) return;
   FileListKey key{request->head_sha, selected_commit_};
   if (!key.second && all_files_requested_) return;
   if (file_lists_.contains(key)) return;
   if (!file_lists_loading_.insert(key).second) return;
-  load_file_list(std::move(key), cx);
+  request_file_list(std::move(key), cx);
 }
 
-void PullRequestPage::load_file_list(FileListKey key, Cx& cx) {
+void PullRequestPage::request_file_list(FileListKey key, Cx& cx) {
   run_host_call(
       client_,
       [space = space_id_, number = number_, commit = key.second](const api::client::Client& client) {
@@ -166,7 +166,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     return;
   }
   if (const auto* held = loaded_request(); !held || !(*held == *answer)) pull_request_ = std::move(*answer);
-  ensure_files_loaded(cx);
+  load_file_list(cx);
   const auto& head = loaded_request()->head_sha;
   if (commits_head_sha_ != head) {
     const bool first_after_construction = !commits_head_sha_ && commits_requested_;
@@ -174,7 +174,7 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     commits_head_sha_ = head;
     if (!first_after_construction) load_commits(cx);
   }
-  fetch_missing_avatars(cx);
+  fetch_avatars(cx);
   cx.notify();
 }
 
@@ -188,14 +188,14 @@ void PullRequestPage::apply_threads_result(core::Result<std::vector<records::Pul
     threads_ = api::shown_error_text(answer.error());
   }
   ++threads_generation_;
-  fetch_missing_avatars(cx);
+  fetch_avatars(cx);
   cx.notify();
 }
 
 void PullRequestPage::apply_commits_result(core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& cx) {
   if (answer) {
     commits_ = std::move(*answer);
-    fetch_missing_avatars(cx);
+    fetch_avatars(cx);
   } else if (!loaded_commits()) {
     commits_ = api::shown_error_text(answer.error());
   }
@@ -217,7 +217,7 @@ void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFi
   // that follows reports its own.
   if (answer && file_lists_.try_emplace(FileListKey{answer->head_sha, std::nullopt}, std::move(answer->files)).second)
     ++files_generation_;
-  ensure_files_loaded(cx);
+  load_file_list(cx);
   cx.notify();
 }
 
@@ -230,7 +230,7 @@ void PullRequestPage::apply_diff_result(sp::DiffKey key, DiffResult answer, Cx& 
   cx.notify();
 }
 
-void PullRequestPage::fetch_missing_avatars(Cx& cx) {
+void PullRequestPage::fetch_avatars(Cx& cx) {
   std::vector<const std::string*> addresses;
   auto of_user = [&](const std::optional<records::ForgeUser>& user) {
     if (user && user->avatar_url) addresses.push_back(&*user->avatar_url);
@@ -248,7 +248,7 @@ void PullRequestPage::fetch_missing_avatars(Cx& cx) {
         if (a.avatar_url) addresses.push_back(&*a.avatar_url);
   std::set<std::string> wanted;
   collect_new_texts(addresses, avatars_, wanted);
-  for (const auto& url : wanted) fetch_avatars(url, cx);
+  for (const auto& url : wanted) request_avatar(url, cx);
 }
 
 void PullRequestPage::collect_new_texts(const std::vector<const std::string*>& texts,
@@ -258,7 +258,7 @@ void PullRequestPage::collect_new_texts(const std::vector<const std::string*>& t
     if (!known.contains(*text)) out.insert(*text);
 }
 
-void PullRequestPage::fetch_avatars(const std::string& url, Cx& cx) {
+void PullRequestPage::request_avatar(const std::string& url, Cx& cx) {
   avatars_.emplace(url, nullptr);
   tasks::start_view_task(
       cx, [url] { return ui::fetch_remote_image(url); },
@@ -487,7 +487,7 @@ void PullRequestPage::select_commit(std::optional<std::string> sha, Cx& cx) {
   file_filter_ = FileFilter::All;
   *horizontal_scroll_ = 0;
   reset_scroll_ = true;
-  ensure_files_loaded(cx);
+  load_file_list(cx);
   cx.notify();
 }
 

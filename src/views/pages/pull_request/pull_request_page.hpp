@@ -89,7 +89,7 @@ class PullRequestPage {
   void load_threads(ui::Context<PullRequestPage>& cx);
   void load_commits(ui::Context<PullRequestPage>& cx);
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
-  void ensure_files_loaded(ui::Context<PullRequestPage>& cx);
+  void load_file_list(ui::Context<PullRequestPage>& cx);
   void refresh_tick(ui::Context<PullRequestPage>& cx);
 
   void apply_view_result(core::Result<records::PullRequestView> answer, ui::Context<PullRequestPage>& cx);
@@ -102,9 +102,9 @@ class PullRequestPage {
   void apply_diff_result(state::pull_request::DiffKey key, DiffResult answer, ui::Context<PullRequestPage>& cx);
   // Starts one fetch per picture address not asked for yet (the request's and timeline's
   // authors, the threads' commenters, the commits' authors).
-  void fetch_missing_avatars(ui::Context<PullRequestPage>& cx);
+  void fetch_avatars(ui::Context<PullRequestPage>& cx);
   // One picture's load, its slot in the picture map taken first so that it is asked for once.
-  void fetch_avatars(const std::string& url, ui::Context<PullRequestPage>& cx);
+  void request_avatar(const std::string& url, ui::Context<PullRequestPage>& cx);
   // Copies into `out` every text of `texts` that `known` holds no picture for.
   static void collect_new_texts(const std::vector<const std::string*>& texts,
                                 const std::map<std::string, std::shared_ptr<const ui::RenderImage>>& known,
@@ -311,7 +311,7 @@ class PullRequestPage {
 
  private:
   bool dark_theme(ui::App& app) const;
-  void load_file_list(FileListKey key, ui::Context<PullRequestPage>& cx);
+  void request_file_list(FileListKey key, ui::Context<PullRequestPage>& cx);
   void load_file_diff(state::pull_request::DiffKey key, ui::Context<PullRequestPage>& cx);
   // Keeps the copy of the code view settings in step; rebuilds renderings and heights on a change.
   void sync_code_view(ui::Context<PullRequestPage>& cx);
