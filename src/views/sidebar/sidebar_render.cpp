@@ -529,6 +529,13 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .capture_mouse_down(ui::MouseButton::Middle,
                                       cx.listener([](Sidebar& s, const ui::MouseDownEvent&, ui::Window&,
                                                      ui::Context<Sidebar>&) { s.arm_new_tab_click(false); }))
+                  // A release that drops nothing here ends the drag's marks: no target stays lit.
+                  .on_mouse_up(ui::MouseButton::Left,
+                               cx.listener([](Sidebar& s, const ui::MouseUpEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                                 if (!s.drop_target_) return;
+                                 s.drop_target_.reset();
+                                 scx.notify();
+                               }))
                   // Every row dropped anywhere in the sidebar lands here: on the current target.
                   .on_drop<SidebarDrag>([weak = cx.weak_view()](const SidebarDrag& item, ui::Window& w, ui::App& app) {
                     (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.handle_drop(item, w, scx); });
