@@ -31,6 +31,14 @@ ui::Div render_placeholder_bar(ui::App& app, float width) {
   return ui::div().flex_none().w(ui::px(width)).h(look.px(10)).rounded(look.px(2)).bg(hsla(look.c().control()));
 }
 
+std::vector<ui::Div> render_loading_bars(ui::App& app, const std::array<float, 4>& widths) {
+  const Look look(app);
+  std::vector<ui::Div> bars;
+  bars.reserve(widths.size());
+  for (float w : widths) bars.push_back(render_placeholder_bar(app, w * look.z));
+  return bars;
+}
+
 ui::Div render_placeholder_block(ui::App& app, float width) {
   const Look look(app);
   return ui::div().flex_none().w(look.px(width)).h(look.px(10)).rounded(look.px(4)).bg(hsla(look.c().control()));

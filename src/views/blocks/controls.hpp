@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,8 @@ namespace views::ui {
 // A loading bar `width` pixels wide as given (the caller measured it already), 10 × zoom high,
 // rounded 2 × zoom, on `control`.
 ui::Div render_placeholder_bar(ui::App& app, float width);
+// Four of those bars, `widths` zoomed, in order.
+std::vector<ui::Div> render_loading_bars(ui::App& app, const std::array<float, 4>& widths);
 // The same bar with its width zoomed too, rounded 4 × zoom.
 ui::Div render_placeholder_block(ui::App& app, float width);
 

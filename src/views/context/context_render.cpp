@@ -495,9 +495,8 @@ struct PanelRender {
     if (std::holds_alternative<file_listing::NotLoaded>(p.listing_)) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
       int n = 0;
-      for (float w : {120.f, 170.f, 90.f, 150.f})
-        bars = std::move(bars).child(
-            ui::render_placeholder_bar(cx.app(), w * z()).id("codebase-loading-" + std::to_string(n++)));
+      for (auto& bar : views::ui::render_loading_bars(cx.app(), {120.f, 170.f, 90.f, 150.f}))
+        bars = std::move(bars).child(std::move(bar).id("codebase-loading-" + std::to_string(n++)));
       return std::move(column).child(std::move(bars));
     }
     const auto* loaded = std::get_if<file_listing::Loaded>(&p.listing_);
