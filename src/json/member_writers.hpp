@@ -34,6 +34,9 @@ using json::Writer;
 using Pair = std::pair<float, float>;
 using PairMap = std::map<std::string, std::map<std::string, Pair>>;
 
+// Closes the object a record writer opened.
+inline void end_object(Writer& w) { w.end_object(); }
+
 // ---- Texts and numbers ----
 
 inline void write_number(Writer& w, const json::Value& number) {

@@ -363,7 +363,7 @@ void write_record_members(Writer& w, const RecordInfo& info, const void* in) {
 void write_record(Writer& w, const RecordInfo& info, const void* in) {
   w.begin_object();
   write_record_members(w, info, in);
-  w.end_object();
+  json_writer::end_object(w);
 }
 
 // ---- Tagged records --------------------------------------------------------------------------
@@ -652,7 +652,7 @@ void write_tagged(Writer& w, const TaggedInfo& info, const void* in) {
     json_writer::write_str_member(w, info.tag, info.words[index]);
   }
   write_record_members(w, *info.records()[index], info.get(in));
-  w.end_object();
+  json_writer::end_object(w);
 }
 
 // ---- Untagged choices --------------------------------------------------------------------------

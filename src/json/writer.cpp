@@ -148,16 +148,24 @@ void write_escaped_rest(std::string& out, std::string_view s, std::size_t from) 
 
 }  // namespace
 
+}  // namespace json
+
+namespace json_writer {
+
 [[gnu::aligned(64)]] void write_quoted_string(std::string& out, std::string_view s) {
-  const std::size_t plain = plain_prefix(s);
+  const std::size_t plain = json::plain_prefix(s);
   if (plain == s.size()) {
-    append_parts<3>(out, {"\"", s, "\""});
+    json::append_parts<3>(out, {"\"", s, "\""});
     return;
   }
-  append_parts<2>(out, {"\"", s.substr(0, plain)});
-  write_escaped_rest(out, s, plain);
+  json::append_parts<2>(out, {"\"", s.substr(0, plain)});
+  json::write_escaped_rest(out, s, plain);
   out += '"';
 }
+
+}  // namespace json_writer
+
+namespace json {
 
 void write_f64(std::string& out, double d) {
   if (!std::isfinite(d)) {
@@ -231,7 +239,7 @@ void Writer::end_array() { close(']'); }
   }
   if (!first) out_ += ',';
   if (style_ == Style::Indented) newline_indent();
-  write_quoted_string(out_, key);
+  json_writer::write_quoted_string(out_, key);
   out_ += style_ == Style::Compact ? ":" : ": ";
 }
 
@@ -271,7 +279,7 @@ void Writer::number_f32(float f) {
 
 void Writer::string(std::string_view s) {
   before_value();
-  write_quoted_string(out_, s);
+  json_writer::write_quoted_string(out_, s);
 }
 
 void Writer::value(const Value& v) {

@@ -58,7 +58,6 @@ class Writer {
 };
 
 // The building blocks, also used on their own by writers of hand-built documents.
-void write_quoted_string(std::string& out, std::string_view s);
 void write_f64(std::string& out, double d);
 void write_f32(std::string& out, float f);
 
@@ -66,3 +65,8 @@ std::string write_compact(const Value& v);
 std::string write_indented(const Value& v);
 
 }  // namespace json
+
+namespace json_writer {
+// A text as a quoted JSON string with the escapes JSON needs.
+void write_quoted_string(std::string& out, std::string_view s);
+}  // namespace json_writer

@@ -50,7 +50,7 @@ TEST(JsonWrite, FloatForm) {
 
 TEST(JsonWrite, QuotedStrings) {
   std::string out;
-  json::write_quoted_string(out, "a\tb\"c\\d\x1b\x7f\xc3\xa9\xf0\x9f\x98\x80\n\x01");
+  json_writer::write_quoted_string(out, "a\tb\"c\\d\x1b\x7f\xc3\xa9\xf0\x9f\x98\x80\n\x01");
   EXPECT_EQ(out, "\"a\\tb\\\"c\\\\d\\u001b\x7f\xc3\xa9\xf0\x9f\x98\x80\\n\\u0001\"");
 }
 
