@@ -30,13 +30,6 @@ float skeleton_line_width(std::uint64_t index) {
   return (r * 0.18f) / 96.0f + 0.82f;
 }
 
-void push_skeleton_lines(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end) {
-  out.reserve(out.size() + span_of(first, end));
-  const Look look(app);
-  const ui::Hsla control = hsla(look.c().control());
-  for (std::uint64_t i = first; i < end; ++i)
-    out.push_back(render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(skeleton_line_width(i)), control));
-}
 
 float skeleton_diff_row_height(std::int32_t font_step) {
   const std::int32_t s = std::clamp(font_step, -3, 8);
@@ -45,17 +38,7 @@ float skeleton_diff_row_height(std::int32_t font_step) {
 
 ui::AnyElement render_grid_filler() { return ui::div().flex_1().min_w(ui::px(0)); }
 
-void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end) {
-  out.reserve(out.size() + span_of(first, end));
-  const float z = Look(app).z;
-  for (std::uint64_t i = first; i < end; ++i) out.push_back(box(36 * z, 36 * z));
-}
 
-void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end) {
-  out.reserve(out.size() + span_of(first, end));
-  const Look look(app);
-  for (std::int32_t i = first; i < end; ++i) out.push_back(box(4 * look.z, 4 * look.z).rounded_full().bg(hsla(look.c().fg_faint())));
-}
 
 void push_text_lines(Children& out, const std::vector<std::string>& lines) {
   out.reserve(out.size() + lines.size());

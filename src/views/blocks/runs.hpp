@@ -20,8 +20,6 @@ using Children = std::vector<ui::AnyElement>;
 // The width of skeleton line i as a fraction of its parent: 0.42 for line 4, else between 0.82
 // and 1 from a hash of i.
 float skeleton_line_width(std::uint64_t index);
-// Skeleton text lines [first, end): inline bars at 13 × zoom in `control`.
-void push_skeleton_lines(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end);
 
 // The height of a skeleton diff row at a code font step (clamped to -3..8), before the zoom.
 float skeleton_diff_row_height(std::int32_t font_step);
@@ -29,10 +27,6 @@ float skeleton_diff_row_height(std::int32_t font_step);
 // One missing cell of a grid's last row: empty, growing and shrinking as the row's cells do (down
 // to no width), so that every column of the last row keeps the width of the rows above.
 ui::AnyElement render_grid_filler();
-// Empty 36 × zoom cells that square off a row of the icon picker's grid.
-void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end);
-// The chat's 4 × zoom working dots in `fg-faint`.
-void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
 
 // One box per text, unstyled: the lines take the text style of the box their caller puts the run
 // in.

@@ -31,6 +31,19 @@ constexpr float kOlderMargin = 300;
 
 }  // namespace
 
+void ChatView::push_working_dots(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end) {
+  if (end <= first) return;
+  out.reserve(out.size() + static_cast<std::size_t>(end - first));
+  const ui::Look look(app);
+  for (std::int32_t i = first; i < end; ++i)
+    out.push_back(ui::div()
+                      .w(ui::px(4 * look.z))
+                      .h(ui::px(4 * look.z))
+                      .flex_none()
+                      .rounded_full()
+                      .bg(ui::hsla(look.c().fg_faint())));
+}
+
 ui::AnyElement ChatView::render_pending_attachment(ui::App& app, const PendingAttachment& attachment,
                                                    std::size_t position, ui::WeakView<ChatView> view) {
   return ui::AnyElement(ui::div()
@@ -108,7 +121,7 @@ struct ChatRender {
 
   ui::AnyElement thinking_row() {
     std::vector<ui::AnyElement> three;
-    ui::push_working_dots(cx.app(), three, 0, 3);
+    ChatView::push_working_dots(cx.app(), three, 0, 3);
     auto dots = ui::div().flex_row().gap(px(4)).children(std::move(three));
     ui::AnyElement shown;
     if (cx.app().reduced_motion()) {

@@ -50,6 +50,8 @@ struct NewChatRequest {
 class ChatView {
  public:
   static constexpr std::string_view kTypeName = "ChatView";
+  // The working indicator's dots [first, end): 4 × zoom, round, in `fg-faint`.
+  static void push_working_dots(ui::App& app, std::vector<ui::AnyElement>& out, std::int32_t first, std::int32_t end);
   using Cx = ui::Context<ChatView>;
 
   ChatView(api::client::Client host, std::string conversation_id, std::optional<std::string> tool, Cx& cx);

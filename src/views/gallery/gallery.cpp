@@ -41,6 +41,7 @@
 #include "views/pages/writing_settings/writing_settings.hpp"
 #include "views/gallery/samples.hpp"
 #include "views/icon_picker/icon_picker.hpp"
+#include "views/chat/chat_view.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/tree_row.hpp"
@@ -517,9 +518,9 @@ AnyElement library_section(ui::App& app, const Look& look) {
 
 AnyElement runs_section(ui::App& app, const Look& look) {
   Children lines;
-  push_skeleton_lines(app, lines, 0, 5);
+  pages::pull_request::PullRequestPage::push_skeleton_lines(app, lines, 0, 5);
   Children working, bars;
-  push_working_dots(app, working, 0, 3);
+  chat::ChatView::push_working_dots(app, working, 0, 3);
   onboarding::render_step_bars(app, bars, 1, 7, 3);
   return section(look, "LOADING AND RUNS",
                  col(look, 10)

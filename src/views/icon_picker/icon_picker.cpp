@@ -525,6 +525,13 @@ ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement co
   return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(label)));
 }
 
+void Picker::push_filler_cells(ui::App& app, std::vector<ui::AnyElement>& out, std::uint64_t first, std::uint64_t end) {
+  if (end <= first) return;
+  out.reserve(out.size() + static_cast<std::size_t>(end - first));
+  const float z = Look(app).z;
+  for (std::uint64_t i = first; i < end; ++i) out.push_back(ui::div().w(ui::px(36 * z)).h(ui::px(36 * z)).flex_none());
+}
+
 ui::AnyElement Picker::render_cell_grid(ui::App& app, std::string id, std::vector<ui::AnyElement> cells) {
   const Look look(app);
   auto column = ui::div().w_full().flex_col().gap(ui::rems(0.25f));
@@ -533,7 +540,7 @@ ui::AnyElement Picker::render_cell_grid(ui::App& app, std::string id, std::vecto
     ui::Children row_cells;
     for (std::size_t i = start; i < std::min(end, cells.size()); ++i) row_cells.push_back(std::move(cells[i]));
     // Empty cells keep the last row in line.
-    if (cells.size() < end) ui::push_filler_cells(app, row_cells, cells.size(), end);
+    if (cells.size() < end) push_filler_cells(app, row_cells, cells.size(), end);
     column = std::move(column).child(ui::div().w_full().flex_row().justify_between().children(std::move(row_cells)));
   }
   return ui::AnyElement(ui::div().id(id).w_full().flex_col().child(

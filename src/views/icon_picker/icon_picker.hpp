@@ -132,6 +132,8 @@ class Picker {
   static void render_dialog(const ui::View<Picker>& picker, ui::kit::Dialog& d, ui::Window& window, ui::App& app);
   // The cells in rows of eight (the last one padded with empty cells), scrolling past 236 high.
   static ui::AnyElement render_cell_grid(ui::App& app, std::string id, std::vector<ui::AnyElement> cells);
+  // Empty 36 × zoom cells [first, end) that square off a row of the grid.
+  static void push_filler_cells(ui::App& app, std::vector<ui::AnyElement>& out, std::uint64_t first, std::uint64_t end);
 
   const IconChoice& choice() const { return choice_; }
   PickerTab tab() const { return tab_; }

@@ -22,6 +22,7 @@
 #include "views/blocks/tone_chip.hpp"
 #include "views/open_page.hpp"
 #include "views/page_location.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/change_counters.hpp"
 #include "views/common/page_header.hpp"
 #include "views/tasks/prompts.hpp"
@@ -449,7 +450,7 @@ ui::AnyElement PipelinePage::render_lane(PipelineStage stage, const std::vector<
                          } else if (const std::size_t line = i - batch_count; line < lines) {
                            if (line < shown->skeleton_lines) {
                              ui::Children one;
-                             ui::push_skeleton_lines(app, one, line, line + 1);
+                             pull_request::PullRequestPage::push_skeleton_lines(app, one, line, line + 1);
                              card = std::move(one.front());
                            } else {
                              const Look look(app);

@@ -91,7 +91,7 @@ std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, in
 ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
   const Look look(app);
   std::vector<ui::AnyElement> text_lines;
-  ui::push_skeleton_lines(app, text_lines, 0, 5);
+  PullRequestPage::push_skeleton_lines(app, text_lines, 0, 5);
   auto lines = ui::div().id(id + "-lines").flex_col().gap(ui::rems(0.25f)).children(std::move(text_lines));
   auto blocks_column = ui::div().flex_col().gap(ui::rems(0.75f));
   for (std::uint64_t i = 0; i < 3; ++i)
@@ -130,6 +130,16 @@ ui::AnyElement PullRequestPage::render_timeline_entry(ui::App& app, const record
     else card = std::move(card).child(ui::kit::markdown_view(std::move(id), entry.body));
   }
   return card;
+}
+
+void PullRequestPage::push_skeleton_lines(ui::App& app, std::vector<ui::AnyElement>& out, std::uint64_t first,
+                                          std::uint64_t end) {
+  if (end <= first) return;
+  out.reserve(out.size() + static_cast<std::size_t>(end - first));
+  const Look look(app);
+  const ui::Hsla control = hsla(look.c().control());
+  for (std::uint64_t i = first; i < end; ++i)
+    out.push_back(ui::render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(ui::skeleton_line_width(i)), control));
 }
 
 ui::AnyElement PullRequestPage::render_timeline_placeholder(ui::App& app, std::uint64_t index) {

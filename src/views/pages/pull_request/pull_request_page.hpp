@@ -290,6 +290,9 @@ class PullRequestPage {
   // A grey card standing in for a timeline entry while the request loads; its bars' widths differ
   // by `index` and stay the same from frame to frame.
   static ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);
+  // Skeleton text lines [first, end) of a view still loading: inline bars at 13 × zoom in
+  // `control`, as wide as `ui::skeleton_line_width` says.
+  static void push_skeleton_lines(ui::App& app, std::vector<ui::AnyElement>& out, std::uint64_t first, std::uint64_t end);
   // The login's avatar with its picture once fetched, else its initial ("ghost" without a user).
   ui::AnyElement render_avatar(const std::optional<records::ForgeUser>& user, float size, ui::App& app) const;
   // The first `most` people's avatars overlapping from the left (the first on top), then "+N" for
