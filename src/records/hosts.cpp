@@ -158,30 +158,6 @@ Host HostFile::selected_host(std::string_view local_address) const {
   return Host::new_local(local_address);
 }
 
-std::string HostFile::apply_url_override(std::optional<std::string_view> override_url) {
-  const std::string fallback(kDefaultLocalUrl);
-  if (!override_url) return fallback;
-  const std::string address(trim_trailing_slashes(*override_url));
-  // A variable set to nothing (or to "/") names no host: taken in, it would select a host with no
-  // address, and the program would start on a host it can never reach.
-  if (address.empty()) return fallback;
-  if (is_loopback_url(address)) return address;
-  if (migrated_url == address) return fallback;
-  migrated_url = address;
-  if (std::any_of(hosts.begin(), hosts.end(),
-                  [&](const Host& h) { return contains(h.urls, address); })) {
-    return fallback;
-  }
-  std::string_view name = address;
-  if (const auto scheme_end = name.find("://"); scheme_end != std::string_view::npos) name = name.substr(scheme_end + 3);
-  Host host;
-  host.name = std::string(name);
-  host.urls = {address};
-  hosts.push_back(std::move(host));
-  selected = address;
-  return fallback;
-}
-
 void HostFile::replace_host(std::string_view old_key, Host host) {
   if (selected == old_key) selected = host.key();
   const auto it = std::find_if(hosts.begin(), hosts.end(),

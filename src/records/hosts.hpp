@@ -109,9 +109,6 @@ struct HostFile {
   // The host on screen: the selected one when found, else the local host.
   Host selected_host(std::string_view local_address) const;
 
-  // Gives the local host's address for the value of `VASDEL_URL`; a remote address is moved into
-  // "hosts" once (remembered in "migratedUrl") and selected.
-  std::string apply_url_override(std::optional<std::string_view> override_url);
   // The file's text with every token sealed: two-space indent, no line feed at the end. Fails
   // only when a token cannot be sealed; a token is never written in the clear.
   core::Result<std::string> to_file_text(const TokenSeal& seal) const;

@@ -153,8 +153,34 @@ core::Result<void> save_host_list(const std::filesystem::path& path, const HostF
   return file.save(path, seal_for(path));
 }
 
+std::string apply_url_override(HostFile& file, std::optional<std::string_view> override_url) {
+  const std::string fallback(records::kDefaultLocalUrl);
+  if (!override_url) return fallback;
+  std::string_view trimmed = *override_url;
+  while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
+  const std::string address(trimmed);
+  // A variable set to nothing (or to "/") names no host: taken in, it would select a host with no
+  // address, and the program would start on a host it can never reach.
+  if (address.empty()) return fallback;
+  if (records::is_loopback_url(address)) return address;
+  if (file.migrated_url == address) return fallback;
+  file.migrated_url = address;
+  if (std::any_of(file.hosts.begin(), file.hosts.end(),
+                  [&](const Host& h) { return std::ranges::find(h.urls, address) != h.urls.end(); })) {
+    return fallback;
+  }
+  std::string_view name = address;
+  if (const auto scheme_end = name.find("://"); scheme_end != std::string_view::npos) name = name.substr(scheme_end + 3);
+  Host host;
+  host.name = std::string(name);
+  host.urls = {address};
+  file.hosts.push_back(std::move(host));
+  file.selected = address;
+  return fallback;
+}
+
 std::string apply_env_url(HostFile& file, std::optional<std::string_view> value) {
-  return file.apply_url_override(value);
+  return apply_url_override(file, value);
 }
 
 HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder, std::optional<std::string> env_url) {

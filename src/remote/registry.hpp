@@ -59,6 +59,10 @@ HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
 // a value or for a value that names another computer (which joins the list once, selected);
 // the value itself, trailing "/" removed, when it names this computer.
 std::string apply_env_url(HostFile& file, std::optional<std::string_view> value);
+// The step behind it, on the host list file: gives the local host's address for the value of
+// `VASDEL_URL`; a remote address is moved into "hosts" once (remembered in "migratedUrl") and
+// selected.
+std::string apply_url_override(HostFile& file, std::optional<std::string_view> override_url);
 
 // A missing, unreadable or invalid file reads as the empty record.
 // Takes in the hub's list: `taken_over` names the user's hosts the hub now serves.

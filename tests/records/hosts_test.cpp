@@ -2,6 +2,7 @@
 
 #include "json/json.hpp"
 #include "records/hosts.hpp"
+#include "remote/registry.hpp"
 
 namespace records {
 namespace {
@@ -125,13 +126,13 @@ TEST(HostFileOverride, LocalAndRemoteAddresses) {
   };
   for (const auto& c : cases) {
     HostFile file;
-    EXPECT_EQ(file.apply_url_override(c.value), c.local) << c.value.value_or("<none>");
+    EXPECT_EQ(remote::registry::apply_url_override(file, c.value), c.local) << c.value.value_or("<none>");
     EXPECT_EQ(file.hosts.size(), c.moved ? 1u : 0u) << c.value.value_or("<none>");
     EXPECT_EQ(file.migrated_url.has_value(), c.moved);
   }
 
   HostFile file;
-  file.apply_url_override("https://10.0.0.5:4780/");
+  remote::registry::apply_url_override(file, "https://10.0.0.5:4780/");
   ASSERT_EQ(file.hosts.size(), 1u);
   EXPECT_EQ(file.hosts[0].id, "");
   EXPECT_EQ(file.hosts[0].name, "10.0.0.5:4780");
@@ -140,22 +141,22 @@ TEST(HostFileOverride, LocalAndRemoteAddresses) {
   EXPECT_EQ(file.migrated_url, "https://10.0.0.5:4780");
   // The name is everything after the scheme.
   HostFile odd;
-  odd.apply_url_override("http://a://b");
+  remote::registry::apply_url_override(odd, "http://a://b");
   ASSERT_EQ(odd.hosts.size(), 1u);
   EXPECT_EQ(odd.hosts[0].name, "a://b");
 
   // The next start changes nothing, and a removed host does not come back.
   const HostFile copy = file;
-  file.apply_url_override("https://10.0.0.5:4780");
+  remote::registry::apply_url_override(file, "https://10.0.0.5:4780");
   EXPECT_EQ(file, copy);
   file.forget_host("https://10.0.0.5:4780");
-  file.apply_url_override("https://10.0.0.5:4780");
+  remote::registry::apply_url_override(file, "https://10.0.0.5:4780");
   EXPECT_TRUE(file.hosts.empty());
 
   // An address some host already lists is only remembered.
   HostFile listed;
   listed.hosts.push_back(make_host("h", {"http://x:1"}));
-  listed.apply_url_override("http://x:1");
+  remote::registry::apply_url_override(listed, "http://x:1");
   EXPECT_EQ(listed.hosts.size(), 1u);
   EXPECT_EQ(listed.migrated_url, "http://x:1");
   EXPECT_EQ(listed.selected, std::nullopt);
