@@ -91,9 +91,9 @@ KeyOverrides current_overrides(const KeyState& keys) {
   return keys.overrides_;
 }
 
-KeyOverrides current_key_overrides() { return current_overrides(key_override_store()); }
+KeyOverrides current_overrides() { return current_overrides(key_override_store()); }
 
-core::Result<void> save_key_overrides(KeyOverrides overrides) {
+core::Result<void> save_overrides(KeyOverrides overrides) {
   return save_overrides(key_override_store(), std::move(overrides));
 }
 
@@ -113,6 +113,8 @@ core::Result<void> save_overrides(KeyState& keys, KeyOverrides overrides) {
     throw;
   }
 }
+
+std::map<std::string, CommandBinding> build_effective_bindings() { return build_effective_bindings(key_override_store()); }
 
 std::map<std::string, CommandBinding> build_effective_bindings(const KeyState& keys) {
   const auto commands = vasdel_command::keep_desktop_commands(vasdel_command::read_registry());

@@ -113,13 +113,15 @@ KeyOverrides current_overrides(const KeyState& keys);
 // The process's own overrides, those of `key_override_store`: a copy, and their replacement
 // saved to the file. The save's failure is given back so the shortcuts settings can say the keys
 // will not come back after a restart.
-KeyOverrides current_key_overrides();
-[[nodiscard]] core::Result<void> save_key_overrides(KeyOverrides overrides);
+KeyOverrides current_overrides();
+[[nodiscard]] core::Result<void> save_overrides(KeyOverrides overrides);
 // The text the overrides file holds.
 std::string key_file_text(const KeyOverrides& overrides);
 
-// From command id to binding of every desktop command, the overrides applied.
+// From command id to binding of every desktop command, the overrides of `keys` applied; without
+// a store, those of the process's own.
 std::map<std::string, CommandBinding> build_effective_bindings(const KeyState& keys);
+std::map<std::string, CommandBinding> build_effective_bindings();
 
 }  // namespace keymap
 }  // namespace state

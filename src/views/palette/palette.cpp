@@ -76,7 +76,7 @@ EntryContext entry_context(bool new_tab) {
   context.studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   if (!new_tab) {
     context.commands = state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry());
-    auto effective = state::keymap::build_effective_bindings(state::keymap::key_override_store());
+    auto effective = state::keymap::build_effective_bindings();
     context.binding_text = [effective = std::move(effective)](const state::CommandSpec& spec) -> std::optional<std::string> {
       auto it = effective.find(spec.id);
       if (it == effective.end() || it->second.keys.empty()) return std::nullopt;

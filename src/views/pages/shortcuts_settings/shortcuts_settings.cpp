@@ -58,7 +58,7 @@ ShortcutsSettings::ShortcutsSettings(std::vector<state::CommandSpec> commands, C
       search_, [](ShortcutsSettings&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& scx) {
         scx.notify();
       });
-  overrides_ = keymap::current_key_overrides();
+  overrides_ = keymap::current_overrides();
 }
 
 std::vector<keymap::CommandBinding> ShortcutsSettings::bindings() const {
@@ -177,7 +177,7 @@ void ShortcutsSettings::apply_overrides(keymap::KeyOverrides overrides, Cx& cx) 
   overrides_ = std::move(overrides);
   // The rebind reads the process-wide overrides, so they are saved first. A failed write of the
   // file still keeps the new keys for this run; the user is told they will not come back.
-  auto saved = keymap::save_key_overrides(overrides_);
+  auto saved = keymap::save_overrides(overrides_);
   app::rebind_command_keys(cx.app());
   if (!saved && cx.window()) tasks::notify_text(*cx.window(), "Shortcuts not saved: " + saved.error().message());
   cx.notify();

@@ -105,7 +105,7 @@ void rebind_command_keys(ui::App& app) {
 namespace state::keymap {
 
 void bind_command_keys(ui::App& app) {
-  const auto effective = build_effective_bindings(key_override_store());
+  const auto effective = build_effective_bindings();
   std::vector<ui::KeyBinding> batch;
   for (const auto& command :
        state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry())) {
