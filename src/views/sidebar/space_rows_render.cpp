@@ -158,14 +158,13 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   if (kept) hidden = Sidebar::count_unlisted_agents(*kept, s.conversations());
 
   auto row = ui::build_list_row(cx.app(), row_id).group(hover_group);
-  if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));
+  // The selected space reads in the full text colour; its row keeps the list's background.
+  if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg()));
 
   // A row that stands for one agent shows that agent's logo and status, its ring cut out of the row:
-  // the badge's disc is the row's own background (the sidebar's, or the selected row's).
-  const bool filled = selected && !kind.branch_with_children;
+  // the badge's disc is the sidebar's background, and the hover colour under the pointer.
   ui::AnyElement icon =
-      agent_pane ? s.render_pane_glyph(*agent_pane, hsla(filled ? c.control_active() : c.app()),
-                                     ui::BadgeHover{hover_group, hsla(c.hover())}, cx)
+      agent_pane ? s.render_pane_glyph(*agent_pane, hsla(c.app()), ui::BadgeHover{hover_group, hsla(c.hover())}, cx)
                  : entity_icon::render_icon(cx.app(), s.describe_space_identity(space), look.zoomed(14));
   auto left = ui::div()
                   .flex_row()
