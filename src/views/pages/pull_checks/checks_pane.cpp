@@ -1120,8 +1120,7 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   ctx->search_text = core::to_lower_ascii(core::trim(search_query_));
   ctx->rows = log_rows_;
   ctx->tail_space = tail_in_list_ ? tail_space_ : 0.0f;
-  for (const auto& job : run.jobs) ctx->job_open[job.id] = false;
-  for (const std::uint64_t id : open_job_ids(run.jobs, state_.job_open)) ctx->job_open[id] = true;
+  for (const auto& job : run.jobs) ctx->job_open[job.id] = is_job_expanded(job);
   for (const auto& job : run.jobs) {
     auto it = state_.job_logs.find(job.id);
     if (it == state_.job_logs.end()) continue;

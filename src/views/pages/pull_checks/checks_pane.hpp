@@ -89,6 +89,8 @@ class ChecksPane {
   // mention, the failed and cancelled ones.
   static std::vector<std::uint64_t> open_job_ids(const std::vector<records::CheckJob>& jobs,
                                                  const std::map<std::uint64_t, bool>& job_open);
+  // Whether the job's steps are shown: as chosen, else when it failed or was cancelled.
+  bool is_job_expanded(const records::CheckJob& job) const { return tasks::checks::is_job_expanded(state_, job); }
   // The failure text of each job whose log could not be loaded, by job id; a job whose log is
   // loading, loaded or never asked for is not there.
   static std::map<std::uint64_t, std::string> collect_log_failures(
