@@ -34,7 +34,12 @@ core::Result<DocumentDetail> update_document(const Client& c, const std::string&
   json::Object b;
   if (title) b.insert("title", *title);
   if (content) b.insert("content", *content);
-  if (links) b.insert("links", record_value(*links));
+  if (links) {
+    json::Array written;
+    written.reserve(links->size());
+    for (const auto& link : *links) written.push_back(link.to_json_value());
+    b.insert("links", json::Value(std::move(written)));
+  }
   return request_document_detail(c, "PATCH", path("/api/documents/{}", doc), json::Value(std::move(b)));
 }
 core::Result<void> move_document(const Client& c, const std::string& doc, const std::optional<std::string>& parent,

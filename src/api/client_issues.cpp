@@ -22,7 +22,7 @@ core::Result<IssueEntry> create_issue(const Client& c, const NewIssue& issue) {
   return request_issue_entry(c, "POST", "/api/issues", record_value(issue));
 }
 core::Result<IssueEntry> update_issue(const Client& c, const std::string& issue, const IssuePatch& patch) {
-  return request_issue_entry(c, "PATCH", path("/api/issues/{}", issue), record_value(patch));
+  return request_issue_entry(c, "PATCH", path("/api/issues/{}", issue), patch.to_json_value());
 }
 core::Result<IssueEntry> move_issue(const Client& c, const std::string& issue, const std::optional<std::string>& before,
                                     const std::optional<IssueStatus>& status) {

@@ -29,6 +29,8 @@ struct DocumentLink {
   DocumentLinkKind kind = DocumentLinkKind::Group;
   std::string id;
   bool operator==(const DocumentLink&) const = default;
+  // {"kind": the link kind's word, "id": the id}, as a document's change sends it.
+  json::Value to_json_value() const;
 };
 
 struct DocumentEntry {
@@ -168,3 +170,5 @@ inline constexpr auto json::description<records::DocumentDetail> = json::record(
     json::flatten(&records::DocumentDetail::document),
     json::required("content", &records::DocumentDetail::content));
 JSON_COMPILED_ONCE(records::DocumentDetail);
+
+inline json::Value records::DocumentLink::to_json_value() const { return json::parse(json::write_compact(*this)).value(); }

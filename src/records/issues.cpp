@@ -13,4 +13,6 @@ std::optional<IssueStatus> issue_status::parse_word(std::string_view word) {
   return std::nullopt;
 }
 
+json::Value IssuePatch::to_json_value() const { return json::parse(json::write_compact(*this)).value(); }
+
 }  // namespace records

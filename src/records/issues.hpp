@@ -227,6 +227,8 @@ struct IssuePatch {
   std::optional<std::optional<std::string>> due_date;
   std::optional<bool> archived;
   bool operator==(const IssuePatch&) const = default;
+  // The change as the update request's body: only the fields that are set, null for a cleared one.
+  json::Value to_json_value() const;
 };
 
 // The issue to create.

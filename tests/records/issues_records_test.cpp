@@ -174,14 +174,15 @@ TEST(StartedIssue, IssueInEitherForm) {
 }
 
 TEST(IssueBodies, PatchAndNewIssue) {
-  EXPECT_EQ(json::write_compact(IssuePatch{}), "{}");
+  // The body the update sends: only the fields that are set.
+  EXPECT_EQ(json::write_compact(IssuePatch{}.to_json_value()), "{}");
   IssuePatch patch;
   patch.priority = IssuePriority::High;
-  EXPECT_EQ(json::write_compact(patch), R"({"priority":"high"})");
+  EXPECT_EQ(json::write_compact(patch.to_json_value()), R"({"priority":"high"})");
   patch = IssuePatch{};
   patch.due_date = std::optional<std::string>("2026-12-01");
   patch.parent_id = std::optional<std::string>();
-  EXPECT_EQ(json::write_compact(patch), R"({"parentId":null,"dueDate":"2026-12-01"})");
+  EXPECT_EQ(json::write_compact(patch.to_json_value()), R"({"parentId":null,"dueDate":"2026-12-01"})");
   patch.archived = false;
   patch.links = std::vector<IssueLink>{};
   patch.label_ids = std::vector<std::string>{};
@@ -189,7 +190,7 @@ TEST(IssueBodies, PatchAndNewIssue) {
   patch.content = "c";
   patch.title = "t";
   patch.priority = IssuePriority::None;
-  EXPECT_EQ(json::write_compact(patch),
+  EXPECT_EQ(json::write_compact(patch.to_json_value()),
             R"({"title":"t","content":"c","status":"in_review","priority":"none","labelIds":[],"parentId":null,)"
             R"("links":[],"dueDate":"2026-12-01","archived":false})");
 
@@ -235,6 +236,7 @@ TEST(DocumentLink, ReadAndWritten) {
   });
   const std::vector<DocumentLink> links = {{DocumentLinkKind::Group, "g1"}, {DocumentLinkKind::Space, "s2"}};
   EXPECT_EQ(json::write_compact(links), R"([{"kind":"group","id":"g1"},{"kind":"space","id":"s2"}])");
+  EXPECT_EQ(json::write_compact(links[1].to_json_value()), R"({"kind":"space","id":"s2"})");
 }
 
 TEST(DocumentDetail, FlattenedDocument) {
