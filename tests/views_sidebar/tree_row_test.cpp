@@ -276,4 +276,27 @@ TEST(PageRows, AgentLinesTones) {
   (void)colours;
 }
 
+// A step longer than the row is wide wraps onto further lines inside the row: every word stays
+// readable and nothing reaches past the sidebar's edge.
+TEST(PageRows, ALongStepWrapsInsideTheRow) {
+  records::ConversationSummary conv;
+  const std::string long_step = "Move the session timeout into the shared settings and read it on every retry";
+  conv.steps = {{long_step, false, false}};
+  std::unordered_map<std::string, std::optional<std::string>> senders;
+  auto text_bounds = [&](float width) {
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App& app) {
+      views::sidebar::AgentLineContext cx{conv, records::AgentActivity::Working, 10'000'000, senders};
+      return ui::div().flex_col().w(ui::px(width)).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::Step{0, false}));
+    }, {1200, 400});
+    auto text = w.find_text(long_step);
+    EXPECT_TRUE(text) << width;
+    return text ? text->bounds : ui::Bounds{};
+  };
+  const auto wide = text_bounds(1000);
+  const auto narrow = text_bounds(160);
+  EXPECT_LE(narrow.right(), 10 + 160 + 0.5);
+  EXPECT_GT(narrow.size.height, 1.5 * wide.size.height);
+}
+
 }  // namespace

@@ -108,9 +108,8 @@ ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& conte
     row = std::move(row).child(ui::div().h(look.px(16)).flex_none().flex_row().items_center().child(
         ui::make_agent_tool_logo(app, *tool, look.zoomed(12))));
   }
-  // One line each, cut with "…": a deep row of a narrow sidebar leaves little room, and the
-  // message itself opens in full.
-  auto label = ui::div().min_w(ui::px(0)).overflow_hidden().child(ui::text(std::move(text)).truncate());
+  // The minimum width of 0 lets a long step wrap within the row instead of widening the sidebar.
+  auto label = ui::div().min_w(ui::px(0)).child(ui::text(std::move(text)));
   switch (tone) {
     case Tone::Pending: label = std::move(label).text_color(hsla(c.fg_muted())); break;
     case Tone::Current: label = std::move(label).text_color(hsla(c.fg())).font_weight(500); break;
