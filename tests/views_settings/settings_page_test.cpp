@@ -388,6 +388,28 @@ TEST_F(Settings, StorageFolderWaitsForTheFieldAndSendsOnlyAChange) {
   ASSERT_TRUE(settle([&] { return !window->find_text("that folder is not writable"); }));
 }
 
+// A folder the host refused comes back when Settings is opened again, kept so that nothing typed
+// is lost, but marked as not saved beside the folder the host still uses; it never passes for the
+// setting in force.
+TEST_F(Settings, ARefusedFolderOpenedAgainShowsAsNotSaved) {
+  h.host.route("PATCH", "/api/preferences", [](const Request&) { return Response::error(503, "Preferences are locked"); });
+  open(AppSettingsSection::general);
+  ASSERT_TRUE(loaded());
+  type_into(page().storage_input(), "/srv/vasdel");
+  act([](AppSettingsPage& p, auto& cx) { p.commit_storage_folder(cx.app(), cx); });
+  ASSERT_TRUE(settle([&] { return window->find_text("Preferences are locked").has_value(); }));
+
+  window.reset();
+  open(AppSettingsSection::general);
+  ASSERT_TRUE(loaded());
+  ASSERT_TRUE(settle([&] { return page().storage_input().read(h.app()).text() == "/srv/vasdel"; }));
+  ASSERT_TRUE(settle([&] { return window->find_text("Not saved: this host still uses /home/dana/.vasdel").has_value(); }));
+  EXPECT_FALSE(window->find("storage-default"));
+  // Typing the host's own folder back clears the mark.
+  type_into(page().storage_input(), "");
+  ASSERT_TRUE(settle([&] { return !window->find_text("Not saved: this host still uses /home/dana/.vasdel"); }));
+}
+
 // A host value that comes while the storage folder is being typed in leaves the typing alone: only
 // the placeholder (the host's default folder) changes at once.
 TEST_F(Settings, AFolderBeingTypedIsNotOverwrittenByTheHostsAnswer) {

@@ -516,12 +516,20 @@ void AppSettingsPage::hand_off_inputs(ui::Window& window, ui::Context<AppSetting
     ui::update_input_placeholder(app, storage_input_, std::move(*placeholder));
   // The host's value, or what was typed over it and not saved yet.
   auto take = [&](ui::View<ui::kit::InputState>& input, std::optional<std::string>& pending, drafts::FieldDraft& draft) {
-    if (!pending || input.read(app).focus_handle().is_focused(window)) return;
+    if (!pending || input.read(app).focus_handle().is_focused(window)) return false;
     const std::string shown = draft.shown(app, *pending);
     ui::replace_input_text(app, input, shown);
+    const bool unsaved = shown != *pending;
     pending.reset();
+    return unsaved;
   };
-  take(storage_input_, settings_.pending_storage_value, storage_draft_);
+  // A folder kept from an earlier try is not the one the host uses: the field says so, as the
+  // refusal did, rather than pass it off as the folder in force.
+  if (take(storage_input_, settings_.pending_storage_value, storage_draft_) && !settings_.storage_error) {
+    const std::string in_use = settings_.preferences ? settings_.preferences->storage_dir : std::string();
+    settings_.storage_error = in_use.empty() ? std::string("Not saved: this host still uses its own folder")
+                                             : "Not saved: this host still uses " + in_use;
+  }
   take(limit_input_, settings_.pending_limit_value, limit_draft_);
 }
 
