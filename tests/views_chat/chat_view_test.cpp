@@ -496,6 +496,32 @@ TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToTheComposer) {
   }
 }
 
+// A message whose post the host has not answered yet stands where it will be, above "Thinking…",
+// rather than vanishing until the post times out; the host's own copy takes its place, once.
+TEST_F(ChatScreen, AMessageTheHostHasNotTakenYetShowsAsWaiting) {
+  h.host.route("POST", "/api/conversations/{id}/chat/messages", [](const Request&) { return Response::hang(); });
+  open("c2");
+  EXPECT_TRUE(click("chat-input"));
+  window->type("Please check the retry path too");
+  EXPECT_TRUE(window->key("enter"));
+  window->draw();
+  EXPECT_EQ(h.app().read(chat().input()).text(), "");
+  EXPECT_EQ(views_test::text_within(*window, "chat-pending"), "Please check the retry path too");
+  ASSERT_TRUE(shows("chat-thinking"));
+  EXPECT_LT(window->bounds("chat-pending")->bottom(), window->bounds("chat-thinking")->top());
+
+  records::ChatMessage echo;
+  echo.id = "m-user";
+  echo.conversation_id = "c2";
+  echo.seq = 1;
+  echo.role = records::ChatRole::User;
+  echo.done = true;
+  echo.parts.push_back(records::ChatPart::Text{"Please check the retry path too"});
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) { v.apply_live_item(records::ChatLiveEvent::Message{echo}, cx); });
+  EXPECT_FALSE(shows("chat-pending")) << "the host's copy is shown, not a second one";
+  EXPECT_TRUE(window->find_text("Please check the retry path too"));
+}
+
 // While the host does not answer, Enter sends nothing and the text stays in the box, which says
 // why; once the host answers again the note goes and the same text is sent.
 TEST_F(ChatScreen, AnUnreachableHostKeepsTheTextAndSendsItOnceBack) {

@@ -174,10 +174,11 @@ struct ChatRender {
 
   // The message the host refused, where the user's own message would stand and faded, so that
   // it reads as not sent rather than lost while the failure row under it offers Retry; it is not
-  // part of the transcript (only the host's copy is).
-  ui::AnyElement unsent_bubble(const std::string& text) {
+  // part of the transcript (only the host's copy is). A message the host has not yet taken is
+  // drawn the same way while its post is out, so the user sees what they sent while they wait.
+  ui::AnyElement unsent_bubble(const std::string& text, const char* id = "chat-unsent") {
     auto bubble = ui::div()
-                      .id("chat-unsent")
+                      .id(id)
                       .max_w(ui::relative(0.85f))
                       .rounded(px(14))
                       .border(1)
@@ -459,6 +460,7 @@ struct ChatRender {
       list = std::move(list).child(message_row(*shown[i], studio));
     }
     std::erase_if(v.rows_, [&](const auto& entry) { return !drawn.contains(entry.first); });
+    if (v.awaiting_hosts_copy()) list = std::move(list).child(row(unsent_bubble(v.reply_.last_sent->text, "chat-pending")));
     if (work.working && !work.with_parts) list = std::move(list).child(row(thinking_row()));
     if (v.reply_.error) {
       if (v.last_sent_refused_ && v.reply_.last_sent && !v.reply_.last_sent->text.empty())

@@ -16,6 +16,7 @@
 
 #include "views/chat/chat_view.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -218,6 +219,13 @@ void ChatView::send_message(OutgoingMessage message, Cx& cx) {
         view.finish_send(text, std::move(result), vcx);
       },
       cx);
+}
+
+bool ChatView::awaiting_hosts_copy() const {
+  if (sends_in_flight_ == 0 || !reply_.awaiting || !reply_.last_sent || reply_.last_sent->text.empty()) return false;
+  return std::none_of(messages_.begin(), messages_.end(), [&](const auto& entry) {
+    return entry.second.role == records::ChatRole::User && entry.second.seq > reply_.after_seq;
+  });
 }
 
 void ChatView::finish_send(const std::string& text, core::Result<void> result, Cx& cx) {

@@ -91,6 +91,9 @@ class ChatView {
   static ui::AnyElement render_pending_attachment(ui::App& app, const PendingAttachment& attachment,
                                                   std::size_t position, ui::WeakView<ChatView> view);
   void retry_last_sent(Cx& cx);
+  // The last message's post is still out and the host's own copy of it has not come: it is
+  // shown as waiting where it will stand.
+  bool awaiting_hosts_copy() const;
   void dismiss_failure(Cx& cx);
   // Retry under a history that could not load: asks for it again, the placeholder shown meanwhile.
   void retry_load(Cx& cx);
