@@ -67,6 +67,10 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
   bare.id = "lab/2";
   bare.name = "Lab";
   bare.urls = {"http://10.0.0.9:4780"};
+  records::Host relayed;
+  relayed.id = "far";
+  relayed.name = "Far";
+  relayed.relay_url = "wss://relay.example.com";
   auto runners = view([](auto& c) { return get_runners(c); }, runners_text);
   json::Object palette;
   for (const char* role : {"bg", "fg", "muted", "line", "surface", "surface-alt", "border", "accent", "font", "font-mono"})
@@ -96,6 +100,20 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
                       return out;
                     }),
        "POST", "/api/hosts/x%201/test", std::nullopt, "lan:failed relay:not-set-up "},
+      // A hub that routes to no other computer cannot have reached that host's relay either.
+      {"hand over a host with a relay", done([&](auto& c) { return add_hub_host(c, relayed); }), "POST", "/api/hosts",
+       R"({"id":"far","name":"Far","urls":[],"token":null,"publicKey":null,"relayUrl":"wss://relay.example.com"})",
+       "ok"},
+      {"test its relay", view([](auto& c) { return test_host(c, "far"); },
+                              [](const HostConnectionReport& r) {
+                                std::string out;
+                                for (const auto& p : r.paths)
+                                  out += p.kind + " " + p.target.value_or("-") + ":" + p.status + (p.failure ? "!" : "") + " ";
+                                return out;
+                              }),
+       "POST", "/api/hosts/far/test", std::nullopt, "relay wss://relay.example.com:failed! "},
+      {"forget the relayed host", done([](auto& c) { return delete_host(c, "far"); }), "DELETE", "/api/hosts/far",
+       std::nullopt, "ok"},
       {"pair through a link",
        view([&](auto& c) { return pair_host(c, api::client::body({{"link", link}})); },
             [](const HubHost& h) { return h.id + " " + h.name; }),

@@ -141,6 +141,7 @@ void install_host_routes(FakeHost& host, const Store& store) {
       entry.insert("local", false);
       const json::Value* urls = sent.find("urls");
       entry.insert("urls", urls && urls->is_array() ? *urls : json::Value(json::Array{}));
+      if (const json::Value* relay = sent.find("relayUrl"); relay && relay->is_string()) entry.insert("relayUrl", *relay);
       hosts.as_array().push_back(std::move(entry));
       return Response::empty();
     });
@@ -242,7 +243,18 @@ void install_host_routes(FakeHost& host, const Store& store) {
     }
     json::Object relay;
     relay.insert("kind", "relay");
-    relay.insert("status", h->find("relayUrl") && h->find("relayUrl")->is_string() ? "ok" : "not-set-up");
+    // It opens no relay session either, so a relay it holds is one it did not reach: saying "ok"
+    // would tell the user a way in works that was never tried.
+    if (const json::Value* url = h->find("relayUrl"); url && url->is_string()) {
+      relay.insert("target", *url);
+      relay.insert("status", "failed");
+      json::Object failure;
+      failure.insert("summary", url->as_string() + " could not be reached from this host.");
+      failure.insert("action", "Check the relay address and that the relay is running, and that vasdel runs on the host.");
+      relay.insert("failure", std::move(failure));
+    } else {
+      relay.insert("status", "not-set-up");
+    }
     paths.push_back(std::move(relay));
     json::Object report;
     report.insert("paths", std::move(paths));
