@@ -242,8 +242,7 @@ core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view 
       r.method = "GET";
       r.path = "/api/server";
       r.idle_limit = idle;
-      r.keep_alive = true;
-      outcome = http_stream::read_stream(r, hooks, &agent.plain_pool());
+      outcome = http_stream::read_stream(r, hooks);
     } else {
       outcome = agent.stream("GET", fmt::format("{}/api/server", address), {}, std::nullopt, idle, hooks);
     }
@@ -599,10 +598,7 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
     r.headers = std::move(headers);
     r.body = body;
     r.idle_limit = idle_limit;
-    // Over the host's kept connections: a download or a finished stream leaves its connection
-    // for the next request instead of opening one each time.
-    r.keep_alive = true;
-    outcome = http_stream::read_stream(r, hooks, &c.agent().plain_pool());
+    outcome = http_stream::read_stream(r, hooks);
   } else {
     // An agent of its own: connect within 5 s, then no byte for the idle limit ends the stream.
     http::Agent agent(http::Options{std::chrono::seconds(5), idle_limit});

@@ -344,7 +344,10 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
   return {};
 }
 
-core::Result<Prepared> prepare(const Request& r) {
+namespace {
+
+// The request head; a whole-answer fetch over a kept connection leaves out "Connection: close".
+core::Result<Prepared> prepare_request(const Request& r, bool keep_alive) {
   constexpr std::string_view kScheme = "http://";
   if (!r.base.starts_with(kScheme)) return core::fail(fmt::format("not an http:// address: {}", r.base));
   const std::string_view rest = std::string_view(r.base).substr(kScheme.size());
@@ -359,12 +362,16 @@ core::Result<Prepared> prepare(const Request& r) {
   p.connect_target = colon != std::string::npos ? p.authority : p.authority + ":80";
 
   p.head = fmt::format("{} {}{} HTTP/1.1\r\nHost: {}\r\n{}", r.method, base_path, r.path, p.authority,
-                       r.keep_alive ? "" : "Connection: close\r\n");
+                       keep_alive ? "" : "Connection: close\r\n");
   for (const auto& [name, value] : r.headers) p.head += fmt::format("{}: {}\r\n", name, value);
   if (r.body) p.head += fmt::format("Content-Length: {}\r\n", r.body->size());
   p.head += "\r\n";
   return p;
 }
+
+}  // namespace
+
+core::Result<Prepared> prepare(const Request& r) { return prepare_request(r, false); }
 
 void abandon_calls() {
   auto& f = in_flight();
@@ -379,25 +386,13 @@ bool abandoned() { return in_flight().abandoned.load(); }
 namespace {
 
 // One streamed request and its answer over an open connection.
-struct StreamExchange {
-  core::Result<StreamOutcome> outcome = core::fail("no answer");
-  // Nothing of an answer came before the connection failed or ended (see Exchange).
-  bool nothing_received = false;
-  // The whole answer was read and the host keeps the connection open for another request.
-  bool reusable = false;
-};
-
-StreamExchange stream_exchange(int fd, const Request& request, const Prepared& prepared, const Hooks& hooks) {
-  StreamExchange out;
-  const auto done = [&](core::Result<StreamOutcome> outcome) {
-    out.outcome = std::move(outcome);
-    return std::move(out);
-  };
+core::Result<StreamOutcome> stream_exchange(int fd, const Request& request, const Prepared& prepared,
+                                            const Hooks& hooks) {
+  const auto done = [](core::Result<StreamOutcome> outcome) { return outcome; };
   const auto fail = [&](auto error) { return done(core::fail(std::move(error))); };
   timeval send_timeout{kSendTimeoutS, 0};
   if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout) != 0)
     return fail(sys_error(errno));
-  out.nothing_received = true;
   if (auto w = write_all(fd, prepared.head); !w) return fail(w.error());
   if (request.body && !request.body->empty())
     if (auto w = write_all(fd, *request.body); !w) return fail(w.error());
@@ -414,13 +409,8 @@ StreamExchange stream_exchange(int fd, const Request& request, const Prepared& p
     if (b.size() > http::kRefusalLimit - refused.body.size()) too_large = true;
     else refused.body.append(b);
   };
-  // The answer's end; the connection may carry another request when the whole answer was read
-  // (not cut short, not one that ends with its connection) and the host keeps it.
-  auto finish = [&](bool whole) {
-    // Bytes past the answer's end, read already or waiting, are no answer to any request of
-    // ours: the next request must not take them for its own.
-    out.reusable = whole && decoder->done() && !head->closes && head->status != 101 && !decoder->overran() &&
-                   bytes_waiting(fd).empty();
+  // The answer's end: the body ended, or the host closed the connection.
+  auto finish = [&] {
     if (head->status >= 200 && head->status <= 299) return done(Finished{});
     refused.status = head->status;
     refused.content_type = head->content_type;
@@ -434,20 +424,14 @@ StreamExchange stream_exchange(int fd, const Request& request, const Prepared& p
   std::chrono::milliseconds idle{0};
   char buf[kReceiveBuffer];
   for (;;) {
-    if (hooks.should_stop && hooks.should_stop()) {
-      out.nothing_received = false;
-      return done(Finished{});
-    }
+    if (hooks.should_stop && hooks.should_stop()) return done(Finished{});
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     bool ended = false;
     if (n < 0) {
       const int err = errno;
       if (err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT) {
         idle += kTick;
-        if (idle >= request.idle_limit) {
-          out.nothing_received = false;  // the host may be working on it: not to be asked again
-          return fail("the host stopped answering");
-        }
+        if (idle >= request.idle_limit) return fail("the host stopped answering");
         continue;
       }
       if (err == EINTR) continue;
@@ -462,11 +446,7 @@ StreamExchange stream_exchange(int fd, const Request& request, const Prepared& p
     const std::string_view piece(buf, ended ? 0 : static_cast<std::size_t>(n));
 
     if (!head) {
-      if (ended) {
-        out.nothing_received = head_buf.empty();
-        return fail("the host closed the connection before answering");
-      }
-      out.nothing_received = false;
+      if (ended) return fail("the host closed the connection before answering");
       head_buf.append(piece);
       const std::size_t end = head_buf.find("\r\n\r\n");
       if (end == std::string::npos) {
@@ -484,13 +464,13 @@ StreamExchange stream_exchange(int fd, const Request& request, const Prepared& p
       head_buf.clear();
       if (auto fed = decoder->feed(rest, sink()); !fed) return done(std::unexpected(fed.error()));
       if (too_large) return fail(http::too_large_error(http::kRefusalLimit));
-      if (decoder->done()) return finish(true);
+      if (decoder->done()) return finish();
       continue;
     }
     if (!ended)
       if (auto fed = decoder->feed(piece, sink()); !fed) return done(std::unexpected(fed.error()));
     if (too_large) return fail(http::too_large_error(http::kRefusalLimit));
-    if (decoder->done() || ended) return finish(!ended);
+    if (decoder->done() || ended) return finish();
   }
 }
 
@@ -498,32 +478,15 @@ bool is_read(std::string_view method) { return method == "GET" || method == "HEA
 
 }  // namespace
 
-core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks, Pool* pool) {
+core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks) {
   if (abandoned()) return core::fail(std::string(kAbandoned));
   auto prepared = prepare(request);
   if (!prepared) return std::unexpected(prepared.error());
-  if (!request.keep_alive) pool = nullptr;
-  bool may_reuse = pool != nullptr;
-  for (;;) {
-    Socket sock(may_reuse ? pool->take(prepared->connect_target) : -1);
-    const bool reused = sock.fd() >= 0;
-    if (!reused) {
-      auto fresh = connect_to(prepared->connect_target, prepared->authority);
-      if (!fresh) return std::unexpected(fresh.error());
-      if (pool) pool->count_connect();
-      sock = std::move(*fresh);
-      const int one = 1;
-      ::setsockopt(sock.fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    }
-    StreamExchange done = stream_exchange(sock.fd(), request, *prepared, hooks);
-    // A kept connection the host had given up on: a read is asked again, once, over a fresh one.
-    if (!done.outcome && reused && done.nothing_received && is_read(request.method)) {
-      may_reuse = false;
-      continue;
-    }
-    if (done.outcome && done.reusable && pool) pool->give_back(prepared->connect_target, sock.release());
-    return std::move(done.outcome);
-  }
+  auto sock = connect_to(prepared->connect_target, prepared->authority);
+  if (!sock) return std::unexpected(sock.error());
+  const int one = 1;
+  ::setsockopt(sock->fd(), IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return stream_exchange(sock->fd(), request, *prepared, hooks);
 }
 
 namespace {
@@ -797,8 +760,7 @@ core::Result<Answer> fetch(const std::string& url, std::string_view method, cons
   if (!has("user-agent")) r.headers.emplace_back("User-Agent", "vasdel");
   if (!has("accept")) r.headers.emplace_back("Accept", "*/*");
   r.body = body;
-  r.keep_alive = pool != nullptr;
-  auto prepared = prepare(r);
+  auto prepared = prepare_request(r, pool != nullptr);
   if (!prepared) return std::unexpected(prepared.error());
 
   if (abandoned()) return core::fail(std::string(kAbandoned));

@@ -76,8 +76,6 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
   std::chrono::milliseconds idle_limit{45'000};
-  // Whether the connection may carry further requests after this one.
-  bool keep_alive = false;
 };
 
 struct Hooks {
@@ -94,12 +92,10 @@ bool abandoned();
 
 class Pool;
 
-// The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails. With
-// a pool and `keep_alive`, the request goes over a kept connection to the same route when there
-// is one, and its connection is kept again once the whole answer has been read (not one stopped
-// or cut short, nor one the host ends, nor one with bytes behind the answer); a read that finds its kept connection closed before any
-// of the answer is asked again over a fresh one, as fetch does.
-core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks, Pool* pool = nullptr);
+// The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails. One
+// call, one connection, closed before the call returns: the request says "Connection: close",
+// so a stream's connection never carries another request.
+core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
 
 // Open connections of whole-answer requests that have finished their answer, kept for the next
 // request to the same "host:port". A connection is held by one request at a time; one that the

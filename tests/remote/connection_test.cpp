@@ -369,9 +369,10 @@ TEST(Requests, AStreamToAnAddressWithAUserNameCarriesItsCredentials) {
   EXPECT_EQ(whole->body, streamed);
 }
 
-// Downloads, requests and finished streams to one host share its kept connections; a stream
-// stopped before its end leaves no connection with the rest of its answer in it.
-TEST(Requests, ReadsAsTheyComeShareTheHostsKeptConnections) {
+// Whole-answer requests to one host share its kept connections; a read taken as it comes has a
+// connection of its own and closes it, so a stream stopped before its end leaves nothing behind
+// for the next request to take for its own answer.
+TEST(Requests, ReadsAsTheyComeHaveConnectionsOfTheirOwn) {
   FakeHost host;
   host.route("GET", "/api/bytes/{n}", [](const test_support::Request& r) {
     return Response::text(std::string(std::stoul(r.params.at("n")), 'b'));
@@ -385,7 +386,7 @@ TEST(Requests, ReadsAsTheyComeShareTheHostsKeptConnections) {
     auto whole = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
     ASSERT_TRUE(whole && whole->status == 200);
   }
-  EXPECT_EQ(host.connections_accepted(), 1u);
+  EXPECT_EQ(host.connections_accepted(), 6u + 1u) << "one per read as it comes, one kept for the requests";
 
   std::string part;
   auto stopped = send_get(*c, "/api/bytes/4000000", [&] { return !part.empty(); }, [&](std::string_view p) { part += p; });
@@ -394,7 +395,7 @@ TEST(Requests, ReadsAsTheyComeShareTheHostsKeptConnections) {
   std::string after;
   ASSERT_TRUE(send_get(*c, "/api/bytes/5", {}, [&](std::string_view p) { after += p; }));
   EXPECT_EQ(after, "bbbbb") << "the next read gets its own answer, not the rest of the stopped one";
-  EXPECT_EQ(host.connections_accepted(), 2u);
+  EXPECT_EQ(host.connections_accepted(), 7u + 2u);
 }
 
 TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {

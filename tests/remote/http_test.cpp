@@ -552,82 +552,46 @@ TEST(HttpAgent, BytesBeyondAnAnswerAreNeverTakenForTheNextRequestsAnswer) {
   }
 }
 
-// A streamed request with a pool leaves its connection for the next request only when it read
-// the whole answer and the host keeps the connection; a read whose kept connection the host has
-// closed is asked again over a fresh one, a write is not.
-TEST(HttpStream, KeepsOnlyConnectionsWhoseWholeAnswerWasRead) {
+// A streamed request says "Connection: close" and has a connection of its own, even when the
+// host answered the last one whole and would have kept its connection for another request.
+TEST(HttpStream, EveryCallHasAConnectionOfItsOwn) {
   const std::string kept = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-  enum class After { Linger, Close, CloseOnNextRequest };
-  struct Case {
-    const char* what;
-    std::string first_answer;
-    After after;
-    std::string second_method;
-    int connections;    // the host accepted for both requests
-    std::string error;  // of the second request
-  };
-  const Case cases[] = {
-      {"a whole answer of a stated length", kept, After::Linger, "GET", 1, ""},
-      {"a whole chunked answer", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n",
-       After::Linger, "POST", 1, ""},
-      {"a whole refusal", "HTTP/1.1 404 Not Found\r\nContent-Length: 2\r\n\r\nno", After::Linger, "GET", 1, ""},
-      {"the host says it closes", "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 2\r\n\r\nok",
-       After::Linger, "POST", 2, ""},
-      {"an answer that ends with its connection", "HTTP/1.1 200 OK\r\n\r\nok", After::Close, "POST", 2, ""},
-      {"an answer cut short", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nok", After::Close, "POST", 2, ""},
-      {"a body longer than its stated length", kept + "no", After::Linger, "GET", 2, ""},
-      {"a second answer nobody asked for", kept + kept, After::Linger, "GET", 2, ""},
-      {"closed while idle", kept, After::Close, "GET", 2, ""},
-      {"closed as a read arrives", kept, After::CloseOnNextRequest, "GET", 2, ""},
-      {"closed as a write arrives", kept, After::CloseOnNextRequest, "POST", 1,
-       "the host closed the connection before answering"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::atomic<int> accepted{0};
-    ScriptedServer server(
-        [&](int fd) {
-          const bool first = ++accepted == 1;
-          ScriptedServer::read_head(fd);
-          ScriptedServer::write(fd, first ? c.first_answer : kept);
-          if (first && c.after == After::Close) return;
-          if (first && c.after == After::CloseOnNextRequest) {
-            ScriptedServer::read_head(fd);
-            return;
-          }
-          // A connection kept for the next request answers it too.
-          if (ScriptedServer::read_head(fd).empty()) return;
-          ScriptedServer::write(fd, kept);
-          linger_until_closed(fd);
-        },
-        2);
-    remote::http_stream::Pool pool;
-    const auto ask = [&](std::string method) {
-      remote::http_stream::Request r;
-      r.base = server.url();
-      r.method = std::move(method);
-      r.path = "/stream";
-      r.keep_alive = true;
-      std::string body;
-      remote::http_stream::Hooks hooks;
-      hooks.on_body = [&](std::string_view b) { body.append(b); };
-      auto outcome = remote::http_stream::read_stream(r, hooks, &pool);
-      return std::pair{std::move(outcome), body};
-    };
-    auto [first, first_body] = ask("GET");
-    ASSERT_TRUE(first) << first.error().message();
-    auto [second, second_body] = ask(c.second_method);
-    if (!c.error.empty()) {
-      ASSERT_FALSE(second);
-      EXPECT_EQ(second.error().message(), c.error);
-    } else {
-      ASSERT_TRUE(second) << second.error().message();
-      EXPECT_TRUE(std::holds_alternative<Finished>(*second));
-      EXPECT_EQ(second_body, "ok");
-    }
-    EXPECT_EQ(accepted.load(), c.connections);
-    EXPECT_EQ(pool.connects(), static_cast<std::uint64_t>(c.connections));
+  std::atomic<int> accepted{0};
+  std::mutex heads_lock;
+  std::vector<std::string> heads;
+  ScriptedServer server(
+      [&](int fd) {
+        ++accepted;
+        auto head = ScriptedServer::read_head(fd);
+        {
+          std::lock_guard lock(heads_lock);
+          heads.push_back(head);
+        }
+        ScriptedServer::write(fd, kept);
+        // A host that keeps the connection: a second request on it would be answered too.
+        if (ScriptedServer::read_head(fd).empty()) return;
+        ScriptedServer::write(fd, kept);
+        linger_until_closed(fd);
+      },
+      3);
+  for (const char* method : {"GET", "GET", "POST"}) {
+    SCOPED_TRACE(method);
+    remote::http_stream::Request r;
+    r.base = server.url();
+    r.method = method;
+    r.path = "/stream";
+    std::string body;
+    remote::http_stream::Hooks hooks;
+    hooks.on_body = [&](std::string_view b) { body.append(b); };
+    auto outcome = remote::http_stream::read_stream(r, hooks);
+    ASSERT_TRUE(outcome) << outcome.error().message();
+    EXPECT_TRUE(std::holds_alternative<Finished>(*outcome));
+    EXPECT_EQ(body, "ok");
   }
+  EXPECT_EQ(accepted.load(), 3);
+  std::lock_guard lock(heads_lock);
+  ASSERT_EQ(heads.size(), 3u);
+  for (const auto& head : heads) EXPECT_NE(head.find("\r\nConnection: close\r\n"), std::string::npos) << head;
 }
 
 TEST(HttpStream, IdleLimitAndStopCheck) {
