@@ -1541,6 +1541,14 @@ TEST_F(IssuePageTest, AnUnansweredCommentShowsAsSendingUntilTheHostGivesUp) {
   }));
   EXPECT_FALSE(w().find("issue-comment-sending").has_value());
   EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "Still there?\n");
+  // The notice leaves after a moment; beside the box, the text given back still says why it is
+  // there, until it is sent again.
+  const auto beside = views_test::text_within(w(), "issue-comment-failure");
+  EXPECT_TRUE(beside.starts_with("Comment not sent: ")) << beside;
+  h.host.route("POST", "/api/issues/{id}/comments", [](const test_support::Request&) { return test_support::Response::hang(); });
+  page.update(h.app(), [](IssuePage& pg, IssuePage::Cx& cx) { pg.send_comment(cx); });
+  draw();
+  EXPECT_FALSE(w().find("issue-comment-failure").has_value());
 }
 
 // A comment sent from a page the user left before the host answered is not lost: a new page of

@@ -340,6 +340,19 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                      .on_mouse_down(ui::MouseButton::Left, cx.listener([](IssuePage& p, const ui::MouseDownEvent&, ui::Window&, Cx& pcx) {
                        p.focus_comment_box(pcx);
                      }))
+                     .children([&] {
+                       std::vector<ui::AnyElement> failure;
+                       if (comment_failure_)
+                         failure.push_back(ui::div()
+                                               .id("issue-comment-failure")
+                                               .flex_grow()
+                                               .min_w(ui::px(0))
+                                               .px(ui::rems(0.5f))
+                                               .text_size(look.px(12))
+                                               .text_color(hsla(c.danger()))
+                                               .child(ui::text(*comment_failure_)));
+                       return failure;
+                     }())
                      .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text("Ctrl+Enter")))
                      .child(ui::render_button(cx.app(), "issue-comment", std::nullopt, "Comment", ui::ButtonStyle::Control)
                                 .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {

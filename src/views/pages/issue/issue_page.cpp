@@ -773,6 +773,7 @@ void IssuePage::send_comment(Cx& cx) {
   const std::string text = trimmed(cx.app().read(comment_editor_).export_markdown(cx.app()));
   if (!detail_) return;
   if (text.empty()) return focus_comment_box(cx);
+  comment_failure_.reset();
   const auto now = now_ms();
   records::IssueComment pending;
   pending.id = "pending-" + std::to_string(now);
@@ -828,6 +829,7 @@ void IssuePage::apply_comment_result(std::string text, std::optional<core::AppEr
                     [&](const records::IssueComment& c) { return c.id.starts_with("pending-") && c.content == text; });
     ui::Window* w = window_ ? cx.app().window(*window_) : nullptr;
     if (w) give_back_comment(text, *w, cx);
+    comment_failure_ = format_failure_text("Comment not sent", *failure);
     if (w) notify_failure(*w, "Comment not sent", *failure);
   }
   load(cx);
@@ -885,6 +887,7 @@ void IssuePage::settle_unanswered_comments(const records::IssueDetail* loaded, C
       continue;
     }
     if (w) give_back_comment(u.text, *w, cx);
+    comment_failure_ = format_failure_text("Comment not sent", u.failure);
     if (w) notify_failure(*w, "Comment not sent", u.failure);
   }
   cx.notify();

@@ -344,6 +344,9 @@ class IssuePage {
     core::AppError failure;
   };
   std::vector<UnansweredComment> unanswered_comments_;  // still counted in `comments_in_flight_`
+  // Why the comment given back to the box was not sent: said beside the box until the next send,
+  // since the notice of the moment may have come and gone while the user looked away.
+  std::optional<std::string> comment_failure_;
   bool review_requested_ = false;
   // Set at construction too: the first load starts with the first frame, once the page has its
   // window (the loaded texts go into inputs that belong to it).
