@@ -1295,6 +1295,38 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   EXPECT_FALSE(sidebar().spaces_error().has_value());
 }
 
+// A host that answers it has no workspace yet is reachable and has nothing failing: no pass says
+// it is unreachable, beside the spaces or in the workspace menu, which offers to create one.
+TEST_F(SidebarLoops, AHostWithNoWorkspaceIsNotCalledUnreachable) {
+  EXPECT_TRUE(h.host.seed(kSeed));
+  h.host.route("GET", "/api/workspaces", [](const Request&) { return Response::json("[]"); });
+  auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, false, cx); });
+  window.emplace(w);
+  view.emplace(v);
+  for (int i = 0; i < 6; ++i) {
+    const auto before = h.requests_to("GET /api/conversations");
+    act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations") > before && sidebar().has_space_listing(); }));
+    EXPECT_FALSE(sidebar().spaces_error()) << *sidebar().spaces_error();
+    EXPECT_FALSE(sidebar().spaces_failure());
+  }
+  EXPECT_EQ(h.requests_to("GET /api/spaces"), 0u);
+  window->draw_if_dirty();
+  EXPECT_FALSE(window->find_text("Server unreachable."));
+  ASSERT_TRUE(window->click("workspace-switcher"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return window->bounds("menu-row-Switch workspace").has_value();
+  }));
+  window->mouse_move(window->bounds("menu-row-Switch workspace")->center());
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return window->find("menu-row-Create workspace\u2026").has_value() || window->find_text("Create workspace\u2026").has_value();
+  }));
+  EXPECT_FALSE(window->find("menu-row-Server unreachable"));
+  window->key("escape");
+}
+
 // Seeds the host and has it answer the workspace list with `answer` until the flag returned is
 // cleared, and with the seeded list after.
 std::shared_ptr<std::atomic<bool>> refuse_workspaces(views_test::ViewHarness& h, Response answer) {

@@ -144,8 +144,9 @@ void Sidebar::toggle_workspace_menu(const ui::Bounds& button, ui::Window& window
   sub.push_back(MenuEntry::separator());
   for (auto& entry : build_workspace_switcher_entries(weak)) sub.push_back(std::move(entry));
   // With no workspace to switch to, the menu says what to do whatever the failure was: the
-  // failure's own words stand beside the spaces, where the sidebar shows its error.
-  if (workspaces_.empty())
+  // failure's own words stand beside the spaces, where the sidebar shows its error. A host that
+  // answered it has none is not out of reach: creating one is what is left.
+  if (workspaces_.empty() && load_error_)
     sub.push_back(MenuEntry::item("Server unreachable").with_detail("Start it, then wait").as_disabled());
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(

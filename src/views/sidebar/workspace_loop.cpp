@@ -90,6 +90,9 @@ WorkspaceFetchResult Sidebar::fetch_workspace_state(WorkspaceFetchInput input, b
       // No workspace to list the spaces of: what failed is the list of workspaces, said as what
       // it was (a host that answered with an error is not one out of reach).
       out.spaces = core::fail(*list_failure);
+    else if (out.workspaces && out.workspaces->empty())
+      // The host answered that it has no workspace yet: nothing failed, and there are no spaces.
+      out.spaces = records::SpaceListing{};
   }
   if (input.pairs) {
     std::vector<std::string> ids;
@@ -736,7 +739,10 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         // Until the workspace list is asked again, a list that could not be read stays named.
         const bool same_workspaces = !result.workspaces_asked && !result.resolved && load_error_ &&
                                      load_error_->starts_with(sidebar::kWorkspacesUnreadable);
-        if (!same_workspaces) {
+        // Nor does a pass that did not ask again learn anything of a host that said it has no
+        // workspace: it has nothing to list, not a failure.
+        const bool still_none = !result.workspaces_asked && !result.resolved && !load_error_ && workspaces_.empty();
+        if (!same_workspaces && !still_none) {
           load_error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_failed && !result.resolved);
           spaces_failure_ = result.spaces.error();
         }
