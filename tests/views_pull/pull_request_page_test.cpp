@@ -682,7 +682,7 @@ TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeUntilTheRefreshBrin
 
 // A list of changed files the host fails shows the failure's own text in place of the files,
 // under the request's own page; the list is not asked for again while the request's head stays,
-// not even by the refresh.
+// not even by the refresh, until the user presses Retry, which brings the files.
 TEST(PullRequestPage, AFileListThatFailsShowsItsTextAndIsNotAskedAgain) {
   struct Case {
     const char* fault;
@@ -710,6 +710,10 @@ TEST(PullRequestPage, AFileListThatFailsShowsItsTextAndIsNotAskedAgain) {
     o.window.draw();
     EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/files"), asked);
     EXPECT_TRUE(o.window.find_text(c.said).has_value());
+    ASSERT_TRUE(o.window.click("pr-files-retry"));
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-files-panel"));
+    EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/files"), asked + 1);
+    EXPECT_FALSE(o.window.find("pr-files-failure").has_value());
   }
 }
 

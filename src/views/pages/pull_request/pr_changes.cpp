@@ -1109,7 +1109,12 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   const auto* list = current_file_list();
   if (!list) return render_changes_loading(cx);
   if (const auto* failure = std::get_if<std::string>(list))
-    return ui::AnyElement(render_empty_note(cx.app(), *failure).id("pr-files-failure"));
+    // Kept rather than asked for again on its own; "Retry" is how the user asks, without leaving
+    // the pull request.
+    return ui::AnyElement(ui::render_failed_note(
+        cx.app(), *failure,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_file_list(pcx); }),
+        "pr-files-failure", "pr-files-retry"));
   const auto& files = std::get<FileList>(*list);
   static const std::vector<records::PullRequestThread> kNone;
   const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;

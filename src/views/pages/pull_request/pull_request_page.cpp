@@ -141,6 +141,18 @@ void PullRequestPage::load_file_list(Cx& cx) {
   request_file_list(std::move(key), cx);
 }
 
+void PullRequestPage::retry_file_list(Cx& cx) {
+  const auto* request = loaded_request();
+  if (!request) return;
+  const FileListKey key{request->head_sha, selected_commit_};
+  const auto it = file_lists_.find(key);
+  if (it == file_lists_.end() || !std::holds_alternative<std::string>(it->second)) return;
+  file_lists_.erase(it);
+  ++files_generation_;
+  if (file_lists_loading_.insert(key).second) request_file_list(key, cx);
+  cx.notify();
+}
+
 void PullRequestPage::request_file_list(FileListKey key, Cx& cx) {
   run_host_call(
       client_,

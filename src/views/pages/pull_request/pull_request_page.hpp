@@ -90,6 +90,8 @@ class PullRequestPage {
   void load_commits(ui::Context<PullRequestPage>& cx);
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
   void load_file_list(ui::Context<PullRequestPage>& cx);
+  // Forgets the shown file list's failure and asks the host for that list again.
+  void retry_file_list(ui::Context<PullRequestPage>& cx);
   void refresh_tick(ui::Context<PullRequestPage>& cx);
 
   void apply_view_result(core::Result<records::PullRequestView> answer, ui::Context<PullRequestPage>& cx);
