@@ -213,6 +213,19 @@ TEST_F(HomeWithFailingConversations, TheAgentsSayTheyCouldNotLoadAndRetryBringsT
   EXPECT_FALSE(window->find("home-agents-failed-retry"));
 }
 
+// A Retry the host keeps waiting does not leave the agents' section gone, which would read as no
+// agents at all: it says they are coming until the answer.
+TEST_F(HomeWithFailingConversations, ARetryOnItsWayStillSaysTheAgentsAreComing) {
+  ASSERT_TRUE(shows("home-agents-failed-retry"));
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations=never"), "");
+  ASSERT_TRUE(window->click("home-agents-failed-retry"));
+  ASSERT_TRUE(shows("home-agents-waiting"));
+  EXPECT_TRUE(window->find("home-section-Agents"));
+  EXPECT_FALSE(window->find("home-agents-failed-retry"));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  h.host.drop_unanswered();
+}
+
 // A first start on a host that refuses its list of workspaces but answers the rest: the agents,
 // listed under a workspace's spaces, say the host's error, not that it did not answer, and their
 // Retry asks for the workspaces again, which brings them once the host mends.

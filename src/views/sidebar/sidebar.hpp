@@ -585,6 +585,8 @@ class Sidebar {
   const std::optional<std::string>& conversations_error() const { return conversations_error_; }
   // Whether the call out now has taken longer than the host usually takes.
   bool conversations_slow() const { return conversations_slow_; }
+  // Whether a Retry of a failed list is waiting for its answer: the list is on its way again.
+  bool conversations_retrying() const { return conversations_retrying_; }
   // Whether the last workspace list asked for could not be read.
   bool workspaces_unreadable() const { return workspaces_unreadable_; }
   // The same list, for a view that keeps it beside the sidebar without copying it.
@@ -2090,6 +2092,7 @@ private:
   bool conversations_again_ = false;
   bool conversations_listed_ = false;
   bool conversations_slow_ = false;
+  bool conversations_retrying_ = false;
   // Per conversation of `conversations_`, whether the done counts count it (done_unseen_marks).
   // The list before `conversations_` when the two show the same agents (compared on the
   // background pool), for the agents tab to keep what it made of them; not held.

@@ -564,6 +564,7 @@ void Sidebar::apply_conversations(core::Result<std::vector<records::Conversation
 void Sidebar::apply_conversations(core::Result<sidebar::PreparedConversations> prepared, ui::Context<Sidebar>& cx) {
   const bool first_answer = !std::exchange(conversations_listed_, true);
   const bool was_slow = std::exchange(conversations_slow_, false);
+  conversations_retrying_ = false;
   // A failed list keeps the last one, and says it could not be refreshed.
   if (!prepared) {
     conversations_error_ = api::load_failure_reason(prepared.error());
@@ -626,6 +627,8 @@ void Sidebar::note_conversations_slow(ui::Context<Sidebar>& cx) {
 }
 
 void Sidebar::retry_conversations(ui::Context<Sidebar>& cx) {
+  // The failure is no longer what is known of the list: it is on its way again, and says so.
+  if (conversations_error_) conversations_retrying_ = true;
   conversations_error_.reset();
   cx.notify();
   ask_conversations(cx);

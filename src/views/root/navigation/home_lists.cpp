@@ -107,6 +107,8 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   stamp.parts.emplace_back(nullptr, s.documents_in_view_loaded() ? 1 : 0);
   // The conversations' first answer ends the page's "coming" line, even when it lists none.
   stamp.parts.emplace_back(nullptr, s.conversations_listed() ? 1 : 0);
+  // A Retry of a failed list puts the "coming" line back until it is answered.
+  stamp.parts.emplace_back(nullptr, s.conversations_retrying() ? 1 : 0);
   // Pictures arrive after the lists; a new one is a new part of what the page shows.
   stamp.parts.emplace_back(&s.icon_images(), s.icon_images().size());
   // In all-workspaces mode the spaces come from every workspace's listing, replaced as a whole.
@@ -192,7 +194,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   } else if (s.spaces_error()) {
     lists.agents_failure = "the host's answer could not be read";
   }
-  lists.agents_pending = !lists.agents_failure && !s.conversations_listed();
+  lists.agents_pending = !lists.agents_failure && (!s.conversations_listed() || s.conversations_retrying());
   if (!lists.agents_failure) lists.shell_agents_failure = s.shell_agents_failure;
   lists.shell_agents_pending = !lists.agents_failure && !lists.agents_pending && !s.shell_agents_loaded;
   lists.documents_pending = !s.documents_in_view_loaded() && !lists.documents_failure;
