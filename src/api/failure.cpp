@@ -126,7 +126,7 @@ std::string shown_error_text(const core::AppError& error) {
   const core::HostApiError* host = error.host_error();
   const bool made_up =
       host && !host->is_unauthorized() && is_made_up(std::get<core::HostApiError::Status>(host->kind));
-  // How long the request was given is the transport's figure ("no answer within 45000 ms"): the
+  // How long the request was given is the transport's figure ("no answer within 45 seconds"): the
   // user reads what every other place says of a host that kept the request.
   if (unreadable || made_up || records::is_unanswered_in_time(error)) return as_sentence(failure_with_detail(error));
   return error.message();

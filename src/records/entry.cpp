@@ -47,6 +47,13 @@ core::AppError unanswered_in_time(std::string detail) {
 
 bool is_unanswered_in_time(const core::AppError& error) { return has_marker(error, kUnansweredInTime); }
 
+core::AppError unanswered_within(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  if (ms <= 0 || ms % 1000 != 0) return unanswered_in_time("no answer within " + std::to_string(ms) + " ms");
+  const auto seconds = ms / 1000;
+  return unanswered_in_time("no answer within " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"));
+}
+
 }  // namespace records
 
 namespace json_value {

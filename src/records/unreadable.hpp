@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "core/error.hpp"
@@ -21,6 +22,9 @@ bool is_unreadable_answer(const core::AppError& error);
 // could not be reached at all.
 core::AppError unanswered_in_time(std::string detail);
 bool is_unanswered_in_time(const core::AppError& error);
+// That failure for a request given `limit`: "no answer within 45 seconds"; a limit that is no
+// whole number of seconds is said in milliseconds.
+core::AppError unanswered_within(std::chrono::milliseconds limit);
 
 // An answer refused for its size: `text` says so in full ("the host's answer is larger than ...").
 core::AppError oversized_answer(std::string text);

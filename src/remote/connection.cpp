@@ -252,8 +252,7 @@ core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view 
   body.close();
   receiver.join();
   if (body.timed_out()) {
-    return core::fail(records::unanswered_in_time(
-        fmt::format("no answer within {} ms", std::chrono::milliseconds(kProbeTimeout).count())));
+    return core::fail(records::unanswered_within(std::chrono::milliseconds(kProbeTimeout)));
   }
   if (!outcome) return std::unexpected(outcome.error());
   if (const auto* refused = std::get_if<http_stream::Refused>(&*outcome))

@@ -689,7 +689,7 @@ Exchange exchange(int fd, const Prepared& prepared, const std::optional<std::str
     }
     if (ready == 0) {
       out.nothing_received = false;  // the host may be working on it: not to be asked again
-      return fail_with(records::unanswered_in_time(fmt::format("no answer within {} ms", limits.timeout.count())));
+      return fail_with(records::unanswered_within(std::chrono::duration_cast<std::chrono::milliseconds>(limits.timeout)));
     }
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
     if (n < 0) {
@@ -773,7 +773,7 @@ core::Result<Answer> fetch(const std::string& url, std::string_view method, cons
       int connect_ms = static_cast<int>(limits.connect_timeout.count());
       if (const int left = deadline.left_ms(); left >= 0 && (connect_ms <= 0 || left < connect_ms)) connect_ms = left;
       if (deadline.left_ms() == 0)
-        return core::fail(records::unanswered_in_time(fmt::format("no answer within {} ms", limits.timeout.count())));
+        return core::fail(records::unanswered_within(std::chrono::duration_cast<std::chrono::milliseconds>(limits.timeout)));
       auto fresh = connect_to(prepared->connect_target, prepared->authority, connect_ms > 0 ? connect_ms : kConnectTimeoutMs);
       if (!fresh) return std::unexpected(fresh.error());
       if (pool) pool->count_connect();

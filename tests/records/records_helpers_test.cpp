@@ -12,9 +12,31 @@
 #include "records/pulls.hpp"
 #include "records/running.hpp"
 #include "records/writing.hpp"
+#include "records/unreadable.hpp"
 
 namespace records {
 namespace {
+
+// A request's time-out is said as a person reads it: whole seconds in seconds, anything finer in
+// milliseconds; the failure stays one that was taken but not answered.
+TEST(UnansweredWithin, SaysTheLimitInSecondsWhenItIsWhole) {
+  struct Case {
+    std::chrono::milliseconds limit;
+    const char* said;
+  };
+  const Case cases[] = {
+      {std::chrono::milliseconds(45000), "no answer within 45 seconds"},
+      {std::chrono::milliseconds(1000), "no answer within 1 second"},
+      {std::chrono::milliseconds(200), "no answer within 200 ms"},
+      {std::chrono::milliseconds(2500), "no answer within 2500 ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.said);
+    const auto error = unanswered_within(c.limit);
+    EXPECT_EQ(error.message(), c.said);
+    EXPECT_TRUE(is_unanswered_in_time(error));
+  }
+}
 
 TEST(PullRequestThread, LocationText) {
   PullRequestThread t;
