@@ -19,6 +19,7 @@
 #include "root_harness.hpp"
 #include "view_harness.hpp"
 #include "views/drafts.hpp"
+#include "views/pages/home/home_page.hpp"
 #include "views/root/vasdel_app.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/onboarding/onboarding.hpp"
@@ -770,6 +771,35 @@ TEST_F(RootOnboarding, NotShownWithoutTheFlagAndStartAgentUsesTheCreatedSpace) {
   });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/w-acme-web/tabs") == 1; }));
   EXPECT_FALSE(r().onboarding());
+}
+
+// A first agent with no space to start in (a workspace made just now, with none yet): nothing is
+// sent, the user is told so, and what they type next lands in Home's composer.
+TEST_F(RootOnboarding, StartAgentWithNoSpaceSaysSoAndLeavesTheComposerFocused) {
+  h.host.route("GET", "/api/spaces", [](const test_support::Request&) {
+    return test_support::Response::json(R"({"groups":[],"ungrouped":[],"order":[]})");
+  });
+  views::onboarding::set_first_run_flag_for_tests(false);
+  open_root();
+  h.app().update_in(root, &window->window(), [&](views::VasdelApp& a, ui::Context<views::VasdelApp>& cx) {
+    a.on_page_event(views::PageEvent{views::page_event::ShowOnboarding{}}, window->window(), cx);
+  });
+  ASSERT_TRUE(r().onboarding());
+  ASSERT_TRUE(h.run_until([&] { return r().sidebar().read(h.app()).has_space_listing(); }));
+  ASSERT_EQ(r().page().kind, views::ActivePage::Home);
+  h.host.clear_requests();
+  auto ob = *r().onboarding();
+  (void)ob.update(h.app(), [](Onboarding& v, ui::Context<Onboarding>& cx) { v.finish({Kind::StartAgent, std::nullopt}, cx); });
+  ASSERT_FALSE(r().onboarding());
+  auto home = r().page().view.downcast<views::pages::home::HomePage>();
+  ASSERT_TRUE(home);
+  const auto composer = home->read(h.app()).composer();
+  EXPECT_TRUE(composer.read(h.app()).focus_handle().is_focused(window->window()));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("No agent was started: this workspace has no space to start one in yet.").has_value();
+  }));
+  for (const auto& r : h.host.seen_requests()) EXPECT_EQ(r.target.find("/tabs"), std::string::npos) << r.target;
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Closed host tabs and terminals, remembered as they close and reopened through the host; new
 // agent tabs in a space that the sidebar may not list yet.
 #include <chrono>
+#include <memory>
+#include <optional>
 
 #include "api/client_files.hpp"
 #include "api/client_tabs.hpp"
 #include "state/changes/changes.hpp"
 #include "views/change_counters.hpp"
 #include "views/root/vasdel_app.hpp"
+#include "views/pages/home/home_page.hpp"
 #include "views/host_call.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/root/navigation/space_wait.hpp"
@@ -129,9 +132,27 @@ void VasdelApp::start_tab_in_found_space(records::SpaceSummary space, ui::Window
 }
 
 void VasdelApp::start_tab_in_default_space(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // Told at once when there is no space to start in (a workspace made a moment ago, with none).
+  // The answer comes later once a start went out (its failure is told where it lands); only the
+  // one given before the call returns is looked at here.
+  auto no_space = std::make_shared<std::optional<bool>>();
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
-    s.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, window, scx);
+    s.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, window, scx,
+                         [no_space](bool started, ui::App&) {
+                           if (!no_space->has_value()) *no_space = !started;
+                         });
   });
+  const bool told_none = no_space->value_or(false);
+  *no_space = false;
+  if (!told_none) return;
+  // Nothing started: say so, and keep what the user types next in Home's composer, where Enter
+  // starts an agent, rather than let it go nowhere.
+  tasks::notify_text(window, "No agent was started: this workspace has no space to start one in yet.");
+  if (page_.kind == ActivePage::Home)
+    if (auto home = page_.view.downcast<pages::home::HomePage>())
+      home->update(cx.app(), [&](pages::home::HomePage& p, ui::Context<pages::home::HomePage>& hcx) {
+        p.focus_composer_at_end(window, hcx);
+      });
 }
 
 void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
