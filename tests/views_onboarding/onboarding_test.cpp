@@ -234,7 +234,15 @@ TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
   EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
   EXPECT_NE(o().creation_error()->find("a workspace of that name exists"), std::string::npos);
   shot("3-error");
-  // Typing in a field, to change what it failed on, takes the line away.
+  // The reason is brought into view, under the step's last card; the user scrolls back up to the
+  // name, and typing in it, to change what it failed on, takes the line away.
+  ASSERT_TRUE(drawn([&] { return window->bounds("onboarding-stage-area").has_value(); }));
+  window->scroll_pixels(window->bounds("onboarding-stage-area")->center(), {0, 5000});
+  ASSERT_TRUE(drawn([&] {
+    const auto name = window->bounds("onboarding-name");
+    const auto area = window->bounds("onboarding-stage-area");
+    return name && area && name->top() >= area->top();
+  }));
   ASSERT_TRUE(window->click("onboarding-name"));
   window->type(" Labs");
   ASSERT_TRUE(h.run_until([&] { return !o().creation_error().has_value(); }));
@@ -258,7 +266,8 @@ TEST_F(OnboardingTest, ANameTypedWithoutAKnownWorkspaceIsCreatedOrHeldWithAReaso
     SCOPED_TRACE(c.name);
     h.host.clear_requests();
     h.host.route("GET", "/api/workspaces", [r = c.listing](const test_support::Request&) { return r; });
-    open(std::nullopt, {1200, 1600});
+    // A refusal is looked for in the smallest window, where it lies below the step's fold.
+    open(std::nullopt, c.created ? ui::Size{1200, 1600} : ui::Size{760, 480});
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/workspaces") >= 1; }));
     ASSERT_TRUE(h.run_until_started_work_done());
     ASSERT_FALSE(o().workspace());
@@ -285,6 +294,12 @@ TEST_F(OnboardingTest, ANameTypedWithoutAKnownWorkspaceIsCreatedOrHeldWithAReaso
       EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
       EXPECT_EQ(o().name_text(h.app()), "Clients \u03a9");
       ASSERT_TRUE(drawn([&] { return window->find("create-error").has_value(); }));
+      // In sight, so that Continue is not taken for a button that does nothing.
+      ASSERT_TRUE(drawn([&] {
+        const auto said = window->bounds("create-error");
+        const auto area = window->bounds("onboarding-stage-area");
+        return said && area && said->top() >= area->top() && said->bottom() <= area->bottom() + 0.5f;
+      }));
     }
     window.reset();
   }

@@ -207,6 +207,10 @@ core::Result<WorkspaceStepDone> create_workspace_and_project(
   return done;
 }
 
+// The reason stands under the step's last card, below the fold of a long step: brought into
+// view, so that Continue is not taken for a button that does nothing.
+void Onboarding::show_creation_error() { stage_scroll_.scroll_to_bottom(); }
+
 void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const std::string name = name_text(cx.app());
   const std::string folder = folder_text(cx.app());
@@ -218,6 +222,7 @@ void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
   const bool create = !workspace_ && !name.empty() && workspaces_listed_;
   if (!workspace_ && !name.empty() && !workspaces_listed_) {
     creation_error_ = "The host has not listed its workspaces yet, so the name could not be saved. Try again in a moment.";
+    show_creation_error();
     load_workspaces(current_workspace_id_, cx);
     cx.notify();
     return;
@@ -252,6 +257,7 @@ void Onboarding::apply_workspace_step_result(core::Result<WorkspaceStepDone> ans
   busy_ = false;
   if (!answer) {
     creation_error_ = api::shown_error_text(answer.error());
+    show_creation_error();
     cx.notify();
     return;
   }

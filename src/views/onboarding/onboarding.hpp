@@ -261,6 +261,8 @@ class Onboarding {
   ui::View<imports_panel::ImportsPanel> imports_panel_;
   std::vector<ui::Subscription> subscriptions_;
   ui::FocusHandle focus_;
+  // Brings the workspace step's failure, under its last card, into view.
+  void show_creation_error();
   // The stage's scroll, shown with the kit's bar so that a step taller than the window says so.
   ui::ScrollHandle stage_scroll_;
   state::theme::ThemeSetting theme_setting_;
