@@ -193,6 +193,8 @@ struct TabSummary {
   PaneLayout layout;
   std::optional<std::string> parent_tab_id;
   bool operator==(const TabSummary&) const = default;
+  // A copy that shares nothing with this tab: its texts, panes, labels, layout and creator.
+  TabSummary duplicate_twin() const { return *this; }
   // What closing the tab asks first while an agent in one of its panes works or waits; none
   // otherwise.
   std::optional<views::workbench::Confirmation> close_tab_warning() const;

@@ -74,7 +74,8 @@ std::vector<records::SpaceSummary> records::SpaceSummary::collect_non_brain(cons
 
 std::vector<records::TabSummary> records::TabSummary::collect_from_spaces(const std::vector<const SpaceSummary*>& spaces) {
   std::vector<TabSummary> out;
-  for (const auto* s : spaces) out.insert(out.end(), s->tabs.begin(), s->tabs.end());
+  for (const auto* s : spaces)
+    for (const auto& tab : s->tabs) out.push_back(tab.duplicate_twin());
   return out;
 }
 

@@ -140,7 +140,7 @@ std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk) {
   for (;;) {
     if (walk.in_tree < walk.tree.size()) {
       const auto& tabs = walk.tree[walk.in_tree]->tabs;
-      if (walk.tab < tabs.size()) return records::TabSummary(tabs[walk.tab++]);
+      if (walk.tab < tabs.size()) return tabs[walk.tab++].duplicate_twin();
       ++walk.in_tree;
       walk.tab = 0;
       continue;
