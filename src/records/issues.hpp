@@ -36,6 +36,7 @@ struct LinkedSpace;
 namespace records {
 
 struct SpaceListing;
+struct SpaceSummary;
 
 namespace issue_status {
 // The status whose JSON word is exactly `word`, trying the statuses in declaration order;
@@ -135,6 +136,11 @@ struct IssueEntry {
   // link, else of its space link, and the proposed branch. Defined with the issue views
   // (views/issues), whose form it fills.
   static views::issues::LinkedSpace find_linked_space(const IssueEntry& issue, const SpaceListing& listing);
+  // Of `spaces`, the first that one of `listed` names (by its id) and that is `target` or holds it
+  // among the spaces below it; none when no listed space does.
+  static const SpaceSummary* find_listed_space_step(std::span<const SpaceSummary* const> spaces,
+                                                    std::span<const std::pair<std::string, std::string>> listed,
+                                                    std::string_view target);
 };
 
 struct IssueComment {

@@ -134,6 +134,22 @@ void SpaceSummary::insert_tree_tab_ids(std::span<const SpaceSummary> trees, std:
   for (const auto& space : trees) SpaceSummary::insert_tree_tab_ids(space.children, ids);
 }
 
+std::pair<std::string, std::string> SpaceSummary::pair_with_text(const SpaceSummary& space, const std::string& text) {
+  return {space.id, text};
+}
+
+const SpaceSummary* IssueEntry::find_listed_space_step(std::span<const SpaceSummary* const> spaces,
+                                                       std::span<const std::pair<std::string, std::string>> listed,
+                                                       std::string_view target) {
+  for (const auto* s : spaces) {
+    if (std::ranges::none_of(listed, [&](const auto& p) { return p.first == s->id; })) continue;
+    if (s->id == target) return s;
+    const auto inside = SpaceSummary::collect_tree_refs(s->children);
+    if (std::ranges::any_of(inside, [&](const SpaceSummary* c) { return c->id == target; })) return s;
+  }
+  return nullptr;
+}
+
 void SpaceSummary::insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
                                   std::span<const TabSummary> last, std::set<std::string>& ids) {
   for (const auto& tab : first) ids.insert(tab.id);

@@ -116,6 +116,8 @@ struct SpaceSummary {
   // The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
   static void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
                              std::span<const TabSummary> last, std::set<std::string>& ids);
+  // The space's id beside the text, both copied: one entry of a map from space to text.
+  static std::pair<std::string, std::string> pair_with_text(const SpaceSummary& space, const std::string& text);
   // The id of every tab of every space of the trees, each space before its children.
   static void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids);
   // Whether the space or any space below it has exactly that id; depth first, a space before its

@@ -74,6 +74,29 @@ TEST(RecordWalks, TabIdsVisitASpaceBeforeItsChildren) {
   EXPECT_EQ(flat, (std::set<std::string>{"t1", "dup", "t2", "t3"}));
 }
 
+// A worktree or folder inside a repository resolves to the offered root that holds it; a space
+// that is not offered never answers, even when it is the target itself.
+TEST(RecordWalks, ListedSpaceHoldingTheTarget) {
+  const std::vector<SpaceSummary> trees = {space("repo", {}, {space("wt", {}, {space("deep")})}), space("other"),
+                                           space("hidden", {}, {space("in-hidden")})};
+  const auto refs = SpaceSummary::collect_tree_refs(trees);
+  const std::vector<std::pair<std::string, std::string>> listed = {{"other", "Other"}, {"repo", "Repo"}};
+  const struct {
+    std::string_view target;
+    const char* found;
+  } cases[] = {{"repo", "repo"}, {"wt", "repo"},    {"deep", "repo"},     {"other", "other"},
+               {"hidden", nullptr}, {"in-hidden", nullptr}, {"Repo", nullptr}, {"", nullptr}};
+  for (const auto& c : cases) {
+    const auto* got = IssueEntry::find_listed_space_step(refs, listed, c.target);
+    if (!c.found) {
+      EXPECT_EQ(got, nullptr) << c.target;
+      continue;
+    }
+    ASSERT_NE(got, nullptr) << c.target;
+    EXPECT_EQ(got->id, c.found) << c.target;
+  }
+}
+
 TEST(RecordWalks, FirstPullRequestLinkInRunOrder) {
   IssueEntry plain, with_pr, later;
   plain.links = {IssueLink(IssueLink::Url{"https://example.com", std::nullopt})};

@@ -888,21 +888,16 @@ std::vector<ui::AnyElement> render_start_seat_chips(const std::vector<std::optio
 }  // namespace views::pages::issue
 
 views::issues::LinkedSpace records::IssueEntry::find_linked_space(const IssueEntry& issue, const SpaceListing& tree) {
-  using views::issues::RepositoryChoice;
   std::vector<const SpaceSummary*> refs;
   for (const auto& g : tree.groups) std::ranges::copy(SpaceSummary::collect_tree_refs(g.spaces), std::back_inserter(refs));
   std::ranges::copy(SpaceSummary::collect_tree_refs(tree.ungrouped), std::back_inserter(refs));
   views::issues::LinkedSpace out;
-  for (auto& [id, name] : SpaceSummary::collect_start_candidates(tree)) out.spaces.push_back({std::move(id), std::move(name)});
+  const auto candidates = SpaceSummary::collect_start_candidates(tree);
+  for (const auto& [id, name] : candidates) out.spaces.push_back({id, name});
   // A link may name a worktree or a folder inside a repository: the form offers only whole
   // repositories, so the one preselected is the root that is the linked space or holds it.
   const auto root_holding = [&](const std::string& target) -> std::optional<std::string> {
-    for (const auto* s : refs) {
-      if (std::ranges::none_of(out.spaces, [&](const RepositoryChoice& c) { return c.id == s->id; })) continue;
-      if (s->id == target) return s->id;
-      const auto inside = records::SpaceSummary::collect_tree_refs(s->children);
-      if (std::ranges::any_of(inside, [&](const records::SpaceSummary* c) { return c->id == target; })) return s->id;
-    }
+    if (const auto* s = find_listed_space_step(refs, candidates, target)) return s->id;
     return std::nullopt;
   };
   std::optional<std::string> branch_space, linked_space;

@@ -27,7 +27,7 @@ std::optional<records::SpaceSummary> VasdelApp::map_overview_space(const std::st
 void VasdelApp::map_space_ids(const std::vector<records::SpaceSummary>& spaces, const std::string& text,
                               std::unordered_map<std::string, std::string>& out) {
   for (const auto& s : spaces) {
-    out.emplace(s.id, text);
+    out.insert(records::SpaceSummary::pair_with_text(s, text));
     map_space_ids(s.children, text, out);
   }
 }
