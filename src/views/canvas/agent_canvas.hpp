@@ -159,6 +159,8 @@ class AgentCanvas {
   // else for a card of a conversation), or the pane's shell for a card without a conversation.
   static std::optional<CardTerminalTarget> card_terminal_target(const state::canvas::CanvasCard& card,
                                                                 const std::vector<records::ConversationSummary>& conversations);
+  // Each conversation by its id; of two with the same id the later one is kept.
+  static state::canvas::ConversationsById index_records_by_id(const std::vector<records::ConversationSummary>& conversations);
   static constexpr float kMinZoom = 0.1f;
   // From this zoom out, a card that is no live terminal keeps only its icon and name.
   static constexpr float kFullCardZoom = 0.65f;

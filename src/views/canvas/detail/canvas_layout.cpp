@@ -1,4 +1,5 @@
 #include "views/canvas/detail/canvas_layout.hpp"
+#include "views/canvas/agent_canvas.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -114,11 +115,16 @@ CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary
   return card;
 }
 
-ConversationsById index_records_by_id(const std::vector<records::ConversationSummary>& conversations) {
-  ConversationsById by_id;
+}  // namespace state::canvas
+
+state::canvas::ConversationsById views::canvas::AgentCanvas::index_records_by_id(
+    const std::vector<records::ConversationSummary>& conversations) {
+  state::canvas::ConversationsById by_id;
   for (const auto& c : conversations) by_id[c.id] = &c;
   return by_id;
 }
+
+namespace state::canvas {
 
 namespace {
 
@@ -275,7 +281,7 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
       break;
     }
   const auto& tabs = *shown;
-  const ConversationsById by_id = index_records_by_id(conversations);
+  const ConversationsById by_id = views::canvas::AgentCanvas::index_records_by_id(conversations);
   std::vector<CanvasCard> cards = make_tab_cards(tabs, space.id, by_id);
   const auto parents = resolve_parent_tabs(tabs);
   // The ids are unique from here: each tab's parent by its place in the list.

@@ -90,8 +90,6 @@ struct CanvasCard {
 };
 
 using ConversationsById = std::unordered_map<std::string, const records::ConversationSummary*>;
-// Each conversation by its id; of two with the same id the later one is kept.
-ConversationsById index_records_by_id(const std::vector<records::ConversationSummary>& conversations);
 
 // The text up to its first ":" (the whole text without one): the tool of a seat.
 std::string text_before_colon(const std::string& text);
