@@ -102,6 +102,9 @@ struct ConversationSummary {
   // Copies of the conversations whose space is one of `space_ids`, in order.
   static std::vector<ConversationSummary> select_in_scope(std::span<const ConversationSummary> conversations,
                                                           const std::unordered_set<std::string>& space_ids);
+  // How many files the conversations in those spaces have written, all together.
+  static std::uint64_t count_written_paths(std::span<const ConversationSummary> conversations,
+                                           const std::unordered_set<std::string>& space_ids);
   // Copies of the conversations in scope whose terminal is open, in order.
   static std::vector<ConversationSummary> select_open_terminals(std::span<const ConversationSummary> conversations,
                                                                 const std::unordered_set<std::string>& space_ids);

@@ -49,6 +49,14 @@ std::vector<DocumentEntry> DocumentEntry::collect_from_groups(
   return flatten_groups(groups, [](const DocumentEntry& document) { return document; });
 }
 
+std::uint64_t ConversationSummary::count_written_paths(std::span<const ConversationSummary> conversations,
+                                                       const std::unordered_set<std::string>& space_ids) {
+  std::uint64_t total = 0;
+  for (const auto& c : conversations)
+    if (space_ids.contains(c.space_id)) total += c.written_paths.size();
+  return total;
+}
+
 std::vector<ConversationSummary> ConversationSummary::select_in_scope(std::span<const ConversationSummary> conversations,
                                                  const std::unordered_set<std::string>& space_ids) {
   std::vector<ConversationSummary> out;

@@ -51,6 +51,23 @@ TEST(RecordWalks, SelectionsInScope) {
   EXPECT_EQ(kept[0].pane_id, "p1");
 }
 
+// Only conversations of the listed spaces count, by exact space id, each with all its written files.
+TEST(RecordWalks, WrittenFilesOfTheListedSpaces) {
+  auto wrote = [](std::string space_id, std::size_t files) {
+    ConversationSummary c = in_space("c", std::move(space_id));
+    c.written_paths.assign(files, "f");
+    return c;
+  };
+  const std::vector<ConversationSummary> conversations = {wrote("s1", 2), wrote("s2", 3), wrote("S1", 5), wrote("s1", 0),
+                                                          wrote("", 7)};
+  const struct {
+    std::unordered_set<std::string> spaces;
+    std::uint64_t total;
+  } cases[] = {{{"s1"}, 2}, {{"s1", "s2"}, 5}, {{"S1"}, 5}, {{}, 0}, {{"s3"}, 0}, {{""}, 7}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ConversationSummary::count_written_paths(conversations, c.spaces), c.total) << c.spaces.size();
+}
+
 TEST(RecordWalks, IdInATree) {
   const SpaceSummary tree = space("root", {}, {space("a", {}, {space("a1", {}, {space("deep")})}), space("b")});
   const struct {

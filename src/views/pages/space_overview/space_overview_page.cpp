@@ -154,10 +154,7 @@ std::unordered_set<std::string> SpaceOverviewPage::space_id_set_step(std::span<c
 
 std::uint64_t SpaceOverviewPage::sum_for_spaces(std::span<const records::ConversationSummary> conversations,
                                                 const std::unordered_set<std::string>& spaces) {
-  std::uint64_t total = 0;
-  for (const auto& c : conversations)
-    if (spaces.contains(c.space_id)) total += c.written_paths.size();
-  return total;
+  return records::ConversationSummary::count_written_paths(conversations, spaces);
 }
 
 void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, ListingKind scope, const SidebarLists& lists,
