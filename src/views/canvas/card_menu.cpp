@@ -307,22 +307,17 @@ void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
 void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window, Cx& cx) {
   // The panes the tab had: the first answered pane not among them is the new shell.
   std::vector<std::string> old_panes = records::PaneSummary::collect_ids(tab.panes);
-  auto job = [api = host_api(cx.app()), tab_id = tab.id, pane_id = pane.id, down]() {
-    return api::client::split_pane(api, tab_id, pane_id, down ? records::SplitDirection::Down : records::SplitDirection::Right,
-                                   api::client::PaneLaunch::Shell);
-  };
-  auto completion = [old_panes = std::move(old_panes)](AgentCanvas& c, core::Result<records::TabSummary> outcome,
-                                                       ui::Window& w, Cx& ccx) {
-    c.finish_split_pane(std::move(outcome), old_panes, w, ccx);
-  };
-  tasks::InFlight ticket;
-  tasks::spawn_view_task(cx, window.handle(),
-                         [job = std::move(job), completion = std::move(completion),
-                          ticket = std::move(ticket)](tasks::ViewTask<AgentCanvas> task) mutable {
-                           return await_host_call(std::move(job), std::move(task), std::move(completion),
-                                                  std::move(ticket));
-                         })
-      .detach();
+  // Started as every card action's host call is: its waiting task is await_host_call, which hands
+  // the answer to finish_split_pane.
+  start_host_call(
+      [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
+        return api::client::split_pane(api, tab_id, pane_id, down ? records::SplitDirection::Down : records::SplitDirection::Right,
+                                       api::client::PaneLaunch::Shell);
+      },
+      [old_panes = std::move(old_panes)](AgentCanvas& c, core::Result<records::TabSummary> outcome, ui::Window& w, Cx& ccx) {
+        c.finish_split_pane(std::move(outcome), old_panes, w, ccx);
+      },
+      window, cx);
 }
 
 void AgentCanvas::finish_split_pane(core::Result<records::TabSummary> outcome, std::span<const std::string> old_panes,
