@@ -764,6 +764,20 @@ class SidebarLoops : public ::testing::Test {
   void act(F f) {
     view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, cx); });
   }
+  // Opens the workspace menu and its "Switch workspace" list; gives whether `shown` appeared in it.
+  bool open_workspace_list(const std::function<bool()>& shown) {
+    if (!window->click("workspace-switcher")) return false;
+    if (!h.run_until([&] {
+          window->draw_if_dirty();
+          return window->bounds("menu-row-Switch workspace").has_value();
+        }))
+      return false;
+    window->mouse_move(window->bounds("menu-row-Switch workspace")->center());
+    return h.run_until([&] {
+      window->draw_if_dirty();
+      return shown();
+    });
+  }
 
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
@@ -1269,16 +1283,7 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   EXPECT_FALSE(window->find_text("Server unreachable."));
   // The workspace menu, with no workspace to list, says what to do: the failure stays named
   // beside the spaces.
-  ASSERT_TRUE(window->click("workspace-switcher"));
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw_if_dirty();
-    return window->bounds("menu-row-Switch workspace").has_value();
-  }));
-  window->mouse_move(window->bounds("menu-row-Switch workspace")->center());
-  EXPECT_TRUE(h.run_until([&] {
-    window->draw_if_dirty();
-    return window->find("menu-row-Server unreachable").has_value();
-  }));
+  EXPECT_TRUE(open_workspace_list([&] { return window->find("menu-row-Server unreachable").has_value(); }));
   EXPECT_TRUE(window->find_text("Start it, then wait"));
   EXPECT_FALSE(window->find("menu-row-" + std::string(kNamed)));
   window->key("escape");
@@ -1313,14 +1318,7 @@ TEST_F(SidebarLoops, AHostWithNoWorkspaceIsNotCalledUnreachable) {
   EXPECT_EQ(h.requests_to("GET /api/spaces"), 0u);
   window->draw_if_dirty();
   EXPECT_FALSE(window->find_text("Server unreachable."));
-  ASSERT_TRUE(window->click("workspace-switcher"));
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw_if_dirty();
-    return window->bounds("menu-row-Switch workspace").has_value();
-  }));
-  window->mouse_move(window->bounds("menu-row-Switch workspace")->center());
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw_if_dirty();
+  ASSERT_TRUE(open_workspace_list([&] {
     return window->find("menu-row-Create workspace\u2026").has_value() || window->find_text("Create workspace\u2026").has_value();
   }));
   EXPECT_FALSE(window->find("menu-row-Server unreachable"));
