@@ -1164,10 +1164,21 @@ TEST(EditorPageRules, LinksTitlesAndTheirLists) {
       {"wik", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_link(c.target), c.link) << c.target;
-  // Each run of line breaks is one space, wherever it stands.
-  EXPECT_EQ(joined_title_text("two\r\nwords"), "two words");
-  EXPECT_EQ(joined_title_text("two\n\n\nwords"), "two words");
-  EXPECT_EQ(joined_title_text("\ntwo\r"), " two ");
+  // Each run of line breaks is one space between words, none at either end or beside a space; the
+  // caret keeps its place among the characters around it.
+  struct Joined {
+    const char* title;
+    std::size_t caret;
+    const char* joined;
+    std::size_t caret_after;
+  };
+  for (const auto& c : {Joined{"two\r\nwords", 5, "two words", 4}, Joined{"two\n\n\nwords", 11, "two words", 9},
+                        Joined{"two \r\nwords", 4, "two words", 4}, Joined{"two\r\n words", 0, "two words", 0},
+                        Joined{"\ntwo\r", 4, "two", 3}, Joined{"\r\n", 2, "", 0}, Joined{"plain", 5, "plain", 5}}) {
+    std::size_t caret = c.caret;
+    EXPECT_EQ(joined_title_text(c.title, &caret), c.joined) << c.title;
+    EXPECT_EQ(caret, c.caret_after) << c.title;
+  }
 
   using records::DocumentLink;
   using records::DocumentLinkKind;

@@ -110,17 +110,24 @@ LinkTarget classify_link(std::string_view target) {
   return {};
 }
 
-std::string joined_title_text(std::string_view title) {
+std::string joined_title_text(std::string_view title, std::size_t* caret) {
   std::string out;
   out.reserve(title.size());
+  std::optional<std::size_t> at;
   for (std::size_t i = 0; i < title.size();) {
+    if (caret && !at && i == *caret) at = out.size();
     if (title[i] != '\r' && title[i] != '\n') {
       out += title[i++];
       continue;
     }
+    const std::size_t run = i;
     while (i < title.size() && (title[i] == '\r' || title[i] == '\n')) ++i;
-    out += ' ';
+    // One blank for the run, unless it would open the text, follow a blank, stand before one or
+    // end the text.
+    if (!out.empty() && out.back() != ' ' && i < title.size() && title[i] != ' ') out += ' ';
+    if (caret && !at && *caret > run && *caret <= i) at = out.size();
   }
+  if (caret) *caret = at.value_or(out.size());
   return out;
 }
 
@@ -706,10 +713,8 @@ namespace views::ui {
 void join_title_lines(const ::ui::View<::ui::kit::InputState>& input, ::ui::App& app) {
   const std::string text = app.read(input).text();
   if (text.find_first_of("\r\n") == std::string::npos) return;
-  const std::size_t caret = app.read(input).cursor();
-  const std::string flat = pages::editor::joined_title_text(text);
-  const std::size_t at =
-      std::min(pages::editor::joined_title_text(std::string_view(text).substr(0, caret)).size(), flat.size());
+  std::size_t at = app.read(input).cursor();
+  const std::string flat = pages::editor::joined_title_text(text, &at);
   app.update(input, [&](::ui::kit::InputState& s, ::ui::Context<::ui::kit::InputState>& scx) {
     s.replace_text(flat, {at, at}, scx);
   });

@@ -65,8 +65,10 @@ struct LinkTarget {
 // "doc:" or "issue:" and a 36-character id; "wiki:" and a name ("%20" read as a space); an
 // address beginning "http://", "https://" or "mailto:"; anything else leads nowhere.
 LinkTarget classify_link(std::string_view target);
-// A title with its line breaks as single spaces: each run of CR and LF becomes one space.
-std::string joined_title_text(std::string_view title);
+// A title without its line breaks: each run of CR and LF becomes one space, except at the start,
+// after a space or before one, and a run that ends the text is dropped. With `caret`, the caret's
+// place in `title` goes in and its place in the result comes out.
+std::string joined_title_text(std::string_view title, std::size_t* caret = nullptr);
 // The link removed (its first copy) when the list has it, else appended.
 std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLink> links,
                                                  const records::DocumentLink& link);
