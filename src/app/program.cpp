@@ -114,10 +114,6 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
 }  // namespace
 
 int program_main(std::span<const std::string> args) {
-  if (const auto request = find_info_request(args)) {
-    const std::string text = *request == InfoRequest::Usage ? usage_text() : version_text();
-    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
-  }
   // Start-up is timed from the process's start: loading the libraries comes before main.
   const core::Instant start = core::process_started();
   core::init_logger();

@@ -40,17 +40,6 @@ bool tray_flag(const state::EnvLookup& env);
 // The one check for a link, whether it came on the command line or from another copy.
 bool is_deep_link(std::string_view text);
 
-// What the command line asks for instead of the window: the usage (`-h`, `--help`) or the version
-// (`--version`), the first of them among the arguments after the program's path and before a
-// `--`. Printed and done with before anything else runs: no display, data folder or running copy
-// is needed for either.
-enum class InfoRequest { Usage, Version };
-std::optional<InfoRequest> find_info_request(std::span<const std::string> args);
-
-// The text each request prints on standard output, ending in a new line.
-std::string usage_text();
-std::string version_text();
-
 // The first argument after the program's path that is a deep link (is_deep_link), as typed;
 // later arguments are not looked at.
 std::optional<std::string> find_deep_link(std::span<const std::string> args);

@@ -51,28 +51,6 @@ TEST(StartOptions, DeepLink) {
   EXPECT_EQ(app::find_deep_link(V{"vasdel://self"}), std::nullopt);  // the program's own path
 }
 
-TEST(StartOptions, UsageOrVersionAsked) {
-  using V = std::vector<std::string>;
-  using R = app::InfoRequest;
-  const std::vector<std::pair<V, std::optional<R>>> cases = {
-      {{"prog", "--help"}, R::Usage},
-      {{"prog", "-h"}, R::Usage},
-      {{"prog", "--version"}, R::Version},
-      {{"prog", "vasdel://pair?code=1", "--version", "--help"}, R::Version},  // the first one asked
-      {{"prog"}, std::nullopt},
-      {{"--help"}, std::nullopt},  // the program's own path
-      {{"prog", "--", "--help"}, std::nullopt},
-      {{"prog", "--helpme", "-help", "--Version", "-v"}, std::nullopt},
-      {{"prog", "vasdel://--help"}, std::nullopt},
-  };
-  for (const auto& [args, expected] : cases) {
-    EXPECT_EQ(app::find_info_request(args), expected) << ::testing::PrintToString(args);
-  }
-  EXPECT_TRUE(app::usage_text().starts_with("Usage: vasdel [LINK]\n"));
-  EXPECT_TRUE(app::usage_text().ends_with("\n"));
-  EXPECT_TRUE(app::version_text().starts_with("vasdel ") && app::version_text().ends_with("\n"));
-}
-
 TEST(SingleInstance, ParsesPipeLines) {
   using M = app::InstanceMessage;
   EXPECT_EQ(single_instance::parse_line("show\n"), M::show());
