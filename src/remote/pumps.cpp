@@ -95,8 +95,10 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Deliv
         continue;
       }
       if (!halves.send(std::move(*item))) {
-        // The link failed under a write. Its reading side ends on its own and says how (a
-        // host's final close among them); past a moment it is ended here, as a lost link.
+        // The link failed under a write. Ending here without a `Closed` would leave the pane
+        // dead: the view reads a queue's end as its own letting go and never reconnects
+        // (Pumps.AFailedWriteEndsWithClosed). So the reading side still ends the socket and
+        // says how (a host's final close among them); past a moment it is ended as a lost link.
         const auto until = std::chrono::steady_clock::now() + kEndAfterFailedSend;
         while (!receive_done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kPoll);
         break;
