@@ -33,6 +33,7 @@
 #include "theme/theme.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/code_view.hpp"
+#include "views/blocks/file_view/highlight_runs.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
@@ -120,19 +121,6 @@ FileViewContent build_display_lines(const records::FilePreview& file, const stat
 
 float code_font_size(std::int32_t font_step) { return 12.0f + static_cast<float>(std::clamp(font_step, -3, 8)); }
 float code_line_height(std::int32_t font_step) { return std::round(code_font_size(font_step) * 20.0f / 12.0f); }
-
-std::vector<ui::TextRun> code_row_runs(const code_view::HighlightedLine& line) {
-  std::vector<ui::TextRun> runs;
-  runs.reserve(line.runs.size());
-  for (const auto& colored : line.runs) {
-    ui::TextRun run;
-    run.len = colored.end - colored.start;
-    run.font.family = kMono;
-    run.color = ui::rgb(colored.rgb);
-    runs.push_back(std::move(run));
-  }
-  return runs;
-}
 
 // ---- the view ----
 
@@ -614,6 +602,7 @@ std::vector<ui::AnyElement> FileView::build_code_rows(ui::App& app, const std::v
   const ui::Hsla code_color = ui::rgb(layout.text_colour & 0xFFFFFFu);
   std::vector<ui::AnyElement> out;
   out.reserve(end > start ? end - start : 0);
+  std::vector<HighlightStyle> styles;  // one list for every row in sight
   for (std::size_t i = start; i < end && i < lines.size(); ++i) {
     const code_view::HighlightedLine& row = lines[i];
     // The lists lay their rows out apart from the column around them, so each row names the code
@@ -626,7 +615,18 @@ std::vector<ui::AnyElement> FileView::build_code_rows(ui::App& app, const std::v
       r = std::move(r).child(ui::AnyElement(ui::div().flex_none().w(ui::px(*layout.gutter)).pr(ui::rems(1)).flex_row().justify_end()
                                                 .whitespace_nowrap().font_family(kMono).text_size(ui::px(font * zoom))
                                                 .text_color(number_color).child(ui::text(std::to_string(i + 1)))));
-    auto text = ui::styled_text(*row.text, code_row_runs(row));
+    styles.clear();
+    make_highlight_runs(row.runs, styles);
+    std::vector<ui::TextRun> runs;
+    runs.reserve(styles.size());
+    for (const HighlightStyle& style : styles) {
+      ui::TextRun run;
+      run.len = style.end - style.start;
+      run.font.family = kMono;
+      run.color = style.color;
+      runs.push_back(std::move(run));
+    }
+    auto text = ui::styled_text(*row.text, std::move(runs));
     if (layout.wrap) {
       out.emplace_back(std::move(r).child(ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pr(ui::rems(1))
                                                              .text_color(code_color)

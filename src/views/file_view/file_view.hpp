@@ -39,9 +39,6 @@ bool touches_any_path(const records::ConversationSummary& conversation, const st
 // "Keep open" on a preview tab: the pane's holder keeps the tab.
 struct KeepOpen {};
 
-// A line's text runs in the code font, made when the line is drawn (only lines in sight are).
-std::vector<ui::TextRun> code_row_runs(const code_view::HighlightedLine& line);
-
 // "#rrggbb" (either case) as a colour; 0x888888 otherwise.
 std::uint32_t preview_foreground(std::string_view text);
 

@@ -113,7 +113,7 @@ std::string change_failure_text(const AppearanceChange& change, const core::AppE
 
 namespace views::pages::hosts {
 
-core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host) {
+core::Result<records::HostConnectionReport> test_host_connection(const api::client::Client& local_api, const records::Host& host) {
   if (host.via) return api::client::test_host(local_api, host.id);
   return remote::connection::build_connection_report(host);
 }

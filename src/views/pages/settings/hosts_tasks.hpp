@@ -124,7 +124,7 @@ void take_test_result(tasks::hosts::HostsSettingsState& page, const std::string&
                       core::Result<records::HostConnectionReport> result);
 // The connection test of a copy of `host`, off the UI thread: a host reached through another
 // (`via`) is tested by the local host's server, any other from this computer.
-core::Result<records::HostConnectionReport> run_host_test(const api::client::Client& local_api, const records::Host& host);
+core::Result<records::HostConnectionReport> test_host_connection(const api::client::Client& local_api, const records::Host& host);
 
 }  // namespace views::pages::hosts
 
@@ -197,7 +197,7 @@ void test_host_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, re
   cx.notify();
   run_host_call(
       routes.local_api,
-      [host = std::move(host)](const api::client::Client& api) { return pages::hosts::run_host_test(api, host); },
+      [host = std::move(host)](const api::client::Client& api) { return pages::hosts::test_host_connection(api, host); },
       [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
         page.apply_test_result(key, std::move(result), pcx);
       },
