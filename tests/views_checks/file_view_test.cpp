@@ -226,6 +226,16 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   ASSERT_TRUE(o.window.click("confirm-ok"));
   ASSERT_TRUE(o.shows("file-edit"));
   EXPECT_FALSE(FileDrafts::find_draft(h.app(), "p1", "/home/dana/api/src/limits.rs").has_value());
+
+  // Editing again starts from the file as it is on disk: the discarded text is gone for good.
+  ASSERT_TRUE(o.window.click("file-edit"));
+  ASSERT_TRUE(h.run_until([&] {
+    const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
+    return d && d->base_text == "changed again\n";
+  }));
+  const auto* again = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
+  EXPECT_FALSE(again->dirty);
+  EXPECT_EQ(again->editor.read(h.app()).rope().to_string(), "changed again\n");
 }
 
 // Text typed in a pane and never saved is kept on disk a moment after the typing pauses, and the

@@ -229,27 +229,36 @@ void FileView::save(bool force, ui::Window& window, Cx& cx) {
   ft::save(*this, force, window, cx);
 }
 
+void FileView::leave_edit_mode(Cx& cx) {
+  FileDrafts::clear_pane(cx.app(), state_.pane_id);
+  editing_ = false;
+  editor_subscription_.reset();
+  state_.editor_subscription.reset();
+  state_.edit_error.reset();
+  cx.notify();
+}
+
+void FileView::discard_changes(Cx& cx) {
+  // The stored draft goes first: a later open of the file starts from its saved text.
+  FileDrafts::put_draft(cx.app(), state_.pane_id, std::nullopt);
+  leave_edit_mode(cx);
+}
+
 void FileView::finish_editing(ui::Window& window, Cx& cx) {
-  const auto leave = [weak = cx.weak_view()](ui::Window&, ui::App& app) {
-    app.defer([weak](ui::App& a) {
-      (void)weak.update(a, [](FileView& v, Cx& vcx) {
-        FileDrafts::clear_pane(vcx.app(), v.state_.pane_id);
-        v.editing_ = false;
-        v.editor_subscription_.reset();
-        v.state_.editor_subscription.reset();
-        v.state_.edit_error.reset();
-        vcx.notify();
-      });
-    });
-  };
   const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
   if (draft && draft->dirty) {
     dialogs::open_confirm(ConfirmRequest::from_texts("Discard your changes?", "The file has changes that are not saved.",
                                                      "Discard changes"),
-                          leave, window);
+                          [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+                            (void)weak.update(app, [](FileView& v, Cx& vcx) { v.discard_changes(vcx); });
+                          },
+                          window);
     return;
   }
-  leave(window, cx.app());
+  // After the key or click that asked: the editor it came through is still handling it.
+  cx.app().defer([weak = cx.weak_view()](ui::App& a) {
+    (void)weak.update(a, [](FileView& v, Cx& vcx) { v.leave_edit_mode(vcx); });
+  });
 }
 
 void FileView::set_writer(std::optional<FileWriter> writer, Cx& cx) {

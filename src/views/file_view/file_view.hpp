@@ -98,7 +98,12 @@ class FileView {
   void start_editing(ui::Context<FileView>& cx);
   void begin_edit(ui::Context<FileView>& cx);
   void save(bool force, ui::Window& window, ui::Context<FileView>& cx);
+  // Leaves editing, asking first when the draft holds unsaved text.
   void finish_editing(ui::Window& window, ui::Context<FileView>& cx);
+  // Out of editing: the pane's draft, the editor and its message go.
+  void leave_edit_mode(ui::Context<FileView>& cx);
+  // The confirmed "Discard changes": the unsaved text is dropped and the saved file shows again.
+  void discard_changes(ui::Context<FileView>& cx);
   void set_writer(std::optional<FileWriter> writer, ui::Context<FileView>& cx);
   void set_preview_tab(bool preview_tab, ui::Context<FileView>& cx);
   // The space's folder, once its holder knows it.
