@@ -951,6 +951,49 @@ TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
   EXPECT_NE(typed[0].find(R"("submit":true)"), std::string::npos) << typed[0];
 }
 
+// A command a control carries leaves the workbench where it asks, one after another: the canvas
+// on or off, the grid at a tab and pane or at the pane that shows a conversation, or a space
+// handed on to whoever holds the workbench.
+TEST_F(WorkbenchScreen, AViewCommandLeavesTheWorkbenchWhereItAsks) {
+  const test_support::AppDataFolder data("vasdel-workbench-view-command-test", "workbench-view-command-test");
+  open();
+  std::vector<std::string> asked;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::workbench::WorkbenchEvent>(
+        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
+          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
+            asked.push_back(o->space_id);
+        });
+  });
+  namespace vc = views::workbench::view_command;
+  using views::workbench::ViewCommand;
+  struct Case {
+    const char* name;
+    ViewCommand command;
+    bool canvas;
+    std::string tab, pane;
+    std::vector<std::string> asked;
+  };
+  const Case cases[] = {
+      {"the canvas", ViewCommand{vc::SetCanvas{true}}, true, "t1", "p1", {}},
+      {"a tab and pane, from the canvas", ViewCommand{vc::ShowPane{"t2", "p3"}}, false, "t2", "p3", {}},
+      {"the canvas again", ViewCommand{vc::SetCanvas{true}}, true, "t2", "p3", {}},
+      {"a conversation, from the canvas", ViewCommand{vc::RevealConversation{"c1"}}, false, "t1", "p1", {}},
+      {"the grid while on it", ViewCommand{vc::SetCanvas{false}}, false, "t1", "p1", {}},
+      {"another space", ViewCommand{vc::PassOn{"s2"}}, false, "t1", "p1", {"s2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    act([&](Workbench& wb, ui::Window& w, auto& cx) { wb.apply_view_command(c.command, w, cx); });
+    EXPECT_EQ(bench().canvas_mode(), c.canvas);
+    EXPECT_EQ(window->find("workbench-canvas").has_value(), c.canvas);
+    EXPECT_EQ(bench().active_tab(), c.tab);
+    EXPECT_EQ(bench().active_pane(), c.pane);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
 TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   const test_support::AppDataFolder data("vasdel-workbench-canvas-test", "workbench-canvas-test");
   open();

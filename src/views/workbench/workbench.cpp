@@ -178,6 +178,23 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
   cx.notify();
 }
 
+void Workbench::apply_view_command(const ViewCommand& command, ui::Window&, WorkbenchContext& cx) {
+  if (const auto* canvas = std::get_if<view_command::SetCanvas>(&command.kind)) {
+    set_canvas_mode(canvas->on, cx);
+  } else if (const auto* reveal = std::get_if<view_command::RevealConversation>(&command.kind)) {
+    set_canvas_mode(false, cx);
+    focus(std::nullopt, std::nullopt, reveal->conversation_id, cx);
+  } else if (const auto* show = std::get_if<view_command::ShowPane>(&command.kind)) {
+    set_canvas_mode(false, cx);
+    focus_.active_tab = show->tab_id;
+    focus_.active_pane = show->pane_id;
+    focus_.focus_requested = true;
+    cx.notify();
+  } else if (const auto* pass = std::get_if<view_command::PassOn>(&command.kind)) {
+    cx.emit(WorkbenchEvent{workbench_event::OpenSpace{pass->text}});
+  }
+}
+
 std::optional<views::context::FocusedAgentContext> Workbench::focused_agent_context() const {
   return views::context::workbench_subject(
       views::context::WorkbenchFocus{&space_, &tabs_, focus_.active_tab, focus_.active_pane, subject_pane_,

@@ -78,6 +78,31 @@ struct WorkbenchEvent {
       event;
 };
 
+// What a control of the workbench asks of its view: the canvas on or off, the grid with a
+// conversation brought on screen, the grid at a tab and pane, or a text handed on as the
+// workbench's own request to open that space.
+namespace view_command {
+struct SetCanvas {
+  bool on = false;
+};
+struct RevealConversation {
+  std::string conversation_id;
+};
+struct ShowPane {
+  std::string tab_id;
+  std::optional<std::string> pane_id;
+};
+struct PassOn {
+  std::string text;
+};
+}  // namespace view_command
+
+struct ViewCommand {
+  std::variant<view_command::SetCanvas, view_command::RevealConversation, view_command::ShowPane,
+               view_command::PassOn>
+      kind;
+};
+
 // Drag payloads: a pane dragged by its header, a tab dragged from the tab bar.
 struct DraggedPane {
   std::string tab_id;
@@ -275,7 +300,10 @@ class Workbench {
   // per space in "canvas.json" and a new workbench of the space starts with it.
   void set_canvas_mode(bool canvas, WorkbenchContext& cx);
   // The panes-or-canvas control's option: the canvas for 1, the pane grid otherwise.
-  void choose_canvas_mode(std::size_t index, WorkbenchContext& cx) { set_canvas_mode(index == 1, cx); }
+  void choose_canvas_mode(std::size_t index, ui::Window& window, WorkbenchContext& cx) {
+    apply_view_command(ViewCommand{view_command::SetCanvas{index == 1}}, window, cx);
+  }
+  void apply_view_command(const ViewCommand& command, ui::Window& window, WorkbenchContext& cx);
   bool canvas_mode() const { return canvas_.has_value(); }
   const views::file_view::FileViewCache& file_views() const { return file_views_; }
   const std::optional<ui::View<views::canvas::AgentCanvas>>& canvas() const { return canvas_; }

@@ -324,7 +324,7 @@ struct Render {
     right = std::move(right).child(ui::render_segmented_control(
         cx.app(), "view", std::move(views), wb.canvas_ ? 1 : 0, false,
         [weak = cx.weak_view()](std::size_t index, ui::Window& w, ui::App& app) {
-          (void)weak.update_in(app, w, [&](Workbench& v, WorkbenchContext& c) { v.choose_canvas_mode(index, c); });
+          (void)weak.update_in(app, w, [&](Workbench& v, WorkbenchContext& c) { v.choose_canvas_mode(index, w, c); });
         }));
     return ui::div()
         .id("workbench-header")
