@@ -286,7 +286,7 @@ void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.switch_workspace(workspace, scx); });
 }
 
-void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
+void VasdelApp::switch_workspace(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
   records::SavedPage page = sp::Home{};
   if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
   // The page this switch was made for is known to live here (the host located it, or its app tab

@@ -294,9 +294,12 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                  },
                  [&](const sidebar::event::WorkspaceChanged& e) {
                    // The first workspace the sidebar settles on, on a first start, is no switch:
-                   // a page the user opened while the list was coming stays. The issues and the
-                   // pipeline take the workspace from the sidebar's next change, keeping what was
-                   // typed in them; a page that cannot follow one is made anew for it.
+                   // a page the user opened while the list was coming stays, where a switch would
+                   // throw it away for the workspace's home page
+                   // (RootWithoutAWorkspace.ThePagesOfAWorkspaceWaitForOneOrSayWhyThereIsNone).
+                   // The issues and the pipeline take the workspace from the sidebar's next
+                   // change, keeping what was typed in them; a page that cannot follow one is
+                   // made anew for it.
                    const bool settled_under_page = !session_.workspace && page_.kind != ActivePage::Home;
                    session_.workspace = e.workspace.value_or("general");
                    save_session();
@@ -307,7 +310,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                        return;
                      return open_page_location(page_.location, window, cx);
                    }
-                   show_workspace_page(e.workspace.value_or("general"), window, cx);
+                   switch_workspace(e.workspace.value_or("general"), window, cx);
                  },
                  // The workbench shown fetches its tabs at once; other pages follow the host's
                  // change events.
