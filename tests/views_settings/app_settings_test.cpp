@@ -253,7 +253,7 @@ TEST(AppSettingsWrites, EachControlWritesItsOneMember) {
     EXPECT_EQ(f.sent(), std::vector<std::string>{c.body});
     ASSERT_TRUE(f.state().preferences.has_value());
     EXPECT_TRUE(c.held(*f.state().preferences));
-    EXPECT_FALSE(f.state().saving_limit || f.state().saving_storage);
+    EXPECT_FALSE(f.state().saving_preference || f.state().saving_storage);
     EXPECT_TRUE(f.notices().empty());
   }
 }
@@ -270,9 +270,9 @@ TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
   EXPECT_EQ(f.state().storage_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.view.read(f.h.app()).written, 0);
   f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 40u); });
-  EXPECT_TRUE(f.state().saving_limit);
+  EXPECT_TRUE(f.state().saving_preference);
   ASSERT_TRUE(f.settle());
-  EXPECT_FALSE(f.state().saving_limit);
+  EXPECT_FALSE(f.state().saving_preference);
   EXPECT_EQ(f.state().limit_error, "the limit is above what this machine allows");
   EXPECT_EQ(f.state().preferences->agent_limit, 12u);
   EXPECT_TRUE(f.notices().empty());

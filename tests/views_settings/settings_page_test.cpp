@@ -457,7 +457,7 @@ TEST_F(Settings, TheStorageFolderIsSavedWhileTheAgentLimitIsOnItsWay) {
     ASSERT_TRUE(loaded());
     const auto sent = patches().size();
     ASSERT_EQ(h.host.set_faults("PATCH /api/preferences=held"), "");
-    act([&](AppSettingsPage& p, auto& cx) { p.save_agent_limit(true, c.limit, cx); });
+    act([&](AppSettingsPage& p, auto& cx) { p.set_agent_limit(true, c.limit, cx); });
     ASSERT_TRUE(settle([&] { return patches().size() == sent + 1; }));
     EXPECT_FALSE(dimmed());
     if (!c.folder_held) {
@@ -472,13 +472,13 @@ TEST_F(Settings, TheStorageFolderIsSavedWhileTheAgentLimitIsOnItsWay) {
       EXPECT_TRUE(dimmed());
     } else {
       ASSERT_TRUE(settle([&] { return !page().app_settings().saving_storage && window->find("storage-default"); }));
-      EXPECT_TRUE(page().app_settings().saving_limit);
+      EXPECT_TRUE(page().app_settings().saving_preference);
       EXPECT_FALSE(dimmed());
     }
 
     ASSERT_EQ(h.host.set_faults(""), "");
     EXPECT_GT(h.host.release_held(), 0u);
-    ASSERT_TRUE(settle([&] { return !page().app_settings().saving_limit && !page().app_settings().saving_storage; }));
+    ASSERT_TRUE(settle([&] { return !page().app_settings().saving_preference && !page().app_settings().saving_storage; }));
     const auto& held = *page().app_settings().preferences;
     EXPECT_EQ(held.agent_limit, c.limit);
     EXPECT_EQ(held.storage_dir, c.folder);
@@ -685,10 +685,10 @@ TEST_F(Settings, AgentLimitIsReadCheckedAndSaved) {
   type_into(page().limit_input(), " +8 ");
   ASSERT_TRUE(settle([&] { return !window->find_text("A whole number from 1 to 16."); }));
   act([](AppSettingsPage& p, auto& cx) { p.commit_agent_limit(cx.app(), cx); });
-  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_limit; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 1 && !page().app_settings().saving_preference; }));
   EXPECT_EQ(patches()[0], R"({"agentLimit":8})");
   ASSERT_TRUE(window->click("limit-recommended"));
-  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_limit; }));
+  ASSERT_TRUE(settle([&] { return patches().size() == 2 && !page().app_settings().saving_preference; }));
   EXPECT_EQ(patches()[1], R"({"agentLimit":12})");
   shot("agents-limit");
 }

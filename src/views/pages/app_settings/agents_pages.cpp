@@ -262,7 +262,7 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
                  .text_size(look.px(12))
                  .child(ui::div().flex_1().min_w(ui::px(0)).child(
                      ui::kit::text_input(limit_input_).id("limit-input").appearance(false).text_size(look.zoomed(12))));
-  if (settings_.saving_limit) box = std::move(box).opacity(0.6f);
+  if (settings_.saving_preference) box = std::move(box).opacity(0.6f);
   auto control = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(box));
   if (settings_.limit_error) {
     control = std::move(control).child(settings::render_setting_hint(app, *settings_.limit_error));
@@ -271,13 +271,13 @@ ui::AnyElement AppSettingsPage::render_agent_limit_card(const records::Preferenc
       const std::uint32_t suggested = capacity->suggested_limit;
       control = std::move(control).child(
           views::ui::render_click_text(app, "limit-recommended", fmt::format("Use recommended ({})", suggested), [weak, suggested](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.save_agent_limit(true, suggested, pcx); });
+                (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.set_agent_limit(true, suggested, pcx); });
               }));
     }
   } else if (prefs.custom_agent_limit) {
     control = std::move(control).child(views::ui::render_click_text(app, "limit-default", "Use default", [weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                                              (void)weak.update_in(a, w, [](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {
-                                               p.save_agent_limit(false, 0, pcx);
+                                               p.set_agent_limit(false, 0, pcx);
                                              });
                                            }));
   }

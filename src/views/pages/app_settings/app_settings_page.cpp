@@ -304,7 +304,7 @@ AgentLimitInput AppSettingsPage::read_agent_limit_input(ui::App& app) const {
 
 void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx) {
   const auto& prefs = settings_.preferences;
-  if (!prefs || !prefs->agent_limit || settings_.saving_limit) return;
+  if (!prefs || !prefs->agent_limit || settings_.saving_preference) return;
   const AgentLimitInput typed = read_agent_limit_input(app);
   if (!typed.valid) {
     settings_.limit_error = agent_limit_message(agent_limit_maximum(settings_.capacity));
@@ -312,10 +312,10 @@ void AppSettingsPage::commit_agent_limit(ui::App& app, ui::Context<AppSettingsPa
     return;
   }
   if (typed.value == *prefs->agent_limit) return;
-  save_agent_limit(true, typed.value, cx);
+  set_agent_limit(true, typed.value, cx);
 }
 
-void AppSettingsPage::save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx) {
   tasks::save_agent_limit(*this, cx, connection_, custom ? std::optional<std::uint32_t>(value) : std::nullopt);
 }
 

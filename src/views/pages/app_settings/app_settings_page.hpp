@@ -142,7 +142,7 @@ class AppSettingsPage {
   static ui::AnyElement render_capacity_tile(ui::App& app, const state::capacity::CapacityTile& tile);
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
-  void save_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
+  void set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
   // The writes of one preference each: the storage folder is guarded (saving flag, its error in
   // the page, none = the default folder); the others show their value at once and tell a refusal
   // in a notification of the window.

@@ -55,8 +55,9 @@ struct AppSettingsState {
   bool providers_loaded = false;  // the list has come (it may be empty)
   std::optional<std::string> providers_error;
   std::optional<records::AgentOptionsCatalog> agent_options;
-  // Each guarded write has its own mark, so one in flight neither holds back nor dims the other.
-  bool saving_limit = false;
+  // Each guarded write has its own mark (the agent limit's, then the storage folder's), so one in
+  // flight neither holds back nor dims the other: a folder committed during a limit save is sent.
+  bool saving_preference = false;
   bool saving_storage = false;
   std::optional<std::string> limit_error;
   // Values waiting for the page's text fields, taken at the next render: the folder and the
@@ -298,7 +299,7 @@ void follow_preferences_patch(AppSettingsState& s, records::Preferences answer);
 // {"agentLimit": n}, or null for the host's default.
 template <HoldsAppSettings V>
 void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
-  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_limit, &AppSettingsState::limit_error,
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::saving_preference, &AppSettingsState::limit_error,
                         [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); },
                         [](V& p, core::Result<records::Preferences> answer) {
                           if constexpr (requires { p.apply_agent_limit_result(std::move(answer)); }) p.apply_agent_limit_result(std::move(answer));

@@ -77,7 +77,7 @@ void take_write_answer(AppSettingsState& state, core::Result<records::Preference
 }  // namespace
 
 void apply_agent_limit_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
-  take_write_answer(state, std::move(answer), &AppSettingsState::saving_limit, &AppSettingsState::limit_error, kStorageShare);
+  take_write_answer(state, std::move(answer), &AppSettingsState::saving_preference, &AppSettingsState::limit_error, kStorageShare);
 }
 
 void apply_storage_dir_result(AppSettingsState& state, core::Result<records::Preferences> answer) {
