@@ -1,17 +1,22 @@
 // The app's cache of forge text pictures, highlights and diagrams, the one request step that fills
-// it, and the picture loader. Entries are looked up and stored on the UI thread only; the requests
-// run on the background executor with their own copies of what they need.
+// it, and the picture loader. Entries are looked up on the UI thread and stored by the request's
+// worker, a thread of its own with its own copies of what it needs, under the cache's lock; the
+// worker then wakes the asking window, which draws again.
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "api/client_files.hpp"
 #include "api/pictures.hpp"
+#include "core/channel.hpp"
 #include "core/paths.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
 #include "ui/image.hpp"
-#include "views/tasks/app_task.hpp"
+#include "views/tasks/task_frame.hpp"
 #include "views/common/forge_text/detail/asset_cache.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 
@@ -19,10 +24,20 @@ namespace views::forge_text {
 
 namespace {
 
-struct AssetCache {
+// The entries, shared with the workers still running: one lock, held only to look up or store.
+struct AssetStore {
+  std::mutex lock;
   std::unordered_map<std::string, AssetSlot> slots;
+};
+struct AssetCache {
+  std::shared_ptr<AssetStore> store = std::make_shared<AssetStore>();
   std::size_t requests = 0;
 };
+
+void store_slot(AssetStore& store, const std::string& key, AssetSlot slot) {
+  const std::lock_guard held(store.lock);
+  store.slots[key] = std::move(slot);
+}
 struct ConnectionSlot {
   std::optional<api::client::Client> connection;
 };
@@ -135,18 +150,20 @@ void install_connection(ui::App& app, api::client::Client connection) {
 std::optional<api::client::Client> installed_connection(ui::App& app) { return app.global<ConnectionSlot>().connection; }
 
 std::optional<AssetSlot> cached_asset(ui::App& app, const std::string& key) {
-  const auto& slots = app.global<AssetCache>().slots;
-  const auto it = slots.find(key);
-  if (it == slots.end()) return std::nullopt;
+  AssetStore& store = *app.global<AssetCache>().store;
+  const std::lock_guard held(store.lock);
+  const auto it = store.slots.find(key);
+  if (it == store.slots.end()) return std::nullopt;
   return it->second;
 }
 
 std::size_t asset_requests(ui::App& app) { return app.global<AssetCache>().requests; }
 
 std::optional<AssetSlot> look_up(ui::App& app, const std::string& key) {
-  auto& cache = app.global<AssetCache>();
-  const auto it = cache.slots.find(key);
-  if (it == cache.slots.end()) return std::nullopt;
+  AssetStore& store = *app.global<AssetCache>().store;
+  const std::lock_guard held(store.lock);
+  const auto it = store.slots.find(key);
+  if (it == store.slots.end()) return std::nullopt;
   if (it->second.state == AssetSlot::State::Failed && core::now() - it->second.failed_at >= kRetryAfter)
     return std::nullopt;
   return it->second;
@@ -154,18 +171,33 @@ std::optional<AssetSlot> look_up(ui::App& app, const std::string& key) {
 
 void request_asset(ui::App& app, const std::string& key, ui::Window& window, std::function<AssetSlot()> job) {
   auto& cache = app.global<AssetCache>();
-  cache.slots[key] = AssetSlot{};
+  std::shared_ptr<AssetStore> store = cache.store;
+  store_slot(*store, key, AssetSlot{});
   ++cache.requests;
-  tasks::start_app_task(app, std::move(job), [key, handle = window.handle()](AssetSlot slot, ui::App& a) {
-    a.global<AssetCache>().slots[key] = std::move(slot);
-    redraw_when_ready(handle, a);
-  });
+  auto [wake, woken] = core::channel<std::monostate>();
+  // The worker's sender goes with the worker, which ends the channel even when it never sent.
+  auto worker = [store, key, job = std::move(job), wake = std::move(wake)]() mutable {
+    store_slot(*store, key, job());
+    (void)wake.send(std::monostate{});
+  };
+  try {
+    std::thread(std::move(worker)).detach();
+  } catch (const std::system_error& e) {
+    // No thread to run the request: said as its failure, asked again like any other.
+    store_slot(*store, key, failed(e.code().message()));
+  }
+  app.spawn([woken = std::move(woken), handle = window.handle()](ui::AsyncApp a) mutable {
+       return redraw_when_ready(std::move(woken), handle, a);
+     })
+      .detach();
 }
 
-void redraw_when_ready(ui::WindowHandle window, ui::App& app) {
+ui::Task<> redraw_when_ready(core::Receiver<std::monostate> woken, ui::WindowHandle window, ui::AsyncApp app) {
+  tasks::InFlight ticket;
+  (void)co_await ui::recv(woken);
   // The window that asked draws again; others find the entry at their next frame. A window
   // closed meanwhile has nothing to draw.
-  if (ui::Window* w = app.window(window)) w->refresh();
+  if (app.is_alive()) (void)app.update_window(window, [](ui::Window& w, ui::App&) { w.refresh(); });
 }
 
 std::optional<AssetSlot> look_up_or_request(ui::App& app, const std::string& key, ui::Window& window,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "core/channel.hpp"
 #include "core/clock.hpp"
 #include "json/json.hpp"
 #include "records/answers.hpp"
@@ -55,9 +56,9 @@ inline constexpr std::chrono::seconds kRetryAfter{15};
 
 // What the app's cache holds under `key`, if anything.
 std::optional<AssetSlot> cached_asset(ui::App& app, const std::string& key);
-// Once a request's slot is stored: the window that rendered the asking element draws again,
-// unless it is gone.
-void redraw_when_ready(ui::WindowHandle window, ui::App& app);
+// A request's foreground task: once its worker has stored the slot and woken `woken` (or gone
+// without a word), the window that rendered the asking element draws again, unless it is gone.
+ui::Task<> redraw_when_ready(core::Receiver<std::monostate> woken, ui::WindowHandle window, ui::AsyncApp app);
 // How many requests the cache has started (each key's first, and each retry).
 std::size_t asset_requests(ui::App& app);
 

@@ -7,8 +7,8 @@
 #include "views/common/forge_text/forge_text.hpp"
 
 // The request step the blocks share: look a key up, and on a miss (no entry, or a failure 15
-// seconds old) put a loading entry in place and run the job in the background; its result is
-// stored under the key and the window that asked draws again.
+// seconds old) put a loading entry in place and run the job on a thread of its own; the job's
+// slot is stored under the key there and the window that asked draws again.
 namespace views::forge_text {
 
 std::optional<api::client::Client> installed_connection(ui::App& app);
