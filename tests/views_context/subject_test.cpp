@@ -42,18 +42,20 @@ TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
   c.written_paths = {"/src/api/.worktrees/login-fix/a.cpp"};
   c.pull_requests = {{"https://gitlab.com/a/b/-/merge_requests/4", 4}};
 
-  const auto s = build_focused_subject(space, tab, agent_pane("c1"), {c});
+  auto pane = agent_pane("c1");
+  pane.activity = records::AgentActivity::Blocked;
+  const auto s = build_focused_subject(space, tab, pane, {c});
   EXPECT_EQ(s.space_kind, records::SpaceKind::Worktree);
   EXPECT_EQ(s.branch, "fix/login");
-  EXPECT_EQ(s.pane_state, records::AgentActivity::Working);  // the pane has no activity of its own: the conversation's
+  EXPECT_EQ(s.pane_state, records::AgentActivity::Blocked);  // the pane's own, not its conversation's
   EXPECT_EQ(s.seat, "codex:work");
-  EXPECT_EQ(s.tool, "codex");
+  EXPECT_EQ(s.tool, std::nullopt);  // the pane names no tool; the seat stands for it
+  EXPECT_EQ(s.subject_name, "login-fix");
+  EXPECT_EQ(s.subject_id, "s1");
   ASSERT_EQ(s.steps.size(), 2u);
   EXPECT_TRUE(s.steps[1].in_progress);
   EXPECT_EQ(s.command, "make");
   EXPECT_EQ(s.written_root, space.path);
-  ASSERT_EQ(s.pull_requests.size(), 1u);
-  EXPECT_EQ(s.pull_requests[0].number, 4u);
   EXPECT_EQ(ContextPanel::collect_available_views(s), (std::vector{ContextView::Library, ContextView::Codebase}));
 
   // A pane without an agent: no agent fields, only the Codebase view.
@@ -81,8 +83,8 @@ TEST(ContextSubject, ThePaneIsNamedByItsTitleElseItsNameElseItsLabel) {
   }
 }
 
-// The badges say what the loaded requests know of each request; the conversation's own references
-// know only that it was opened, so they read as the wire's open state, which the badges colour.
+// The badges are the workbench's entries kept for the conversation, with what the loaded requests
+// know of each; a conversation it keeps none for has none.
 TEST(ContextSubject, PullRequestBadgesComeFromTheLoadedRequests) {
   records::SpaceSummary space;
   space.id = "s1";
@@ -94,8 +96,6 @@ TEST(ContextSubject, PullRequestBadgesComeFromTheLoadedRequests) {
       {"c1", {{7, "https://github.com/a/b/pull/7", "MERGED", false}, {8, "https://github.com/a/b/pull/8", "OPEN", true}}},
       {"c2", {{9, "https://github.com/a/b/pull/9", "CLOSED", false}}}};
   const records::PullRequestsByConversation other{{"c2", {{9, "https://github.com/a/b/pull/9", "CLOSED", false}}}};
-  const std::vector<records::PullRequestBadge> referenced{{7, "https://github.com/a/b/pull/7", "OPEN", false},
-                                                          {8, "https://github.com/a/b/pull/8", "OPEN", false}};
   struct Case {
     const char* what;
     const records::PullRequestsByConversation* map;
@@ -103,8 +103,8 @@ TEST(ContextSubject, PullRequestBadgesComeFromTheLoadedRequests) {
   };
   const Case cases[] = {
       {"the conversation's entry", &loaded, loaded.at("c1")},
-      {"no entry for it", &other, referenced},
-      {"no map at all", nullptr, referenced},
+      {"no entry for it", &other, {}},
+      {"no map at all", nullptr, {}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -179,7 +179,7 @@ TEST(ContextSubject, StatusAndRequestWording) {
   for (const auto& c : cases) {
     s.pane_state = c.pane;
     s.ended = c.ended;
-    s.queue_state = c.queue;
+    s.queue_state = c.queue ? std::optional(records::AgentWaiting{*c.queue, "make", std::nullopt, 0}) : std::nullopt;
     EXPECT_EQ(status_text(s), c.want);
   }
   const records::PullRequestBadge hub{1, "https://github.com/a/b/pull/1", "open", false};
@@ -332,7 +332,7 @@ TEST(ContextSubject, AWorkbenchWithoutItsFocusedPaneGivesNoSubject) {
       {"other", "p2", std::nullopt},
   };
   for (const auto& c : cases) {
-    const WorkbenchFocus focus{&space, &tabs, c.tab, c.pane, std::nullopt, nullptr};
+    const WorkbenchFocus focus{&space, &tabs, c.tab, c.pane, std::nullopt, nullptr, {}};
     const auto subject = workbench_subject(focus, none);
     SCOPED_TRACE(c.pane.value_or("no pane"));
     ASSERT_EQ(subject.has_value(), c.conversation.has_value());
@@ -342,7 +342,8 @@ TEST(ContextSubject, AWorkbenchWithoutItsFocusedPaneGivesNoSubject) {
   }
 }
 
-// What an agent waits for shows only while its pane is idle.
+// What the conversation waits for shows, whole, only while its pane is idle; the pane's own
+// waiting record is not the conversation's.
 TEST(ContextSubject, AWaitShowsOnlyWhileThePaneIsIdle) {
   records::SpaceSummary space;
   space.id = "s1";
@@ -350,14 +351,72 @@ TEST(ContextSubject, AWaitShowsOnlyWhileThePaneIsIdle) {
   tab.id = "t1";
   records::ConversationSummary c;
   c.id = "c1";
-  c.waiting = records::AgentWaiting{records::WaitingKind::Queued, "make test", 2, 0};
-  auto working = agent_pane("c1");
-  working.activity = records::AgentActivity::Working;
-  EXPECT_EQ(build_focused_subject(space, tab, working, {c}).queue_state, std::nullopt);
+  const records::AgentWaiting queued{records::WaitingKind::Queued, "make test", 2, 1765929420000};
+  c.waiting = queued;
+  const struct {
+    const char* what;
+    std::optional<records::AgentActivity> activity;
+    bool pane_waits;
+    std::optional<records::AgentWaiting> want;
+  } cases[] = {
+      {"working", records::AgentActivity::Working, false, std::nullopt},
+      {"working, the pane waiting too", records::AgentActivity::Working, true, std::nullopt},
+      {"blocked", records::AgentActivity::Blocked, false, std::nullopt},
+      {"idle", records::AgentActivity::Idle, false, queued},
+      {"no activity reported, read as idle", std::nullopt, false, queued},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto pane = agent_pane("c1");
+    pane.activity = k.activity;
+    if (k.pane_waits) pane.waiting = records::AgentWaiting{records::WaitingKind::Background, "npm ci", std::nullopt, 0};
+    EXPECT_EQ(build_focused_subject(space, tab, pane, {c}).queue_state, k.want);
+  }
   auto idle = agent_pane("c1");
   idle.activity = records::AgentActivity::Idle;
-  EXPECT_EQ(build_focused_subject(space, tab, idle, {c}).queue_state, records::WaitingKind::Queued);
   EXPECT_EQ(status_text(build_focused_subject(space, tab, idle, {c})), "Queued");
+  // Without a conversation there is nothing it waits for, whatever the pane says.
+  auto shell = agent_pane("gone");
+  shell.activity = records::AgentActivity::Idle;
+  shell.waiting = queued;
+  EXPECT_EQ(build_focused_subject(space, tab, shell, {c}).queue_state, std::nullopt);
+}
+
+// The workbench's subject override names the context's subject: kind 2 with a list gives the
+// list's first entry, anything else the space; the kinds and the further record are handed on.
+TEST(ContextSubject, TheSubjectOverrideNamesTheSubject) {
+  records::SpaceSummary space;
+  space.id = "s1";
+  space.name = "api";
+  records::TabSummary tab;
+  tab.id = "t1";
+  const std::vector<SubjectEntry> listed = {{"i-7", "Fix login"}, {"i-8", "Docs"}};
+  const std::vector<SubjectEntry> empty;
+  const struct {
+    const char* what;
+    std::uint8_t kind;
+    const std::vector<SubjectEntry>* list;
+    bool further;
+    const char* name;
+    const char* id;
+    std::uint8_t shown_kind;
+  } cases[] = {
+      {"kind 2 with a list", 2, &listed, true, "Fix login", "i-7", 1},
+      {"kind 2 with an empty list", 2, &empty, false, "api", "s1", 2},
+      {"kind 2 without a list", 2, nullptr, false, "api", "s1", 2},
+      {"another kind with a list", 1, &listed, false, "api", "s1", 1},
+      {"kind 0", 0, &listed, true, "api", "s1", 0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const auto s = build_focused_subject(space, tab, agent_pane("c1"), {}, nullptr, WorkbenchSubject{k.kind, k.list, k.further});
+    EXPECT_EQ(s.subject_name, k.name);
+    EXPECT_EQ(s.subject_id, k.id);
+    EXPECT_EQ(s.subject_kind, k.kind);
+    EXPECT_EQ(s.shown_subject_kind, k.shown_kind);
+    EXPECT_EQ(s.further_subject_held, k.further);
+    EXPECT_EQ(s.space_id, "s1");  // the space stays the space
+  }
 }
 
 }  // namespace

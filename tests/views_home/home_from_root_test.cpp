@@ -186,6 +186,26 @@ TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
   }
 }
 
+// Agent choices the host refused: the pickers cannot be drawn, so the composer says why where they
+// would be, with a Retry that brings them once the host mends; nothing typed is lost.
+struct HomeWithAgentOptionsRefused : HomeFromRoot {
+  void SetUp() override {
+    ASSERT_EQ(h.host.set_faults("GET /api/agent-options=status:503:the host is restarting"), "");
+    HomeFromRoot::SetUp();
+  }
+};
+
+TEST_F(HomeWithAgentOptionsRefused, TheComposerSaysTheChoicesCouldNotLoadAndRetryBringsThem) {
+  ASSERT_TRUE(shows("home-choices-failed-retry"));
+  EXPECT_TRUE(window->find_text("Could not load the agent choices: the host ran into an error (the host is restarting)."));
+  EXPECT_FALSE(window->find("home-agent-picker"));
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(window->click("home-choices-failed-retry"));
+  ASSERT_TRUE(shows("home-agent-picker"));
+  EXPECT_FALSE(window->find("home-choices-failed-retry"));
+}
+
 struct HomeWithFailingConversations : HomeFromRoot {
   void SetUp() override {
     ASSERT_EQ(h.host.set_faults("GET /api/conversations=status:503:the disk is full"), "");

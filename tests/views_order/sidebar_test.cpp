@@ -69,14 +69,21 @@ TEST(SidebarOrders, BlockedAgentsAndTheirKeys) {
   agents[0].location = "2";
   agents[0].activity = records::AgentActivity::Blocked;
   agents[1] = agents[0];
-  // A terminal agent is titled by what it calls itself, never by the name of its tab.
+  // A terminal agent is titled by its tab's name, else its tool, never by what it calls itself;
+  // a conversation without a summary has an empty detail.
+  agents[0].title = "Deploying";
   agents[1].tab_name = "Build";
   agents[1].title = "Deploying";
+  records::ShellAgent idle = agents[0];
+  idle.pane_id = "p-idle";
+  idle.tab_name = "Idle tab";
+  idle.activity = records::AgentActivity::Idle;
+  agents.insert(agents.begin() + 1, idle);
   const auto rows = Sidebar::collect_blocked_agent_rows(cs, agents);
   using Row = views::sidebar::BlockedAgentRow;
-  EXPECT_EQ(rows, (std::vector<Row>{{"conversation:c1", "Fix it", std::nullopt},
+  EXPECT_EQ(rows, (std::vector<Row>{{"conversation:c1", "Fix it", ""},
                                     {"pane:p1", "coder", "In a terminal, tab 2"},
-                                    {"pane:p1", "Deploying", "In a terminal, tab 2"}}));
+                                    {"pane:p1", "Build", "In a terminal, tab 2"}}));
   EXPECT_EQ(views::sidebar::collect_blocked_keys(rows), (std::unordered_set<std::string>{"conversation:c1", "pane:p1"}));
 }
 

@@ -736,8 +736,8 @@ struct PanelRender {
   ui::AnyElement facts_grid(const FocusedAgentContext& s) {
     auto grid = ui::render_gap_column(cx.app(), {}).id("details-facts");
     // Status
-    const bool queued = s.queue_state && *s.queue_state != records::WaitingKind::Other && !s.ended;
-    ui::AnyElement icon = queued ? ui::render_agent_status_icon(cx.app(), *s.queue_state, 12 * z())
+    const bool queued = s.queue_state && s.queue_state->kind != records::WaitingKind::Other && !s.ended;
+    ui::AnyElement icon = queued ? ui::render_agent_status_icon(cx.app(), s.queue_state->kind, 12 * z())
                                  : ui::make_agent_status_icon(
                                        cx.app(), s.pane_state.value_or(records::AgentActivity::Idle), 12 * z());
     auto chip = views::ui::render_tag_chip(cx.app(), std::move(icon), status_text(s)).id("details-status");

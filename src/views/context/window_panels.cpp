@@ -95,7 +95,7 @@ std::optional<FocusedAgentContext> workbench_subject(const WorkbenchFocus& wb,
   if (!pane) return std::nullopt;
   // A file pane stands for the agent that wrote the file (or the agent pane the user was last on).
   const auto chosen = pick_context_pane(tabs, *tab, *pane, wb.subject_pane, conversations);
-  return build_focused_subject(*wb.space, *chosen.tab, *chosen.pane, conversations, wb.pull_requests);
+  return build_focused_subject(*wb.space, *chosen.tab, *chosen.pane, conversations, wb.pull_requests, wb.subject);
 }
 
 void sync_panels(const ui::View<ContextPanel>& context_panel, const ui::View<ContextPanel>& mirror_context_panel,

@@ -45,6 +45,7 @@ struct WorkbenchFocus {
   std::optional<std::string> active_pane;
   std::optional<std::string> subject_pane;
   const records::PullRequestsByConversation* pull_requests = nullptr;
+  WorkbenchSubject subject;
 };
 
 // Hands both panels the workbench's focused agent context (none without a workbench or a focused

@@ -198,7 +198,8 @@ void Workbench::apply_view_command(const ViewCommand& command, ui::Window&, Work
 std::optional<views::context::FocusedAgentContext> Workbench::focused_agent_context() const {
   return views::context::workbench_subject(
       views::context::WorkbenchFocus{&space_, &tabs_, focus_.active_tab, focus_.active_pane, subject_pane_,
-                                     &pull_requests_by_conversation_},
+                                     &pull_requests_by_conversation_,
+                                     {subject_kind_, &subject_list_, further_subject_.has_value()}},
       conversations_);
 }
 

@@ -556,6 +556,11 @@ class Workbench {
   records::PullRequestsByConversation pull_requests_by_conversation_;
   Focus focus_;
   std::optional<std::string> subject_pane_;
+  // The subject the context stands for in place of the space: kind 2 with a list names the list's
+  // first entry (id, name); the further record's presence is handed on to the panel.
+  std::uint8_t subject_kind_ = 0;
+  std::vector<std::pair<std::string, std::string>> subject_list_;
+  std::optional<std::pair<std::string, std::string>> further_subject_;
   std::optional<core::AppError> tab_list_error_;
   bool tabs_retrying_ = false;
   bool tabs_answered_ = false;

@@ -15,16 +15,6 @@
 
 namespace views::context {
 
-namespace {
-
-std::optional<records::WaitingKind> queue_of(const std::optional<records::AgentWaiting>& waiting) {
-  if (!waiting) return std::nullopt;
-  return waiting->kind;
-}
-
-
-}  // namespace
-
 // A summary line of no-break or wide spaces is as blank as one of ordinary spaces.
 bool is_blank(std::string_view text) { return core::trim_unicode(text).empty(); }
 
@@ -67,12 +57,19 @@ ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, cons
   return {&tab, &pane};
 }
 
-FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
+FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, const records::TabSummary&,
                                      const records::PaneSummary& pane,
                                      const std::vector<records::ConversationSummary>& conversations,
-                                     const records::PullRequestsByConversation* pull_requests) {
+                                     const records::PullRequestsByConversation* pull_requests,
+                                     const WorkbenchSubject& subject) {
   FocusedAgentContext s;
   s.pane_name = pane.title ? *pane.title : pane.name ? *pane.name : pane.label;
+  const bool override_in_use = subject.kind == 2 && subject.list && !subject.list->empty();
+  s.subject_name = override_in_use ? subject.list->front().second : space.name;
+  s.subject_id = override_in_use ? subject.list->front().first : space.id;
+  s.subject_kind = subject.kind;
+  s.shown_subject_kind = override_in_use ? std::uint8_t{1} : subject.kind;
+  s.further_subject_held = subject.further_held;
   s.space_id = space.id;
   s.icon_key = space.id;
   s.space_label = space.name;
@@ -84,33 +81,24 @@ FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, co
   s.codebase_flag = !space.path.empty();
   s.codebase_veto = space.kind == records::SpaceKind::Brain;
   s.conversation_id = pane.conversation_id;
-  s.pane_state = pane.activity ? pane.activity : tab.activity;
-  s.queue_state = queue_of(pane.waiting);
+  s.pane_state = pane.activity;
   if (pane.tool && !pane.tool->empty()) s.tool = pane.tool;
   if (!pane.conversation_id) return s;
   auto it = std::find_if(conversations.begin(), conversations.end(),
                          [&](const auto& c) { return c.id == *pane.conversation_id; });
   if (it == conversations.end()) return s;
   const auto& c = *it;
-  if (!pane.activity) s.pane_state = c.activity;
   s.ended = c.ended.has_value();
   // What the agent waits for shows only while its pane is idle: a working pane is past it.
-  const bool idle = s.pane_state.value_or(records::AgentActivity::Idle) == records::AgentActivity::Idle;
-  if (auto q = queue_of(c.waiting); q && idle) s.queue_state = q;
+  if (s.pane_state.value_or(records::AgentActivity::Idle) == records::AgentActivity::Idle) s.queue_state = c.waiting;
   for (const auto& step : c.steps) s.steps.push_back({step.text, step.done, step.current});
   s.summary = records::summary_paragraphs(c);
   s.last_action = c.last_action;
   s.command = c.last_command;
-  if (!c.seat.empty()) {
-    s.seat = c.seat;
-    if (!s.tool) s.tool = c.seat.substr(0, c.seat.find(':'));
-  }
+  if (!c.seat.empty()) s.seat = c.seat;
   s.files_written = c.written_paths;
-  const std::vector<records::PullRequestBadge>* listed = nullptr;
   if (pull_requests)
-    if (const auto it = pull_requests->find(c.id); it != pull_requests->end()) listed = &it->second;
-  s.pull_requests = listed ? *listed : state::pull_request::collect_pr_states(c.pull_requests, {});
-  if (s.pull_requests.empty() && space.git && space.git->pull_request) s.pull_requests.push_back(*space.git->pull_request);
+    if (const auto entry = pull_requests->find(c.id); entry != pull_requests->end()) s.pull_requests = entry->second;
   return s;
 }
 
@@ -149,8 +137,8 @@ std::size_t done_count(const std::vector<AgentStep>& steps) {
 }
 
 std::string status_text(const FocusedAgentContext& s) {
-  if (s.queue_state && *s.queue_state != records::WaitingKind::Other && !s.ended)
-    return *s.queue_state == records::WaitingKind::Queued ? "Queued" : "Running in background";
+  if (s.queue_state && s.queue_state->kind != records::WaitingKind::Other && !s.ended)
+    return s.queue_state->kind == records::WaitingKind::Queued ? "Queued" : "Running in background";
   if (s.ended) return "Ended";
   switch (s.pane_state.value_or(records::AgentActivity::Idle)) {
     case records::AgentActivity::Working: return "Working";

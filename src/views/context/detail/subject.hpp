@@ -34,16 +34,31 @@ struct AgentStep {
   bool operator==(const AgentStep&) const = default;
 };
 
+// One entry of a workbench's subject list, its id and name: the thing the context stands for in
+// place of the space.
+using SubjectEntry = std::pair<std::string, std::string>;
+
+// What the workbench says of its subject, handed on to the panel as it stands.
+struct WorkbenchSubject {
+  std::uint8_t kind = 0;
+  const std::vector<SubjectEntry>* list = nullptr;
+  bool further_held = false;  // the workbench holds its further optional record
+};
+
 struct FocusedAgentContext {
   // The pane it describes by its title, else its name, else its label.
   std::string pane_name;
+  // The space's name and id, or those of the workbench's subject override (kind 2, first entry).
+  std::string subject_name;
+  std::string subject_id;
   std::string space_id;
   std::string icon_key;
   std::optional<std::string> conversation_id;
   std::optional<records::AgentActivity> pane_state;  // none when the host reports none: read as idle
   bool ended = false;
-  // What the agent waits for: queued, running in the background, or neither (`Other`).
-  std::optional<records::WaitingKind> queue_state;
+  // What the conversation waits for (its command, place in line, since when and kind), held only
+  // while the pane is idle.
+  std::optional<records::AgentWaiting> queue_state;
   std::string space_label;
   records::SpaceKind space_kind = records::SpaceKind::Brain;  // a brain space has no folder: no space
   std::shared_ptr<const ui::RenderImage> space_picture;     // the picture that stands for it (its own, else its nearest enclosing space's), once fetched
@@ -61,6 +76,11 @@ struct FocusedAgentContext {
   std::string place_name;
   bool codebase_flag = false;
   bool codebase_veto = false;
+  // Handed on for the panel: the workbench's subject kind; 1 while the override is in use, else
+  // that kind; whether the workbench holds its further optional record.
+  std::uint8_t subject_kind = 0;
+  std::uint8_t shown_subject_kind = 0;
+  bool further_subject_held = false;
   bool operator==(const FocusedAgentContext&) const = default;
 };
 
@@ -85,12 +105,13 @@ ContextPane pick_context_pane(const std::vector<records::TabSummary>& tabs, cons
                               const records::PaneSummary& pane, const std::optional<std::string>& remembered,
                               const std::vector<records::ConversationSummary>& conversations);
 
-// The conversation's pull requests are its entry of `pull_requests` (their states looked up among
-// the loaded requests); without one, its own references, which know no state beyond open.
+// The conversation's pull requests are the workbench's entries kept for it in `pull_requests`,
+// none when it keeps none. `subject` gives the subject override and the values handed on.
 FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
                                      const records::PaneSummary& pane,
                                      const std::vector<records::ConversationSummary>& conversations,
-                                     const records::PullRequestsByConversation* pull_requests = nullptr);
+                                     const records::PullRequestsByConversation* pull_requests = nullptr,
+                                     const WorkbenchSubject& subject = {});
 
 // ---- Views of the context mode ----
 

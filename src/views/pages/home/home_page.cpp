@@ -161,8 +161,10 @@ void HomePage::on_composer_event(const ui::kit::InputEnterEvent& event, Cx& cx) 
 }
 
 void HomePage::load_agent_options(Cx& cx) {
-  // The host's agent choices, once; a failure is said where they would be, with Retry, and the
-  // composer still starts the host's default agent meanwhile.
+  // The host's agent choices, once. Without them the agent and model pickers are not drawn at all,
+  // so a failure is said where they would be, with Retry, rather than dropped: dropped, the user
+  // would see the pickers gone with no word why (HomeWithAgentOptionsRefused). The composer still
+  // starts the host's default agent meanwhile.
   options_task_ = tasks::start_view_task(
       cx, [api = host_] { return load_agent_options_in_background(api); },
       [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
@@ -246,7 +248,7 @@ void HomePage::clear_last_start(Cx& cx) {
   cx.notify();
 }
 
-void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
+void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::app_mode() == records::AppMode::Studio) {
     lists.conversations = views::ui::keep_chat_conversations({lists.conversations.begin(), lists.conversations.end()});
@@ -300,7 +302,7 @@ void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
   if (!core::is_blank(composer_.read(cx.app()).text())) focus_composer_at_end(window, cx);
 }
 
-std::optional<std::string> HomePage::effective_target() const {
+std::optional<std::string> HomePage::resolve_target() const {
   for (const auto& g : lists_.space_groups)
     for (const auto& r : g.rows)
       if (target_ && r.id == *target_) return target_;
@@ -323,7 +325,7 @@ std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view q
   return kept;
 }
 
-std::vector<SpacePickerGroup> HomePage::matching_target_groups(ui::App& app) const {
+std::vector<SpacePickerGroup> HomePage::filter_space_groups(ui::App& app) const {
   const std::string query = core::to_lower_unicode(core::trim_unicode(space_search_.read(app).text()));
   std::vector<SpacePickerGroup> out;
   for (const auto& g : lists_.space_groups)
@@ -366,7 +368,7 @@ bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& c
   }
   // Enter goes on to the search field, whose Enter chooses the highlighted match.
   if (key != "down" && key != "up") return false;
-  const auto groups = matching_target_groups(cx.app());
+  const auto groups = filter_space_groups(cx.app());
   std::size_t rows = 0;
   for (const auto& g : groups) rows += g.rows.size();
   if (rows == 0) return true;
@@ -394,7 +396,7 @@ void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
   // The first match, unless Down and Up moved the highlight to another.
   std::size_t k = 0;
   std::optional<std::string> chosen;
-  for (const auto& g : matching_target_groups(cx.app()))
+  for (const auto& g : filter_space_groups(cx.app()))
     for (const auto& r : g.rows)
       if (k++ <= picker_highlight_) chosen = r.id;
   if (chosen) choose_target(std::move(*chosen), cx);
@@ -576,7 +578,7 @@ void HomePage::start_from_composer(Cx& cx) {
       }
     }
   } else {
-    target = effective_target();
+    target = resolve_target();
     if (auto pick = effective_pick()) launch = state::AgentPick::launch_options(*pick, *agent_options_);
   }
   follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);
@@ -689,10 +691,12 @@ core::Result<records::AgentOptionsCatalog> HomePage::load_agent_options_in_backg
 }
 
 std::vector<std::filesystem::path> HomePage::keep_existing_attachments(std::vector<std::filesystem::path> paths) {
+  // A path is kept when its own metadata can be read and it is neither a folder nor a link: a link
+  // is not followed to what it names.
   std::erase_if(paths, [](const std::filesystem::path& p) {
     std::error_code ec;
-    const auto st = std::filesystem::status(p, ec);
-    return ec || !std::filesystem::is_regular_file(st);
+    const auto st = std::filesystem::symlink_status(p, ec);
+    return ec || !std::filesystem::exists(st) || std::filesystem::is_directory(st) || std::filesystem::is_symlink(st);
   });
   return paths;
 }

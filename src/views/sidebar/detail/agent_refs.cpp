@@ -117,7 +117,18 @@ std::vector<BlockedAgentRow> Sidebar::collect_blocked_agent_rows(const std::vect
                                                                  const std::vector<records::ShellAgent>& shell_agents) {
   std::vector<BlockedAgentRow> rows;
   BlockedAgentRows walk(conversations, shell_agents);
-  while (auto row = next_blocked_agent_row(walk)) rows.push_back(std::move(*row));
+  // The walk gives the rows in order; the list titles a terminal agent by its tab's name, else its
+  // tool, and gives an empty detail where the conversation has no summary.
+  std::size_t next_shell = 0;
+  while (auto row = next_blocked_agent_row(walk)) {
+    if (row->key.starts_with("pane:")) {
+      while (shell_agents[next_shell].activity != records::AgentActivity::Blocked) ++next_shell;
+      const auto& agent = shell_agents[next_shell++];
+      row->title = agent.tab_name ? *agent.tab_name : agent.tool;
+    }
+    if (!row->detail) row->detail.emplace();
+    rows.push_back(std::move(*row));
+  }
   return rows;
 }
 
