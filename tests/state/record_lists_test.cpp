@@ -44,9 +44,9 @@ TEST(RecordLists, OneFieldOfEachRecordAndPickedTexts) {
 TEST(RecordLists, ListsFromOptionalValuesAndCopies) {
   namespace s = ::strings;
   using Opt = std::optional<std::string>;
-  EXPECT_EQ(s::collect_two_present_strings(std::nullopt, "B"), std::vector<std::string>{"B"});
-  EXPECT_EQ(s::collect_two_present_strings("A", std::nullopt), std::vector<std::string>{"A"});
-  EXPECT_TRUE(s::collect_two_present_strings(std::nullopt, std::nullopt).empty());
+  EXPECT_EQ(::collect_two_present_strings(std::nullopt, "B"), std::vector<std::string>{"B"});
+  EXPECT_EQ(::collect_two_present_strings("A", std::nullopt), std::vector<std::string>{"A"});
+  EXPECT_TRUE(::collect_two_present_strings(std::nullopt, std::nullopt).empty());
   EXPECT_EQ(s::collect_three_present({Opt("A"), std::nullopt, Opt("C")}), (std::vector<std::string>{"A", "C"}));
   EXPECT_EQ(s::collect_head_and_pair_lines(std::nullopt, {{"PID", "42"}, {"Port", "3000"}}),
             (std::vector<std::string>{"PID: 42", "Port: 3000"}));

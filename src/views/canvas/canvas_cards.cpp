@@ -8,6 +8,7 @@
 #include "api/client_chat.hpp"
 #include "api/shell_socket.hpp"
 #include "core/clock.hpp"
+#include "core/text.hpp"
 #include "records/record_walks.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "views/blocks/code_view.hpp"
@@ -26,6 +27,7 @@
 #include "views/model/vasdel_command/agent_command.hpp"
 #include "views/model/last_action/last_action.hpp"
 #include "views/model/relative_time/relative_time.hpp"
+#include "views/model/strings/text_lists.hpp"
 
 namespace views::canvas {
 
@@ -343,13 +345,12 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
         bottom = std::move(bottom).child(std::move(detail));
       } else {
         // When it was last active, the space it belongs to where several share the view, its tab.
-        std::vector<std::string> parts;
-        if (card.activity_time) parts.push_back(state::relative_time::format_ago(*card.activity_time, state::relative_time::now_millis()));
-        if (!context.empty()) parts.push_back(context);
+        std::optional<std::string> when, space, tab;
+        if (card.activity_time) when = state::relative_time::format_ago(*card.activity_time, state::relative_time::now_millis());
+        if (!context.empty()) space = context;
         if (card.line)
-          if (auto label = card_detail_label(*card.line); !label.empty()) parts.push_back(std::move(label));
-        std::string detail;
-        for (const auto& part : parts) detail += (detail.empty() ? "" : " \u00b7 ") + part;
+          if (auto label = card_detail_label(*card.line); !label.empty()) tab = std::move(label);
+        std::string detail = core::join(::strings::collect_three_present({std::move(when), std::move(space), std::move(tab)}), " \u00b7 ");
         auto line = ui::div().flex_1().min_w(ui::px(0)).child(ui::text(detail).truncate());
         if (!context.empty()) line = std::move(line).id("canvas-caption-" + card.id);
         bottom = std::move(bottom).child(std::move(line));

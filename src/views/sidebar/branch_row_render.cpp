@@ -62,7 +62,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
   // A row that only folds needs no copy of the space.
   auto opened = expandable ? nullptr : std::make_shared<const records::SpaceSummary>(space);
   row = std::move(row).on_click(
-      cx.listener([opened, key, expandable, tab = agent_tab ? std::optional(agent_tab->id) : std::nullopt,
+      SidebarClickListener(cx, [opened, key, expandable, tab = agent_tab ? std::optional(agent_tab->id) : std::nullopt,
                    conversation = agent_pane ? agent_pane->conversation_id : std::nullopt](
                       Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         static const records::SpaceSummary kNone;

@@ -230,7 +230,7 @@ ui::AnyElement Sidebar::render_document_row(const records::DocumentEntry& entry,
                                    .text_color(hsla(c.fg_faint()))
                                    .child(ui::make_icon("branch", look.zoomed(11), hsla(c.fg_faint())))
                                    .child(ui::text(std::to_string(entry.links.size()))));
-  row = std::move(row).on_click(cx.listener([id = entry.id, folder](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+  row = std::move(row).on_click(SidebarClickListener(cx, [id = entry.id, folder](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<Sidebar>& scx) {
     sb.click_document_row(id, folder, scx);
   }));

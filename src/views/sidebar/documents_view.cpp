@@ -110,7 +110,7 @@ ui::AnyElement DocumentsRender::nav_row(Sidebar& s, ui::Context<Sidebar>& cx) {
     row = std::move(row).child(std::move(*marker));
   return std::move(row)
       .child(ui::make_caret_icon(cx.app(), false))
-      .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+      .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         sb.open_documents_view(scx);
       }));
 }
@@ -134,7 +134,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
                   .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg())).child(
                       ui::build_truncated_label("Documents")))
                   .child(std::move(create))
-                  .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                  .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.close_brain_view(scx);
                   }));
   // Its right-click menu offers the same create entries.
@@ -150,7 +150,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   auto graph = sidebar::build_nav_row(look, "graph")
                    .child(ui::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().min_w(ui::px(0)).child(ui::build_truncated_label("Graph")))
-                   .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&, ui::Context<Sidebar>& scx) {
+                   .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent& e, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_graph_page(e.modifiers().control, scx);
                    }));
   if (graph_selected) graph = std::move(graph).bg(hsla(c.hover())).text_color(hsla(c.fg()));
@@ -199,7 +199,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       auto row = sidebar::build_nav_row(look, "vault-" + r.key)
                      .child(ui::make_icon(r.folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
                      .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(r.name)))
-                     .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                     .on_click(SidebarClickListener(cx, [page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                        sb.select_and_open_page(page, false, scx);
                      }));
       if (shown_doc && shown_doc->path == r.key) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));

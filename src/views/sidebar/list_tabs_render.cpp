@@ -75,7 +75,7 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                    .cursor_pointer()
                    .child(ui::div().flex_none().child(render_space_icon(space, cx.app())))
                    .child(ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(space.name)))
-                   .on_click(cx.listener([space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                   .on_click(SidebarClickListener(cx, [space](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_group_space(space, scx);
                    }));
   auto header = ui::build_list_row(cx.app(), fold)
@@ -173,7 +173,7 @@ std::vector<ui::AnyElement> Sidebar::build_free_terminal_rows(ui::Context<Sideba
               .child(ui::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
                   ui::make_truncated_text(free_terminal::folder_name(terminal.folder))))
-              .on_click(cx.listener([terminal_id = terminal.id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+              .on_click(SidebarClickListener(cx, [terminal_id = terminal.id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                 ui::Context<Sidebar>& scx) {
                 free_terminal::open_terminal_row(sb, terminal_id, scx);
               }));
@@ -210,7 +210,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   row.selected = selected;
   auto element = Sidebar::render_tree_row(cx.app(), std::move(row), cx.weak_view());
   auto clickable = ui::div().id(row_id).w_full().flex_col().child(std::move(element)).on_click(
-      cx.listener([space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+      SidebarClickListener(cx, [space = agent.space_id, tab = agent.tab_id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                               ui::Context<Sidebar>& scx) {
         sb.open_tree_row_space(space, tab, scx);
       }));
@@ -300,7 +300,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     out.push_back(note("agents-error", "Could not load conversations: " + *error + ".", hsla(look.c().danger())));
     out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
         ui::render_button(cx.app(), "agents-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
-            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+            .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.retry_conversations(scx);
             })))));
   } else if (s.conversations_slow()) {
@@ -312,7 +312,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
     out.push_back(note("shell-agents-error", "Could not load the terminal agents: " + *failure + ".", hsla(look.c().danger())));
     out.push_back(ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
         ui::render_button(cx.app(), "shell-agents-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
-            .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+            .on_click(SidebarClickListener(cx, [](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               Sidebar::retry_shell_agents();
               scx.notify();
             })))));

@@ -32,7 +32,7 @@ ui::Div Sidebar::expand_caret(std::string key, bool open, ui::Context<Sidebar>& 
       .flex_none()
       .cursor_pointer()
       .child(ui::make_caret_icon(cx.app(), open))
-      .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+      .on_click(SidebarClickListener(cx, [key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) { sb.toggle_row_from_caret(key, w, scx); }));
 }
 

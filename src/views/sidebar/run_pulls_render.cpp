@@ -96,7 +96,7 @@ ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view i
   if (count > 0)
     row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(count))));
-  row = std::move(row).on_click(cx.listener([kind](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+  row = std::move(row).on_click(SidebarClickListener(cx, [kind](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.open_list_page(kind, scx);
   }));
   // Its menu and middle click open the same page in a new tab, as the other page rows do.
@@ -121,7 +121,7 @@ ui::AnyElement pulls::render_pull_group(Sidebar& s, PullGroup g, ui::Context<Sid
   if (auto count = sidebar::pulls::render_count_label(cx.app(), g.count ? g.count : state.open ? 0 : g.folded_count))
     head = std::move(head).child(ui::div().flex_none().child(std::move(*count)));
   head = std::move(head).on_click(
-      cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+      SidebarClickListener(cx, [key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         sb.toggle_tree_row(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
@@ -381,7 +381,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
                   .w_full()
                   .flex_col()
                   .child(Sidebar::render_tree_row(cx.app(), std::move(row), cx.weak_view()))
-                  .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                  .on_click(SidebarClickListener(cx, [page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.open_row_page(page, false, scx);
                   }))
                   .on_hover(cx.listener([key](Sidebar& sb, const bool& over, ui::Window&, ui::Context<Sidebar>& scx) {
@@ -465,7 +465,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
     auto button = ui::build_icon_button(look, {"pulls-refresh", "restart",
                                                        hsla(s.pull_requests_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
                                                        6.0f, !s.pull_requests_refreshing_})
-                      .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                      .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                         sb.refresh_pull_requests_now(scx);
                       }));
     auto refresh = ui::div()
@@ -505,7 +505,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
           hsla(c.danger()), false));
       out.push_back(ui::AnyElement(ui::div().flex_row().child(
           ui::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
-              .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+              .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                 sb.refresh_pull_requests(scx);
               })))));
       return;

@@ -592,7 +592,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   if (count)
     head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::move(*count))));
-  head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+  head = std::move(head).on_click(SidebarClickListener(cx, [key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.toggle_section_from_header(key, scx);
   }));
   if (hint) return {ui::AnyElement(ui::with_text_tooltip(std::move(head), key, *hint)), open};
@@ -900,7 +900,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
             .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
             .child(ui::text(s.run_show_vasdel_ ? std::string("Hide vasdel's processes")
                                             : "Show vasdel's processes (" + std::to_string(own) + ")"))
-            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+            .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.toggle_own_processes(scx);
             }))));
   return out;

@@ -302,6 +302,13 @@ Sidebar::SpaceVisitor Sidebar::find_space_visitor(std::string id, std::optional<
   };
 }
 
+Sidebar::SpaceVisitor Sidebar::collect_spaces(std::vector<records::SpaceSummary>& spaces) {
+  return [&spaces](const records::SpaceSummary& s) {
+    spaces.push_back(s);
+    return true;
+  };
+}
+
 Sidebar::SpaceVisitor Sidebar::collect_space_paths(std::vector<std::string>& paths) {
   return [&paths](const records::SpaceSummary& s) {
     paths.push_back(s.path);

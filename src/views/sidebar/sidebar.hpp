@@ -425,6 +425,8 @@ class Sidebar {
   // where it is first listed).
   using SpaceVisitor = std::function<bool(const records::SpaceSummary&)>;
   static SpaceVisitor find_space_visitor(std::string id, std::optional<records::SpaceSummary>& slot);
+  // A copy of each visited space, appended to `spaces`.
+  static SpaceVisitor collect_spaces(std::vector<records::SpaceSummary>& spaces);
   // Each visited space's folder path, appended to `paths`.
   static SpaceVisitor collect_space_paths(std::vector<std::string>& paths);
   // Each visited space that has a picture of its own: its id and the picture's reference,
@@ -2230,6 +2232,31 @@ private:
   ui::Task<> main_loop_task_;
   std::vector<ui::Task<>> loop_tasks_;
 };
+
+// What a click on one of the sidebar's elements does. It holds only a weak handle of the sidebar
+// and the row data its action copied when the row was built, so a click that comes after the
+// sidebar is gone does nothing; the element keeps it, and it runs for every click, until the
+// element is rebuilt. The action runs as `action(Sidebar&, const ui::ClickEvent&, ui::Window&,
+// ui::Context<Sidebar>&)` inside an update of the sidebar.
+template <typename F>
+class SidebarClickListener {
+ public:
+  SidebarClickListener(ui::WeakView<Sidebar> sidebar, F action) : sidebar_(std::move(sidebar)), action_(std::move(action)) {}
+  SidebarClickListener(const ui::Context<Sidebar>& cx, F action) : SidebarClickListener(cx.weak_view(), std::move(action)) {}
+
+  void operator()(const ui::ClickEvent& event, ui::Window& window, ui::App& app) {
+    (void)sidebar_.update_in(app, window,
+                             [&](Sidebar& sidebar, ui::Context<Sidebar>& cx) { std::invoke(action_, sidebar, event, window, cx); });
+  }
+
+ private:
+  ui::WeakView<Sidebar> sidebar_;
+  F action_;
+};
+template <typename F>
+SidebarClickListener(ui::WeakView<Sidebar>, F) -> SidebarClickListener<F>;
+template <typename F>
+SidebarClickListener(const ui::Context<Sidebar>&, F) -> SidebarClickListener<F>;
 
 // The sidebar's row lists: one row per record, in the records' order.
 // One row per pane of the tab, in the tab's order.

@@ -207,7 +207,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .child(std::move(icon))
                       .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(label)))
                       .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
-                      .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                      .on_click(SidebarClickListener(cx, [ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                         ui::Context<Sidebar>& scx) {
                         sb.toggle_workspace_menu(*ws_bounds, w, scx);
                       }));
@@ -244,7 +244,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       entity_icon::render_icon(cx.app(), host_profile::describe_host_identity(cx.app(), host), look.zoomed(14)))
                       .relative()
                       .child(bounds_probe(host_bounds))
-                      .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                      .on_click(SidebarClickListener(cx, [host_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                         const float z = theme::ui_zoom_factor(scx.app());
                         sb.toggle_host_menu({host_bounds->left(), host_bounds->bottom() + 5 * z}, w, scx);
@@ -262,13 +262,13 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                   .child(ui::div().flex_row().min_w(ui::px(0)).child(std::move(workspace_switcher)));
 
   auto search = ui::with_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
-                    .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.toggle_palette(scx);
                     }));
   const auto& create_bounds = s.create_button_bounds_;
   auto create_box = round_button(look, "create", "plus", false)
                         .child(bounds_probe(create_bounds))
-                        .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                        .on_click(SidebarClickListener(cx, [create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                           sb.open_top_create_menu(*create_bounds, w, scx);
                         }));
@@ -305,7 +305,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                    .child(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                    .child(std::move(text))
                    // Ctrl held, the page opens in a new app tab and the selection stays.
-                   .on_click(cx.listener([open](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                   .on_click(SidebarClickListener(cx, [open](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                 ui::Context<Sidebar>& scx) { (sb.*open)(e.modifiers().control, scx); }));
     for (auto& part : trailing) row = std::move(row).child(std::move(part));
     if (selected) row = std::move(row).bg(hsla(c.hover()));
@@ -368,7 +368,7 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
                               .text_color(hsla(c.status_blocked()))
                               .cursor_pointer()
                               .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                              .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                              .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                        ui::Context<Sidebar>& scx) { sb.prompt_pair_again(w, scx); }))
                               .child(ui::text("This device was revoked: pair again")));
   }
@@ -393,7 +393,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
   settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
   auto settings_tip = ui::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
-                          .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                          .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                    ui::Context<Sidebar>& scx) {
                             sb.open_app_settings(e.modifiers().control, scx);
                           }));
@@ -405,7 +405,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   const bool muted = sounds::Sounds::copy_settings(cx.app()).muted;
   auto mute = ui::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
                                         "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
-                  .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                  .on_click(SidebarClickListener(cx, [muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sounds::Sounds::toggle_muted(scx.app(), muted);
                     scx.notify();
                   }));

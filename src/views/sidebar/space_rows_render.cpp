@@ -45,7 +45,7 @@ ui::Div Sidebar::render_caret_toggle(std::string key, bool open, ui::Context<Sid
       .cursor_pointer()
       .hover(ui::HoverStyle().bg(hsla(look.c().control_active())))
       .child(ui::make_caret_icon(cx.app(), open))
-      .on_click(cx.listener([key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+      .on_click(SidebarClickListener(cx, [key = std::move(key)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                    ui::Context<Sidebar>& scx) {
         sb.toggle_row_from_caret(key, w, scx);
       }));
@@ -67,7 +67,7 @@ ui::Div SidebarRender::open_space_on_click(ui::Div row, const records::SpaceSumm
                                            const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
   std::optional<std::string> tab_id = tab ? std::optional(tab->id) : std::nullopt;
   std::optional<std::string> conversation = pane ? pane->conversation_id : std::nullopt;
-  return std::move(row).on_click(cx.listener([space, tab_id, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+  return std::move(row).on_click(SidebarClickListener(cx, [space, tab_id, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                            ui::Context<Sidebar>& scx) {
     sb.open_space_row(space, tab_id, std::nullopt, conversation, scx);
   }));
@@ -215,7 +215,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
             .cursor_pointer()
             .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
             .child(ui::text(existing ? "Open existing" : "Keep"))
-            .on_click(cx.listener([id = space.id, existing](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+            .on_click(SidebarClickListener(cx, [id = space.id, existing](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                              ui::Context<Sidebar>& scx) {
               sb.keep_or_adopt_draft_space(id, existing, w, scx);
             })),
@@ -239,7 +239,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
                         .opacity(0)
                         .hover(ui::HoverStyle().bg(hsla(c.control_active())))
                         .child(ui::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
-                        .on_click(cx.listener([id = space.id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                        .on_click(SidebarClickListener(cx, [id = space.id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                           sb.open_space_overview(id, w, scx);
                         })), hover_group);
@@ -266,7 +266,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
 
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {
-    row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+    row = std::move(row).on_click(SidebarClickListener(cx, [fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
       sb.toggle_section_from_header(fold, scx);
     }));
   } else {

@@ -386,7 +386,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
                                                     look.zoomed(14)))
                     .child(ui::make_truncated_text(group.name))
                     .child(ui::make_caret_icon(cx.app(), !collapsed))
-                    .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    .on_click(SidebarClickListener(cx, [fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.toggle_section_from_header(fold, scx);
                     }))
                     .on_mouse_down(ui::MouseButton::Right,
@@ -477,7 +477,7 @@ ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_grou
                                .absolute()
                                .inset(ui::px(0)))
                     .child(ui::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-                    .on_click(cx.listener([bounds, space](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                    .on_click(SidebarClickListener(cx, [bounds, space](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                           ui::Context<Sidebar>& scx) {
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();

@@ -235,7 +235,7 @@ ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& da
   row = std::move(row)
             .child(std::move(icon))
             .child(label_box(dashboard.title))
-            .on_click(cx.listener([id = dashboard.id](Sidebar& s, const ui::ClickEvent&, ui::Window&,
+            .on_click(SidebarClickListener(cx, [id = dashboard.id](Sidebar& s, const ui::ClickEvent&, ui::Window&,
                                                       ui::Context<Sidebar>& scx) { s.open_pinned_dashboard(id, scx); }))
             .on_mouse_down(ui::MouseButton::Right,
                            cx.listener([dashboard](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
@@ -325,7 +325,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
   row = std::move(row)
             .child(icon_box(look).child(std::move(status)))
             .child(label_box(label))
-            .on_click(cx.listener([conversation](Sidebar& s, const ui::ClickEvent&, ui::Window&,
+            .on_click(SidebarClickListener(cx, [conversation](Sidebar& s, const ui::ClickEvent&, ui::Window&,
                                                  ui::Context<Sidebar>& scx) { s.open_space_of_record(conversation, scx); }))
             .on_mouse_down(ui::MouseButton::Right,
                            cx.listener([conversation](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,

@@ -133,7 +133,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                      std::function<void(Sidebar&, bool, ui::Context<Sidebar>&)> open) {
     const auto id = sidebar::studio::kNavRowIds[static_cast<std::size_t>(which)];
     auto row = sidebar::studio::render_nav_row(c, look.z, id, icon, label, which == active)
-                   .on_click(cx.listener([open = std::move(open)](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                   .on_click(SidebarClickListener(cx, [open = std::move(open)](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                                   ui::Context<Sidebar>& scx) {
                      open(sb, e.modifiers().control, scx);
                    }));
@@ -222,13 +222,13 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                      .min_w(ui::px(0))
                      .child(ui::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
                      .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::build_truncated_label("New conversation")))
-                     .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+                     .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
                        sb.start_new_conversation(w, scx);
                      }));
   if (st.chat_available == ChatAvailable::Undecided) new_row = std::move(new_row).opacity(0.6f);
   auto search_button = ui::build_icon_button(look, {"studio-search", "search", hsla(c.fg_subtle()), 28, 14, 6.0f})
                            .relative()
-                           .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                           .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                     ui::Context<Sidebar>& scx) { sb.toggle_studio_search(w, scx); }));
   if (st.search_open) search_button = std::move(search_button).bg(hsla(c.hover()));
   auto head = ui::div()

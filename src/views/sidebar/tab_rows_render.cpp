@@ -136,7 +136,7 @@ ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& r
       .rounded(look.px(4))
       .hover(ui::HoverStyle().bg(hsla(look.c().control_active())))
       .child(ui::make_caret_icon(app, open))
-      .on_click(cx.listener([row_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+      .on_click(SidebarClickListener(cx, [row_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
         sb.toggle_open_row(row_key, scx);
       }));
@@ -344,7 +344,7 @@ ui::Div Sidebar::render_conversation_row(const records::ConversationSummary& con
     }
   }
   if (any_chip) row = std::move(row).child(std::move(chips));
-  row = std::move(row).on_click(cx.listener([conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+  row = std::move(row).on_click(SidebarClickListener(cx, [conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                            ui::Context<Sidebar>& scx) {
     sb.open_space_of_record(conversation, scx);
   }));
@@ -485,7 +485,7 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
   if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
   // The row's click and menu share one copy of the tab.
   const auto held = std::make_shared<const records::TabSummary>(tab);
-  row = std::move(row).on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+  row = std::move(row).on_click(SidebarClickListener(cx, [held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.open_tab_row(*held, scx);
   }));
   row = sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx);
@@ -596,7 +596,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
             .child(ui::div().flex_none().flex_row().items_center().child(s.render_pane_glyph(pane, bl.color, bl.hover, cx)))
             .child(render_title_cell(records::TabSummary::make_title_parts(tab), cx.app()))
             .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
-            .on_click(cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+            .on_click(SidebarClickListener(cx, [held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_tab_row(*held, scx);
             }));
   row = s.add_tab_drag_and_drop(std::move(row), tab, ordered_ids, cx);
@@ -662,7 +662,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
   // The row's click and menu share one copy of the tab and the pane.
   const auto held = std::make_shared<const HeldRow>(HeldRow{tab, pane, {}});
   row = std::move(row).on_click(
-      cx.listener([held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+      SidebarClickListener(cx, [held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
         sb.open_pane_row(held->tab, held->pane, scx);
       }));
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);

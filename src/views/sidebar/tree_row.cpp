@@ -51,13 +51,12 @@ ui::AnyElement Sidebar::render_tree_row_action(ui::App& app, TreeRowAction actio
                     .child(ui::make_icon(action.icon, look.zoomed(12), hsla(action.danger ? c.danger() : c.fg_subtle())));
   if (action.on_click) {
     button = std::move(button).on_click(
-        [f = action.on_click, sidebar = std::move(sidebar)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-          (void)sidebar.update_in(a, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-            // The row under the button has its own click: the button's is the only one taken.
-            w.stop_propagation();
-            (*f)(s, w, cx);
-          });
-        });
+        SidebarClickListener(std::move(sidebar), [f = action.on_click](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
+                                                                          ui::Context<Sidebar>& cx) {
+          // The row under the button has its own click: the button's is the only one taken.
+          w.stop_propagation();
+          (*f)(s, w, cx);
+        }));
   }
   return ui::TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(action.label)),
                         ui::TipRule::Element);

@@ -10,7 +10,7 @@ void Workbench::set_details_panel(std::optional<ui::View<views::context::Context
                                   bool shown, WorkbenchContext& cx) {
   context_panel_ = std::move(panel);
   details_width_ = width;
-  details_shown_ = shown;
+  details_open_ = shown;
   cx.notify();
 }
 
@@ -27,24 +27,24 @@ void Workbench::set_details_room(float room, WorkbenchContext& cx) {
 }
 
 bool Workbench::details_panel_visible(const ui::App& app) const {
-  if (!context_panel_ || !details_shown_ || canvas_ || !details_have_room()) return false;
+  if (!context_panel_ || !details_open_ || canvas_ || !details_have_room()) return false;
   if (!focus_.active_tab || !find_tab(tabs_, *focus_.active_tab)) return false;
   return details_have_agent(app);
 }
 
 void Workbench::toggle_details(WorkbenchContext& cx) {
-  details_shown_ = !details_shown_;
-  cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{details_shown_}});
+  details_open_ = !details_open_;
+  cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{details_open_}});
   cx.notify();
 }
 
 void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
-  const DetailsColumn now{details_width_, details_shown_};
+  const DetailsColumn now{details_width_, details_open_};
   const DetailsColumn next = resize_side_panel(now, asked);
   if (next == now) return;
   if (next.shown != now.shown) cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{next.shown}});
   details_width_ = next.width;
-  details_shown_ = next.shown;
+  details_open_ = next.shown;
   cx.notify();
 }
 

@@ -758,8 +758,12 @@ std::optional<TabDropSlot> Workbench::tab_drop_slot(const std::string& dragged_t
   for (const auto& [id, b] : *tab_boxes_) end = std::max(end, b.right());
   const auto drop = locate_tab_drop(slots, pointer_x, true, *dragged, std::nullopt,
                                                end > 0 ? std::optional<float>(end) : std::nullopt, tabs_, dragged_tab);
-  if (drop.kind == ui::TabDropKind::NoMove) return std::nullopt;
-  return drop;
+  switch (drop.kind) {
+    case ui::TabDropKind::Insert: return TabDropSlot{TabDropSlot::Kind::Between, drop.index};
+    case ui::TabDropKind::Onto: return TabDropSlot{TabDropSlot::Kind::Onto, drop.index};
+    case ui::TabDropKind::NoMove: break;
+  }
+  return std::nullopt;
 }
 
 void Workbench::move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx) {

@@ -5,6 +5,8 @@
 // a copy, refreshed by its tab-list loop and replaced by the host's answers.
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -128,9 +130,15 @@ using api::client::PaneLaunch;
 
 class Workbench;
 
-// Where a tab dragged along the tab strip would land: before the tab at the index, onto it, or
-// nowhere new. The workbench's tab strip and the window's share one rule for it.
-using TabDropSlot = ui::TabDrop;
+// Where a tab dragged along the tab strip would land: between two tabs (before the tab at the
+// index, the count of tabs for the end), or onto the tab at the index to merge them. A place
+// where the tab already stands is no slot at all.
+struct TabDropSlot {
+  enum class Kind : std::uint8_t { Between = 0, Onto = 1 };
+  Kind kind = Kind::Between;
+  std::size_t index = 0;
+  bool operator==(const TabDropSlot&) const = default;
+};
 using WorkbenchContext = ui::Context<Workbench>;
 
 // What a pane's header and content show besides the pane's record: when none of it changed, the
@@ -237,7 +245,7 @@ class Workbench {
   void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
                          WorkbenchContext& cx);
   const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return context_panel_; }
-  DetailsColumn details_column() const { return {details_width_, details_shown_}; }
+  DetailsColumn details_column() const { return {details_width_, details_open_}; }
   // Whether the panel's subject is a pane with an agent: only then is there something to show.
   bool details_have_agent(const ui::App& app) const;
   // Whether the column is on screen: a panel is handed over and shown, the grid (not the canvas)
@@ -631,7 +639,7 @@ class Workbench {
   // shown state as the user left them.
   std::optional<ui::View<views::context::ContextPanel>> context_panel_;
   float details_width_ = kDetailsDefaultWidth;
-  bool details_shown_ = true;
+  bool details_open_ = true;
   float details_room_ = kDetailsMaxWidth;
 
   // The app's file drafts are listened to: a tab marks the unsaved text of its file panes.

@@ -441,7 +441,7 @@ struct Render {
           std::optional<std::size_t> dragged;
           for (std::size_t i = 0; i < w.tabs_.size(); ++i)
             if (w.tabs_[i].id == drag.tab_id) dragged = i;
-          if (slot && slot->kind == ui::TabDropKind::Insert) {
+          if (slot && slot->kind == TabDropSlot::Kind::Between) {
             w.move_tab(drag.tab_id, move_index_for_slot(slot->index, dragged), win, c);
           } else if (slot && slot->index < w.tabs_.size()) {
             w.merge_tab(drag.tab_id, w.tabs_[slot->index].id, win, c);
@@ -483,10 +483,10 @@ struct Render {
   ui::AnyElement details_toggle() {
     const bool agent = wb.details_have_agent(cx.app());
     const bool room = wb.details_have_room();
-    const bool active = agent && room && wb.details_shown_;
+    const bool active = agent && room && wb.details_open_;
     std::string tip = !agent                ? "No agent in this pane"
                       : !room               ? "Widen the window to show agent details"
-                      : wb.details_shown_    ? "Hide agent details"
+                      : wb.details_open_    ? "Hide agent details"
                                             : "Show agent details";
     auto button = ui::render_icon_button(cx.app(), "toggle-details", "info", active, agent && room, std::move(tip));
     if (agent && room)
@@ -1190,10 +1190,10 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
     // when the tab would be dropped onto it.
     if (wb.tab_drop_) {
       const auto& slot = *wb.tab_drop_;
-      const bool between = slot.kind == ui::TabDropKind::Insert;
+      const bool between = slot.kind == TabDropSlot::Kind::Between;
       const bool before = between && slot.index == index;
       const bool after = between && slot.index == wb.tabs_.size() && index + 1 == wb.tabs_.size();
-      const bool onto = slot.kind == ui::TabDropKind::Onto && slot.index == index;
+      const bool onto = slot.kind == TabDropSlot::Kind::Onto && slot.index == index;
       if (before || after) box = ui::mark_drop_target(cx.app(), std::move(box), before ? ui::DropMark::Before : ui::DropMark::After);
       if (onto) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
     }

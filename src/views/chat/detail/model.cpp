@@ -184,7 +184,7 @@ std::string usage_footer(const records::ChatMessage& m) {
   if (m.cost_usd && *m.cost_usd > 0) cost = *m.cost_usd < 0.01 ? std::string("<$0.01") : fmt::format("${:.2f}", *m.cost_usd);
   if (m.usage && m.usage->output_tokens && *m.usage->output_tokens != 0)
     tokens = fmt::format("{} tokens out", *m.usage->output_tokens);
-  return core::join(::strings::collect_two_present_strings(std::move(cost), std::move(tokens)), " \u00b7 ");
+  return core::join(::collect_two_present_strings(std::move(cost), std::move(tokens)), " \u00b7 ");
 }
 
 void choose_option(QuestionChoices& answers, const std::string& part_id, const std::string& question,

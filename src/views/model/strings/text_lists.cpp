@@ -122,13 +122,6 @@ std::vector<std::string> make_list_from_optional_copy(const std::optional<std::s
   return text ? std::vector<std::string>{*text} : std::vector<std::string>{};
 }
 
-std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second) {
-  std::vector<std::string> out;
-  if (first) out.push_back(std::move(*first));
-  if (second) out.push_back(std::move(*second));
-  return out;
-}
-
 std::vector<std::string> collect_three_present(std::array<std::optional<std::string>, 3> slots) {
   std::vector<std::string> out;
   for (auto& slot : slots)
@@ -178,6 +171,13 @@ std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view
 }
 
 }  // namespace strings
+
+std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second) {
+  std::vector<std::string> out;
+  if (first) out.push_back(std::move(*first));
+  if (second) out.push_back(std::move(*second));
+  return out;
+}
 
 namespace views::pages::listing {
 

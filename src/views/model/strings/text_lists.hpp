@@ -109,7 +109,6 @@ std::string remove_white_space(std::string_view text);
 // Lists of the present ones of a few optional texts, and lists joined from owned and copied ones.
 std::vector<std::string> make_list_from_optional(std::optional<std::string> text);
 std::vector<std::string> make_list_from_optional_copy(const std::optional<std::string>& text);
-std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second);
 std::vector<std::string> collect_three_present(std::array<std::optional<std::string>, 3> slots);
 // The head when present, then "<name>: <value>" per pair.
 std::vector<std::string> collect_head_and_pair_lines(const std::optional<std::string>& head,
@@ -122,6 +121,9 @@ std::vector<std::string> copy_referenced_texts(const std::vector<const std::stri
 std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view>& texts);
 
 }  // namespace strings
+
+// The first when present, then the second when present; shared by views of every kind.
+std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second);
 
 // The lines a process's copied details are made of, for the listing page and the sidebar's
 // running section alike.

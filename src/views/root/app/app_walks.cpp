@@ -25,6 +25,11 @@ std::vector<const records::SpaceListing*> listed_listings(const sidebar::Sidebar
 
 std::vector<records::SpaceSummary> listed_spaces(const sidebar::Sidebar& sidebar, const std::optional<std::string>& workspace) {
   std::vector<records::SpaceSummary> out;
+  // The spaces the sidebar shows: its own walk, in its order.
+  if (!workspace) {
+    sidebar.visit_spaces(sidebar::Sidebar::collect_spaces(out));
+    return out;
+  }
   const auto add = [&out](const auto& self, const records::SpaceSummary& space) -> void {
     out.push_back(space);
     for (const auto& child : space.children) self(self, child);

@@ -112,11 +112,7 @@ std::optional<records::SpaceSummary> VasdelApp::find_sidebar_space(std::string_v
 
 std::optional<records::SpaceSummary> VasdelApp::find_space_in_sidebar(std::string_view id, ui::App& app) const {
   std::optional<records::SpaceSummary> found;
-  sidebar_.read(app).visit_spaces([&](const records::SpaceSummary& space) {
-    if (space.id != id) return true;
-    found = space;
-    return false;
-  });
+  sidebar_.read(app).visit_spaces(sidebar::Sidebar::find_space_visitor(std::string(id), found));
   return found;
 }
 

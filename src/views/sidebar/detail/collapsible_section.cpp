@@ -47,7 +47,7 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
                                                       w.stop_propagation();
                                                     })
                                      .child(std::move(*trailing)));
-  head = std::move(head).on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+  head = std::move(head).on_click(SidebarClickListener(cx, [key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.toggle_section_from_header(key, scx);
   }));
   auto header = tooltip ? ui::AnyElement(ui::with_text_tooltip(std::move(head), key, std::move(*tooltip)))

@@ -175,7 +175,7 @@ ui::AnyElement Sidebar::render_discovered_worktree_row(const records::Discovered
   auto row = ui::build_list_row(cx.app(), id)
                  .child(ui::make_icon("branch", look.zoomed(14), hsla(look.c().fg_subtle())))
                  .child(ui::make_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
-                 .on_click(cx.listener([path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
+                 .on_click(SidebarClickListener(cx, [path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
                    s.open_discovered_row(path, w, scx);
                  }));
@@ -213,7 +213,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                                      .font_weight(400)
                                      .text_color(hsla(c.fg_faint()))
                                      .child(ui::make_truncated_text(*repo->branch)));
-    row = std::move(row).on_click(cx.listener([path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+    row = std::move(row).on_click(SidebarClickListener(cx, [path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                   ui::Context<Sidebar>& scx) {
       sb.open_discovered_row(path, w, scx);
     }));
@@ -255,7 +255,7 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                        .cursor_pointer()
                        .hover(ui::HoverStyle().bg(hsla(c.hover())))
                        .child(ui::text(sidebar::hidden_toggle_text(hidden, s.show_hidden_discovered_)))
-                       .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                       .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                          sb.toggle_show_hidden_discovered(scx);
                        })));
   return rows;

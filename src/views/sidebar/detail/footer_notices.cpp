@@ -55,7 +55,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                      .child(ui::text(label));
       out.emplace_back(ui::with_text_tooltip(std::move(box), "update-notice", notice->detail())
-                           .on_click(cx.listener([notice = *notice](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                           .on_click(SidebarClickListener(cx, [notice = *notice](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                     ui::Context<Sidebar>& scx) {
                              sb.act_on_update_notice(notice, w, scx);
                            })));
@@ -74,7 +74,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                          .cursor_pointer()
                          .children(std::move(children));
     return ui::TipDiv(std::move(indicator), "heavy-queue", std::move(tip), ui::TipRule::Row)
-        .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+        .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
           sb.open_heavy_queue_dialog(w, scx);
         }));
   };

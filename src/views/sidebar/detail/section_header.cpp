@@ -134,7 +134,7 @@ ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui:
                                 ui::Context<Sidebar>& cx) {
   return ui::AnyElement(ui::div().flex_row().px(ui::rems(0.5f)).child(
       ui::render_button(cx.app(), std::move(id), std::nullopt, "Retry", ui::ButtonStyle::Control)
-          .on_click(cx.listener([retry = std::move(retry)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+          .on_click(SidebarClickListener(cx, [retry = std::move(retry)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                            ui::Context<Sidebar>& scx) { retry(sb, scx); }))));
 }
 
@@ -147,7 +147,7 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
       .relative()
       .opacity(0)
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
-      .on_click(cx.listener([bounds, open = std::move(open)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+      .on_click(SidebarClickListener(cx, [bounds, open = std::move(open)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                              ui::Context<Sidebar>& scx) {
         // The row under the button folds or opens on a click: this one is the button's own.
         w.stop_propagation();
@@ -178,7 +178,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
                  open, kWorkspaceHead)
                  .flex_1()
                  .min_w(ui::px(0))
-                 .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                 .on_click(SidebarClickListener(cx, [key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                    sb.toggle_section_from_header(key, scx);
                  }));
   auto create = render_create_button("create-" + key, "bar-" + key, std::move(open_create), cx);
@@ -219,7 +219,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
   auto title_button = views::ui::render_collapsible_header(cx.app(), fold, std::nullopt, title, open)
                           .flex_1()
                           .min_w(ui::px(0))
-                          .on_click(cx.listener([fold, override_key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                          .on_click(SidebarClickListener(cx, [fold, override_key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                      ui::Context<Sidebar>& scx) {
                             sb.toggle_section(fold, override_key, scx);
                           }));

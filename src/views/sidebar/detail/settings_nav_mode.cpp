@@ -97,7 +97,7 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
                       .text_color(hsla(c.fg_subtle()))
                       .cursor_pointer()
                       .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
-                      .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                      .on_click(SidebarClickListener(cx, [key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                   ui::Context<Sidebar>& scx) { sb.toggle_section(key, scx); }));
     if (icon) header = std::move(header).child(std::move(*icon));
     header = std::move(header).child(truncated(label)).child(ui::make_caret_icon(cx.app(), open));
@@ -137,7 +137,7 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
                                          .line_height(look.px(14))
                                          .text_color(hsla(c.fg_faint()))
                                          .child(ui::make_truncated_text(texts.detail))))
-                   .on_click(cx.listener([hit](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                   .on_click(SidebarClickListener(cx, [hit](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                      sb.open_settings_entry(hit, scx);
                    }));
     if (i + offset == highlight) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
@@ -212,7 +212,7 @@ ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar
                   .flex_1()
                   .child(ui::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
                   .child(truncated("Back to app"))
-                  .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                  .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sb.leave_settings(scx);
                   }));
   auto field = ui::div()
@@ -340,7 +340,7 @@ std::optional<ui::AnyElement> render_row(const state::settings_nav::Page& entry,
   auto row = ui::build_list_row(cx.app(), "settings-" + entry.id);
   if (current && current->equals(*location)) row = std::move(row).bg(ui::hsla(c.hover())).text_color(ui::hsla(c.fg()));
   row = std::move(row)
-            .on_click(cx.listener([location = std::move(*location)](sidebar::Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+            .on_click(sidebar::SidebarClickListener(cx, [location = std::move(*location)](sidebar::Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                     ui::Context<sidebar::Sidebar>& scx) {
               sb.select_and_open_page(location, false, scx);
             }))
