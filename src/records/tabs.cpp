@@ -208,6 +208,44 @@ std::optional<std::string> PaneLayout::sibling_pane_of(std::string_view pane_id)
   return split->second->sibling_pane_of(pane_id);
 }
 
+namespace {
+void set_ratio_of(PaneLayout& layout, std::string_view split_id, float ratio) {
+  auto* split = std::get_if<PaneLayout::Split>(&layout);
+  if (!split) return;
+  if (split->id == split_id) split->ratio = ratio;
+  set_ratio_of(*split->first, split_id, ratio);
+  set_ratio_of(*split->second, split_id, ratio);
+}
+}  // namespace
+
+PaneLayout PaneLayout::with_split_ratio(std::string_view split_id, float ratio) const {
+  PaneLayout copy = *this;
+  set_ratio_of(copy, split_id, ratio);
+  return copy;
+}
+
+void PaneLayout::collect_geometry(Rect area, std::vector<PanePlacement>& panes,
+                                  std::vector<SplitPlacement>& splits) const {
+  if (const auto* pane = std::get_if<Pane>(this)) {
+    panes.push_back({pane->pane_id, area});
+    return;
+  }
+  const auto& split = std::get<Split>(*this);
+  Rect first = area, second = area;
+  if (split.direction == SplitDirection::Right) {
+    first.w = area.w * split.ratio;
+    second.x = area.x + first.w;
+    second.w = area.w - first.w;
+  } else {
+    first.h = area.h * split.ratio;
+    second.y = area.y + first.h;
+    second.h = area.h - first.h;
+  }
+  split.first->collect_geometry(first, panes, splits);
+  split.second->collect_geometry(second, panes, splits);
+  splits.push_back({split.id, area, split.ratio, split.direction});
+}
+
 std::optional<PaneLayout::EnclosingSplit> PaneLayout::enclosing_split(std::string_view pane_id,
                                                                           SplitDirection direction) const {
   if (!contains_pane(*this, pane_id)) return std::nullopt;

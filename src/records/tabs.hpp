@@ -48,14 +48,40 @@ struct Split {
   json::Box<PaneLayout> second;
   bool operator==(const Split&) const = default;
 };
+// A rectangle in the caller's units: fractions of the pane grid, or pixels.
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+struct PanePlacement {
+  std::string pane_id;
+  Rect rect;
+  bool operator==(const PanePlacement&) const = default;
+};
+struct SplitPlacement {
+  std::string split_id;
+  Rect rect;
+  float ratio = 0.5f;
+  SplitDirection direction = SplitDirection::Right;
+  bool operator==(const SplitPlacement&) const = default;
+};
 }  // namespace pane_layout
 
 struct PaneLayout : std::variant<pane_layout::Pane, pane_layout::Split> {
   using variant::variant;
   using Pane = pane_layout::Pane;
   using Split = pane_layout::Split;
+  using Rect = pane_layout::Rect;
+  using PanePlacement = pane_layout::PanePlacement;
+  using SplitPlacement = pane_layout::SplitPlacement;
   // The ids of the layout's panes in reading order: a split's first part before its second.
   std::vector<std::string> panes_in_order() const;
+  // A copy in which every split with `split_id` has `ratio`; every other node copied unchanged.
+  PaneLayout with_split_ratio(std::string_view split_id, float ratio) const;
+  // Walks the layout over `area`: a "right" split gives its first child the left share (width ×
+  // ratio), a "down" split the top share. Each pane is appended to `panes` in reading order, and
+  // each split to `splits` after everything inside it.
+  void collect_geometry(Rect area, std::vector<PanePlacement>& panes, std::vector<SplitPlacement>& splits) const;
 
   // The pane a close of `pane_id` hands the focus to: the first pane of its sibling at the split
   // that holds it directly. None for a single pane or a pane that is not in the layout.

@@ -68,7 +68,7 @@ TEST(PaneGeometry, OverAGridEachPaneKeepsItsLeastSizeWhereThereIsRoom) {
 
 TEST(PaneGeometry, RatioChangeTouchesOnlyTheNamedSplit) {
   const auto original = layout(kThree);
-  const auto changed = with_split_ratio(original, "s2", 0.6f);
+  const auto changed = original.with_split_ratio("s2", 0.6f);
   const auto g = layout_geometry(changed);
   EXPECT_FLOAT_EQ(g.panes[1].rect.h, 0.6f);
   EXPECT_FLOAT_EQ(g.panes[0].rect.w, 0.5f);

@@ -8,15 +8,15 @@ namespace views::workbench {
 
 void Workbench::set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width,
                                   bool shown, WorkbenchContext& cx) {
-  context_panel_ = std::move(panel);
+  details_panel_ = std::move(panel);
   details_width_ = width;
   details_open_ = shown;
   cx.notify();
 }
 
 bool Workbench::details_have_agent(const ui::App& app) const {
-  if (!context_panel_) return false;
-  const auto& subject = context_panel_->read(app).subject();
+  if (!details_panel_) return false;
+  const auto& subject = details_panel_->read(app).subject();
   return subject && subject->conversation_id;
 }
 
@@ -27,7 +27,7 @@ void Workbench::set_details_room(float room, WorkbenchContext& cx) {
 }
 
 bool Workbench::details_panel_visible(const ui::App& app) const {
-  if (!context_panel_ || !details_open_ || canvas_ || !details_have_room()) return false;
+  if (!details_panel_ || !details_open_ || canvas_ || !details_have_room()) return false;
   if (!focus_.active_tab || !find_tab(tabs_, *focus_.active_tab)) return false;
   return details_have_agent(app);
 }

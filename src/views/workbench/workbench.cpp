@@ -355,13 +355,13 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
     }
     space_.tabs = std::move(tabs);
   }
+  if (linked_docs != linked_docs_) {
+    linked_docs_ = std::move(linked_docs);
+    changed = true;
+  }
   changed |= keep_space_records(conversations_, records::ConversationSummary::collect_for_space(conversations, space_.id));
   changed |= keep_space_records(shell_agents_, records::ShellAgent::collect_for_space(shell_agents, space_.id));
   reload_files_when_writers_changed(cx);
-  if (linked_docs != linked_documents_) {
-    linked_documents_ = std::move(linked_docs);
-    changed = true;
-  }
   if (!changed) return;
   refresh_canvas(cx);
   cx.notify();
@@ -369,8 +369,8 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
 
 void Workbench::reload_files_when_writers_changed(WorkbenchContext& cx) {
   std::string fingerprint = file_list_fingerprint(conversations_);
-  if (fingerprint == file_fingerprint_) return;
-  file_fingerprint_ = std::move(fingerprint);
+  if (fingerprint == file_signature_) return;
+  file_signature_ = std::move(fingerprint);
   // An agent of the space wrote a file, or began or ended writing one: what it wrote may be on
   // disk now, in any kept view.
   cx.defer([](Workbench& wb, WorkbenchContext& c) {
@@ -1052,7 +1052,7 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   if (!drag || !focus_.active_tab) return;
   auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
   if (it == tabs_.end()) return;
-  it->layout = with_split_ratio(it->layout, drag->split_id, drag->ratio);
+  it->layout = it->layout.with_split_ratio(drag->split_id, drag->ratio);
   cx.notify();
   spawn_host_call<TabSummary>(
       [tab_id = it->id, split = drag->split_id, ratio = drag->ratio](const api::client::Client& api) {
@@ -1070,14 +1070,14 @@ void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& wi
   const auto enclosing = it->layout.enclosing_split(*focus_.active_pane, direction);
   if (!enclosing) return;
   Geometry geometry;
-  collect_geometry(it->layout, Rect{0, 0, 1, 1}, geometry);
+  it->layout.collect_geometry(Rect{0, 0, 1, 1}, geometry.panes, geometry.splits);
   float share = 0;
   for (const auto& s : geometry.splits)
     if (s.split_id == enclosing->split_id) share = axis == 0 ? s.rect.w : s.rect.h;
   const float length = share * (axis == 0 ? grid_bounds_->w : grid_bounds_->h);
   const auto next = nudged_ratio(enclosing->ratio, axis, length, larger);
   if (!next) return;
-  it->layout = with_split_ratio(it->layout, enclosing->split_id, *next);
+  it->layout = it->layout.with_split_ratio(enclosing->split_id, *next);
   cx.notify();
   spawn_host_call<TabSummary>(
       [tab_id = it->id, split = enclosing->split_id, ratio = *next](const api::client::Client& api) {

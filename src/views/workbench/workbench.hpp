@@ -244,7 +244,7 @@ class Workbench {
   // (pixels at 100 % zoom); `shown` is the user's choice, kept by the root view.
   void set_details_panel(std::optional<ui::View<views::context::ContextPanel>> panel, float width, bool shown,
                          WorkbenchContext& cx);
-  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return context_panel_; }
+  const std::optional<ui::View<views::context::ContextPanel>>& details_panel() const { return details_panel_; }
   DetailsColumn details_column() const { return {details_width_, details_open_}; }
   // Whether the panel's subject is a pane with an agent: only then is there something to show.
   bool details_have_agent(const ui::App& app) const;
@@ -560,7 +560,7 @@ class Workbench {
   // marked at: a list sent before the host took the mark still says unseen, and is not a reason to
   // ask again; a later finish is. A mark the host refused is dropped, so its next list asks again.
   std::map<std::string, std::int64_t> marked_seen_;
-  std::vector<std::pair<std::string, std::string>> linked_documents_;
+  std::vector<std::pair<std::string, std::string>> linked_docs_;
   records::PullRequestsByConversation pull_requests_by_conversation_;
   Focus focus_;
   std::optional<std::string> subject_pane_;
@@ -629,7 +629,7 @@ class Workbench {
   void sync_file_views(const records::TabSummary* tab, WorkbenchContext& cx);
   // The file lists of the space's conversations, as of the last space state handed over; when a
   // new state changes them, every kept file view loads its file again.
-  std::string file_fingerprint_;
+  std::string file_signature_;
   void reload_files_when_writers_changed(WorkbenchContext& cx);
 
   // The chat views listened to, by conversation: the view's entity and the subscription.
@@ -637,7 +637,7 @@ class Workbench {
 
   // The window's details panel, when the root view handed it over, and the column's width and
   // shown state as the user left them.
-  std::optional<ui::View<views::context::ContextPanel>> context_panel_;
+  std::optional<ui::View<views::context::ContextPanel>> details_panel_;
   float details_width_ = kDetailsDefaultWidth;
   bool details_open_ = true;
   float details_room_ = kDetailsMaxWidth;

@@ -301,7 +301,7 @@ void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto entries = views::menu::linked_document_entries(
-      linked_documents_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
+      linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) { c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}}); });
       });
   show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,

@@ -252,8 +252,8 @@ struct Render {
                   .child(std::move(last));
     }
     auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
-    if (!wb.linked_documents_.empty()) {
-      const std::size_t n = wb.linked_documents_.size();
+    if (!wb.linked_docs_.empty()) {
+      const std::size_t n = wb.linked_docs_.size();
       auto anchor = wb.linked_docs_anchor_;
       auto chip = ui::div()
                       .id("linked-docs")
@@ -418,7 +418,7 @@ struct Render {
                                      WorkbenchContext& cx2) { w.toggle_new_tab_menu(win, cx2); }));
     bar = std::move(bar).child(ui::kit::with_tooltip("open-tab-tip", ui::AnyElement(std::move(plus)),
                                                      ui::kit::text_tooltip("Open a tab")));
-    if (wb.context_panel_) bar = std::move(bar).child(details_toggle());
+    if (wb.details_panel_) bar = std::move(bar).child(details_toggle());
     auto strip_bounds = wb.tab_strip_origin_;
     return std::move(bar)
         .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
@@ -525,7 +525,7 @@ struct Render {
                    .flex_1()
                    .min_h(ui::px(0))
                    .overflow_hidden()
-                   .child(ui::AnyView(*wb.context_panel_)))
+                   .child(ui::AnyView(*wb.details_panel_)))
         .child(std::move(handle));
   }
 
@@ -823,7 +823,7 @@ struct Render {
   ui::AnyElement render_pane_grid(const TabSummary& tab) {
     // Only a drag in progress lays the grid out from a changed copy of the tab's layout.
     std::optional<records::PaneLayout> dragged;
-    if (wb.split_drag_) dragged = with_split_ratio(tab.layout, wb.split_drag_->split_id, wb.split_drag_->ratio);
+    if (wb.split_drag_) dragged = tab.layout.with_split_ratio(wb.split_drag_->split_id, wb.split_drag_->ratio);
     const records::PaneLayout& layout = dragged ? *dragged : tab.layout;
     auto bounds = wb.grid_bounds_;
     // Laid out over the grid's size at the last frame: each pane keeps its least width and height.

@@ -16,30 +16,9 @@ namespace views::workbench {
 using records::PaneLayout;
 using records::SplitDirection;
 
-void collect_geometry(const PaneLayout& layout, Rect area, Geometry& out) {
-  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) {
-    out.panes.push_back({pane->pane_id, area});
-    return;
-  }
-  const auto& split = std::get<PaneLayout::Split>(layout);
-  Rect first = area, second = area;
-  if (split.direction == SplitDirection::Right) {
-    first.w = area.w * split.ratio;
-    second.x = area.x + first.w;
-    second.w = area.w - first.w;
-  } else {
-    first.h = area.h * split.ratio;
-    second.y = area.y + first.h;
-    second.h = area.h - first.h;
-  }
-  collect_geometry(*split.first, first, out);
-  collect_geometry(*split.second, second, out);
-  out.splits.push_back({split.id, area, split.ratio, split.direction});
-}
-
 Geometry layout_geometry(const PaneLayout& layout) {
   Geometry g;
-  collect_geometry(layout, Rect{0, 0, 1, 1}, g);
+  layout.collect_geometry(Rect{0, 0, 1, 1}, g.panes, g.splits);
   return g;
 }
 
@@ -105,12 +84,6 @@ bool set_split_ratio_in_place(PaneLayout& layout, std::string_view split_id, flo
   changed |= set_split_ratio_in_place(*split->first, split_id, ratio);
   changed |= set_split_ratio_in_place(*split->second, split_id, ratio);
   return changed;
-}
-
-PaneLayout with_split_ratio(const PaneLayout& layout, std::string_view split_id, float ratio) {
-  PaneLayout copy = layout;
-  set_split_ratio_in_place(copy, split_id, ratio);
-  return copy;
 }
 
 RatioBounds ratio_bounds(std::uint8_t axis, float length) {

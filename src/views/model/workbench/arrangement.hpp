@@ -18,34 +18,18 @@
 
 namespace views::workbench {
 
-// A rectangle as fractions of the pane grid (or pixels, where said).
-struct Rect {
-  float x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const Rect&) const = default;
-};
-
-struct PanePlacement {
-  std::string pane_id;
-  Rect rect;
-  bool operator==(const PanePlacement&) const = default;
-};
-
-struct SplitPlacement {
-  std::string split_id;
-  Rect rect;
-  float ratio = 0.5f;
-  records::SplitDirection direction = records::SplitDirection::Right;
-  bool operator==(const SplitPlacement&) const = default;
-};
+// A rectangle as fractions of the pane grid (or pixels, where said), and where a layout puts its
+// panes and dividers.
+using Rect = records::PaneLayout::Rect;
+using PanePlacement = records::PaneLayout::PanePlacement;
+using SplitPlacement = records::PaneLayout::SplitPlacement;
 
 struct Geometry {
   std::vector<PanePlacement> panes;    // depth first, a split's first child before its second
   std::vector<SplitPlacement> splits;  // each after both of its children
 };
 
-// Walks `layout` over `area`: a "right" split gives its first child the left share (width ×
-// ratio), a "down" split the top share.
-void collect_geometry(const records::PaneLayout& layout, Rect area, Geometry& out);
+// `PaneLayout::collect_geometry` over the unit square.
 Geometry layout_geometry(const records::PaneLayout& layout);
 // The same over a grid of `grid_w` x `grid_h` pixels, where every pane keeps its least size
 // (`kMinPaneWidth` across, `kMinPaneHeight` down) when the grid has room for it: a split whose
@@ -53,8 +37,6 @@ Geometry layout_geometry(const records::PaneLayout& layout);
 // one too short for both sides shares its length by how many panes each lines up.
 Geometry layout_geometry_within(const records::PaneLayout& layout, float grid_w, float grid_h);
 
-// A copy in which every split with `split_id` has `ratio`.
-records::PaneLayout with_split_ratio(const records::PaneLayout& layout, std::string_view split_id, float ratio);
 // Changes the ratio in place; false when no split has that id.
 bool set_split_ratio_in_place(records::PaneLayout& layout, std::string_view split_id, float ratio);
 
