@@ -488,7 +488,8 @@ void Sidebar::remember_shown_listings() {
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
   remember_shown_listings();
   // Choosing the workspace already shown reloads it: the same scope, fetched anew.
-  const bool changed = all_workspaces_ || current_workspace_ != workspace;
+  if (all_workspaces_ || current_workspace_ != workspace)
+    cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{workspace}});
   current_workspace_ = std::move(workspace);
   all_workspaces_ = false;
   current_listing_.reset();
@@ -500,7 +501,9 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   // A space asked for in the scope left is not looked for in the new one.
   pending_open_.reset();
   forget_workspace_lists(true);
-  if (changed) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{current_workspace_}});
+  // The drafts of the workspace left are still on the host, listed in their own workspace: none of
+  // them is closed because the next listing lacks it.
+  draft_paths_.clear();
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();
@@ -510,14 +513,13 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   remember_shown_listings();
   // Asked again while every workspace is shown, it is a reload: no change to tell the root view
   // of, but the listings are fetched anew.
-  const bool changed = !all_workspaces_;
+  if (!all_workspaces_) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{std::string("general")}});
   all_workspaces_ = true;
   pending_open_.reset();
   forget_workspace_lists(false);
   ++listings_replaced_;
   // The workspace and the listings shown stay until the next pass brings every workspace's, so
   // the sidebar is not emptied while they come.
-  if (changed) cx.emit(SidebarEvent{sidebar::event::WorkspaceChanged{std::string("general")}});
   state::changes::bump(ChangeTopic::workspaces);
   refresh(cx);
   cx.notify();

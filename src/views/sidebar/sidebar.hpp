@@ -672,8 +672,6 @@ class Sidebar {
   // One answer per workspace, in order; the first failure ends the step with that failure.
   static core::Result<std::vector<std::vector<records::Dashboard>>> fetch_workspace_dashboards(
       const api::client::Client& api, std::span<const std::string> workspace_ids);
-  static core::Result<std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>> fetch_workspace_issues(
-      const api::client::Client& api, std::span<const std::string> workspace_ids);
   // Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
   static sidebar::DashboardsAnswer fetch_dashboards(sidebar::SidebarWorkspaceScope scope,
                                                     const api::client::Client& api);
@@ -2075,8 +2073,6 @@ private:
   mutable std::shared_ptr<const std::vector<records::ConversationSummary>> shown_picked_from_;
   mutable std::vector<sidebar::AgentRef> shown_conversations_;
   std::unordered_map<std::string, std::string> draft_paths_;
-  // The workspace whose listing `draft_paths_` was taken from.
-  std::optional<std::string> draft_paths_workspace_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_conversations_;
   std::optional<sidebar::SpaceOpenRequest> pending_open_;

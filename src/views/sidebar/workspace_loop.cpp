@@ -756,9 +756,6 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         load_error_.reset();
         spaces_failure_.reset();
         old_listing = std::exchange(current_listing_, std::optional<records::SpaceListing>(std::move(*result.spaces)));
-        // The drafts of a workspace left are still on the host, only listed in their own workspace.
-        if (draft_paths_workspace_ != current_workspace_) draft_paths_.clear();
-        draft_paths_workspace_ = current_workspace_;
         for (auto& path : sidebar::take_closed_drafts(*current_listing_, draft_paths_, known_space_ids_))
           cx.emit(SidebarEvent{sidebar::event::DraftSpaceClosed{std::move(path)}});
       }

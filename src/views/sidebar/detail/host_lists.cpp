@@ -365,7 +365,7 @@ bool upsert_listed_issue(std::shared_ptr<const SidebarIssues>& list, const recor
 
 IssuesAnswer Sidebar::fetch_issues(SidebarWorkspaceScope scope, const Client& api, std::shared_ptr<const SidebarIssues> held) {
   const auto started = core::now();
-  auto answer = answer_issues(started, fetch_workspace_issues(api, scope.fetch_ids()), held);
+  auto answer = answer_issues(started, sidebar::fetch_issues_by_workspace(api, scope.fetch_ids()), held);
   // The list held then is dropped here when it is no longer the sidebar's, off the UI thread.
   held.reset();
   return answer;
@@ -452,18 +452,6 @@ core::Result<std::vector<std::vector<records::Dashboard>>> Sidebar::fetch_worksp
     auto listed = api::client::list_dashboards(api, id);
     if (!listed) return std::unexpected(std::move(listed.error()));
     out.push_back(std::move(*listed));
-  }
-  return out;
-}
-
-core::Result<std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>> Sidebar::fetch_workspace_issues(
-    const Client& api, std::span<const std::string> workspace_ids) {
-  std::vector<std::pair<std::string, std::vector<records::IssueEntry>>> out;
-  out.reserve(workspace_ids.size());
-  for (const auto& id : workspace_ids) {
-    auto listed = api::client::list_issues(api, id);
-    if (!listed) return std::unexpected(std::move(listed.error()));
-    out.emplace_back(id, std::move(*listed));
   }
   return out;
 }

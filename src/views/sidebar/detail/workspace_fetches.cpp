@@ -24,6 +24,12 @@ core::Result<std::vector<std::pair<std::string, T>>> all_or_first_failure(const 
 
 }  // namespace
 
+core::Result<std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>>
+fetch_issues_by_workspace(const api::client::Client& api, const std::vector<std::string>& workspace_ids) {
+  return all_or_first_failure<std::vector<records::IssueEntry>>(
+      workspace_ids, [&](const std::string& id) { return api::client::list_issues(api, id); });
+}
+
 core::Result<std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>>>
 fetch_documents_by_workspace(const api::client::Client& api, const std::vector<std::string>& workspace_ids) {
   return all_or_first_failure<std::vector<records::DocumentEntry>>(

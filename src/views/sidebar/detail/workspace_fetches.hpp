@@ -13,12 +13,14 @@
 #include "records/running.hpp"
 
 // The sidebar's requests for every workspace of its scope, one after another in scope order, each
-// made once. Documents are all or nothing (the first failure ends the fetch); the other
+// made once. Issues and documents are all or nothing (the first failure ends the fetch); the other
 // lists keep each workspace's answer or failure beside the others.
 namespace views::sidebar {
 
 using WorkspacePairs = std::vector<std::pair<std::string, std::string>>;
 
+core::Result<std::vector<std::pair<std::string, std::vector<records::IssueEntry>>>>
+fetch_issues_by_workspace(const api::client::Client& api, const std::vector<std::string>& workspace_ids);
 core::Result<std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>>>
 fetch_documents_by_workspace(const api::client::Client& api, const std::vector<std::string>& workspace_ids);
 std::vector<core::Result<std::vector<records::PullRequestGroup>>> fetch_pull_request_groups_by_workspace(
