@@ -279,18 +279,20 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
 void CodebaseGraphView::load(Cx& cx) {
   load_ = tasks::start_view_task(
       cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
-      [](CodebaseGraphView& v, auto result, Cx& vcx) {
-        if (!result) {
-          // What was shown stays; with nothing shown yet the view says why.
-          v.error_ = api::load_failure_text(result.error());
-          vcx.notify();
-          return;
-        }
-        // Agents that changed meanwhile are matched anew, aside.
-        const bool same_agents = result->agents == v.agents_;
-        v.apply_loaded_graph(std::move(result->files), std::move(result->model), vcx,
-                             same_agents ? std::move(result->file_agents) : nullptr);
-      });
+      &CodebaseGraphView::run_load_task);
+}
+
+void CodebaseGraphView::run_load_task(CodebaseGraphView& v, core::Result<LoadedMap> result, Cx& cx) {
+  if (!result) {
+    // What was shown stays; with nothing shown yet the view says why.
+    v.error_ = api::load_failure_text(result.error());
+    cx.notify();
+    return;
+  }
+  // Agents that changed meanwhile are matched anew, aside.
+  const bool same_agents = result->agents == v.agents_;
+  v.apply_loaded_graph(std::move(result->files), std::move(result->model), cx,
+                       same_agents ? std::move(result->file_agents) : nullptr);
 }
 
 void CodebaseGraphView::apply_loaded_graph(records::CodebaseFiles files, std::shared_ptr<const cl::CodebaseModel> model,
@@ -428,11 +430,13 @@ void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
   file_detail_.reset();
   detail_ = tasks::start_view_task(
       cx, [api = api_, space = space_id_, p = *path] { return fetch_file_in_background(api, space, p); },
-      [](CodebaseGraphView& v, core::Result<records::CodebaseFile> answer, Cx& vcx) {
-        // A failed detail leaves its sections waiting; the panel still opens the file.
-        if (answer) v.apply_file_details(std::move(*answer), vcx);
-      });
+      &CodebaseGraphView::run_file_task);
   cx.notify();
+}
+
+void CodebaseGraphView::run_file_task(CodebaseGraphView& v, core::Result<records::CodebaseFile> answer, Cx& cx) {
+  // A failed detail leaves its sections waiting; the panel still opens the file.
+  if (answer) v.apply_file_details(std::move(*answer), cx);
 }
 
 void CodebaseGraphView::apply_file_details(records::CodebaseFile file, Cx& cx) {
@@ -614,19 +618,7 @@ void CodebaseGraphView::search(const std::string& query, Cx& cx) {
     search_error_.reset();
     search_ = tasks::start_view_task(
         cx, [api = api_, space = space_id_, query] { return search_in_background(api, space, query); },
-        [](CodebaseGraphView& v, core::Result<std::vector<records::CodebaseFileMatch>> found, Cx& vcx) {
-          if (found) {
-            v.apply_search_results(std::move(*found), vcx);
-            return;
-          }
-          // Said under the field: a search that shows nothing reads as "no such file". The last
-          // matches go with it, as they answer another text.
-          v.matches_.clear();
-          v.search_error_ = api::load_failure_reason(found.error());
-          v.search_state_ = SearchState::Quiet;
-          v.search_wait_ = {};
-          vcx.notify();
-        });
+        &CodebaseGraphView::run_search_task);
     // A slow host shows the search is out; a quick one answers before the sign would flash.
     search_wait_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<CodebaseGraphView> task) -> ui::Task<> {
       co_await task.timer(std::chrono::milliseconds(300));
@@ -638,6 +630,21 @@ void CodebaseGraphView::search(const std::string& query, Cx& cx) {
     return;
   }
   clear_search(cx);
+}
+
+void CodebaseGraphView::run_search_task(CodebaseGraphView& v, core::Result<std::vector<records::CodebaseFileMatch>> found,
+                                        Cx& cx) {
+  if (found) {
+    v.apply_search_results(std::move(*found), cx);
+    return;
+  }
+  // Said under the field: a search that shows nothing reads as "no such file". The last
+  // matches go with it, as they answer another text.
+  v.matches_.clear();
+  v.search_error_ = api::load_failure_reason(found.error());
+  v.search_state_ = SearchState::Quiet;
+  v.search_wait_ = {};
+  cx.notify();
 }
 
 void CodebaseGraphView::clear_search(Cx& cx) {

@@ -165,6 +165,14 @@ class CodebaseGraphView {
                                                                                     const std::string& query);
   static core::Result<records::CodebaseFile> fetch_file_in_background(const api::client::Client& api,
                                                                       const std::string& space_id, const std::string& path);
+  // The foreground halves: each takes its background half's outcome into the view, when the view
+  // is still there.
+  static void run_load_task(CodebaseGraphView& view, core::Result<LoadedMap> result,
+                            ui::Context<CodebaseGraphView>& cx);
+  static void run_search_task(CodebaseGraphView& view, core::Result<std::vector<records::CodebaseFileMatch>> found,
+                              ui::Context<CodebaseGraphView>& cx);
+  static void run_file_task(CodebaseGraphView& view, core::Result<records::CodebaseFile> answer,
+                            ui::Context<CodebaseGraphView>& cx);
   // True when the key acted (and goes no further).
   bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
   void choose_match(std::size_t index, ui::Context<CodebaseGraphView>& cx);
