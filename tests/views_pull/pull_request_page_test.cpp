@@ -1054,8 +1054,8 @@ TEST(PullRequestPage, ChecksViewAndEscape) {
   ASSERT_TRUE(h.run_until([&] { return o.page().view() == pr::PageView::Commits; }));
 }
 
-// A check picked from outside waits for the checks to load; showing the checks again without one
-// before they have loaded drops it, and a new pick replaces it.
+// A check picked from outside waits for the checks to load; a new pick replaces it, and showing
+// the checks again without one before they have loaded keeps it waiting.
 TEST(PullRequestPage, TheCheckAskedForLastIsTheOneWaitingForTheChecks) {
   test_support::AppDataFolder data("vasdel-pr-page-checks-target", "pr-page-checks-target");
   views_test::ViewHarness h;
@@ -1072,7 +1072,7 @@ TEST(PullRequestPage, TheCheckAskedForLastIsTheOneWaitingForTheChecks) {
   show(second);
   EXPECT_EQ(waiting(), second);
   show(std::nullopt);
-  EXPECT_EQ(waiting(), std::nullopt);
+  EXPECT_EQ(waiting(), second);
   EXPECT_EQ(o.page().view(), pr::PageView::Checks);
 }
 

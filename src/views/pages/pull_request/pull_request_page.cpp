@@ -573,11 +573,12 @@ void PullRequestPage::show_checks(Cx& cx, std::optional<records::CheckSelection>
     checks_pane_ = cx.app().new_view<pull_checks::ChecksPane>([&](ui::Context<pull_checks::ChecksPane>& pcx) {
       return pull_checks::ChecksPane(client_, space_id_, number_, pcx);
     });
-  // The check asked for now, or none, replaces one still waiting for the checks to load: a later
-  // plain visit of the checks does not jump to a check picked before.
-  checks_pane_->update(cx.app(), [&](pull_checks::ChecksPane& pane, ui::Context<pull_checks::ChecksPane>& pcx) {
-    pane.show_selection(std::move(selection), pcx);
-  });
+  // A check asked for replaces one still waiting for the checks to load; a plain visit of the
+  // checks leaves the waiting one to be shown when they come.
+  if (selection)
+    checks_pane_->update(cx.app(), [&](pull_checks::ChecksPane& pane, ui::Context<pull_checks::ChecksPane>& pcx) {
+      pane.show_selection(std::move(selection), pcx);
+    });
   cx.notify();
 }
 
