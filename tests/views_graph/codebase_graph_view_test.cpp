@@ -1747,9 +1747,15 @@ TEST_F(CodebaseGraphViewTest, EachFaultOfTheHostIsToldOrWaitedFor) {
     ASSERT_TRUE(settle([&] { return window->find("codebase-error").has_value(); }));
     EXPECT_EQ(graph().error(), c.said);
     EXPECT_TRUE(window->find_text(c.said));
+    // Nothing else loads the files again while the page stays: the failure offers its own way.
     ASSERT_EQ(h.host.set_faults(""), "");
-    act([](auto& v, auto& cx) { v.load(cx); });
+    const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
+    ASSERT_TRUE(window->click("codebase-retry"));
+    window->draw();
+    EXPECT_FALSE(window->find("codebase-error")) << "asked again, the files are coming";
+    EXPECT_TRUE(window->find("codebase-canvas"));
     ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
+    EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase-graph/files"), asked + 1);
     EXPECT_FALSE(window->find("codebase-error"));
   }
 }

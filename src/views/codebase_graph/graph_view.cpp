@@ -1540,8 +1540,22 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
 ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
   auto& app = cx.app();
   if (error_ && !answer_) {
+    // The view is kept while its page lives, and only the host's word on a change loads it
+    // again: without a way to ask once more, a failed load would stay for as long as the page.
     std::vector<ui::AnyElement> why;
-    why.push_back(ui::div().id("codebase-error").text_color(col(app, 11)).child(*error_));
+    why.push_back(ui::AnyElement(
+        ui::div()
+            .flex_col()
+            .items_center()
+            .gap(ui::rems(0.75f))
+            .child(ui::div().id("codebase-error").text_color(col(app, 11)).child(*error_))
+            .child(ui::render_retry_button("codebase-retry", cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&,
+                                                                          ui::Window&, Cx& vcx) {
+              // Coming again, as on the first load.
+              v.error_.reset();
+              v.load(vcx);
+              vcx.notify();
+            })))));
     return ui::div().id("codebase-graph").size_full().child(
         ui::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
   }
