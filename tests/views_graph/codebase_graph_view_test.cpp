@@ -10,6 +10,9 @@
 #include <ranges>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "api/client_spaces.hpp"
+#include "api/record_requests.hpp"
+#include "support/fake_host_api.hpp"
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
 #include "support/test_folder.hpp"
@@ -1835,6 +1838,64 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   EXPECT_TRUE(win.find("codebase-key-agent-0"));
   EXPECT_TRUE(win.find("codebase-key-agent-1"));
   EXPECT_FALSE(win.find("codebase-key-agent-2"));
+}
+
+// The sample's web space, coloured by agents: every file its graph says an agent wrote is one the
+// paths of an agent of the space's tree name, so each of them takes that agent's colour and the
+// key names the agent with the count of them.
+TEST_F(CodebaseGraphViewTest, TheSamplesAgentsColourTheFilesItsGraphSaysTheyWrote) {
+  namespace so = views::pages::space_overview;
+  const test_support::AppDataFolder app_data("vasdel-codebase-graph-sample", "codebase-graph-sample-test");
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  core::write_atomic(dir / "overview.json", R"({"view": "graph"})").value();
+  const auto api = views::host_api(h.app());
+  const auto listing = api::client::list_spaces(api, "w-acme");
+  ASSERT_TRUE(listing) << listing.error().message();
+  std::optional<records::SpaceSummary> web;
+  for (const auto& group : listing->groups)
+    for (const auto& space : group.spaces)
+      if (space.id == "w-acme-web") web = space;
+  ASSERT_TRUE(web);
+  const auto conversations = api::client::list_conversations(api);
+  ASSERT_TRUE(conversations) << conversations.error().message();
+
+  std::optional<ui::View<so::SpaceOverviewPage>> page;
+  auto win = h.t.open_any({1000, 640}, [&](ui::Window&, ui::App& app) {
+    so::OverviewViews parts;
+    parts.make_graph = cg::build_codebase_graph_view;
+    page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
+      return so::SpaceOverviewPage("w-acme-web", views::host_api(app), dir / "overview.json", std::move(parts), cx);
+    });
+    return ui::AnyView(*page);
+  });
+  const std::vector<records::ShellAgent> no_agents;
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
+    p.show_space(*web, views::ListingKind::agents, {*conversations, no_agents, true, true}, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    win.draw();
+    return win.find("codebase-toolbar").has_value();
+  }));
+  auto graph_view = page->read(h.app()).graph_view()->downcast<cg::CodebaseGraphView>();
+  ASSERT_TRUE(graph_view);
+  ASSERT_TRUE(h.run_until([&] {
+    win.draw();
+    return !graph_view->read(h.app()).file_agents().empty();
+  })) << "no file of the graph is one an agent of the space wrote";
+  const auto& shown = graph_view->read(h.app());
+  ASSERT_TRUE(shown.answer());
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < shown.answer()->files.size(); ++i) {
+    if (!shown.answer()->files[i].written) continue;
+    ++written;
+    EXPECT_TRUE(shown.file_agents().contains(i)) << shown.answer()->files[i].path << " is written by no agent of the space";
+  }
+  ASSERT_GT(written, 0u);
+  graph_view->update(h.app(), [](cg::CodebaseGraphView& v, auto& cx) { v.set_paint(records::CodebaseGraphPaint::Agents, cx); });
+  win.draw();
+  ASSERT_TRUE(win.find("codebase-agent-0"));
+  EXPECT_TRUE(win.find_text("Dark mode for settings"));
+  EXPECT_TRUE(win.find_text(std::to_string(written)));
 }
 
 }  // namespace
