@@ -172,6 +172,20 @@ TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
     }
     else EXPECT_TRUE(home.window->find("home-section-Agents"));
     EXPECT_FALSE(home.window->find(c.comes));
+    // What is counted meanwhile is only part of the agents: neither the line under the greeting
+    // nor a section's header gives it as their number.
+    const auto counted = [&](const char* title) {
+      const std::string text = views_test::text_within(*home.window, std::string("home-section-") + title);
+      const std::size_t at = std::string_view(title).size();
+      return text.starts_with(title) && at < text.size() && text[at] >= '0' && text[at] <= '9';
+    };
+    const std::string line = views_test::text_within(*home.window, "home-subline");
+    EXPECT_EQ(line.find("working"), std::string::npos) << line;
+    EXPECT_EQ(line.find("waiting for you"), std::string::npos) << line;
+    for (const char* title : {"Waiting for you", "Working"})
+      if (home.window->find(std::string("home-section-") + title)) {
+        EXPECT_FALSE(counted(title)) << title;
+      }
 
     ASSERT_EQ(home.h.host.set_faults(""), "");
     home.h.host.drop_unanswered();
@@ -182,6 +196,8 @@ TEST(HomeAgentsComing, EachListOfAgentsOnItsWayIsSaidToBeComing) {
     else state::changes::bump(c.topic);
     ASSERT_TRUE(home.shows(c.comes));
     EXPECT_FALSE(home.window->find(c.waiting));
+    EXPECT_TRUE(counted("Working"));
+    EXPECT_NE(views_test::text_within(*home.window, "home-subline").find(" working"), std::string::npos);
     home.TearDown();
   }
 }

@@ -92,10 +92,12 @@ TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
             "100 working \u00b7 600 open pull requests \u00b7 Could not tell what is waiting for you: the host could "
             "not be reached.");
   EXPECT_EQ(home::summary_line({1, 0, 0, unreachable}, "", "pull request", "pull requests", false), "1 waiting for you");
-  // Agents still on their way are no "nothing waiting" either; what is counted is said.
+  // Agents still on their way are no "nothing waiting" either; the agents counted meanwhile are
+  // only some of them, so they are not given as a number, while the requests are.
   EXPECT_EQ(home::summary_line({0, 0, 0, std::nullopt, true}, "Monday", "pull request", "pull requests", false), "Monday");
   EXPECT_EQ(home::summary_line({0, 4, 2, std::nullopt, true}, "", "pull request", "pull requests", false),
-            "4 working \u00b7 2 open pull requests");
+            "2 open pull requests");
+  EXPECT_EQ(home::summary_line({1, 3, 0, std::nullopt, true}, "Monday", "pull request", "pull requests", false), "Monday");
 
   const std::vector<std::string> two = {"/up/a.png", "/up/b.txt"};
   EXPECT_EQ(home::final_prompt("fix it", {}), "fix it");

@@ -143,8 +143,10 @@ std::string summary_line(const SummaryCounts& counts, std::string_view date_labe
     if (!pieces.empty()) pieces += " \u00b7 ";
     pieces += piece;
   };
-  if (counts.waiting > 0) add(std::to_string(counts.waiting) + " waiting for you");
-  if (counts.working > 0) add(std::to_string(counts.working) + " working");
+  // While a list of agents is still coming the agents counted are only some of them: a number
+  // would read as all there are.
+  if (counts.waiting > 0 && !counts.agents_coming) add(std::to_string(counts.waiting) + " waiting for you");
+  if (counts.working > 0 && !counts.agents_coming) add(std::to_string(counts.working) + " working");
   if (counts.open > 0)
     add(std::to_string(counts.open) + " open " + std::string(counts.open == 1 ? request_singular : request_plural));
   // Agents seen working say nothing of what waits: only agents counted waiting answer that.

@@ -44,8 +44,8 @@ struct SummaryCounts {
   // Why the agents could not be listed ("the server did not answer"): with none counted waiting,
   // what waits is not known, which is not "nothing", however many are seen working.
   std::optional<std::string> agents_unknown = std::nullopt;
-  // The host has not listed the agents yet: what waits is not known yet either, so the line does
-  // not say that nothing does.
+  // The host has not listed the agents yet (the conversations' or the terminal ones): what waits
+  // and works is not known yet either, so the line counts neither, nor says that nothing waits.
   bool agents_coming = false;
 };
 // The line under the greeting: the date label, then what waits, works and is open (or that

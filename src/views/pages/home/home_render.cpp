@@ -86,7 +86,8 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
                              open_requests.size(), lists_.agents_failure,
-                             lists_.agents_pending && !lists_.agents_failure};
+                             (lists_.agents_pending && !lists_.agents_failure) ||
+                                 (lists_.shell_agents_pending && !lists_.shell_agents_failure)};
   const wording::RequestWording wording = wording::request_wording_of_forges(open_requests_.other_links, open_requests_.gitlab_links);
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
@@ -219,13 +220,15 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
         "home-agents-failed"));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   }
+  // The rows of a list still partly coming stand without a count, which would read as the total.
+  const auto counted = [&](std::size_t n) { return counts.agents_coming ? std::nullopt : std::optional(n); };
   if (counts.waiting > 0) {
     auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents, shown_.waiting_keys);
-    column = std::move(column).child(render_section(cx.app(), "Waiting for you", counts.waiting, std::nullopt, std::move(rows)));
+    column = std::move(column).child(render_section(cx.app(), "Waiting for you", counted(counts.waiting), std::nullopt, std::move(rows)));
   }
   if (counts.working > 0) {
     auto rows = agent_rows(lazy_working_, working_conv, working_agents, shown_.working_keys);
-    column = std::move(column).child(render_section(cx.app(), "Working", counts.working,
+    column = std::move(column).child(render_section(cx.app(), "Working", counted(counts.working),
                                                     studio ? std::nullopt : std::optional(listing_link("Working", ListingKind::agents, cx)),
                                                     std::move(rows)));
   }
