@@ -1314,7 +1314,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(float rem, Cx& c
 // The rows of a file panel's list, appended to its section: a search match's cells, then a button
 // that shows the file in the graph; a click opens the file. Ids carry the section's title, so both
 // lists of a panel number from 0.
-ui::AnyElement render_file_link_rows(ui::App& app, const std::string& title,
+ui::AnyElement render_match_rows(ui::App& app, const std::string& title,
                                      const std::vector<records::CodebaseFileMatch>& matches,
                                      ui::Context<CodebaseGraphView>& cx, ui::Div section) {
   for (std::size_t i = 0; i < matches.size(); ++i) {
@@ -1419,7 +1419,7 @@ ui::AnyElement render_file_links_section(ui::App& app, std::string title, ui::Hs
     return section;
   }
   if (list->empty()) return std::move(section).child(empty_text(app, std::move(empty)));
-  return render_file_link_rows(app, title, *list, cx, std::move(section));
+  return render_match_rows(app, title, *list, cx, std::move(section));
 }
 
 // One row per folder that the unit imports or is imported by (its position among the units, and
