@@ -5,7 +5,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 
-namespace views::app {
+namespace views::pages::app_settings {
 
 using ui::hsla;
 
@@ -40,4 +40,4 @@ ui::Div make_sample_tab(ui::App& app, std::optional<std::string_view> tool, std:
   return std::move(chip).child(ui::text(std::move(*name)));
 }
 
-}  // namespace views::app
+}  // namespace views::pages::app_settings

@@ -131,7 +131,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
                                               : records::TabNaming::Agent;
       auto chip = [&](std::uint32_t number, std::optional<std::string_view> tool, std::optional<records::AgentActivity> status,
                       std::optional<std::string> name, bool selected) {
-        return views::app::make_sample_tab(app, tool, status, number, std::move(name), named, selected)
+        return make_sample_tab(app, tool, status, number, std::move(name), named, selected)
             .id("tab-names-example-" + std::to_string(number));
       };
       auto preview = ui::div()
