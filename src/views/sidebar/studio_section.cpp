@@ -90,30 +90,30 @@ void Sidebar::start_new_conversation(ui::Window& window, ui::Context<Sidebar>& c
 
 ui::View<ui::kit::InputState> Sidebar::ensure_studio_search_input(ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  if (!st.search) {
-    st.search = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+  if (!st.studio_search) {
+    st.studio_search = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
       ui::kit::InputState input;
       input.placeholder("Search conversations");
       return input;
     });
     // The lists follow the text as it is typed.
-    st.search_events = cx.template subscribe<ui::kit::InputChangeEvent>(
-        *st.search, [](Sidebar&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
+    st.studio_search_subscription = cx.template subscribe<ui::kit::InputChangeEvent>(
+        *st.studio_search, [](Sidebar&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                        ui::Context<Sidebar>& scx) { scx.notify(); });
   }
-  return *st.search;
+  return *st.studio_search;
 }
 
 void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
   ensure_studio_search_input(cx);
-  st.search_open = !st.search_open;
-  if (st.search_open) {
-    cx.app().update_in(*st.search, &window,
+  st.studio_search_open = !st.studio_search_open;
+  if (st.studio_search_open) {
+    cx.app().update_in(*st.studio_search, &window,
                        [&](ui::kit::InputState& input, ui::Context<ui::kit::InputState>& icx) { input.focus(window, icx); });
   } else {
     // Closed, the search filters nothing.
-    ui::set_input_text(cx.app(), *st.search, "", &window);
+    ui::set_input_text(cx.app(), *st.studio_search, "", &window);
   }
   cx.notify();
 }
@@ -230,7 +230,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                            .relative()
                            .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                     ui::Context<Sidebar>& scx) { sb.toggle_studio_search(w, scx); }));
-  if (st.search_open) search_button = std::move(search_button).bg(hsla(c.hover()));
+  if (st.studio_search_open) search_button = std::move(search_button).bg(hsla(c.hover()));
   auto head = ui::div()
                   .id("studio-head")
                   .flex_col()
@@ -242,7 +242,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                              .child(std::move(new_row))
                              .child(ui::with_text_tooltip(std::move(search_button), "studio-search",
                                                               "Search conversations")));
-  if (st.search_open && st.search) {
+  if (st.studio_search_open && st.studio_search) {
     auto field = ui::div()
                      .id("studio-search-field")
                      .flex_row()
@@ -262,14 +262,14 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                      }))
                      .child(ui::make_icon("search", look.zoomed(12), hsla(c.fg_faint())))
                      .child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).child(
-                         ui::kit::text_input(*st.search).id("studio-search-input").appearance(false)));
+                         ui::kit::text_input(*st.studio_search).id("studio-search-input").appearance(false)));
     head = std::move(head).child(std::move(field));
   }
   out.items.push_back(ui::AnyElement(std::move(head)));
 
   // ---- The lists ----
   std::string query;
-  if (st.search_open && st.search) query = std::string(core::trim(st.search->read(cx.app()).text()));
+  if (st.studio_search_open && st.studio_search) query = std::string(core::trim(st.studio_search->read(cx.app()).text()));
   const std::int64_t now = now_ms();
   namespace ch = state::conversation_history;
   const std::array<std::int64_t, 3> day_starts = {ch::day_start_before(now, 0), ch::day_start_before(now, 1),

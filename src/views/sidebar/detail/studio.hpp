@@ -37,11 +37,11 @@ enum class ChatAvailable : std::uint8_t { Yes, No, Undecided };
 // What the studio keeps in the sidebar: the two pin maps, host id to ids (read once, written
 // whole on every toggle), the search field and the chat availability.
 struct PinStore {
-  state::page_prefs::ConversationPins pins;
+  state::page_prefs::ConversationPins conversation_pins;
   state::page_prefs::ConversationPins dashboard_pins;
-  std::optional<ui::View<ui::kit::InputState>> search;
-  ui::Subscription search_events;
-  bool search_open = false;
+  std::optional<ui::View<ui::kit::InputState>> studio_search;
+  ui::Subscription studio_search_subscription;
+  bool studio_search_open = false;
   bool agent_options_loading = false;
   ChatAvailable chat_available = ChatAvailable::Undecided;
   // Where the two maps are written back (the files they were read from).
