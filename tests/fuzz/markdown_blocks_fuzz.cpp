@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t a = boundary_before(rt.text, data[i] % (rt.text.size() + 1));
     const std::size_t b = boundary_before(rt.text, a + data[i + 1] % 8);
     const std::size_t s = std::min(a, b), e = std::max(a, b);
-    using state::rich::RichMark;
-    const RichMark marks[] = {RichMark::link("u"), RichMark::bold(), RichMark::italic(), RichMark::strike(), RichMark::code()};
-    const RichMark& mark = marks[data[i + 2] % 5];
+    using state::rich::Mark;
+    const Mark marks[] = {Mark::link("u"), Mark::bold(), Mark::italic(), Mark::strike(), Mark::code()};
+    const Mark& mark = marks[data[i + 2] % 5];
     switch (data[i + 2] % 4) {
       case 0: state::rich::toggle_mark(rt, s, e, mark); break;
       case 1: state::rich::replace_range(rt, s, e, std::string(1, static_cast<char>(data[i] & 0x7F)),

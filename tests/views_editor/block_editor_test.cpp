@@ -419,7 +419,7 @@ TEST_F(EditorScreen, PastedTextTakesLfLineEndsAndStaysAsWritten) {
   EXPECT_EQ(field(0).text(), "boldone\ntwo ");
   const auto marks = state::rich::marks_for_insertion_at(field(0).content(), 5);
   ASSERT_EQ(marks.size(), 1u);
-  EXPECT_EQ(marks[0].kind, state::rich::RichMark::Kind::Bold);
+  EXPECT_EQ(marks[0].kind, state::rich::Mark::Kind::Bold);
   h.app().clipboard().write_text("**x**");
   key("ctrl-v");
   EXPECT_EQ(field(0).text(), "boldone\ntwo **x**");
@@ -451,7 +451,7 @@ TEST_F(EditorScreen, AnInsertedClipboardItemGoesInAsTyping) {
   insert(ui::ClipboardItem::from_text("a\r\n**x**"));
   EXPECT_EQ(field(0).text(), "a\nx");
   EXPECT_EQ(state::rich::collect_marks_at(field(0).content().spans, field(0).text().size() - 1),
-            std::vector{state::rich::RichMark::bold()});
+            std::vector{state::rich::Mark::bold()});
   h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
     r.replace_and_mark_text_in_range(std::nullopt, "ka", ui::Utf16Range{0, 0}, window->window(), cx);
   });
@@ -2086,13 +2086,13 @@ TEST_F(EditorScreen, AnInputMethodsRangeIsOneRowFromItsStartToItsEndAndNeverNarr
 // A rich fragment replaces a range with its own marks and is one undo step.
 TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
   open("hello world");
-  using state::rich::RichMark;
+  using state::rich::Mark;
   const auto f = ed().blocks()[0].field;
   h.app().update(f, [](RichField& r, auto& cx) {
-    r.replace_range_with_rich_text(6, 11, state::rich::RichText{"there", {{RichMark::bold(), 0, 5}}}, cx);
+    r.replace_range_with_rich_text(6, 11, state::rich::RichText{"there", {{Mark::bold(), 0, 5}}}, cx);
   });
   EXPECT_EQ(field(0).text(), "hello there");
-  EXPECT_EQ(field(0).content().spans, (std::vector<state::rich::MarkSpan>{{RichMark::bold(), 6, 11}}));
+  EXPECT_EQ(field(0).content().spans, (std::vector<state::rich::MarkSpan>{{Mark::bold(), 6, 11}}));
   EXPECT_EQ(field(0).caret(), 11u);
   EXPECT_EQ(std::count(events.begin(), events.end(), BlockEditorEvent::Kind::Changed), 1);
   h.app().update(f, [](RichField& r, auto& cx) { r.undo(cx); });
@@ -2105,17 +2105,17 @@ TEST_F(EditorScreen, ARichFragmentReplacesARangeWithItsMarks) {
 TEST_F(EditorScreen, ABlockShortcutsBytesGoAndTheNewKindKeepsWhatItShows) {
   open("x");
   using state::blocks::BlockKind;
-  using state::rich::RichMark;
+  using state::rich::Mark;
   using state::rich::RichText;
   const auto f = ed().blocks()[0].field;
-  const RichText typed{"- bold", {{RichMark::bold(), 2, 6}}};
+  const RichText typed{"- bold", {{Mark::bold(), 2, 6}}};
   const struct {
     const char* what;
     std::size_t n;
     BlockKind kind;
     RichText after;
   } cases[] = {
-      {"a list item keeps the marks, moved to the new start", 2, BlockKind::bullet(), {"bold", {{RichMark::bold(), 0, 4}}}},
+      {"a list item keeps the marks, moved to the new start", 2, BlockKind::bullet(), {"bold", {{Mark::bold(), 0, 4}}}},
       {"a code block drops them", 2, BlockKind::code("js"), {"bold", {}}},
       {"a divider keeps no text", 2, BlockKind::divider(), {}},
       {"a count past the text takes all of it", 99, BlockKind::bullet(), {}},
@@ -2167,8 +2167,8 @@ TEST_F(EditorScreen, AFieldsEditStepsPlaceTheCaretWhereTheyEnd) {
     EXPECT_EQ(field(0).caret(), c.caret) << c.what;
   }
   // Plain text carries no marks, whatever the field held.
-  using state::rich::RichMark;
-  h.app().update(f, [](RichField& r, auto& cx) { r.set_content(state::rich::RichText{"bold", {{RichMark::bold(), 0, 4}}}, cx); });
+  using state::rich::Mark;
+  h.app().update(f, [](RichField& r, auto& cx) { r.set_content(state::rich::RichText{"bold", {{Mark::bold(), 0, 4}}}, cx); });
   h.app().update(f, [](RichField& r, auto& cx) { r.set_plain("plain", cx); });
   EXPECT_TRUE(field(0).content().spans.empty());
 }
@@ -2327,8 +2327,8 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
 
   // Code inside a link keeps the link's colour on the code's background.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
-    using state::rich::RichMark;
-    r.set_content(state::rich::RichText{"run make", {{RichMark::code(), 0, 8}, {RichMark::link("https://e.x"), 4, 8}}}, cx);
+    using state::rich::Mark;
+    r.set_content(state::rich::RichText{"run make", {{Mark::code(), 0, 8}, {Mark::link("https://e.x"), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "run make");
@@ -2338,8 +2338,8 @@ TEST_F(EditorScreen, MarkedRunsTakeTheirColoursAndDecorations) {
   EXPECT_EQ(run_at(*painted, 5).background, views::ui::hsla(c.control_active()));
   // Bold, italic and code together take all three.
   h.app().update(ed().blocks()[0].field, [&](RichField& r, auto& cx) {
-    using state::rich::RichMark;
-    r.set_content(state::rich::RichText{"see docs", {{RichMark::bold(), 4, 8}, {RichMark::italic(), 4, 8}, {RichMark::code(), 4, 8}}}, cx);
+    using state::rich::Mark;
+    r.set_content(state::rich::RichText{"see docs", {{Mark::bold(), 4, 8}, {Mark::italic(), 4, 8}, {Mark::code(), 4, 8}}}, cx);
   });
   window->draw();
   painted = text_painted(window->window(), "see docs");

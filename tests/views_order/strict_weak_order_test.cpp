@@ -356,16 +356,16 @@ TEST(StrictWeakOrders, IssueOrders) {
 
 TEST(StrictWeakOrders, RichTextOrders) {
   using state::rich::MarkSpan;
-  using state::rich::RichMark;
+  using state::rich::Mark;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(11000 + round);
     std::vector<MarkSpan> spans;
     for (std::size_t i = 0; i < kItems; ++i)
-      spans.push_back({{static_cast<RichMark::Kind>(r.below(5)), r.below(2) ? r.name() : ""}, r.below(4), r.below(9)});
-    std::vector<RichMark> marks;
+      spans.push_back({{static_cast<Mark::Kind>(r.below(5)), r.below(2) ? r.name() : ""}, r.below(4), r.below(9)});
+    std::vector<Mark> marks;
     for (const auto& s : spans) marks.push_back(s.mark);
-    expect_strict_weak_order(marks, [](const RichMark& a, const RichMark& b) { return a < b; });
+    expect_strict_weak_order(marks, [](const Mark& a, const Mark& b) { return a < b; });
     expect_strict_weak_order(spans, state::rich::is_mark_span_before);
   }
 }

@@ -118,18 +118,18 @@ TEST(WorkbenchOrders, LibraryKinds) {
 
 TEST(RichOrders, MarksSpansAndTheToggle) {
   using namespace state::rich;
-  const RichMark code = RichMark::code(), bold = RichMark::bold(), italic = RichMark::italic();
-  const RichMark to_a = RichMark::link("a"), to_b = RichMark::link("b");
-  std::vector<RichMark> marks = {code, bold, to_b, to_a};
+  const Mark code = Mark::code(), bold = Mark::bold(), italic = Mark::italic();
+  const Mark to_a = Mark::link("a"), to_b = Mark::link("b");
+  std::vector<Mark> marks = {code, bold, to_b, to_a};
   sort_marks(marks);
-  EXPECT_EQ(marks, (std::vector<RichMark>{to_a, to_b, bold, code}));
-  std::vector<RichMark> built;
+  EXPECT_EQ(marks, (std::vector<Mark>{to_a, to_b, bold, code}));
+  std::vector<Mark> built;
   for (const auto& m : {code, to_b, italic, to_a, bold}) insert_mark_in_order(built, m);
-  EXPECT_EQ(built, (std::vector<RichMark>{to_a, to_b, bold, italic, code}));
+  EXPECT_EQ(built, (std::vector<Mark>{to_a, to_b, bold, italic, code}));
   // Past a handful of marks the list is sorted rather than built up; the order is the same.
-  std::vector<RichMark> many = {code, bold, to_b, italic, to_a, code, bold, to_b, italic, to_a};
+  std::vector<Mark> many = {code, bold, to_b, italic, to_a, code, bold, to_b, italic, to_a};
   sort_marks(many);
-  EXPECT_EQ(many, (std::vector<RichMark>{to_a, to_a, to_b, to_b, bold, bold, italic, italic, code, code}));
+  EXPECT_EQ(many, (std::vector<Mark>{to_a, to_a, to_b, to_b, bold, bold, italic, italic, code, code}));
 
   std::vector<MarkSpan> spans = {{italic, 5, 6}, {code, 2, 9}, {bold, 5, 7}};
   sort_spans(spans);
@@ -151,7 +151,7 @@ TEST(RichOrders, MarksSpansAndTheToggle) {
       {{{to_a, 0, 5}, {to_b, 5, 10}}, 0, 10, false},
   };
   for (const auto& c : cases) {
-    const RichMark& m = c.spans.front().mark.kind == RichMark::Kind::Link ? to_a : bold;
+    const Mark& m = c.spans.front().mark.kind == Mark::Kind::Link ? to_a : bold;
     RichText rt{std::string(12, 'x'), c.spans};
     sort_spans(rt.spans);
     toggle_mark(rt, c.from, c.to, m);

@@ -36,7 +36,7 @@ using rich_text::RichField;
 using rich_text::RichFieldEvent;
 using rich_text::SlashMenuKey;
 using state::blocks::BlockKind;
-using state::rich::RichMark;
+using state::rich::Mark;
 using state::rich::RichText;
 using Tag = BlockKind::Tag;
 using Cx = ui::Context<BlockEditor>;
@@ -1165,7 +1165,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
       close_slash_menu(cx);
       const std::string label = item.mention.identifier.value_or(item.mention.title);
       cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
-        f.insert_mention(a, c, label, RichMark::link(item.mention.kind + ":" + item.mention.id), fcx);
+        f.insert_mention(a, c, label, Mark::link(item.mention.kind + ":" + item.mention.id), fcx);
       });
       break;
     }

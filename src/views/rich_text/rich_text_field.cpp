@@ -14,7 +14,7 @@
 
 namespace views::rich_text {
 
-using state::rich::RichMark;
+using state::rich::Mark;
 using state::rich::RichText;
 
 namespace {
@@ -243,7 +243,7 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
   push_undo_snapshot(typing);
-  std::vector<RichMark> marks;
+  std::vector<Mark> marks;
   if (!style_.code && !skip_inherited_marks_) marks = state::rich::marks_for_insertion_at(*content_, s);
   skip_inherited_marks_ = false;
   state::rich::replace_range(content_.edit(), s, e, text, marks);
@@ -261,7 +261,7 @@ void RichField::replace_range(std::size_t s, std::size_t e, std::string_view tex
 }
 
 void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_view text,
-                                      const std::vector<RichMark>& marks, ui::Context<RichField>& cx) {
+                                      const std::vector<Mark>& marks, ui::Context<RichField>& cx) {
   s = clamp_offset(s);
   e = clamp_offset(std::max(s, e));
   push_undo_snapshot(false);
@@ -289,7 +289,7 @@ void RichField::replace_range_with_rich_text(std::size_t s, std::size_t e, const
   changed(cx);
 }
 
-void RichField::insert_mention(std::size_t s, std::size_t e, std::string_view label, const RichMark& mark,
+void RichField::insert_mention(std::size_t s, std::size_t e, std::string_view label, const Mark& mark,
                                ui::Context<RichField>& cx) {
   // The typed trigger and query become "@" and the marked name; the blank after it ends the
   // mention, so what is typed next is plain text.
@@ -300,7 +300,7 @@ void RichField::insert_mention(std::size_t s, std::size_t e, std::string_view la
 
 void RichField::insert_wiki_link(std::size_t s, std::size_t e, std::string_view name, ui::Context<RichField>& cx) {
   RichText fragment{std::string(name) + " ", {}};
-  state::rich::add_mark(fragment, 0, name.size(), RichMark::link("wiki:" + std::string(name)));
+  state::rich::add_mark(fragment, 0, name.size(), Mark::link("wiki:" + std::string(name)));
   replace_range_with_rich_text(s, e, fragment, cx);
 }
 
@@ -506,7 +506,7 @@ void RichField::step_history(std::vector<UndoSnapshot>& from, std::vector<UndoSn
   changed(cx);
 }
 
-void RichField::toggle_mark(RichMark mark, ui::Context<RichField>& cx) {
+void RichField::toggle_mark(Mark mark, ui::Context<RichField>& cx) {
   if (selected_range_.start == selected_range_.end || style_.code) return;
   push_undo_snapshot(false);
   state::rich::toggle_mark(content_.edit(), selected_range_.start, selected_range_.end, mark);
@@ -692,7 +692,7 @@ void RichField::on_mouse_down(const ui::MouseDownEvent& ev, ui::Window& w, ui::C
   const auto hit = follow && last_layout_ ? last_layout_->exact_index_for_point(ev.position - last_bounds_.origin) : std::nullopt;
   if (hit) {
     for (const auto& span : content_->spans) {
-      if (span.mark.kind == RichMark::Kind::Link && span.start <= *hit && *hit < span.end) {
+      if (span.mark.kind == Mark::Kind::Link && span.start <= *hit && *hit < span.end) {
         w.stop_propagation();
         emit(RichFieldEvent::link(span.mark.target), cx);
         return;
@@ -731,13 +731,13 @@ std::optional<ui::TextRun> next_text_run(TextRunWalk& walk, const std::vector<st
     run.font = ui::Font{settings.family, settings.weight, ui::FontStyle::Normal};
     run.color = settings.color;
     bool code = false, linked = false, struck = false;
-    for (const RichMark& m : settings.draws_marks ? styled->marks : std::vector<RichMark>{}) {
+    for (const Mark& m : settings.draws_marks ? styled->marks : std::vector<Mark>{}) {
       switch (m.kind) {
-        case RichMark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
-        case RichMark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
-        case RichMark::Kind::Strike: struck = true; break;
-        case RichMark::Kind::Code: code = true; break;
-        case RichMark::Kind::Link: linked = true; break;
+        case Mark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
+        case Mark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
+        case Mark::Kind::Strike: struck = true; break;
+        case Mark::Kind::Code: code = true; break;
+        case Mark::Kind::Link: linked = true; break;
       }
     }
     if (struck) {
@@ -1051,10 +1051,10 @@ void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
   on.operator()<rich_field::Newline>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     f.replace_range(f.selected_range_.start, f.selected_range_.end, "\n", true, fcx);
   });
-  on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::bold(), fcx); });
-  on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::italic(), fcx); });
-  on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::strike(), fcx); });
-  on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(RichMark::code(), fcx); });
+  on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::bold(), fcx); });
+  on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::italic(), fcx); });
+  on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::strike(), fcx); });
+  on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle_mark(Mark::code(), fcx); });
   on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
     if (f.slash_menu_open_) return menu_key(f, SlashMenuKey::Choose, fcx);
     f.emit(RichFieldEvent::indent(false), fcx);

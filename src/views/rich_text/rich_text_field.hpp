@@ -250,14 +250,14 @@ class RichField {
   void replace_range(std::size_t s, std::size_t e, std::string_view text, bool typing, ui::Context<RichField>& cx);
   // A byte range replaced on the editor's behalf by text carrying exactly `marks`.
   void replace_text_in_range(std::size_t s, std::size_t e, std::string_view text,
-                             const std::vector<state::rich::RichMark>& marks, ui::Context<RichField>& cx);
+                             const std::vector<state::rich::Mark>& marks, ui::Context<RichField>& cx);
   // A byte range replaced by a rich fragment with its own marks (one undo step, the caret after
   // the fragment, the change event).
   void replace_range_with_rich_text(std::size_t s, std::size_t e, const state::rich::RichText& fragment,
                                     ui::Context<RichField>& cx);
   // A mention chosen for the typed range [s, e): the range becomes "@", then `label` carrying
   // `mark`, then a blank, the caret after it; one undo step.
-  void insert_mention(std::size_t s, std::size_t e, std::string_view label, const state::rich::RichMark& mark,
+  void insert_mention(std::size_t s, std::size_t e, std::string_view label, const state::rich::Mark& mark,
                       ui::Context<RichField>& cx);
   // A document chosen for the typed range: the range becomes its name linked as "wiki:<name>",
   // then a blank.
@@ -358,7 +358,7 @@ class RichField {
   void move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx);
   void changed(ui::Context<RichField>& cx);
   void emit(RichFieldEvent event, ui::Context<RichField>& cx);
-  void toggle_mark(state::rich::RichMark mark, ui::Context<RichField>& cx);
+  void toggle_mark(state::rich::Mark mark, ui::Context<RichField>& cx);
   void caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx);
   void vertical(bool up, bool extend, ui::Context<RichField>& cx);
   std::size_t line_of(std::size_t offset) const;

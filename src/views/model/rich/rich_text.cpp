@@ -29,7 +29,7 @@ char32_t char_before(std::string_view text, std::size_t at) {
   return core::decode_utf8(text, i);
 }
 
-std::vector<RichMark> sorted_unique(std::vector<RichMark> marks) {
+std::vector<Mark> sorted_unique(std::vector<Mark> marks) {
   sort_marks(marks);
   marks.erase(std::unique(marks.begin(), marks.end()), marks.end());
   return marks;
@@ -37,22 +37,22 @@ std::vector<RichMark> sorted_unique(std::vector<RichMark> marks) {
 
 }  // namespace
 
-bool is_mark_before(const RichMark& a, const RichMark& b) {
+bool is_mark_before(const Mark& a, const Mark& b) {
   if (a.kind != b.kind) return a.kind < b.kind;
-  return a.kind == RichMark::Kind::Link && a.target < b.target;
+  return a.kind == Mark::Kind::Link && a.target < b.target;
 }
 
-void sort_marks(std::vector<RichMark>& marks) {
+void sort_marks(std::vector<Mark>& marks) {
   // A segment seldom carries more than a few marks: putting each in its place beats a sort there.
   constexpr std::size_t kShortList = 8;
   if (marks.size() > kShortList) return std::stable_sort(marks.begin(), marks.end(), is_mark_before);
-  std::vector<RichMark> sorted;
+  std::vector<Mark> sorted;
   sorted.reserve(marks.size());
-  for (RichMark& mark : marks) insert_mark_in_order(sorted, std::move(mark));
+  for (Mark& mark : marks) insert_mark_in_order(sorted, std::move(mark));
   marks = std::move(sorted);
 }
 
-void insert_mark_in_order(std::vector<RichMark>& marks, RichMark mark) {
+void insert_mark_in_order(std::vector<Mark>& marks, Mark mark) {
   marks.insert(std::upper_bound(marks.begin(), marks.end(), mark, is_mark_before), std::move(mark));
 }
 
@@ -63,14 +63,14 @@ bool is_mark_span_before(const MarkSpan& a, const MarkSpan& b) {
 
 void sort_spans(std::vector<MarkSpan>& spans) { std::stable_sort(spans.begin(), spans.end(), is_mark_span_before); }
 
-std::vector<const MarkSpan*> select_spans_of_mark(const std::vector<MarkSpan>& spans, const RichMark& mark) {
+std::vector<const MarkSpan*> select_spans_of_mark(const std::vector<MarkSpan>& spans, const Mark& mark) {
   std::vector<const MarkSpan*> out;
   for (const MarkSpan& span : spans)
     if (span.mark == mark) out.push_back(&span);
   return out;
 }
 
-void add_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) {
+void add_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
   require_range(rt, s, e);
   if (s >= e) return;
   std::vector<MarkSpan> kept;
@@ -88,7 +88,7 @@ void add_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) 
   rt.spans = std::move(kept);
 }
 
-void remove_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) {
+void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
   require_range(rt, s, e);
   std::vector<MarkSpan> out;
   out.reserve(rt.spans.size() + 1);
@@ -107,7 +107,7 @@ void sort_spans_by_start(std::vector<const MarkSpan*>& spans) {
   std::stable_sort(spans.begin(), spans.end(), [](const MarkSpan* a, const MarkSpan* b) { return a->start < b->start; });
 }
 
-void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mark) {
+void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark) {
   // An empty or reversed selection has nothing to toggle.
   if (s >= e) return;
   require_range(rt, s, e);
@@ -125,7 +125,7 @@ void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const RichMark& mar
   add_mark(rt, s, e, mark);
 }
 
-void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<RichMark>& marks) {
+void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<Mark>& marks) {
   require_range(rt, s, e);
   const std::size_t n = text.size();
   auto map = [&](std::size_t p) {
@@ -142,10 +142,10 @@ void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view 
   rt.spans = std::move(mapped);
   rt.text.replace(s, e - s, text);
   if (n == 0) return;
-  const std::vector<RichMark> present = collect_marks_overlapping(rt.spans, s, s + n);
-  for (const RichMark& m : present)
+  const std::vector<Mark> present = collect_marks_overlapping(rt.spans, s, s + n);
+  for (const Mark& m : present)
     if (std::find(marks.begin(), marks.end(), m) == marks.end()) remove_mark(rt, s, s + n, m);
-  for (const RichMark& m : marks) add_mark(rt, s, s + n, m);
+  for (const Mark& m : marks) add_mark(rt, s, s + n, m);
 }
 
 std::pair<RichText, RichText> split_at(const RichText& rt, std::size_t p) {
@@ -168,34 +168,34 @@ void append_rich_text(RichText& rt, const RichText& other) {
 namespace {
 // One pass over the spans in their order, copying the mark of each span `keep` takes.
 template <typename Keep>
-std::vector<RichMark> collect_marks(const std::vector<MarkSpan>& spans, Keep keep) {
-  std::vector<RichMark> out;
+std::vector<Mark> collect_marks(const std::vector<MarkSpan>& spans, Keep keep) {
+  std::vector<Mark> out;
   for (const MarkSpan& span : spans)
     if (keep(span)) out.push_back(span.mark);
   return out;
 }
 
-bool carries_past_its_end(const RichMark& mark) {
-  return mark.kind == RichMark::Kind::Bold || mark.kind == RichMark::Kind::Italic || mark.kind == RichMark::Kind::Strike;
+bool carries_past_its_end(const Mark& mark) {
+  return mark.kind == Mark::Kind::Bold || mark.kind == Mark::Kind::Italic || mark.kind == Mark::Kind::Strike;
 }
 }  // namespace
 
-std::vector<RichMark> collect_marks_at(const std::vector<MarkSpan>& spans, std::size_t p) {
+std::vector<Mark> collect_marks_at(const std::vector<MarkSpan>& spans, std::size_t p) {
   return collect_marks(spans, [p](const MarkSpan& s) { return s.start <= p && p < s.end; });
 }
 
-std::vector<RichMark> collect_marks_for_typing_at(const std::vector<MarkSpan>& spans, std::size_t p) {
+std::vector<Mark> collect_marks_for_typing_at(const std::vector<MarkSpan>& spans, std::size_t p) {
   return collect_marks(spans, [p](const MarkSpan& s) {
     if (!(s.start < p)) return false;
     return p < s.end || (p == s.end && carries_past_its_end(s.mark));
   });
 }
 
-std::vector<RichMark> collect_marks_overlapping(const std::vector<MarkSpan>& spans, std::size_t a, std::size_t b) {
+std::vector<Mark> collect_marks_overlapping(const std::vector<MarkSpan>& spans, std::size_t a, std::size_t b) {
   return collect_marks(spans, [a, b](const MarkSpan& s) { return s.start < b && a < s.end; });
 }
 
-std::vector<RichMark> marks_for_insertion_at(const RichText& rt, std::size_t p) {
+std::vector<Mark> marks_for_insertion_at(const RichText& rt, std::size_t p) {
   return sorted_unique(collect_marks_for_typing_at(rt.spans, p));
 }
 
@@ -229,7 +229,7 @@ std::optional<StyledRun> next_styled_run(StyledRunWalk& walk, const std::vector<
 std::pair<bool, std::size_t> apply_markup_shortcut(RichText& rt, std::size_t c) {
   require_range(rt, c, c);
   for (const MarkSpan& span : rt.spans)
-    if (span.mark.kind == RichMark::Kind::Code && span.start < c && c <= span.end) return {false, c};
+    if (span.mark.kind == Mark::Kind::Code && span.start < c && c <= span.end) return {false, c};
   const std::string_view text = rt.text;
   const std::string_view before = text.substr(0, c);
   if (before.ends_with("]]") && c >= 4) {
@@ -242,17 +242,17 @@ std::pair<bool, std::size_t> apply_markup_shortcut(RichText& rt, std::size_t c) 
         const std::string target(core::trim_unicode(bar == std::string_view::npos ? inner : inner.substr(0, bar)));
         const std::string label(bar == std::string_view::npos ? inner : inner.substr(bar + 1));
         replace_range(rt, open, c, label, {});
-        add_mark(rt, open, open + label.size(), RichMark::link("wiki:" + target));
+        add_mark(rt, open, open + label.size(), Mark::link("wiki:" + target));
         return {true, open + label.size()};
       }
     }
   }
   struct Pair {
     std::string_view delimiter;
-    RichMark mark;
+    Mark mark;
   };
-  const Pair pairs[] = {{"**", RichMark::bold()}, {"__", RichMark::bold()},  {"~~", RichMark::strike()},
-                        {"`", RichMark::code()},  {"*", RichMark::italic()}, {"_", RichMark::italic()}};
+  const Pair pairs[] = {{"**", Mark::bold()}, {"__", Mark::bold()},  {"~~", Mark::strike()},
+                        {"`", Mark::code()},  {"*", Mark::italic()}, {"_", Mark::italic()}};
   for (const Pair& pair : pairs) {
     const std::string_view d = pair.delimiter;
     if (!before.ends_with(d)) continue;
@@ -289,7 +289,7 @@ RichText parse_markup(std::string_view markup) {
     const std::size_t a = rt.text.size();
     rt.text.append(markup.substr(run.start, run.end - run.start));
     const std::size_t b = rt.text.size();
-    auto add = [&](RichMark mark) {
+    auto add = [&](Mark mark) {
       std::size_t& last = latest[static_cast<std::size_t>(mark.kind)];
       if (last != kNone && rt.spans[last].end == a && rt.spans[last].mark == mark) {
         rt.spans[last].end = b;
@@ -298,11 +298,11 @@ RichText parse_markup(std::string_view markup) {
       last = rt.spans.size();
       rt.spans.push_back(MarkSpan{std::move(mark), a, b});
     };
-    if (run.link) add(RichMark::link(*run.link));
-    if (run.bold) add(RichMark::bold());
-    if (run.italic) add(RichMark::italic());
-    if (run.strike) add(RichMark::strike());
-    if (run.code) add(RichMark::code());
+    if (run.link) add(Mark::link(*run.link));
+    if (run.bold) add(Mark::bold());
+    if (run.italic) add(Mark::italic());
+    if (run.strike) add(Mark::strike());
+    if (run.code) add(Mark::code());
   }
   return rt;
 }
@@ -325,7 +325,7 @@ std::string to_markup(const RichText& rt) {
   std::string out;
   out.reserve(rt.text.size() + rt.spans.size() * 4);
   struct Open {
-    RichMark mark;
+    Mark mark;
     std::size_t text_start;  // where the link's text began, in the plain text
     std::size_t opener_at;   // where its opener was written, in the output
   };
@@ -334,10 +334,10 @@ std::string to_markup(const RichText& rt) {
     Open top = std::move(stack.back());
     stack.pop_back();
     switch (top.mark.kind) {
-      case RichMark::Kind::Bold: out += "**"; break;
-      case RichMark::Kind::Italic: out += "*"; break;
-      case RichMark::Kind::Strike: out += "~~"; break;
-      case RichMark::Kind::Code: {
+      case Mark::Kind::Bold: out += "**"; break;
+      case Mark::Kind::Italic: out += "*"; break;
+      case Mark::Kind::Strike: out += "~~"; break;
+      case Mark::Kind::Code: {
         // Code that holds backticks is fenced by a run longer than any inside it, padded with a
         // space where it starts or ends with one, so that it reads back whole.
         const std::string_view covered = std::string_view(rt.text).substr(top.text_start, pos - top.text_start);
@@ -353,7 +353,7 @@ std::string to_markup(const RichText& rt) {
         out.append(fence, '`');
         break;
       }
-      case RichMark::Kind::Link: {
+      case Mark::Kind::Link: {
         const std::string_view covered = std::string_view(rt.text).substr(top.text_start, pos - top.text_start);
         if (top.mark.is_document_link()) {
           const std::string_view name = std::string_view(top.mark.target).substr(5);
@@ -372,8 +372,8 @@ std::string to_markup(const RichText& rt) {
   };
   for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
     const std::size_t b = bounds[i], b2 = bounds[i + 1];
-    const std::vector<RichMark> current = sorted_unique(collect_marks_at(rt.spans, b));
-    auto in_current = [&](const RichMark& m) { return std::find(current.begin(), current.end(), m) != current.end(); };
+    const std::vector<Mark> current = sorted_unique(collect_marks_at(rt.spans, b));
+    auto in_current = [&](const Mark& m) { return std::find(current.begin(), current.end(), m) != current.end(); };
     std::size_t lowest = stack.size();
     for (std::size_t k = 0; k < stack.size(); ++k) {
       if (!in_current(stack[k].mark)) {
@@ -382,16 +382,16 @@ std::string to_markup(const RichText& rt) {
       }
     }
     while (stack.size() > lowest) close_top(b);
-    for (const RichMark& m : current) {
+    for (const Mark& m : current) {
       const bool open = std::any_of(stack.begin(), stack.end(), [&](const Open& o) { return o.mark == m; });
       if (open) continue;
       const std::size_t at = out.size();
       switch (m.kind) {
-        case RichMark::Kind::Bold: out += "**"; break;
-        case RichMark::Kind::Italic: out += "*"; break;
-        case RichMark::Kind::Strike: out += "~~"; break;
-        case RichMark::Kind::Code: out += "`"; break;
-        case RichMark::Kind::Link: out += m.is_document_link() ? "[[" : "["; break;
+        case Mark::Kind::Bold: out += "**"; break;
+        case Mark::Kind::Italic: out += "*"; break;
+        case Mark::Kind::Strike: out += "~~"; break;
+        case Mark::Kind::Code: out += "`"; break;
+        case Mark::Kind::Link: out += m.is_document_link() ? "[[" : "["; break;
       }
       stack.push_back(Open{m, b, at});
     }
