@@ -738,12 +738,39 @@ void BM_IdleCpu(benchmark::State& state) {
   }
 }
 
-// Fifty keys typed through the driver, each timed from its command to the last frame handed to
-// the display after it (its PRESENTED line; a terminal's key draws the shell's echo, and the key
-// may draw a frame of its own first),
-// beside the driver's own round trip sent just before it; then `after` is sent.
-void time_keys(benchmark::State& state, Child& client, Driver& driver, std::string_view after) {
+// One key typed through the driver and the frames after it until the window goes quiet: the
+// times the PRESENTED lines came; none when no frame showed the key.
+std::vector<Clock::time_point> type_key(Child& client, Driver& driver) {
+  driver.send("type x");
+  // The echo's frame is the last one drawn after the key (the key may draw one of its own).
+  return client.lines_until_quiet("PRESENTED ", std::chrono::milliseconds(60), std::chrono::milliseconds(2000));
+}
+
+// Keys typed before the timed ones. The window keeps the layouts of the texts it stopped drawing
+// for its last 600 frames that dropped any, and a typed line drops one at every key: until that
+// many have passed, each key keeps one more layout, in memory touched for the first time, which
+// a window in use has long since filled. Their page faults are counted apart.
+constexpr int kWarmKeys = 600;
+
+// Fifty keys typed through the driver after `kWarmKeys` untimed ones and `after_warm_up` (which
+// starts a fresh line), each timed from its command to the last frame handed to the display
+// after it (its PRESENTED line; a terminal's key draws the shell's echo, and the key may draw a
+// frame of its own first), beside the driver's own round trip sent just before it; then `after`
+// is sent.
+void time_keys(benchmark::State& state, Child& client, Driver& driver, std::string_view after_warm_up,
+               std::string_view after) {
   std::vector<double> screen, round_trip, frames;
+  const double warm_faults_before = minor_faults(client.pid());
+  for (int i = 0; i < kWarmKeys; ++i) {
+    if (type_key(client, driver).empty()) {
+      state.SkipWithError("no frame showed the key");
+      return;
+    }
+  }
+  const double warm_faults = minor_faults(client.pid()) - warm_faults_before;
+  driver.send(std::string(after_warm_up));
+  (void)client.lines_until_quiet("PRESENTED ", std::chrono::milliseconds(500), std::chrono::milliseconds(5000));
+  state.counters["page_faults_per_warm_up_key"] = warm_faults / kWarmKeys;
   const double faults_before = minor_faults(client.pid());
   for (int i = 0; i < 50; ++i) {
     const std::string mark = "key " + std::to_string(i);
@@ -755,9 +782,7 @@ void time_keys(benchmark::State& state, Child& client, Driver& driver, std::stri
     }
     round_trip.push_back(std::chrono::duration<double, std::milli>(client.last_seen() - sent).count());
     sent = Clock::now();
-    driver.send("type x");
-    // The echo's frame is the last one drawn after the key (the key may draw one of its own).
-    const auto seen = client.lines_until_quiet("PRESENTED ", std::chrono::milliseconds(60), std::chrono::milliseconds(2000));
+    const auto seen = type_key(client, driver);
     if (seen.empty()) {
       state.SkipWithError("no frame showed the key");
       return;
@@ -820,7 +845,7 @@ void BM_KeyToScreenTerminal(benchmark::State& state) {
     }
     // Until the window has drawn what the pane's attach brought.
     (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(500), std::chrono::milliseconds(10000));
-    time_keys(state, client, driver, "key ctrl-u");
+    time_keys(state, client, driver, "key ctrl-u", "key ctrl-u");
   }
 }
 
@@ -855,7 +880,7 @@ void BM_KeyToScreenEditor(benchmark::State& state) {
       return;
     }
     (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(500), std::chrono::milliseconds(10000));
-    time_keys(state, client, driver, "");
+    time_keys(state, client, driver, "key enter", "");
   }
 }
 
