@@ -643,9 +643,9 @@ void IssuePage::apply_patch_result(core::Result<records::IssueEntry> answer, rec
       change_failure_ = api::failure_with_detail(answer.error());
     }
   }
-  if (answer && pending_patches_ == 0) {
-    // Only the last answer is taken: an earlier one lacks the changes sent after it,
-    // which the held record already shows.
+  if (answer) {
+    // Each answer is the host's record as it now stands; a later change still on its way shows
+    // again with its own answer, and the reload below settles the rest.
     cx.emit(PageEvent{page_event::IssueChanged{*answer}});
     if (detail_) detail_->issue = std::move(*answer);
   }
