@@ -161,6 +161,9 @@ struct ConversationSummary {
   static void sort_by_last_activity(std::vector<ConversationSummary>& conversations);
   // The same order over references, sorted in place.
   static void sort_refs_by_last_activity(std::vector<const ConversationSummary*>& refs);
+  // Conversations in the order of the tabs and panes they live in, those without a tab last in
+  // the order they came; sorted in place, stable.
+  static void sort_refs_by_tab_position(std::vector<const ConversationSummary*>& refs);
   // The label of a conversation, possibly empty: its tab's by the tab's label source, else its
   // title.
   static std::string format_label(const ConversationSummary& conversation);

@@ -63,7 +63,7 @@ TEST(RecordLists, LinkedRequestsAreClassifiedFromTheirCardOrTheirStateWord) {
   for (const auto& c : cases) {
     const auto classified = state::pr_card::classify_pull_request({{7, c.badge}});
     ASSERT_EQ(classified.size(), 1u);
-    EXPECT_EQ(classified[0].category, c.category) << c.badge.url << " " << c.badge.state;
+    EXPECT_EQ(classified[0].rank, c.category) << c.badge.url << " " << c.badge.state;
     EXPECT_EQ(classified[0].position, 7u);
     EXPECT_EQ(classified[0].badge, c.badge);
   }

@@ -217,7 +217,7 @@ TEST(StrictWeakOrders, SidebarOrders) {
     SCOPED_TRACE("seed " + std::to_string(round));
     Random r(5000 + round);
     std::vector<records::ConversationSummary> conversations(kItems);
-    std::vector<state::pr_card::ClassifiedPullRequest> badges;
+    std::vector<state::pr_card::BadgeCandidate> badges;
     for (std::size_t i = 0; i < kItems; ++i) {
       if (r.below(4)) {
         conversations[i].tab = records::ConversationTab{};

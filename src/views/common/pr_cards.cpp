@@ -355,12 +355,12 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
   };
 }
 
-std::vector<state::pr_card::ClassifiedPullRequest> rank_linked_pull_requests(
+std::vector<state::pr_card::BadgeCandidate> rank_linked_pull_requests(
     std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries) {
   return state::pr_card::classify_pull_request(std::move(entries));
 }
 
-std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
+std::vector<state::pr_card::BadgeCandidate> order_pull_request_badges(
     const std::vector<records::PullRequestBadge>& rows) {
   std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -377,7 +377,7 @@ std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
 std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::PullRequestBadge>& rows) {
   auto ordered = order_pull_request_badges(rows);
   if (ordered.empty()) return std::nullopt;
-  return BadgeChoice{std::move(ordered.front().badge), ordered.front().category, ordered.size() - 1};
+  return BadgeChoice{std::move(ordered.front().badge), ordered.front().rank, ordered.size() - 1};
 }
 
 std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,

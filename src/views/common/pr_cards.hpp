@@ -97,14 +97,14 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
 
 // Each request linked to a row, with its place in the row's list, ranked by how much it wants a
 // look (the card cache's data for it, else the badge's own state); same order and length.
-std::vector<state::pr_card::ClassifiedPullRequest> rank_linked_pull_requests(
+std::vector<state::pr_card::BadgeCandidate> rank_linked_pull_requests(
     std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries);
 
 // The requests linked to a row in the order its badge shows them: of entries with the same
 // address only the last counts; the one that most wants a look first (failing checks or changes
 // asked for, then waiting, ready, merged, closed, ranked from the card cache or else the badge's
 // own state), the later one among equals.
-std::vector<state::pr_card::ClassifiedPullRequest> order_pull_request_badges(
+std::vector<state::pr_card::BadgeCandidate> order_pull_request_badges(
     const std::vector<records::PullRequestBadge>& rows);
 
 // The request a row's badge shows: the first of the ordered requests, its category (lower shown

@@ -144,9 +144,9 @@ PullRequestCategory classify_by_words(const records::PullRequestBadge& badge) {
 
 }  // namespace
 
-std::vector<ClassifiedPullRequest> classify_pull_request(
+std::vector<BadgeCandidate> classify_pull_request(
     std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> badges) {
-  std::vector<ClassifiedPullRequest> out;
+  std::vector<BadgeCandidate> out;
   out.reserve(badges.size());
   for (auto& [position, badge] : badges) {
     const auto card = lookup_cached_card(badge.url);
@@ -156,8 +156,8 @@ std::vector<ClassifiedPullRequest> classify_pull_request(
   return out;
 }
 
-bool badge_sorts_before(const ClassifiedPullRequest& a, const ClassifiedPullRequest& b) {
-  if (a.category != b.category) return a.category < b.category;
+bool badge_sorts_before(const BadgeCandidate& a, const BadgeCandidate& b) {
+  if (a.rank != b.rank) return a.rank < b.rank;
   return a.position > b.position;
 }
 
@@ -211,7 +211,7 @@ PullRequestCardText describe_pull_request(const records::PullRequestSummary& pr,
 
 namespace views::sidebar {
 
-void sort_badge_candidates(std::vector<state::pr_card::ClassifiedPullRequest>& classified) {
+void sort_badge_candidates(std::vector<state::pr_card::BadgeCandidate>& classified) {
   std::stable_sort(classified.begin(), classified.end(), state::pr_card::badge_sorts_before);
 }
 

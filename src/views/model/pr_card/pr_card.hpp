@@ -33,20 +33,20 @@ enum class PullRequestCategory : std::uint8_t {
   Merged = 3,
   Closed = 4,
 };
-struct ClassifiedPullRequest {
+struct BadgeCandidate {
   std::uint64_t position = 0;  // in the row's list
-  PullRequestCategory category = PullRequestCategory::Waiting;
+  PullRequestCategory rank = PullRequestCategory::Waiting;
   records::PullRequestBadge badge;
-  bool operator==(const ClassifiedPullRequest&) const = default;
+  bool operator==(const BadgeCandidate&) const = default;
 };
 // Every linked request of a row in its order, classified from the cached card at its address, or
 // from the badge's own words while the cache has none (a draft flag, else exactly "MERGED" or
 // "CLOSED", else open).
-std::vector<ClassifiedPullRequest> classify_pull_request(
+std::vector<BadgeCandidate> classify_pull_request(
     std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> badges);
 // The order a row's badge lists its requests in: by category, then the later position first. The
 // first one is the request the badge shows.
-bool badge_sorts_before(const ClassifiedPullRequest& a, const ClassifiedPullRequest& b);
+bool badge_sorts_before(const BadgeCandidate& a, const BadgeCandidate& b);
 
 // ---- The card's texts ----
 
@@ -81,6 +81,6 @@ PullRequestCardText describe_pull_request(const records::PullRequestSummary& pul
 namespace views::sidebar {
 
 // Sorts a row's badge candidates in place in that order (stable): the first is the one shown.
-void sort_badge_candidates(std::vector<state::pr_card::ClassifiedPullRequest>& classified);
+void sort_badge_candidates(std::vector<state::pr_card::BadgeCandidate>& classified);
 
 }  // namespace views::sidebar

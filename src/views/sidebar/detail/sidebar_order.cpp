@@ -43,9 +43,7 @@ namespace views::sidebar {
 using namespace views::order::sidebar;
 
 void Sidebar::sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
-  std::stable_sort(conversations.begin(), conversations.end(), [](const auto* a, const auto* b) {
-    return records::ConversationSummary::is_before_by_tab(*a, *b);
-  });
+  records::ConversationSummary::sort_refs_by_tab_position(conversations);
 }
 
 std::vector<SidebarSection> Sidebar::select_visible_sections(std::span<const std::string> hidden) {
@@ -129,4 +127,8 @@ bool records::ConversationSummary::is_before_by_tab(const ConversationSummary& a
   if (!a.tab || !b.tab) return a.tab.has_value() && !b.tab.has_value();
   if (a.tab->number != b.tab->number) return a.tab->number < b.tab->number;
   return a.tab->pane < b.tab->pane;
+}
+
+void records::ConversationSummary::sort_refs_by_tab_position(std::vector<const ConversationSummary*>& refs) {
+  std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) { return is_before_by_tab(*a, *b); });
 }
