@@ -28,7 +28,7 @@ void Workbench::set_details_room(float room, WorkbenchContext& cx) {
 
 bool Workbench::details_panel_visible(const ui::App& app) const {
   if (!details_panel_ || !details_open_ || canvas_ || !details_have_room()) return false;
-  if (!focus_.active_tab || !find_tab(tabs_, *focus_.active_tab)) return false;
+  if (!active_tab_ || !find_tab(tabs_, *active_tab_)) return false;
   return details_have_agent(app);
 }
 

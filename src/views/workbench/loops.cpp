@@ -35,8 +35,8 @@ Workbench::ContextAnswers fetch_conversation_contexts(const api::client::Client&
 std::vector<std::string> Workbench::shown_conversations() const {
   std::vector<std::string> ids;
   // The canvas shows no agent's context: nothing to keep current while it is up.
-  if (canvas_ || !focus_.active_tab) return ids;
-  if (const auto* tab = find_tab(tabs_, *focus_.active_tab))
+  if (canvas_ || !active_tab_) return ids;
+  if (const auto* tab = find_tab(tabs_, *active_tab_))
     for (const std::string_view id : order::workbench::collect_conversation_ids(tab->panes)) ids.emplace_back(id);
   return ids;
 }

@@ -124,14 +124,14 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
       ancestors_(std::move(start.ancestors)) {
   switch_trace::log_workbench_new(space_.id);
   tabs_ = space_.tabs;
-  focus_.active_tab = std::move(start.active_tab);
-  focus_.active_pane = std::move(start.active_pane);
-  focus_.reveal_conversation = std::move(start.reveal_conversation);
-  focus_.focus_requested = true;
-  if (focus_.reveal_conversation) {
+  active_tab_ = std::move(start.active_tab);
+  active_pane_ = std::move(start.active_pane);
+  reveal_conversation_ = std::move(start.reveal_conversation);
+  focus_requested_ = true;
+  if (reveal_conversation_) {
     bool shown = false;
     for (const auto& t : tabs_)
-      for (const auto& p : t.panes) shown |= p.conversation_id == focus_.reveal_conversation;
+      for (const auto& p : t.panes) shown |= p.conversation_id == reveal_conversation_;
     if (shown) {
       tabs_answered_ = true;
       reconcile_focus();
@@ -148,7 +148,7 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
   load_agent_options(cx);
   if (space_.name.empty()) load_space_record(cx);
   // A space last left on its canvas opens on it again, unless a tab or agent was asked for.
-  if (!start.active_tab && !focus_.reveal_conversation &&
+  if (!start.active_tab && !reveal_conversation_ &&
       state::canvas::is_space_canvas_mode(space_.id))
     set_canvas_mode(true, cx);
 }
@@ -170,7 +170,7 @@ void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
   } else {
     canvas_subscription_.reset();
     canvas_.reset();
-    focus_.focus_requested = true;
+    focus_requested_ = true;
     nudge_shown_terminals_ = true;
     // The contexts were not kept current behind the canvas: the grid's agents get theirs now.
     wake_contexts();
@@ -186,9 +186,9 @@ void Workbench::apply_view_command(const ViewCommand& command, ui::Window&, Work
     focus(std::nullopt, std::nullopt, reveal->conversation_id, cx);
   } else if (const auto* show = std::get_if<view_command::ShowPane>(&command.kind)) {
     set_canvas_mode(false, cx);
-    focus_.active_tab = show->tab_id;
-    focus_.active_pane = show->pane_id;
-    focus_.focus_requested = true;
+    active_tab_ = show->tab_id;
+    active_pane_ = show->pane_id;
+    focus_requested_ = true;
     cx.notify();
   } else if (const auto* pass = std::get_if<view_command::PassOn>(&command.kind)) {
     cx.emit(WorkbenchEvent{workbench_event::OpenSpace{pass->text}});
@@ -197,7 +197,7 @@ void Workbench::apply_view_command(const ViewCommand& command, ui::Window&, Work
 
 std::optional<views::context::FocusedAgentContext> Workbench::focused_agent_context() const {
   return views::context::workbench_subject(
-      views::context::WorkbenchFocus{&space_, &tabs_, focus_.active_tab, focus_.active_pane, subject_pane_,
+      views::context::WorkbenchFocus{&space_, &tabs_, active_tab_, active_pane_, subject_pane_,
                                      &pull_requests_by_conversation_,
                                      {subject_kind_, &subject_list_, further_subject_.has_value()}},
       conversations_);
@@ -234,7 +234,7 @@ void Workbench::handle_canvas_event(const views::canvas::CanvasEvent& event, Wor
   set_canvas_mode(false, cx);
   if (!open.tab_id && !open.conversation_id) return;
   focus(open.tab_id, open.tab_id ? open.pane_id : std::nullopt, open.tab_id ? std::nullopt : open.conversation_id, cx);
-  focus_.focus_requested = true;
+  focus_requested_ = true;
 }
 
 bool Workbench::known_conversation(std::string_view id) const {
@@ -242,7 +242,7 @@ bool Workbench::known_conversation(std::string_view id) const {
 }
 
 bool Workbench::target_pending() const {
-  return focus_.reveal_conversation && known_conversation(*focus_.reveal_conversation);
+  return reveal_conversation_ && known_conversation(*reveal_conversation_);
 }
 
 void Workbench::retry_tab_list(WorkbenchContext& cx) {
@@ -257,7 +257,12 @@ void Workbench::upsert_tab(records::TabSummary tab) {
 }
 
 void Workbench::reconcile_focus() {
-  views::workbench::reconcile_focus(focus_, tabs_, [this](std::string_view id) { return known_conversation(id); });
+  Focus focus = focus_state();
+  views::workbench::reconcile_focus(focus, tabs_, [this](std::string_view id) { return known_conversation(id); });
+  active_tab_ = std::move(focus.active_tab);
+  active_pane_ = std::move(focus.active_pane);
+  reveal_conversation_ = std::move(focus.reveal_conversation);
+  focus_requested_ = focus.focus_requested;
 }
 
 void Workbench::run_tab_refresh_loop(WorkbenchContext& cx) {
@@ -391,12 +396,12 @@ void Workbench::add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx) 
 void Workbench::focus(std::optional<std::string> tab, std::optional<std::string> pane,
                       std::optional<std::string> reveal, WorkbenchContext& cx) {
   if (tab && take_focus()) {
-    focus_.active_tab = std::move(tab);
-    focus_.active_pane = std::move(pane);
+    active_tab_ = std::move(tab);
+    active_pane_ = std::move(pane);
     // The keyboard follows to the pane asked for (a sidebar row, a notice), as a click in it would.
-    focus_.focus_requested = true;
+    focus_requested_ = true;
   }
-  focus_.reveal_conversation = std::move(reveal);
+  reveal_conversation_ = std::move(reveal);
   reconcile_focus();
   wake_tab_list();
   cx.notify();
@@ -410,7 +415,7 @@ bool Workbench::take_focus() {
 }
 
 void Workbench::request_pane_focus(WorkbenchContext& cx) {
-  focus_.focus_requested = true;
+  focus_requested_ = true;
   cx.notify();
 }
 
@@ -424,10 +429,10 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
   }
   switch_trace::mark_switch("tab " + tab_id);
   set_canvas_mode(false, cx);
-  focus_.active_tab = tab_id;
-  focus_.active_pane = std::move(pane_id);
+  active_tab_ = tab_id;
+  active_pane_ = std::move(pane_id);
   split_drag_.reset();
-  focus_.focus_requested = true;
+  focus_requested_ = true;
   reconcile_focus();
   recheck_reattached_terminals(cx);
   wake_contexts();
@@ -437,7 +442,7 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
 void Workbench::recheck_reattached_terminals(WorkbenchContext& cx) {
   auto pool = terminal_pool_.lock();
   if (!pool) return;
-  const auto tab = std::find_if(tabs_.begin(), tabs_.end(), [&](const TabSummary& t) { return t.id == focus_.active_tab; });
+  const auto tab = std::find_if(tabs_.begin(), tabs_.end(), [&](const TabSummary& t) { return t.id == active_tab_; });
   if (tab == tabs_.end()) return;
   auto keys = state::terminal_pool::key_texts(state::terminal_pool::collect_tab_pane_keys(&*tab));
   if (keys.empty()) return;
@@ -456,13 +461,13 @@ void Workbench::select_tab_by_offset(int offset, WorkbenchContext& cx) {
   const auto n = static_cast<int>(tabs_.size());
   int index = 0;
   for (int i = 0; i < n; ++i)
-    if (tabs_[static_cast<std::size_t>(i)].id == focus_.active_tab) index = i;
+    if (tabs_[static_cast<std::size_t>(i)].id == active_tab_) index = i;
   index = ((index + offset) % n + n) % n;
   open_tab(tabs_[static_cast<std::size_t>(index)].id, std::nullopt, cx);
 }
 
 void Workbench::focus_pane_by_offset(int offset, WorkbenchContext& cx) {
-  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
+  const TabSummary* tab = active_tab_ ? find_tab(tabs_, *active_tab_) : nullptr;
   if (!tab || tab->panes.empty()) return;
   // In the order the grid lays the panes out, so the keys move as the eye does.
   const auto geometry = layout_geometry(tab->layout);
@@ -473,7 +478,7 @@ void Workbench::focus_pane_by_offset(int offset, WorkbenchContext& cx) {
   const auto n = static_cast<int>(order.size());
   int index = 0;
   for (int i = 0; i < n; ++i)
-    if (order[static_cast<std::size_t>(i)] == focus_.active_pane) index = i;
+    if (order[static_cast<std::size_t>(i)] == active_pane_) index = i;
   index = ((index + offset) % n + n) % n;
   open_tab(tab->id, order[static_cast<std::size_t>(index)], cx);
 }
@@ -596,7 +601,7 @@ void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id
 void Workbench::finish_close_pane(records::ClosedPane answered, std::optional<std::string> next_pane,
                                   bool was_active, WorkbenchContext& cx) {
   if (!answered.tab) return;
-  auto pane = was_active ? std::move(next_pane) : focus_.active_pane;
+  auto pane = was_active ? std::move(next_pane) : active_pane_;
   place_and_open(*this, std::move(*answered.tab), std::move(pane), cx);
 }
 
@@ -606,14 +611,14 @@ void Workbench::close_tab_and_move_focus(const std::string& tab_id, ui::Window& 
   const std::string label = tab->label;
   // The tab leaves at once: the neighbour that takes its place is the one after it, else before.
   const auto index = static_cast<std::size_t>(tab - tabs_.data());
-  if (focus_.active_tab == tab_id && take_focus()) {
+  if (active_tab_ == tab_id && take_focus()) {
     const std::size_t next = index + 1 < tabs_.size() ? index + 1 : (index > 0 ? index - 1 : index);
     if (next != index) {
-      focus_.active_tab = tabs_[next].id;
+      active_tab_ = tabs_[next].id;
     } else {
-      focus_.active_tab.reset();
+      active_tab_.reset();
     }
-    focus_.active_pane.reset();
+    active_pane_.reset();
   }
   // A list that named the tab twice must not leave a copy behind that the host no longer has.
   std::erase_if(tabs_, [&](const TabSummary& t) { return t.id == tab_id; });
@@ -940,7 +945,7 @@ void Workbench::compact_conversation(const std::string& tab, ui::Window& window,
 
 void Workbench::open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
                           ui::Window& window, WorkbenchContext& cx, bool edit) {
-  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
+  const TabSummary* tab = active_tab_ ? find_tab(tabs_, *active_tab_) : nullptr;
   // A preview tab is the host's to replace: it is never split.
   if (!tab || tab->preview || tab->panes.empty()) {
     add_space_file(path, std::move(conversation), window, cx);
@@ -950,8 +955,8 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
   std::string split = tab->panes.front().id;
   if (find_pane(*tab, pane_id)) {
     split = pane_id;
-  } else if (focus_.active_pane && find_pane(*tab, *focus_.active_pane)) {
-    split = *focus_.active_pane;
+  } else if (active_pane_ && find_pane(*tab, *active_pane_)) {
+    split = *active_pane_;
   }
   spawn_host_call<TabSummary>(
       [tab_id = tab->id, split, path, conversation = std::move(conversation)](const api::client::Client& api) {
@@ -978,8 +983,8 @@ OpenFileFromPane open_file_from_pane(std::string pane_id, ui::WeakView<Workbench
 void Workbench::show_file(std::optional<std::string> tab, const std::string& path,
                           std::optional<std::string> conversation, bool edit, ui::Window& window, WorkbenchContext& cx) {
   // Only the tab on screen shows a file beside a pane: for another, the host adds it to the space.
-  if (tab && focus_.active_tab != tab) return add_space_file(path, std::move(conversation), window, cx);
-  const auto& pane = subject_pane() ? subject_pane() : focus_.active_pane;
+  if (tab && active_tab_ != tab) return add_space_file(path, std::move(conversation), window, cx);
+  const auto& pane = subject_pane() ? subject_pane() : active_pane_;
   open_file(pane.value_or(""), path, std::move(conversation), window, cx, edit);
 }
 
@@ -1049,8 +1054,8 @@ void Workbench::drag_split_divider(const ui::MouseMoveEvent& event, WorkbenchCon
 
 void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
   auto drag = std::exchange(split_drag_, std::nullopt);
-  if (!drag || !focus_.active_tab) return;
-  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
+  if (!drag || !active_tab_) return;
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == active_tab_; });
   if (it == tabs_.end()) return;
   it->layout = it->layout.with_split_ratio(drag->split_id, drag->ratio);
   cx.notify();
@@ -1063,11 +1068,11 @@ void Workbench::set_split_ratio(ui::Window& window, WorkbenchContext& cx) {
 }
 
 void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx) {
-  if (!focus_.active_tab || !focus_.active_pane) return;
-  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
+  if (!active_tab_ || !active_pane_) return;
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == active_tab_; });
   if (it == tabs_.end()) return;
   const auto direction = axis == 0 ? records::SplitDirection::Right : records::SplitDirection::Down;
-  const auto enclosing = it->layout.enclosing_split(*focus_.active_pane, direction);
+  const auto enclosing = it->layout.enclosing_split(*active_pane_, direction);
   if (!enclosing) return;
   Geometry geometry;
   it->layout.collect_geometry(Rect{0, 0, 1, 1}, geometry.panes, geometry.splits);
@@ -1114,7 +1119,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
                                       ui::Window& w, ui::App& app) {
     state::file_drafts::FileDrafts::clear_pane(app, pane_id);
     (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) {
-      wb.close_pane(tab_id, pane_id, next_pane, wb.focus_.active_pane == pane_id, w, c);
+      wb.close_pane(tab_id, pane_id, next_pane, wb.active_pane_ == pane_id, w, c);
     });
   };
   // Unsaved text is asked about before a busy agent: closing loses it for good.
@@ -1143,8 +1148,8 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
 }
 
 void Workbench::close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx) {
-  if (!focus_.active_tab) return;
-  if (const TabSummary* tab = find_tab(tabs_, *focus_.active_tab)) {
+  if (!active_tab_) return;
+  if (const TabSummary* tab = find_tab(tabs_, *active_tab_)) {
     const TabSummary copy = *tab;
     close_tab_with_confirm(copy, window, cx);
   }

@@ -194,9 +194,9 @@ class Workbench {
   const records::SpaceSummary& space() const { return space_; }
   const std::vector<std::pair<std::string, std::string>>& ancestors() const { return ancestors_; }
   const std::vector<records::TabSummary>& tabs() const { return tabs_; }
-  const Focus& focus_state() const { return focus_; }
-  const std::optional<std::string>& active_tab() const { return focus_.active_tab; }
-  const std::optional<std::string>& active_pane() const { return focus_.active_pane; }
+  Focus focus_state() const { return {active_tab_, active_pane_, reveal_conversation_, focus_requested_}; }
+  const std::optional<std::string>& active_tab() const { return active_tab_; }
+  const std::optional<std::string>& active_pane() const { return active_pane_; }
   // Why the tabs could not be listed while none is known (none once a list comes).
   const std::optional<core::AppError>& tab_list_error() const { return tab_list_error_; }
   bool tabs_answered() const { return tabs_answered_; }
@@ -562,7 +562,13 @@ class Workbench {
   std::map<std::string, std::int64_t> marked_seen_;
   std::vector<std::pair<std::string, std::string>> linked_docs_;
   records::PullRequestsByConversation pull_requests_by_conversation_;
-  Focus focus_;
+  // The tab on screen and the focused pane of it, a conversation to bring on screen once a pane
+  // shows it, and whether the keyboard focus is to move into the active pane's content at the
+  // next frame (the pane grid takes it).
+  std::optional<std::string> active_tab_;
+  std::optional<std::string> active_pane_;
+  std::optional<std::string> reveal_conversation_;
+  bool focus_requested_ = true;
   std::optional<std::string> subject_pane_;
   // The subject the context stands for in place of the space: kind 2 with a list names the list's
   // first entry (id, name); the further record's presence is handed on to the panel.

@@ -144,8 +144,8 @@ std::function<void(std::uint8_t, ui::Window&, ui::App&)> split_from_tab_menu(ui:
 std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const ui::WeakView<Workbench>& weak) const {
   using records::SplitDirection;
   std::optional<PaneSummary> split_target;
-  if (focus_.active_tab == tab.id && focus_.active_pane)
-    if (const auto* p = find_pane(tab, *focus_.active_pane)) split_target = *p;
+  if (active_tab_ == tab.id && active_pane_)
+    if (const auto* p = find_pane(tab, *active_pane_)) split_target = *p;
   if (!split_target && !tab.panes.empty()) split_target = tab.panes.front();
   // The short wording: the strip names the tab already.
   menu::TabMenuHandlers handlers;
@@ -316,8 +316,8 @@ void Workbench::open_crumb(const Crumb& crumb, WorkbenchContext& cx) {
     case Crumb::Kind::Tab: open_tab(crumb.id, std::nullopt, cx); return;
     case Crumb::Kind::Pane:
       set_canvas_mode(false, cx);
-      focus_.active_tab = crumb.id;
-      focus_.active_pane = crumb.pane_id;
+      active_tab_ = crumb.id;
+      active_pane_ = crumb.pane_id;
       cx.notify();
       return;
   }

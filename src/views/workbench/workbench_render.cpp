@@ -842,7 +842,7 @@ struct Render {
     for (const auto& placement : geometry.panes) {
       const PaneSummary* pane = find_pane(tab, placement.pane_id);
       if (!pane) continue;
-      const bool active = wb.focus_.active_pane == pane->id;
+      const bool active = wb.active_pane_ == pane->id;
       const bool hovered = wb.hovered_pane_ == pane->id;
       const std::string group = "pane-" + pane->id;
       const Rect& r = placement.rect;
@@ -865,8 +865,8 @@ struct Render {
       if (r.y > 0) container = std::move(container).border_t(1);
       // The keyboard moves into the active pane once per request (a tab or pane opened by click or
       // key); the window's own ctrl chords keep working inside a terminal.
-      const bool take_focus = active && wb.focus_.focus_requested;
-      if (take_focus) wb.focus_.focus_requested = false;
+      const bool take_focus = active && wb.focus_requested_;
+      if (take_focus) wb.focus_requested_ = false;
       const auto* conv = conversation(pane->conversation_id);
       const PaneCellState state{tab.id,  tab.naming, tab.preview, single,
                                 active,  hovered,    take_focus,  conv && state::agent_status::is_done_unseen(*conv)};
@@ -893,7 +893,7 @@ struct Render {
               .on_mouse_down(ui::MouseButton::Left,
                              cx.listener([tab_id = tab.id, pane_id = pane->id](Workbench& w, const ui::MouseDownEvent&,
                                                                                ui::Window&, WorkbenchContext& c) {
-                               if (w.focus_.active_pane != pane_id) w.open_tab(tab_id, pane_id, c);
+                               if (w.active_pane_ != pane_id) w.open_tab(tab_id, pane_id, c);
                              })));
     }
     for (const auto& s : geometry.splits) grid = std::move(grid).child(divider(s));
@@ -1076,7 +1076,7 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
   Look& look = r.look;
   Workbench& wb = *this;
     const auto& c = look.c();
-    const bool active = wb.focus_.active_tab == tab.id;
+    const bool active = wb.active_tab_ == tab.id;
     const bool pane_target = wb.pane_drop_tab_ == tab.id;
     const std::string group = "tab-" + tab.id;
     // Glyph: a split, the one pane's tool or file, else a terminal.
@@ -1197,7 +1197,7 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
       if (before || after) box = ui::mark_drop_target(cx.app(), std::move(box), before ? ui::DropMark::Before : ui::DropMark::After);
       if (onto) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
     }
-    TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
+    TabDrag drag{tab.id, wb.space_.id, active ? wb.active_pane_ : std::nullopt, tab.label};
     auto boxes = wb.tab_boxes_;
     box = std::move(box)
         .child(std::move(row))
@@ -1318,8 +1318,8 @@ ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, Workbench
     wb.pane_drop_tab_.reset();
     wb.pane_over_tab_strip_ = false;
   }
-  const TabSummary* tab = wb.focus_.active_tab ? find_tab(wb.tabs_, *wb.focus_.active_tab) : nullptr;
-  const PaneSummary* pane = tab && wb.focus_.active_pane ? find_pane(*tab, *wb.focus_.active_pane) : nullptr;
+  const TabSummary* tab = wb.active_tab_ ? find_tab(wb.tabs_, *wb.active_tab_) : nullptr;
+  const PaneSummary* pane = tab && wb.active_pane_ ? find_pane(*tab, *wb.active_pane_) : nullptr;
   if (pane && !pane->file) wb.subject_pane_ = pane->id;
   // The canvas shows no file pane: their views are let go until the grid is back.
   wb.sync_file_views(wb.canvas_ ? nullptr : tab, cx);
