@@ -59,7 +59,7 @@ std::vector<records::IssueEntry> make_issues(std::size_t n) {
     e.workspace_id = "w1";
     e.title = std::string(kWords[rng() % 16]) + " " + kWords[rng() % 16] + " " + kWords[rng() % 16] + " " +
               std::to_string(i);
-    e.status = static_cast<records::IssueStatus>(rng() % 6);
+    e.status = static_cast<records::IssueStatus::Value>(rng() % 6);
     e.priority = static_cast<records::IssuePriority>(rng() % 5);
     e.label_ids = {"label-" + std::to_string(rng() % 40)};
     if (i % 10 == 9) e.parent_id = "issue-" + std::to_string(i - 1);
@@ -397,7 +397,7 @@ void BM_IssuesStatusChangeFrame(benchmark::State& state) {
     f.window->draw();
     (void)bench_views::wait_for_rows(f.t, *f.window, [&] { return rows_pending(f.page->read(f.t.app())); });
     changed = !changed;
-    const auto to = changed ? records::IssueStatus::Canceled : status;
+    const records::IssueStatus to = changed ? records::IssueStatus(records::IssueStatus::Canceled) : status;
     const double ms = PageFrame::timed([&] {
       f.page->update(f.t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_issue_status(id, to, f.window->window(), cx); });
       f.window->draw();

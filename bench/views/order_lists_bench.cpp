@@ -27,7 +27,7 @@ std::vector<records::IssueEntry> make_issues(std::size_t n) {
     auto& e = issues[i];
     e.id = "issue-" + std::to_string(i);
     e.title = "Fix the thing " + std::to_string(rng() % 1000);
-    e.status = static_cast<records::IssueStatus>(rng() % 6);
+    e.status = static_cast<records::IssueStatus::Value>(rng() % 6);
     e.priority = static_cast<records::IssuePriority>(rng() % 5);
     e.updated_at = static_cast<std::int64_t>(rng() % 100000);
     e.created_at = static_cast<std::int64_t>(rng() % 100000);

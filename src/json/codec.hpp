@@ -55,6 +55,9 @@ struct FieldEntry {
   const TypeOps* ops;
   // The embedded record of a flattened member.
   const RecordInfo* (*flattened)();
+  // A flattened member's own reader of the entries its holder kept for it (the member type's
+  // `read_flattened`), when it has one; else the embedded record is read by its table.
+  bool (*read_kept)(ValueIn& in, Value& kept, void* member) = nullptr;
   // The key holds nothing a JSON string would write as an escape and is valid UTF-8, so the
   // same bytes closed by a quote in the text are this key.
   bool plain_key = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -259,10 +260,14 @@ struct EnumDescription : detail::EnumTag {
   }
 };
 
-// An enumeration read and written by its words; word i is the enumerator whose value is i.
+// An enumeration, or a one-byte record named like one (its enumerators in a member `Value`,
+// converting both ways), read and written by its words; word i is the enumerator whose value is i.
+template <typename E>
+concept EnumLike = std::is_enum_v<E> || requires { requires std::is_enum_v<typename E::Value>; };
+
 template <typename E, typename... W>
 constexpr auto enumeration(W... words) {
-  static_assert(std::is_enum_v<E>);
+  static_assert(EnumLike<E>);
   return EnumDescription<E, sizeof...(W)>{{}, {std::string_view(words)...}};
 }
 
@@ -571,6 +576,13 @@ const RecordInfo* record_info() {
         flat = static_cast<std::int32_t>(i);
         entries[i] = FieldEntry{{},          Presence::Flatten, Omit::Never,
                                 offset_of(probe.*(f.member)), ops_of<M>(), &record_info<M>};
+        if constexpr (requires(ValueIn& vin, Value& kept, M& m) {
+                        { M::read_flattened(vin, kept, m) } -> std::same_as<bool>;
+                      }) {
+          entries[i].read_kept = [](ValueIn& vin, Value& kept, void* m) {
+            return M::read_flattened(vin, kept, *static_cast<M*>(m));
+          };
+        }
       }
       ++i;
     };
@@ -668,7 +680,13 @@ const EnumInfo* enum_info() {
   static const EnumInfo info = [] {
     constexpr auto& d = description<E>;
     EnumInfo made{d.words.data(), static_cast<std::uint32_t>(d.words.size()), d.fallback,
-                  [](void* out, std::uint32_t i) { *static_cast<E*>(out) = static_cast<E>(i); },
+                  [](void* out, std::uint32_t i) {
+                    if constexpr (std::is_enum_v<E>) {
+                      *static_cast<E*>(out) = static_cast<E>(i);
+                    } else {
+                      *static_cast<E*>(out) = E(static_cast<typename E::Value>(i));
+                    }
+                  },
                   [](const void* in) {
                     return static_cast<std::uint32_t>(*static_cast<const E*>(in));
                   }};

@@ -107,6 +107,7 @@ bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
 // The embedded record of a flattened member, from the members its holder did not know.
 bool read_flattened(ValueIn& in, const RecordInfo& info, Value& kept, void* out) {
   const auto& f = info.fields[info.flatten];
+  if (f.read_kept) return f.read_kept(in, kept, field_ptr(out, f));
   return read_record_value_impl(in, kept, *f.flattened(), {}, field_ptr(out, f));
 }
 

@@ -44,6 +44,10 @@ struct DocumentEntry {
   std::int64_t created_at = 0;
   std::int64_t updated_at = 0;
   bool operator==(const DocumentEntry&) const = default;
+  // The document's own members among the entries of a detail's object that the detail did not
+  // take (`DocumentDetail`), read by the entry's table: other keys dropped, a key given twice or
+  // a required one missing fails the read.
+  static bool read_flattened(json::detail::ValueIn& in, json::Value& kept, DocumentEntry& out);
   // A copy of every document of lists grouped under a key (one group per workspace), group by
   // group, each in its own order; the keys are not kept.
   // The titles of the documents (folders left out), in order.

@@ -5,6 +5,8 @@
 // which the unknown-variant message lists and which a variant index follows.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "json/describe.hpp"
 
@@ -33,7 +35,17 @@ enum class IconFill : std::uint8_t { Icon, Background };
 // Any word but the first three is `Default`.
 enum class IconSource : std::uint8_t { Custom, Detected, Inherited, Default };
 enum class IssuePriority : std::uint8_t { None, Urgent, High, Medium, Low };
-enum class IssueStatus : std::uint8_t { Backlog, Todo, InProgress, InReview, Done, Canceled };
+// One byte named like an enumeration (`IssueStatus::Done`), with the lookup of a status by its
+// word beside the values.
+struct IssueStatus {
+  enum Value : std::uint8_t { Backlog, Todo, InProgress, InReview, Done, Canceled };
+  constexpr IssueStatus(Value v = Backlog) noexcept : value(v) {}
+  constexpr operator Value() const noexcept { return value; }
+  // The status whose JSON word is exactly `word`, trying the statuses in declaration order;
+  // nothing for any other text (case and white space matter).
+  static std::optional<IssueStatus> parse_word(std::string_view word);
+  Value value;
+};
 enum class LabelSource : std::uint8_t { Name, Agent, Number };
 enum class NotifyWhen : std::uint8_t { Always, Unfocused, NotOnScreen };
 enum class PipelineChecksState : std::uint8_t { Passing, Failing, Pending };

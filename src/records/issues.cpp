@@ -2,8 +2,8 @@
 
 namespace records {
 
-std::optional<IssueStatus> issue_status::parse_word(std::string_view word) {
-  for (auto status : {IssueStatus::Backlog, IssueStatus::Todo, IssueStatus::InProgress,
+std::optional<IssueStatus> IssueStatus::parse_word(std::string_view word) {
+  for (IssueStatus status : {IssueStatus::Backlog, IssueStatus::Todo, IssueStatus::InProgress,
                       IssueStatus::InReview, IssueStatus::Done, IssueStatus::Canceled}) {
     const std::string quoted = json::write_compact(status);
     if (quoted.size() >= 2 && std::string_view(quoted).substr(1, quoted.size() - 2) == word) {
@@ -11,6 +11,10 @@ std::optional<IssueStatus> issue_status::parse_word(std::string_view word) {
     }
   }
   return std::nullopt;
+}
+
+bool IssueEntry::read_flattened(json::detail::ValueIn& in, json::Value& kept, IssueEntry& out) {
+  return json::detail::read_record_value(in, kept, json::detail::record_of<IssueEntry>(), &out);
 }
 
 json::Value IssuePatch::to_json_value() const { return json::parse(json::write_compact(*this)).value(); }

@@ -38,12 +38,6 @@ namespace records {
 struct SpaceListing;
 struct SpaceSummary;
 
-namespace issue_status {
-// The status whose JSON word is exactly `word`, trying the statuses in declaration order;
-// nothing for any other text (case and white space matter).
-std::optional<IssueStatus> parse_word(std::string_view word);
-}  // namespace issue_status
-
 namespace issue_link {
 struct Document {
   std::string id;
@@ -122,6 +116,10 @@ struct IssueEntry {
   std::optional<std::int64_t> completed_at;
   std::optional<std::int64_t> archived_at;
   bool operator==(const IssueEntry&) const = default;
+  // The issue's own members among the entries of a detail's object that the detail did not take
+  // (`IssueDetail`), read by the entry's table: other keys dropped, a key given twice or a
+  // required one missing fails the read.
+  static bool read_flattened(json::detail::ValueIn& in, json::Value& kept, IssueEntry& out);
   // Manual position ascending, in the total order of doubles; equal positions keep their order.
   // Defined with the issue views' orders (views/issues).
   static bool is_before_by_position(const IssueEntry& a, const IssueEntry& b);

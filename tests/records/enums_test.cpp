@@ -83,7 +83,7 @@ TEST(Enumerations, OneMemberObjectForm) {
 }
 
 TEST(Enumerations, WrittenAsTheirWords) {
-  EXPECT_EQ(json::write_compact(IssueStatus::InProgress), R"("in_progress")");
+  EXPECT_EQ(json::write_compact(IssueStatus(IssueStatus::InProgress)), R"("in_progress")");
   EXPECT_EQ(json::write_compact(DocumentLinkKind::Space), R"("space")");
   EXPECT_EQ(json::write_compact(FilePreviewKind::TooLarge), R"("too-large")");
   EXPECT_EQ(json::write_compact(NotifyWhen::NotOnScreen), R"("not_on_screen")");

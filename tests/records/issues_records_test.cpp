@@ -200,8 +200,8 @@ TEST(IssueBodies, PatchAndNewIssue) {
   issue.status = IssueStatus::Canceled;
   EXPECT_EQ(json::write_compact(issue),
             R"({"workspaceId":"w","title":"Fix it","status":"canceled","priority":"none","parentId":"p"})");
-  EXPECT_EQ(issue_status::parse_word("in_progress"), IssueStatus::InProgress);
-  EXPECT_EQ(issue_status::parse_word("Done"), std::nullopt);
+  EXPECT_EQ(IssueStatus::parse_word("in_progress"), IssueStatus::InProgress);
+  EXPECT_EQ(IssueStatus::parse_word("Done"), std::nullopt);
 }
 
 constexpr std::string_view kDocument =

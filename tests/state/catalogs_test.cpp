@@ -57,7 +57,7 @@ TEST(Catalogs, EveryEmbeddedCatalogReads) {
   EXPECT_EQ(host, (std::vector<std::string>{"Basics", "Updates", "Hosts", "Runners", "Import"}));
   EXPECT_EQ(nav.groups.front().id, "host");
 
-  const auto& gallery = state::theme::gallery_file();
+  const auto& gallery = ::theme::gallery_file();
   ASSERT_EQ(gallery.themes.size(), 106u);
   std::set<std::string> ids;
   for (const auto& t : gallery.themes) {
@@ -103,7 +103,7 @@ double contrast(const std::string& a, const std::string& b) {
 // A gallery theme's palette is typed in by hand: the window's text and the text on its accent
 // must stay readable in every one of them.
 TEST(Catalogs, EveryGalleryThemeReadsOnItsWindowAndAccent) {
-  for (const auto& t : state::theme::gallery_file().themes) {
+  for (const auto& t : ::theme::gallery_file().themes) {
     SCOPED_TRACE(t.id);
     EXPECT_GE(contrast(t.colors.at("fg"), t.colors.at("app")), 4.5);
     EXPECT_GE(contrast(t.extras.at("--color-on-accent"), t.colors.at("accent")), 4.5);
@@ -247,10 +247,10 @@ TEST(SavedPageCheck, TwoLocationsAreTheSamePageWhenKindAndTargetAgree) {
 
 TEST(SavedPageCheck, IssueStatusWords) {
   using records::IssueStatus;
-  EXPECT_EQ(records::issue_status::parse_word("in_review"), IssueStatus::InReview);
-  EXPECT_EQ(records::issue_status::parse_word("canceled"), IssueStatus::Canceled);
+  EXPECT_EQ(records::IssueStatus::parse_word("in_review"), IssueStatus::InReview);
+  EXPECT_EQ(records::IssueStatus::parse_word("canceled"), IssueStatus::Canceled);
   for (const char* bad : {"In review", "in-review", "", " todo"}) {
-    EXPECT_EQ(records::issue_status::parse_word(bad), std::nullopt) << bad;
+    EXPECT_EQ(records::IssueStatus::parse_word(bad), std::nullopt) << bad;
   }
 }
 

@@ -759,7 +759,7 @@ TEST_F(IssuesPageTest, AChangeHereLeavesTheListHandedOverAlone) {
     ASSERT_TRUE(h.run_until_drawn(w(), [&] { return changed() && !p().groups_pending(); }));
     EXPECT_NE(p().issues(), handed.get());
     EXPECT_EQ(*handed, c.given);
-    EXPECT_EQ(std::ranges::count(*p().issues(), IssueStatus::InReview, &IssueEntry::status), 1);
+    EXPECT_EQ(std::ranges::count(*p().issues(), IssueStatus(IssueStatus::InReview), &IssueEntry::status), 1);
   }
 }
 

@@ -7,7 +7,7 @@ namespace views::pages::graph {
 theme::Color node_color(const records::WorkspaceGraphNode& node, const theme::ThemeColors& colors) {
   using K = records::GraphNodeKind;
   if (node.kind == K::Issue && node.status) {
-    if (const auto status = records::issue_status::parse_word(*node.status)) {
+    if (const auto status = records::IssueStatus::parse_word(*node.status)) {
       switch (*status) {
         case records::IssueStatus::Backlog: return colors.status_backlog();
         case records::IssueStatus::Todo: return colors.status_todo();

@@ -263,7 +263,7 @@ vpi::GroupedIssues group_issues(const vpi::GroupInputs& in) {
 
 std::optional<records::IssueStatus> records::issue_status::parse(std::string_view word) {
   for (std::size_t i = 0; i < std::size(views::pages::issues::kStatusWords); ++i)
-    if (views::pages::issues::kStatusWords[i] == word) return static_cast<records::IssueStatus>(i);
+    if (views::pages::issues::kStatusWords[i] == word) return static_cast<records::IssueStatus::Value>(i);
   return std::nullopt;
 }
 std::optional<records::IssuePriority> records::issue_priority::parse(std::string_view word) {

@@ -295,7 +295,7 @@ std::vector<MenuEntry> IssuesPage::build_filter_option_entries(std::vector<Issue
     MenuEntry entry = MenuEntry::item(o.label);
     switch (o.look) {
       case 0: {
-        const auto status = static_cast<records::IssueStatus>(o.look_index);
+        const records::IssueStatus status = static_cast<records::IssueStatus::Value>(o.look_index);
         entry = std::move(entry).with_icon(
             MenuIcon::colored(std::string(views::issues::status_icon(status)), issue::status_color(app, status)));
         break;
