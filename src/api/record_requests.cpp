@@ -11,7 +11,7 @@ core::Result<std::vector<ConversationSummary>> list_conversations_at(const Clien
   if (list)
     for (auto& conversation : *list) {
       cut_to_length(conversation.steps);
-      cut_to_length(conversation.summary_paragraphs);
+      cut_to_length(conversation.paragraphs);
       cut_to_length(conversation.written_paths);
       cut_to_length(conversation.writing);
       cut_to_length(conversation.pull_requests);

@@ -51,8 +51,8 @@ std::string ConversationSummary::display_label(const ConversationSummary& c) {
   return label;
 }
 
-std::vector<std::string> summary_paragraphs(const ConversationSummary& conversation) {
-  if (!conversation.summary_paragraphs.empty()) return conversation.summary_paragraphs;
+std::vector<std::string> ConversationSummary::summary_paragraphs(const ConversationSummary& conversation) {
+  if (!conversation.paragraphs.empty()) return conversation.paragraphs;
   if (conversation.summary) return {*conversation.summary};
   return {};
 }

@@ -71,7 +71,7 @@ struct ConversationSummary {
   std::string space_id;
   std::string title;
   std::optional<std::string> summary;
-  std::vector<std::string> summary_paragraphs;
+  std::vector<std::string> paragraphs;  // "summaryParagraphs"
   AgentActivity activity = AgentActivity::Idle;
   std::optional<AttentionKind> attention;
   std::vector<ConversationStep> steps;
@@ -167,6 +167,9 @@ struct ConversationSummary {
   // The label of a conversation, possibly empty: its tab's by the tab's label source, else its
   // title.
   static std::string format_label(const ConversationSummary& conversation);
+  // The summary as paragraphs: "summaryParagraphs" when not empty, else "summary" as one
+  // paragraph (an empty text too), else none.
+  static std::vector<std::string> summary_paragraphs(const ConversationSummary& conversation);
   // The label, or "New conversation" when it is empty.
   static std::string display_label(const ConversationSummary& conversation);
   // The command line that resumes a conversation in a terminal: "{tool} --resume {session}" in
@@ -182,10 +185,6 @@ struct ConversationSummary {
   ConversationSummary& operator=(ConversationSummary&&) noexcept;
   ~ConversationSummary();
 };
-
-// A conversation's summary as paragraphs: "summaryParagraphs" when not empty, else "summary" as
-// one paragraph (an empty text too), else none.
-std::vector<std::string> summary_paragraphs(const ConversationSummary& conversation);
 
 }  // namespace records
 
@@ -233,7 +232,7 @@ inline constexpr auto json::description<records::ConversationSummary> = json::re
     json::required("spaceId", &records::ConversationSummary::space_id),
     json::required("title", &records::ConversationSummary::title),
     json::defaulted("summary", &records::ConversationSummary::summary),
-    json::defaulted("summaryParagraphs", &records::ConversationSummary::summary_paragraphs),
+    json::defaulted("summaryParagraphs", &records::ConversationSummary::paragraphs),
     json::required("activity", &records::ConversationSummary::activity),
     json::defaulted("attention", &records::ConversationSummary::attention),
     json::required("steps", &records::ConversationSummary::steps),

@@ -84,14 +84,14 @@ TEST(ConversationRecords, Members) {
   });
 
   ConversationSummary c;
-  c.summary_paragraphs = {"a", "b"};
+  c.paragraphs = {"a", "b"};
   c.summary = "ignored";
-  EXPECT_EQ(summary_paragraphs(c), (std::vector<std::string>{"a", "b"}));
-  c.summary_paragraphs.clear();
+  EXPECT_EQ(ConversationSummary::summary_paragraphs(c), (std::vector<std::string>{"a", "b"}));
+  c.paragraphs.clear();
   c.summary = "";
-  EXPECT_EQ(summary_paragraphs(c), std::vector<std::string>{""});
+  EXPECT_EQ(ConversationSummary::summary_paragraphs(c), std::vector<std::string>{""});
   c.summary.reset();
-  EXPECT_TRUE(summary_paragraphs(c).empty());
+  EXPECT_TRUE(ConversationSummary::summary_paragraphs(c).empty());
 }
 
 TEST(AgentRecords, ContextWithThreeStateOptimizations) {

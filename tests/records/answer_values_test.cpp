@@ -353,7 +353,7 @@ TEST(AnswerValues, Conversations) {
                                          c.space_id = "space-2";
                                          c.title = "Fix the flaky test";
                                          c.summary = "Found the race.";
-                                         c.summary_paragraphs = {"First.", "Second."};
+                                         c.paragraphs = {"First.", "Second."};
                                          c.activity = AgentActivity::Blocked;
                                          c.attention = AttentionKind::Question;
                                          c.steps = {{"Read the log", true, false}, {"Patch", false, true}};

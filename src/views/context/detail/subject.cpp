@@ -92,7 +92,7 @@ FocusedAgentContext build_focused_subject(const records::SpaceSummary& space, co
   // What the agent waits for shows only while its pane is idle: a working pane is past it.
   if (s.pane_state.value_or(records::AgentActivity::Idle) == records::AgentActivity::Idle) s.queue_state = c.waiting;
   for (const auto& step : c.steps) s.steps.push_back({step.text, step.done, step.current});
-  s.summary = records::summary_paragraphs(c);
+  s.summary = records::ConversationSummary::summary_paragraphs(c);
   s.last_action = c.last_action;
   s.command = c.last_command;
   if (!c.seat.empty()) s.seat = c.seat;

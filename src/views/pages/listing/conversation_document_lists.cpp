@@ -169,7 +169,7 @@ std::function<void(ui::Window&, ui::App&)> ListingPage::conversation_row_action(
     // An archived conversation opens its note: what it did, and the way back to it.
     dialogs::ArchivedConversation note;
     note.title = conversation_row_label(conv);
-    note.summary_paragraphs = records::summary_paragraphs(conv);
+    note.summary_paragraphs = records::ConversationSummary::summary_paragraphs(conv);
     note.steps = conv.steps;
     std::string folder = space ? space->path : std::string();
     while (!folder.empty() && folder.back() == '/') folder.pop_back();
