@@ -24,11 +24,6 @@ namespace records {
 // The local host's address when `VASDEL_URL` names no other.
 inline constexpr std::string_view kDefaultLocalUrl = "http://127.0.0.1:4780";
 
-// Whether the address names this computer: the text after the first "://" (none: no) up to the
-// first "/", inside the brackets when it starts with "[", else before the first ":", is
-// "localhost" or "::1" (any case) or starts with "127.".
-bool is_loopback_url(std::string_view address);
-
 // A host's key (`Host::key`) as it goes into file names: ASCII letters, digits and "-" stay, every
 // other character (a whole UTF-8 sequence counts as one) becomes one "_".
 std::string host_file_key(std::string_view key);

@@ -32,6 +32,11 @@ std::string_view trim_white_space(std::string_view text);
 std::string canonicalize_pairing_code(std::string_view text);
 core::Result<std::string> normalize_pairing_code(std::string_view text);
 
+// Whether the address names this computer: the text after the first "://" (none: no) up to the
+// first "/", inside the brackets when it starts with "[", else before the first ":", is
+// "localhost" or "::1" (any case) or starts with "127.".
+bool is_loopback_url(std::string_view address);
+
 // "The host is unreachable" with the attempt errors, if any.
 std::string describe_unreachable(const std::vector<std::string>& attempts);
 

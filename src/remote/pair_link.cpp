@@ -112,6 +112,23 @@ core::Result<std::string> normalize_pairing_code(std::string_view text) {
   return code;
 }
 
+bool is_loopback_url(std::string_view address) {
+  const auto scheme_end = address.find("://");
+  if (scheme_end == std::string_view::npos) return false;
+  std::string_view rest = address.substr(scheme_end + 3);
+  rest = rest.substr(0, rest.find('/'));
+  std::string_view host;
+  if (rest.starts_with('[')) {
+    const auto close = rest.find(']');
+    host = rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  } else {
+    host = rest.substr(0, rest.find(':'));
+  }
+  if (host.empty()) return false;
+  const std::string lower = core::to_lower_ascii(host);
+  return lower == "localhost" || lower == "::1" || lower.starts_with("127.");
+}
+
 core::Result<std::string> normalize_host_url(std::string_view text) {
   const std::string_view given = trim_unicode(text);
   std::string s(trim_trailing(given, '/'));

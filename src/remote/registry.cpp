@@ -11,6 +11,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "core/url.hpp"
+#include "remote/pair.hpp"
 #include "json/json.hpp"
 #include "records/host_token.hpp"
 #include "remote/connection.hpp"
@@ -156,13 +157,13 @@ core::Result<void> save_host_list(const std::filesystem::path& path, const HostF
 std::string apply_url_override(HostFile& file, std::optional<std::string_view> override_url) {
   const std::string fallback(records::kDefaultLocalUrl);
   if (!override_url) return fallback;
-  std::string_view trimmed = *override_url;
+  std::string_view trimmed = pair::trim_white_space(*override_url);
   while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
   const std::string address(trimmed);
   // A variable set to nothing (or to "/") names no host: taken in, it would select a host with no
   // address, and the program would start on a host it can never reach.
   if (address.empty()) return fallback;
-  if (records::is_loopback_url(address)) return address;
+  if (pair::is_loopback_url(address)) return address;
   if (file.migrated_url == address) return fallback;
   file.migrated_url = address;
   if (std::any_of(file.hosts.begin(), file.hosts.end(),
@@ -170,7 +171,10 @@ std::string apply_url_override(HostFile& file, std::optional<std::string_view> o
     return fallback;
   }
   std::string_view name = address;
-  if (const auto scheme_end = name.find("://"); scheme_end != std::string_view::npos) name = name.substr(scheme_end + 3);
+  if (const auto scheme_end = name.find("://"); scheme_end != std::string_view::npos) {
+    name = name.substr(scheme_end + 3);
+    name = name.substr(0, name.find("://"));
+  }
   Host host;
   host.name = std::string(name);
   host.urls = {address};

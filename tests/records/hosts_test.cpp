@@ -116,11 +116,13 @@ TEST(HostFileOverride, LocalAndRemoteAddresses) {
   const Case cases[] = {
       {std::nullopt, "http://127.0.0.1:4780", false},
       {"http://LOCALHOST:5000//", "http://LOCALHOST:5000", false},
+      {" http://LOCALHOST:5000/ ", "http://LOCALHOST:5000", false},
       {"http://[::1]:4780", "http://[::1]:4780", false},
       {"http://127.0.0.2", "http://127.0.0.2", false},
       // Set to nothing, the variable selects no host without an address.
       {"", "http://127.0.0.1:4780", false},
       {"/", "http://127.0.0.1:4780", false},
+      {"  \t", "http://127.0.0.1:4780", false},
       {"localhost:4780", "http://127.0.0.1:4780", true},
       {"https://10.0.0.5:4780/", "http://127.0.0.1:4780", true},
   };
@@ -139,11 +141,11 @@ TEST(HostFileOverride, LocalAndRemoteAddresses) {
   EXPECT_EQ(file.hosts[0].urls, std::vector<std::string>{"https://10.0.0.5:4780"});
   EXPECT_EQ(file.selected, "https://10.0.0.5:4780");
   EXPECT_EQ(file.migrated_url, "https://10.0.0.5:4780");
-  // The name is everything after the scheme.
+  // The name is what follows the scheme, up to a further "://".
   HostFile odd;
   remote::registry::apply_url_override(odd, "http://a://b");
   ASSERT_EQ(odd.hosts.size(), 1u);
-  EXPECT_EQ(odd.hosts[0].name, "a://b");
+  EXPECT_EQ(odd.hosts[0].name, "a");
 
   // The next start changes nothing, and a removed host does not come back.
   const HostFile copy = file;

@@ -30,9 +30,9 @@ using test_support::Response;
 TEST(Registry, LoopbackAddresses) {
   for (const char* yes : {"http://[::1]:4780", "http://LOCALHOST", "https://127.0.0.2/x", "http://localhost:5000",
                           "http://127.0.0.1://x"})
-    EXPECT_TRUE(records::is_loopback_url(yes)) << yes;
+    EXPECT_TRUE(remote::pair::is_loopback_url(yes)) << yes;
   for (const char* no : {"localhost:4780", "http://10.0.0.7:4780", "http://", "http://[::2]", "http://[::1://x"})
-    EXPECT_FALSE(records::is_loopback_url(no)) << no;
+    EXPECT_FALSE(remote::pair::is_loopback_url(no)) << no;
 }
 
 TEST(Registry, SetupTakesTheAddressOverrideOnce) {
