@@ -86,7 +86,7 @@ ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark, std::opti
       return dark ? derive_theme_colors(DARK_BASE, Kind::dark(), accent)
                   : derive_theme_colors(LIGHT_BASE, Kind::light(), accent);
     case Mode::Gallery: {
-      const auto& themes = state::theme::gallery_file().themes;
+      const auto& themes = ::theme::gallery_file().themes;
       if (setting.mode.gallery >= themes.size()) return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
       const auto& t = themes[setting.mode.gallery];
       return derive_theme_colors(resolve_gallery_base_colors(&t.colors), Kind::of_gallery(t), accent);

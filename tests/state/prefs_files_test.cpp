@@ -329,7 +329,7 @@ TEST(ThemeFile, LenientModeAndDefaults) {
   }
   put(path, R"({"mode": "vesper", "custom": {"base": "vesper", "colors": {"accent": "#111", "accent": "#222", "app": "#000"}}})");
   auto s = read_theme_file(path);
-  EXPECT_EQ(gallery_file().themes[s.mode.gallery].id, "vesper");
+  EXPECT_EQ(::theme::gallery_file().themes[s.mode.gallery].id, "vesper");
   EXPECT_EQ(s.custom.base, ThemeBase::Dark);
   EXPECT_EQ(s.custom.colors.at("accent"), "#222");
   ASSERT_TRUE(save_theme_file(s, path));

@@ -35,13 +35,19 @@ inline constexpr auto json::description<state::theme::StoredThemeSetting> = json
     json::defaulted("custom", &state::theme::StoredThemeSetting::custom),
     json::defaulted("accent", &state::theme::StoredThemeSetting::accent));
 
-namespace state::theme {
+namespace theme {
 
-const GalleryFile& gallery_file() {
-  static const GalleryFile gallery =
-      catalog::read_or_die<GalleryFile>(embedded::theme_gallery(), "packages/contracts/src/themes.json is valid");
+const state::theme::GalleryFile& gallery_file() {
+  static const state::theme::GalleryFile gallery = state::catalog::read_or_die<state::theme::GalleryFile>(
+      state::embedded::theme_gallery(), "packages/contracts/src/themes.json is valid");
   return gallery;
 }
+
+}  // namespace theme
+
+namespace state::theme {
+
+using ::theme::gallery_file;
 
 std::span<const std::string> gallery_ids() {
   static const std::vector<std::string> ids = [] {

@@ -66,8 +66,6 @@ struct GalleryFile {
   std::vector<GalleryTheme> themes;
 };
 
-// The embedded gallery, read once; a gallery that does not read ends the program.
-const GalleryFile& gallery_file();
 // The ids of the gallery's themes, in gallery order.
 std::span<const std::string> gallery_ids();
 // The themes of one group of one section, in gallery order.
@@ -83,6 +81,8 @@ std::string theme_file_text(const ThemeSetting& setting);
 // Where the theme setting lives and how it is read back: the start-up, the settings page and the
 // onboarding read it; `theme::save_theme_file` writes it.
 namespace theme {
+// The embedded gallery, read once; a gallery that does not read ends the program.
+const state::theme::GalleryFile& gallery_file();
 std::filesystem::path resolve_theme_file_path();
 // Never fails: anything unusable gives mode system, dark base without colours, accent "vasdel".
 state::theme::ThemeSetting read_theme_file(const std::filesystem::path& path);

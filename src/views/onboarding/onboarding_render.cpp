@@ -784,7 +784,7 @@ struct Render {
       case K::Light: return "Light";
       case K::Custom: return "Custom";
       case K::Gallery: {
-        const auto& themes = state::theme::gallery_file().themes;
+        const auto& themes = ::theme::gallery_file().themes;
         return mode.gallery < themes.size() ? themes[mode.gallery].label : "System";
       }
     }

@@ -84,7 +84,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
   if (theme_.mode.kind == ThemeMode::Kind::Gallery || theme_.mode.kind == ThemeMode::Kind::Custom) {
     std::string name(kCustomLabel);
     if (theme_.mode.kind == ThemeMode::Kind::Gallery) {
-      const auto& themes = state::theme::gallery_file().themes;
+      const auto& themes = ::theme::gallery_file().themes;
       name = theme_.mode.gallery < themes.size() ? themes[theme_.mode.gallery].label : std::string("System");
     }
     line = std::move(line)
@@ -182,7 +182,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
   const std::string typed(core::trim(search));
   // Folded as the gallery's own texts are, so a capital beyond ASCII finds the Custom card too.
   const std::string query = ::strings::lower_full(typed);
-  const auto& gallery = state::theme::gallery_file();
+  const auto& gallery = ::theme::gallery_file();
   auto choose = choose_on(weak);
 
   std::vector<GroupedSection> sections;
