@@ -20,8 +20,9 @@ template <typename F, typename Set>
 core::Result<void> save_one(const std::filesystem::path& path, Set set) {
   ListingFilters filters = load_list_filters(path);
   set(filters);
-  // Written through a temporary file like every other local file: a save cut short must not
-  // leave a shortened file that loses every list's filter.
+  // Written through a temporary file like every other local file: a save cut short (a full disk)
+  // must not leave a shortened file that loses every list's filter
+  // (FiltersFile.ASaveTheDiskRefusesKeepsTheStoredFilters).
   return state::store::save_text(path, filters.to_json());
 }
 
