@@ -892,8 +892,8 @@ TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
   EXPECT_FALSE(w().find("issue-row-status:todo/1"));
 }
 
-// A rule's values are named one by one, in order: a loaded parent by its title, labels by their
-// name, what the page does not hold by the field's fallback.
+// A rule's values are named one by one, in order: a loaded parent by its identifier, labels by
+// their name, what the page does not hold by the field's fallback.
 TEST_F(IssuesPageTest, FilterValuesAreNamedOneByOne) {
   open("all");
   hand_over();
@@ -902,7 +902,7 @@ TEST_F(IssuesPageTest, FilterValuesAreNamedOneByOne) {
     IssueFilterField field;
     std::vector<std::string> values, texts;
   };
-  for (const auto& c : {Case{IssueFilterField::Parent, {"none", "2", "99"}, {"No parent", "Rate limit the search endpoint", "An issue"}},
+  for (const auto& c : {Case{IssueFilterField::Parent, {"none", "2", "99"}, {"No parent", "ACM-2", "An issue"}},
                         Case{IssueFilterField::Label, {"bug", "none", "gone"}, {"bug", "No label", "A label"}},
                         Case{IssueFilterField::Status, {"todo", "done", "Urgent"}, {"Todo", "Done", "Urgent"}}}) {
     IssueFilterRule rule;

@@ -99,7 +99,7 @@ std::string IssuesPage::describe_filter_value(IssueFilterField field, const std:
       return "A label";
     case IssueFilterField::Parent:
       if (value == "none") return "No parent";
-      if (const auto* i = find_issue(value)) return i->title;
+      if (const auto* i = find_issue(value)) return i->identifier;
       return "An issue";
     case IssueFilterField::Space:
       if (value == "none") return "No space";
