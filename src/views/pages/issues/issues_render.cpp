@@ -1,5 +1,6 @@
 // The issues page's render: the header and toolbar above the body (grouped rows, the board, an
 // empty state, or before the first hand-over a loading state or why it did not come).
+#include "views/blocks/ui/key_context.hpp"
 #include "views/pages/issues/issues_render.hpp"
 
 #include <cctype>
@@ -296,9 +297,7 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
   refresh_groups(now, cx);
   IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, views_.state_of(view.id)};
   const bool modified = iv::differs_from_base(views_, view.id);
-  auto root = ui::div()
-                  .id("issues-page")
-                  .key_context("IssueList")
+  auto root = ui::set_key_context(ui::div().id("issues-page"), "IssueList")
                   .track_focus(focus_handle_)
                   .relative()
                   .size_full()

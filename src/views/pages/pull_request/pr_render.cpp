@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "views/blocks/ui/key_context.hpp"
 #include "core/clock.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
@@ -207,8 +208,8 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                   .flex_col()
                   .size_full()
                   .min_h(ui::px(0))
-                  .bg(hsla(c.panel()))
-                  .key_context("PullRequestPage")
+                  .bg(hsla(c.panel()));
+  root = ui::set_key_context(std::move(root), "PullRequestPage")
                   .track_focus(focus_handle_)
                   .on_action<NextFile>(cx.listener([](PullRequestPage& p, const NextFile&, ui::Window&, Cx& pcx) {
                     p.step_file(1, pcx);
