@@ -1609,9 +1609,12 @@ namespace {
 TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
   open("```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```");
   auto calls = std::make_shared<std::vector<std::string>>();
-  // The renderer comes after the document is shown: the editor draws again by itself for it.
+  auto calls_lock = std::make_shared<std::mutex>();
+  // The renderer comes after the document is shown: the editor draws again by itself for it. Each
+  // source has a job of its own, so the two may be drawn at once.
   h.app().update_in(editor, &window->window(), [&](BlockEditor& e, auto& cx) {
-    e.set_diagram_renderer([calls](const std::string& source, const json::Value&) -> core::Result<records::RenderedDiagram> {
+    e.set_diagram_renderer([calls, calls_lock](const std::string& source, const json::Value&) -> core::Result<records::RenderedDiagram> {
+      const std::lock_guard held(*calls_lock);
       calls->push_back(source);
       if (source == "bad") return core::fail("Parse error on line 1");
       return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="80"><rect width="200" height="80" fill="#4a90d9"/></svg>)", 200, 80};
@@ -1622,7 +1625,12 @@ TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
   const auto& blocks = ed().blocks();
   EXPECT_TRUE(window->find("diagram-" + std::to_string(blocks[0].field.id().value)).has_value());
   EXPECT_TRUE(window->find_text("Empty diagram: type Mermaid here.").has_value());
-  EXPECT_EQ(*calls, (std::vector<std::string>{"graph TD\n  A-->B", "bad"})) << "each source once; a blank one not at all";
+  ASSERT_TRUE(h.run_until([&] { return !ed().diagrams_on_their_way(); }));
+  {
+    const std::lock_guard held(*calls_lock);
+    std::ranges::sort(*calls);
+    EXPECT_EQ(*calls, (std::vector<std::string>{"bad", "graph TD\n  A-->B"})) << "each source once; a blank one not at all";
+  }
   EXPECT_TRUE(ed().cached_diagram(blocks[0].field.id(), "graph TD\n  A-->B") != nullptr);
   EXPECT_EQ(markdown(), "```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```\n");
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagrams");
@@ -1689,7 +1697,7 @@ TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
   window->draw();
   ASSERT_TRUE(ed().diagram_pending("graph TD\n  A-->B"));
   act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("Just text", w, cx); });
-  // Once the wave's pause is over and its calls are done, whatever it was to ask has been asked.
+  // Once the job's pause is over, whatever it was to ask has been asked.
   ASSERT_TRUE(h.run_until([&] { return !ed().diagrams_on_their_way(); }));
   EXPECT_EQ(calls->load(), 0) << "the host is not asked to draw what no block holds";
 }

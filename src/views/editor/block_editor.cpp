@@ -1639,8 +1639,10 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
       diagram_palette_ = std::move(palette);
       diagram_palette_text_ = std::move(text);
       diagram_renders_.clear();
+      diagram_jobs_.clear();
     }
   }
+  std::erase_if(diagram_jobs_, [](const auto& job) { return !job.second.valid() || job.second.is_ready(); });
   std::vector<std::string> wanted;
   const auto sources = collect_mermaid_sources(app);
   for (const auto& [field, source] : sources) {
@@ -1654,34 +1656,32 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
     }
   }
   // Sources no block shows any more are forgotten, so the cache holds what the document shows
-  // (a blank block's text is never asked for, so it is never held).
+  // (a blank block's text is never asked for, so it is never held); a job still waiting for one
+  // goes with it.
   const auto in_use = collect_source_set(sources);
   std::erase_if(diagram_renders_, [&](const auto& entry) { return !in_use.contains(entry.first); });
-  if (wanted.empty()) return;
-  // A source being typed waits for a pause before the host draws it; a newer wave replaces the
-  // older one, whose sources are drawn with it.
-  for (const auto& [source, render] : diagram_renders_)
-    if (render.state == DiagramRenderState::State::Pending &&
-        std::find(wanted.begin(), wanted.end(), source) == wanted.end())
-      wanted.push_back(source);
-  diagram_job_ = tasks::spawn_view_task(cx, [renderer = diagram_renderer_, wanted, palette = diagram_palette_](
-                                                tasks::ViewTask<BlockEditor> task) -> ui::Task<> {
+  std::erase_if(diagram_jobs_, [&](const auto& job) { return !in_use.contains(job.first); });
+  for (std::string& source : wanted) start_render_job(std::move(source), cx);
+}
+
+// One job per source: a pause, so that a source being typed is drawn once typing stops; then the
+// host draws it, unless no block holds it any more.
+void BlockEditor::start_render_job(std::string source, Cx& cx) {
+  auto& slot = diagram_jobs_[source];
+  slot = tasks::spawn_view_task(cx, [renderer = diagram_renderer_, source, palette = diagram_palette_](
+                                        tasks::ViewTask<BlockEditor> task) -> ui::Task<> {
     auto pause = task.timer(std::chrono::milliseconds(250));
     co_await pause;
-    for (const std::string& source : wanted) {
-      // A source no block holds any more (deleted or typed over during the pause) is not drawn.
-      bool still_wanted = false;
-      if (!task.update([&](BlockEditor& e, Cx& ecx) {
-            still_wanted = e.diagram_still_wanted(source, ecx.app());
-            if (!still_wanted) e.take_render_entry(source);
-          }))
-        co_return;
-      if (!still_wanted) continue;
-      auto job = task.background([renderer, source, palette] { return renderer(source, palette); });
-      auto answer = co_await job;
-      const bool alive = task.update([&](BlockEditor& e, Cx& ecx) { e.store_render(source, std::move(answer), ecx); });
-      if (!alive) co_return;
-    }
+    bool still_wanted = false;
+    if (!task.update([&](BlockEditor& e, Cx& ecx) {
+          still_wanted = e.diagram_still_wanted(source, ecx.app());
+          if (!still_wanted) e.take_render_entry(source);
+        }))
+      co_return;
+    if (!still_wanted) co_return;
+    auto job = task.background([renderer, source, palette] { return renderer(source, palette); });
+    auto answer = co_await job;
+    (void)task.update([&](BlockEditor& e, Cx& ecx) { e.store_render(source, std::move(answer), ecx); });
   });
 }
 

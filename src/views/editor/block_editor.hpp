@@ -365,7 +365,9 @@ class BlockEditor {
     return it != diagram_renders_.end() && it->second.state == DiagramRenderState::State::Pending;
   }
   // Whether the last wave of drawings is still on its way: in its pause, or with calls out.
-  bool diagrams_on_their_way() const { return diagram_job_.valid() && !diagram_job_.is_ready(); }
+  bool diagrams_on_their_way() const {
+    return std::ranges::any_of(diagram_jobs_, [](const auto& job) { return job.second.valid() && !job.second.is_ready(); });
+  }
   // Whether a picture of the editor is shown over the whole window.
   bool diagram_expanded(const ui::App& app) const;
   // The inline camera of a diagram or image block that has been drawn.
@@ -599,8 +601,10 @@ class BlockEditor {
   json::Value diagram_palette_;
   std::string diagram_palette_text_;
   std::unordered_map<ui::EntityId, std::shared_ptr<const records::RenderedDiagram>> last_pictures_;
-  ui::Task<> diagram_job_;
+  // The render jobs under way, by source: one each, so a source waiting or drawn starts no other.
+  std::unordered_map<std::string, ui::Task<>> diagram_jobs_;
   void diagram_upkeep(ui::App& app, ui::Context<BlockEditor>& cx);
+  void start_render_job(std::string source, ui::Context<BlockEditor>& cx);
   using DiagramSource = std::pair<ui::EntityId, std::string>;
   // Each mermaid code block's field and a copy of its text, in block order.
   std::vector<DiagramSource> collect_mermaid_sources(ui::App& app) const;
