@@ -164,7 +164,25 @@ float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index) {
 // ---- state ----
 
 BlockEditor::BlockEditor(Cx& cx)
-    : tail_height_(480 * theme::ui_zoom_factor(cx.app())), styled_zoom_(theme::ui_zoom_factor(cx.app())) {}
+    : tail_height_(480 * theme::ui_zoom_factor(cx.app())), styled_zoom_(theme::ui_zoom_factor(cx.app())) {
+  auto [links, clicked] = core::channel<std::string>();
+  link_sender_ = std::move(links);
+  link_task_ = tasks::spawn_view_task(cx, [clicked = std::move(clicked)](tasks::ViewTask<BlockEditor> task) mutable {
+    return run_link_relay(std::move(task), std::move(clicked));
+  });
+}
+
+ui::Task<> BlockEditor::run_link_relay(tasks::ViewTask<BlockEditor> task, core::Receiver<std::string> clicked) {
+  for (;;) {
+    auto link = co_await ui::recv(clicked);
+    if (!link) co_return;
+    // A document link's name travels with its spaces written "%20".
+    std::string target = link->size() >= 5 && link->starts_with("wiki:")
+                             ? "wiki:" + ::strings::replace_text(link->substr(5), "%20", " ")
+                             : std::move(*link);
+    if (!task.update([&](BlockEditor& e, Cx& ecx) { e.emit_text_event(std::move(target), ecx); })) co_return;
+  }
+}
 
 void BlockEditor::restyle_fields(Cx& cx) {
   // A field made later takes the zoom of its time.
@@ -1331,11 +1349,8 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                      .w_full()
                      .cursor(ui::Cursor::IBeam)
                      .child(ui::kit::markdown_view("doc-table-" + id_text, md)
-                                .on_link_click([weak = cx.weak_view()](const std::string& url, ui::Window&, ui::App& a) {
-                                  // A document link's name travels with its spaces written "%20".
-                                  const std::string target =
-                                      url.size() >= 5 && url.starts_with("wiki:") ? "wiki:" + ::strings::replace_text(url.substr(5), "%20", " ") : url;
-                                  (void)weak.update(a, [&](BlockEditor& e, Cx& ecx) { e.emit_text_event(target, ecx); });
+                                .on_link_click([links = link_sender_](const std::string& url, ui::Window&, ui::App&) {
+                                  (void)links.send(url);
                                 })
                                 .on_table_cell_click([weak = cx.weak_view(), field = b.field.id()](
                                                          std::size_t row, std::size_t column, ui::Window&, ui::App& a) {

@@ -406,6 +406,9 @@ class BlockEditor {
   // the host's picture of it (or why it failed) kept for the blocks that show it.
   bool diagram_still_wanted(const std::string& source, ui::App& app) const;
   void store_render(const std::string& source, core::Result<records::RenderedDiagram> answer, ui::Context<BlockEditor>& cx);
+  // The links clicked in the rendered tables, in order, each opened through the editor's event
+  // (a document link's "%20" read as a space), until the channel closes or the editor is gone.
+  static ui::Task<> run_link_relay(tasks::ViewTask<BlockEditor> task, core::Receiver<std::string> clicked);
   // The UI thread's side of a writing request: every message the request's thread sends, in
   // order, goes to `apply_writing_message`, until the channel closes or the editor is gone.
   static ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Receiver<ai::WritingMessage> rx,
@@ -627,6 +630,9 @@ class BlockEditor {
   std::optional<std::string> workspace_id_;
   std::vector<records::Mentionable> mentionables_;
   std::optional<std::chrono::steady_clock::time_point> mentions_loaded_at_;
+  // What a rendered table's link handler sends a clicked link through (the relay takes it).
+  core::Sender<std::string> link_sender_;
+  ui::Task<> link_task_;
   ui::Task<> mention_load_;
   // What the windowed render knows: each block's height where it was drawn, where the editor
   // stood at its last paint, the blocks' offsets and the range built at the last render.
