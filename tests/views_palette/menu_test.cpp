@@ -12,6 +12,7 @@
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/menu/popup.hpp"
 
 namespace menu_test {
@@ -756,6 +757,27 @@ TEST(MenuEntries, SeparatorsAreNormalised) {
       {{a, sep, sep, sep}, {"A"}},
   };
   for (const auto& c : cases) EXPECT_EQ(labels_of(views::menu::normalize_separators(c.in)), c.out);
+}
+
+// A row's menu starts with "Open in new tab" and a separator, tidied: an end marker cuts the
+// row's entries short, and no separator is left first, doubled or last.
+TEST(MenuEntries, OpenInNewTabLeadsATidiedList) {
+  const auto sep = MenuEntry::separator(), end = MenuEntry::end_marker();
+  const auto a = MenuEntry::item("A"), b = MenuEntry::item("B");
+  struct Case {
+    std::vector<MenuEntry> row;
+    std::vector<std::string> out;
+  };
+  const std::vector<Case> cases = {
+      {{}, {"Open in new tab"}},
+      {{sep, a}, {"Open in new tab", "-", "A"}},
+      {{a, sep, sep, b, sep}, {"Open in new tab", "-", "A", "-", "B"}},
+      {{a, end, b}, {"Open in new tab", "-", "A"}},
+      {{a, sep, end, b}, {"Open in new tab", "-", "A"}},
+      {{end, a}, {"Open in new tab"}},
+  };
+  const views::menu::OpenInNewTabTarget target = views::menu::make_action([](ui::Window&, ui::App&) {});
+  for (const auto& c : cases) EXPECT_EQ(labels_of(views::menu::prepend_open_in_new_tab(target, c.row)), c.out);
 }
 
 TEST(MenuEntries, ChordHints) {

@@ -72,8 +72,8 @@ TEST(RecordLists, OneOpenInNewTabPerMenu) {
       std::move(rest), views::NavTarget{views::NavTarget::Page{views::page_location::Home{}}}, {});
   std::vector<std::string> labels;
   for (const auto& e : menu) labels.push_back(e.is_separator() ? "-" : e.label);
-  // The entry's own separator comes first; the row's, now right after it, is the popup's to fold.
-  EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "-", "open in new tab", "Rename"}));
+  // The entry's own separator comes first; the row's, now right after it, is folded into it.
+  EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "open in new tab", "Rename"}));
 }
 
 }  // namespace

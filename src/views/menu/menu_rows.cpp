@@ -54,6 +54,18 @@ std::vector<MenuEntry> normalize_separators(const std::vector<MenuEntry>& entrie
   return out;
 }
 
+std::vector<MenuEntry> tidy_menu_entries(std::vector<MenuEntry> entries) {
+  std::vector<MenuEntry> out;
+  out.reserve(entries.size());
+  for (auto& e : entries) {
+    if (e.is_end_marker()) break;
+    if (e.is_separator() && (out.empty() || out.back().is_separator())) continue;
+    out.push_back(std::move(e));
+  }
+  if (!out.empty() && out.back().is_separator()) out.pop_back();
+  return out;
+}
+
 ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon) {
   const ui::Look look(app);
   const float z = look.z;

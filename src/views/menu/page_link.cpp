@@ -37,15 +37,13 @@ MenuEntry open_in_new_tab_entry(OpenInNewTabTarget target) {
 }
 }  // namespace
 
-// The list is handed over as built: a separator with nothing after it, or two in a row, is the
-// popup's to fold when it draws the menu.
 std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::vector<MenuEntry> entries) {
   std::vector<MenuEntry> out;
   out.reserve(entries.size() + 2);
   out.push_back(open_in_new_tab_entry(std::move(target)));
   out.push_back(MenuEntry::separator());
   for (auto& e : entries) out.push_back(std::move(e));
-  return out;
+  return tidy_menu_entries(std::move(out));
 }
 
 std::vector<MenuEntry> remove_open_in_new_tab_entries(std::vector<MenuEntry> entries) {

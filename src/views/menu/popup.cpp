@@ -50,8 +50,9 @@ constexpr float kDismissalReach = 24;  // px at 100 %, on each axis
 
 struct MenuGlobals {
   std::optional<MenuDismissal> last_menu_dismissal;
-  std::unordered_map<std::string, EntryAction> menu_chords;
+  MenuKeyTable menu_keys;
   std::optional<ui::EntityId> chords_of;  // the top-level menu that registered them
+  MenuKeyTable own_keys;                  // what that menu entered, while it lives
   ui::WeakView<PopupMenu> top_menu;       // the last top-level menu built, until it goes
 };
 MenuGlobals& globals(ui::App& app) { return app.global<MenuGlobals>(); }
@@ -318,11 +319,13 @@ std::optional<ui::Point> click_press(const ui::ClickEvent& e) {
 }
 
 void register_chord_action(ui::App& app, std::string chord, EntryAction action) {
-  globals(app).menu_chords[std::move(chord)] = std::move(action);
+  auto& g = globals(app);
+  g.own_keys.handlers[chord] = action;
+  g.menu_keys.handlers[std::move(chord)] = std::move(action);
 }
 
 EntryAction find_chord_action(ui::App& app, std::string_view chord) {
-  auto& chords = globals(app).menu_chords;
+  auto& chords = globals(app).menu_keys.handlers;
   auto it = chords.find(std::string(chord));
   return it == chords.end() ? nullptr : it->second;
 }
@@ -335,8 +338,16 @@ bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
 }
 
 void clear_chords(ui::App& app) {
-  globals(app).menu_chords.clear();
-  globals(app).chords_of.reset();
+  auto& g = globals(app);
+  g.menu_keys.handlers.clear();
+  g.own_keys.handlers.clear();
+  g.chords_of.reset();
+}
+
+void empty_menu_key_table(ui::App& app, ui::EntityId dismissed) {
+  auto& g = globals(app);
+  g.menu_keys.handlers.clear();
+  if (g.chords_of && *g.chords_of != dismissed && !g.top_menu.is_released()) g.menu_keys = g.own_keys;
 }
 
 bool MenuHoverState::inside_open_submenu(ui::Point p) const {
@@ -365,8 +376,7 @@ PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries
     auto& g = globals(a);
     if (g.top_menu.id() == id) g.top_menu = {};
     if (g.chords_of != id) return;
-    g.menu_chords.clear();
-    g.chords_of.reset();
+    clear_chords(a);
   };
   app.add_subscriber(cx.entity_id(), typeid(DismissEvent), [count_down, forget_chords](const void*, ui::App& a) mutable {
        forget_chords(a);
@@ -397,6 +407,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
   auto level = std::make_shared<MenuHoverState>();
   const ui::WeakView<PopupMenu> self = cx.weak_view();
   for (const MenuEntry& e : normalize_separators(entries)) {
+    if (e.is_end_marker()) break;
     if (e.is_separator()) {
       if (!menu.items().empty() && menu.items().back().kind != PopupMenu::Item::Kind::Separator) menu.separator();
       continue;

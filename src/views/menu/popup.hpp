@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,13 +52,22 @@ bool consume_recent_dismissal(ui::App& app, ui::Point at, core::Instant now = co
 // The press of a click: none for a click from the keyboard.
 std::optional<ui::Point> click_press(const ui::ClickEvent& e);
 
-// The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
-// menu and when that menu is dismissed or released (a later menu's chords stay).
+// Per UI thread: the key texts of the top-level menu shown ("g s") to the handlers of its
+// entries. Emptied for each new top-level menu and when a menu is dismissed or released.
+struct MenuKeyTable {
+  std::unordered_map<std::string, EntryAction> handlers;
+};
+// Enters `chord` for the top-level menu being built; a later entry under the same text wins.
 void register_chord_action(ui::App& app, std::string chord, EntryAction action);
 EntryAction find_chord_action(ui::App& app, std::string_view chord);
 // Runs the action registered for `chord`, if any; says whether there was one.
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord);
 void clear_chords(ui::App& app);
+// Empties the table after the menu `dismissed` went, so no key text reaches one of its entries.
+// A top-level menu still on screen (opened from an entry of the dismissed one, whose dismissal is
+// posted after the entry ran) enters its own key texts again: they are the keys the user sees
+// (PopupMenu.AMenuOpenedFromAnEntryKeepsItsChords).
+void empty_menu_key_table(ui::App& app, ui::EntityId dismissed);
 
 // ---- levels and submenus ----
 
@@ -142,11 +152,13 @@ struct OpenMenu {
   ui::Corner anchor = ui::Corner::TopLeft;
 };
 
-// The menu's dismissal: notes when and where (the menu drops its own chords as it goes), lets
-// `dismiss` empty the view's slot, and redraws the view.
+// The menu's dismissal: notes when and where, empties the key table, lets `dismiss` empty the
+// view's slot, and redraws the view.
 template <typename V>
-void record_dismissal(void (*dismiss)(V&), ui::Point position, V& view, ui::Context<V>& cx) {
-  record_menu_dismissal(cx.app(), position);
+void record_dismissal(void (*dismiss)(V&), ui::Point position, ui::EntityId menu, V& view, ui::Context<V>& cx) {
+  const core::Instant at = core::now();
+  record_menu_dismissal(cx.app(), position, at);
+  empty_menu_key_table(cx.app(), menu);
   dismiss(view);
   cx.notify();
 }
@@ -174,17 +186,18 @@ OpenMenu open_popup_menu(ui::Point position, std::optional<float> width, std::ve
   open.position = position;
   open.subscription = cx.app().add_subscriber(
       open.menu.id(), typeid(ui::kit::DismissEvent),
-      [weak = cx.weak_view(), dismiss, position, handle = window.handle()](const void*, ui::App& a) {
+      [weak = cx.weak_view(), dismiss, position, menu = open.menu.id(), handle = window.handle()](const void*,
+                                                                                                 ui::App& a) {
         // Without its window (closed meanwhile) the view still forgets the menu.
         bool done = false;
         (void)a.update_window(handle, [&](ui::Window& w, ui::App& wa) {
           done = true;
           (void)weak.update_in(
-              wa, w, [&](V& v, ui::Context<V>& c) { record_dismissal(dismiss, position, v, c); });
+              wa, w, [&](V& v, ui::Context<V>& c) { record_dismissal(dismiss, position, menu, v, c); });
         });
         if (!done)
           (void)weak.update(a,
-                            [&](V& v, ui::Context<V>& c) { record_dismissal(dismiss, position, v, c); });
+                            [&](V& v, ui::Context<V>& c) { record_dismissal(dismiss, position, menu, v, c); });
       });
   return open;
 }
