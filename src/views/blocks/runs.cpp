@@ -39,12 +39,6 @@ float skeleton_diff_row_height(std::int32_t font_step) {
 ui::AnyElement render_grid_filler() { return ui::div().flex_1().min_w(ui::px(0)); }
 
 
-
-void push_text_lines(Children& out, const std::vector<std::string>& lines) {
-  out.reserve(out.size() + lines.size());
-  for (const auto& l : lines) out.push_back(ui::div().child(ui::text(l)));
-}
-
 }  // namespace views::ui
 
 namespace views::dialogs {

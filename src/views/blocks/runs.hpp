@@ -28,10 +28,6 @@ float skeleton_diff_row_height(std::int32_t font_step);
 // to no width), so that every column of the last row keeps the width of the rows above.
 ui::AnyElement render_grid_filler();
 
-// One box per text, unstyled: the lines take the text style of the box their caller puts the run
-// in.
-void push_text_lines(Children& out, const std::vector<std::string>& lines);
-
 }  // namespace views::ui
 
 namespace views::dialogs {

@@ -31,6 +31,7 @@
 #include "views/blocks/controls.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/blocks/code_view.hpp"
@@ -1146,7 +1147,7 @@ void ContextPanel::push_dash_run(ui::App& app, std::vector<ui::AnyElement>& out,
 }
 
 void ContextPanel::push_plain_lines(std::vector<ui::AnyElement>& out, std::vector<std::string> lines) {
-  ui::push_text_lines(out, lines);
+  pages::app_settings::AppSettingsPage::push_text_lines(out, lines);
 }
 
 std::vector<ui::AnyElement> ContextPanel::render_stack(std::vector<ui::AnyElement> children) {

@@ -667,4 +667,9 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
       .child(ui::render_scroll_area("app-settings-scroll", scroll_handle_, std::move(children)));
 }
 
+void AppSettingsPage::push_text_lines(std::vector<ui::AnyElement>& out, const std::vector<std::string>& lines) {
+  out.reserve(out.size() + lines.size());
+  for (const auto& l : lines) out.push_back(ui::div().child(ui::text(l)));
+}
+
 }  // namespace views::pages::app_settings

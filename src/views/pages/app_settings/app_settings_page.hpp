@@ -140,6 +140,9 @@ class AppSettingsPage {
   // One fact of the host machine in the agents-at-once section: the label over the value on
   // `panel`; the tile of the resource that limits (lit) has a `line` border.
   static ui::AnyElement render_capacity_tile(ui::App& app, const state::capacity::CapacityTile& tile);
+  // One box per text, unstyled: the lines take the text style of the box their caller puts the
+  // run in (a setting's boxed list of lines, the context panel's summary lines).
+  static void push_text_lines(std::vector<ui::AnyElement>& out, const std::vector<std::string>& lines);
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);
