@@ -142,6 +142,28 @@ struct AutomaticTabName {
   bool operator==(const AutomaticTabName&) const = default;
 };
 
+// What a pane's row is called: a label, or the id of the conversation the pane shows (the caller
+// names the row by that conversation).
+struct PaneRowLabel {
+  enum class Kind : std::uint8_t { Label, Conversation };
+  Kind kind = Kind::Label;
+  std::string text;  // the label, or the conversation's id
+  bool operator==(const PaneRowLabel&) const = default;
+};
+
+struct PaneSummary;
+struct TabSummary;
+
+// Where a pane lies in a small drawing of its tab's layout: a rectangle of the unit square, the
+// pane it shows (one of the tab's panes, valid while they are), whether it is the tab's current
+// pane and whether its agent is blocked.
+struct PaneRect {
+  float x = 0, y = 0, width = 1, height = 1;
+  const PaneSummary* pane = nullptr;
+  bool current = false;
+  bool blocked = false;
+};
+
 struct PaneSummary {
   // What a walk over every pane of a host reads (a pane's key: its id, conversation and mode, and
   // whether it shows a file) comes first, side by side: such a walk then reads one or two of the
@@ -175,6 +197,11 @@ struct PaneSummary {
   // The pane's title under its tab's naming: its display title (else its label), the number
   // while tabs are named both ways, and its agent's title beside a name it was given.
   static PaneTitleParts make_title_parts(const PaneSummary& pane, TabNaming naming);
+  // What the pane's row in `tab` is called: the file's path; else the pane's conversation; else,
+  // for a shell, `numbered_text` while the tab is labelled by number and the tab's label
+  // otherwise; else (an agent tool started in a terminal) "{title or tool} · started in terminal
+  // {tab label}".
+  static PaneRowLabel row_label(const TabSummary& tab, const PaneSummary& pane, std::string_view numbered_text);
   // The panes where an agent runs (an idle one counts), in pane order.
   static std::vector<const PaneSummary*> select_panes_with_agents(std::span<const PaneSummary> panes);
   // What closing the pane asks first while its agent works or waits; none otherwise.
@@ -232,6 +259,11 @@ struct TabSummary {
   // first pane's title that is neither blank nor "New conversation"; else the first pane's file;
   // else the tab's number.
   static AutomaticTabName automatic_name(const TabSummary& tab);
+  // The tab's panes laid out over the unit square by `layout`, leaf by leaf (a split's first child
+  // before its second); a leaf naming a pane not among `panes` is left out. Defined with the
+  // sidebar's layout preview (views/sidebar/detail).
+  static std::vector<PaneRect> pane_rectangles(const PaneLayout& layout, const std::vector<PaneSummary>& panes,
+                                               const std::optional<std::string>& current_pane_id);
   // The order of a space's tabs: by number, lowest first.
   static bool is_before_by_number(const TabSummary& a, const TabSummary& b);
   // The same order, as the sidebar asks it of the tabs it lists.

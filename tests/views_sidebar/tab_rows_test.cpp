@@ -148,6 +148,28 @@ TEST(TabRows, TitlesAndTooltips) {
   auto agent_conversation = agent;
   agent_conversation.conversation_id = "c9";
   EXPECT_EQ(sb::describe_tab_row_hint(numbered, agent_conversation, "/src/app"), "coder \u00B7 started in terminal Tab 2");
+  // A conversation the sidebar lists names the row, whether or not a tool runs it.
+  std::vector<ConversationSummary> listed(1);
+  listed[0].id = "c9";
+  listed[0].title = "Port the importer";
+  EXPECT_EQ(sb::describe_tab_row_hint(numbered, agent_conversation, "/src/app", listed), "Port the importer");
+  EXPECT_EQ(sb::describe_tab_row_hint(numbered, unknown, "/src/app", listed), "Port the importer");
+
+  // What the row is called: a label, or the conversation the pane shows.
+  using Kind = records::PaneRowLabel::Kind;
+  const struct {
+    const TabSummary* tab;
+    const PaneSummary* pane;
+    records::PaneRowLabel want;
+  } rows[] = {
+      {&numbered, &file, {Kind::Label, "/src/app/main.cpp"}},
+      {&numbered, &unknown, {Kind::Conversation, "c9"}},
+      {&numbered, &agent_conversation, {Kind::Conversation, "c9"}},
+      {&numbered, &numbered.panes[0], {Kind::Label, "the folder"}},
+      {&t, &t.panes[0], {Kind::Label, "Build"}},
+      {&numbered, &agent, {Kind::Label, "coder \u00B7 started in terminal Tab 2"}},
+  };
+  for (const auto& r : rows) EXPECT_EQ(PaneSummary::row_label(*r.tab, *r.pane, "the folder"), r.want) << r.want.text;
 }
 
 ConversationSummary conversation(std::string_view json_text) {

@@ -34,6 +34,40 @@ TEST(PaneGeometry, SplitsShareTheirRectangleByRatioAndComeAfterTheirChildren) {
   EXPECT_EQ(g.splits[1].split_id, "s1");
 }
 
+// A tab's small drawing: each layout leaf over the unit square with the tab's pane of that id, a
+// leaf the tab no longer lists left out.
+TEST(PaneGeometry, PaneRectanglesPairLeavesWithTheTabsPanes) {
+  std::vector<records::PaneSummary> panes(3);
+  panes[0].id = "c";
+  panes[1].id = "a";
+  panes[1].activity = records::AgentActivity::Blocked;
+  panes[2].id = "unplaced";
+  struct Case {
+    std::string_view layout;
+    std::optional<std::string> current;
+    std::vector<std::tuple<std::string, Rect, bool, bool>> want;  // pane, rectangle, current, blocked
+  };
+  const std::vector<Case> cases = {
+      {R"({"kind":"pane","paneId":"a"})", std::nullopt, {{"a", {0, 0, 1, 1}, false, true}}},
+      {R"({"kind":"split","id":"s","direction":"right","ratio":0.25,
+          "first":{"kind":"pane","paneId":"a"},"second":{"kind":"pane","paneId":"c"}})",
+       std::string("c"),
+       {{"a", {0, 0, 0.25f, 1}, false, true}, {"c", {0.25f, 0, 0.75f, 1}, true, false}}},
+      {kThree, std::string("b"), {{"a", {0, 0, 0.5f, 1}, false, true}, {"c", {0.5f, 0.25f, 0.5f, 0.75f}, false, false}}},
+  };
+  for (const auto& c : cases) {
+    const auto rects = TabSummary::pane_rectangles(layout(c.layout), panes, c.current);
+    ASSERT_EQ(rects.size(), c.want.size()) << c.layout;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const auto& [id, rect, current, blocked] = c.want[i];
+      EXPECT_EQ(rects[i].pane->id, id);
+      EXPECT_EQ((Rect{rects[i].x, rects[i].y, rects[i].width, rects[i].height}), rect) << id;
+      EXPECT_EQ(rects[i].current, current) << id;
+      EXPECT_EQ(rects[i].blocked, blocked) << id;
+    }
+  }
+}
+
 // Over a grid of known size every pane keeps its least size where the grid has room: the panes
 // of a layout split three times from its first pane (ratios 1/8, 1/8, 1/4, 1/2) share 700 px.
 TEST(PaneGeometry, OverAGridEachPaneKeepsItsLeastSizeWhereThereIsRoom) {

@@ -611,7 +611,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   // A tab an agent was started in offers, while hovered, what can be started in its space.
   const bool create = pane.tool && space;
   if (create) row = Sidebar::add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
-  std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
+  std::string tip = sidebar::describe_tab_row_hint(tab, pane, path, s.conversations()).value_or(tab.label);
   auto tipped = ui::with_text_tooltip(std::move(row), row_id, std::move(tip));
   auto out = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(*held, weak));

@@ -29,6 +29,15 @@ PaneTitleParts PaneSummary::make_title_parts(const PaneSummary& pane, TabNaming 
   return parts;
 }
 
+PaneRowLabel PaneSummary::row_label(const TabSummary& tab, const PaneSummary& pane, std::string_view numbered_text) {
+  using Kind = PaneRowLabel::Kind;
+  if (pane.file) return {Kind::Label, pane.file->path};
+  if (pane.conversation_id) return {Kind::Conversation, *pane.conversation_id};
+  if (!pane.tool)
+    return {Kind::Label, tab.label_source == LabelSource::Number ? std::string(numbered_text) : tab.label};
+  return {Kind::Label, pane.title.value_or(*pane.tool) + " \u00B7 started in terminal " + tab.label};
+}
+
 AutomaticTabName TabSummary::automatic_name(const TabSummary& tab) {
   using Source = AutomaticTabName::Source;
   if (tab.naming != TabNaming::Number)

@@ -35,13 +35,17 @@ std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
 }
 
 std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
-                                                 std::string_view space_path) {
-  if (pane.file) return pane.file->path;
-  if (!pane.conversation_id && !pane.tool)
-    return tab.label_source == records::LabelSource::Number ? std::string(space_path) : tab.label;
-  // An agent says what it runs, though the sidebar may not know its conversation yet.
-  if (pane.tool) return pane.title.value_or(*pane.tool) + " \u00B7 started in terminal " + tab.label;
-  return std::nullopt;
+                                                 std::string_view space_path,
+                                                 const std::vector<records::ConversationSummary>& conversations) {
+  const auto label = records::PaneSummary::row_label(tab, pane, space_path);
+  if (label.kind == records::PaneRowLabel::Kind::Label) return label.text;
+  if (const auto* c = find_conversation(conversations, label.text))
+    return records::ConversationSummary::display_label(*c);
+  // A conversation the sidebar does not list yet: an agent still says what it runs.
+  if (!pane.tool) return std::nullopt;
+  auto in_terminal = pane;
+  in_terminal.conversation_id.reset();
+  return records::PaneSummary::row_label(tab, in_terminal, space_path).text;
 }
 
 std::string tab_row_key(std::string_view tab_id) { return "tab." + std::string(tab_id); }

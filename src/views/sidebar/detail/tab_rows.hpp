@@ -27,12 +27,13 @@ struct TabRow {
 std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
                                         const std::optional<std::vector<records::TabSummary>>& listed);
 
-// The tooltip of a single-pane tab row: the file's path; for a plain terminal the tab's label (the
-// space's folder when the tab is labelled by number); for an agent started in a terminal "{title
-// or tool} · started in terminal {label}", also when the sidebar does not know its conversation;
-// none for a pane of a conversation without a tool.
+// The tooltip of a single-pane tab row: what `PaneSummary::row_label` calls the pane (the space's
+// folder standing for a label by number), a conversation by its display label among
+// `conversations`; for a conversation not listed there, an agent's "{title or tool} · started in
+// terminal {label}", and none without a tool.
 std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
-                                                 std::string_view space_path);
+                                                 std::string_view space_path,
+                                                 const std::vector<records::ConversationSummary>& conversations = {});
 
 // The key of a split tab row in the sidebar's set of unfolded rows ("tab." + id, as the saved folds
 // hold it).

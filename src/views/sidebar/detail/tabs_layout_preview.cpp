@@ -16,20 +16,48 @@
 
 namespace views::sidebar {
 
-std::vector<PanePlace> pair_pane_rects(const std::vector<PaneRect>& rects, const std::vector<records::PaneSummary>& panes,
-                                       const std::optional<std::string>& current_pane_id) {
-  std::vector<PanePlace> out;
-  out.reserve(rects.size());
-  for (const auto& rect : rects) {
-    const auto pane = std::ranges::find(panes, rect.pane_id, &records::PaneSummary::id);
+std::vector<records::PaneRect> pair_pane_rects(const std::vector<views::workbench::PanePlacement>& places,
+                                               const std::vector<records::PaneSummary>& panes,
+                                               const std::optional<std::string>& current_pane_id) {
+  std::vector<records::PaneRect> out;
+  out.reserve(places.size());
+  for (const auto& place : places) {
+    const auto pane = std::ranges::find(panes, place.pane_id, &records::PaneSummary::id);
     if (pane == panes.end()) continue;
-    out.push_back(PanePlace{rect, &*pane, current_pane_id && *current_pane_id == pane->id,
-                            pane->activity == records::AgentActivity::Blocked});
+    out.push_back(records::PaneRect{place.rect.x, place.rect.y, place.rect.w, place.rect.h, &*pane,
+                                    current_pane_id && *current_pane_id == pane->id,
+                                    pane->activity == records::AgentActivity::Blocked});
   }
   return out;
 }
 
 }  // namespace views::sidebar
+
+namespace records {
+
+namespace {
+// A host's ratio past 0..1 would put a pane outside the tab's drawing and its sibling at a
+// negative size: the drawing holds each split's ratio within its bounds.
+void hold_ratios_in_bounds(PaneLayout& layout) {
+  auto* split = std::get_if<PaneLayout::Split>(&layout);
+  if (!split) return;
+  split->ratio = std::clamp(split->ratio, 0.0f, 1.0f);
+  hold_ratios_in_bounds(*split->first);
+  hold_ratios_in_bounds(*split->second);
+}
+}  // namespace
+
+std::vector<PaneRect> TabSummary::pane_rectangles(const PaneLayout& layout, const std::vector<PaneSummary>& panes,
+                                                  const std::optional<std::string>& current_pane_id) {
+  PaneLayout held = layout;
+  hold_ratios_in_bounds(held);
+  std::vector<PaneLayout::PanePlacement> places;
+  std::vector<PaneLayout::SplitPlacement> splits;
+  held.collect_geometry(PaneLayout::Rect{0, 0, 1, 1}, places, splits);
+  return views::sidebar::pair_pane_rects(places, panes, current_pane_id);
+}
+
+}  // namespace records
 
 namespace views::sidebar::tabs {
 
@@ -41,37 +69,14 @@ using ui::Look;
 constexpr float kWidth = 200;
 constexpr float kHeight = 120;
 
-void place(const records::PaneLayout& layout, PaneRect room, std::vector<PaneRect>& out) {
-  if (const auto* pane = std::get_if<records::PaneLayout::Pane>(&layout)) {
-    room.pane_id = pane->pane_id;
-    out.push_back(std::move(room));
-    return;
-  }
-  const auto& split = std::get<records::PaneLayout::Split>(layout);
-  const float ratio = std::clamp(split.ratio, 0.0f, 1.0f);
-  PaneRect first = room, second = room;
-  if (split.direction == records::SplitDirection::Right) {
-    first.width = room.width * ratio;
-    second.left = room.left + first.width;
-    second.width = room.width - first.width;
-  } else {
-    first.height = room.height * ratio;
-    second.top = room.top + first.height;
-    second.height = room.height - first.height;
-  }
-  place(*split.first, first, out);
-  place(*split.second, second, out);
-}
-
 }  // namespace
 
 std::vector<LayoutPreviewPane> make_layout_preview(const records::TabSummary& tab,
                                                    const std::optional<std::string>& current_pane_id) {
-  std::vector<PaneRect> rects;
-  place(tab.layout, PaneRect{}, rects);
+  const auto rects = records::TabSummary::pane_rectangles(tab.layout, tab.panes, current_pane_id);
   std::vector<LayoutPreviewPane> out;
   out.reserve(rects.size());
-  for (const auto& placed : pair_pane_rects(rects, tab.panes, current_pane_id)) {
+  for (const auto& placed : rects) {
     const records::PaneSummary* pane = placed.pane;
     LayoutPreviewPane entry;
     entry.name = records::PaneSummary::make_title_parts(*pane, tab.naming).text;
@@ -82,10 +87,10 @@ std::vector<LayoutPreviewPane> make_layout_preview(const records::TabSummary& ta
                                                        pane->waiting, false);
       entry.badge_state = state::agent_status::state_code(state);
     }
-    entry.left = placed.rect.left;
-    entry.top = placed.rect.top;
-    entry.width = placed.rect.width;
-    entry.height = placed.rect.height;
+    entry.left = placed.x;
+    entry.top = placed.y;
+    entry.width = placed.width;
+    entry.height = placed.height;
     entry.accent = placed.current;
     entry.tint = placed.blocked;
     out.push_back(std::move(entry));

@@ -9,6 +9,7 @@
 #include "records/tabs.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
+#include "views/model/workbench/arrangement.hpp"
 
 // The hover card of a split tab in the sidebar: the tab's name over a 200 × 120 (× zoom)
 // miniature of its layout, one tile per pane at its place and size in the tab.
@@ -54,21 +55,11 @@ class LayoutPreview {
 
 namespace views::sidebar {
 
-// A pane's place in its tab's split layout, in fractions (0 to 1) of the tab's area.
-struct PaneRect {
-  std::string pane_id;
-  float left = 0, top = 0, width = 1, height = 1;
-};
-// A place paired with the tab's pane of that id.
-struct PanePlace {
-  PaneRect rect;
-  const records::PaneSummary* pane = nullptr;
-  bool current = false;  // the tab's current pane
-  bool blocked = false;  // its agent's activity is "blocked"
-};
-// The places in layout order whose pane id is one of `panes`' ids (the first of them), each with
-// that pane; a place without a pane is left out.
-std::vector<PanePlace> pair_pane_rects(const std::vector<PaneRect>& rects, const std::vector<records::PaneSummary>& panes,
-                                       const std::optional<std::string>& current_pane_id);
+// The places of a tab's split layout (pane id and rectangle, in layout order) whose pane id is one
+// of `panes`' ids (the first of them), each with that pane, whether it is the current pane and
+// whether its agent is blocked; a place without a pane is left out.
+std::vector<records::PaneRect> pair_pane_rects(const std::vector<views::workbench::PanePlacement>& places,
+                                               const std::vector<records::PaneSummary>& panes,
+                                               const std::optional<std::string>& current_pane_id);
 
 }  // namespace views::sidebar
