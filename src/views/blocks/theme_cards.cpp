@@ -126,7 +126,7 @@ ui::Div render_theme_preview(ui::App& app, const theme::ThemeColors& p) {
 
 ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const ThemeCardEntry& entry) {
   const Look look(app);
-  const auto& c = look.c();
+  const auto& c = context.colors ? *context.colors : look.c();
   const bool chosen = entry.mode == context.current;
   const bool system = entry.mode.kind == ThemeMode::Kind::System;
   const ThemeMode light{ThemeMode::Kind::Light, 0};
@@ -218,9 +218,8 @@ namespace views::ui {
                                     const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
                                     std::shared_ptr<const ui::ThemeChoice> on_choose,
                                     const state::theme::CustomTheme* custom) {
-  (void)theme::get_or_build_current(app);
   const std::size_t n = std::max<std::size_t>(columns, 1);
-  const ui::ThemeGridContext context{current, std::move(on_choose), custom};
+  const ui::ThemeGridContext context{current, theme::get_or_build_current(app), std::move(on_choose), custom};
   auto grid = ui::div().flex_col().gap(ui::rems(1.25f));
   for (std::size_t start = 0; start < entries.size(); start += n) {
     const std::size_t end = std::min(entries.size(), start + n);

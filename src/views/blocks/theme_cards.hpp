@@ -26,8 +26,11 @@ struct ThemeCardEntry {
   std::string description;
 };
 
+// What every card of a grid is handed: the current mode, the current colours and the choice
+// handler.
 struct ThemeGridContext {
   const ThemeMode& current;
+  std::shared_ptr<const theme::ThemeColors> colors;
   std::shared_ptr<const ThemeChoice> on_choose;
   // The custom colours and base the previews are derived with; none: the installed setting's.
   const state::theme::CustomTheme* custom = nullptr;

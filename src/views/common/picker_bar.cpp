@@ -141,8 +141,8 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                      .child(ui::div()
                                 .max_w(look.px(180))
                                 .min_w(ui::px(0))
-                                .overflow_hidden()
-                                .child(ui::text(describe_model_choice(provider, bar.pick.model, bar.pick.effort)).truncate()))
+                                .truncate()
+                                .child(ui::text(describe_model_choice(provider, bar.pick.model, bar.pick.effort))))
                      .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
     inner = std::move(inner).child(clickable(std::move(model), look, bar.disabled, std::move(bar.on_model_click)));
   }
@@ -156,8 +156,8 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
                    .child(ui::div()
                               .max_w(look.px(200))
                               .min_w(ui::px(0))
-                              .overflow_hidden()
-                              .child(ui::text(state::AgentPick::describe_tool_and_optimization(bar.pick, bar.catalog)).truncate()))
+                              .truncate()
+                              .child(ui::text(state::AgentPick::describe_tool_and_optimization(bar.pick, bar.catalog))))
                    .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
   inner = std::move(inner).child(clickable(std::move(agent), look, bar.disabled, std::move(bar.on_agent_click)));
 

@@ -16,8 +16,7 @@ using ui::Look;
 }  // namespace
 
 ui::Div build_sized_text_owned(std::string text, float size, ui::Hsla color) {
-  return ui::div().overflow_hidden().text_size(ui::px(size)).text_color(color).child(
-      ui::text(std::move(text)).truncate());
+  return ui::div().truncate().text_size(ui::px(size)).text_color(color).child(ui::text(std::move(text)));
 }
 
 ui::Div build_sized_text(std::string_view text, float size, ui::Hsla color) {
