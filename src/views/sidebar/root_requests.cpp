@@ -221,8 +221,8 @@ void Sidebar::finish_create_free_terminal(core::Result<records::FreeTerminal> ma
 void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx, bool forced) {
   if (forced) {
     // A second press while one runs changes nothing.
-    if (pull_requests_refreshing_) return;
-    pull_requests_refreshing_ = true;
+    if (pulls_refreshing_) return;
+    pulls_refreshing_ = true;
     cx.notify();
   }
   auto workspaces = refresh_workspace_list(collect_workspace_scope());
@@ -258,19 +258,19 @@ void Sidebar::apply_pull_request_refresh(core::Result<std::vector<records::PullR
                                          const std::vector<std::optional<std::string>>& workspaces,
                                          ui::Context<Sidebar>& cx) {
   // Only the user's refresh holds the flag: another one ending does not free the button.
-  if (forced) pull_requests_refreshing_ = false;
+  if (forced) pulls_refreshing_ = false;
   // An answer for workspaces the sidebar has left is dropped; its own loop fetches the new ones.
   if (refresh_workspace_list(collect_workspace_scope()) != workspaces) {
     cx.notify();
     return;
   }
   if (answer) {
-    pull_request_error.reset();
+    pull_error.reset();
     (void)pull_request_groups.apply(std::move(answer));
     views::ui::remember_pull_request_cards(pull_request_groups.shared());
   } else if (forced) {
     // The user's refresh failing keeps the lists it meant to renew, with the failure above them.
-    pull_request_error = failure_ending(answer.error());
+    pull_error = failure_ending(answer.error());
   }
   cx.notify();
 }

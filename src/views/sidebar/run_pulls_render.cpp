@@ -463,8 +463,8 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
         age = state::relative_time::format_ago(*earliest, now);
     const std::string refresh_text = state::pull_tree::describe_pull_refresh(lower, age);
     auto button = ui::build_icon_button(look, {"pulls-refresh", "restart",
-                                                       hsla(s.pull_requests_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
-                                                       6.0f, !s.pull_requests_refreshing_})
+                                                       hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
+                                                       6.0f, !s.pulls_refreshing_})
                       .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                         sb.refresh_pull_requests_now(scx);
                       }));
@@ -495,7 +495,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
                 std::move(refresh)))
             .child(std::move(page))));
 
-    if (const auto& error = s.pull_request_error)
+    if (const auto& error = s.pull_error)
       out.push_back(RunPullsParts::section_line(
           look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
     if (const auto* failed = s.pull_request_groups.error()) {

@@ -712,7 +712,7 @@ class Sidebar {
   PullLoad pull_request_groups;
   // Why the user's last refresh of the pull requests failed, as the end of a sentence (its full
   // stop too, after the program's words); any load that succeeds clears it.
-  std::optional<std::string> pull_request_error;
+  std::optional<std::string> pull_error;
   std::vector<WorkspaceDocuments> document_groups;
   bool documents_loaded = false;
   // Why the documents could not be loaded while no list of them ever came: the section says so,
@@ -2156,7 +2156,7 @@ private:
   std::uint8_t start_mode_ = 2;
   // The pull requests tab: grouped by space rather than by action; the user's reload running.
   bool pulls_by_space_ = false;
-  bool pull_requests_refreshing_ = false;
+  bool pulls_refreshing_ = false;
   // The refresh's own task: awaits the fetch, then hands its answer to `apply_pull_request_refresh`
   // unless the sidebar is gone.
   using PullRequestFetch = std::function<core::Result<std::vector<records::PullRequestGroup>>()>;

@@ -207,8 +207,8 @@ bool Sidebar::apply_pull_request_groups(Sidebar& sidebar, const SidebarShown& sh
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
   if (!answer) return sidebar.pull_request_groups.apply(std::move(answer));
-  const bool cleared = sidebar.pull_request_error.has_value();
-  sidebar.pull_request_error.reset();
+  const bool cleared = sidebar.pull_error.has_value();
+  sidebar.pull_error.reset();
   // The badges' hover cards read the cards first stored from the list; an answer equal to the
   // groups held stores the same cards.
   auto groups = std::make_shared<const std::vector<records::PullRequestGroup>>(std::move(*answer));
