@@ -250,7 +250,10 @@ void FileView::finish_editing(ui::Window& window, Cx& cx) {
     dialogs::open_confirm(ConfirmRequest::from_texts("Discard your changes?", "The file has changes that are not saved.",
                                                      "Discard changes"),
                           [weak = cx.weak_view()](ui::Window&, ui::App& app) {
-                            (void)weak.update(app, [](FileView& v, Cx& vcx) { v.discard_changes(vcx); });
+                            // After the click that confirmed, as every leaving is.
+                            app.defer([weak](ui::App& a) {
+                              (void)weak.update(a, [](FileView& v, Cx& vcx) { v.discard_changes(vcx); });
+                            });
                           },
                           window);
     return;
