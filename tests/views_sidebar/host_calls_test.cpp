@@ -138,7 +138,7 @@ TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
        {R"(POST /api/draft-spaces {"workspaceId":"w1","folder":null})"}},
       {"new free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.create_free_terminal(w().window(), cx); }); },
        {"POST /api/terminals"}},
-      {"free terminal made a space", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.make_terminal_a_space("ft1", w().window(), cx); }); },
+      {"free terminal made a space", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.make_space_from_free_terminal("ft1", w().window(), cx); }); },
        {R"(POST /api/terminals/ft1/space {"workspaceId":"w1"})"}},
       {"close a pane", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_pane("t1", "p2", w().window(), cx); }); },
        {"DELETE /api/tabs/t1/panes/p2"}},
@@ -181,7 +181,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"free terminal made a space", "POST", "/api/terminals/{id}/space",
-       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.make_terminal_a_space("ft1", w().window(), cx); }); },
+       [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.make_space_from_free_terminal("ft1", w().window(), cx); }); },
        "Not made a space: the host refused it", "Not made a space: the host's answer could not be read.",
        "Not made a space: POST /api/terminals/ft1/space failed with 404"},
       {"new space", "POST", "/api/draft-spaces",
@@ -193,7 +193,7 @@ TEST_F(SidebarHostCalls, ARefusedMakingActionSaysWhyAndChangesNothing) {
       {"new terminal tab in a space", "POST", "/api/spaces/{id}/tabs",
        [&] {
          const auto space = space_s1();
-         with_sidebar([&](Sidebar& s, auto& cx) { s.start_terminal_in_space(space, w().window(), cx); });
+         with_sidebar([&](Sidebar& s, auto& cx) { s.create_terminal_tab_in_space(space, w().window(), cx); });
        },
        "the host refused it", "The host's answer could not be read.", "The host refused the request (status 404)."},
       {"new agent tab in a space", "POST", "/api/spaces/{id}/tabs",
@@ -346,7 +346,7 @@ TEST_F(SidebarHostCalls, AFreeTerminalMadeASpaceOpensThatSpace) {
   });
   const auto terminals = state::changes::current_count(state::changes::ChangeTopic::terminals);
   const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
-  with_sidebar([&](Sidebar& s, auto& cx) { s.make_terminal_a_space("ft1", w().window(), cx); });
+  with_sidebar([&](Sidebar& s, auto& cx) { s.make_space_from_free_terminal("ft1", w().window(), cx); });
   const auto shown_space = [&]() -> std::optional<std::string> {
     const auto& shown = sidebar.read(h.app()).shown_location();
     const auto* space = shown ? std::get_if<views::page_location::Space>(&*shown) : nullptr;

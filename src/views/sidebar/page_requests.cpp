@@ -112,7 +112,7 @@ void Sidebar::close_free_terminal_with_confirm(const records::FreeTerminal& term
                         window);
 }
 
-void Sidebar::make_terminal_a_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::make_space_from_free_terminal(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   views::run_host_call(
       api_,
       [id = std::move(terminal_id), workspace = current_workspace()](const api::client::Client& api) {

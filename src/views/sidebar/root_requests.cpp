@@ -151,7 +151,7 @@ void Sidebar::finish_open_existing_space(core::Result<records::Created> made, ui
   cx.emit(SidebarEvent{sidebar::event::OpenPage{page_location::Space{made->id}}});
 }
 
-void Sidebar::start_terminal_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
   views::run_host_call(
       api_, [id = space.id](const api::client::Client& api) { return post_terminal_tab(api, id); },
       [space](Sidebar& s, core::Result<records::TabSummary> made, ui::Window& w, ui::Context<Sidebar>& scx) {

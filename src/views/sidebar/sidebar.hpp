@@ -803,7 +803,7 @@ class Sidebar {
   // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
   void close_free_terminal_with_confirm(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
-  void make_terminal_a_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void make_space_from_free_terminal(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The folder's listed space opened, or the folder made a space of the workspace shown.
   void open_folder_as_space(std::string folder, ui::Window& window, ui::Context<Sidebar>& cx);
 
@@ -1420,7 +1420,7 @@ class Sidebar {
   // The draft space dropped on the host; the lists follow through the common completion.
   void discard_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.
-  void start_terminal_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
+  void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // The words for the space's change requests: its forge's (found by the group of the space or of
   // a request checked out in it), else those chosen over every listed group; studio mode's words
   // keep the forge's number sign.

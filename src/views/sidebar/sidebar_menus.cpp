@@ -498,7 +498,7 @@ std::vector<menu::MenuEntry> Sidebar::add_space_create_entries(const records::Sp
       })));
   m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
       on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.start_terminal_in_space(space, w, scx);
+        sb.create_terminal_tab_in_space(space, w, scx);
       })));
   return m;
 }

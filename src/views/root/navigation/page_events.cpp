@@ -109,7 +109,7 @@ void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& e
                  },
                  [&](const E::SpaceAction& e) {
                    sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
-                     s.make_terminal_a_space(e.terminal_id, window, scx);
+                     s.make_space_from_free_terminal(e.terminal_id, window, scx);
                    });
                  },
                  [&](const E::Close& e) {
