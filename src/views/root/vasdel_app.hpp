@@ -224,6 +224,9 @@ class VasdelApp {
   void after_page_change(ui::Context<VasdelApp>& cx);
   // Shows the workspace ("general" for all of them) and reopens the page last shown in it.
   void switch_workspace(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The page the session keeps for the workspace (home without one), and the background check
+  // that the item it names is still there.
+  void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
   // What the host said of a restored page's item or space: a page whose target has gone gives way
   // to home, while it is still the page shown (or awaited) in that workspace.
   void apply_loaded_page_target(const records::SavedPage& page, const std::string& workspace,

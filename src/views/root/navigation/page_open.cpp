@@ -287,6 +287,10 @@ void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage
 }
 
 void VasdelApp::switch_workspace(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  show_workspace_page(std::move(workspace), window, cx);
+}
+
+void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
   records::SavedPage page = sp::Home{};
   if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
   // The page this switch was made for is known to live here (the host located it, or its app tab
