@@ -468,6 +468,11 @@ std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::
   return rows;
 }
 
+ui::AnyElement render_pref_switch(std::string id, bool on, NotifySwitch which, Cx& cx) {
+  return ui::AnyElement(ui::kit::switch_control(std::move(id)).checked(on).on_toggle(
+      on_view(cx.weak_view(), [which](SoundSettings& s, bool v, ui::Window&, Cx& scx) { s.on_notify_switch(which, v, scx); })));
+}
+
 ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -475,9 +480,7 @@ ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
   const auto notify = Notifications::ensure_global(cx.app()).prefs;
   auto weak = cx.weak_view();
 
-  auto pref_switch = [&](std::string id, bool on, NotifySwitch which) {
-    return render_switch(std::move(id), on, [which](SoundSettings& s, bool v, Cx& scx) { s.on_notify_switch(which, v, scx); }, cx);
-  };
+  auto pref_switch = [&](std::string id, bool on, NotifySwitch which) { return render_pref_switch(std::move(id), on, which, cx); };
 
   // Notifications.
   const bool kinds_shown = notify.cards || notify.on;

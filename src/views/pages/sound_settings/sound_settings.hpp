@@ -151,6 +151,10 @@ class SoundSettings {
   ui::Task<> file_check_;
 };
 
+// The switch `id` of one notification preference, on or off: toggling sets `which` through the
+// page (`SoundSettings::on_notify_switch`).
+ui::AnyElement render_pref_switch(std::string id, bool on, NotifySwitch which, ui::Context<SoundSettings>& cx);
+
 // The box of one quiet-hours time: 76 × 32 with 12 text, its border in `line`, or in the failed
 // colour while `invalid`.
 ui::AnyElement render_time_input(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id, bool invalid);
