@@ -501,7 +501,7 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
   return host_profile::get_display_name(app, host);
 }
 
-ui::AnyElement AppSettingsPage::render_load_state_row(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
+ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
   ui::App& app = cx.app();
   // A failed load is said where its rows would be; the page loads again when it is opened again.
   if (settings_.storage_error)
