@@ -75,7 +75,7 @@ TEST(ChecksPane, PollingRefreshesWhileSomethingRunsElseOnceAMinute) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     checks::ChecksPaneState pane;
-    pane.load_state = c.checks;
+    pane.checks = c.checks;
     EXPECT_EQ(refreshing_ticks(pane), c.ticks);
   }
 }
@@ -87,7 +87,7 @@ TEST(ChecksPane, AnAnswerKeepsTheSelectedRunOrPicksTheWorstOne) {
   const auto cancelled = run(4, CheckState::Cancelled, {job(40, CheckState::Skipped)});
   struct Case {
     const char* name;
-    std::optional<std::uint64_t> selected_run, reveal_job;
+    std::optional<std::uint64_t> selected_run, selected_job;
     std::vector<records::CheckWorkflowRun> runs;
     std::optional<std::uint64_t> run_after, job_after;
   };
@@ -104,11 +104,11 @@ TEST(ChecksPane, AnAnswerKeepsTheSelectedRunOrPicksTheWorstOne) {
     SCOPED_TRACE(c.name);
     checks::ChecksPaneState pane;
     pane.selected_run = c.selected_run;
-    pane.reveal_job = c.reveal_job;
+    pane.selected_job = c.selected_job;
     const auto moved = checks::apply_checks(pane, view_of(c.runs));
     ASSERT_NE(pane.loaded(), nullptr);
     EXPECT_EQ(pane.selected_run, c.run_after);
-    EXPECT_EQ(pane.reveal_job, c.job_after);
+    EXPECT_EQ(pane.selected_job, c.job_after);
     // Another run shown starts its log unscrolled sideways; the list keeps its place.
     EXPECT_EQ(moved.run_changed, c.run_after != c.selected_run);
     EXPECT_FALSE(moved.to_top);
@@ -118,8 +118,8 @@ TEST(ChecksPane, AnAnswerKeepsTheSelectedRunOrPicksTheWorstOne) {
 TEST(ChecksPane, AFailedAnswerShowsOnlyWhileNothingIsLoaded) {
   checks::ChecksPaneState pane;
   checks::apply_checks(pane, std::unexpected(core::AppError(core::HostApiError::status(403, "no access to this repository"))));
-  ASSERT_TRUE(std::holds_alternative<std::string>(pane.load_state));
-  EXPECT_EQ(std::get<std::string>(pane.load_state), "no access to this repository");
+  ASSERT_TRUE(std::holds_alternative<std::string>(pane.checks));
+  EXPECT_EQ(std::get<std::string>(pane.checks), "no access to this repository");
   checks::apply_checks(pane, view_of({run(1, CheckState::Passed, {})}));
   checks::apply_checks(pane, std::unexpected(core::AppError("the server did not answer.")));
   ASSERT_NE(pane.loaded(), nullptr);
@@ -170,8 +170,8 @@ TEST(ChecksPane, APendingSelectionWaitsForDataAndNamesARunOrAJob) {
     SCOPED_TRACE(c.name);
     checks::ChecksPaneState pane;
     pane.pending_selection = c.request;
-    pane.step_open[{21, 1}] = false;
-    pane.step_open[{20, 1}] = true;
+    pane.step_expanded[{21, 1}] = false;
+    pane.step_expanded[{20, 1}] = true;
     EXPECT_FALSE(checks::select_pending_job(pane).to_top);  // nothing loaded: kept for later
     ASSERT_TRUE(pane.pending_selection.has_value());
     pane.current_match = 3;
@@ -179,13 +179,13 @@ TEST(ChecksPane, APendingSelectionWaitsForDataAndNamesARunOrAJob) {
     const auto moved = checks::apply_checks(pane, data);
     EXPECT_FALSE(pane.pending_selection.has_value());
     EXPECT_EQ(pane.selected_run, c.run_after);
-    EXPECT_EQ(pane.reveal_job, c.job_after);
+    EXPECT_EQ(pane.selected_job, c.job_after);
     EXPECT_EQ(moved.to_top, c.moved);
     EXPECT_EQ(pane.current_match.has_value(), !c.moved);
     if (c.job_after && c.request.run_id != 5) {
-      EXPECT_TRUE(pane.job_open.at(*c.job_after));
-      EXPECT_FALSE(pane.step_open.contains({*c.job_after, 1}));
-      EXPECT_TRUE(pane.step_open.contains({20, 1}));
+      EXPECT_TRUE(pane.job_expanded.at(*c.job_after));
+      EXPECT_FALSE(pane.step_expanded.contains({*c.job_after, 1}));
+      EXPECT_TRUE(pane.step_expanded.contains({20, 1}));
     }
   }
 }
@@ -204,7 +204,7 @@ TEST(ChecksPane, RowClicksFoldRunsAndOpenJobsAndSteps) {
   EXPECT_FALSE(checks::is_job_expanded(pane, pane.selected()->jobs[0]));
   EXPECT_TRUE(checks::is_job_expanded(pane, pane.selected()->jobs[1]));
   checks::toggle_job(pane, 77);  // not in the selected run: opened
-  EXPECT_TRUE(pane.job_open.at(77));
+  EXPECT_TRUE(pane.job_expanded.at(77));
 
   records::CheckStep failed_step{1, "test", CheckState::Failed, {}, {}};
   records::CheckStep passed_step{2, "lint", CheckState::Passed, {}, {}};
@@ -217,30 +217,30 @@ TEST(ChecksPane, RowClicksFoldRunsAndOpenJobsAndSteps) {
   // Clicking the selected run folds it, again unfolds it; another run is selected, not folded.
   pane.current_match = 2;
   EXPECT_FALSE(checks::select_run(pane, 1).to_top);
-  EXPECT_TRUE(pane.collapsed_runs.contains(1));
+  EXPECT_TRUE(pane.folded_runs.contains(1));
   EXPECT_FALSE(checks::select_run(pane, 1).to_top);
-  EXPECT_FALSE(pane.collapsed_runs.contains(1));
+  EXPECT_FALSE(pane.folded_runs.contains(1));
   EXPECT_EQ(pane.current_match, 2u);
   EXPECT_TRUE(checks::select_run(pane, 2).to_top);
   EXPECT_EQ(pane.selected_run, 2u);
   EXPECT_FALSE(pane.current_match.has_value());
-  EXPECT_TRUE(pane.collapsed_runs.empty());
+  EXPECT_TRUE(pane.folded_runs.empty());
 
   // Revealing a job of another run switches the run and opens the job.
-  pane.collapsed_runs.insert(1);
+  pane.folded_runs.insert(1);
   pane.current_match = 1;
   EXPECT_TRUE(checks::reveal_job(pane, 1, 11).to_top);
   EXPECT_EQ(pane.selected_run, 1u);
-  EXPECT_FALSE(pane.reveal_job.has_value());
+  EXPECT_FALSE(pane.selected_job.has_value());
   EXPECT_FALSE(pane.current_match.has_value());
-  EXPECT_TRUE(pane.job_open.at(11));
-  EXPECT_TRUE(pane.collapsed_runs.contains(1));
+  EXPECT_TRUE(pane.job_expanded.at(11));
+  EXPECT_TRUE(pane.folded_runs.contains(1));
 
   // A click on a group header opens it, a second click closes it again.
   checks::toggle_log_group(pane, 11, 2, 5);
-  EXPECT_TRUE(pane.group_open.contains({11, 2, 5}));
+  EXPECT_TRUE(pane.opened_groups.contains({11, 2, 5}));
   checks::toggle_log_group(pane, 11, 2, 5);
-  EXPECT_TRUE(pane.group_open.empty());
+  EXPECT_TRUE(pane.opened_groups.empty());
 }
 
 // ---- against the host ----
@@ -292,7 +292,7 @@ TEST(ChecksPane, ARefreshLoadsTheRunsAndPicksTheFailedJob) {
   f.act([](Pane& p, auto& cx, auto api) { checks::refresh_checks(p, cx, api); });
   ASSERT_TRUE(f.h.run_until([&] { return f.pane().loaded() != nullptr; }));
   EXPECT_EQ(f.pane().selected_run, 7001u);
-  EXPECT_EQ(f.pane().reveal_job, 9002u);
+  EXPECT_EQ(f.pane().selected_job, 9002u);
   EXPECT_EQ(f.h.requests_to("GET /api/spaces/web/pull-requests/42/checks"), 1u);
 }
 
@@ -317,9 +317,9 @@ TEST(ChecksPane, FailedLoadsAreShownAndKeepWhatWasThere) {
       checks::load_job_log(p, cx, api, 9002);
     });
     ASSERT_TRUE(f.h.run_until([&] {
-      return std::holds_alternative<std::string>(f.pane().load_state) && std::holds_alternative<std::string>(f.pane().job_logs.at(9002));
+      return std::holds_alternative<std::string>(f.pane().checks) && std::holds_alternative<std::string>(f.pane().job_logs.at(9002));
     }));
-    EXPECT_FALSE(std::get<std::string>(f.pane().load_state).empty());
+    EXPECT_FALSE(std::get<std::string>(f.pane().checks).empty());
     EXPECT_FALSE(std::get<std::string>(f.pane().job_logs.at(9002)).empty());
   }
   // Loaded runs stay on screen when a later refresh fails.
@@ -331,7 +331,7 @@ TEST(ChecksPane, FailedLoadsAreShownAndKeepWhatWasThere) {
   ASSERT_TRUE(f.h.run_until([&] { return f.h.requests_to("GET /api/spaces/web/pull-requests/42/checks") == 2; }));
   f.h.run_until_idle();
   ASSERT_NE(f.pane().loaded(), nullptr);
-  EXPECT_EQ(f.pane().reveal_job, 9002u);
+  EXPECT_EQ(f.pane().selected_job, 9002u);
 }
 
 TEST(ChecksPane, AJobLogLoadsWhileItsRowsSayLoading) {

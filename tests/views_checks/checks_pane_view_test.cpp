@@ -478,13 +478,13 @@ TEST(ChecksPaneView, AnUnreadableAnswerIsRetried) {
     o.window.draw();
     return o.window.find("pr-checks-retry").has_value();
   }));
-  const auto* failure = std::get_if<std::string>(&o.pane().state().load_state);
+  const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
   ASSERT_TRUE(failure);
   EXPECT_EQ(*failure, "The host's answer could not be read.");
   EXPECT_TRUE(o.window.find_text(*failure).has_value());
   ASSERT_EQ(h.host.set_faults(""), "");
   ASSERT_TRUE(o.window.click("pr-checks-retry"));
-  EXPECT_TRUE(std::holds_alternative<views::tasks::checks::NotLoaded>(o.pane().state().load_state));
+  EXPECT_TRUE(std::holds_alternative<views::tasks::checks::NotLoaded>(o.pane().state().checks));
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find_text("1 workflow run").has_value();
@@ -535,7 +535,7 @@ TEST(ChecksPaneView, EachFaultOfTheHostIsToldOrWaitedFor) {
       o.window.draw();
       return o.window.find("pr-checks-retry").has_value();
     }));
-    const auto* failure = std::get_if<std::string>(&o.pane().state().load_state);
+    const auto* failure = std::get_if<std::string>(&o.pane().state().checks);
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->starts_with(c.said)) << *failure;
     EXPECT_EQ(failure->find("not answer"), std::string::npos) << *failure;
@@ -569,7 +569,7 @@ TEST(ChecksPaneView, TreeClicksFoldTheSelectedRunAndJobsScrollTheRunView) {
     o.window.draw();
     return o.window.find("pr-checks-step-71-1").has_value();
   }));
-  EXPECT_TRUE(o.pane().state().job_open.at(71));
+  EXPECT_TRUE(o.pane().state().job_expanded.at(71));
 }
 
 // The turn of the caret drawn in the element `id`: 0 open, a quarter to the left closed; none

@@ -38,20 +38,20 @@ using JobLogState = std::variant<LogLoading, std::shared_ptr<const records::Chec
 struct ChecksPaneState {
   std::string space_id;
   std::uint32_t number = 0;
-  ChecksLoad load_state;
+  ChecksLoad checks;
   std::optional<std::uint64_t> selected_run;
-  std::optional<std::uint64_t> reveal_job;
+  std::optional<std::uint64_t> selected_job;
   std::optional<std::size_t> current_match;
   std::optional<records::CheckSelection> pending_selection;
-  std::map<std::uint64_t, bool> job_open;
-  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
+  std::map<std::uint64_t, bool> job_expanded;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_expanded;
   std::map<std::uint64_t, JobLogState> job_logs;
-  std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
-  std::set<std::uint64_t> collapsed_runs;
+  std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> opened_groups;
+  std::set<std::uint64_t> folded_runs;
   bool rerunning = false;
   std::optional<std::string> rerun_error;
 
-  const records::ChecksView* loaded() const { return std::get_if<records::ChecksView>(&load_state); }
+  const records::ChecksView* loaded() const { return std::get_if<records::ChecksView>(&checks); }
   const records::CheckWorkflowRun* selected() const;
 };
 
