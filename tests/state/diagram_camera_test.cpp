@@ -11,12 +11,12 @@ namespace diagram_camera_test {
 namespace {
 
 using namespace state::diagram_camera;
-using views::diagram::DiagramCamera;
-using views::diagram::DragState;
-using views::diagram::drag_to;
-using views::diagram::press;
-using views::diagram::release;
-using views::diagram::zoom_at;
+using views::diagram_frame::DiagramCamera;
+using views::diagram_frame::DragState;
+using views::diagram_frame::drag_to;
+using views::diagram_frame::press;
+using views::diagram_frame::release;
+using views::diagram_frame::zoom_at;
 
 DiagramCamera in_view(float w, float h) {
   DiagramCamera c;
@@ -24,7 +24,7 @@ DiagramCamera in_view(float w, float h) {
   return c;
 }
 
-void fit_for_render(DiagramCamera& c, ui::Size natural) { views::diagram::fit_for_render(c, natural, c.viewport->size); }
+void fit_for_render(DiagramCamera& c, ui::Size natural) { views::diagram_frame::fit_for_render(c, natural, c.viewport->size); }
 
 TEST(DiagramCamera, ZoomStepsStayWithinTheLimits) {
   DiagramCamera c = in_view(800, 600);

@@ -13,8 +13,8 @@ namespace diagram_frame_test {
 
 namespace {
 
-using views::diagram::DiagramFrame;
-using views::diagram::DiagramView;
+using views::diagram_frame::DiagramFrame;
+using views::diagram_frame::DiagramView;
 
 std::shared_ptr<const std::string> svg_of(ui::Size size) {
   const std::string w = std::to_string(static_cast<int>(size.width)), h = std::to_string(static_cast<int>(size.height));
@@ -25,8 +25,8 @@ std::shared_ptr<const std::string> svg_of(ui::Size size) {
 // Counts the frame's clicks.
 struct Clicks {
   explicit Clicks(const ui::View<DiagramFrame>& frame, ui::Context<Clicks>& cx)
-      : subscription(cx.subscribe<views::diagram::DiagramFrameEvent>(
-            frame, [](Clicks& c, const ui::View<DiagramFrame>&, const views::diagram::DiagramFrameEvent&, ui::Context<Clicks>&) {
+      : subscription(cx.subscribe<views::diagram_frame::DiagramFrameEvent>(
+            frame, [](Clicks& c, const ui::View<DiagramFrame>&, const views::diagram_frame::DiagramFrameEvent&, ui::Context<Clicks>&) {
               ++c.count;
             })) {}
   ui::AnyElement render(ui::Window&, ui::Context<Clicks>&) { return ui::AnyElement(ui::div()); }
@@ -49,7 +49,7 @@ class DiagramFrameView : public ::testing::Test {
       window->draw();
       const auto b = window->bounds("diagram-1-inline");
       return b && frame().inline_camera().viewport->size.width > 0 &&
-             b->size.height == views::diagram::inline_frame_height(natural.width, natural.height,
+             b->size.height == views::diagram_frame::inline_frame_height(natural.width, natural.height,
                                                                    frame().inline_camera().viewport->size.width);
     }));
   }
@@ -79,7 +79,7 @@ TEST_F(DiagramFrameView, TheInlineFrameIsAsTallAsThePictureNeedsAtItsWidth) {
     EXPECT_FLOAT_EQ(frame().inline_height(), c.height);
     EXPECT_FALSE(window->find("diagram-1-overlay"));
   }
-  EXPECT_FLOAT_EQ(views::diagram::inline_frame_height(0, 0, 632), 96) << "no picture yet";
+  EXPECT_FLOAT_EQ(views::diagram_frame::inline_frame_height(0, 0, 632), 96) << "no picture yet";
 }
 
 TEST_F(DiagramFrameView, APressWithoutADragIsAClickAndFourPixelsStartADrag) {
@@ -109,7 +109,7 @@ TEST_F(DiagramFrameView, APressWithoutADragIsAClickAndFourPixelsStartADrag) {
     window->mouse_down(at);
     window->mouse_move(at + ui::Point{moved, 0}, ui::MouseButton::Left);
     window->mouse_up(outside);
-    EXPECT_EQ(frame().inline_camera().drag_state, views::diagram::DragState::None) << moved;
+    EXPECT_EQ(frame().inline_camera().drag_state, views::diagram_frame::DragState::None) << moved;
     EXPECT_EQ(clicks.read(h.app()).count, 1) << moved;
   }
 }

@@ -20,7 +20,7 @@ TEST(DiagramFrame, InlineHeight) {
       {100, 600, 82, 332},      // 50/100 of 600 plus the room
   };
   for (const auto& c : cases)
-    EXPECT_EQ(views::diagram::inline_frame_height(c.w, c.h, c.measured), c.height) << c.w << "x" << c.h;
+    EXPECT_EQ(views::diagram_frame::inline_frame_height(c.w, c.h, c.measured), c.height) << c.w << "x" << c.h;
 }
 
 }  // namespace

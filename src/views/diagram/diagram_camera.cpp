@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace views::diagram {
+namespace views::diagram_frame {
 
 namespace {
 
@@ -68,4 +68,4 @@ void fit_for_render(DiagramCamera& camera, ui::Size natural, ui::Size view) {
   else place_camera(camera, {}, pure::fit_zoom(natural, view), natural, view);
 }
 
-}  // namespace views::diagram
+}  // namespace views::diagram_frame

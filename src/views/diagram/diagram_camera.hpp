@@ -11,7 +11,7 @@
 // zoom and the position of the picture's top-left corner in the canvas, changed by the zoom
 // buttons, keys, the wheel, pinches and drags, fitted to the view until the user zooms or pans,
 // and never dragged out of sight. The frame keeps one camera per view.
-namespace views::diagram {
+namespace views::diagram_frame {
 
 enum class DragState : std::uint8_t { None, Pressed, Dragging };
 
@@ -42,4 +42,4 @@ bool release(DiagramCamera& camera);
 // as it is.
 void fit_for_render(DiagramCamera& camera, ui::Size natural, ui::Size view);
 
-}  // namespace views::diagram
+}  // namespace views::diagram_frame

@@ -11,7 +11,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/diagram/frame_height.hpp"
 
-namespace views::diagram {
+namespace views::diagram_frame {
 
 namespace camera_ops = state::diagram_camera;
 using ui::hsla;
@@ -66,18 +66,18 @@ DiagramCamera& DiagramFrame::camera(DiagramView view) {
 }
 
 float DiagramFrame::inline_height() const {
-  return diagram::inline_frame_height(natural_.width, natural_.height, inline_.viewport->size.width);
+  return diagram_frame::inline_frame_height(natural_.width, natural_.height, inline_.viewport->size.width);
 }
 
 void DiagramFrame::zoom_at(DiagramView view, float factor, std::optional<ui::Point> point, Cx& cx) {
-  diagram::zoom_at(camera(view), factor, point, natural_);
+  diagram_frame::zoom_at(camera(view), factor, point, natural_);
   cx.notify();
 }
 
 void DiagramFrame::drag_camera(DiagramView view, const ui::MouseMoveEvent& event, Cx& cx) {
   DiagramCamera& cam = camera(view);
   const auto before = cam.drag_state;
-  const bool moved = diagram::drag_to(cam, event.position, event.pressed_button == ui::MouseButton::Left, natural_);
+  const bool moved = diagram_frame::drag_to(cam, event.position, event.pressed_button == ui::MouseButton::Left, natural_);
   // A drag that starts or ends changes the cursor even where the picture does not move.
   if (moved || cam.drag_state != before) cx.notify();
 }
@@ -129,14 +129,14 @@ void DiagramFrame::on_pinch(DiagramView view, const ui::PinchEvent& event, ui::W
 }
 
 void DiagramFrame::start_drag(DiagramView view, const ui::MouseDownEvent& event, ui::Window& window, Cx&) {
-  diagram::press(camera(view), event.position);
+  diagram_frame::press(camera(view), event.position);
   window.stop_propagation();
 }
 
 void DiagramFrame::end_drag(DiagramView view, bool on_frame, Cx& cx) {
   // Every release in the window reaches the frame; one with no press on the picture changes nothing.
   if (!on_frame && camera(view).drag_state == DragState::None) return;
-  const bool click = diagram::release(camera(view));
+  const bool click = diagram_frame::release(camera(view));
   if (click && on_frame && view == DiagramView::Inline) cx.emit(DiagramFrameEvent::Clicked);
   cx.notify();
 }
@@ -162,7 +162,7 @@ ui::AnyElement DiagramFrame::make_toolbar_button(DiagramView view, std::string_v
 ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Window&, Cx& cx) {
   const bool expanded = view == DiagramView::Expanded;
   DiagramCamera& cam = camera(view);
-  diagram::fit_for_render(cam, natural_, cam.viewport->size);
+  diagram_frame::fit_for_render(cam, natural_, cam.viewport->size);
   const std::string id = id_ + (expanded ? "-full" : "-inline");
   // The canvas records its bounds into the camera's viewport at every paint and draws fitted to
   // them at once, so a frame that changes size is drawn fitted in that same frame; a new size also
@@ -172,7 +172,7 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                   const ui::Size before = drawn.viewport->size;
                   *drawn.viewport = bounds;
                   DiagramCamera shown = drawn;
-                  diagram::fit_for_render(shown, natural, bounds.size);
+                  diagram_frame::fit_for_render(shown, natural, bounds.size);
                   const DiagramCamera* cam = &shown;
                   if (before != bounds.size)
                     app.defer([weak](ui::App& a) { (void)weak.update(a, [](DiagramFrame&, Cx& fcx) { fcx.notify(); }); });
@@ -305,4 +305,4 @@ ui::AnyElement DiagramFrame::render(ui::Window& window, Cx& cx) {
           .child(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3)));
 }
 
-}  // namespace views::diagram
+}  // namespace views::diagram_frame

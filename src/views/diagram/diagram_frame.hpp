@@ -13,7 +13,7 @@
 // attached image): an inline frame as tall as the picture needs within 96 to 480 px, which can be
 // zoomed and dragged, and expanded over the whole window and left again with its close button or
 // Escape. The inline view and the expanded one each have a camera of their own.
-namespace views::diagram {
+namespace views::diagram_frame {
 
 enum class DiagramView : std::uint8_t { Inline, Expanded };
 
@@ -103,4 +103,4 @@ class DiagramFrame {
   ui::FocusHandle focus_;  // the expanded view's, so that its keys reach the frame
 };
 
-}  // namespace views::diagram
+}  // namespace views::diagram_frame

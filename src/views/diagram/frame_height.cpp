@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace views::diagram {
+namespace views::diagram_frame {
 
 float inline_frame_height(float width, float height, float measured_width) {
   if (width <= 0 || height <= 0) return kMinInlineHeight;
@@ -11,4 +11,4 @@ float inline_frame_height(float width, float height, float measured_width) {
   return std::round(std::clamp(height * scale + 32, kMinInlineHeight, kMaxInlineHeight));
 }
 
-}  // namespace views::diagram
+}  // namespace views::diagram_frame

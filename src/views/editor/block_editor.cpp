@@ -274,9 +274,9 @@ bool BlockEditor::field_holds_more(const EditorBlock& block, ui::Window& window,
     return true;
   // A picture left as it is drawn again as it was; one zoomed, panned or opened stays.
   if (const auto it = diagram_frames_.find(id); it != diagram_frames_.end()) {
-    const diagram::DiagramFrame& frame = it->second.view.read(app);
+    const diagram_frame::DiagramFrame& frame = it->second.view.read(app);
     if (frame.is_expanded() || frame.inline_camera().manual ||
-        frame.inline_camera().drag_state != diagram::DragState::None)
+        frame.inline_camera().drag_state != diagram_frame::DragState::None)
       return true;
   }
   return false;
@@ -1784,7 +1784,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
   return ui::AnyElement(std::move(row).child(std::move(panel)));
 }
 
-std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::size_t index, Cx& cx) {
+std::optional<ui::View<diagram_frame::DiagramFrame>> BlockEditor::picture_frame(std::size_t index, Cx& cx) {
   if (index >= blocks_.size()) return std::nullopt;
   ui::App& app = cx.app();
   const EditorBlock& b = blocks_[index];
@@ -1809,24 +1809,24 @@ std::optional<ui::View<diagram::DiagramFrame>> BlockEditor::picture_frame(std::s
   }
   auto it = diagram_frames_.find(field);
   if (it == diagram_frames_.end() || it->second.stem != stem) {
-    auto view = app.new_view<diagram::DiagramFrame>([&](ui::Context<diagram::DiagramFrame>& fcx) {
-      if (image) return diagram::DiagramFrame::new_for_image(stem, image, title, natural.width, natural.height, fcx);
-      return diagram::DiagramFrame::new_for_diagram(stem, std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width,
+    auto view = app.new_view<diagram_frame::DiagramFrame>([&](ui::Context<diagram_frame::DiagramFrame>& fcx) {
+      if (image) return diagram_frame::DiagramFrame::new_for_image(stem, image, title, natural.width, natural.height, fcx);
+      return diagram_frame::DiagramFrame::new_for_diagram(stem, std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width,
                                            natural.height, fcx);
     });
     // A press and release on the picture without a drag opens the block for editing: for an
     // attachment's picture, the attachment's first block.
     std::optional<std::string> attachment;
     if (b.kind.tag == Tag::Attachment) attachment = b.kind.text;
-    auto clicked = cx.subscribe<diagram::DiagramFrameEvent>(
-        view, [field, attachment](BlockEditor& e, const ui::View<diagram::DiagramFrame>&, const diagram::DiagramFrameEvent&,
+    auto clicked = cx.subscribe<diagram_frame::DiagramFrameEvent>(
+        view, [field, attachment](BlockEditor& e, const ui::View<diagram_frame::DiagramFrame>&, const diagram_frame::DiagramFrameEvent&,
                                   Cx& ecx) {
           if (attachment) e.on_preview_click(*attachment, ecx);
           else e.focus_clicked_block(field, ecx);
         });
     it = diagram_frames_.insert_or_assign(field, PictureFrame{stem, std::move(view), std::move(clicked)}).first;
   }
-  app.update(it->second.view, [&](diagram::DiagramFrame& f, ui::Context<diagram::DiagramFrame>& fcx) {
+  app.update(it->second.view, [&](diagram_frame::DiagramFrame& f, ui::Context<diagram_frame::DiagramFrame>& fcx) {
     f.set_title(std::move(title), fcx);
     if (image) f.set_image(std::move(image), natural.width, natural.height, fcx);
     // The frame holds the picture's own text: nothing is copied.
@@ -1840,7 +1840,7 @@ bool BlockEditor::diagram_expanded(const ui::App& app) const {
                      [&](const auto& entry) { return entry.second.view.read(app).is_expanded(); });
 }
 
-const diagram::DiagramCamera* BlockEditor::diagram_camera(ui::EntityId field, const ui::App& app) const {
+const diagram_frame::DiagramCamera* BlockEditor::diagram_camera(ui::EntityId field, const ui::App& app) const {
   const auto it = diagram_frames_.find(field);
   return it == diagram_frames_.end() ? nullptr : &it->second.view.read(app).inline_camera();
 }

@@ -371,7 +371,7 @@ class BlockEditor {
   // Whether a picture of the editor is shown over the whole window.
   bool diagram_expanded(const ui::App& app) const;
   // The inline camera of a diagram or image block that has been drawn.
-  const diagram::DiagramCamera* diagram_camera(ui::EntityId field, const ui::App& app) const;
+  const diagram_frame::DiagramCamera* diagram_camera(ui::EntityId field, const ui::App& app) const;
   const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
   // The attachments the document's blocks are shown by, keyed by id (the later of two with one id
   // wins); replaces those known before (an empty list: a listing that failed, none known).
@@ -616,10 +616,10 @@ class BlockEditor {
   ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
   // The frame a diagram block's picture or an attachment block's image preview is shown in, made
   // when first needed and handed the block's current picture; none while there is no picture.
-  std::optional<ui::View<diagram::DiagramFrame>> picture_frame(std::size_t index, ui::Context<BlockEditor>& cx);
+  std::optional<ui::View<diagram_frame::DiagramFrame>> picture_frame(std::size_t index, ui::Context<BlockEditor>& cx);
   struct PictureFrame {
     std::string stem;  // "diagram-frame-" and the diagram's field, or "image-frame-" and the attachment
-    ui::View<diagram::DiagramFrame> view;
+    ui::View<diagram_frame::DiagramFrame> view;
     ui::Subscription clicked;
   };
   std::unordered_map<ui::EntityId, PictureFrame> diagram_frames_;
