@@ -61,29 +61,6 @@ std::vector<std::string> collect_superseded_hosts(const std::vector<records::Hos
 
 namespace records {
 
-std::string host_file_key(std::string_view key) {
-  std::string out;
-  out.reserve(key.size());
-  for (std::size_t i = 0; i < key.size();) {
-    const auto c = static_cast<unsigned char>(key[i]);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    // One "_" per character, whatever its length in UTF-8; a malformed byte is a character.
-    out.push_back('_');
-    std::size_t len = 1;
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    std::size_t j = 1;
-    while (j < len && i + j < key.size() && (static_cast<unsigned char>(key[i + j]) & 0xC0) == 0x80) ++j;
-    i += j;
-  }
-  return out;
-}
-
 std::string Host::key() const {
   if (!id.empty()) return id;
   if (!urls.empty()) return urls.front();
@@ -333,3 +310,30 @@ HostPathReport HostPathReport::failed(std::string kind, std::optional<std::strin
 }
 
 }  // namespace records
+
+namespace remote::registry {
+
+std::string folder_safe_name(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  for (std::size_t i = 0; i < key.size();) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // One "_" per character, whatever its length in UTF-8; a malformed byte is a character.
+    out.push_back('_');
+    std::size_t len = 1;
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    std::size_t j = 1;
+    while (j < len && i + j < key.size() && (static_cast<unsigned char>(key[i + j]) & 0xC0) == 0x80) ++j;
+    i += j;
+  }
+  return out;
+}
+
+}  // namespace remote::registry

@@ -24,10 +24,6 @@ namespace records {
 // The local host's address when `VASDEL_URL` names no other.
 inline constexpr std::string_view kDefaultLocalUrl = "http://127.0.0.1:4780";
 
-// A host's key (`Host::key`) as it goes into file names: ASCII letters, digits and "-" stay, every
-// other character (a whole UTF-8 sequence counts as one) becomes one "_".
-std::string host_file_key(std::string_view key);
-
 struct Host {
   std::string id;
   std::string name;
@@ -322,5 +318,15 @@ struct StoredHostIdentity {
 
 // Whether one registry entry stays in the cleanup after a pairing; `seen` starts false.
 bool keep_first_same_host(const StoredHostIdentity& stored, bool& seen, const records::Host& entry);
+
+}  // namespace remote::registry
+
+// Kept beside the host records, which the state files name their files by, so that every layer
+// that names a host's files reaches it.
+namespace remote::registry {
+
+// A text as it goes into file and folder names (a host's key, `Host::key`): ASCII letters, digits
+// and "-" stay, every other character (a whole UTF-8 sequence counts as one) becomes one "_".
+std::string folder_safe_name(std::string_view text);
 
 }  // namespace remote::registry

@@ -269,7 +269,7 @@ core::Result<void> set_selected_host(const HostRegistry& reg, std::optional<std:
 std::filesystem::path host_state_path(const HostRegistry& reg, const Host& host) {
   const auto folder = reg.hosts_file.parent_path();
   if (host.id == "local") return folder / (reg.app_id + ".json");
-  return folder / fmt::format("{}-host-{}.json", reg.app_id, records::host_file_key(host.key()));
+  return folder / fmt::format("{}-host-{}.json", reg.app_id, folder_safe_name(host.key()));
 }
 
 // ---- The hub -----------------------------------------------------------------------------------

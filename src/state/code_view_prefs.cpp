@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
 #include "records/diffs.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
@@ -95,9 +96,8 @@ std::vector<records::DiffToken> mark_whitespace(const std::vector<records::DiffT
       if (!marks) {
         out.push_back({run.text.substr(at, end - at), run.color});
       } else {
-        std::string shown;
-        for (std::size_t i = at; i < end; ++i) shown += visible_whitespace(static_cast<unsigned char>(run.text[i]), tab_width);
-        out.push_back({std::move(shown), std::string(color)});
+        out.push_back({views::code_view::visible_whitespace(std::string_view(run.text).substr(at, end - at), tab_width),
+                       std::string(color)});
       }
       at = end;
     }
@@ -133,3 +133,13 @@ std::optional<std::string> relative_display_path(std::string_view path, const st
 }  // namespace code_view
 
 }  // namespace state
+
+namespace views::code_view {
+
+std::string visible_whitespace(std::string_view run, std::size_t tab_width) {
+  std::string shown;
+  for (std::size_t i = 0; i < run.size();) shown += state::code_view::visible_whitespace(core::decode_utf8(run, i), tab_width);
+  return shown;
+}
+
+}  // namespace views::code_view

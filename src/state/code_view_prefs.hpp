@@ -74,6 +74,14 @@ std::optional<std::string> relative_display_path(std::string_view path, const st
 
 }  // namespace state
 
+namespace views::code_view {
+
+// A run of white-space characters as a code view shows it: each character mapped on its own by
+// `state::code_view::visible_whitespace` (a tab width of 0 counts as 1).
+std::string visible_whitespace(std::string_view run, std::size_t tab_width);
+
+}  // namespace views::code_view
+
 template <>
 inline constexpr auto json::description<state::CodeViewPrefs> = json::record(
     "CodeViewPrefs", json::defaulted("wrap", &state::CodeViewPrefs::wrap),

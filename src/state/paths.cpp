@@ -63,7 +63,7 @@ fs::path app_state_file(std::string_view app, std::string_view file_name, const 
 }
 
 std::string host_file_key(std::string_view id, std::optional<std::string_view> first_url) {
-  return records::host_file_key(!id.empty() ? id : first_url.value_or(std::string_view{}));
+  return remote::registry::folder_safe_name(!id.empty() ? id : first_url.value_or(std::string_view{}));
 }
 
 fs::path host_list_path(std::string_view app) { return state_file_path(std::string(app) + "-hosts"); }

@@ -120,7 +120,7 @@ Drafts& Drafts::loaded(ui::App& app) {
 std::string Drafts::shown_host(ui::App& app) {
   // Before start-up has chosen a host (a view tried alone) the drafts belong to no host.
   if (!app.has_global<HostSession>()) return {};
-  return records::host_file_key(host_session(app).host.key());
+  return remote::registry::folder_safe_name(host_session(app).host.key());
 }
 
 void Drafts::write_soon(ui::App& app, std::string_view host, std::string_view key) {

@@ -93,6 +93,18 @@ TEST(Registry, SelectionStatePathsAndHostList) {
   EXPECT_TRUE(load_host_list(reg.hosts_file).hosts.empty());
 }
 
+// A name as it goes into file names: one "_" per character that is not an ASCII letter, a digit
+// or "-", however many bytes the character takes.
+TEST(Registry, FolderSafeNamesFoldEachOtherCharacterOnce) {
+  const struct {
+    std::string_view text, want;
+  } cases[] = {
+      {"my host.local", "my_host_local"}, {"\u00fc-1", "_-1"}, {"a\U0001F600b", "a_b"},
+      {"Box-7", "Box-7"},                 {"", ""},              {"\xff\xfe", "__"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(remote::registry::folder_safe_name(c.text), c.want) << c.text;
+}
+
 // The saved hosts the views list beside the hub's: one the hub carries (marked with this hub's
 // server, or of an id a hub entry has) is left out; an empty id is matched by the mark alone.
 TEST(Registry, SavedHostsOutsideTheHub) {

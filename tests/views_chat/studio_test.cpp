@@ -80,7 +80,7 @@ TEST(StudioPageTasks, AConversationOfAnotherModeReleasesTheKeptView) {
   EXPECT_FALSE(studio::set_conversation(state, conversation(M::Terminal)));
   EXPECT_TRUE(studio::set_conversation(state, conversation(M::Chat)));
   EXPECT_TRUE(studio::set_conversation(state, std::nullopt));
-  EXPECT_FALSE(state.conversation.has_value());
+  EXPECT_FALSE(state.summary.has_value());
 }
 
 TEST(StudioPageTasks, ABusyAgentIsAskedAboutBeforeItRestarts) {

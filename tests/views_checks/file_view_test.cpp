@@ -72,6 +72,10 @@ TEST(FileViewRules, SizesPathsColoursAndMetrics) {
       {U' ', 4, "\u00b7"},       {U'\u00a0', 4, "\u00b7"}};
   for (const auto& [c, width, shown] : blanks)
     EXPECT_EQ(state::code_view::visible_whitespace(c, width), shown) << static_cast<std::uint32_t>(c) << " " << width;
+  // A run is shown character by character: a no-break space counts once, not once per byte.
+  const std::vector<std::tuple<std::string_view, std::size_t, std::string>> runs = {
+      {"\t ", 4, "\u2192   \u00b7"}, {"\u00a0\t", 0, "\u00b7\u2192"}, {"", 4, ""}};
+  for (const auto& [run, width, shown] : runs) EXPECT_EQ(views::code_view::visible_whitespace(run, width), shown) << width;
 
   // Marking cuts each run at the edges of its blanks (spaces and tabs only) and gives the blanks
   // the marks' colour; the rest keeps its run's colour and the order stays.

@@ -179,15 +179,15 @@ std::vector<SpaceAgentBlock> reference_group_by_space(const std::vector<OrderedA
     std::vector<Node*> selected;
     for (auto& node : roots)
       if (root_in_space_family(node, members, placed, agents)) {
-        placed[node.entry] = true;
+        placed[node.index] = true;
         selected.push_back(&node);
       }
     if (selected.empty()) continue;
     std::unordered_map<std::string, std::size_t> count;
-    for (const Node* node : selected) ++count[space_of(agents[node->entry])];
+    for (const Node* node : selected) ++count[space_of(agents[node->index])];
     SpaceAgentBlock block{f, {}};
     for (Node* node : selected) {
-      const std::string& space = space_of(agents[node->entry]);
+      const std::string& space = space_of(agents[node->index]);
       const std::string label(members.at(space));
       if (space == families[f].id) {
         block.nodes.push_back(*node);

@@ -108,12 +108,12 @@ TEST(SidebarOrders, DiscoveredRepositoriesByModeAndToggle) {
 TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
   {
     using views::ui::collect_marker_dots;
-    using views::ui::MarkerItem;
+    using views::ui::MarkerDot;
     using A = records::AgentActivity;
     // Counts are (working, idle, blocked, done); blocked discs first, three at most.
-    EXPECT_EQ(collect_marker_dots({0, 5, 1, 0}), (std::vector<MarkerItem>{{A::Blocked, false}, {A::Idle, false}, {A::Idle, false}}));
-    EXPECT_EQ(collect_marker_dots({2, 0, 0, 4}), (std::vector<MarkerItem>{{A::Working, false}, {A::Working, false}, {A::Idle, true}}));
-    EXPECT_EQ(collect_marker_dots({0, 0, 0, 1}), (std::vector<MarkerItem>{{A::Idle, true}}));
+    EXPECT_EQ(collect_marker_dots({0, 5, 1, 0}), (std::vector<MarkerDot>{{A::Blocked, false}, {A::Idle, false}, {A::Idle, false}}));
+    EXPECT_EQ(collect_marker_dots({2, 0, 0, 4}), (std::vector<MarkerDot>{{A::Working, false}, {A::Working, false}, {A::Idle, true}}));
+    EXPECT_EQ(collect_marker_dots({0, 0, 0, 1}), (std::vector<MarkerDot>{{A::Idle, true}}));
     EXPECT_TRUE(collect_marker_dots({}).empty());
   }
 

@@ -94,6 +94,12 @@ void on_more_menu_click(const std::shared_ptr<const SegmentMenu>& menu, float zo
           event.keyboard ? std::nullopt : std::optional(event.down.position), window, app);
 }
 
+void forward_click(const StoredClick& stored, const ui::ClickEvent& event, ui::Window& window, ui::App& app,
+                   bool stop_first) {
+  if (stop_first) window.stop_propagation();
+  if (stored) stored(event, window, app);
+}
+
 ui::Div render_segmented_control(ui::App& app, std::string id_prefix, std::vector<SegmentItem> items,
                                  std::size_t selected, bool fill, SegmentSelect on_select) {
   const Look look(app);

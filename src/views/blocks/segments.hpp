@@ -45,6 +45,12 @@ std::string segment_element_id(std::string_view prefix, std::string_view label);
 void on_more_menu_click(const std::shared_ptr<const SegmentMenu>& menu, float zoom, const ui::ClickEvent& event,
                         ui::Window& window, ui::App& app);
 
+// A click a row hands on, whole, to the callback it stored; `stop_first` keeps it from the rows
+// under it first (a button drawn on a row that has a click of its own).
+using StoredClick = std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)>;
+void forward_click(const StoredClick& stored, const ui::ClickEvent& event, ui::Window& window, ui::App& app,
+                   bool stop_first = false);
+
 // One segment: 24 × zoom high, selected on `control` in `fg` with a small shadow, else in
 // `fg-subtle` (`fg-muted` under the pointer). A click on an unselected segment calls `on_select`
 // with its index; a right press opens its menu.

@@ -58,7 +58,7 @@ ui::AnyElement make_finished_or_status_icon(ui::App& app, records::AgentActivity
   return make_row_state_icon(app, done ? AgentRowState::Done : live_state(activity), size);
 }
 
-ui::Div render_marker_chip(ui::App& app, MarkerItem item, std::size_t index, ui::Hsla background) {
+ui::Div render_marker_chip(ui::App& app, MarkerDot item, std::size_t index, ui::Hsla background) {
   const Look look(app);
   auto chip = ui::div()
                   .size(look.px(16))
@@ -68,15 +68,15 @@ ui::Div render_marker_chip(ui::App& app, MarkerItem item, std::size_t index, ui:
                   .flex_row()
                   .items_center()
                   .justify_center()
-                  .child(make_finished_or_status_icon(app, item.activity, item.finished, look.zoomed(12)));
+                  .child(make_finished_or_status_icon(app, item.status, item.done, look.zoomed(12)));
   if (index > 0) chip = std::move(chip).ml(look.px(-6));
   return chip;
 }
 
-std::vector<MarkerItem> collect_marker_dots(AgentCounts counts) {
-  std::vector<MarkerItem> discs;
+std::vector<MarkerDot> collect_marker_dots(AgentCounts counts) {
+  std::vector<MarkerDot> discs;
   discs.reserve(kMarkerDots);
-  auto add = [&](std::uint32_t n, MarkerItem d) {
+  auto add = [&](std::uint32_t n, MarkerDot d) {
     for (std::uint32_t i = 0; i < n && discs.size() < kMarkerDots; ++i) discs.push_back(d);
   };
   add(counts.blocked, {records::AgentActivity::Blocked, false});
@@ -90,7 +90,7 @@ std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts coun
   const std::uint64_t total = std::uint64_t{counts.working} + counts.idle + counts.blocked + counts.done;
   if (total == 0) return std::nullopt;
   const Look look(app);
-  const std::vector<MarkerItem> discs = collect_marker_dots(counts);
+  const std::vector<MarkerDot> discs = collect_marker_dots(counts);
 
   const std::string summary =
       state::agent_board::status_counts_text(counts.blocked, counts.working, counts.idle, counts.done);

@@ -38,21 +38,21 @@ ui::AnyElement render_agent_status_icon(ui::App& app, records::WaitingKind kind,
 ui::AnyElement make_finished_or_status_icon(ui::App& app, records::AgentActivity activity, bool done, float size);
 
 // One agent of a marker: its activity and whether it has finished.
-struct MarkerItem {
-  records::AgentActivity activity;
-  bool finished = false;
-  bool operator==(const MarkerItem&) const = default;
+struct MarkerDot {
+  records::AgentActivity status;  // blocked, working, or idle (also for a done agent)
+  bool done = false;
+  bool operator==(const MarkerDot&) const = default;
 };
 // One 16 × zoom disc of a marker in `background`, the item's icon at 12 × zoom; from the second
 // on (`index` > 0) it overlaps the one before by 6 × zoom.
-ui::Div render_marker_chip(ui::App& app, MarkerItem item, std::size_t index, ui::Hsla background);
+ui::Div render_marker_chip(ui::App& app, MarkerDot item, std::size_t index, ui::Hsla background);
 
 // The host's counts of a space's agents: working, idle, blocked (needing the user), done.
 using AgentCounts = records::AgentCounts;
 // The discs a marker draws: one per blocked agent, then per working, idle and done agent, the
 // first three only.
 inline constexpr std::size_t kMarkerDots = 3;
-std::vector<MarkerItem> collect_marker_dots(AgentCounts counts);
+std::vector<MarkerDot> collect_marker_dots(AgentCounts counts);
 // Up to three overlapping discs (`collect_marker_dots`) and "+N" for the rest, with the counts'
 // summary as element id suffix and tooltip; nothing without agents.
 std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "views/blocks/segments.hpp"
 #include "views/codebase_graph/graph_paint.hpp"
 #include "views/codebase_graph/graph_view.hpp"
 
@@ -32,10 +33,11 @@ ui::AnyElement render_choice_segment(const GraphChoice& choice, std::size_t posi
   return ui::AnyElement(
       std::move(seg)
           .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-          .on_click([view = std::move(view), setter, value = choice.value](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-            if (!setter) return;
-            (void)view.update(app, [&](CodebaseGraphView& v, ui::Context<CodebaseGraphView>& cx) { setter(v, value, cx); });
-          })
+          .on_click([stored = views::ui::StoredClick([view = std::move(view), setter, value = choice.value](
+                                                        const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                       if (!setter) return;
+                       (void)view.update(app, [&](CodebaseGraphView& v, ui::Context<CodebaseGraphView>& cx) { setter(v, value, cx); });
+                     })](const ui::ClickEvent& e, ui::Window& w, ui::App& a) { views::ui::forward_click(stored, e, w, a); })
           .child(ui::text(std::string(choice.label))));
 }
 

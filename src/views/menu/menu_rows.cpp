@@ -80,6 +80,9 @@ ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon) {
           return ui::make_agent_tool_logo(app, k.tool, 14 * z);
         } else if constexpr (std::is_same_v<K, MenuIcon::Colored>) {
           return ui::make_icon(k.name, 14 * z, k.color);
+        } else if constexpr (std::is_same_v<K, MenuIcon::Initial>) {
+          if (k.icon) return ui::make_icon(*k.icon, 16 * z, hsla(look.c().fg_subtle()));
+          return entity_icon::render_icon_or_initial(app, k.name, std::nullopt, 16 * z, 11 * z);
         } else {
           return ui::div()
               .flex_none()
@@ -120,16 +123,16 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
   if (entry.selected) row = std::move(row).bg(hsla(c.hover())).rounded(look.px(4));
   if (two_lines) row = std::move(row).py(look.px(6));
   else row = std::move(row).h(look.px(30));
-  if (entry.row_max_width) row = std::move(row).max_w(ui::px(*entry.row_max_width));
+  if (entry.width_limit) row = std::move(row).max_w(ui::px(*entry.width_limit));
   if (entry.disabled) {
     row = std::move(row).opacity(0.5f);
   } else {
     row = std::move(row).cursor_pointer().hover(ui::HoverStyle().text_color(entry.danger ? danger : fg));
   }
-  if (entry.leading && *entry.leading) {
+  if (entry.leading_element && *entry.leading_element) {
     const float reach = look.zoomed(two_lines ? 7 : 1);
     row = std::move(row).child(
-        ui::div().flex_none().mt(ui::px(-reach)).mb(ui::px(-reach)).child((*entry.leading)()));
+        ui::div().flex_none().mt(ui::px(-reach)).mb(ui::px(-reach)).child((*entry.leading_element)()));
   }
   if (entry.icon) {
     const auto* named = std::get_if<MenuIcon::Named>(&entry.icon->kind);
@@ -204,7 +207,7 @@ ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
       row = std::move(row).child(render_entry_icon(app, *entry.icon));
   }
   // A heading longer than the menu may be wide (a failure said above the choices) wraps inside it.
-  if (entry.row_max_width) return std::move(row).max_w(ui::px(*entry.row_max_width)).child(ui::text(entry.label).whitespace_normal());
+  if (entry.width_limit) return std::move(row).max_w(ui::px(*entry.width_limit)).child(ui::text(entry.label).whitespace_normal());
   return std::move(row).child(ui::text(entry.label));
 }
 

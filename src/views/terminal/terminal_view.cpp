@@ -464,6 +464,7 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
 
 void TerminalView::restart_redraw_nudge(ui::Context<TerminalView>& cx) {
   nudge_pending_ = false;
+  clear_on_nudge_ = false;
   sent_size_.reset();
   nudge_redraw_by_resize(cx);
 }

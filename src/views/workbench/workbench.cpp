@@ -989,10 +989,12 @@ void Workbench::show_file(std::optional<std::string> tab, const std::string& pat
 }
 
 namespace {
+// The pane of the added file: the first that shows it, else the tab's first pane (none without one).
 std::optional<std::string> pane_showing(const TabSummary& tab, const std::string& path) {
   for (const auto& p : tab.panes)
     if (p.file && p.file->path == path) return p.id;
-  return std::nullopt;
+  if (tab.panes.empty()) return std::nullopt;
+  return tab.panes.front().id;
 }
 }  // namespace
 

@@ -194,10 +194,14 @@ void render_waiting_message_dialog(const WaitingMessage& waiting, ui::kit::Dialo
 void discard_waiting_message(const WaitingMessage& waiting, ui::Window& window, ui::App& app);
 void deliver_waiting_entry(const WaitingMessage& waiting, ui::Window& window, ui::App& app);
 
+}  // namespace views::inbox_badge
+
+namespace views::notices {
+
 // Who sent a held message, as the rows and the menu name it: the tab it lives in when the inbox
 // knows its pane or conversation, else its own name ("an agent" without one), and its tool.
-inline PartyDescription resolve_message_sender(const records::InboxSender& from) {
-  return describe_party({from.pane_id, from.conversation_id}, from.name, from.tool);
+inline inbox_badge::PartyDescription resolve_message_sender(const records::InboxSender& from) {
+  return inbox_badge::describe_party({from.pane_id, from.conversation_id}, from.name, from.tool);
 }
 
-}  // namespace views::inbox_badge
+}  // namespace views::notices

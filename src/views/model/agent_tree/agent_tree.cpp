@@ -15,7 +15,7 @@ namespace {
 
 
 void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
-  if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.entry);
+  if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.index);
   for (const auto& child : node.children) collect_indices(child, out);
 }
 
@@ -47,7 +47,7 @@ AgentTreeNode AgentTreeNode::agent(std::size_t entry, std::optional<std::string>
                                    std::vector<AgentTreeNode> children) {
   AgentTreeNode n;
   n.kind = Kind::Agent;
-  n.entry = entry;
+  n.index = entry;
   n.label = std::move(label);
   n.children = std::move(children);
   return n;
@@ -95,7 +95,7 @@ std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, s
     while (!open.empty() && open.back().first >= row.depth) open.pop_back();
     AgentTreeNode& node = (open.empty() ? top : open.back().second->children).emplace_back();
     node.kind = AgentTreeNode::Kind::Agent;
-    node.entry = row.index;
+    node.index = row.index;
     node.children.reserve(row.kids);
     open.emplace_back(row.depth, &node);
   }
@@ -109,8 +109,8 @@ namespace views::sidebar::agents {
 bool root_in_space_family(const state::agent_tree::AgentTreeNode& node, const state::agent_tree::MemberLabels& members,
                           const state::agent_tree::PlacedSet& placed, std::span<const state::agent_tree::AgentRef> agents) {
   if (node.kind != state::agent_tree::AgentTreeNode::Kind::Agent) return false;
-  if (!members.contains(state::agent_tree::space_of(agents[node.entry]))) return false;
-  return node.entry >= placed.size() || !placed[node.entry];
+  if (!members.contains(state::agent_tree::space_of(agents[node.index]))) return false;
+  return node.index >= placed.size() || !placed[node.index];
 }
 
 }  // namespace views::sidebar::agents
@@ -131,15 +131,15 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
   // few roots ahead, so that those reads overlap rather than wait one after another.
   constexpr std::size_t kAhead = 8;
   const auto ask_ahead = [&](std::size_t r) {
-    if (r < roots.size() && roots[r].kind == AgentTreeNode::Kind::Agent && roots[r].entry < agents.size())
-      __builtin_prefetch(&space_of(agents[roots[r].entry]));
+    if (r < roots.size() && roots[r].kind == AgentTreeNode::Kind::Agent && roots[r].index < agents.size())
+      __builtin_prefetch(&space_of(agents[roots[r].index]));
   };
   for (std::size_t r = 0; r < kAhead; ++r) ask_ahead(r);
   constexpr std::uint32_t kNoSlot = 0;  // a Space node, never in a family
   for (std::size_t r = 0; r < roots.size(); ++r) {
     ask_ahead(r + kAhead);
     if (roots[r].kind != AgentTreeNode::Kind::Agent) continue;
-    const auto [it, added] = slot_of_space.try_emplace(space_of(agents[roots[r].entry]),
+    const auto [it, added] = slot_of_space.try_emplace(space_of(agents[roots[r].index]),
                                                         static_cast<std::uint32_t>(slot_of_space.size() + 1));
     slot_of_root[r] = it->second;
   }
@@ -188,7 +188,7 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
     for (const auto& c : candidates) {
       const AgentTreeNode& node = roots[c.root];
       if (!views::sidebar::agents::root_in_space_family(node, members, placed, agents)) continue;
-      placed[node.entry] = true;
+      placed[node.index] = true;
       selected.push_back(c);
     }
     if (selected.empty()) continue;
@@ -247,7 +247,7 @@ std::vector<AgentTreeNode> select_agents_in_state(std::span<const AgentTreeNode>
   std::vector<AgentTreeNode> out;
   for (const auto& node : entries) {
     if (node.kind != AgentTreeNode::Kind::Agent) continue;
-    const auto it = group_of.find(node.entry);
+    const auto it = group_of.find(node.index);
     if ((it == group_of.end() ? StatusRank::Idle : it->second) == wanted) out.push_back(node);
   }
   return out;

@@ -54,7 +54,7 @@ SpaceFamily family_of_rows(std::string id, std::span<const records::SpaceRow> ro
 struct AgentTreeNode {
   enum class Kind : std::uint8_t { Agent, Space };
   Kind kind = Kind::Agent;
-  std::size_t entry = 0;  // Agent: into the AgentRef list
+  std::size_t index = 0;  // Agent: into the AgentRef list
   // Agent: overrides the agent's own label (set by group_by_space only). Space: what its header
   // shows, the member label of its space (always set).
   std::optional<std::string> label;

@@ -109,11 +109,11 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   });
   const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::home_file::read(prefs_path_);
   if (!prefs.draft.empty()) apply_saved_text(prefs.draft, cx);
-  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+  composer_events_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       composer_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         page.on_composer_event(e, pcx);
       }));
-  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+  composer_events_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
       composer_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
         page.on_composer_event(e, pcx);
       }));
@@ -122,11 +122,11 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
     s.placeholder("Search spaces\u2026");
     return s;
   });
-  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+  search_events_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         page.on_target_search_event(e, pcx);
       }));
-  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+  search_events_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
       space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& pcx) {
         page.on_target_search_event(e, pcx);
       }));

@@ -405,7 +405,9 @@ class HomePage {
   std::chrono::steady_clock::time_point opened_at_;
   std::uint32_t greeting_hour_ = 12;
   std::string date_label_;
-  std::vector<ui::Subscription> subscriptions_;
+  // The page's subscriptions to the composer's and the space search's events; they end with it.
+  std::vector<ui::Subscription> composer_events_;
+  std::vector<ui::Subscription> search_events_;
   ui::Task<> options_task_;
   ui::Task<> settle_task_;
   ui::Task<> clock_task_;

@@ -48,7 +48,13 @@ StudioConversationPage::StudioConversationPage(api::client::Client host, std::op
                                                Cx& cx)
     : conversation_id_(std::move(conversation_id)), host_(std::move(host)) {
   // The pages a conversation wrote land in the library: fetched again when it changes, or each minute.
-  if (conversation_id_) refresh_task_ = tasks::studio::refresh_pages(cx, host_, *conversation_id_);
+  if (conversation_id_) refresh_task_ = refresh_pages(cx);
+}
+
+ui::Task<> StudioConversationPage::refresh_pages(Cx& cx) { return tasks::studio::refresh_pages(cx, host_, *conversation_id_); }
+
+void StudioConversationPage::finish_dashboard_save(core::Result<records::Dashboard> answer, ui::Window& window, Cx& cx) {
+  apply_saved_dashboard(std::move(answer), window, cx);
 }
 
 void StudioConversationPage::set_conversation(std::optional<records::ConversationSummary> summary, Cx& cx) {
@@ -62,9 +68,9 @@ void StudioConversationPage::set_conversation(std::optional<records::Conversatio
 }
 
 std::optional<StudioConversationPage::SavedLocation> StudioConversationPage::saved_location() const {
-  if (!state_.conversation) return std::nullopt;
-  SavedLocation at{state_.conversation->space_id, std::nullopt};
-  if (state_.conversation->tab) at.tab_id = state_.conversation->tab->id;
+  if (!state_.summary) return std::nullopt;
+  SavedLocation at{state_.summary->space_id, std::nullopt};
+  if (state_.summary->tab) at.tab_id = state_.summary->tab->id;
   return at;
 }
 
@@ -97,15 +103,15 @@ void StudioConversationPage::open_dashboard(std::string dashboard_id, Cx& cx) {
 }
 
 void StudioConversationPage::open_page(ui::Window& window, Cx& cx) {
-  if (!state_.conversation || state_.pages.empty()) return;
+  if (!state_.summary || state_.pages.empty()) return;
   const auto& page = state_.pages.front();
   pages::dashboard::open_page_in_browser(cx, window, host_,
-                                         pages::dashboard::ConversationPageSource{state_.conversation->id, page.path}, page.name);
+                                         pages::dashboard::ConversationPageSource{state_.summary->id, page.path}, page.name);
 }
 
 void StudioConversationPage::confirm_restart(ui::Window& window, Cx& cx) {
-  if (!state_.conversation) return;
-  auto question = tasks::studio::restart_question(*state_.conversation);
+  if (!state_.summary) return;
+  auto question = tasks::studio::restart_question(*state_.summary);
   if (!question) {
     // An idle agent switches at once, once the click's own update has ended.
     cx.defer([handle = window.handle()](StudioConversationPage& page, Cx& pcx) {
@@ -122,10 +128,10 @@ void StudioConversationPage::confirm_restart(ui::Window& window, Cx& cx) {
 }
 
 void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
-  if (!state_.conversation) return;
+  if (!state_.summary) return;
   run_host_call(
       host_,
-      [id = state_.conversation->id](const api::client::Client& host) { return switch_to_chat_in_background(host, id); },
+      [id = state_.summary->id](const api::client::Client& host) { return switch_to_chat_in_background(host, id); },
       &StudioConversationPage::finish_open_as_chat,
       window, cx);
 }
@@ -145,10 +151,10 @@ void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::W
     open_error_ = api::shown_error_text(result.error());
   } else {
     // The terminal and any chat made before belong to the conversation as it was.
-    if (state_.conversation) {
+    if (state_.summary) {
       auto pool = terminal::pool_for(window, cx.app());
-      pool->remove_terminal("chat:" + state_.conversation->id);
-      pool->remove_terminal("agent:" + state_.conversation->id);
+      pool->remove_terminal("chat:" + state_.summary->id);
+      pool->remove_terminal("agent:" + state_.summary->id);
     }
     chat_view_.reset();
     chat_subscription_ = {};
@@ -196,7 +202,7 @@ ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
                     (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.open_page(w, pcx); });
                   });
   ui::Div dashboard = ui::div();
-  if (const auto* made = dashboard_of_page(state_.dashboards, state_.conversation->id, page.path)) {
+  if (const auto* made = dashboard_of_page(state_.dashboards, state_.summary->id, page.path)) {
     dashboard = ui::render_button(app, "studio-page-dashboard", "dashboard", "Open dashboard",
                                       ui::ButtonStyle::ControlBordered)
                     .on_click([weak = cx.weak_view(), id = made->id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
@@ -239,9 +245,9 @@ ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
 
 ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
   if (!chat_view_) {
-    const std::string id = state_.conversation->id;
+    const std::string id = state_.summary->id;
     std::optional<std::string> tool;
-    if (auto prefix = records::ConversationSummary::take_seat_prefix(*state_.conversation); !prefix.empty()) tool = std::string(prefix);
+    if (auto prefix = records::ConversationSummary::take_seat_prefix(*state_.summary); !prefix.empty()) tool = std::string(prefix);
     const std::string key = "chat:" + id;
     auto pool = terminal::pool_for(window, cx.app());
     auto chat = pool->get_or_create_chat_view(key, views::host_api(cx.app()), id, tool, cx.app());
@@ -250,7 +256,7 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
     chat_subscription_ = cx.template subscribe<chat::NewChatRequest>(
         chat, [](StudioConversationPage& page, ui::View<chat::ChatView>&, const chat::NewChatRequest& request, Cx& pcx) {
           std::optional<std::string> space;
-          if (page.state_.conversation && !page.state_.conversation->space_id.empty()) space = page.state_.conversation->space_id;
+          if (page.state_.summary && !page.state_.summary->space_id.empty()) space = page.state_.summary->space_id;
           pcx.emit(PageEvent{page_event::StartTab{space, "", {}, page_event::StartKind::Foreground,
                                                   request.launch_options, {}}});
         });
@@ -262,7 +268,7 @@ ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
 ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
   ui::App& app = cx.app();
   const Look look(app);
-  const std::string title = state_.conversation ? records::ConversationSummary::format_label(*state_.conversation) : std::string("Conversation");
+  const std::string title = state_.summary ? records::ConversationSummary::format_label(*state_.summary) : std::string("Conversation");
   auto root = ui::div()
                   .id("studio-conversation")
                   .size_full()
@@ -286,12 +292,12 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
                                         .font_medium()
                                         .text_color(hsla(look.c().fg()))
                                         .child(ui::text(title).truncate())));
-  if (state_.conversation && state_.conversation->mode == records::ConversationMode::Chat) {
+  if (state_.summary && state_.summary->mode == records::ConversationMode::Chat) {
     auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col();
     if (!state_.pages.empty()) body = std::move(body).child(render_page_bar(app, cx));
     return std::move(root).child(std::move(body).child(render_chat(window, cx)));
   }
-  if (state_.conversation) {
+  if (state_.summary) {
     auto action = ui::render_button(app, "open-as-chat", std::nullopt, "Open as chat", ui::ButtonStyle::Accent)
                       .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                         (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_restart(w, pcx); });

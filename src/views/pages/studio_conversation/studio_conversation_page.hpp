@@ -38,6 +38,9 @@ class StudioConversationPage {
   // dashboards counted as changed), or a notice in `window` saying why not.
   void apply_saved_dashboard(core::Result<records::Dashboard> answer, ui::Window& window, Cx& cx);
   void save_as_dashboard(ui::Window& window, Cx& cx);
+  // The foreground half of a save: its answer applied in the page's window (a page or window gone
+  // by then drops it).
+  void finish_dashboard_save(core::Result<records::Dashboard> answer, ui::Window& window, Cx& cx);
   void open_dashboard(std::string dashboard_id, Cx& cx);
   void open_page(ui::Window& window, Cx& cx);
   void confirm_restart(ui::Window& window, Cx& cx);
@@ -61,7 +64,7 @@ class StudioConversationPage {
   std::optional<SavedLocation> saved_location() const;
 
   const std::optional<std::string>& conversation_id() const { return conversation_id_; }
-  const std::optional<records::ConversationSummary>& summary() const { return state_.conversation; }
+  const std::optional<records::ConversationSummary>& summary() const { return state_.summary; }
   const std::vector<records::ConversationPage>& pages() const { return state_.pages; }
   const std::vector<records::Dashboard>& dashboards() const { return state_.dashboards; }
   const std::optional<std::string>& open_error() const { return open_error_; }
@@ -73,6 +76,9 @@ class StudioConversationPage {
   // The end of the mode request, in the page's window; a page or window gone by then drops the
   // answer.
   static void finish_open_as_chat(StudioConversationPage& page, core::Result<void> result, ui::Window& window, Cx& cx);
+
+  // The pages loop of a page built for a conversation, held for the page's lifetime.
+  ui::Task<> refresh_pages(Cx& cx);
 
   ui::AnyElement render_empty_state(ui::App& app, std::string title, std::string description,
                                     std::optional<ui::AnyElement> action);

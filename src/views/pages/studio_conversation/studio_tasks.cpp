@@ -34,10 +34,10 @@ bool set_dashboards(StudioPageState& page, std::vector<records::Dashboard> dashb
 }
 
 bool set_conversation(StudioPageState& page, std::optional<records::ConversationSummary> conversation) {
-  if (!page.conversation && !conversation) return false;
-  const bool same_mode = page.conversation && conversation && page.conversation->mode == conversation->mode;
+  if (!page.summary && !conversation) return false;
+  const bool same_mode = page.summary && conversation && page.summary->mode == conversation->mode;
   if (conversation) page.summary_seen = true;
-  page.conversation = std::move(conversation);
+  page.summary = std::move(conversation);
   return !same_mode;
 }
 

@@ -26,7 +26,7 @@
 namespace views::tasks::studio {
 
 struct StudioPageState {
-  std::optional<records::ConversationSummary> conversation;
+  std::optional<records::ConversationSummary> summary;
   std::vector<records::ConversationPage> pages;
   std::vector<records::Dashboard> dashboards;
   std::optional<records::Dashboard> saved_dashboard;
@@ -98,8 +98,8 @@ void save_as_dashboard(V& v, ui::Context<V>& cx, ui::WindowHandle window, api::c
         return api::client::create_dashboard(api, id, path);
       },
       [](V& view, core::Result<records::Dashboard> answer, ui::Window& window, ui::Context<V>& vcx) {
-        if constexpr (requires { view.apply_saved_dashboard(std::move(answer), window, vcx); }) {
-          view.apply_saved_dashboard(std::move(answer), window, vcx);
+        if constexpr (requires { view.finish_dashboard_save(std::move(answer), window, vcx); }) {
+          view.finish_dashboard_save(std::move(answer), window, vcx);
         } else {
           apply_saved_dashboard(view.studio_page(), answer);
           if (!answer) notify_failure(window, "Could not save the dashboard", answer.error());

@@ -373,9 +373,9 @@ void order_agents(AgentsModel& model, std::vector<state::agent_order::AgentOrder
     const auto at = static_cast<std::uint32_t>(model.space_groups.size());
     for (const auto& node : block.nodes) {
       group.keys.push_back(agents::agent_node_key(node, agents));
-      if (node.kind == state::agent_tree::AgentTreeNode::Kind::Agent) model.group_of_root[node.entry] = at;
+      if (node.kind == state::agent_tree::AgentTreeNode::Kind::Agent) model.group_of_root[node.index] = at;
       for (const auto& child : node.children)
-        if (node.kind == state::agent_tree::AgentTreeNode::Kind::Space) model.group_of_root[child.entry] = at;
+        if (node.kind == state::agent_tree::AgentTreeNode::Kind::Space) model.group_of_root[child.index] = at;
     }
     group.nodes = std::move(block.nodes);
     model.space_groups.push_back(std::move(group));

@@ -171,7 +171,7 @@ struct StateMove {
 // The entries of every node below `nodes` given by `new_of_old` (the gone ones are taken out before).
 void renumber_nodes(std::vector<AgentTreeNode>& nodes, std::span<const std::uint32_t> new_of_old) {
   for (auto& node : nodes) {
-    if (node.kind == AgentTreeNode::Kind::Agent) node.entry = new_of_old[node.entry];
+    if (node.kind == AgentTreeNode::Kind::Agent) node.index = new_of_old[node.index];
     renumber_nodes(node.children, new_of_old);
   }
 }
@@ -194,7 +194,7 @@ bool move_between_state_groups(AgentsModel& model, std::vector<StateMove> moves,
     if (m.from_rank >= kRanks) continue;
     if (!slot_of[m.from_rank]) return false;
     const auto& nodes = model.state_groups[*slot_of[m.from_rank]].nodes;
-    if (m.from_place >= nodes.size() || nodes[m.from_place].entry != m.was_entry || !nodes[m.from_place].children.empty())
+    if (m.from_place >= nodes.size() || nodes[m.from_place].index != m.was_entry || !nodes[m.from_place].children.empty())
       return false;
   }
 
@@ -268,10 +268,10 @@ void regroup_families(AgentsModel& model, std::vector<std::uint32_t> touched, st
   };
   std::vector<Unit> units;
   const auto take = [&](AgentTreeNode&& node) {
-    const auto it = places.find(state::agent_tree::space_of(model.agents[node.entry]));
+    const auto it = places.find(state::agent_tree::space_of(model.agents[node.index]));
     if (it == places.end()) return;  // its space is in no family: no group shows it
     node.label.reset();
-    units.push_back({it->second.first, it->second.second, row_of_entry[node.entry], std::move(node)});
+    units.push_back({it->second.first, it->second.second, row_of_entry[node.index], std::move(node)});
   };
   // The groups left as they were, still in family order, and those made again, in family order
   // too: merged rather than sorted, as each group carries its nodes and keys.
@@ -316,18 +316,18 @@ void regroup_families(AgentsModel& model, std::vector<std::uint32_t> touched, st
   model.group_of_root.assign(model.agents.size(), kNoSpaceGroup);
   for (std::uint32_t g = 0; g < model.space_groups.size(); ++g)
     for (const auto& node : model.space_groups[g].nodes) {
-      if (node.kind == AgentTreeNode::Kind::Agent) model.group_of_root[node.entry] = g;
-      else for (const auto& child : node.children) model.group_of_root[child.entry] = g;
+      if (node.kind == AgentTreeNode::Kind::Agent) model.group_of_root[node.index] = g;
+      else for (const auto& child : node.children) model.group_of_root[child.index] = g;
     }
 }
 
 // The node of a top-level agent in its space group: one of the group's own, or one under a header.
 AgentTreeNode* find_root_node(AgentSpaceGroup& group, std::size_t entry) {
   for (auto& node : group.nodes) {
-    if (node.kind == AgentTreeNode::Kind::Agent && node.entry == entry) return &node;
+    if (node.kind == AgentTreeNode::Kind::Agent && node.index == entry) return &node;
     if (node.kind == AgentTreeNode::Kind::Space)
       for (auto& child : node.children)
-        if (child.entry == entry) return &child;
+        if (child.index == entry) return &child;
   }
   return nullptr;
 }
@@ -564,7 +564,7 @@ bool follow_change(AgentsModel& model, std::span<const AgentOrderEntry> was, std
     if (!same) {
       for (auto& group : model.space_groups) {
         const auto went = [&](const AgentTreeNode& node) {
-          return node.kind == AgentTreeNode::Kind::Agent && new_of_old[node.entry] == kNone;
+          return node.kind == AgentTreeNode::Kind::Agent && new_of_old[node.index] == kNone;
         };
         std::erase_if(group.nodes, went);
         for (auto& node : group.nodes)

@@ -17,7 +17,7 @@ using state::agent_tree::AgentTreeNode;
 
 std::string agent_node_key(const AgentTreeNode& node, std::span<const state::agent_tree::AgentRef> entries) {
   if (node.kind == AgentTreeNode::Kind::Space) return "agents.branch." + node.space_id;
-  if (node.entry >= entries.size()) core::fatal("agent tree entry out of range");
+  if (node.index >= entries.size()) core::fatal("agent tree entry out of range");
   return std::visit(
       [](const auto* record) -> std::string {
         if constexpr (std::is_same_v<std::decay_t<decltype(*record)>, records::ShellAgent>)
@@ -25,7 +25,7 @@ std::string agent_node_key(const AgentTreeNode& node, std::span<const state::age
         else
           return "conversation." + record->id;
       },
-      entries[node.entry]);
+      entries[node.index]);
 }
 
 }  // namespace views::sidebar::agents
@@ -64,9 +64,9 @@ void render_agent_tree_rows(std::span<const state::agent_tree::AgentTreeNode> no
       continue;
     }
     // A node names an entry of the list it was built from.
-    if (node.entry >= entries.size()) core::fatal("agent tree entry out of range");
-    const auto& agent = entries[node.entry];
-    std::string label = node.label ? *node.label : label_of(node.entry);
+    if (node.index >= entries.size()) core::fatal("agent tree entry out of range");
+    const auto& agent = entries[node.index];
+    std::string label = node.label ? *node.label : label_of(node.index);
     ui::AnyElement row = std::visit(
         [&](const auto* record) -> ui::AnyElement {
           if constexpr (std::is_same_v<std::decay_t<decltype(*record)>, records::ShellAgent>)

@@ -136,7 +136,7 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   // above may lack them, and says so.
   if (auto failure = host_profile::read_sync_failure(cx.app()))
     m.push_back(MenuEntry::heading_item("Could not load the other hosts: " + *failure + ".")
-                    .with_row_max_width(theme::ui_zoom_factor(cx.app()) * 236));
+                    .with_width_limit(theme::ui_zoom_factor(cx.app()) * 236));
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("Add host\u2026").with_icon(MenuIcon::named("plus")).on_select([weak](ui::Window& w, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_add_host_prompt(std::nullopt, w, scx); });
