@@ -512,9 +512,10 @@ views::ui::PickCallback pick_callback(Cx& cx) {
 
 }  // namespace
 
-void HomePage::dismiss_open_menu(HomePage& page) {
+HomePage& HomePage::dismiss_open_menu(HomePage& page) {
   views::ui::close_menu_slot(page.open_menu_);
   page.open_menu_.reset();
+  return page;
 }
 
 void HomePage::open_launch_menu(ui::Window& window, Cx& cx) {
@@ -536,7 +537,7 @@ void HomePage::open_menu_at(const ui::Bounds& anchor, std::vector<views::menu::M
                             Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
   auto opened = views::menu::open_popup_menu(menu_point(anchor, z), 240 * z, std::move(entries), window, cx,
-                                             &HomePage::dismiss_open_menu);
+                                             [](HomePage& page) { (void)dismiss_open_menu(page); });
   views::ui::close_menu_slot(open_menu_);
   open_menu_ = std::move(opened);
   cx.notify();

@@ -284,8 +284,9 @@ class HomePage {
   void finish_start(core::Result<std::vector<std::string>> uploaded, ComposerStart start, Cx_& cx);
   const std::optional<state::AgentPick>& agent_pick() const { return agent_pick_; }
   const std::optional<views::menu::OpenMenu>& open_menu() const { return open_menu_; }
-  // The open menu's dismiss callback: releases the menu and its subscription and empties the slot.
-  static void dismiss_open_menu(HomePage& page);
+  // The open menu's dismiss step: releases the menu and its subscription, empties the slot and
+  // gives the page back.
+  static HomePage& dismiss_open_menu(HomePage& page);
 
   const HomeLists& lists() const { return lists_; }
   const std::optional<ListsStamp>& lists_stamp() const { return lists_stamp_; }
