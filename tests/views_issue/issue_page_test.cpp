@@ -1043,6 +1043,37 @@ TEST_F(IssuePageTest, ARefreshAfterAFailureKeepsItShownUntilItsOwnAnswer) {
   released = 100;
 }
 
+// A refresh the host is slow to answer, overtaken by a change and the reload after it: the older
+// answer, coming once the change's own count of unanswered saves is back at none, would bring the
+// old value back and tell the lists of it; with the reload after it failing, the page would keep
+// showing it although the host holds the change.
+TEST_F(IssuePageTest, AnOlderLoadAnsweringLateLeavesTheChangeMadeSinceShown) {
+  open("i2");
+  ASSERT_EQ(p().issue()->priority, records::IssuePriority::High);
+  const auto asked = h.requests_to("GET /api/issues/i2");
+  ASSERT_EQ(h.host.set_faults("GET /api/issues/i2=held"), "");
+  state::changes::bump(state::changes::ChangeTopic::issues);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > asked; })) << "the refresh never asked";
+  ASSERT_EQ(h.host.set_faults("GET /api/issues/i2=status:500"), "");
+  click("issue-priority");
+  click("menu-row-Low");
+  ASSERT_TRUE(sent_count(1));
+  ASSERT_TRUE(h.run_until([&] { return p().pending_patches() == 0; }));
+  events.clear();
+
+  ASSERT_EQ(h.host.release_held(), 1u);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/issues/i2") > asked + 1; })) << "the change was not followed by a reload";
+  ASSERT_TRUE(h.run_until_started_work_done());
+  draw();
+  EXPECT_EQ(p().issue()->priority, records::IssuePriority::Low) << "the older answer brought the old priority back";
+  for (const auto& e : events) {
+    if (const auto* changed = std::get_if<views::page_event::IssueChanged>(&e.event)) {
+      EXPECT_EQ(changed->entry.priority, records::IssuePriority::Low) << "the lists were told of the old priority";
+    }
+  }
+  ASSERT_EQ(h.host.set_faults(""), "");
+}
+
 TEST_F(IssuePageTest, ADueShortcutSetsTheDayCountedFromTheDayOfTheChoice) {
   open("i2");
   click("issue-due");

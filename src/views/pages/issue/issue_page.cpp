@@ -212,7 +212,10 @@ void IssuePage::load(Cx& cx) {
       [seq](IssuePage& page, core::Result<records::IssueDetail> answer, ui::Window& w, Cx& pcx) {
         page.first_load_waiting_ = false;
         page.issue_slow_ = false;
-        if (seq != page.load_seq_) return;  // a newer load is on its way
+        // A newer load is on its way: this older answer may predate a change saved since, and
+        // would show the old value and tell the lists of it (AnOlderLoadAnsweringLate… in the
+        // issue page tests).
+        if (seq != page.load_seq_) return;
         page.apply_loaded_issue(std::move(answer), w, pcx);
       },
       window_, cx);
