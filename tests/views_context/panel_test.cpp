@@ -93,6 +93,8 @@ class Panel : public views_test::RootedTest<ContextPanel> {
           opened_with.push_back(f->conversation);
         } else if (const auto* t = std::get_if<ev::SetAgentPanelTab>(&e.event)) {
           chosen.push_back(t->codebase ? ContextView::Codebase : ContextView::Library);
+        } else if (const auto* r = std::get_if<ev::OpenPullRequest>(&e.event)) {
+          requests_opened.emplace_back(r->space, r->number);
         }
       };
       return p;
@@ -141,6 +143,7 @@ class Panel : public views_test::RootedTest<ContextPanel> {
   std::vector<std::string> opened;
   std::vector<std::optional<std::string>> opened_with;
   std::vector<ContextView> chosen;
+  std::vector<std::pair<std::string, std::uint32_t>> requests_opened;
 };
 
 // A label given for the row wins; otherwise the file's own label stands, and none stays none.
@@ -198,6 +201,10 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
     w().draw();
     return !w().find("pr-card").has_value();
   }));
+  // A click on the chip opens the request's page in the agent's space.
+  ASSERT_TRUE(w().click("prs-details-https://github.com/a/b/pull/100"));
+  w().draw();
+  EXPECT_EQ(requests_opened, (std::vector<std::pair<std::string, std::uint32_t>>{{"s1", 100}}));
 
   // A section toggles and the flag reaches "details.json".
   ASSERT_TRUE(w().click("summary"));

@@ -21,6 +21,10 @@
 // listing's last-action cell. The cards copy what they show when the pointer has rested on the
 // badge: a request the card cache holds shows its title, branches, checks and review; one it does
 // not hold shows the badge's own number and state.
+namespace views::context {
+class ContextPanel;
+}
+
 namespace state::pr_card {
 
 // The card cache's cards (`state::pr_card::store_cards`) of every request of the groups, each
@@ -131,6 +135,13 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
 // The same badge where the row's owner opens nothing from it: a click goes on to the row.
 std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
                                                         const std::string& space_id, const std::string& id_prefix);
+// The context panel's copy of the same badge ("prs-details-<address of the first>"): a click stays
+// on the badge and asks `panel`, held weakly, to open the first one's page in `space_id`; nothing
+// once the panel is gone. Built where the panel is known (views/context).
+std::optional<ui::AnyElement> render_pull_request_badge_twin(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
+                                                             const std::string& card_text,
+                                                             ui::WeakView<views::context::ContextPanel> panel,
+                                                             const std::string& space_id);
 
 // The first line of a request row: the sign and number (`prefix`), two spaces, the main text;
 // one line at weight 500, cut with "…".

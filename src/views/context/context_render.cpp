@@ -230,6 +230,28 @@ ui::AnyElement ContextPanel::render_written_files(const std::string& prefix, con
   return result;
 }
 
+}  // namespace views::context
+
+namespace views::ui {
+
+std::optional<::ui::AnyElement> render_pull_request_badge_twin(::ui::App& app,
+                                                               const std::vector<records::PullRequestBadge>& rows,
+                                                               const std::string& card_text,
+                                                               ::ui::WeakView<views::context::ContextPanel> panel,
+                                                               const std::string& space_id) {
+  OpenPullRequest open = [panel = std::move(panel)](const std::string& sid, std::uint32_t number, ::ui::Window&,
+                                                    ::ui::App& a) {
+    (void)panel.update(a, [&](views::context::ContextPanel& p, ::ui::Context<views::context::ContextPanel>& pcx) {
+      p.on_pull_row_click(sid, number, pcx);
+    });
+  };
+  return render_pull_request_badge(app, rows, card_text, "details", space_id, std::move(open));
+}
+
+}  // namespace views::ui
+
+namespace views::context {
+
 void ContextPanel::on_pull_row_click(const std::string& space_id, std::uint32_t number, ui::Context<ContextPanel>& cx) {
   emit_event(context_panel_event::OpenPullRequest{space_id, number}, cx);
 }
@@ -765,13 +787,7 @@ struct PanelRender {
       grid = std::move(grid).child(detail_row(
           "details-row-branch", "Branch", tag(ui::AnyElement(ui::make_icon("branch", 12 * z(), hsla(c().fg_subtle()))), *s.branch)));
     if (!s.pull_requests.empty()) {
-      const ui::OpenPullRequest open = [weak = cx.weak_view()](const std::string& sid, std::uint32_t number,
-                                                                   ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
-          panel.on_pull_row_click(sid, number, pcx);
-        });
-      };
-      auto badge = ui::render_pull_request_badge(cx.app(), s.pull_requests, s.space_id, "details", s.space_id, open);
+      auto badge = ui::render_pull_request_badge_twin(cx.app(), s.pull_requests, s.space_id, cx.weak_view(), s.space_id);
       grid = std::move(grid).child(detail_row("details-row-pulls", pull_request_label(s.pull_requests, studio_mode()),
                                               badge ? std::move(*badge) : ui::AnyElement(ui::div())));
     }
