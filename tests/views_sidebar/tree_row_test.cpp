@@ -46,6 +46,8 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
         return ui::div()
             .w(ui::px(260))
             .flex_col()
+            .id("under")
+            .on_click([&clicked](const ui::ClickEvent&, ui::Window&, ui::App&) { clicked.push_back("under"); })
             .child(views::sidebar::Sidebar::render_tree_row(app, std::move(row)))
             .child(views::sidebar::Sidebar::render_tree_row(app, std::move(bare)));
       },
@@ -63,7 +65,8 @@ TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
   ASSERT_TRUE(detail && label);
   EXPECT_LT(label->bounds.right(), detail->bounds.left() + 0.5f);
   // A button acts on the sidebar that drew it: drawn for none (or for one that is gone), its
-  // click does nothing. The running section's rows click theirs on a real sidebar.
+  // click does nothing, and it still goes no further than the button. The running section's rows
+  // click theirs on a real sidebar.
   auto b2 = w.bounds("pr-42.action.2");
   ASSERT_TRUE(b2);
   w.click(b2->center());

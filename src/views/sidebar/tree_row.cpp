@@ -6,6 +6,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -50,13 +51,15 @@ ui::AnyElement Sidebar::render_tree_row_action(ui::App& app, TreeRowAction actio
                     .cursor_pointer()
                     .child(ui::make_icon(action.icon, look.zoomed(12), hsla(action.danger ? c.danger() : c.fg_subtle())));
   if (action.on_click) {
-    button = std::move(button).on_click(
-        SidebarClickListener(std::move(sidebar), [f = action.on_click](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
-                                                                          ui::Context<Sidebar>& cx) {
-          // The row under the button has its own click: the button's is the only one taken.
-          w.stop_propagation();
-          (*f)(s, w, cx);
-        }));
+    // The listener keeps the weak handle of the sidebar; the button stops each click before handing
+    // it on, since the row under the button has a click of its own: only the button's is taken, even
+    // when the sidebar is gone and the listener does nothing.
+    views::ui::StoredClick stored = SidebarClickListener(
+        std::move(sidebar), [f = action.on_click](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
+                                                  ui::Context<Sidebar>& cx) { (*f)(s, w, cx); });
+    button = std::move(button).on_click([stored = std::move(stored)](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
+      views::ui::forward_click(stored, e, w, a, true);
+    });
   }
   return ui::TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(action.label)),
                         ui::TipRule::Element);
