@@ -224,6 +224,11 @@ std::unordered_map<std::string, std::optional<std::string>> resolve_parent_tabs(
   return parents;
 }
 
+bool runs_agent(const CanvasCard& card) {
+  // A pane that reports no activity, or shows a file, runs no agent.
+  return card.status != CardStatus::NoActivity && card.status != CardStatus::FilePane;
+}
+
 std::size_t count_tab_cards(const std::vector<CanvasCard>& cards) {
   std::size_t n = 0;
   for (const auto& c : cards) n += (c.kind == kAgentCard ? 1 : 0) + count_tab_cards(c.children);
@@ -254,7 +259,9 @@ CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<Canva
   card.children = std::move(children);
   std::vector<const CanvasCard*> agents;
   flatten_cards(card.children, agents);
-  card.note = counted(agents.size(), "agent") + " \u00b7 " + counted(count_tab_cards(card.children), "tab");
+  // Counted as the canvas's own count of agents is: a shell or a file in a pane is no agent.
+  const auto running = std::ranges::count_if(agents, [](const CanvasCard* a) { return runs_agent(*a); });
+  card.note = counted(static_cast<std::size_t>(running), "agent") + " \u00b7 " + counted(count_tab_cards(card.children), "tab");
   CardStatus rank = CardStatus::NoActivity;
   for (std::size_t i = 0; i < agents.size(); ++i) rank = i == 0 ? agents[i]->status : std::min(rank, agents[i]->status);
   card.status = rank;
@@ -698,8 +705,7 @@ CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unorde
 AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
   AgentSummary s;
   for (const auto* a : collect_descendant_cards(cards)) {
-    // A pane that reports no activity, or shows a file, runs no agent.
-    if (a->status == CardStatus::NoActivity || a->status == CardStatus::FilePane) continue;
+    if (!runs_agent(*a)) continue;
     ++s.active;
     if (a->status == CardStatus::Working) ++s.working;
     if (a->status == CardStatus::Blocked) s.needs_you.push_back(a);

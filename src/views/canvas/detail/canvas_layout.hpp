@@ -104,7 +104,10 @@ std::vector<CanvasCard> make_tab_cards(const std::vector<records::TabSummary>& t
 std::unordered_map<std::string, std::optional<std::string>> resolve_parent_tabs(const std::vector<records::TabSummary>& tabs);
 // The number of cards of kind 1 in the trees, at any depth.
 std::size_t count_tab_cards(const std::vector<CanvasCard>& cards);
-// The agents a group counts: every card depth first, a tab card of panes standing for its panes.
+// Whether an agent runs in the card's pane or tab: it reports an activity and shows no file.
+bool runs_agent(const CanvasCard& card);
+// The cards of a group's agents: every card depth first, a tab card of panes standing for its
+// panes; the group counts those that run an agent.
 void flatten_cards(const std::vector<CanvasCard>& cards, std::vector<const CanvasCard*>& out);
 CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<CanvasCard> children);
 // The group card of a space with its tabs, child tabs under the tab they were opened from.
