@@ -496,6 +496,23 @@ TEST_F(ChatScreen, ADismissedRefusalGivesTheMessageBackToTheComposer) {
   }
 }
 
+// A message the host takes and keeps past the request's time (made short here) is said as every
+// other place says a host that kept a request, not in the transport's own words.
+TEST_F(ChatScreen, AMessageTheHostKeepsPastItsTimeSaysSoAsEveryPlaceDoes) {
+  h.limit_requests(std::chrono::milliseconds(300));
+  ASSERT_EQ(h.host.set_faults("POST /api/conversations/*/chat/messages=never"), "");
+  open("c2");
+  EXPECT_TRUE(click("chat-input"));
+  window->type("hello");
+  EXPECT_TRUE(window->key("enter"));
+  ASSERT_TRUE(wait_for([&] { return shows("chat-retry"); }));
+  ASSERT_TRUE(chat().reply().error);
+  EXPECT_EQ(*chat().reply().error, "The host did not answer in time.");
+  EXPECT_TRUE(window->find_text("The host did not answer in time."));
+  ASSERT_EQ(h.host.set_faults(""), "");
+  h.host.drop_unanswered();
+}
+
 // A message whose post the host has not answered yet stands where it will be, above "Thinking…",
 // rather than vanishing until the post times out; the host's own copy takes its place, once.
 TEST_F(ChatScreen, AMessageTheHostHasNotTakenYetShowsAsWaiting) {

@@ -26,6 +26,7 @@
 #include "api/failure.hpp"
 #include "core/text.hpp"
 #include "core/url.hpp"
+#include "records/unreadable.hpp"
 #include "remote/connection.hpp"
 #include "state/changes/changes.hpp"
 #include "theme/theme.hpp"
@@ -47,7 +48,9 @@ namespace {
 // The error's own words. An answered error that brought none would be said as nothing: that one is
 // said in the program's words.
 std::string failure_text(const core::AppError& error) {
-  return error.message().empty() ? api::failure_sentence(error) : error.message();
+  // A host that kept the message past its time is said as every other place says it.
+  if (error.message().empty() || records::is_unanswered_in_time(error)) return api::failure_sentence(error);
+  return error.message();
 }
 
 }  // namespace
