@@ -349,12 +349,19 @@ void install_space_routes(FakeHost& host, const Store& store) {
       json::Object w;
       w.insert("id", id);
       w.insert("name", name);
-      w.insert("spaceCount", 0u);
+      w.insert("spaceCount", 1u);
       list.as_array().push_back(std::move(w));
       return created(id);
     });
+    // A workspace comes with the space of its documents, where an agent starts when no project is
+    // named (the sidebar's "Documents"), and counts it among its spaces, as the sample's do.
     (void)edit_listings(store, [&](Listings& all) {
-      all[id];
+      records::SpaceSummary documents;
+      documents.id = fresh_id("space");
+      documents.kind = records::SpaceKind::Brain;
+      documents.name = "Documents";
+      documents.path = "/home/dana/.vasdel/workspaces/" + id;
+      all[id].ungrouped.push_back(std::move(documents));
       return Response::empty();
     });
     return answer;

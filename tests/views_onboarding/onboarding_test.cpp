@@ -809,12 +809,46 @@ TEST_F(RootOnboarding, StartAgentWithNoSpaceSaysSoAndLeavesTheComposerFocused) {
   auto home = r().page().view.downcast<views::pages::home::HomePage>();
   ASSERT_TRUE(home);
   const auto composer = home->read(h.app()).composer();
-  EXPECT_TRUE(composer.read(h.app()).focus_handle().is_focused(window->window()));
+  // Told once the workspace's next listing came without a space of its own.
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find_text("No agent was started: this workspace has no space to start one in yet.").has_value();
   }));
-  for (const auto& r : h.host.seen_requests()) EXPECT_EQ(r.target.find("/tabs"), std::string::npos) << r.target;
+  EXPECT_TRUE(composer.read(h.app()).focus_handle().is_focused(window->window()));
+  // No tab was asked for; the pages read their tabs meanwhile as they always do.
+  for (const auto& r : h.host.seen_requests())
+    EXPECT_FALSE(r.method == "POST" && r.target.ends_with("/tabs")) << r.method << " " << r.target;
+}
+
+// The guide's first workspace, made with no project: the last step says the first agent opens in
+// the workspace's Documents, and that is where Enter starts it.
+TEST_F(RootOnboarding, AFirstWorkspaceWithNoProjectStartsTheFirstAgentInItsDocuments) {
+  ASSERT_TRUE(h.host.seed(R"({"workspaces": [], "spaces": {}})"));
+  views::onboarding::set_first_run_flag_for_tests(true);
+  open_root();
+  ASSERT_TRUE(r().onboarding());
+  auto ob = *r().onboarding();
+  // The host's word that it has no workspace yet is in before the name is typed.
+  ASSERT_TRUE(h.run_until([&] { return ob.read(h.app()).workspaces_listed(); }));
+  const auto act_on = [&](auto f) {
+    h.app().update_in(ob, &window->window(), [&](Onboarding& v, ui::Context<Onboarding>& cx) { f(v, window->window(), cx); });
+  };
+  act_on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_stage(3, cx); });
+  (void)ob.read(h.app()).workspace_name_input().update(h.app(), [](ui::kit::InputState& s, auto& cx) { s.set_text("Personal", cx); });
+  act_on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) { v.continue_step(w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return ob.read(h.app()).step() == 4; })) << ob.read(h.app()).creation_error().value_or("");
+  act_on([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_stage(7, cx); });
+  ASSERT_TRUE(h.run_until_drawn(*window, [&] {
+    return window->find_text("Opens an agent in Documents. This is what Enter does").has_value();
+  }));
+  h.host.clear_requests();
+  act_on([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) { v.continue_step(w, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& seen : h.host.seen_requests())
+      if (seen.method == "POST" && seen.target.starts_with("/api/spaces/") && seen.target.ends_with("/tabs")) return true;
+    return false;
+  })) << "no agent was started";
+  EXPECT_FALSE(window->find_text("No agent was started: this workspace has no space to start one in yet."));
 }
 
 }  // namespace

@@ -228,6 +228,8 @@ class Onboarding {
   std::vector<SetupCheckRow> checks() const;
   std::string name_text(ui::App& app) const;
   std::string folder_text(ui::App& app) const;
+  // Whether the host's list of workspaces is in (a name typed before it is held, not created).
+  bool workspaces_listed() const { return workspaces_listed_; }
   const ui::View<ui::kit::InputState>& workspace_name_input() const { return workspace_name_input_; }
   const ui::View<ui::kit::InputState>& project_folder_input() const { return project_folder_input_; }
   const ui::View<imports_panel::ImportsPanel>& imports() const { return imports_panel_; }

@@ -408,6 +408,8 @@ class Sidebar {
   // The current workspace's space listing, once loaded.
   const std::optional<records::SpaceListing>& space_listing() const { return current_listing_; }
   bool has_space_listing() const { return current_listing_.has_value(); }
+  // Whether the workspace shown has its own space, where a tab asked for without one starts.
+  bool has_default_space() const;
   // Whether the host's first lists are in: the current workspace's listing, or every workspace's.
   bool has_listing() const { return current_listing_.has_value() || !workspace_listings_.empty(); }
 

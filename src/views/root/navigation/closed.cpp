@@ -152,7 +152,22 @@ void VasdelApp::start_tab_in_default_space(ui::Window& window, ui::Context<Vasde
 }
 
 void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  if (!space) return start_tab_in_default_space(window, cx);
+  if (!space) {
+    // A workspace made a moment ago (the guide's first one) brings its own space with its next
+    // listing: the agent starts there once it is in, not in the workspace the sidebar knew before.
+    tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+      auto wait = wait_for_space(
+          task.view(), task.app(), kNewTabWait, [](VasdelApp&, ui::Context<VasdelApp>&) {},
+          [&](VasdelApp& root) { return root.sidebar_.read(task.app().app()).has_default_space(); },
+          [](VasdelApp&, ui::Context<VasdelApp>&) {}, [](VasdelApp&, ui::Context<VasdelApp>&) {});
+      co_await wait;
+      (void)task.update_in_window([](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+        root.start_tab_in_default_space(w, rcx);
+      });
+    })
+        .detach();
+    return;
+  }
   // A project made a moment ago appears in the sidebar with its next listing.
   tasks::spawn_view_task(cx, window.handle(), [space = *space](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
     std::optional<records::SpaceSummary> found;

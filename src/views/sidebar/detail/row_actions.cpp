@@ -279,17 +279,23 @@ void Sidebar::start_tab_in_space_by_id(std::optional<std::string> space_id, std:
   start_tab_in_space(std::move(space), std::move(launch), std::move(prompt), open, window, cx, std::move(answered));
 }
 
+namespace {
+const records::SpaceSummary* default_space_of(const std::optional<records::SpaceListing>& listing) {
+  if (listing)
+    for (const auto& s : listing->ungrouped)
+      if (s.kind == records::SpaceKind::Brain) return &s;
+  return nullptr;
+}
+}  // namespace
+
+bool Sidebar::has_default_space() const { return default_space_of(current_listing_) != nullptr; }
+
 void Sidebar::start_tab_in_space(std::optional<records::SpaceSummary> space, std::optional<json::Value> launch,
                                  std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                  ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered) {
   // No space named, or one no longer listed: the workspace's own space takes the tab.
-  if (!space && current_listing_) {
-    for (const auto& s : current_listing_->ungrouped)
-      if (s.kind == records::SpaceKind::Brain) {
-        space = s;
-        break;
-      }
-  }
+  if (!space)
+    if (const auto* own = default_space_of(current_listing_)) space = *own;
   if (!space) {
     if (answered) answered(false, cx.app());
     return;
