@@ -81,12 +81,18 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
   EXPECT_EQ((CardTerminalTarget{K::Shell, "p1"}.key()), "canvas:shell:p1");
 
   // Expert sizes: a stored size, else the large default, also while nothing runs in the card (a
-  // closed terminal, a chat, an unknown conversation); other cards keep their simple size.
+  // closed terminal, a chat, an unknown conversation); other cards keep their simple size: a group
+  // card 264 x 68, the rest 264 x 108.
   const std::map<std::string, std::pair<float, float>> sizes = {{"tab:a", {600, 400}}, {"tab:d", {500, 300}}};
   const std::pair<std::size_t, std::pair<float, float>> expected[] = {
-      {0, {600, 400}}, {1, {880, 540}}, {2, {880, 540}}, {3, {500, 300}}, {4, {880, 540}}, {6, {264, 108}}, {7, {264, 108}}, {9, {264, 108}}};
-  for (const auto& [index, size] : expected)
-    EXPECT_EQ(views::canvas::expert_card_size(cases[index].card, sizes), size) << cases[index].what;
+      {0, {600, 400}}, {1, {880, 540}}, {2, {880, 540}}, {3, {500, 300}}, {4, {880, 540}},
+      {5, {264, 68}},  {6, {264, 108}}, {7, {264, 108}}, {9, {264, 108}}};
+  for (const auto& [index, size] : expected) {
+    EXPECT_EQ(views::canvas::AgentCanvas::measure_card(cases[index].card, true, sizes), size) << cases[index].what;
+    // The simple view sizes every card by its kind alone, stored sizes aside.
+    const std::pair<float, float> simple = index == 5 ? std::pair{264.f, 68.f} : std::pair{264.f, 108.f};
+    EXPECT_EQ(views::canvas::AgentCanvas::measure_card(cases[index].card, false, sizes), simple) << cases[index].what;
+  }
 }
 
 TEST(CanvasCardTerminal, FontFollowsTheZoomInHalfPixels) {

@@ -83,11 +83,6 @@ ui::AnyElement make_card_icon(ui::App& app, const state::canvas::CanvasCard& car
 // nothing runs): every card but groups, file panes and tabs of several panes, that has a pane or
 // a conversation.
 bool is_terminal_card(const state::canvas::CanvasCard& card, bool expert);
-// The size of a card in expert mode: the stored size of a terminal card, else 880 x 540, whether
-// or not its terminal runs now (the card keeps its place when the agent starts or stops); other
-// cards keep their simple size.
-std::pair<float, float> expert_card_size(const state::canvas::CanvasCard& card,
-                                         const std::map<std::string, std::pair<float, float>>& sizes);
 
 // The camera after one wheel step: lines pan 50 px each, pixels pan one for one; with the zoom
 // modifier the vertical delta zooms (0.2 doublings per line, 0.002 per pixel) within 0.1 to 3,
@@ -160,6 +155,12 @@ class AgentCanvas {
   static std::optional<CardTerminalTarget> card_terminal_target(const state::canvas::CanvasCard& card,
                                                                 const std::vector<records::ConversationSummary>& conversations);
   // Each conversation by its id; of two with the same id the later one is kept.
+  // A card's size in canvas units: 264 x 68 for a group card; in the expert view a card that shows
+  // its terminal (see `is_terminal_card`) takes its stored size, else 880 x 540, whether or not its
+  // terminal runs now (the card keeps its place when the agent starts or stops); every other card
+  // is 264 x 108.
+  static std::pair<float, float> measure_card(const state::canvas::CanvasCard& card, bool expert,
+                                              const std::map<std::string, std::pair<float, float>>& sizes);
   static state::canvas::ConversationsById index_records_by_id(const std::vector<records::ConversationSummary>& conversations);
   static constexpr float kMinZoom = 0.1f;
   // From this zoom out, a card that is no live terminal keeps only its icon and name.

@@ -77,7 +77,7 @@ sc::CanvasLayout AgentCanvas::layout_for_kind() const {
   if (expert_) {
     auto size = [&](auto& self, const std::vector<sc::CanvasCard>& list) -> void {
       for (const auto& c : list) {
-        if (is_terminal_card(c, true)) expert_sizes.insert_or_assign(c.id, expert_card_size(c, sizes_));
+        if (is_terminal_card(c, true)) expert_sizes.insert_or_assign(c.id, measure_card(c, true, sizes_));
         self(self, c.children);
       }
     };
