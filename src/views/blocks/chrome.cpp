@@ -43,6 +43,10 @@ TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, b
 }
 
 ui::Div render_square_icon_button(ui::App& app, std::string id, std::string_view icon, ui::Length size) {
+  return render_icon_button_sized(app, std::move(id), icon, size);
+}
+
+ui::Div render_icon_button_sized(ui::App& app, std::string id, std::string_view icon, ui::Length size) {
   const Look look(app);
   const auto& c = look.c();
   return ui::div()

@@ -44,6 +44,8 @@ TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, b
 // A square button `size` wide and high (the caller scales it by the zoom), corners 6 × zoom, the
 // icon centred at 14 × zoom in `fg-subtle`, the `hover` background under the pointer. Callers add
 // the click.
+ui::Div render_icon_button_sized(ui::App& app, std::string id, std::string_view icon, ui::Length size);
+// The same button under the name the notice card calls it by.
 ui::Div render_square_icon_button(ui::App& app, std::string id, std::string_view icon, ui::Length size);
 
 // The children in a rounded, bordered column, a thin rule between two neighbours.

@@ -170,11 +170,11 @@ ui::AnyElement IssuesRender::views_list_button() const {
 ui::AnyElement IssuesRender::search() const {
   const auto& c = look.c();
   if (!page.search_open_) {
-    auto button = ui::build_icon_button(look, {"issues-search", "search", hsla(c.fg_subtle()), 28, 14, 6.f})
+    auto button = ui::render_icon_button_sized(app, "issues-search", "search", look.px(28))
                       .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.focus_search(w, pcx); }));
     return ui::with_text_tooltip(std::move(button), "issues-search", "Search  /");
   }
-  auto close = ui::build_icon_button(look, {"issues-search-close", "close", hsla(c.fg_subtle()), 22, 14, 6.f})
+  auto close = ui::render_icon_button_sized(app, "issues-search-close", "close", look.px(22))
                    .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.clear_search(w, pcx); }));
   return ui::div()
       .id("issues-search-field")
@@ -321,7 +321,7 @@ ui::AnyElement IssuesRender::filter_row(bool modified) const {
                  .border_color(hsla(c.panel_line()))
                  .bg(faded(hsla(c.control()), 0.4f));
   render_filter_conditions(row);
-  auto add = ui::build_icon_button(look, {"issues-chip-add", "plus", hsla(c.fg_subtle()), 24, 14, 6.f})
+  auto add = ui::render_icon_button_sized(app, "issues-chip-add", "plus", look.px(24))
                  .relative()
                  .child(probe(page.chip_add_anchor_))
                  .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
