@@ -4,6 +4,7 @@
 #include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/select_button.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/menu/popup.hpp"
@@ -120,7 +121,8 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
                  .font_weight(400)
                  .whitespace_nowrap()
                  .text_color(highlighted ? fg : muted);
-  if (entry.selected) row = std::move(row).bg(hsla(c.hover())).rounded(look.px(4));
+  if (entry.selected) row = std::move(row).rounded(look.px(4));
+  row = ui::SelectButton{std::move(row), entry.selected}.style(look);
   if (two_lines) row = std::move(row).py(look.px(6));
   else row = std::move(row).h(look.px(30));
   if (entry.width_limit) row = std::move(row).max_w(ui::px(*entry.width_limit));
@@ -214,6 +216,11 @@ ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
 }  // namespace views::menu
 
 namespace views::ui {
+
+ui::Div SelectButton::style(const Look& look) && {
+  if (!selected) return std::move(row);
+  return std::move(row).bg(hsla(look.c().hover()));
+}
 
 MenuEntry set_menu_entry_description(MenuEntry entry, std::string text) {
   entry.description = std::move(text);
