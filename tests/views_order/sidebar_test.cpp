@@ -177,6 +177,24 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
   const auto joined = Sidebar::join_spaces_with_running(listed, two);
   ASSERT_EQ(joined.size(), 1u);
   EXPECT_EQ(joined[0].second, &two[0]);
+
+  // One space at a time: the first record that names it, none for a space no record names.
+  records::SpaceRunning other;
+  other.space_id = "B";
+  const std::vector<records::SpaceRunning> mixed = {other, r, r};
+  const struct {
+    const records::SpaceSummary* space;
+    const records::SpaceRunning* record;
+  } cases[] = {{&top[0], &mixed[1]}, {&top[0].children[0], &mixed[0]}, {&top[1], nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.space->id);
+    const auto pair = Sidebar::pair_space_with_running(mixed, c.space);
+    ASSERT_EQ(pair.has_value(), c.record != nullptr);
+    if (pair) {
+      EXPECT_EQ(*pair, (SpaceRunningPair{c.space, c.record}));
+    }
+  }
+  EXPECT_FALSE(Sidebar::pair_space_with_running({}, &top[0]));
 }
 
 TEST(SidebarOrders, PullGroupsJoinTheirSpacesAndTheFailedOnesGetErrorRows) {

@@ -357,6 +357,9 @@ class Sidebar {
   // Per record: its processes (the program's own only when shown), containers, then builds.
   static std::vector<order::sidebar::RunningThing> collect_running_things(std::span<const records::SpaceRunning> running,
                                                                           bool show_own);
+  // The space with the first running record that names it, or none when no record does.
+  static std::optional<order::sidebar::SpaceRunningPair> pair_space_with_running(
+      std::span<const records::SpaceRunning> running, const records::SpaceSummary* space);
   // The listed spaces that have running records, each with its first record, in space order.
   static std::vector<order::sidebar::SpaceRunningPair> join_spaces_with_running(
       std::span<const records::SpaceSummary* const> spaces, std::span<const records::SpaceRunning> running);

@@ -104,9 +104,19 @@ std::vector<RunningThing> Sidebar::collect_running_things(std::span<const record
   return out;
 }
 
+std::optional<SpaceRunningPair> Sidebar::pair_space_with_running(std::span<const records::SpaceRunning> running,
+                                                                 const records::SpaceSummary* space) {
+  for (const auto& record : running)
+    if (record.space_id == space->id) return SpaceRunningPair{space, &record};
+  return std::nullopt;
+}
+
 std::vector<SpaceRunningPair> Sidebar::join_spaces_with_running(std::span<const records::SpaceSummary* const> spaces,
                                                        std::span<const records::SpaceRunning> running) {
-  return join_spaces_with(spaces, running);
+  std::vector<SpaceRunningPair> out;
+  for (const auto* space : spaces)
+    if (auto pair = pair_space_with_running(running, space)) out.push_back(*pair);
+  return out;
 }
 
 std::vector<SpacePullGroupPair> Sidebar::join_spaces_with_pull_groups(std::span<const records::SpaceSummary* const> spaces,
