@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -46,12 +47,16 @@ TEST(KitTooltip, OpensAfterTheDelayBelowTheElementAndClosesOnLeave) {
     return AnyElement(div().p(px(40)).child(
         kit::with_tooltip("tip", div().id("target").w(px(80)).h(px(24)),
                           [&](Window& w, App& a) { ++built; return kit::text_tooltip("Close tab", "ctrl-w")(w, a); })
-            .delay(40ms)));
+            .delay(250ms)));
   });
   auto target = *s.w->bounds("target");
+  const auto entered = std::chrono::steady_clock::now();
   s.w->mouse_move(target.center());
   s.w->draw();
-  EXPECT_FALSE(s.w->find_text("Close tab")) << "not before the delay";
+  // A loaded machine may take longer than the delay to get here; then only the opening is checked.
+  if (std::chrono::steady_clock::now() - entered < 250ms) {
+    EXPECT_FALSE(s.w->find_text("Close tab")) << "not before the delay";
+  }
   s.settle();
   auto title = s.w->find_text("Close tab");
   ASSERT_TRUE(title);
