@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -286,12 +287,18 @@ TEST_F(ForgeTextScreen, DiagramsAreDrawnByTheHostAndAFailureIsNotAskedAgainAtOnc
     return window->find_text("Diagram not drawn: syntax error in graph").has_value() && ft::asset_requests(h.app()) == 2 &&
            h.requests_to("POST /api/diagrams/svg") == 2;
   }));
-  ASSERT_TRUE(h.run_until([&] {
+  // The picture is placed once the host's drawing is read, which may take frames after it came.
+  const auto drawn = [&] {
     window->draw();
+    bool any = false;
     for (const auto& e : window->all())
-      if (e.id.starts_with("forge-mermaid-") && !e.id.starts_with("forge-mermaid-source")) return true;
-    return false;
-  }));
+      if (e.id.starts_with("forge-mermaid-") && !e.id.starts_with("forge-mermaid-source")) {
+        if (std::abs(e.bounds.size.width - 680.0f) > 0.5f || std::abs(e.bounds.size.height - 340.0f) > 0.5f) return false;
+        any = true;
+      }
+    return any;
+  };
+  EXPECT_TRUE(h.run_until(drawn));
   for (const auto& e : window->all())
     if (e.id.starts_with("forge-mermaid-") && !e.id.starts_with("forge-mermaid-source")) {
       EXPECT_NEAR(e.bounds.size.width, 680.0f, 0.5f);
