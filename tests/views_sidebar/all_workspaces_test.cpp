@@ -87,10 +87,12 @@ TEST(SidebarAllWorkspacesLists, FourLoadingRowsStandInForTheListsUntilTheyAnswer
   (void)s.window->save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-loading.png");
   released->store(true);
   // The loading rows show as soon as the list is asked for, which can be before the request
-  // reaches the host: let the answer go once the host holds it.
-  std::size_t let_go = 0;
-  ASSERT_TRUE(h.run_until([&] { return (let_go += h.host.release_held()) > 0; }));
-  ASSERT_TRUE(s.shows("row.s1"));
+  // reaches the host: one that came before is let go, one that comes now is answered at once.
+  ASSERT_TRUE(h.run_until([&] {
+    (void)h.host.release_held();
+    s.window->draw();
+    return s.window->find("row.s1").has_value();
+  }));
   EXPECT_FALSE(s.window->find("spaces-loading"));
 }
 
