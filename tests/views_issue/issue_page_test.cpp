@@ -1188,6 +1188,42 @@ TEST_F(IssuePageTest, AFailedAutosaveSaysSoInTheHeaderAndKeepsTheText) {
   save("not-saved");
 }
 
+// However narrow the page, a refused title says why in full somewhere on it (the header's note
+// is cut there), and it stops saying so once a save goes out again.
+TEST_F(IssuePageTest, ARefusedTitleSaysWhyInFullInANarrowPage) {
+  open("i2");
+  refuse_changes();
+  focus_title();
+  w().type(" refused");
+  ASSERT_TRUE(h.run_until([&] { return p().save_state().kind == SaveState::Kind::Failed; }));
+  const std::string said = "Not saved: " + p().save_state().message;
+  // Whole on one line in a wide page: the note's own width and height.
+  w().resize({1600, 720});
+  draw();
+  draw();
+  float width = 0, height = 0;
+  for (const auto& e : w().find_all_text(said)) {
+    width = std::max(width, e.bounds.size.width);
+    height = std::max(height, e.bounds.size.height);
+  }
+  ASSERT_GT(width, 0.0f);
+  for (float narrow : {760.0f, 640.0f}) {
+    SCOPED_TRACE(narrow);
+    w().resize({narrow, 600});
+    draw();
+    draw();
+    const auto shown = w().find_all_text(said);
+    EXPECT_TRUE(std::ranges::any_of(shown, [&](const ui::harness::FoundElement& e) {
+      const bool whole = e.bounds.size.width >= width - 0.5f || e.bounds.size.height >= 2 * height - 0.5f;
+      return whole && !e.culled && e.bounds.left() >= 0 && e.bounds.right() <= narrow;
+    })) << "the reason is cut wherever it stands";
+  }
+  focus_title();
+  w().type("!");
+  draw();
+  EXPECT_FALSE(w().find("issue-save-failure").has_value()) << "a new save is on its way";
+}
+
 TEST_F(IssuePageTest, ARefreshNeverOverwritesTheTitleBeingTyped) {
   open("i2");
   focus_title();

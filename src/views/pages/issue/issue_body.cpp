@@ -384,10 +384,21 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
                                           // The input draws its text in its own weight, not the box's.
                                           .font_weight(ui::FontWeight::kSemibold)
                                           .text_size(look.zoomed(24))
-                                          .line_height(look.zoomed(32))))
-                    .child(ui::div().id("issue-description").child(ui::cached(ui::AnyView(description_editor_))))
-                    .child(std::move(subs_section))
-                    .child(std::move(activity));
+                                          .line_height(look.zoomed(32))));
+  // The header's note is cut to "…" in a narrow page, and a refused title or description would
+  // then look saved: why it did not reach the host stays said in full under the title, until the
+  // next save starts.
+  if (save_state_.kind == SaveState::Kind::Failed)
+    column = std::move(column).child(ui::div()
+                                         .id("issue-save-failure")
+                                         .pl(look.px(kTextInset))
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c.danger()))
+                                         .child(ui::text("Not saved: " + save_state_.message)));
+  column = std::move(column)
+               .child(ui::div().id("issue-description").child(ui::cached(ui::AnyView(description_editor_))))
+               .child(std::move(subs_section))
+               .child(std::move(activity));
   // The properties stand in the window's context column (`properties_view_of`).
   return ui::AnyElement(
       ui::div()
