@@ -718,7 +718,8 @@ TEST(PullRequestPage, AFileListThatFailsShowsItsTextAndIsNotAskedAgain) {
 }
 
 // A file's changes or the commits the host fails show the failure's own text in their place,
-// while what did load stays; neither is asked for again by the refresh of an unchanged head.
+// while what did load stays; neither is asked for again by the refresh of an unchanged head,
+// and the commits come once the user presses Retry.
 TEST(PullRequestPage, ChangesAndCommitsThatFailShowTheirText) {
   test_support::AppDataFolder data("vasdel-pr-page-parts-failed", "pr-page-parts-failed");
   views_test::ViewHarness h;
@@ -749,6 +750,10 @@ TEST(PullRequestPage, ChangesAndCommitsThatFailShowTheirText) {
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/lines"), diffs);
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/commits"), commits);
   EXPECT_TRUE(o.window.find("pr-commits-failed").has_value());
+  ASSERT_TRUE(o.window.click("pr-commits-retry"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "pr-commits"));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/commits"), commits + 1);
+  EXPECT_FALSE(o.window.find("pr-commits-failed").has_value());
 }
 
 TEST(PullRequestPage, CommitsAndConversation) {

@@ -776,7 +776,12 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
   const auto& c = look.c();
   auto note = [&](std::string text) { return ui::AnyElement(render_empty_note(cx.app(), std::move(text)).id("pr-commits-note")); };
   if (const auto* failure = std::get_if<std::string>(&commits_))
-    return ui::AnyElement(render_empty_note(cx.app(), *failure).id("pr-commits-failed"));
+    // Nothing asks for them again while the head stays: "Retry" is how the user does, without
+    // leaving the pull request.
+    return ui::AnyElement(ui::render_failed_note(
+        cx.app(), *failure,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_commits(pcx); }),
+        "pr-commits-failed", "pr-commits-retry"));
   const auto* commits = loaded_commits();
   if (!commits) {
     auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f))

@@ -131,6 +131,13 @@ void PullRequestPage::load_commits(Cx& cx) {
       cx);
 }
 
+void PullRequestPage::retry_commits(Cx& cx) {
+  if (!std::holds_alternative<std::string>(commits_)) return;
+  commits_ = Loading{};
+  load_commits(cx);
+  cx.notify();
+}
+
 void PullRequestPage::load_file_list(Cx& cx) {
   const auto* request = loaded_request();
   if (!request) return;

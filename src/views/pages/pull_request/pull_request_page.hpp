@@ -88,6 +88,8 @@ class PullRequestPage {
   void load_pull_request(ui::Context<PullRequestPage>& cx);
   void load_threads(ui::Context<PullRequestPage>& cx);
   void load_commits(ui::Context<PullRequestPage>& cx);
+  // Forgets the commits' failure and asks the host for them again.
+  void retry_commits(ui::Context<PullRequestPage>& cx);
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
   void load_file_list(ui::Context<PullRequestPage>& cx);
   // Forgets the shown file list's failure and asks the host for that list again.
