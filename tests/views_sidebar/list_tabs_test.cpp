@@ -440,10 +440,11 @@ TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne
   click("tab-Agents");
   ASSERT_TRUE(w().find("agents.state.Needs you"));
   ASSERT_TRUE(w().find("shell-agent.p9"));
-  const auto* held = &sidebar().conversations();
+  // The list itself is kept, not its address: a list made later may be placed where a freed one was.
+  const auto held = sidebar().shared_conversations();
   const auto again = sidebar().conversations();
   (void)view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_conversations(again, cx); });
-  EXPECT_EQ(&sidebar().conversations(), held) << "an equal list replaced the one held";
+  EXPECT_EQ(sidebar().shared_conversations(), held) << "an equal list replaced the one held";
 
   // A list of the same agents where one changed its state, with no pass of the listings between:
   // the agent goes to its new state's group, and back.
@@ -483,7 +484,7 @@ TEST_F(SidebarListTabsView, TheAgentsTabFollowsEachChangedListAndKeepsAnEqualOne
     w().draw();
     return !w().find("agents.state.Needs you") && w().find("agents.state.Working");
   }));
-  EXPECT_NE(&sidebar().conversations(), held);
+  EXPECT_NE(sidebar().shared_conversations(), held);
   EXPECT_TRUE(w().find("conversation.c1"));
 
   // The terminal agent leaves the host's list, and the tab.
