@@ -424,6 +424,9 @@ TEST_F(IssuesPageTest, FramesKeepTheGroupedRowsUntilWhatTheyAreMadeFromChanges) 
   ASSERT_TRUE(h.run_until_started_work_done());
   draw();
   EXPECT_EQ(p().grouped(now()), kept);
+  // The test host has none of these issues and would refuse the status change, putting it back
+  // before its row may be looked for.
+  hold_changes();
   struct Case {
     const char* what;
     std::function<void(IssuesPage&, IssuesPage::Cx&)> change;
