@@ -91,7 +91,7 @@ struct Field {
   float t = 0, e = 0;
   ui::AnyElement render(ui::Window&, ui::Context<Field>& cx) {
     // In the middle of a window wide enough to show every scattered dot.
-    return ui::div().size_full().p(ui::px(375)).child(ui::div().size(ui::px(250)).child(ob::build_mark_dots_canvas(cx.app(), t, e)));
+    return ui::div().size_full().p(ui::px(375)).child(ui::div().size(ui::px(250)).child(ob::new_particles_canvas(cx.app(), e, t)));
   }
 };
 

@@ -804,7 +804,7 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   // The dark base: all fourteen colours from its palette, the pickers follow.
   // The editor sits below the whole gallery, out of the window: its choice is made through the page.
   ASSERT_TRUE(window->find("theme-base-Dark"));
-  act([](AppSettingsPage& p, auto& cx) { p.start_custom_theme(false, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.set_custom_base(false, cx); });
   ASSERT_TRUE(settle([&] { return picker_rgb(0) == theme::DARK_BASE[0]; }))
       << std::hex << picker_rgb(0) << " base " << static_cast<int>(page().theme_setting().custom.base);
   const auto saved = ::theme::read_theme_file(theme_file());

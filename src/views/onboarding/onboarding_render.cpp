@@ -397,7 +397,7 @@ struct Render {
         // The dots gather (the first glow ease) and fade (the second) while the mark grows in.
         const views::anim::BrandMarkIntro intro = views::anim::brand_mark_intro(t, z);
         return std::move(d)
-            .child(build_mark_dots_canvas(*app, intro.glow_b, intro.glow_a))
+            .child(new_particles_canvas(*app, intro.glow_a, intro.glow_b))
             .child(ui::div()
                        .absolute()
                        .inset(ui::px(0))

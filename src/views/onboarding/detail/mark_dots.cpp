@@ -42,10 +42,10 @@ std::span<const MarkDot> mark_dots(ui::App& app) {
   });
 }
 
-ui::AnyElement build_mark_dots_canvas(ui::App& app, float t, float e) {
+ui::AnyElement new_particles_canvas(ui::App& app, float gather, float fade) {
   const ui::Hsla white{0, 0, 1, 1};
   const ui::Hsla accent = ui::hsla(ui::Look(app).c().accent());
-  return ui::canvas([t, e, white, accent](ui::Bounds b, ui::Window& w, ui::App& a) {
+  return ui::canvas([t = fade, e = gather, white, accent](ui::Bounds b, ui::Window& w, ui::App& a) {
            // Before the dots gather (e at 0: the welcome's first frames, the window's first among
            // them) and once they are gone (t at 1) the field paints nothing whatever the dots
            // are, so the mark is rendered and sampled for them only when a frame shows some.

@@ -64,7 +64,7 @@ void paint_mark_dots(std::span<const MarkDot> dots, ui::Bounds bounds, ui::Hsla 
 }
 
 // A canvas filling its parent that paints the field in opaque white (the mark's light parts) and
-// the theme's accent.
-ui::AnyElement build_mark_dots_canvas(ui::App& app, float t, float e);
+// the theme's accent, the dots `gather`ed so far and `fade`d out so far (each 0 to 1).
+ui::AnyElement new_particles_canvas(ui::App& app, float gather, float fade);
 
 }  // namespace views::onboarding

@@ -436,7 +436,9 @@ void AppSettingsPage::start_custom_theme(bool light, ui::Context<AppSettingsPage
   store_theme(std::move(next), cx);
 }
 
-void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { start_custom_theme(light_base(theme_), cx); }
+void AppSettingsPage::set_custom_base(bool light, ui::Context<AppSettingsPage>& cx) { start_custom_theme(light, cx); }
+
+void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_custom_base(light_base(theme_), cx); }
 
 void AppSettingsPage::set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx) {
   if (token >= theme::kTokenCount) return;

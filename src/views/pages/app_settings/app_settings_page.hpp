@@ -235,11 +235,13 @@ class AppSettingsPage {
   void choose_theme(const records::ThemeMode& mode, ui::Context<AppSettingsPage>& cx);
   // `light` picks the base; the custom theme starts over from the base's colours.
   void start_custom_theme(bool light, ui::Context<AppSettingsPage>& cx);
+  // The custom editor's Base choice: the preset starts over from that base's colours.
+  void set_custom_base(bool light, ui::Context<AppSettingsPage>& cx);
   void on_theme_base_option(bool disabled, bool light, ui::Context<AppSettingsPage>& cx) {
     if (disabled) return;
-    start_custom_theme(light, cx);
-    cx.notify();
+    set_custom_base(light, cx);
   }
+  // The Base choice again with the base in use.
   void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
   // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
   void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);
