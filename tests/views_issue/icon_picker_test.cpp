@@ -452,6 +452,44 @@ TEST_F(IconPickerTest, NothingToSaveClosesAndAColourTurnsAutomaticIntoTheKindsGl
   EXPECT_EQ(last_body(), R"({"shape":{"type":"glyph","glyph":"git-branch"},"color":null,"fill":"background"})");
 }
 
+// An automatic icon the host draws as a glyph of its own (a host shown as a server, not the kind's
+// monitor): a typed colour or a fill recolours that glyph and never swaps it for another.
+TEST_F(IconPickerTest, AColourOrFillOnAnAutomaticGlyphKeepsThatGlyph) {
+  records::IconAppearance drawn;
+  drawn.source = records::IconSource::Default;
+  drawn.draw = records::icon_shape::Glyph{"server"};
+  const IconChoice server{IconChoice::Shape{records::icon_shape::Glyph{"server"}}};
+  const IconChoice monitor{IconChoice::Shape{records::icon_shape::Glyph{"monitor"}}};
+  struct Case {
+    std::optional<records::IconAppearance> appearance;
+    bool by_fill;
+    IconChoice expected;
+  } cases[] = {
+      {drawn, false, server},
+      {drawn, true, server},
+      {std::nullopt, false, monitor},  // nothing drawn yet: the kind's own glyph
+  };
+  int saves = 0;
+  for (const auto& c : cases) {
+    EntityIcon host = workspace(c.appearance);
+    host.kind = views::entity_icon::IconKind::Host;
+    open(host);
+    if (c.by_fill) {
+      click("icon-fill-background");
+    } else {
+      click("icon-colour-field");
+      w().type("#ff0000");
+      draw();
+    }
+    EXPECT_EQ(p().choice(), c.expected) << c.by_fill;
+    click("icon-save");
+    ASSERT_TRUE(h.run_until([&] { return saved == saves + 1; }));
+    ++saves;
+    const auto* glyph = std::get_if<records::icon_shape::Glyph>(&std::get<IconChoice::Shape>(c.expected.value).shape);
+    EXPECT_NE(last_body().find("\"glyph\":\"" + glyph->glyph + "\""), std::string::npos) << last_body();
+  }
+}
+
 // Typing searches in the background: the grid follows the field's text once its answer is in, an
 // answer for a text the field no longer holds never replaces it, and an emptied field brings the
 // whole catalog back with Automatic first.

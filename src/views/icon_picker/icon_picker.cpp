@@ -367,11 +367,18 @@ void Picker::choose_url(Cx& cx) {
   set_choice(IconChoice{IconChoice::Url{url}}, cx);
 }
 
+IconShape Picker::automatic_shape() const {
+  // The automatic icon on screen may be a glyph the host chose (a detected or default one): a
+  // colour or a fill changes how that glyph looks, never which glyph it is.
+  if (const auto& a = target_.appearance; a && !a->custom && is_glyph_or_letter(a->draw)) return a->draw;
+  return default_icon_for_kind(target_.kind);
+}
+
 void Picker::choose_icon_fill(std::size_t index, Cx& cx) {
-  // A fill is part of a custom icon: on the automatic icon it takes the kind's own shape, so the
-  // choice is saved rather than dropped as "nothing changed".
+  // A fill is part of a custom icon: on the automatic icon it takes the shape that icon draws, so
+  // the choice is saved rather than dropped as "nothing changed".
   if (std::holds_alternative<IconChoice::Automatic>(choice_.value))
-    choice_ = IconChoice{IconChoice::Shape{default_icon_for_kind(target_.kind)}};
+    choice_ = IconChoice{IconChoice::Shape{automatic_shape()}};
   fill_background_ = index == 1;
   cx.notify();
 }
@@ -387,12 +394,12 @@ void Picker::apply_colour_input(Cx& cx) {
 void Picker::refresh_after_input(Cx& cx) { cx.notify(); }
 
 void Picker::set_colour(std::optional<std::string> colour) {
-  // A colour on an automatic icon that is not a picture: the kind's own shape in that colour.
+  // A colour on an automatic icon that is not a picture: the shape it shows, in that colour.
   if (colour && std::holds_alternative<IconChoice::Automatic>(choice_.value)) {
     const auto& a = target_.appearance;
     const bool picture_source = a && !a->custom &&
                                 (a->source == records::IconSource::Detected || a->source == records::IconSource::Inherited);
-    if (!picture_source) choice_ = IconChoice{IconChoice::Shape{default_icon_for_kind(target_.kind)}};
+    if (!picture_source) choice_ = IconChoice{IconChoice::Shape{automatic_shape()}};
   }
   colour_ = std::move(colour);
 }

@@ -162,13 +162,16 @@ class Picker {
   // The shown tab by its byte: Icons 0, Emoji 1, Image 2.
   void choose_option_byte(std::uint8_t tab, ui::Context<Picker>& cx);
   void choose_url(ui::Context<Picker>& cx);
+  // The glyph or initial the automatic icon shows (the one the host draws for it, else the kind's
+  // own): what a colour or a fill given on the automatic icon is saved on.
+  records::IconShape automatic_shape() const;
   // The "icon-fill" control's option: 0 the colour tints the icon, 1 it fills the background. The
-  // automatic icon first becomes the kind's own icon, so that the fill is saved with it.
+  // automatic icon first becomes the shape it shows, so that the fill is saved with it.
   void choose_icon_fill(std::size_t index, ui::Context<Picker>& cx);
-  // A swatch's colour (none clears it), on the kind's own icon while the choice is automatic.
+  // A swatch's colour (none clears it), on the shape the automatic icon shows while it is chosen.
   void choose_value(std::optional<std::string> colour, ui::Context<Picker>& cx);
   // Stores the colour; a colour given while the choice is automatic (and not a picture) makes the
-  // kind's own icon the explicit choice first.
+  // shape the automatic icon shows the explicit choice first.
   void set_colour(std::optional<std::string> colour);
   // The colour field changed: empty clears the colour, a hex colour sets it, anything else keeps it.
   void apply_colour_input(ui::Context<Picker>& cx);
