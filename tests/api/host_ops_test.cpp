@@ -124,6 +124,15 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
        "POST", "/api/hosts/pair", fmt::format(R"({{"url":"{}","code":"ABCDE67890"}})", other.url()),
        "build-2 " + other.url()},
       {"hosts show it once", list_hosts, "GET", "/api/hosts", std::nullopt, "local=Hub x 1=Builder build-2=Build two "},
+      // The paired host runs on this computer and answers: its test says so rather than calling
+      // its address unreachable.
+      {"test the paired host", view([](auto& c) { return test_host(c, "build-2"); },
+                                    [](const HostConnectionReport& r) {
+                                      std::string out;
+                                      for (const auto& p : r.paths) out += p.kind + ":" + p.status + " ";
+                                      return out;
+                                    }),
+       "POST", "/api/hosts/build-2/test", std::nullopt, "lan:ok relay:not-set-up "},
       {"a code the other computer never issued pairs nothing",
        view([&](auto& c) { return pair_host(c, api::client::body({{"url", other.url()}, {"code", "ABCDE55555"}})); },
             [](const HubHost& h) { return h.id; }),

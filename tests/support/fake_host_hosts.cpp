@@ -16,6 +16,7 @@
 #include <expected>
 #include <fmt/format.h>
 
+#include "records/hosts.hpp"
 #include "remote/http.hpp"
 #include "remote/pair.hpp"
 #include "support/fake_host_store.hpp"
@@ -124,6 +125,14 @@ std::expected<records::Host, std::pair<int, std::string>> claim_through_hub(Fake
   return std::unexpected(std::pair{502, remote::pair::describe_unreachable(attempts)});
 }
 
+// Whether an address names this computer (loopback): the only other hosts a fake hub can reach.
+bool on_this_computer(std::string_view address) {
+  if (const auto at = address.find("://"); at != std::string_view::npos) address.remove_prefix(at + 3);
+  if (address.starts_with("[::1]")) return true;
+  address = address.substr(0, address.find_first_of(":/"));
+  return address == "localhost" || address.starts_with("127.");
+}
+
 }  // namespace
 
 void install_host_routes(FakeHost& host, const Store& store) {
@@ -213,33 +222,52 @@ void install_host_routes(FakeHost& host, const Store& store) {
     out.content_type = out.body.starts_with(std::string_view("\0\0\1\0", 4)) ? "image/x-icon" : "image/png";
     return out;
   });
-  // As a hub that tries each way: only this host's own address answers it (it routes to no other
-  // computer), and a host without a relay has no relay to try.
+  // As a hub that tries each way, in the order it routes (the address that answered last first):
+  // its own address answers it, an address on this computer is asked for its server as the hub
+  // would ask it, and any other computer's address is one it has no route to. A host without a
+  // relay has no relay to try.
   store_route(host, store, "POST", "/api/hosts/{id}/test", [store, &host](const Request& r) {
     auto hosts = value_or(store->get("hosts"), json::Array{});
     json::Value* h = find_by(hosts, "id", r.params.at("id"));
     if (!h) return not_found("host");
     json::Array paths;
-    if (const json::Value* urls = h->find("urls"); urls && urls->is_array()) {
-      for (const auto& url : urls->as_array()) {
-        json::Object path;
-        path.insert("kind", "lan");
-        path.insert("target", url);
-        if (url.is_string() && url.as_string() == host.url()) {
-          path.insert("status", "ok");
-          path.insert("ms", 3);
-        } else {
-          // As a hub says why: it answers at once, so the other computers' addresses are ones it
-          // has no route to (a time-out would have taken the probe's whole wait).
-          path.insert("status", "failed");
+    std::vector<std::string> addresses;
+    const auto add_address = [&](const json::Value& url) {
+      if (url.is_string() && std::ranges::find(addresses, url.as_string()) == addresses.end())
+        addresses.push_back(url.as_string());
+    };
+    if (const json::Value* last = h->find("lastUrl")) add_address(*last);
+    if (const json::Value* urls = h->find("urls"); urls && urls->is_array())
+      for (const auto& url : urls->as_array()) add_address(url);
+    for (const auto& url : addresses) {
+      json::Object path;
+      path.insert("kind", "lan");
+      path.insert("target", url);
+      if (url == host.url()) {
+        path.insert("status", "ok");
+        path.insert("ms", 3);
+      } else if (on_this_computer(url)) {
+        records::Host probed;
+        probed.id = text_member(*h, "id");
+        const auto report = records::HostConnectionReport::check_addresses(probed, {url}).front();
+        path.insert("status", report.status);
+        if (report.ms) path.insert("ms", static_cast<int>(*report.ms));
+        if (report.failure) {
           json::Object failure;
-          failure.insert("summary", (url.is_string() ? url.as_string() : std::string("The address")) +
-                                        " did not answer (No route to host).");
-          failure.insert("action", "Check that the host is on, reachable on this network, and that vasdel listens on that address.");
+          failure.insert("summary", report.failure->summary);
+          failure.insert("action", report.failure->action);
           path.insert("failure", std::move(failure));
         }
-        paths.push_back(std::move(path));
+      } else {
+        // As a hub says why: it answers at once, so the other computers' addresses are ones it
+        // has no route to (a time-out would have taken the probe's whole wait).
+        path.insert("status", "failed");
+        json::Object failure;
+        failure.insert("summary", url + " did not answer (No route to host).");
+        failure.insert("action", "Check that the host is on, reachable on this network, and that vasdel listens on that address.");
+        path.insert("failure", std::move(failure));
       }
+      paths.push_back(std::move(path));
     }
     json::Object relay;
     relay.insert("kind", "relay");
