@@ -661,6 +661,27 @@ TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
   EXPECT_FALSE(details.find("details-link-1").has_value());
 }
 
+// The side panel is drawn again by the save's answer, not only by a later edit: once the header
+// says "Saved" the word count agrees with the text saved.
+TEST_F(EditorPageScreen, TheDetailsAgreeWithTheTextOnceItIsSaved) {
+  open("d1", context_of_w1());
+  auto details = open_details();
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return details.find_text("11").has_value();
+  }));
+  type_in_block(1, " today and more");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().save_state() == SaveState::Saved && h.requests_to("PATCH /api/documents/d1") > 0;
+  }));
+  // Only what asked for a frame is drawn, as in the window.
+  EXPECT_TRUE(h.run_until([&] {
+    details.draw_if_dirty();
+    return details.find_text("14").has_value();
+  }, std::chrono::seconds(5))) << "the panel still counts the words from before the save";
+}
+
 // A body too long to read again at each frame: its details build the heading rows in sight only,
 // and follow its edits and the workspace's documents as they change, short or long.
 TEST_F(EditorPageScreen, TheDetailsOfALongDocumentFollowItsEditsAndBuildOnlyTheRowsInSight) {

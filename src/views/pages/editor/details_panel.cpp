@@ -153,8 +153,12 @@ void EditorPage::take_details_facts(DetailsFacts facts, std::uint64_t version, C
   facts_running_ = false;
   facts_ = std::make_shared<const DetailsFacts>(std::move(facts));
   facts_version_ = version;
-  details_.update(cx.app(), [](DocumentDetailsView&, ui::Context<DocumentDetailsView>& dcx) { dcx.notify(); });
+  redraw_details(cx.app());
   cx.notify();
+}
+
+void EditorPage::redraw_details(ui::App& app) {
+  details_.update(app, [](DocumentDetailsView&, ui::Context<DocumentDetailsView>& dcx) { dcx.notify(); });
 }
 
 std::vector<outline::WikiLink> EditorPage::drop_self_links(std::vector<outline::WikiLink> links, std::string_view shown_id) {

@@ -538,6 +538,8 @@ void EditorPage::apply_save_answer(core::Result<records::DocumentDetail> answer,
   detail_ = std::move(*answer);
   // Nothing was edited after the text sent was taken: the page holds what the host now has.
   if (edits == edits_) save_state_ = SaveState::Saved;
+  // The side panel is a view of its own: told now, its words and times agree with "Saved".
+  redraw_details(cx.app());
   cx.notify();
 }
 
@@ -634,6 +636,7 @@ void EditorPage::set_context(PlaceContext context, Cx& cx) {
       e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
     });
     load_backlinks(cx);
+    redraw_details(cx.app());
     cx.notify();
   }
   // The title input is idle when it holds no composition of an input method.

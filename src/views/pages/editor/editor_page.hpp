@@ -236,6 +236,8 @@ class EditorPage {
   // page is (its client and documents are set by then).
   ui::View<block_editor::BlockEditor> build_block_editor(Cx& cx) const;
   void take_details_facts(DetailsFacts facts, std::uint64_t version, Cx& cx);
+  // The details view draws again (it is a view of its own, not redrawn with the page).
+  void redraw_details(ui::App& app);
   void apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
   // The title text area's whole text becomes the loaded title to show.
   void fill_title_input(const std::string& title, ui::Window& window, Cx& cx);
