@@ -10,4 +10,7 @@ namespace views::ui {
 // style, enabled, no click handler): the caller gives it its label, style and handler.
 inline ::ui::kit::Button new_toolkit_button_static_id(std::string id) { return ::ui::kit::Button(std::move(id)); }
 
+// The same button under an id formed at render (a provider's, a host's), with the same defaults.
+inline ::ui::kit::Button new_toolkit_button(std::string id) { return ::ui::kit::Button(std::move(id)); }
+
 }  // namespace views::ui

@@ -12,6 +12,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/ui/toolkit_button.hpp"
 #include "views/host_session.hpp"
 #include "views/icon_picker/icon_picker.hpp"
 #include "views/pages/hosts/host_icon.hpp"
@@ -360,7 +361,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                       .items_center()
                       .gap(ui::rems(0.5f))
                       .child(ui::div().id("host-icon-" + key).flex_none().child(icon(20)))
-                      .child(ui::kit::button("host-pick-" + key, "Change icon\u2026")
+                      .child(views::ui::new_toolkit_button("host-pick-" + key).label("Change icon\u2026")
                                  .size(ui::kit::ButtonSize::Small)
                                  .disabled(!icon_savable)
                                  .on_click([weak, host](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
@@ -369,7 +370,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
                                    });
                                  }));
   if (custom_icon)
-    icon_row = std::move(icon_row).child(ui::kit::button("host-reset-" + key, "Reset")
+    icon_row = std::move(icon_row).child(views::ui::new_toolkit_button("host-reset-" + key).label("Reset")
                                              .size(ui::kit::ButtonSize::Small)
                                              .disabled(!icon_savable)
                                              .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {
@@ -395,7 +396,7 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
     const bool narrow = window.viewport_size().width < 900 * look.z;
     const auto test = state_.host_tests.find(key);
     const bool testing = test != state_.host_tests.end() && std::holds_alternative<tasks::hosts::HostTestState::Testing>(test->second.state);
-    auto test_button = ui::kit::button("host-test-" + key, testing ? "Testing\u2026" : "Test connection")
+    auto test_button = views::ui::new_toolkit_button("host-test-" + key).label(testing ? "Testing\u2026" : "Test connection")
                            .size(ui::kit::ButtonSize::Small)
                            .disabled(testing)
                            .on_click([weak, host](const ui::ClickEvent&, ui::Window&, ui::App& a) {

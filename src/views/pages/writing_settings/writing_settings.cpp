@@ -13,6 +13,7 @@
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/settings_rows.hpp"
+#include "views/blocks/ui/toolkit_button.hpp"
 #include "views/model/number_text/number_text.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/model/settings/settings.hpp"
@@ -470,13 +471,13 @@ ui::AnyElement WritingSettings::render_key_control(const std::string& provider, 
                                        .appearance(false)
                                        .text_size(look.zoomed(12))))
                  // A key on its way says so: the greyed buttons alone do not tell a wait from a refusal.
-                 .child(ui::kit::button("save-key-" + provider, saving_key_ == provider ? "Saving\u2026" : "Save")
+                 .child(views::ui::new_toolkit_button("save-key-" + provider).label(saving_key_ == provider ? "Saving\u2026" : "Save")
                             .disabled(!typed || saving_key_.has_value())
                             .on_click(cx.listener([provider](WritingSettings& w, const ui::ClickEvent&, ui::Window&, Cx& wcx) {
                               w.submit_provider_key(provider, wcx);
                             })));
   if (configured)
-    row = std::move(row).child(ui::kit::button("remove-key-" + provider, "Remove")
+    row = std::move(row).child(views::ui::new_toolkit_button("remove-key-" + provider).label("Remove")
                                    .ghost()
                                    .disabled(saving_key_.has_value())
                                    .on_click(cx.listener([provider](WritingSettings& w, const ui::ClickEvent&, ui::Window&, Cx& wcx) {
