@@ -241,6 +241,13 @@ TEST_F(HomeWithFailingConversations, TheAgentsSayTheyCouldNotLoadAndRetryBringsT
   EXPECT_TRUE(views_test::text_within(*window, "home-subline")
                   .ends_with("Could not tell what is waiting for you: the host ran into an error (the disk is full)."))
       << views_test::text_within(*window, "home-subline");
+  // The terminal agents shown are only some of the agents: neither the line nor the header gives
+  // them as the number at work.
+  EXPECT_EQ(views_test::text_within(*window, "home-subline").find("working"), std::string::npos)
+      << views_test::text_within(*window, "home-subline");
+  const std::string working = views_test::text_within(*window, "home-section-Working");
+  ASSERT_TRUE(working.starts_with("Working")) << working;
+  EXPECT_FALSE(working.size() > 7 && working[7] >= '0' && working[7] <= '9') << working;
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-agents-failed.png");
 
   ASSERT_EQ(h.host.set_faults(""), "");

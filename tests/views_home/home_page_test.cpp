@@ -81,17 +81,17 @@ TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
   EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", false),
             "Monday \u00b7 Nothing is waiting for you.");
   EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", true), "Monday");
-  // Agents that could not be listed are not "nothing waiting", whatever else is counted (the
-  // terminal agents seen working among it); with some counted waiting, they count.
+  // Agents that could not be listed are not "nothing waiting", whatever else is counted; the
+  // terminal agents seen waiting or working meanwhile are only some, so they are not a number.
   const std::string unreachable = "the host could not be reached";
   EXPECT_EQ(home::summary_line({0, 0, 0, unreachable}, "Monday", "pull request", "pull requests", false),
             "Monday \u00b7 Could not tell what is waiting for you: the host could not be reached.");
   EXPECT_EQ(home::summary_line({0, 0, 2, unreachable}, "", "pull request", "pull requests", false),
             "2 open pull requests \u00b7 Could not tell what is waiting for you: the host could not be reached.");
   EXPECT_EQ(home::summary_line({0, 100, 600, unreachable}, "", "pull request", "pull requests", false),
-            "100 working \u00b7 600 open pull requests \u00b7 Could not tell what is waiting for you: the host could "
-            "not be reached.");
-  EXPECT_EQ(home::summary_line({1, 0, 0, unreachable}, "", "pull request", "pull requests", false), "1 waiting for you");
+            "600 open pull requests \u00b7 Could not tell what is waiting for you: the host could not be reached.");
+  EXPECT_EQ(home::summary_line({1, 0, 0, unreachable}, "", "pull request", "pull requests", false),
+            "Could not tell what is waiting for you: the host could not be reached.");
   // Agents still on their way are no "nothing waiting" either; the agents counted meanwhile are
   // only some of them, so they are not given as a number, while the requests are.
   EXPECT_EQ(home::summary_line({0, 0, 0, std::nullopt, true}, "Monday", "pull request", "pull requests", false), "Monday");

@@ -143,15 +143,14 @@ std::string summary_line(const SummaryCounts& counts, std::string_view date_labe
     if (!pieces.empty()) pieces += " \u00b7 ";
     pieces += piece;
   };
-  // While a list of agents is still coming the agents counted are only some of them: a number
-  // would read as all there are.
-  if (counts.waiting > 0 && !counts.agents_coming) add(std::to_string(counts.waiting) + " waiting for you");
-  if (counts.working > 0 && !counts.agents_coming) add(std::to_string(counts.working) + " working");
+  // While a list of agents is still coming, or after it failed, the agents counted are only some
+  // of them: a number would read as all there are.
+  const bool partial = counts.agents_coming || counts.agents_unknown;
+  if (counts.waiting > 0 && !partial) add(std::to_string(counts.waiting) + " waiting for you");
+  if (counts.working > 0 && !partial) add(std::to_string(counts.working) + " working");
   if (counts.open > 0)
     add(std::to_string(counts.open) + " open " + std::string(counts.open == 1 ? request_singular : request_plural));
-  // Agents seen working say nothing of what waits: only agents counted waiting answer that.
-  if (counts.agents_unknown && counts.waiting == 0)
-    add("Could not tell what is waiting for you: " + *counts.agents_unknown + ".");
+  if (counts.agents_unknown) add("Could not tell what is waiting for you: " + *counts.agents_unknown + ".");
   if (pieces.empty() && counts.agents_coming) return std::string(date_label);
   if (pieces.empty()) pieces = "Nothing is waiting for you.";
   if (date_label.empty()) return pieces;

@@ -41,8 +41,8 @@ struct SummaryCounts {
   std::size_t waiting = 0;
   std::size_t working = 0;
   std::size_t open = 0;
-  // Why the agents could not be listed ("the server did not answer"): with none counted waiting,
-  // what waits is not known, which is not "nothing", however many are seen working.
+  // Why the agents could not be listed ("the server did not answer"): what waits and works is not
+  // known, which is not "nothing", and the agents seen meanwhile are not all there are.
   std::optional<std::string> agents_unknown = std::nullopt;
   // The host has not listed the agents yet (the conversations' or the terminal ones): what waits
   // and works is not known yet either, so the line counts neither, nor says that nothing waits.

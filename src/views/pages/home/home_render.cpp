@@ -220,8 +220,11 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
         "home-agents-failed"));
     column = std::move(column).child(render_section(cx.app(), "Agents", std::nullopt, std::nullopt, std::move(rows)));
   }
-  // The rows of a list still partly coming stand without a count, which would read as the total.
-  const auto counted = [&](std::size_t n) { return counts.agents_coming ? std::nullopt : std::optional(n); };
+  // The rows of a list still partly coming, or partly failed, stand without a count, which would
+  // read as the total.
+  const auto counted = [&](std::size_t n) {
+    return counts.agents_coming || counts.agents_unknown ? std::nullopt : std::optional(n);
+  };
   if (counts.waiting > 0) {
     auto rows = agent_rows(lazy_waiting_, waiting_conv, waiting_agents, shown_.waiting_keys);
     column = std::move(column).child(render_section(cx.app(), "Waiting for you", counted(counts.waiting), std::nullopt, std::move(rows)));
