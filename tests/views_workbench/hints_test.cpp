@@ -35,13 +35,13 @@ TEST(Hints, LaunchRowsFollowWhatTheHostSent) {
   // No launch options, no tokens: no rows of those.
   auto c = agent();
   auto hint = agent_context::build_details(c);
-  EXPECT_TRUE(hint.launched_with.empty());
+  EXPECT_TRUE(hint.optimizations.empty());
   EXPECT_TRUE(hint.tokens.empty());
-  EXPECT_EQ(hint.account, (Rows{{"claude:work", "Seat"}, {"Dana", "Name"}, {"Acme", "Organization"}}));
+  EXPECT_EQ(hint.identity, (Rows{{"claude:work", "Seat"}, {"Dana", "Name"}, {"Acme", "Organization"}}));
 
   // Launch options stated as none: every row a dash.
   c.optimizations = std::optional<records::LaunchOptimizations>{};
-  EXPECT_EQ(agent_context::build_details(c).launched_with, (Rows{{"\u2014", "Memory"},
+  EXPECT_EQ(agent_context::build_details(c).optimizations, (Rows{{"\u2014", "Memory"},
                                                       {"\u2014", "RTK"},
                                                       {"\u2014", "Caveman"},
                                                       {"\u2014", "Prefer vasdel"}}));
@@ -57,7 +57,7 @@ TEST(Hints, LaunchRowsFollowWhatTheHostSent) {
            {{false, std::nullopt, "lite", std::nullopt},
             {{"Off", "Memory"}, {"Off", "RTK"}, {"Off", "Caveman"}, {"\u2014", "Prefer vasdel"}}}}) {
     c.optimizations = k.options;
-    EXPECT_EQ(agent_context::build_details(c).launched_with, k.rows);
+    EXPECT_EQ(agent_context::build_details(c).optimizations, k.rows);
   }
 
   c.tokens = records::AgentTokens{1540, -3, 2'000'000, 99};
@@ -67,10 +67,10 @@ TEST(Hints, LaunchRowsFollowWhatTheHostSent) {
   c.seat = "claude-work";
   c.account = records::Account{std::nullopt, "Dana", std::nullopt};
   c.history_seat = "";
-  EXPECT_EQ(agent_context::build_details(c).account, (Rows{{"", "History on"}}));
+  EXPECT_EQ(agent_context::build_details(c).identity, (Rows{{"", "History on"}}));
   c.seat = "Dana";
   c.history_seat.reset();
-  EXPECT_TRUE(agent_context::build_details(c).account.empty());
+  EXPECT_TRUE(agent_context::build_details(c).identity.empty());
 }
 
 TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
@@ -95,7 +95,6 @@ TEST(Hints, TheReadoutsCardHasMetersAndTheAccount) {
   EXPECT_EQ(hint.seat, "claude:work");
   EXPECT_EQ(hint.account, "dev@acme.example");
   EXPECT_EQ(hint.plan, "max");
-  EXPECT_EQ(hint.tool, "claude");
 
   // Used tokens without a window size, and an account whose e-mail is empty.
   c.context = records::ContextUsage{40.0, 12000.0, std::nullopt};

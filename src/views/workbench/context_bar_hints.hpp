@@ -69,11 +69,34 @@ ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vec
 namespace agent_context {
 std::string format_token_count(double count);
 
-// The launch card's sections: how the agent was launched, its tokens so far, its account.
-LaunchHint build_details(const records::AgentContext& context);
-// The readout's card. `now_s`: the current time in seconds since the Unix epoch, for the usage
-// windows' countdowns.
-ContextHint build_usage_panel(const records::AgentContext& context, double now_s);
+// One line of the details: the value, then its label.
+using DetailRow = views::ui::HintDetailRow;
+// The seat's details in three groups: how the agent was launched, its tokens so far, whom it runs
+// as. The launch card shows them as its three sections.
+struct AgentDetails {
+  std::vector<DetailRow> optimizations;
+  std::vector<DetailRow> tokens;
+  std::vector<DetailRow> identity;
+  bool empty() const { return optimizations.empty() && tokens.empty() && identity.empty(); }
+  bool operator==(const AgentDetails&) const = default;
+};
+// One meter of the usage panel: its detail, its label and the share used (0..100).
+using UsageMeter = views::ui::HintUsageRow;
+// What the readout's card shows: the meters, then the model, effort, cost, seat, account and plan.
+struct UsagePanel {
+  std::vector<UsageMeter> meters;
+  std::optional<std::string> model;
+  std::optional<std::string> effort;
+  std::optional<std::string> cost;
+  std::optional<std::string> seat;
+  std::optional<std::string> account;
+  std::optional<std::string> plan;
+  bool operator==(const UsagePanel&) const = default;
+};
+
+AgentDetails build_details(const records::AgentContext& context);
+// `now_s`: the current time in seconds since the Unix epoch, for the usage windows' countdowns.
+UsagePanel build_usage_panel(const records::AgentContext& context, double now_s);
 }  // namespace agent_context
 
 // The card views, for the tooltips of the bar.

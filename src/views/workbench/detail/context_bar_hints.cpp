@@ -87,21 +87,21 @@ ui::AnyElement ContextHint::render_usage_row(ui::App& app, const HintUsageRow& r
   return ui::div().flex_col().gap(look.px(3)).child(std::move(top)).child(std::move(track));
 }
 
-LaunchHint agent_context::build_details(const records::AgentContext& ctx) {
-  LaunchHint hint;
+agent_context::AgentDetails agent_context::build_details(const records::AgentContext& ctx) {
+  AgentDetails hint;
   if (ctx.optimizations) {
     if (!*ctx.optimizations) {
       // The host said the agent was launched without the launch options it knows of.
       for (std::string_view label : {"Memory", "RTK", "Caveman", "Prefer vasdel"})
-        hint.launched_with.push_back(row(label, "\u2014"));
+        hint.optimizations.push_back(row(label, "\u2014"));
     } else {
       const auto& o = **ctx.optimizations;
-      hint.launched_with.push_back(row("Memory", o.memory ? "On" : "Off"));
-      hint.launched_with.push_back(row("RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")));
+      hint.optimizations.push_back(row("Memory", o.memory ? "On" : "Off"));
+      hint.optimizations.push_back(row("RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")));
       const std::string caveman = o.caveman.value_or("");
-      hint.launched_with.push_back(
+      hint.optimizations.push_back(
           row("Caveman", caveman == "caveman" ? "Caveman" : caveman == "ultracave" ? "Ultracave" : "Off"));
-      hint.launched_with.push_back(
+      hint.optimizations.push_back(
           row("Prefer vasdel", o.vasdel_first ? (*o.vasdel_first ? "On" : "Off") : std::string("\u2014")));
     }
   }
@@ -112,18 +112,17 @@ LaunchHint agent_context::build_details(const records::AgentContext& ctx) {
   }
   const std::optional<records::Account>& account = ctx.account;
   const std::string display = state::seat_label(ctx);
-  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.account.push_back(row("Seat", ctx.seat));
-  if (account && filled(account->email) && filled(account->name)) hint.account.push_back(row("Name", *account->name));
-  if (account && filled(account->organization)) hint.account.push_back(row("Organization", *account->organization));
-  if (ctx.history_seat) hint.account.push_back(row("History on", *ctx.history_seat));
+  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.identity.push_back(row("Seat", ctx.seat));
+  if (account && filled(account->email) && filled(account->name)) hint.identity.push_back(row("Name", *account->name));
+  if (account && filled(account->organization)) hint.identity.push_back(row("Organization", *account->organization));
+  if (ctx.history_seat) hint.identity.push_back(row("History on", *ctx.history_seat));
   return hint;
 }
 
-ContextHint agent_context::build_usage_panel(const records::AgentContext& ctx, double now_s) {
-  ContextHint hint;
-  hint.tool = ctx.tool;
+agent_context::UsagePanel agent_context::build_usage_panel(const records::AgentContext& ctx, double now_s) {
+  UsagePanel hint;
   if (auto percent = context_percentage(ctx)) {
-    HintUsageRow meter{std::nullopt, "Context", clamped(*percent)};
+    UsageMeter meter{std::nullopt, "Context", clamped(*percent)};
     if (ctx.context && ctx.context->used_tokens) {
       const double used = *ctx.context->used_tokens;
       const auto window = ctx.context->window_size;
@@ -137,7 +136,7 @@ ContextHint agent_context::build_usage_panel(const records::AgentContext& ctx, d
                                    "5-hour", &ctx.limits.five_hour},
                                {"Weekly", &ctx.limits.weekly}}) {
     if (!*window) continue;
-    HintUsageRow meter{std::nullopt, label, clamped((*window)->used_percent)};
+    UsageMeter meter{std::nullopt, label, clamped((*window)->used_percent)};
     if ((*window)->resets_at) meter.detail = state::held_messages::format_reset_countdown(*(*window)->resets_at, now_s);
     hint.meters.push_back(std::move(meter));
   }
