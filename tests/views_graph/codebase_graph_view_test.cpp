@@ -1763,6 +1763,29 @@ TEST_F(CodebaseGraphViewTest, EachFaultOfTheHostIsToldOrWaitedFor) {
   }
 }
 
+// A file's detail that fails (the host's error, or no answer within the request's time) says so
+// in the panel with a Retry instead of keeping its loading bars; Retry asks again and shows the
+// imports once the host answers.
+TEST_F(CodebaseGraphViewTest, AFileDetailThatFailsSaysWhyAndRetryBringsIt) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/codebase-graph/file=status:503:the index is rebuilding"), "");
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  window->click(*tile_point("src/login.ts"));
+  ASSERT_TRUE(settle([&] { return window->find("codebase-file-failed-retry").has_value(); }));
+  EXPECT_EQ(graph().file_detail_error(), "the host ran into an error (the index is rebuilding)");
+  EXPECT_TRUE(window->find_text("Could not load what the file imports: the host ran into an error (the index is rebuilding)."));
+  EXPECT_TRUE(window->find("codebase-file-open")) << "the file still opens";
+
+  ASSERT_EQ(h.host.set_faults(""), "");
+  const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/file");
+  ASSERT_TRUE(window->click("codebase-file-failed-retry"));
+  ASSERT_TRUE(settle([&] { return graph().file_detail().has_value(); }));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase-graph/file"), asked + 1);
+  EXPECT_FALSE(window->find("codebase-file-failed-retry"));
+  EXPECT_TRUE(window->find("codebase-Imported by-1"));
+}
+
 TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeChanges) {
   namespace so = views::pages::space_overview;
   // The overview's graph keeps its mode and colouring in the app's data folder: the test's own.

@@ -419,6 +419,7 @@ void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
   // by that path, and none chosen leaves no tile picked.
   if (mode_ == Mode::Treemap) selected_unit_.reset();
   if (path == selected_file_) return;
+  file_detail_error_.reset();
   if (!path) {
     selected_file_.reset();
     file_detail_.reset();
@@ -428,15 +429,30 @@ void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
   }
   selected_file_ = path;
   file_detail_.reset();
+  start_file_detail(cx);
+  cx.notify();
+}
+
+void CodebaseGraphView::start_file_detail(Cx& cx) {
   detail_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_, p = *path] { return fetch_file_in_background(api, space, p); },
+      cx, [api = api_, space = space_id_, p = *selected_file_] { return fetch_file_in_background(api, space, p); },
       &CodebaseGraphView::run_file_task);
+}
+
+void CodebaseGraphView::retry_file_detail(Cx& cx) {
+  if (!selected_file_) return;
+  file_detail_error_.reset();
+  start_file_detail(cx);
   cx.notify();
 }
 
 void CodebaseGraphView::run_file_task(CodebaseGraphView& v, core::Result<records::CodebaseFile> answer, Cx& cx) {
-  // A failed detail leaves its sections waiting; the panel still opens the file.
-  if (answer) v.apply_file_details(std::move(*answer), cx);
+  if (answer) return v.apply_file_details(std::move(*answer), cx);
+  // A new selection drops the task it replaces, so a failure that arrives is the selected file's:
+  // its sections say so with a Retry rather than wait for ever. The panel still opens the file.
+  if (!v.selected_file_) return;
+  v.file_detail_error_ = api::load_failure_reason(answer.error());
+  cx.notify();
 }
 
 void CodebaseGraphView::apply_file_details(records::CodebaseFile file, Cx& cx) {
@@ -1482,6 +1498,14 @@ ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
                                             }))))
                     .child(std::move(actions));
   std::vector<ui::AnyElement> items;
+  if (!loaded && file_detail_error_) {
+    items.push_back(ui::AnyElement(ui::div().px(ui::rems(0.75f)).py(ui::rems(0.5f)).child(ui::render_call_failed(
+        app, "load what the file imports", *file_detail_error_,
+        cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.retry_file_detail(vcx); }),
+        "codebase-file-failed"))));
+    return render_side_panel(app, "codebase-file-panel", treemap_top(), ui::px(36), file_panel_width_, std::move(header),
+                             std::move(items), file_panel_scroll_, panel_pointer(cx));
+  }
   items.push_back(render_file_links_section(app, "Imported by", col(app, 26), loaded ? &file_detail_->importers : nullptr,
                                             "Nothing imports it.", cx));
   items.push_back(render_file_links_section(app, "Imports", col(app, 25), loaded ? &file_detail_->imports : nullptr,

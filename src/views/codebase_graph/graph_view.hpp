@@ -171,6 +171,10 @@ class CodebaseGraphView {
                             ui::Context<CodebaseGraphView>& cx);
   static void run_search_task(CodebaseGraphView& view, core::Result<std::vector<records::CodebaseFileMatch>> found,
                               ui::Context<CodebaseGraphView>& cx);
+  // Asks for the selected file's detail again, after its load failed.
+  void retry_file_detail(ui::Context<CodebaseGraphView>& cx);
+  // The detail task for the selected file, in the detail slot (replacing, so cancelling, the last).
+  void start_file_detail(ui::Context<CodebaseGraphView>& cx);
   static void run_file_task(CodebaseGraphView& view, core::Result<records::CodebaseFile> answer,
                             ui::Context<CodebaseGraphView>& cx);
   // True when the key acted (and goes no further).
@@ -220,6 +224,7 @@ class CodebaseGraphView {
   SearchState search_state() const { return search_state_; }
   const std::optional<GraphTransform>& transform() const { return *transform_; }
   const std::optional<records::CodebaseFile>& file_detail() const { return file_detail_; }
+  const std::optional<std::string>& file_detail_error() const { return file_detail_error_; }
   // What the canvases drew last: the treemap's tiles and the canvas rectangle.
   const TileCache& tiles() const { return *tiles_; }
   const std::optional<ui::Bounds>& canvas_bounds() const { return *canvas_bounds_; }
@@ -320,6 +325,9 @@ class CodebaseGraphView {
   std::optional<ui::Point> pointer_;
   std::optional<std::string> selected_file_;
   std::optional<records::CodebaseFile> file_detail_;
+  // Why the selected file's detail could not be loaded (the failure's reason); cleared by another
+  // selection and by its Retry.
+  std::optional<std::string> file_detail_error_;
   std::optional<ui::View<ui::kit::InputState>> search_input_;
   std::optional<ui::Subscription> search_subscription_;
   std::vector<records::CodebaseFileMatch> matches_;
