@@ -2543,18 +2543,20 @@ TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
 
 namespace {
 
-// A pane named after its agent's title says it once in its header; a name of its own is followed
-// by the title.
-TEST_F(WorkbenchScreen, APaneNamedAfterItsAgentsTitleSaysItOnce) {
+// A pane with a name of its own gives the name, then its agent's title, even when the two read
+// alike: the name is the user's, the title the agent's.
+TEST_F(WorkbenchScreen, ANamedPanesHeaderGivesTheNameThenTheAgentsTitleEvenWhenAlike) {
   std::string seed = kSeed;
   const std::string from = R"("name": "Fix login", "conversationId")";
   seed.replace(seed.find(from), from.size(), R"("name": "Fix the login redirect", "conversationId")");
   ASSERT_TRUE(h.host.seed(seed));
   open();
   const auto header = bounds("pane-header-p1");
-  std::size_t in_header = 0;
-  for (const auto& found : window->find_all_text("Fix the login redirect")) in_header += header.contains(found.bounds.center());
-  EXPECT_EQ(in_header, 1u);
+  std::vector<float> at;
+  for (const auto& found : window->find_all_text("Fix the login redirect"))
+    if (header.contains(found.bounds.center())) at.push_back(found.bounds.origin.x);
+  ASSERT_EQ(at.size(), 2u);
+  EXPECT_NE(at[0], at[1]);
 }
 
 // A list that names a tab twice: closing the tab leaves no copy of it behind, and the focus moves

@@ -618,8 +618,7 @@ struct Render {
     if (title)
       title_box = std::move(title_box).child(
           ui::div().min_w(ui::px(0)).truncate().font_medium().text_color(name_color).child(ui::text(*title)));
-    // A pane named after its agent's title says it once.
-    if (pane.name && pane.title && tab.naming != records::TabNaming::Number && pane.title != title)
+    if (pane.name && pane.title && tab.naming != records::TabNaming::Number)
       title_box = std::move(title_box).child(
           ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_faint())).child(ui::text(*pane.title)));
     auto header = ui::div()
