@@ -2214,7 +2214,7 @@ TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWork
   ASSERT_TRUE(settings);
   // The page shows the workspace as the sidebar lists it.
   ASSERT_TRUE(h.run_until([&] { return settings->read(h.app()).workspace().has_value(); }));
-  EXPECT_EQ(settings->read(h.app()).fallback_workspace(), "w2");
+  EXPECT_EQ(settings->read(h.app()).other_workspace_id(), "w2");
   ASSERT_TRUE(h.run_until([&] {
     o.window.draw();
     return o.window.find("delete-workspace").has_value();

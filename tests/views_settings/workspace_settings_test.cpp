@@ -48,7 +48,7 @@ class WorkspaceSettings : public ::testing::Test {
     heard.emplace(h.app(), page, [&](const SettingsPageEvent& e) { changed += e.workspaces_changed; });
     ASSERT_TRUE(h.run_until([&] {
       draw();
-      return p().discovery().has_value() && text(p().roots_input()) == "/src" && text(p().name_input()) == "Acme";
+      return p().discovery().has_value() && text(p().folders_input()) == "/src" && text(p().name_input()) == "Acme";
     }));
   }
   const SettingsPage& p() { return page.read(h.app()); }
@@ -116,7 +116,7 @@ TEST_F(WorkspaceSettings, TheNameIsRenamedOnEnterOnlyWhenItChanged) {
   set_text(p().name_input(), " Acme Labs ");
   window->key("enter");
   window->key("enter");  // a second Enter while the first runs sends nothing more
-  ASSERT_TRUE(h.run_until([&] { return !p().busy() && changed == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return !p().saving() && changed == 1; }));
   EXPECT_EQ(bodies("PATCH", "/api/workspaces/w1"), (std::vector<std::string>{R"({"name":"Acme Labs"})"}));
   // Leaving the field commits it as Enter does.
   set_text(p().name_input(), "Acme Co");
@@ -128,24 +128,24 @@ TEST_F(WorkspaceSettings, TheNameIsRenamedOnEnterOnlyWhenItChanged) {
 
 TEST_F(WorkspaceSettings, TheFoldersAreSavedWhenLeftAndSearchedAfresh) {
   // Left unchanged, or changed only in blanks: nothing is sent.
-  paste(p().roots_input(), "  /src \n\n");
+  paste(p().folders_input(), "  /src \n\n");
   leave();
   EXPECT_TRUE(bodies("PUT", "/api/discovery").empty());
 
-  paste(p().roots_input(), "/work\n /src ");
+  paste(p().folders_input(), "/work\n /src ");
   leave();
   ASSERT_TRUE(h.run_until([&] { return p().discovery() && p().discovery()->config.roots.size() == 2; }))
-      << testing::PrintToString(bodies("PUT", "/api/discovery")) << p().discovery_error().value_or("-") << text(p().roots_input());
+      << testing::PrintToString(bodies("PUT", "/api/discovery")) << p().discovery_error().value_or("-") << text(p().folders_input());
   EXPECT_EQ(bodies("PUT", "/api/discovery"), (std::vector<std::string>{R"({"roots":["/work","/src"]})"}))
       << "another order is another setting";
   EXPECT_GE(h.requests_to("GET /api/discovery?workspace=w1&fresh=1"), 1u);
 
   // A refused save says why and keeps the field as the user left it.
   h.host.route("PUT", "/api/discovery", [](const test_support::Request&) { return test_support::Response::error(400, "no such folder"); });
-  set_text(p().roots_input(), "/nowhere");
+  set_text(p().folders_input(), "/nowhere");
   leave();
   ASSERT_TRUE(h.run_until([&] { return p().discovery_error().has_value(); }));
-  EXPECT_EQ(text(p().roots_input()), "/nowhere");
+  EXPECT_EQ(text(p().folders_input()), "/nowhere");
   draw();
   EXPECT_TRUE(window->find_text(*p().discovery_error()));
 }

@@ -64,7 +64,7 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
     s.placeholder("Personal");
     return s;
   });
-  roots_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+  folders_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
     s.placeholder("~/projects").multi_line(3, 8);
     return s;
@@ -85,7 +85,7 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
         pcx.notify();
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
-      roots_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+      folders_input_, [](SettingsPage& p, const auto&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
         p.roots_draft_.typed(pcx.app(), e.text);
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
@@ -97,7 +97,7 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
         in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_name(w, c); });
       }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputBlurEvent>(
-      roots_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputBlurEvent&, Cx& pcx) {
+      folders_input_, [in_window](SettingsPage& p, const auto&, const ui::kit::InputBlurEvent&, Cx& pcx) {
         in_window(p, pcx, [](SettingsPage& pg, ui::Window& w, Cx& c) { pg.commit_folders(w, c); });
       }));
   // The folders as the host has them; a page gone by the answer drops it.
@@ -117,13 +117,13 @@ SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx
 void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
   if (!workspace_) return;
   const std::string name(trim(cx.app().read(name_input_).text()));
-  if (name == workspace_->name || busy_) return;
+  if (name == workspace_->name || saving_) return;
   if (name.empty()) {
     name_error_ = std::string(kEmptyName);
     cx.notify();
     return;
   }
-  busy_ = true;
+  saving_ = true;
   cx.notify();
   run_host_call(
       api_client_,
@@ -131,7 +131,7 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
         return api::client::rename_workspace(api, id, name);
       },
       [name](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
-        p.busy_ = false;
+        p.saving_ = false;
         if (outcome) p.name_draft_.settle(pcx.app(), name, pcx.app().read(p.name_input_).text());
         if (outcome)
           p.name_error_.reset();
@@ -145,7 +145,7 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
 
 void SettingsPage::commit_folders(ui::Window& window, Cx& cx) {
   if (!discovery_) return;  // nothing to compare with before the host has answered
-  const auto lines = read_root_lines(cx.app().read(roots_input_).text());
+  const auto lines = read_root_lines(cx.app().read(folders_input_).text());
   if (lines == discovery_->config.roots) return;
   json::Object change;
   change.insert("roots", json::Value(state::word_lists::string_values(lines)));
@@ -191,8 +191,8 @@ void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx
 void SettingsPage::apply_discovery(records::DiscoveryListing listing, Cx& cx) {
   std::string text;
   for (const auto& r : listing.config.roots) text += (text.empty() ? "" : "\n") + r;
-  if (!discovery_ || discovery_->config.roots != listing.config.roots) pending_roots_text_ = roots_draft_.shown(cx.app(), text);
-  else roots_draft_.settle(cx.app(), text, cx.app().read(roots_input_).text());
+  if (!discovery_ || discovery_->config.roots != listing.config.roots) pending_folders_ = roots_draft_.shown(cx.app(), text);
+  else roots_draft_.settle(cx.app(), text, cx.app().read(folders_input_).text());
   discovery_error_.reset();
   discovery_ = std::move(listing);
 }
@@ -211,14 +211,14 @@ void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& 
     if (w.id == workspace_id_ && !found) found = w;
     if (w.id != workspace_id_ && !other) other = w.id;
   }
-  if (listing_loaded == listing_loaded_ && found == workspace_ && other == fallback_workspace_ && picture == icon_image_) return;
+  if (listing_loaded == workspaces_loaded_ && found == workspace_ && other == other_workspace_id_ && picture == icon_image_) return;
   // The name field follows the host's name when it changes under the page.
-  if (found && (!workspace_ || workspace_->name != found->name)) pending_name_text_ = name_draft_.shown(cx.app(), found->name);
-  if (!found) pending_name_text_.reset();
+  if (found && (!workspace_ || workspace_->name != found->name)) pending_name_ = name_draft_.shown(cx.app(), found->name);
+  if (!found) pending_name_.reset();
   workspace_ = std::move(found);
-  fallback_workspace_ = std::move(other);
+  other_workspace_id_ = std::move(other);
   icon_image_ = std::move(picture);
-  listing_loaded_ = listing_loaded;
+  workspaces_loaded_ = listing_loaded;
   cx.notify();
 }
 
@@ -263,12 +263,12 @@ void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
 
 void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::client::Client&)> call,
                                    ui::Window& window, Cx& cx) {
-  busy_ = true;
+  saving_ = true;
   cx.notify();
   run_host_call(
       api_client_, std::move(call),
       [](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
-        p.busy_ = false;
+        p.saving_ = false;
         if (outcome)
           p.icon_error_.reset();
         else
@@ -339,8 +339,8 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     if (!text || cx.app().read(input).focus_handle().is_focused(window)) return;
     ui::set_input_text(cx.app(), input, *text, &window);
   };
-  take(pending_name_text_, name_input_);
-  take(pending_roots_text_, roots_input_);
+  take(pending_name_, name_input_);
+  take(pending_folders_, folders_input_);
   const Look look(cx.app());
   const auto& c = look.c();
   auto& app = cx.app();
@@ -361,7 +361,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   std::vector<ui::AnyElement> details;
   if (!workspace_) {
     auto block = ui::div().min_h(look.px(66)).flex_row().items_center().justify_center();
-    if (listing_loaded_)
+    if (workspaces_loaded_)
       block = std::move(block).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text("This workspace no longer exists."));
     details.push_back(ui::AnyElement(std::move(block)));
   } else {
@@ -383,7 +383,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
                            .bg(hsla(c.panel()))
                            .overflow_hidden()
                            .cursor_pointer()
-                           .opacity(busy_ ? 0.5f : 1.0f)
+                           .opacity(saving_ ? 0.5f : 1.0f)
                            .child(ui::make_shared_cell_canvas(icon_box_))
                            .child(entity_icon::render_icon(
                                app, {workspace_->appearance, workspace_->name, std::move(image), entity_icon::IconKind::Workspace}, 38))
@@ -432,7 +432,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
     column = std::move(column).child(render_repositories(cx));
     std::optional<ui::AnyElement> control;
     std::string description = "The only workspace can't be deleted; create another one first";
-    if (fallback_workspace_) {
+    if (other_workspace_id_) {
       description = "Permanently delete this workspace. It must be empty first";
       const auto danger = hsla(c.danger());
       auto faint = danger;
@@ -511,7 +511,7 @@ ui::AnyElement SettingsPage::render_repositories(Cx& cx) {
                        .border_color(hsla(c.line()))
                        .bg(hsla(c.panel()))
                        .px(ui::rems(0.25f))
-                       .child(ui::kit::text_input(roots_input_).id("workspace-roots-input").appearance(false).text_size(look.zoomed(13)));
+                       .child(ui::kit::text_input(folders_input_).id("workspace-roots-input").appearance(false).text_size(look.zoomed(13)));
     rows.push_back(ui::AnyElement(
         render_setting_row(app, "Folders", "One per line, e.g. ~/projects", ui::AnyElement(std::move(folders)), false)));
     std::vector<std::string> depth_labels;

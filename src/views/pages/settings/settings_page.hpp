@@ -88,16 +88,16 @@ class SettingsPage {
 
   const std::string& workspace_id() const { return workspace_id_; }
   const std::optional<records::WorkspaceSummary>& workspace() const { return workspace_; }
-  const std::optional<std::string>& fallback_workspace() const { return fallback_workspace_; }
+  const std::optional<std::string>& other_workspace_id() const { return other_workspace_id_; }
   bool has_custom_icon() const;
-  bool busy() const { return busy_; }
+  bool saving() const { return saving_; }
   const std::optional<std::string>& icon_error() const { return icon_error_; }
   const std::optional<menu::OpenMenu>& menu_slot() const { return icon_menu_; }
   const std::optional<std::string>& name_error() const { return name_error_; }
   const std::optional<records::DiscoveryListing>& discovery() const { return discovery_; }
   const std::optional<std::string>& discovery_error() const { return discovery_error_; }
   const ui::View<ui::kit::InputState>& name_input() const { return name_input_; }
-  const ui::View<ui::kit::InputState>& roots_input() const { return roots_input_; }
+  const ui::View<ui::kit::InputState>& folders_input() const { return folders_input_; }
 
  private:
   ui::AnyElement render_repositories(ui::Context<SettingsPage>& cx);
@@ -107,20 +107,20 @@ class SettingsPage {
   api::client::Client api_client_;
   std::string workspace_id_;
   std::optional<records::WorkspaceSummary> workspace_;
-  std::optional<std::string> fallback_workspace_;
+  std::optional<std::string> other_workspace_id_;
   std::shared_ptr<const ui::RenderImage> icon_image_;
-  bool listing_loaded_ = false;
-  bool busy_ = false;
+  bool workspaces_loaded_ = false;
+  bool saving_ = false;
   std::optional<std::string> icon_error_;
   std::optional<menu::OpenMenu> icon_menu_;
   std::shared_ptr<ui::Bounds> icon_box_ = std::make_shared<ui::Bounds>();
   ui::ScrollHandle scroll_;  // a settings search's row is scrolled to the middle
   ui::View<ui::kit::InputState> name_input_;
-  ui::View<ui::kit::InputState> roots_input_;
+  ui::View<ui::kit::InputState> folders_input_;
   std::vector<ui::Subscription> subscriptions_;
   // Texts the next render puts into the fields (the host's name or folders changed under them).
-  std::optional<std::string> pending_name_text_;
-  std::optional<std::string> pending_roots_text_;
+  std::optional<std::string> pending_name_;
+  std::optional<std::string> pending_folders_;
   // What is typed in the two fields, kept until the host has it.
   drafts::FieldDraft name_draft_;
   drafts::FieldDraft roots_draft_;
