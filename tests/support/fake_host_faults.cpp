@@ -253,6 +253,10 @@ std::string FakeHost::set_faults(std::string_view rules) {
 
 std::optional<Fault> FakeHost::Impl::fault_for(const Request& req) const {
   std::lock_guard lock(mutex);
+  return fault_for_locked(req);
+}
+
+std::optional<Fault> FakeHost::Impl::fault_for_locked(const Request& req) const {
   for (const auto& f : faults)
     if ((f.method == "*" || f.method == req.method) && glob_match(f.pattern, req.path)) return f;
   return std::nullopt;

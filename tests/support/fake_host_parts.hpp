@@ -98,10 +98,14 @@ struct FakeHost::Impl {
   }
 
   Response dispatch(Request& req) {
-    note(fmt::format("{}{} {}", req.via_relay ? "relay " : "", req.method, req.target));
+    // The faults are read as the request is noted: a test that changes them once it sees the
+    // request has it answered under the rules it was seen with.
+    std::optional<Fault> fault;
     {
       std::lock_guard lock(mutex);
+      log.push_back(fmt::format("{}{} {}", req.via_relay ? "relay " : "", req.method, req.target));
       seen.push_back(SeenRequest{req.method, req.target, req.body, req.header("content-type")});
+      fault = fault_for_locked(req);
     }
     if (options.token && req.path.starts_with("/api/") && req.path != "/api/server" &&
         req.path != "/api/pair" && req.header("authorization") != "Bearer " + *options.token)
@@ -109,7 +113,6 @@ struct FakeHost::Impl {
     if (req.path.starts_with("/h/")) return answer_for_listed_host(req);
     if (auto refusal = contract_refusal(req)) return Response::error(400, *refusal);
     // A fault that stands for the whole answer spares the route: a host that failed changed nothing.
-    const auto fault = fault_for(req);
     if (fault && (fault->kind == Fault::Kind::Never || fault->kind == Fault::Kind::Status ||
                   fault->kind == Fault::Kind::NotJson || fault->kind == Fault::Kind::Huge))
       return apply_fault(*fault, Response{});
@@ -133,6 +136,7 @@ struct FakeHost::Impl {
   Response answer_for_listed_host(Request& req);
   // The first fault whose rule matches the request.
   std::optional<Fault> fault_for(const Request& req) const;
+  std::optional<Fault> fault_for_locked(const Request& req) const;  // `mutex` held
 
   void publish(const std::string& json) {
     const std::string data = "data: " + json + "\n\n";
