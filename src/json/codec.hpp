@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -222,6 +223,9 @@ using json::detail::ValueIn;
 bool read_string(TextIn& in, std::string& out);
 bool read_bool(TextIn& in, bool& out);
 bool read_byte(TextIn& in, std::uint8_t& out);
+// An optional text: the literal null gives none, anything else is read as a text
+// (record_codec.cpp).
+bool read_optional_string(TextIn& in, std::optional<std::string>& out);
 bool read_u16(TextIn& in, std::uint16_t& out);
 bool read_u32(TextIn& in, std::uint32_t& out);
 bool read_u64(TextIn& in, std::uint64_t& out);
@@ -234,7 +238,7 @@ bool read_f64(TextIn& in, double& out);
 bool read_path(TextIn& in, std::filesystem::path& out);
 // Any one value as it stands, a repeated key kept twice, for a record read from it later
 // (text_reader.cpp).
-bool buffer_value(TextIn& in, Value& out);
+bool buffer_value(TextIn& in, json::BufferedValue& out);
 // An internally tagged record: its tag, then the chosen variant's members.
 inline bool read_tagged(TextIn& in, const json::detail::TaggedInfo& info, void* out) {
   return json::detail::read_tagged_text(in, info, out);
@@ -245,11 +249,11 @@ inline bool read_tagged(ValueIn& in, Value& value, const json::detail::TaggedInf
 }
 
 // From the kept members of a tagged record (value_reader.cpp).
-bool take_buffered_string(ValueIn& in, Value& v, std::string& out);
-bool take_buffered_bool(ValueIn& in, Value& v, bool& out);
-bool take_buffered_u16(ValueIn& in, Value& v, std::uint16_t& out);
-bool take_buffered_u32(ValueIn& in, Value& v, std::uint32_t& out);
-bool take_buffered_u64(ValueIn& in, Value& v, std::uint64_t& out);
+bool take_buffered_string(ValueIn& in, json::BufferedValue& v, std::string& out);
+bool take_buffered_bool(ValueIn& in, json::BufferedValue& v, bool& out);
+bool take_buffered_u16(ValueIn& in, json::BufferedValue& v, std::uint16_t& out);
+bool take_buffered_u32(ValueIn& in, json::BufferedValue& v, std::uint32_t& out);
+bool take_buffered_u64(ValueIn& in, json::BufferedValue& v, std::uint64_t& out);
 // What stands beside the tag of a variant with no members (record_codec.cpp).
 bool check_buffered_unit_variant(ValueIn& in, Value& rest, const json::detail::RecordInfo& info,
                                  std::string_view variant_of, void* out);

@@ -732,11 +732,13 @@ class ValueIn {
   Error error;
 };
 
+}  // namespace json::detail
+
+namespace json_value {
 // A buffered value becomes a free value: a repeated key keeps its first place and last value
 // (value_reader.cpp).
-Value unbuffer(Value&& v);
-
-}  // namespace json::detail
+json::Value from_buffered_content(json::BufferedValue&& v);
+}  // namespace json_value
 
 namespace json_reader {
 // The phrase a type error names where a variant name is not text, appended to `sink`.

@@ -136,19 +136,6 @@ bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view vari
   return true;
 }
 
-// An optional text as its codec reads it (null gives none; a reusing read keeps the text's
-// room), without the calls through the codec and the text's own table.
-bool read_optional_string(TextIn& in, std::optional<std::string>& out) {
-  if (in.skip_ws() == 'n') {
-    in.eat();
-    if (!in.parse_ident("ull")) return false;
-    out.reset();
-    return true;
-  }
-  std::string& s = out.has_value() && in.reusing() ? *out : out.emplace();
-  return read_text_string(in, s, "a string");
-}
-
 // The members of the object form, from the next key on; stops before the closing brace.
 // `tag` (when not empty) is a key that must not occur: the tag of a record read directly.
 // `settle` as for the array form.
@@ -214,7 +201,7 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
       if (f.ops == &kStringOps) {
         read = read_text_string(in, *static_cast<std::string*>(member), "a string");
       } else if (f.ops == ops_of<std::optional<std::string>>()) {
-        read = read_optional_string(in, *static_cast<std::optional<std::string>*>(member));
+        read = json_reader::read_optional_string(in, *static_cast<std::optional<std::string>*>(member));
       } else if (std::uint64_t digits; f.ops == &kU32Ops &&
                  in.take_plain_digits(digits, std::numeric_limits<std::uint32_t>::digits10)) {
         // Digits that every u32 of their count fits, as its reader takes them.
@@ -708,7 +695,7 @@ bool read_custom_text(TextIn& in, CustomRead read, void* out) {
 }
 
 bool read_custom_value(ValueIn& in, Value& value, CustomRead read, void* out) {
-  Value v = in.mode == ValueIn::Mode::Buffered ? unbuffer(std::move(value)) : std::move(value);
+  Value v = in.mode == ValueIn::Mode::Buffered ? json_value::from_buffered_content(std::move(value)) : std::move(value);
   std::string problem;
   if (read(std::move(v), out, problem)) return true;
   return in.fail(std::move(problem));
@@ -825,3 +812,20 @@ bool json_reader::check_buffered_unit_variant(ValueIn& in, Value& rest,
 }
 
 void json_reader::write_expected_variant_name(std::string& sink) { sink += "variant identifier"; }
+
+namespace json_reader {
+
+// An optional text as its codec reads it (null gives none; a reusing read keeps the text's
+// room), without the calls through the codec and the text's own table.
+bool read_optional_string(json::detail::TextIn& in, std::optional<std::string>& out) {
+  if (in.skip_ws() == 'n') {
+    in.eat();
+    if (!in.parse_ident("ull")) return false;
+    out.reset();
+    return true;
+  }
+  std::string& s = out.has_value() && in.reusing() ? *out : out.emplace();
+  return json::detail::read_text_string(in, s, "a string");
+}
+
+}  // namespace json_reader

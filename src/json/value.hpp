@@ -491,6 +491,11 @@ inline const Value* Value::find(std::string_view key) const {
   return is_object() ? as_object().find(key) : nullptr;
 }
 
+// What a tagged or flattened record keeps of its members until its variant is read: the same
+// tree, except that an object built by `json_reader::buffer_value` keeps a repeated key twice
+// and a tag may be an index.
+using BufferedValue = Value;
+
 }  // namespace json
 
 // A key compares with the standard texts as their common view, so that the range algorithms

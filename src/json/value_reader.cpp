@@ -217,7 +217,7 @@ bool value_read_text(TextIn& in, void* out) {
 }
 bool value_read_value(ValueIn& in, Value& v, void* out) {
   if (in.mode == ValueIn::Mode::Buffered) {
-    *static_cast<Value*>(out) = unbuffer(std::move(v));
+    *static_cast<Value*>(out) = json_value::from_buffered_content(std::move(v));
   } else {
     *static_cast<Value*>(out) = std::move(v);
   }
@@ -234,22 +234,6 @@ bool value_empty(const void* in) {
 }  // namespace
 
 bool buffered(const ValueIn& in) { return in.mode == ValueIn::Mode::Buffered; }
-
-Value unbuffer(Value&& v) {
-  if (v.is_array()) {
-    for (auto& e : v.as_array()) e = unbuffer(std::move(e));
-    return std::move(v);
-  }
-  if (v.is_object()) {
-    Object merged;
-    for (auto& m : v.as_object().members()) {
-      merged.insert(m.key, unbuffer(std::move(m.value)));
-    }
-    return Value(std::move(merged));
-  }
-  if (v.kind() == Value::Kind::Float && !std::isfinite(v.as_float())) return Value();
-  return std::move(v);
-}
 
 const TypeOps kStringOps{&string_read_text, &string_read_value, &string_write, &never,
                          &string_empty,     nullptr,            &write_named_member<std::string>};
@@ -335,3 +319,24 @@ bool take_buffered_u64(ValueIn& in, Value& v, std::uint64_t& out) {
 }
 
 }  // namespace json_reader
+
+namespace json_value {
+
+json::Value from_buffered_content(json::BufferedValue&& v) {
+  using json::Value;
+  if (v.is_array()) {
+    for (auto& e : v.as_array()) e = from_buffered_content(std::move(e));
+    return std::move(v);
+  }
+  if (v.is_object()) {
+    json::Object merged;
+    for (auto& m : v.as_object().members()) {
+      merged.insert(m.key, from_buffered_content(std::move(m.value)));
+    }
+    return Value(std::move(merged));
+  }
+  if (v.kind() == Value::Kind::Float && !std::isfinite(v.as_float())) return Value();
+  return std::move(v);
+}
+
+}  // namespace json_value
