@@ -876,10 +876,10 @@ void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui
   }, window, cx);
 }
 
-void Workbench::set_conversation_mode(const std::string& conversation, records::ConversationMode mode,
-                                      ui::Window& window, WorkbenchContext& cx) {
+void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
+                                      WorkbenchContext& cx) {
   spawn_host_call<std::monostate>(
-      [conversation, chat = mode == records::ConversationMode::Chat](const api::client::Client& api) {
+      [conversation, chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
       [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
@@ -901,7 +901,7 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
   for (const auto& c : conversations_)
     if (c.id == conversation) activity = c.activity;
   WorkbenchAction change = [conversation, mode](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    wb.set_conversation_mode(conversation, mode, w, c);
+    wb.set_conversation_mode(conversation, mode == records::ConversationMode::Chat, w, c);
   };
   if (auto warning = restart_warning(activity)) {
     ask(std::move(*warning), std::move(change), window, cx);

@@ -377,8 +377,7 @@ class Workbench {
                                     WorkbenchContext& cx);
   // The same for an agent in a plain terminal, which restarts on its folder's last session.
   void confirm_restart_shell_agent(const records::ShellAgent& agent, ui::Window& window, WorkbenchContext& cx);
-  void set_conversation_mode(const std::string& conversation, records::ConversationMode mode, ui::Window& window,
-                             WorkbenchContext& cx);
+  void set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window, WorkbenchContext& cx);
   // The switch restarts the agent: a busy one is asked about first.
   void set_conversation_mode_with_confirm(const std::string& conversation, records::ConversationMode mode,
                                           ui::Window& window, WorkbenchContext& cx);
