@@ -152,6 +152,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
     std::uint8_t current;
     std::string tooltip;
     std::uint64_t count;
+    const char* incomplete = "";  // empty once both lists of agents are in
   };
   const Case cases[] = {
       {"no agents", {}, {}, 1, "Agents", 0},
@@ -160,6 +161,10 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
        "Agents \u00b7 2 need you \u00b7 3 working \u00b7 1 idle" + agents_note, 5},
       {"working and idle", {Activity::Working, Activity::Idle, Activity::Working}, {}, 1, "Agents \u00b7 2 working \u00b7 1 idle" + agents_note, 2},
       {"only idle", {}, {Activity::Idle, Activity::Idle, Activity::Idle, Activity::Idle}, 2, "Agents \u00b7 4 idle" + agents_note, 0},
+      // The agents known while a list is still coming (or after it failed) are only some of them.
+      {"a list still coming", {}, {Activity::Working, Activity::Blocked}, 1, "Agents \u00b7 loading", 0, "loading"},
+      {"nothing listed yet", {}, {}, 0, "Agents \u00b7 loading", 0, "loading"},
+      {"a list that failed", {Activity::Working}, {}, 1, "Agents \u00b7 not all could be listed", 0, "not all could be listed"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -169,7 +174,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
     for (std::size_t i = 0; i < shells.size(); ++i) shells[i].activity = k.shells[i];
     const auto agents = views::sidebar::Sidebar::collect_agent_refs(conversations, shells);
     std::vector<TabItem> items;
-    views::sidebar::tabs::build_tab_items(h.app(), {0, 1, 2, 3}, k.current, agents, prs, std::nullopt, 0, 0, c, 100, items);
+    views::sidebar::tabs::build_tab_items(h.app(), {0, 1, 2, 3}, k.current, agents, k.incomplete, prs, std::nullopt, 0, 0, c, 100, items);
     ASSERT_EQ(items.size(), 4u);
     const auto& plain = k.current == 1 ? c.fg() : c.fg_subtle();
     EXPECT_EQ(said(items[1]), (Said{"tab-Agents", k.tooltip, k.count, plain}));
@@ -184,7 +189,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   mrs.capital_many = "Merge requests";
   mrs.short_many = "MRs";
   std::vector<TabItem> items;
-  views::sidebar::tabs::build_tab_items(h.app(), {2, 3}, 2, {}, mrs, std::nullopt, 3, 7, c, 100, items);
+  views::sidebar::tabs::build_tab_items(h.app(), {2, 3}, 2, {}, "", mrs, std::nullopt, 3, 7, c, 100, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(said(items[0]), (Said{"tab-MRs", "Merge requests \u00b7 loading" + pulls_note, 3, c.done()}));
   EXPECT_EQ(said(items[1]), (Said{"tab-Run", "Processes and containers \u00b7 7 running", 7, c.done()}));
@@ -193,7 +198,7 @@ TEST(SidebarListTabs, TabItemsCountAndWordWhatEachTabHolds) {
   updates.short_many = "Updates";
   items.clear();
   // A hidden tab gives no item; the others keep their order.
-  views::sidebar::tabs::build_tab_items(h.app(), {0, 2}, 0, {}, updates, std::string("Nothing needs you"), 0, 0, c, 100, items);
+  views::sidebar::tabs::build_tab_items(h.app(), {0, 2}, 0, {}, "", updates, std::string("Nothing needs you"), 0, 0, c, 100, items);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].id, "tab-Spaces");
   EXPECT_EQ(said(items[1]), (Said{"tab-Updates", "Updates to review \u00b7 Nothing needs you" + pulls_note, 0, c.done()}));

@@ -108,7 +108,11 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   std::vector<sidebar::tabs::TabItem> tabs;
-  sidebar::tabs::build_tab_items(cx.app(), visible, s.tab_, s.collect_shown_agents(), wording,
+  const std::string_view agents_incomplete =
+      s.conversations_error() || (!s.shell_agents_loaded && s.shell_agents_failure) ? "not all could be listed"
+      : !s.conversations_listed() || s.conversations_retrying() || !s.shell_agents_loaded ? "loading"
+                                                                                        : "";
+  sidebar::tabs::build_tab_items(cx.app(), visible, s.tab_, s.collect_shown_agents(), agents_incomplete, wording,
                                  s.describe_pull_request_needs(), requests_needing, s.count_running_items(), c,
                                  theme::ui_zoom_percent(cx.app()), tabs);
 

@@ -112,7 +112,7 @@ records::AgentCounts count_agent_statuses(std::span<const state::agent_tree::Age
 namespace tabs {
 
 void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std::uint8_t current,
-                     std::span<const AgentRef> agents, const wording::RequestWording& wording,
+                     std::span<const AgentRef> agents, std::string_view agents_incomplete, const wording::RequestWording& wording,
                      const std::optional<std::string>& requests_summary, std::uint64_t requests_needing,
                      std::uint64_t running, const theme::ThemeColors& colors, int zoom_percent,
                      std::vector<TabItem>& out) {
@@ -136,6 +136,11 @@ void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std
         // The number counts what is going on: agents that need the user and agents at work.
         std::string tip = "Agents";
         ui::AnyElement bot = icon("bot");
+        if (!agents_incomplete.empty()) {
+          // Some agents listed, others still coming or not come: a number would read as all.
+          out.push_back({"tab-Agents", tip + " \u00b7 " + std::string(agents_incomplete), std::move(bot), 0, plain});
+          break;
+        }
         if (!agents.empty()) {
           tip += " \u00b7 " + views::ui::describe_agent_counts(blocked, working, idle) +
                  " (the number counts those that need you and those working)";

@@ -91,10 +91,13 @@ struct TabItem {
 
 // Appends one item per visible tab (indices of `list_visible_tabs`), in that order; `current` is
 // the tab shown. The agents tab counts `agents` (the sidebar's conversations and terminal agents
-// together) by activity; `requests_summary` is what of the requests needs the user ("1 to review
-// · 2 failing", "Nothing needs you"), none until a listing of them has loaded.
+// together) by activity once both lists are in; `agents_incomplete` (empty when they are) says
+// why they are not ("loading", "not all could be listed"): those are then only some of the agents,
+// and the tab gives no number but that word in its tooltip; `requests_summary` is
+// what of the requests needs the user ("1 to review · 2 failing", "Nothing needs you"), none
+// until a listing of them has loaded.
 void build_tab_items(ui::App& app, const std::vector<std::uint8_t>& visible, std::uint8_t current,
-                     std::span<const AgentRef> agents, const wording::RequestWording& wording,
+                     std::span<const AgentRef> agents, std::string_view agents_incomplete, const wording::RequestWording& wording,
                      const std::optional<std::string>& requests_summary, std::uint64_t requests_needing,
                      std::uint64_t running, const theme::ThemeColors& colors, int zoom_percent,
                      std::vector<TabItem>& out);
