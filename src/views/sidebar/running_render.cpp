@@ -502,8 +502,8 @@ ui::AnyElement Sidebar::render_worker_row(Sidebar& s, const records::RunningWork
 }
 
 ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningContainer& ctr,
-                                            const records::SpaceSummary& space, std::size_t,
-                                            std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
+                                            const records::SpaceSummary& space, std::optional<std::string> secondary,
+                                            ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const bool live = run::is_running_like(ctr);
@@ -611,7 +611,7 @@ void Sidebar::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, c
         emit("run-p-" + std::to_string(r.process->pid), depth,
              [&] { return Sidebar::render_process_row(s, *r.process, *space, depth, row.label, cx); });
       else if (r.container)
-        emit("run-c-" + r.container->id, depth, [&] { return Sidebar::render_container_row(s, *r.container, *space, depth, row.label, cx); });
+        emit("run-c-" + r.container->id, depth, [&] { return Sidebar::render_container_row(s, *r.container, *space, row.label, cx); });
       else if (r.build)
         emit("run-b-" + r.build->id, depth, [&] { return Sidebar::render_build_row(s, *r.build, *space, depth, row.label, cx); });
       continue;

@@ -1299,8 +1299,8 @@ class Sidebar {
   static ui::AnyElement render_worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
                                           ui::Context<Sidebar>& cx);
   static ui::AnyElement render_container_row(Sidebar& s, const records::RunningContainer& c,
-                                             const records::SpaceSummary& space, std::size_t depth,
-                                             std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+                                             const records::SpaceSummary& space, std::optional<std::string> secondary,
+                                             ui::Context<Sidebar>& cx);
   static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
                                          std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
   // What a running row's menu lists, built when it opens from the sidebar's listing at that moment
