@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -2438,8 +2439,14 @@ TEST_F(RootView, TheFirstFrameShowsTheFirstListingUnlessARefreshWasAskedBeforeIt
       view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
         return VasdelApp(views::host_api(app), start, paths, w, cx);
       });
-      if (c.refresh)
+      if (c.refresh) {
+        // The early calls are on their way first: a job the pool has not started when the loop
+        // drops it is skipped, and the loop's own ask is then the only one.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (h.requests_to("GET /api/workspaces") == 0 && std::chrono::steady_clock::now() < until)
+          std::this_thread::yield();
         view.read(app).sidebar().update(app, [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) { s.refresh(cx); });
+      }
       return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
     });
     EXPECT_EQ(window.find_text("web").has_value(), c.listed_in_first_frame) << c.name;
