@@ -83,7 +83,8 @@ TEST(PullRequestRendering, PreparesLinesLabelsAndGutter) {
   diff.foreground = "#ABCDEF";
   auto tabbed = add(1000, "a");
   tabbed.tokens = {{"a", "#ff0000"}, {"\t", "bad"}, {"b", ""}};
-  diff.hunks = {hunk({ctx(9, 9, "\u00e9"), tabbed}), DiffHunk{10, 2, 12, 3, "  fn main() \t", {}}};
+  diff.hunks = {hunk({ctx(9, 9, "\u00e9"), tabbed}), DiffHunk{10, 2, 12, 3, "  fn main() \t", {}},
+                DiffHunk{3, 1, 3, 1, "impl A\u00a0\u3000", {}}};
   const auto r = views::pages::pull_request::prepare_file_rendering(diff, false);
   ASSERT_EQ(r.lines.size(), 2u);
   EXPECT_EQ(*r.lines[1].text, "a    b");
@@ -93,9 +94,10 @@ TEST(PullRequestRendering, PreparesLinesLabelsAndGutter) {
   ASSERT_EQ(r.lines[1].spans.size(), 3u);
   EXPECT_EQ(r.lines[1].spans[0].rgb, 0xFF0000u);
   EXPECT_EQ(r.lines[1].spans[1].rgb, 0xABCDEFu);
-  ASSERT_EQ(r.hunk_labels.size(), 2u);
+  ASSERT_EQ(r.hunk_labels.size(), 3u);
   EXPECT_EQ(*r.hunk_labels[0], "@@ -1,4 +1,5 @@");
   EXPECT_EQ(*r.hunk_labels[1], "@@ -10,2 +12,3 @@   fn main()");
+  EXPECT_EQ(*r.hunk_labels[2], "@@ -3,1 +3,1 @@ impl A");
   EXPECT_EQ(r.source, diff);
 
   records::PullRequestDiffLines plain;

@@ -278,9 +278,14 @@ std::vector<std::shared_ptr<const std::string>> hunk_headers(const std::vector<r
   for (const auto& h : hunks) {
     std::string label = "@@ -" + std::to_string(h.old_start) + "," + std::to_string(h.old_lines) + " +" +
                         std::to_string(h.new_start) + "," + std::to_string(h.new_lines) + " @@ " + h.section;
-    while (!label.empty() && (label.back() == ' ' || label.back() == '\t' || label.back() == '\n' ||
-                              label.back() == '\r' || label.back() == '\f' || label.back() == '\v'))
-      label.pop_back();
+    // A section may end in any white space the host's text holds (a no-break space too), not only ASCII.
+    while (!label.empty()) {
+      std::size_t start = label.size() - 1;
+      while (start > 0 && (static_cast<unsigned char>(label[start]) & 0xC0) == 0x80) --start;
+      std::size_t i = start;
+      if (!state::pull_request::is_white_space(core::decode_utf8(label, i))) break;
+      label.resize(start);
+    }
     out.push_back(std::make_shared<const std::string>(std::move(label)));
   }
   return out;
