@@ -989,12 +989,12 @@ void Workbench::show_file(std::optional<std::string> tab, const std::string& pat
 }
 
 namespace {
-// The pane of the added file: the first that shows it, else the tab's first pane (none without one).
+// The pane of the added file: the first that shows it. With none, no pane is named and opening the
+// tab settles the focus as for any tab.
 std::optional<std::string> pane_showing(const TabSummary& tab, const std::string& path) {
   for (const auto& p : tab.panes)
     if (p.file && p.file->path == path) return p.id;
-  if (tab.panes.empty()) return std::nullopt;
-  return tab.panes.front().id;
+  return std::nullopt;
 }
 }  // namespace
 
