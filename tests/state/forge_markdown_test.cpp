@@ -105,6 +105,18 @@ TEST(ForgeText, AppendsToWhatTheCallerHas) {
   EXPECT_EQ(get_element_name(*el("th")), std::optional<std::string_view>("th"));
 }
 
+// A picture's sources are its "source" elements only, named exactly, in child order; text,
+// other nodes and other elements are passed over.
+TEST(ForgePicture, SourcesAreTheExactlyNamedSourceElementsInOrder) {
+  const std::vector<HtmlNodePtr> children = {txt("source"), el("source"), el("SOURCE"), other(),
+                                             el("img"),     el("source", {txt("x")})};
+  const auto got = select_source_elements(children);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], children[1].get());
+  EXPECT_EQ(got[1], children[5].get());
+  EXPECT_TRUE(select_source_elements({}).empty());
+}
+
 // The checkbox finder keeps an "input" element only: byte for byte, never a text node.
 TEST(ForgeText, KeepsOnlyAnInputElement) {
   const auto input = el("input");

@@ -1738,7 +1738,7 @@ TEST(ImageEntries, OnlyImageRecordsNotYetRequestedInBlockOrder) {
       {{}, {}, {}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(views::block_editor::collect_image_attachments_to_load(c.blocks, table, c.requested), c.wanted);
+    EXPECT_EQ(views::block_editor::BlockEditor::collect_image_entries(c.blocks, table, c.requested), c.wanted);
 }
 
 // A render numbers only the items it builds: every stretch of blocks gets the numbers the whole
@@ -3153,6 +3153,10 @@ TEST(SlashMenuRecent, WalksRecentIdsIntoAtMostThreeEntries) {
     }
     EXPECT_EQ(got, c.want) << c.name;
     EXPECT_FALSE(next_recent_entry(walk, menu).has_value()) << c.name;
+    // The editor's main menu takes the same section.
+    std::vector<std::string> listed;
+    for (const auto& e : views::block_editor::BlockEditor::collect_recent_entries(c.recent, menu)) listed.push_back(e.id);
+    EXPECT_EQ(listed, c.want) << c.name;
   }
   EXPECT_NE(menu.front().group, "Recent");
 }

@@ -1021,6 +1021,14 @@ std::vector<SlashMenuItem> BlockEditor::make_diagram_items(const std::vector<std
   return out;
 }
 
+std::vector<state::slash_menu::SlashEntry> BlockEditor::collect_recent_entries(
+    std::span<const std::string> recent, std::span<const state::slash_menu::SlashEntry> entries) {
+  std::vector<state::slash_menu::SlashEntry> out;
+  state::slash_menu::RecentEntries walk{recent};
+  while (auto e = state::slash_menu::next_recent_entry(walk, entries)) out.push_back(std::move(*e));
+  return out;
+}
+
 std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
   std::vector<SlashMenuItem> out;
   if (!slash_menu_) return out;
@@ -1031,9 +1039,7 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       // The writing assistant is offered only where the owner gave the editor one.
       std::vector<state::slash_menu::SlashEntry> entries = drop_ai_slash_entry(state::slash_menu::entries());
       if (query.empty()) {
-        std::vector<state::slash_menu::SlashEntry> recent_entries;
-        state::slash_menu::RecentEntries walk{std::span<const std::string>(recent)};
-        while (auto e = state::slash_menu::next_recent_entry(walk, entries)) recent_entries.push_back(std::move(*e));
+        std::vector<state::slash_menu::SlashEntry> recent_entries = collect_recent_entries(recent, entries);
         std::vector<std::uint64_t> recent_found(recent_entries.size());
         for (std::size_t i = 0; i < recent_found.size(); ++i) recent_found[i] = i;
         out = state::slash_menu::clone_block_choices(recent_found, recent_entries);

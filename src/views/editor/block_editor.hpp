@@ -279,6 +279,10 @@ class BlockEditor {
   // The mentionables the "@" menu offers: mode 4 the issues, mode 5 the documents, any other all.
   static std::vector<const records::Mentionable*> select_mentionables(
       std::span<const records::Mentionable> mentionables, std::uint8_t mode);
+  // The main menu's "Recent" section: the block choices the recent ids name, in their order, ids
+  // that name none skipped, at most three.
+  static std::vector<state::slash_menu::SlashEntry> collect_recent_entries(std::span<const std::string> recent,
+                                                                           std::span<const state::slash_menu::SlashEntry> entries);
 
   explicit BlockEditor(ui::Context<BlockEditor>& cx);
 
@@ -353,6 +357,11 @@ class BlockEditor {
     ui::Size natural;
     std::shared_ptr<const ui::RenderImage> image;
   };
+  // Every picture still to fetch, in block order: each attachment block's image record whose id
+  // is not in `requested` (`next_image_attachment_to_load` walked to its end).
+  static std::vector<ImageEntry> collect_image_entries(std::span<const EditorBlock> blocks,
+                                                       const AttachmentMap& attachments,
+                                                       const std::unordered_map<std::string, AttachmentPreview>& requested);
   const AttachmentPreview* image_preview(const std::string& attachment_id) const {
     const auto it = image_previews_.find(attachment_id);
     return it == image_previews_.end() ? nullptr : &it->second;
@@ -670,9 +679,6 @@ using RequestedImages = std::unordered_map<std::string, BlockEditor::AttachmentP
 std::optional<ImageEntry> next_image_attachment_to_load(std::span<const EditorBlock> blocks, std::size_t& next,
                                                         const AttachmentMap& attachments,
                                                         const RequestedImages& requested);
-std::vector<ImageEntry> collect_image_attachments_to_load(std::span<const EditorBlock> blocks,
-                                                          const AttachmentMap& attachments,
-                                                          const RequestedImages& requested);
 
 // The writing assistant's prompt input: Enter asks the assistant, for the selection ("improve"),
 // the typed prompt ("draft") or neither ("continue"); the input's other events do nothing.

@@ -63,9 +63,9 @@ std::optional<ImageEntry> next_image_attachment_to_load(std::span<const EditorBl
   return std::nullopt;
 }
 
-std::vector<ImageEntry> collect_image_attachments_to_load(std::span<const EditorBlock> blocks,
-                                                          const AttachmentMap& attachments,
-                                                          const RequestedImages& requested) {
+std::vector<ImageEntry> BlockEditor::collect_image_entries(std::span<const EditorBlock> blocks,
+                                                           const AttachmentMap& attachments,
+                                                           const RequestedImages& requested) {
   std::vector<ImageEntry> out;
   std::size_t next = 0;
   while (auto entry = next_image_attachment_to_load(blocks, next, attachments, requested)) out.push_back(std::move(*entry));
@@ -74,7 +74,7 @@ std::vector<ImageEntry> collect_image_attachments_to_load(std::span<const Editor
 
 void BlockEditor::preview_upkeep(Cx& cx) {
   if (!file_fetcher_ || !attachments_) return;
-  for (auto& wanted : collect_image_attachments_to_load(blocks_, *attachments_, image_previews_)) {
+  for (auto& wanted : collect_image_entries(blocks_, *attachments_, image_previews_)) {
     // A picture already asked for is not fetched again, whatever its answer was; two blocks
     // showing one picture ask once.
     if (image_previews_.contains(wanted.id)) continue;

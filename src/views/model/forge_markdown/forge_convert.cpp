@@ -432,8 +432,8 @@ std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(con
   const HtmlNode* fallback = find_child_element(picture.children, "img");
   const bool want_dark = theme == PictureTheme::Dark;
   const HtmlNode* chosen = nullptr;
-  for (const auto& child : picture.children) {
-    if (!child || !is_element(*child, "source")) continue;
+  const std::vector<const HtmlNode*> sources = select_source_elements(picture.children);
+  for (const HtmlNode* child : sources) {
     const auto media = get_attribute(*child, "media");
     if (!media) continue;
     const std::string lowered = core::to_lower_ascii(*media);
@@ -443,14 +443,14 @@ std::pair<std::optional<std::string>, const HtmlNode*> choose_picture_source(con
     if (colon == std::string::npos) continue;
     const bool dark = core::trim_unicode_start(std::string_view(lowered).substr(colon + 1)).starts_with("dark");
     if (dark == want_dark) {
-      chosen = child.get();
+      chosen = child;
       break;
     }
   }
   if (!chosen) {
-    for (const auto& child : picture.children) {
-      if (child && is_element(*child, "source") && !has_attribute(*child, "media")) {
-        chosen = child.get();
+    for (const HtmlNode* child : sources) {
+      if (!has_attribute(*child, "media")) {
+        chosen = child;
         break;
       }
     }

@@ -49,6 +49,13 @@ const HtmlNode* find_child_element(const std::vector<HtmlNodePtr>& children, std
   return nullptr;
 }
 
+std::vector<const HtmlNode*> select_source_elements(const std::vector<HtmlNodePtr>& children) {
+  std::vector<const HtmlNode*> out;
+  for (const auto& child : children)
+    if (child && get_element_name(*child) == std::string_view("source")) out.push_back(child.get());
+  return out;
+}
+
 std::optional<std::string_view> get_element_name(const HtmlNode& node) {
   if (node.kind != HtmlNode::Kind::Element) return std::nullopt;
   return std::string_view(node.name);

@@ -47,6 +47,8 @@ std::optional<std::string_view> get_element_name(const HtmlNode& node);
 // The first of an element's children that is an element named exactly `tag` (a pre block's
 // code, a picture's fallback image); none when no child is.
 const HtmlNode* find_child_element(const std::vector<HtmlNodePtr>& children, std::string_view tag);
+// The children that are elements named exactly "source", in child order (a picture's sources).
+std::vector<const HtmlNode*> select_source_elements(const std::vector<HtmlNodePtr>& children);
 
 // The node when it is an "input" element (the checkbox of a task list item), else nothing.
 HtmlNodePtr keep_input_element(HtmlNodePtr node);
