@@ -61,8 +61,8 @@ namespace views::pages::listing {
 // Writes the filters of the listing `kind` into the filters file, with the three filter records
 // of the page as they are; the file keeps what it held for the other listings, so a page that
 // only ever showed one listing never overwrites another's stored choices. The process kind goes
-// in as its word ("servers", "builds", "containers", "other"), absent when unset. Only the agents,
-// pulls and processes listings have these records; any other kind writes nothing.
+// in as its word ("servers", "builds", "containers", "other"), absent when unset. The agents and
+// pulls listings write their own sections; every other kind writes the processes' section.
 [[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path, ListingKind kind,
                                                    const state::AgentFilter& agents, const state::PullFilter& pulls,
                                                    const state::ProcessFilter& processes);
