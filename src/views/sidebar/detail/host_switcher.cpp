@@ -141,9 +141,7 @@ void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sid
   m.push_back(MenuEntry::item("Add host\u2026").with_icon(MenuIcon::named("plus")).on_select([weak](ui::Window& w, ui::App& app) {
     (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_add_host_prompt(std::nullopt, w, scx); });
   }));
-  std::vector<MenuEntry> removable;
-  std::size_t host_at = 0;
-  while (auto entry = next_remove_host_entry(cx.app(), hosts, host_at, weak)) removable.push_back(std::move(*entry));
+  std::vector<MenuEntry> removable = remote::registry::collect_removable_hosts(cx.app(), hosts, weak);
   if (!removable.empty())
     m.push_back(MenuEntry::item("Remove host")
                     .with_icon(MenuIcon::named("trash"))
@@ -249,6 +247,14 @@ void build_host_rows(const std::vector<records::Host>& hosts, const std::string&
       });
     }));
   }
+}
+
+std::vector<views::menu::MenuEntry> collect_removable_hosts(ui::App& app, const std::vector<records::Host>& hosts,
+                                                            const ui::WeakView<views::sidebar::Sidebar>& sidebar) {
+  std::vector<views::menu::MenuEntry> out;
+  std::size_t position = 0;
+  while (auto entry = views::sidebar::next_remove_host_entry(app, hosts, position, sidebar)) out.push_back(std::move(*entry));
+  return out;
 }
 
 }  // namespace remote::registry

@@ -45,4 +45,8 @@ namespace remote::registry {
 void build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key,
                      ui::WeakView<views::sidebar::Sidebar> sidebar, ui::App& app,
                      std::vector<views::menu::MenuEntry>& entries);
+// The "Remove host" submenu's entries: one (icon "trash") per host whose id is not "local", in the
+// order given, each asking to remove that host; empty when every host is this computer.
+std::vector<views::menu::MenuEntry> collect_removable_hosts(ui::App& app, const std::vector<records::Host>& hosts,
+                                                            const ui::WeakView<views::sidebar::Sidebar>& sidebar);
 }  // namespace remote::registry
