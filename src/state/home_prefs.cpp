@@ -28,7 +28,7 @@ core::Result<std::string> HomePrefs::to_text() const {
 core::Result<void> HomePrefs::save_to(const std::filesystem::path& path) const {
   auto text = to_text();
   // A path that can't be written as text keeps the file as it was; the composer holds it still.
-  if (!text) return {};
+  if (!text) return core::fail(std::move(text.error()));
   return store::save_text(path, *text);
 }
 

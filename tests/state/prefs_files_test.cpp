@@ -377,7 +377,9 @@ TEST(HomeFile, WrittenFormAndFailures) {
   state::HomePrefs bad_path;
   bad_path.attachments.push_back(fs::path("/tmp/\xff.png"));
   const std::string before = get(path);
-  EXPECT_TRUE(bad_path.save_to(path));
+  const auto refused = bad_path.save_to(path);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message().find("path contains invalid UTF-8 characters"), std::string::npos);
   EXPECT_EQ(get(path), before);
   EXPECT_FALSE(bad_path.to_text());
 }
