@@ -130,6 +130,21 @@ class WorkbenchScreen : public ::testing::Test {
     return h.run_until_drawn(*window, done);
   }
   std::vector<std::string> notices() { return views_test::notice_messages(root->read(h.app())); }
+  // Hands each event the workbench emits to `on_event` while the returned watch lives.
+  struct EventWatch {
+    ui::View<int> listener;
+    ui::Subscription subscription;
+  };
+  EventWatch watch_events(std::function<void(const views::workbench::WorkbenchEvent&)> on_event) {
+    auto listener = h.app().new_view<int>([](auto&) { return 0; });
+    auto subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::workbench::WorkbenchEvent>(
+          *view, [on_event = std::move(on_event)](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
+            on_event(e);
+          });
+    });
+    return {std::move(listener), std::move(subscription)};
+  }
   // Closes the notices on screen, which lie over the pane headers' right ends for a while.
   void dismiss_notices() {
     root->update(h.app(), [&](ui::kit::Root& r, auto& cx) {
@@ -516,12 +531,8 @@ TEST_F(WorkbenchScreen, RenamingATabOrAPaneByDoubleClick) {
   auto field = [&] { return window->find("prompt-input").has_value(); };
   // A renamed tab tells the root view, so that the sidebar's row for it takes the new name too.
   int changed = 0;
-  auto listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::workbench::WorkbenchEvent>(
-        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
-          changed += std::holds_alternative<views::workbench::workbench_event::Changed>(e.event) ? 1 : 0;
-        });
+  const auto watch = watch_events([&](const views::workbench::WorkbenchEvent& e) {
+    changed += std::holds_alternative<views::workbench::workbench_event::Changed>(e.event) ? 1 : 0;
   });
   window->double_click(centre("tab.t2"));
   ASSERT_TRUE(settle(field));
@@ -958,13 +969,9 @@ TEST_F(WorkbenchScreen, AViewCommandLeavesTheWorkbenchWhereItAsks) {
   const test_support::AppDataFolder data("vasdel-workbench-view-command-test", "workbench-view-command-test");
   open();
   std::vector<std::string> asked;
-  auto listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::workbench::WorkbenchEvent>(
-        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
-          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
-            asked.push_back(o->space_id);
-        });
+  const auto watch = watch_events([&](const views::workbench::WorkbenchEvent& e) {
+    if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
+      asked.push_back(o->space_id);
   });
   namespace vc = views::workbench::view_command;
   using views::workbench::ViewCommand;
@@ -1035,14 +1042,10 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   using views::canvas::CanvasEvent;
   std::vector<std::string> asked;
   int changed = 0;
-  auto listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::workbench::WorkbenchEvent>(
-        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
-          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
-            asked.push_back(o->space_id);
-          if (std::holds_alternative<views::workbench::workbench_event::Changed>(e.event)) ++changed;
-        });
+  const auto watch = watch_events([&](const views::workbench::WorkbenchEvent& e) {
+    if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
+      asked.push_back(o->space_id);
+    if (std::holds_alternative<views::workbench::workbench_event::Changed>(e.event)) ++changed;
   });
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
   bench().canvas()->update(h.app(), [](views::canvas::AgentCanvas&, ui::Context<views::canvas::AgentCanvas>& cx) {
@@ -1070,15 +1073,11 @@ TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
   const test_support::AppDataFolder data("vasdel-workbench-crumbs-test", "workbench-crumbs-test");
   open();
   std::vector<std::string> asked;
-  auto listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::workbench::WorkbenchEvent>(
-        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
-          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
-            asked.push_back("space " + o->space_id);
-          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenDocument>(&e.event))
-            asked.push_back("document " + o->document_id);
-        });
+  const auto watch = watch_events([&](const views::workbench::WorkbenchEvent& e) {
+    if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
+      asked.push_back("space " + o->space_id);
+    if (const auto* o = std::get_if<views::workbench::workbench_event::OpenDocument>(&e.event))
+      asked.push_back("document " + o->document_id);
   });
   EXPECT_FALSE(window->find("linked-docs"));  // no documents, no chip
   act([](Workbench& wb, ui::Window&, auto& cx) {
@@ -2387,12 +2386,8 @@ TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   auto pending = [&] { return bench().contexts().at("c1").pending_seat.value_or(""); };
   // Every applied answer, refused or not, tells the root view that the space changed.
   int changed = 0;
-  auto listener = h.app().new_view<int>([](auto&) { return 0; });
-  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<views::workbench::WorkbenchEvent>(
-        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
-          changed += std::holds_alternative<views::workbench::workbench_event::Changed>(e.event) ? 1 : 0;
-        });
+  const auto watch = watch_events([&](const views::workbench::WorkbenchEvent& e) {
+    changed += std::holds_alternative<views::workbench::workbench_event::Changed>(e.event) ? 1 : 0;
   });
 
   // A chip not painted yet has nowhere to open its menu: nothing is asked of the host.
