@@ -10,6 +10,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
 #include "ui/kit/markdown.hpp"
+#include "views/blocks/boxes.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/load_failed.hpp"
@@ -63,9 +64,9 @@ std::int64_t now_ms() {
 }
 
 
-ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
-  return ui::AnyElement(ui::div().flex_none().w(look.px(width)).h(look.px(height)).rounded(look.px(4)).bg(
-      hsla(look.c().control())));
+// A grey bar `width` × `height` at 100 %, standing in for text still loading.
+ui::AnyElement placeholder_bar(ui::App& app, const Look& look, float width, float height) {
+  return ui::AnyElement(ui::make_placeholder_bar(app, look.zoomed(width), height).flex_none());
 }
 
 std::string short_sha(const std::string& sha) { return sha.substr(0, std::min<std::size_t>(7, sha.size())); }
@@ -290,28 +291,31 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
       crumb(std::string(wording.capital_many), page_location::List{ListingKind::pulls}),
       {std::string(wording.number_sign) + std::to_string(number_), nullptr},
   };
-  auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
+  // Before the request is loaded the bar has no actions at all: an empty row would still take
+  // its gap beside the crumbs.
+  ui::AnyElement actions;
   if (request) {
+    auto row = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
     // The page's actions are the quiet header chips (tone 4).
     auto chip = [&](std::string id, std::string_view icon, std::string label) {
       return ui::render_tone_chip(cx.app(), std::move(id), icon, std::move(label), 4);
     };
     if (request->checkout) {
-      actions = std::move(actions).child(ui::AnyElement(
+      row = std::move(row).child(ui::AnyElement(
           chip("pr-open-checkout", "branch", "Open " + request->checkout->name)
               .on_click(cx.listener([space = request->checkout->space_id](PullRequestPage&, const ui::ClickEvent&,
                                                                           ui::Window&, Cx& pcx) {
                 pcx.emit(PageEvent{page_event::Open{page_location::Space{space}}});
               }))));
     }
-    actions = std::move(actions).child(ui::AnyElement(
+    row = std::move(row).child(ui::AnyElement(
         chip("pr-open-forge", "open", std::string("Open on ") + (request->forge == records::Forge::Gitlab ? "GitLab" : "GitHub"))
             .on_click([url = request->url](const ui::ClickEvent&, ui::Window&, ui::App& app) {
               (void)app.services().opener->open_url(url);
             })));
+    actions = ui::AnyElement(std::move(row));
   }
-  return ui::AnyElement(
-      ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), ui::AnyElement(std::move(actions))));
+  return ui::AnyElement(ui::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(), std::move(actions)));
 }
 
 ui::AnyElement PullRequestPage::render_header_panel(ui::App& app, std::int64_t now) {
@@ -331,21 +335,21 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app, std::int64_t n
     auto group = [&]() { return ui::div().flex_row().items_center().gap(look.px(6)); };
     return ui::AnyElement(
         std::move(panel)
-            .child(ui::AnyElement(ui::div().h(look.px(24)).flex_row().items_center().child(placeholder_bar(look, 420, 16))))
+            .child(ui::AnyElement(ui::div().h(look.px(24)).flex_row().items_center().child(placeholder_bar(app, look, 420, 16))))
             .child(ui::AnyElement(
                 ui::div()
                     .flex_row()
                     .items_center()
                     .gap(ui::rems(0.75f))
                     .text_size(look.px(12))
-                    .child(ui::AnyElement(group().child(placeholder_bar(look, 14, 14)).child(
+                    .child(ui::AnyElement(group().child(placeholder_bar(app, look, 14, 14)).child(
                         ui::render_inline_color_bar(app, 12, look.zoomed(32), hsla(c.control())))))
                     .child(ui::AnyElement(group().child(ui::AnyElement(ui::make_placeholder_circle(app, 16))).child(
                         ui::render_inline_color_bar(app, 12, look.zoomed(72), hsla(c.control())))))
                     .child(ui::AnyElement(group()
-                                              .child(placeholder_bar(look, 12, 12))
+                                              .child(placeholder_bar(app, look, 12, 12))
                                               .child(ui::render_inline_color_bar(app, 11, look.zoomed(140), hsla(c.control())))
-                                              .child(placeholder_bar(look, 12, 12))
+                                              .child(placeholder_bar(app, look, 12, 12))
                                               .child(ui::render_inline_color_bar(app, 11, look.zoomed(48), hsla(c.control())))))
                     .child(ui::render_inline_color_bar(app, 12, look.zoomed(84), hsla(c.control()))))));
   }
