@@ -270,6 +270,12 @@ TEST_F(SoundPage, ATimeTypedButNotCommittedIsBackWhenThePageIsMadeAgain) {
   // Committed, the time is stored and nothing of it is kept any more.
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
   EXPECT_EQ(page().time_error(), std::optional<std::string>("Type a time as HH:MM, 22:00 say."));
+  // A refused time is put back to the stored one, and so is what a page made again shows.
+  EXPECT_EQ(field(true), "22:00");
+  {
+    auto [w1, refused] = t.open<SoundSettings>({760, 2000}, [](ui::Context<SoundSettings>& cx) { return SoundSettings(cx); });
+    EXPECT_EQ(t.app().read(t.app().read(refused).quiet_input(true)).text(), "22:00");
+  }
   type_time(true, "23:30");
   act([](SoundSettings& s, auto& cx) { s.commit_quiet_time(true, cx); });
   EXPECT_EQ(stored().quiet.start, "23:30");

@@ -319,6 +319,8 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
     restoring_time_ = true;
     ui::replace_input_text(cx.app(), input, stored);
     restoring_time_ = false;
+    // The refused text is gone from the field; it must not come back when the page is made again.
+    time_drafts_[start ? 0 : 1].settle(cx.app(), stored, stored);
   }
   cx.notify();
 }
