@@ -1615,7 +1615,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   // A pane of a tab not on screen asks: the active tab's active pane is split instead.
   open("s1", "t1");
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t1", "p2", cx); });
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p3", "src/a.ts", std::nullopt, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p3", "src/a.ts", std::nullopt, false, w, cx); });
   ASSERT_TRUE(settle([&] {
     const auto& p = bench().active_pane();
     return h.requests_to("POST /api/tabs/t1/panes") == 1 && p && *p != "p1" && *p != "p2";
@@ -1628,7 +1628,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   const std::string shown = *bench().active_pane();
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t1", "p1", cx); });
   ASSERT_EQ(bench().active_pane(), "p1");
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p1", "src/a.ts", std::nullopt, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p1", "src/a.ts", std::nullopt, false, w, cx); });
   ASSERT_TRUE(settle([&] {
     const auto& p = bench().active_pane();
     return h.requests_to("POST /api/tabs/t1/panes") == 2 && p && *p != "p1" && *p != shown;
@@ -1640,7 +1640,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   ASSERT_TRUE(settle([&] { return bench().active_tab() == "t9" && bench().active_pane() == "p9"; }));
   EXPECT_EQ(bodies(), std::vector<std::string>{space_file});
   EXPECT_EQ(h.requests_to("POST /api/tabs/t9/pin"), 0u);  // not asked to stay open
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p9", "src/a.ts", std::nullopt, w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p9", "src/a.ts", std::nullopt, false, w, cx); });
   ASSERT_TRUE(settle([&] { return bodies().size() == 2; }));
   EXPECT_EQ(h.requests_to("POST /api/tabs/t9/panes"), 0u);
 
@@ -1663,7 +1663,7 @@ TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
   // An empty space: the file is one of the space's.
   view.reset();
   open("s2");
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p1", "src/a.ts", std::string("c1"), w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p1", "src/a.ts", std::string("c1"), false, w, cx); });
   ASSERT_TRUE(settle([&] { return bodies().size() == 5; }));
   EXPECT_EQ(bodies().back(), R"(s2 {"path":"src/a.ts","conversationId":"c1"})");
   EXPECT_TRUE(settle([&] { return bench().active_pane() == "p9"; }));

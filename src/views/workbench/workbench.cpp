@@ -943,8 +943,9 @@ void Workbench::compact_conversation(const std::string& tab, ui::Window& window,
       [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
 }
 
-void Workbench::open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
-                          ui::Window& window, WorkbenchContext& cx, bool edit) {
+void Workbench::open_file(std::optional<std::string> pane_id, const std::string& path,
+                          std::optional<std::string> conversation, bool edit, ui::Window& window,
+                          WorkbenchContext& cx) {
   const TabSummary* tab = active_tab_ ? find_tab(tabs_, *active_tab_) : nullptr;
   // A preview tab is the host's to replace: it is never split.
   if (!tab || tab->preview || tab->panes.empty()) {
@@ -953,9 +954,9 @@ void Workbench::open_file(const std::string& pane_id, const std::string& path, s
   }
   // A pane whose tab is not on screen asks for a file: the active tab's pane takes it instead.
   std::string split = tab->panes.front().id;
-  if (find_pane(*tab, pane_id)) {
-    split = pane_id;
-  } else if (active_pane_ && find_pane(*tab, *active_pane_)) {
+  if (pane_id && find_pane(*tab, *pane_id)) {
+    split = *pane_id;
+  } else if (active_pane_) {
     split = *active_pane_;
   }
   spawn_host_call<TabSummary>(
@@ -975,7 +976,7 @@ OpenFileFromPane open_file_from_pane(std::string pane_id, ui::WeakView<Workbench
              const std::string& path, std::optional<std::string> conversation, bool edit, ui::Window& window,
              ui::App& app) {
     (void)workbench.update_in(app, window, [&](Workbench& wb, WorkbenchContext& cx) {
-      wb.open_file(pane_id, path, std::move(conversation), window, cx, edit);
+      wb.open_file(pane_id, path, std::move(conversation), edit, window, cx);
     });
   };
 }
@@ -985,7 +986,7 @@ void Workbench::show_file(std::optional<std::string> tab, const std::string& pat
   // Only the tab on screen shows a file beside a pane: for another, the host adds it to the space.
   if (tab && active_tab_ != tab) return add_space_file(path, std::move(conversation), window, cx);
   const auto& pane = subject_pane() ? subject_pane() : active_pane_;
-  open_file(pane.value_or(""), path, std::move(conversation), window, cx, edit);
+  open_file(pane, path, std::move(conversation), edit, window, cx);
 }
 
 namespace {

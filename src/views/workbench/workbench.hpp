@@ -387,10 +387,10 @@ class Workbench {
   void continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
   // A file opens in a pane beside `pane_id` (a path found in its terminal's text).
   // A file beside a pane of the active tab (`pane_id` when it is one of its panes, else the active
-  // pane, else its first); with no active tab, a preview tab or a tab without panes, the host shows
+  // pane when one is set, else its first); with no active tab, a preview tab or a tab without panes, the host shows
   // it as a file of the space. `edit` opens the new pane for editing.
-  void open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
-                 ui::Window& window, WorkbenchContext& cx, bool edit = false);
+  void open_file(std::optional<std::string> pane_id, const std::string& path, std::optional<std::string> conversation,
+                 bool edit, ui::Window& window, WorkbenchContext& cx);
   // The host adds the file to the space; its tab opens on the pane that shows it.
   void add_space_file(const std::string& path, std::optional<std::string> conversation, ui::Window& window,
                       WorkbenchContext& cx);
