@@ -157,7 +157,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   });
   // The window's one pool of pane views, from which the workbench and the pages showing panes
   // take theirs.
-  (void)terminal::pool_for(window, cx.app());
+  terminals_ = terminal::pool_for(window, cx.app());
   // The window opens with its spaces listed rather than empty for one frame: the first frame waits
   // a moment for the first listing. Only the program's first window waits by itself: a later one
   // would hold the windows already open for as long.
