@@ -104,11 +104,15 @@ std::vector<MenuEntry> Sidebar::add_tab_pane_menu_entries(
   return build_tab_section_menu(tab, pane, space ? space->name : std::string(), std::move(menu), std::move(weak));
 }
 
+void Sidebar::restart_conversation(std::string conversation_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([id = std::move(conversation_id)](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); },
+                  window, cx);
+}
+
 void Sidebar::restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
   auto restart = [id = conversation.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
-    s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w,
-                    scx);
+    s.restart_conversation(id, w, scx);
   };
   auto asked = workbench::restart_warning(conversation.activity);
   if (!asked) return restart(*this, window, cx);
