@@ -66,7 +66,8 @@ TEST(ShownRows, ByOpenFoldersAndTheSelection) {
       {"an open folder without children", {"empty"}, std::nullopt, {"roadmap", "plans", "spec", "lost", "empty+"}},
       {"a selection on a cycle shows nowhere", {}, "x", {"roadmap", "plans", "spec", "lost", "empty"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(text(shown_rows(docs, c.open, c.selected)), c.rows) << c.what;
+  const auto ordered = records::DocumentEntry::order_as_tree(docs);
+  for (const auto& c : cases) EXPECT_EQ(text(shown_rows(ordered, c.open, c.selected)), c.rows) << c.what;
 }
 
 TEST(ShownRows, EveryFolderOpenIsTheWholeTree) {
@@ -82,10 +83,11 @@ TEST(ShownRows, EveryFolderOpenIsTheWholeTree) {
   }
   std::sort(folder_ids.begin(), folder_ids.end());
   const std::vector<std::string_view> open(folder_ids.begin(), folder_ids.end());
+  const auto ordered = records::DocumentEntry::order_as_tree(docs);
   std::vector<std::string> whole;
-  for (const auto& r : records::DocumentEntry::order_as_tree(docs)) whole.push_back(std::string(r.depth * 2, ' ') + r.document.id);
+  for (const auto& r : ordered) whole.push_back(std::string(r.depth * 2, ' ') + r.document.id);
   std::vector<std::string> shown;
-  for (const auto& r : shown_rows(docs, open, std::nullopt))
+  for (const auto& r : shown_rows(ordered, open, std::nullopt))
     shown.push_back(std::string(r.depth * 2, ' ') + r.document->id);
   EXPECT_EQ(shown, whole);
   EXPECT_EQ(shown.size(), docs.size());

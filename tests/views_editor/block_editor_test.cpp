@@ -2247,6 +2247,26 @@ TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfte
   EXPECT_EQ(markdown(), "a\xF0\x9F\x98\x80" "bZ *i***xy**\n");
 }
 
+// An undo while an input method composes takes the composed text's bytes away: the composition
+// ends with it, so that the input method's next step lands at the caret and no range names bytes
+// past the text.
+TEST_F(EditorScreen, AnUndoWhileComposingEndsTheComposition) {
+  open("abc");
+  focus(0);
+  h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) {
+    r.replace_text_in_range(std::nullopt, "defgh", window->window(), cx);
+    r.replace_and_mark_text_in_range(std::nullopt, "ka", std::nullopt, window->window(), cx);
+    ASSERT_TRUE(r.marked_range().has_value());
+    r.undo(cx);
+    EXPECT_FALSE(r.marked_range().has_value());
+    const std::string undone = r.text();
+    const std::size_t caret = r.caret();
+    ASSERT_LE(caret, undone.size());
+    r.replace_and_mark_text_in_range(std::nullopt, "x", std::nullopt, window->window(), cx);
+    EXPECT_EQ(r.text(), undone.substr(0, caret) + "x" + undone.substr(caret));
+  });
+}
+
 }  // namespace
 
 namespace {

@@ -49,12 +49,15 @@ TEST(RunnersSection, AddRunnerAnswersCloseOrKeepTheirForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     runners::RunnersSectionState section;
-    section.runner_forms["h1"] = {true, std::nullopt, {"old"}};
+    runners::AddRunnerForm open;
+    open.pending = true;
+    open.warnings = std::vector<std::string>{"old"};
+    section.runner_forms["h1"] = std::move(open);
     runners::apply_add_runner_result(section, "h1", c.answer);
     ASSERT_EQ(section.runner_forms.contains("h1"), c.form_open);
     if (c.form_open) {
       EXPECT_FALSE(section.runner_forms["h1"].pending);
-      EXPECT_EQ(section.runner_forms["h1"].warnings, c.warnings);
+      EXPECT_EQ(section.runner_forms["h1"].warnings.value_or(std::vector<std::string>{}), c.warnings);
       EXPECT_EQ(section.runner_forms["h1"].error, c.error);
     }
     // A form closed meanwhile is not opened again by its answer.

@@ -343,7 +343,7 @@ TEST_F(RunnersPage, TheAddRunnerFormChecksItsFieldsAndSendsThemAsTyped) {
   ASSERT_TRUE(drawn("runner-add-rh-ci"));
   ASSERT_TRUE(window->click("runner-add-rh-ci"));
   ASSERT_TRUE(drawn("runner-form-rh-ci"));
-  const auto* inputs = page().form_inputs("rh-ci");
+  const auto* inputs = page().runner_form("rh-ci");
   ASSERT_TRUE(inputs);
   EXPECT_EQ(h.app().read(inputs->memory_input).text(), "85");
   EXPECT_TRUE(disabled("runner-submit-rh-ci"));  // no repository yet
@@ -440,7 +440,7 @@ TEST_F(RunnersPage, AfterAddingARunnerThePageStaysOnItsHostsRunners) {
     ASSERT_TRUE(scroll_down_to("runner-add-" + host));
     ASSERT_TRUE(w.click("runner-add-" + host));
     ASSERT_TRUE(drawn("runner-form-" + host));
-    const auto* inputs = page().form_inputs(host);
+    const auto* inputs = page().runner_form(host);
     ASSERT_TRUE(inputs);
     ASSERT_TRUE(scroll_down_to("runner-repo-" + host));
     type_into(inputs->repo_input, "runner-repo-" + host, "acme/web");
@@ -471,12 +471,12 @@ TEST_F(RunnersPage, AnAddRunnerFailureStaysInTheFormWithItsText) {
   ASSERT_TRUE(drawn("runner-add-rh-ci"));
   ASSERT_TRUE(window->click("runner-add-rh-ci"));
   ASSERT_TRUE(drawn("runner-form-rh-ci"));
-  const auto* inputs = page().form_inputs("rh-ci");
+  const auto* inputs = page().runner_form("rh-ci");
   ASSERT_TRUE(inputs);
   type_into(inputs->repo_input, "runner-repo-rh-ci", "acme/infra");
   ASSERT_TRUE(window->click("runner-submit-rh-ci"));
   ASSERT_TRUE(shows_text("gh cannot administer acme/infra"));
-  EXPECT_EQ(h.app().read(page().form_inputs("rh-ci")->repo_input).text(), "acme/infra");
+  EXPECT_EQ(h.app().read(page().runner_form("rh-ci")->repo_input).text(), "acme/infra");
   EXPECT_TRUE(notices().empty());
 }
 
@@ -500,7 +500,7 @@ TEST_F(RunnersPage, AFailedAddSaysWhyInTheUsersWords) {
   ASSERT_TRUE(drawn("runner-add-rh-ci"));
   ASSERT_TRUE(window->click("runner-add-rh-ci"));
   ASSERT_TRUE(drawn("runner-form-rh-ci"));
-  type_into(page().form_inputs("rh-ci")->repo_input, "runner-repo-rh-ci", "acme/infra");
+  type_into(page().runner_form("rh-ci")->repo_input, "runner-repo-rh-ci", "acme/infra");
   type_into(page().ssh_input(), "runner-ssh", "ci@10.1.1.30");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -510,7 +510,7 @@ TEST_F(RunnersPage, AFailedAddSaysWhyInTheUsersWords) {
       window->draw();
       return window->find("runner-form-error-rh-ci") && window->find_text(c.said);
     }));
-    EXPECT_EQ(h.app().read(page().form_inputs("rh-ci")->repo_input).text(), "acme/infra");
+    EXPECT_EQ(h.app().read(page().runner_form("rh-ci")->repo_input).text(), "acme/infra");
     // Adding a host reads no answer, so one cut short is no failure there.
     if (std::string_view(c.name) == "cut short") continue;
     ASSERT_TRUE(window->click("runner-add-host"));
@@ -566,10 +566,10 @@ TEST_F(RunnersPage, TheAddRunnerFormKeepsWhatWasTypedThroughAFailureAndARestart)
     ASSERT_TRUE(drawn("runner-add-" + host));
     ASSERT_TRUE(window->click("runner-add-" + host));
     ASSERT_TRUE(drawn("runner-form-" + host));
-    const auto* inputs = page().form_inputs(host);
+    const auto* inputs = page().runner_form(host);
     ASSERT_TRUE(inputs);
     type_into(inputs->repo_input, "runner-repo-" + host, "acme/infra");
-    type_into(page().form_inputs(host)->labels_input, "runner-labels-" + host, "gpu");
+    type_into(page().runner_form(host)->labels_input, "runner-labels-" + host, "gpu");
     ASSERT_TRUE(window->click("runner-submit-" + host));
     ASSERT_TRUE(h.run_until([&] { return seen("POST", "/api/runners").size() == static_cast<std::size_t>(&c - cases + 1); }));
     ASSERT_TRUE(views::drafts::Drafts::find(h.app(), rs::runner_draft_key(host, "repo")));
@@ -596,7 +596,7 @@ TEST_F(RunnersPage, TheAddRunnerFormKeepsWhatWasTypedThroughAFailureAndARestart)
     }));
     ASSERT_TRUE(w2.click("runner-add-" + host));
     w2.draw();
-    const auto* inputs = next.app().read(v2).form_inputs(host);
+    const auto* inputs = next.app().read(v2).runner_form(host);
     ASSERT_TRUE(inputs);
     EXPECT_EQ(next.app().read(inputs->repo_input).text(), "acme/infra");
     EXPECT_EQ(next.app().read(inputs->labels_input).text(), "gpu");

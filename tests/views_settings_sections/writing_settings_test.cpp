@@ -470,9 +470,9 @@ TEST_F(WritingPage, ASaveWhoseAnswerWasLostShowsWhatTheHostHolds) {
   }
 }
 
-// A key on its way says so; a host that kept it past its time is said in plain words, and as it
-// may have stored the key, the page asks what it holds.
-TEST_F(WritingPage, AKeyOnItsWaySaysSoAndAKeptOneIsSaidPlainly) {
+// While a key is on its way its buttons wait ("Save" greyed); a host that kept it past its time is
+// said in plain words, and as it may have stored the key, the page asks what it holds.
+TEST_F(WritingPage, AKeyOnItsWayGreysItsButtonsAndAKeptOneIsSaidPlainly) {
   open();
   ASSERT_TRUE(h.run_until([&] { return loaded(); }));
   window->draw();
@@ -481,7 +481,8 @@ TEST_F(WritingPage, AKeyOnItsWaySaysSoAndAKeptOneIsSaidPlainly) {
   ASSERT_TRUE(window->click("save-key-anthropic"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/writing/key") == 1u; }));
   window->draw();
-  EXPECT_TRUE(shown_text("Saving\u2026"));
+  EXPECT_TRUE(page().saving_key().has_value());
+  EXPECT_EQ(views_test::text_within(*window, "save-key-anthropic"), "Save");
   const std::size_t loads = h.requests_to("GET /api/writing");
   view.update(h.app(), [&](WritingSettings& w, ui::Context<WritingSettings>& cx) {
     w.finish_key_save(core::fail(records::unanswered_in_time("no answer within 45000 ms")), "anthropic", cx);
@@ -490,7 +491,7 @@ TEST_F(WritingPage, AKeyOnItsWaySaysSoAndAKeptOneIsSaidPlainly) {
   window->draw();
   EXPECT_EQ(page().key_error("anthropic"), std::optional<std::string>("The host did not answer in time."));
   EXPECT_TRUE(shown_text("The host did not answer in time."));
-  EXPECT_FALSE(shown_text("Saving\u2026"));
+  EXPECT_FALSE(page().saving_key().has_value());
   EXPECT_EQ(text_of(page().key_input("anthropic")), "sk-ant-test-9f3a");  // the typed key stays
 }
 

@@ -304,12 +304,13 @@ TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
     return sidebar().pull_request_groups.error() && sidebar().running_listing.error();
   }));
   click("tab-PRs");
-  // In the user's words, never the parser's, with a Retry that asks again.
+  // In the user's words, never the parser's; the header's refresh button asks again.
   EXPECT_TRUE(text_of("pulls-error").starts_with("Could not load pull requests: "));
   EXPECT_NE(text_of("pulls-error").find("the host ran into an error (forge down)."), std::string::npos) << text_of("pulls-error");
-  const auto asked = h.requests_to("GET /api/pull-requests");
-  click("pulls-retry");
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > asked; }));
+  const auto asked = h.requests_to("POST /api/pull-requests/refresh");
+  EXPECT_FALSE(shows("pulls-retry"));
+  click("pulls-refresh");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/pull-requests/refresh") > asked; }));
   click("tab-Run");
   EXPECT_TRUE(text_of("running-error").starts_with("Could not load what is running: "));
   EXPECT_TRUE(shows("running-sort-by-space"));

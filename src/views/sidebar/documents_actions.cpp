@@ -26,17 +26,21 @@ namespace {
 
 constexpr std::string_view kChangeNotSaved = "Document change not saved";
 
-// A change task: counted as in flight until its one UI step has applied the answer.
+// A change task: counted as in flight until its one UI step has applied the answer. The
+// background step runs with its own reference to the connection; the UI step, bound to the
+// sidebar's window, awaits it and runs to its end with nothing holding it.
 template <typename Task>
 void start_document_change(Sidebar& s, Task task, ui::Window& window, ui::Context<Sidebar>& cx) {
   ++s.document_changes_in_flight;
   s.documents_changed_at = core::now();
-  views::run_host_call(
-      s.connection(), std::move(task),
-      [](Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.finish_document_change(std::move(outcome), w, scx);
-      },
-      window, cx);
+  tasks::spawn_view_task(cx, window.handle(),
+                         [api = s.connection(), task = std::move(task)](tasks::ViewTask<Sidebar> ui_step) mutable {
+                           auto step = ui::background([api = std::move(api), task = std::move(task)]() mutable {
+                             return task(api);
+                           });
+                           return Sidebar::finish_document_change(std::move(step), std::move(ui_step));
+                         })
+      .detach();
 }
 
 }  // namespace
@@ -257,9 +261,15 @@ void Sidebar::move_document(const std::string& moved, std::optional<std::string>
       window, cx);
 }
 
-// A workspace no longer among the groups takes nothing.
-void Sidebar::finish_document_change(docs::DocumentChangeOutcome outcome, ui::Window& window, ui::Context<Sidebar>& cx) {
-  apply_document_change_outcome(std::move(outcome), window, cx);
+ui::Task<> Sidebar::finish_document_change(ui::BackgroundTask<docs::DocumentChangeOutcome> step,
+                                           tasks::ViewTask<Sidebar> window) {
+  tasks::InFlight ticket;
+  tasks::Job<docs::DocumentChangeOutcome> job(std::move(step));
+  auto outcome = co_await job;
+  // A window or sidebar gone by now drops the outcome unsaid.
+  (void)window.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+    s.apply_document_change_outcome(std::move(outcome), w, cx);
+  });
 }
 
 void Sidebar::apply_document_change_outcome(docs::DocumentChangeOutcome outcome, ui::Window& window,

@@ -48,6 +48,12 @@ docs::DocumentDropPosition as_row_drop(DropPosition p) {
 }  // namespace
 
 std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sidebar>& cx) {
+  // Scoped to one workspace and none is current: the section has nothing to show, unless the
+  // workspaces could not be listed, which is said with a way to ask again.
+  if (!all_workspaces_ && !current_workspace_) {
+    if (spaces_error()) return sidebar::render_without_workspace(*this, "documents", cx);
+    return {};
+  }
   // Documents that never came are no "none yet": say why, with a way to ask again.
   if (const auto& failed = documents_failure)
     return sidebar::render_failed_rows("documents-error", api::load_failure_sentence("documents", *failed),
@@ -62,10 +68,7 @@ std::vector<ui::AnyElement> Sidebar::render_documents_section(ui::Context<Sideba
     out.push_back(ui::render_skeleton_rows(Look(cx.app()), "documents-loading", {0.62f, 0.5f, 0.7f}));
     return out;
   }
-  if (!all_workspaces_) {
-    if (!current_workspace_) return sidebar::render_without_workspace(*this, "documents", cx);
-    return render_workspace_documents(*current_workspace_, cx);
-  }
+  if (!all_workspaces_) return render_workspace_documents(*current_workspace_, cx);
   const Look look(cx.app());
   std::map<std::string, std::string, std::less<>> names;
   records::WorkspaceSummary::extend_id_to_name_map(workspaces_, names);
@@ -114,12 +117,12 @@ std::vector<ui::AnyElement> Sidebar::render_workspace_documents(const std::strin
     out.push_back(sidebar::render_empty_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty"));
     return out;
   }
-  // Only what the open folders show is walked: a tree of thousands costs its open folders.
+  const auto ordered = records::DocumentEntry::order_as_tree(*list);
   std::vector<std::string_view> open(open_folders_.begin(), open_folders_.end());
   std::optional<std::string_view> selected;
   if (selection_)
     if (const auto* doc = std::get_if<page_location::Document>(&*selection_)) selected = doc->id;
-  const auto rows = tree::shown_rows(*list, open, selected);
+  const auto rows = tree::shown_rows(ordered, open, selected);
   std::size_t cursor = 0;
   if (all_workspaces_) return render_document_subtree(rows, cursor, 0, cx);
   // The tree of the workspace shown sits in the scroll area's column: its top-level rows (each

@@ -466,7 +466,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
                                                        hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
                                                        6.0f, !s.pulls_refreshing_})
                       .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                        sb.refresh_pull_requests_now(scx);
+                        sb.refresh_pull_requests(scx, true);
                       }));
     auto refresh = ui::div()
                        .flex_none()
@@ -499,15 +499,10 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
       out.push_back(RunPullsParts::section_line(
           look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
     if (const auto* failed = s.pull_request_groups.error()) {
-      // In the user's words, with a way to ask again.
+      // In the user's words; the header's refresh button asks again.
       out.push_back(RunPullsParts::section_line(
           look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
           hsla(c.danger()), false));
-      out.push_back(ui::AnyElement(ui::div().flex_row().child(
-          ui::render_button(cx.app(), "pulls-retry", std::nullopt, "Retry", ui::ButtonStyle::Control)
-              .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                sb.refresh_pull_requests(scx);
-              })))));
       return;
     }
     // A long list is shown once its order is in.

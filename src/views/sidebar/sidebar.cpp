@@ -85,7 +85,7 @@
 //   documents, on the "documents" header): `sidebar/detail/section_drag.hpp`.
 // - Documents (`documents_tree.cpp`, `documents_actions.cpp`, `sidebar/detail/documents_rules.hpp`,
 //   `model/document_tree/document_tree.hpp`): the sidebar's copy of each workspace's documents; the tree
-//   walks only what its open folders show (`shown_rows`), and every change (link, move, delete, and
+//   picks from its ordered rows what its open folders show (`shown_rows`), and every change (link, move, delete, and
 //   the reload after a rename, a new folder or a new document) shows in the copy at once where it
 //   can, goes to the host and then reads the workspace's list again, counted in flight so that the
 //   documents loop leaves the copy alone meanwhile. Pages and the palette read copies of it

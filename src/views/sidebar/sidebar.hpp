@@ -1619,11 +1619,13 @@ class Sidebar {
                      ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_document(std::string workspace_id, std::string document_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The one UI step of every document change: no longer pending, a refusal told, the host's list
-  // read after it stored for its workspace.
-  void finish_document_change(sidebar::documents::DocumentChangeOutcome outcome, ui::Window& window,
-                              ui::Context<Sidebar>& cx);
-  // What that step does with the answer, in the sidebar's window.
+  // The one UI step of every document change: awaits the change's background step, then, in the
+  // sidebar's window, applies its outcome (no longer pending, a refusal told, the host's list read
+  // after it stored for its workspace).
+  static ui::Task<> finish_document_change(ui::BackgroundTask<sidebar::documents::DocumentChangeOutcome> step,
+                                           tasks::ViewTask<Sidebar> window);
+  // What that step does with the answer, in the sidebar's window. A workspace no longer among the
+  // groups takes nothing.
   void apply_document_change_outcome(sidebar::documents::DocumentChangeOutcome outcome, ui::Window& window,
                                      ui::Context<Sidebar>& cx);
   // The UI half of "New document": the made document, or why not, to `apply_created_document`.
@@ -1808,8 +1810,6 @@ class Sidebar {
   void toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx);
   // A row that stands for a page (Ctrl held: in a new app tab, the selection kept).
   void open_row_page(const PageLocation& location, bool new_tab, ui::Context<Sidebar>& cx);
-  // The pull requests' refresh button: asked for by the user, so its failure is said.
-  void refresh_pull_requests_now(ui::Context<Sidebar>& cx);
   // The "This device was revoked" row: the pairing prompt, empty.
   void prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx);
   // Selects the page and opens it, or opens it in a new app tab leaving the selection as it is.

@@ -138,8 +138,6 @@ void Sidebar::open_row_page(const PageLocation& location, bool new_tab, ui::Cont
   select_and_open_page(location, new_tab, cx);
 }
 
-void Sidebar::refresh_pull_requests_now(ui::Context<Sidebar>& cx) { refresh_pull_requests(cx, true); }
-
 void Sidebar::prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx) {
   open_add_host_prompt(std::nullopt, window, cx);
 }

@@ -28,85 +28,32 @@ std::vector<const DocumentEntry*> sorted_siblings(std::span<const DocumentEntry>
 }
 
 
-// The documents by id (the first of a repeated id), in one array: the tree is looked up in on
-// every render, so no node is allocated per document.
-class IdIndex {
- public:
-  explicit IdIndex(std::span<const DocumentEntry> documents) {
-    std::size_t capacity = 16;
-    while (capacity < documents.size() * 2) capacity *= 2;
-    slots_.assign(capacity, nullptr);
-    for (const auto& d : documents) {
-      std::size_t i = slot(d.id);
-      while (slots_[i] && slots_[i]->id != d.id) i = (i + 1) & (slots_.size() - 1);
-      if (!slots_[i]) slots_[i] = &d;
-    }
-  }
-  const DocumentEntry* find(std::string_view id) const {
-    for (std::size_t i = slot(id); slots_[i]; i = (i + 1) & (slots_.size() - 1))
-      if (slots_[i]->id == id) return slots_[i];
-    return nullptr;
-  }
-
- private:
-  std::size_t slot(std::string_view id) const { return std::hash<std::string_view>{}(id) & (slots_.size() - 1); }
-  std::vector<const DocumentEntry*> slots_;
-};
-
-
 }  // namespace
 
-std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
+std::vector<ShownRow> shown_rows(std::span<const DocumentTreeRow> ordered, std::span<const std::string_view> open_folders,
                                  std::optional<std::string_view> selected) {
-  const IdIndex index(documents);
-  // Asked once or twice a document: hashed, so that thousands of open folders stay cheap.
+  // Asked once a folder: hashed, so that thousands of open folders stay cheap.
   const std::unordered_set<std::string_view> open_set(open_folders.begin(), open_folders.end());
-  auto is_open = [&](std::string_view id) { return open_set.contains(id); };
-  // The roots, and the children of the open folders only: one pass, nothing else is gathered.
-  std::vector<const DocumentEntry*> roots;
-  // By parent: a tree with every folder open costs one lookup a document, not one per folder.
-  std::unordered_map<std::string_view, std::vector<const DocumentEntry*>> open_children;
-  open_children.reserve(open_folders.size());
-  auto children_of = [&](std::string_view id) -> std::vector<const DocumentEntry*>* {
-    const auto it = open_children.find(id);
-    return it == open_children.end() ? nullptr : &it->second;
-  };
-  for (const auto& d : documents) {
-    const DocumentEntry* parent = d.parent_id ? index.find(*d.parent_id) : nullptr;
-    if (!parent) {
-      roots.push_back(&d);
+  std::vector<ShownRow> out;
+  // The depth of the closed row whose descendants are being passed over, and whether the selected
+  // document already stands under it.
+  bool hiding = false;
+  std::size_t hidden_below = 0;
+  bool selected_placed = false;
+  for (const auto& row : ordered) {
+    const auto& doc = row.document;
+    if (hiding && row.depth > hidden_below) {
+      if (!selected_placed && selected && doc.id == *selected) {
+        out.push_back({&doc, hidden_below + 1, false});
+        selected_placed = true;
+      }
       continue;
     }
-    if (parent->kind != records::DocumentKind::Folder || !is_open(parent->id)) continue;
-    open_children[parent->id].push_back(&d);
-  }
-  // The selected document's ancestors: the closed one nearest the root shows it.
-  std::vector<std::string_view> selected_above;
-  const DocumentEntry* selected_doc = selected ? index.find(*selected) : nullptr;
-  if (selected_doc)
-    for (auto at = selected_doc->parent_id; at && selected_above.size() <= 65;) {
-      const DocumentEntry* up = index.find(*at);
-      if (!up) break;
-      selected_above.push_back(up->id);
-      at = up->parent_id;
-    }
-
-  std::vector<ShownRow> out;
-  DocumentEntry::sort_siblings(roots);
-  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
-  while (!stack.empty() && out.size() <= documents.size()) {
-    auto [doc, depth] = stack.back();
-    stack.pop_back();
-    const bool open = doc->kind == records::DocumentKind::Folder && is_open(doc->id);
-    out.push_back({doc, depth, open});
-    if (open) {
-      if (auto* kids = children_of(doc->id)) {
-        DocumentEntry::sort_siblings(*kids);
-        for (auto k = kids->rbegin(); k != kids->rend(); ++k) stack.emplace_back(*k, depth + 1);
-      }
-    } else if (selected_doc && std::ranges::find(selected_above, std::string_view(doc->id)) != selected_above.end()) {
-      out.push_back({selected_doc, depth + 1, false});
-    }
+    selected_placed = false;
+    const bool open = doc.kind == records::DocumentKind::Folder && open_set.contains(doc.id);
+    out.push_back({&doc, row.depth, open});
+    hiding = !open;
+    hidden_below = row.depth;
   }
   return out;
 }

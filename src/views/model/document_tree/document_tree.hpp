@@ -48,12 +48,11 @@ struct ShownRow {
   std::size_t depth = 0;
   bool open = false;
 };
-// The rows the tree shows, depth first, siblings sorted, as `DocumentEntry::order_as_tree` lists them: each root,
-// and the children of every open folder; a closed row (a closed folder, or
-// a document that others name as their parent) shows none of what lies below it, except the
-// `selected` document, which then follows it as its one child, closed. Only what is shown is
-// visited, so a tree of thousands costs what its open folders hold, and nothing is copied.
-std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
+// The rows the tree shows, picked from the ordered rows of `DocumentEntry::order_as_tree`: each
+// root, and the children of every open folder; a closed row (a closed folder, or a document that
+// others name as their parent) shows none of what lies below it, except the `selected` document,
+// which then follows it as its one child, closed. The rows point into `ordered`.
+std::vector<ShownRow> shown_rows(std::span<const DocumentTreeRow> ordered, std::span<const std::string_view> open_folders,
                                  std::optional<std::string_view> selected);
 
 

@@ -236,7 +236,7 @@ std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& a
   const records::DocumentEntry* shown = &detail_->document;
   for (const auto& d : context_.documents)
     if (d.id == document_id_) shown = &d;
-  const auto ancestors = document_ancestors(context_.documents, document_id_);
+  const auto ancestors = records::DocumentEntry::collect_ancestors(context_.documents, document_id_);
   // Before a long body's first facts come, it is told as holding nothing yet.
   static const auto none = std::make_shared<const DetailsFacts>();
   const DetailsFacts* read = details_facts(app);
@@ -432,7 +432,7 @@ void EditorPage::open_folder_menu(ui::Window& window, Cx& cx) {
     const auto& d = *folder;
     if (!separated) entries.push_back(menu::MenuEntry::separator());
     separated = true;
-    std::vector<std::string> path = records::DocumentEntry::collect_titles(document_ancestors(context_.documents, d.id));
+    std::vector<std::string> path = records::DocumentEntry::collect_titles(records::DocumentEntry::collect_ancestors(context_.documents, d.id));
     path.push_back(d.title);
     entries.push_back(entry(core::join(path, " / "), "folder", d.id));
   }

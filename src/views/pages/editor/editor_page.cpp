@@ -138,26 +138,6 @@ std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLi
   return links;
 }
 
-std::vector<records::DocumentEntry> document_ancestors(const std::vector<records::DocumentEntry>& documents,
-                                                       std::string_view id) {
-  auto find = [&](std::string_view wanted) -> const records::DocumentEntry* {
-    for (const auto& d : documents)
-      if (d.id == wanted) return &d;
-    return nullptr;
-  };
-  std::vector<records::DocumentEntry> chain;
-  const records::DocumentEntry* at = find(id);
-  // A parent chain that loops (a host's mistake) ends when it comes back to an entry seen.
-  while (at && at->parent_id && chain.size() < documents.size()) {
-    const records::DocumentEntry* parent = find(*at->parent_id);
-    if (!parent) break;
-    chain.push_back(*parent);
-    at = parent;
-  }
-  std::reverse(chain.begin(), chain.end());
-  return chain;
-}
-
 EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceContext context, Cx& cx)
     : api_(std::move(api)),
       document_id_(std::move(document_id)),

@@ -72,10 +72,6 @@ std::string joined_title_text(std::string_view title, std::size_t* caret = nullp
 // The link removed (its first copy) when the list has it, else appended.
 std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLink> links,
                                                  const records::DocumentLink& link);
-// The document's ancestors among `documents`, root first (only those found; none for a top-level
-// or unknown document).
-std::vector<records::DocumentEntry> document_ancestors(const std::vector<records::DocumentEntry>& documents,
-                                                       std::string_view id);
 
 // What the details panel tells of the body: its headings, its "[[Title]]" links but those that
 // lead to the document `shown_id` itself, and its words. Worked out once for each version of the

@@ -22,8 +22,7 @@ using ui::hsla;
 
 namespace {
 
-// The document's column: the document and what stands in for it before it comes take the same
-// place.
+// The document's column, centred in the page.
 ui::Div document_column(const ui::Look& look) {
   return ui::div().w_full().max_w(look.px(760)).pt(ui::rems(2)).px(ui::rems(2)).flex_col().gap(ui::rems(0.75f));
 }
@@ -113,7 +112,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   std::vector<ui::Crumb> crumbs;
   if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, link_to_page(weak, PageLocation(page_location::Home{}))});
   crumbs.push_back({"Documents", link_to_page(weak, PageLocation(page_location::List{ListingKind::documents}))});
-  for (const auto& a : document_ancestors(context_.documents, document_id_))
+  for (const auto& a : records::DocumentEntry::collect_ancestors(context_.documents, document_id_))
     crumbs.push_back({a.title.empty() ? "Untitled" : a.title, link_to_page(weak, PageLocation(page_location::Folder{a.id}))});
   // Until its own answer comes (or when it could not load) the page names the document as the
   // list the user opened it from does, not as a new empty one.
@@ -121,7 +120,6 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   if (!detail_)
     for (const auto& d : context_.documents)
       if (d.id == document_id_) own = d.title;
-  const std::string own_title = own;
   // The last crumb is always there: a document with no title known yet reads "Untitled".
   crumbs.push_back({own.empty() ? std::string("Untitled") : own,
                     link_to_page(weak, PageLocation(page_location::Document{document_id_}))});
@@ -148,22 +146,12 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                     : ui::AnyElement(std::move(line));
   }
 
-  // Before the document is shown: its column with the title the list gave (or, while it is
-  // coming, a bar in its place), centred where the document will be.
-  const auto render_standin = [&](std::string id, bool coming, ui::AnyElement under) {
-    auto column = document_column(look);
-    if (coming || !own_title.empty())
-      column = std::move(column).child(  // in line with the title's text
-          ui::render_title_standin(cx.app(), own_title, look.zoomed(28), look.zoomed(36)).pl(look.px(10)));
-    return ui::AnyElement(ui::div().id(std::move(id)).w_full().flex_col().items_center().child(
-        std::move(column).child(std::move(under))));
-  };
   ui::AnyElement body = ui::AnyElement(ui::div().flex_1());
   switch (load_state_) {
     case LoadState::Loading:
-      // The title and text lines stand in while the document is on its way, where they will be.
-      body = render_standin("editor-loading", true,
-                            ui::AnyElement(ui::render_text_placeholder(cx.app()).pl(look.px(10))));
+      // Nothing is drawn while the document is on its way; the empty body still takes a press,
+      // which gives the page the keyboard.
+      body = ui::AnyElement(ui::div().id("editor-loading").flex_1());
       break;
     case LoadState::Loaded: body = render_body(window, cx); break;
     case LoadState::Missing:
@@ -175,16 +163,11 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                                 .child(ui::text("This document no longer exists.")));
       break;
     case LoadState::Failed:
-      // Under the title the list gave, in the document's own column, in line with the title's text.
-      body = render_standin(
-          "editor-failed", false,
-          ui::AnyElement(ui::div().pl(look.px(10)).child(
-              ui::render_part_load_failed(cx.app(), "this document", load_failure_,
-                                              cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                                p.reload_requested_ = true;
-                                                pcx.notify();
-                                              }),
-                                              "load-failed"))));
+      body = ui::render_load_failed(cx.app(), "this document", load_failure_,
+                                    cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                      p.reload_requested_ = true;
+                                      pcx.notify();
+                                    }));
       break;
   }
   return ui::AnyElement(

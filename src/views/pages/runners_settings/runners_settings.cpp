@@ -138,14 +138,14 @@ std::string runner_draft_key(std::string_view host_id, std::string_view field) {
 }
 
 void RunnersSettings::drop_runner_form(ui::App& app, const std::string& host_id) {
-  if (form_inputs_.erase(host_id) == 0) return;
+  if (open_forms_.erase(host_id) == 0) return;
   for (std::string_view field : {"repo", "name", "labels", "cpu", "memory"})
     drafts::Drafts::confirm(app, runner_draft_key(host_id, field));
 }
 
-const AddRunnerInputs* RunnersSettings::form_inputs(const std::string& host_id) const {
-  auto it = form_inputs_.find(host_id);
-  return it == form_inputs_.end() ? nullptr : &it->second;
+const rt::AddRunnerForm* RunnersSettings::runner_form(const std::string& host_id) const {
+  auto it = section_.runner_forms.find(host_id);
+  return it == section_.runner_forms.end() ? nullptr : &it->second;
 }
 
 void RunnersSettings::on_host_where_option(bool disabled, bool via_ssh, Cx& cx) {
@@ -182,13 +182,12 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
     cx.notify();
     return;
   }
-  AddRunnerInputs inputs{{},
-                         ui::make_form_input(cx.app(), "owner/name"),
-                         ui::make_form_input(cx.app(), "Automatic"),
-                         ui::make_form_input(cx.app(), "vasdel-release"),
-                         ui::make_form_input(cx.app(), "None"),
-                         ui::make_form_input(cx.app(), "None", "85"),
-                         false};
+  rt::AddRunnerForm inputs;
+  inputs.repo_input = ui::make_form_input(cx.app(), "owner/name");
+  inputs.name_input = ui::make_form_input(cx.app(), "Automatic");
+  inputs.labels_input = ui::make_form_input(cx.app(), "vasdel-release");
+  inputs.cpu_input = ui::make_form_input(cx.app(), "None");
+  inputs.memory_input = ui::make_form_input(cx.app(), "None", "85");
   const std::pair<const ui::View<ui::kit::InputState>*, std::string_view> fields[] = {
       {&inputs.repo_input, "repo"}, {&inputs.name_input, "name"}, {&inputs.labels_input, "labels"},
       {&inputs.cpu_input, "cpu"}, {&inputs.memory_input, "memory"}};
@@ -201,8 +200,8 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
     inputs.subscriptions.push_back(drafts::keep_typed_text(cx.app(), nullptr, *input, runner_draft_key(host_id, field),
                                                            "the new runner", cx.app().read(*input).text()));
   }
-  form_inputs_.insert_or_assign(host_id, std::move(inputs));
-  section_.runner_forms[host_id] = rt::AddRunnerForm{};
+  open_forms_.insert(host_id);
+  section_.runner_forms.insert_or_assign(host_id, std::move(inputs));
   cx.notify();
 }
 
@@ -213,8 +212,8 @@ void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
 }
 
 void RunnersSettings::set_form_ephemeral(const std::string& host_id, bool on, Cx& cx) {
-  auto it = form_inputs_.find(host_id);
-  if (it == form_inputs_.end()) return;
+  auto it = section_.runner_forms.find(host_id);
+  if (it == section_.runner_forms.end()) return;
   it->second.ephemeral = on;
   cx.notify();
 }
@@ -233,9 +232,9 @@ core::Result<void> RunnersSettings::add_runner_host(const api::client::Client& a
 }
 
 void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
-  auto it = form_inputs_.find(host_id);
-  if (it == form_inputs_.end() || !section_.runner_forms.contains(host_id)) return;
-  const AddRunnerInputs& f = it->second;
+  auto it = section_.runner_forms.find(host_id);
+  if (it == section_.runner_forms.end()) return;
+  const rt::AddRunnerForm& f = it->second;
   const std::string repo = read_trimmed(cx.app(), f.repo_input);
   const std::string name = read_trimmed(cx.app(), f.name_input);
   const std::string labels = cx.app().read(f.labels_input).text();
@@ -340,7 +339,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
 
   // Forms whose host call closed them drop their inputs here.
   std::vector<std::string> closed;
-  for (const auto& [host_id, inputs] : form_inputs_)
+  for (const auto& host_id : open_forms_)
     if (!section_.runner_forms.contains(host_id)) closed.push_back(host_id);
   for (const auto& host_id : closed) {
     drop_runner_form(app, host_id);
@@ -456,7 +455,7 @@ ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& ho
   const Look look(app);
   const auto& c = look.c();
   const std::string& id = host.host.id;
-  const bool form_open = section_.runner_forms.contains(id) && form_inputs_.contains(id);
+  const bool form_open = section_.runner_forms.contains(id);
   auto header = ui::div()
                     .flex_row()
                     .items_center()
@@ -531,13 +530,13 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
-  const AddRunnerInputs& f = form_inputs_.at(id);
   const rt::AddRunnerForm& form = section_.runner_forms.at(id);
+  const rt::AddRunnerForm& f = form;
   const std::string repo = read_trimmed(app, f.repo_input);
   const bool repo_ok = is_valid_repository(repo);
   const bool cpu_bad = is_invalid(parse_limit_percent(read_trimmed(app, f.cpu_input), kCpuLimitMax));
   const bool memory_bad = is_invalid(parse_limit_percent(read_trimmed(app, f.memory_input), kMemoryLimitMax));
-  const bool warned = !form.warnings.empty();
+  const bool warned = form.warnings.has_value();
   auto row = [&](std::string title, std::string description, ui::AnyElement control) {
     return ui::AnyElement(settings::render_setting_row(app, std::move(title), std::move(description), std::move(control), false));
   };
@@ -585,7 +584,8 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                   r.add_runner(id, rcx);
                                 }))));
   std::string joined;
-  for (const auto& w : form.warnings) joined += (joined.empty() ? "" : " ") + w;
+  if (form.warnings)
+    for (const auto& w : *form.warnings) joined += (joined.empty() ? "" : " ") + w;
   if (form.error)
     footer = std::move(footer).child(ui::div().id("runner-form-error-" + id).text_size(look.px(12)).text_color(hsla(c.danger())).child(ui::text(*form.error)));
   else if (warned)

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,6 @@
 // jobs, and the forms that add a host or a runner. The host does the work: the section reads one
 // overview, keeps it fresh on the "runners" topic, and sends each request the user makes.
 namespace views::pages::runners_settings {
-
-// The inputs of one host's open add-runner form; its call state lives in the section state.
-struct AddRunnerInputs {
-  std::vector<ui::Subscription> subscriptions;
-  ui::View<ui::kit::InputState> repo_input;
-  ui::View<ui::kit::InputState> name_input;
-  ui::View<ui::kit::InputState> labels_input;
-  ui::View<ui::kit::InputState> cpu_input;
-  ui::View<ui::kit::InputState> memory_input;
-  bool ephemeral = false;
-};
 
 // What a field of a host's add-runner form is kept under until the host added the runner.
 std::string runner_draft_key(std::string_view host_id, std::string_view field);
@@ -46,7 +36,8 @@ class RunnersSettings {
   bool host_via_ssh() const { return host_via_ssh_; }
   const ui::View<ui::kit::InputState>& ssh_input() const { return ssh_input_; }
   const ui::View<ui::kit::InputState>& run_as_input() const { return run_as_input_; }
-  const AddRunnerInputs* form_inputs(const std::string& host_id) const;
+  // The open add-runner form of `host_id`, if any.
+  const tasks::runners::AddRunnerForm* runner_form(const std::string& host_id) const;
 
   // The section's load: GET "/api/runners" at once, then on every "runners" change or after 15
   // seconds, for as long as the view lives (`refresh_task` holds it).
@@ -114,8 +105,10 @@ class RunnersSettings {
   // What is typed in the new host's two fields, kept until the host is added.
   drafts::FieldDraft ssh_draft_;
   drafts::FieldDraft run_as_draft_;
-  std::map<std::string, AddRunnerInputs> form_inputs_;
-  // The form of `host_id` is gone: its inputs and what they kept go with it.
+  // The hosts whose add-runner form was open at the last draw: a form the host's answer closed
+  // since is told by its absence from the section's forms.
+  std::set<std::string> open_forms_;
+  // The form of `host_id` is gone: what its inputs kept goes with it.
   void drop_runner_form(ui::App& app, const std::string& host_id);
   bool host_via_ssh_ = true;
   ui::Task<> refresh_task_;

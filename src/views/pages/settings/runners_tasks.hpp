@@ -12,6 +12,7 @@
 #include "api/client.hpp"
 #include "api/client_host.hpp"
 #include "records/runners.hpp"
+#include "ui/kit/text_input.hpp"
 #include "state/changes/changes.hpp"
 #include "ui/ui.hpp"
 #include "views/change_counters.hpp"
@@ -24,11 +25,19 @@
 // "runners" topic as changed, so every loop that shows runners fetches again at once.
 namespace views::tasks::runners {
 
-// The open add-runner form of one runner host.
+// The open add-runner form of one runner host: its inputs, what they are kept under while typed,
+// and the state of its call.
 struct AddRunnerForm {
-  bool pending = false;
+  std::vector<ui::Subscription> subscriptions;  // one redraw per input's change, and its draft
   std::optional<std::string> error;
-  std::vector<std::string> warnings;
+  std::optional<std::vector<std::string>> warnings;  // a runner added with warnings
+  ui::View<ui::kit::InputState> repo_input;
+  ui::View<ui::kit::InputState> name_input;
+  ui::View<ui::kit::InputState> labels_input;
+  ui::View<ui::kit::InputState> cpu_input;
+  ui::View<ui::kit::InputState> memory_input;
+  bool ephemeral = false;
+  bool pending = false;
 };
 
 struct RunnersSectionState {

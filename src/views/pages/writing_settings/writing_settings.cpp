@@ -470,8 +470,7 @@ ui::AnyElement WritingSettings::render_key_control(const std::string& provider, 
                                        .id("key-" + provider)
                                        .appearance(false)
                                        .text_size(look.zoomed(12))))
-                 // A key on its way says so: the greyed buttons alone do not tell a wait from a refusal.
-                 .child(views::ui::new_toolkit_button("save-key-" + provider).label(saving_key_ == provider ? "Saving\u2026" : "Save")
+                 .child(views::ui::new_toolkit_button("save-key-" + provider).label("Save")
                             .disabled(!typed || saving_key_.has_value())
                             .on_click(cx.listener([provider](WritingSettings& w, const ui::ClickEvent&, ui::Window&, Cx& wcx) {
                               w.submit_provider_key(provider, wcx);
