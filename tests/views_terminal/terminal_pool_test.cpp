@@ -86,4 +86,21 @@ TEST_F(TerminalPoolTest, EndedTerminalsGoOnceNoLongerShown) {
   EXPECT_EQ(pool.size(), 0u);
 }
 
+TEST_F(TerminalPoolTest, OnlyEndedUnwantedTerminalsThatNothingHoldsAreReleasable) {
+  const auto ended = add("shell:p1");
+  const auto held = add("shell:p2");
+  const auto wanted = add("shell:p3");
+  const auto running = add("shell:p4");
+  for (const auto& v : {ended, held, wanted}) end(v);
+  std::unordered_map<std::string, views::terminal::PooledView> entries;
+  for (const auto& [key, view] : {std::pair{"shell:p1", ended}, {"shell:p2", held}, {"shell:p3", wanted}, {"shell:p4", running}})
+    entries[key] = views::terminal::PooledView{views::terminal::PooledView::Terminal{view}};
+  entries["shell:p2"].hold = 1;
+  EXPECT_EQ(state::terminal_pool::collect_releasable(entries, {"shell:p3"}, h.app()), std::vector<std::string>{"shell:p1"});
+  entries["shell:p2"].hold = 0;
+  auto releasable = state::terminal_pool::collect_releasable(entries, {"shell:p3"}, h.app());
+  std::ranges::sort(releasable);
+  EXPECT_EQ(releasable, (std::vector<std::string>{"shell:p1", "shell:p2"}));
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ namespace state::terminal_pool {
 bool is_releasable(const std::vector<std::string>& wanted, ui::App& app, const std::string& id,
                    const views::terminal::PooledView& pooled) {
   const auto* t = pooled.terminal();
-  return t && !views::terminal::contains(wanted, id) && app.read(*t).ended();
+  return t && !views::terminal::contains(wanted, id) && pooled.hold == 0 && app.read(*t).ended();
 }
 
 std::vector<std::string> collect_releasable(const std::unordered_map<std::string, views::terminal::PooledView>& pool,

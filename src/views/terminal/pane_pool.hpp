@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ struct PooledView {
     ui::AnyView view;
   };
   std::variant<Terminal, Chat> value;
+  // Non-zero while something holds the entry: a held entry is never released, ended or not.
+  std::uintptr_t hold = 0;
 
   const ui::View<TerminalView>* terminal() const {
     const auto* t = std::get_if<Terminal>(&value);
@@ -41,8 +44,8 @@ struct PooledView {
 }  // namespace views::terminal
 
 namespace state::terminal_pool {
-// One pooled entry may go: its id is not wanted and it is a terminal that has ended. A running
-// terminal stays pooled.
+// One pooled entry may go: its id is not wanted, nothing holds it and it is a terminal that has
+// ended. A running terminal stays pooled.
 bool is_releasable(const std::vector<std::string>& wanted, ui::App& app, const std::string& id,
                    const views::terminal::PooledView& pooled);
 // The pooled terminals that may go, in the map's order.
