@@ -28,14 +28,12 @@ ui::AnyView build_page_ghost(std::string title, ui::App& app) {
   return ui::AnyView(app.new_view<PageGhost>([&](auto&) { return PageGhost(std::move(title)); }));
 }
 
-namespace {
 MenuEntry open_in_new_tab_entry(OpenInNewTabTarget target) {
   return MenuEntry::item("Open in new tab").with_icon(MenuIcon::named("open")).on_select(
       [target = std::move(target)](ui::Window& window, ui::App& app) {
         if (target) (*target)(window, app);
       });
 }
-}  // namespace
 
 std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::vector<MenuEntry> entries) {
   std::vector<MenuEntry> out;

@@ -33,6 +33,8 @@ using OpenInNewTabTarget = PageOpenAction;
 // the separators tidied: none first, none twice in a row, none last (so without entries the menu
 // is that entry alone).
 std::vector<MenuEntry> prepend_open_in_new_tab(OpenInNewTabTarget target, std::vector<MenuEntry> entries);
+// The "Open in new tab" entry alone (icon "open"), running `target` when chosen.
+MenuEntry open_in_new_tab_entry(OpenInNewTabTarget target);
 
 // The entries without those labelled exactly "Open in new tab" (separators kept), in order.
 std::vector<MenuEntry> remove_open_in_new_tab_entries(std::vector<MenuEntry> entries);

@@ -67,7 +67,7 @@ ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target
   if (!target) return ui::AnyElement(std::move(row));
   // The gestures and the menu each keep their own copy of the target; the builder's goes with
   // the call.
-  NavTarget for_gestures = target->duplicate_twin();
+  NavTarget for_gestures = target->duplicate();
   NavTarget for_menu = target->duplicate_twin();
   target->release_texts();
   std::string id = row_id_of(row, "sidebar-target-row");
@@ -165,7 +165,13 @@ std::vector<MenuEntry> add_open_in_new_tab_entry(std::vector<MenuEntry> rest, Na
       [sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
         views::sidebar::open_in_new_tab(sidebar, target, app);
       });
-  return prepend_open_in_new_tab(std::move(open), remove_open_in_new_tab_entries(std::move(rest)));
+  // The row's own entries follow the entry and its separator as they are; the popup menu folds
+  // separators that end up adjacent or last when it draws them.
+  std::vector<MenuEntry> out;
+  out.push_back(open_in_new_tab_entry(std::move(open)));
+  out.push_back(MenuEntry::separator());
+  for (auto& e : remove_open_in_new_tab_entries(std::move(rest))) out.push_back(std::move(e));
+  return out;
 }
 
 }  // namespace views::menu
