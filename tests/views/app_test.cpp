@@ -1654,7 +1654,7 @@ TEST(HostEvents, DispatchByType) {
   };
   for (const auto& c : cases) {
     auto [a_tx, a_rx] = core::channel<std::monostate>();
-    auto [b_tx, b_rx] = core::channel<views::MessageLink>();
+    auto [b_tx, b_rx] = core::channel<views::CanvasLinkRequest>();
     auto [c_tx, c_rx] = core::channel<std::monostate>();
     auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
     std::array<std::uint64_t, state::changes::kTopicCount> before{};
@@ -1675,13 +1675,13 @@ TEST(HostEvents, DispatchByType) {
     }
   }
   auto [a_tx, a_rx] = core::channel<std::monostate>();
-  auto [b_tx, b_rx] = core::channel<views::MessageLink>();
+  auto [b_tx, b_rx] = core::channel<views::CanvasLinkRequest>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   views::app::handle_host_event(R"({"type":"codebase","spaceIds":["a",1,"b"]})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(d_rx.try_recv(), (std::vector<std::string>{"a", "b"}));
   views::app::handle_host_event(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
-  EXPECT_EQ(b_rx.try_recv(), (views::MessageLink{{std::nullopt, "p"}, {}}));
+  EXPECT_EQ(b_rx.try_recv(), (views::CanvasLinkRequest{{std::nullopt, "p"}, {}}));
 }
 
 // The sidebar's issue lists follow what pages report and what the new-issue form creates at once:
@@ -1718,6 +1718,60 @@ TEST_F(RootView, TheIssuesPageShownAgainAtAnotherViewOrFromAnIssueTakesTheFocus)
     EXPECT_EQ(again->read(h.app()).view_id(), "backlog");
     EXPECT_TRUE(again->read(h.app()).focus_handle().is_focused(o.window.window()));
   }
+}
+
+// A list asked for while a listing of its kind is shown keeps that page and hands it the new
+// target: another folder, the documents at their top level, the agents list's canvas. A list of
+// another kind is a page of its own.
+TEST_F(RootView, AListOfTheKindShownKeepsTheListingPage) {
+  namespace loc = views::page_location;
+  using views::pages::listing::ListingPage;
+  auto o = open();
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
+  const auto shown = [&] { return root(o).page().view.downcast<ListingPage>(); };
+  open_location(o, loc::Folder{"f1"});
+  const auto first = shown();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->read(h.app()).folder_id(), "f1");
+  open_location(o, loc::Folder{"f2"});
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->id(), first->id());
+  EXPECT_EQ(first->read(h.app()).folder_id(), "f2");
+  EXPECT_EQ(root(o).page().location, views::PageLocation(loc::Folder{"f2"}));
+  open_location(o, loc::List{views::ListingKind::documents});
+  EXPECT_EQ(shown()->id(), first->id());
+  EXPECT_FALSE(first->read(h.app()).folder_id());
+
+  open_location(o, loc::List{views::ListingKind::agents});
+  const auto agents = shown();
+  ASSERT_TRUE(agents);
+  EXPECT_NE(agents->id(), first->id());
+  agents->update(h.app(), [](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_agents_view(0, cx); });
+  open_location(o, loc::Canvas{});
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(shown()->id(), agents->id());
+  EXPECT_EQ(agents->read(h.app()).agents_view(), 2);
+  EXPECT_EQ(root(o).page().location, views::PageLocation(loc::Canvas{}));
+}
+
+// A workspace with no saved issue views yet still hands its id to the issues page: the first view
+// the user saves there reaches the session, and is there after a restart.
+TEST_F(RootView, TheFirstIssueViewSavedInAWorkspaceIsKeptInTheSession) {
+  auto o = open();
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
+  const std::string workspace = *root(o).sidebar().read(h.app()).current_workspace();
+  ASSERT_TRUE(state::Session::load(paths.session).issue_views_of(workspace).saved.empty());
+  open_location(o, views::page_location::Issues{"all"});
+  auto page = root(o).page().view.downcast<views::pages::issues::IssuesPage>();
+  ASSERT_TRUE(page);
+  page->update(h.app(), [](views::pages::issues::IssuesPage& p, views::pages::issues::IssuesPage::Cx& cx) {
+    ASSERT_TRUE(p.submit_new_view("Mine", 5, cx));
+  });
+  settle();
+  VasdelApp::wait_for_session_writes();
+  const auto saved = state::Session::load(paths.session).issue_views_of(workspace).saved;
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved.front().name, "Mine");
 }
 
 // The issues page takes the sidebar's issues again only when they changed: each change (here the

@@ -43,6 +43,8 @@ TEST(PullRequestOpen, AWorktreesRequestOpensUnderItsRepositorysSpace) {
     return page && page->read(h.app()).loaded_request();
   }));
   EXPECT_EQ(root().page().location, views::PageLocation(pl::PullRequest{"w-acme-api", 100}));
+  // The page opened takes the keyboard, so its file and thread keys work without a click.
+  EXPECT_TRUE(root().page().view.downcast<PullRequestPage>()->read(h.app()).focus_handle().is_focused(o.window.window()));
   EXPECT_TRUE(h.run_until_text_shown(o.window, "Upgrade the cluster to 1.31 #100"));
   EXPECT_FALSE(o.window.find("pr-failure"));
   EXPECT_EQ(h.requests_to("GET /api/spaces/w-acme-api-login-fix/pull-requests/100"), 0u);

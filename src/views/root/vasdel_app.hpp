@@ -96,12 +96,12 @@ struct PendingPullRequest {
 };
 
 // Two agents messaged each other, as the host's "message" event names them.
-using api::host_events::MessageLink;
+using api::host_events::CanvasLinkRequest;
 
 // What the host event thread hands to the root view's listeners (one channel each).
 struct HostEventSenders {
   core::Sender<std::monostate> sidebar_refresh;  // A
-  core::Sender<MessageLink> messages;            // B
+  core::Sender<CanvasLinkRequest> messages;            // B
   core::Sender<std::monostate> pull_requests;    // C
   core::Sender<std::vector<std::string>> codebase;  // D: space ids
 };
@@ -216,6 +216,9 @@ class VasdelApp {
   // The agents listing in view `mode` (0 list, 1 kanban, 2 canvas, 3 graph; 255: the view stored
   // last).
   void build_listing_page(std::uint8_t mode, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A list asked for while a listing of its kind is shown: that page is kept and handed the
+  // location's target. False when the page shown is no such listing.
+  bool show_listing_target(const PageLocation& location, ui::Context<VasdelApp>& cx);
   // The studio conversation page on `conversation` (none: the page with no conversation picked);
   // the conversation already shown stays as it is.
   void build_studio_page(std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);

@@ -59,6 +59,14 @@ using ui::Look;
 using Cx = ui::Context<ListingPage>;
 using order::listing::SortDirection;
 
+namespace {
+// The view kept in the agents list's view file; a kept graph (the space overview's) is the list.
+AgentsView saved_agents_view(const std::filesystem::path& prefs_path) {
+  const auto saved = agents_kanban::load_agents_view_prefs(prefs_path).view;
+  return saved == records::OverviewView::Kanban ? 1 : saved == records::OverviewView::Canvas ? 2 : 0;
+}
+}  // namespace
+
 void ListingPage::create_board_and_canvas(AgentsView requested, std::filesystem::path prefs_path,
                                           std::filesystem::path canvas_path, Cx& cx) {
   agents_view_file_ = prefs_path;
@@ -75,12 +83,29 @@ void ListingPage::create_board_and_canvas(AgentsView requested, std::filesystem:
       cx.template subscribe_any<canvas::CanvasEvent>(ui::AnyView(*canvas_), pages::forward_canvas_event<ListingPage>));
   if (requested == 255) {
     // The saved view; the space overview's graph is shown here as the list.
-    const auto saved = agents_kanban::load_agents_view_prefs(prefs_path).view;
-    agents_view_ = saved == records::OverviewView::Kanban ? 1 : saved == records::OverviewView::Canvas ? 2 : 0;
+    agents_view_ = saved_agents_view(prefs_path);
   } else {
     set_agents_view(requested, cx);
   }
   forward_board_data(cx.app());
+}
+
+void ListingPage::apply_saved_layout(AgentsView view, Cx& cx) {
+  if (!canvas_ || view == agents_view_) return;
+  set_agents_view(view, cx);
+}
+
+void ListingPage::show_target(ListingTarget target, Cx& cx) {
+  // Another folder of the documents opens at its top, as a new page would.
+  if (target.folder_id != folder_id_) {
+    folder_id_ = std::move(target.folder_id);
+    scroll_rows_to_top();
+  }
+  cx.notify();
+  host_name_ = std::move(target.host_name);
+  forward_board_data(cx.app());
+  if (target.layout) apply_saved_layout(*target.layout, cx);
+  rebuild_rows(cx);
 }
 
 void ListingPage::choose_agents_view(std::size_t index, Cx& cx) {
@@ -155,6 +180,23 @@ std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk) {
 void ListingPage::watch_shell_agents() { shell_agents_waiting_ = host_.spaces_loaded && !host_.agents_loaded; }
 
 void ListingPage::retry_shell_agents() { state::changes::bump(state::changes::ChangeTopic::shell_agents); }
+
+std::optional<ListingTarget> listing_target_for(const PageLocation& location, ui::App& app) {
+  const auto* list = std::get_if<page_location::List>(&location);
+  const auto* folder = std::get_if<page_location::Folder>(&location);
+  const bool canvas = std::holds_alternative<page_location::Canvas>(location);
+  if (!list && !folder && !canvas) return std::nullopt;
+  ListingTarget target;
+  target.kind = list ? list->kind : ListingKind(folder ? ListingKind::documents : ListingKind::agents);
+  if (folder) target.folder_id = folder->id;
+  target.host_name = process_host_name(host_session(app).host.urls);
+  if (canvas) {
+    target.layout = 2;
+  } else if (target.kind == ListingKind::agents) {
+    target.layout = saved_agents_view(agents_kanban::resolve_agents_view_path());
+  }
+  return target;
+}
 
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {
   const auto* list = std::get_if<page_location::List>(&location);

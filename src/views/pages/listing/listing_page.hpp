@@ -254,6 +254,16 @@ std::shared_ptr<const std::vector<Row>> share_rows(std::vector<Row> rows, std::s
 // How the agents page shows its agents, one byte: 0 the list, 1 the kanban board, 2 the canvas.
 using AgentsView = std::uint8_t;
 
+// What a listing kept on screen is handed when a list of its kind is asked for again: the list
+// kind with the folder a documents listing is at, the host whose ports the process rows open, and
+// for the agents list the view to show it in (none: the one it shows).
+struct ListingTarget {
+  ListingKind kind = ListingKind::agents;
+  std::optional<std::string> folder_id;
+  std::string host_name;
+  std::optional<AgentsView> layout;
+};
+
 class ListingPage;
 // Where the pull-request table's virtual list stands: the rows, the shown order (indexes into the
 // rows) and the positions of that order still to draw, [at, end).
@@ -502,6 +512,13 @@ class ListingPage {
                                ui::Context<ListingPage>& cx);
   // Switches the view and keeps it in "agents-view.json".
   void set_agents_view(AgentsView view, ui::Context<ListingPage>& cx);
+  // The agents list's view asked for with a target: shown, and kept as the saved one, when it is
+  // not the one shown already.
+  void apply_saved_layout(AgentsView view, ui::Context<ListingPage>& cx);
+  // The list of this page's kind asked for again: the page stays (its filters, search and scroll
+  // handles with it) and shows the target: its folder (at the top, when another), its host, the
+  // view asked for; the board takes the rows and the rows are made again.
+  void show_target(ListingTarget target, ui::Context<ListingPage>& cx);
   // The view switch's choice: its option index (List, Kanban, Canvas) as the view.
   void choose_agents_view(std::size_t index, ui::Context<ListingPage>& cx);
   AgentsView agents_view() const { return canvas_ ? agents_view_ : 0; }
@@ -1065,6 +1082,9 @@ std::optional<records::TabSummary> next_space_tab_copy(SpaceTabWalk& walk);
 // The listing page of a `List` location: its kind's own page with its stored filters and search
 // field; none for another location.
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app);
+// The target a listing location hands a listing already shown (none for another location): a
+// canvas location asks for the agents list's canvas, the agents list for the view saved last.
+std::optional<ListingTarget> listing_target_for(const PageLocation& location, ui::App& app);
 
 // One pull request's row of the listing: its cells in a table row that links to the request's
 // page (a click opens it, it drags as that page, a right click offers the page menu).

@@ -196,11 +196,6 @@ ui::AnyElement PullRequestPage::render_avatar_stack(const std::vector<records::C
 // ---- frame ----
 
 ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
-  // The page takes the keyboard when it first shows, so its file and thread keys work at once.
-  if (!focused_once_) {
-    focused_once_ = true;
-    focus_handle_.focus(window);
-  }
   const Look look(cx.app());
   const auto& c = look.c();
   auto root = ui::div()

@@ -200,6 +200,9 @@ class PullRequestPage {
   // ---- read by the views and the tests ----
   const std::string& space_id() const { return space_id_; }
   std::uint32_t number() const { return number_; }
+  // The page's keyboard focus, which its file and thread keys need: the root view gives it the
+  // window's focus when it shows the page.
+  const ui::FocusHandle& focus_handle() const { return focus_handle_; }
   const LoadState<records::PullRequestView>& pull_request() const { return pull_request_; }
   const records::PullRequestView* loaded_request() const { return std::get_if<records::PullRequestView>(&pull_request_); }
   const LoadState<std::vector<records::PullRequestThread>>& threads() const { return threads_; }
@@ -430,7 +433,6 @@ class PullRequestPage {
   std::shared_ptr<ui::Bounds> diff_view_bounds_ = std::make_shared<ui::Bounds>();
   ui::UniformListScrollHandle tree_scroll_;
   ui::FocusHandle focus_handle_;
-  bool focused_once_ = false;
   bool narrow_ = false;  // the window is under kNarrowWindow × zoom wide
   std::optional<menu::OpenMenu> view_options_menu_;
   std::shared_ptr<ui::Bounds> view_options_anchor_ = std::make_shared<ui::Bounds>();

@@ -11,9 +11,11 @@
 #include "views/common/app/app_keys.hpp"
 #include "views/root/app/app_walks.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
+#include "views/root/navigation/page_builders.hpp"
 #include "views/root/navigation/saved_page_check.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
+#include "views/pages/listing/listing_page.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
@@ -163,15 +165,18 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       return;
     }
   }
+  if (kind == ActivePage::Listing && show_listing_target(location, cx)) return;
   const bool sync = syncs_after_build(location);
   // Home is kept as the workspace's page at once: a workspace switch asked for by a page opens
   // home and then the page the new workspace keeps, which must be this home, not the one before.
   const bool visit = std::holds_alternative<pl::PullRequest>(location) || std::holds_alternative<pl::Home>(location);
   show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
   if (sync) refresh_page_from_sidebar(cx);
-  // A check picked outside its request's page: the new page opens on its checks.
-  if (pending_pull_request)
-    if (auto page = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
+  if (auto page = page_.view.downcast<pages::pull_request::PullRequestPage>()) {
+    // The request's page takes the keyboard at once, so its file and thread keys work.
+    focus_page(page->read(cx.app()).focus_handle(), window);
+    // A check picked outside its request's page: the new page opens on its checks.
+    if (pending_pull_request)
       (void)page->update(cx.app(), [&](pages::pull_request::PullRequestPage& p,
                                        ui::Context<pages::pull_request::PullRequestPage>& pcx) {
         if (p.space_id() != pending_pull_request->space || p.number() != pending_pull_request->number) return;
@@ -179,16 +184,34 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
         if (pending_pull_request->run) selection = records::CheckSelection{*pending_pull_request->run, pending_pull_request->job};
         p.show_checks(pcx, selection);
       });
-    }
+  }
   if (visit) record_page_visit(cx);
 }
 
 void VasdelApp::build_listing_page(std::uint8_t mode, ui::Window& window, ui::Context<VasdelApp>& cx) {
   // The canvas view is the canvas location's page; the agents list opens in the view stored last.
   PageLocation location = mode == 2 ? PageLocation{pl::Canvas{}} : PageLocation{pl::List{ListingKind::agents}};
+  if (show_listing_target(location, cx)) return;
   auto [kind, title] = page_for(location);
   show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
   refresh_page_from_sidebar(cx);
+}
+
+bool VasdelApp::show_listing_target(const PageLocation& location, ui::Context<VasdelApp>& cx) {
+  if (page_.kind != ActivePage::Listing) return false;
+  auto listing = page_.view.downcast<pages::listing::ListingPage>();
+  auto target = pages::listing::listing_target_for(location, cx.app());
+  if (!listing || !target || listing->read(cx.app()).kind() != target->kind) return false;
+  pending_switch_page_.reset();
+  requested_page_.reset();
+  listing->update(cx.app(), [&](pages::listing::ListingPage& p, ui::Context<pages::listing::ListingPage>& pcx) {
+    p.show_target(std::move(*target), pcx);
+  });
+  page_.location = location;
+  sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.set_shown_location(location, scx); });
+  refresh_page_from_sidebar(cx);
+  cx.notify();
+  return true;
 }
 
 void VasdelApp::build_studio_page(std::optional<std::string> conversation, ui::Window& window,
