@@ -105,7 +105,7 @@ struct Hosts : ::testing::Test {
   void open() {
     views::tasks::hosts::HostRoutes routes;
     routes.hosts_file = registry.hosts_file;
-    routes.local_api = views::host_api(h.app());  // the fake host stands for this computer's server
+    routes.open_local_api = [api = views::host_api(h.app())] { return api; };  // the fake host stands for this computer's server
     auto rooted = h.open_in_root<HostsSettings>(
         [&](ui::Context<HostsSettings>& cx) {
           return HostsSettings(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -134,7 +135,7 @@ struct Fixture {
     window = w;
     view = v;
     routes.hosts_file = dir / "hosts.json";
-    routes.local_api = views::host_api(h.app());
+    routes.open_local_api = [api = views::host_api(h.app())] { return api; };
     routes.local_profile_key = "hub-7";
     routes.after_server_change = [this](ui::App&) { ++server_changes; };
   }
@@ -234,6 +235,28 @@ TEST(HostsSettings, TheLocalHostsIconGoesThroughItsServerByTheProfileKey) {
   ASSERT_TRUE(f.h.run_until([&] { return f.server_changes == 1; }));
   EXPECT_EQ(f.h.requests_to("DELETE /api/hosts/hub-7/icon"), 1u);
   EXPECT_FALSE(std::filesystem::exists(f.routes.hosts_file));
+}
+
+// Each change the server makes is sent on a connection built for that request from the
+// registry's local address, never on one kept from when the page opened.
+TEST(HostsSettings, EachServerChangeIsSentOnAConnectionMadeForIt) {
+  Fixture f;
+  auto built = std::make_shared<std::atomic<int>>(0);
+  f.routes.open_local_api = [built, api = views::host_api(f.h.app())] {
+    ++*built;
+    return api;
+  };
+  f.answer("DELETE", "/api/hosts/{id}/icon", Response::empty());
+  f.answer("PATCH", "/api/hosts/{id}", Response::empty());
+  const records::Host attic = host_of("h3", "Attic", std::nullopt, "h1");
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::reset_host_icon(p, cx, f.routes, attic); });
+  ASSERT_TRUE(f.h.run_until([&] { return f.server_changes == 1; }));
+  EXPECT_EQ(built->load(), 1);
+  f.act([&](Page& p, ui::Context<Page>& cx) { hosts::rename_host(p, cx, f.routes, attic, "Loft"); });
+  ASSERT_TRUE(f.h.run_until([&] { return f.server_changes == 2; }));
+  EXPECT_EQ(built->load(), 2);
+  EXPECT_EQ(f.h.requests_to("DELETE /api/hosts/h3/icon"), 1u);
+  EXPECT_EQ(f.h.requests_to("PATCH /api/hosts/h3"), 1u);
 }
 
 TEST(HostsSettings, AFileRouteChangeEditsOnlyItsOwnMember) {

@@ -27,7 +27,7 @@ TEST(HostsSection, AddAHostEndsTheListAndAsksThePageEveryTimeItIsClicked) {
   auto [window, view] = h.open<HostsSettings>(
       [&](ui::Context<HostsSettings>& cx) {
         views::tasks::hosts::HostRoutes routes;
-        routes.local_api = views::host_api(h.app());
+        routes.open_local_api = [api = views::host_api(h.app())] { return api; };
         return HostsSettings([local] { return std::vector<records::Host>{local}; }, routes, nullptr, cx);
       },
       {820, 900});

@@ -214,7 +214,7 @@ void HostsSettings::open_host_picture_picker(const records::Host& host, ui::Wind
     const auto r = routes();
     auto key = tasks::hosts::server_key(host, r.local_profile_key);
     if (!key) return;
-    save = icon_picker::save_icon(4, std::move(*key), r.local_api);
+    save = icon_picker::save_icon(4, std::move(*key), r.open_local_api());
   } else {
     save = [name = display_name(host), key = host.key()](const icon_picker::IconChange& change) -> core::Result<void> {
       return apply_host_icon_choice(name, key, std::visit([](const auto& c) -> HostIconChoice {
@@ -492,7 +492,7 @@ ui::AnyView build_hosts_settings(ui::App& app) {
   if (!remote::registry::has_host_registry())
     return ui::AnyView(app.new_view<HostsSettings>([&](ui::Context<HostsSettings>& cx) {
       tasks::hosts::HostRoutes routes;
-      routes.local_api = host_api(app);
+      routes.open_local_api = [api = host_api(app)] { return api; };
       return HostsSettings([] { return std::vector<records::Host>{}; }, std::move(routes), nullptr, cx);
     }));
   const auto& registry = remote::registry::host_registry();

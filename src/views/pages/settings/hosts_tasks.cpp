@@ -6,6 +6,7 @@
 #include "core/unicode_case.hpp"
 #include "api/client_spaces.hpp"
 #include "remote/connection.hpp"
+#include "remote/registry.hpp"
 #include "views/common/host_profile.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
@@ -29,7 +30,8 @@ HostRoutes routes_from_registry(const remote::registry::HostRegistry& registry,
                                 std::optional<std::string> local_profile_key) {
   HostRoutes routes;
   routes.hosts_file = registry.hosts_file;
-  routes.local_api = open_local_host_api(registry);
+  // Each request reads the process's registry for the local address as it is sent.
+  routes.open_local_api = [] { return open_local_host_api(remote::registry::host_registry()); };
   routes.local_profile_key = std::move(local_profile_key);
   return routes;
 }
@@ -128,7 +130,7 @@ core::Result<void> rewrite_saved_host(const tasks::hosts::HostRoutes& routes, co
 }  // namespace
 
 core::Result<void> delete_picture_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key) {
-  return api::client::delete_host_icon(routes.local_api, server_key);
+  return api::client::delete_host_icon(routes.open_local_api(), server_key);
 }
 
 core::Result<void> clear_saved_picture(const tasks::hosts::HostRoutes& routes, const std::string& file_key) {
@@ -137,7 +139,7 @@ core::Result<void> clear_saved_picture(const tasks::hosts::HostRoutes& routes, c
 
 core::Result<void> rename_on_server(const tasks::hosts::HostRoutes& routes, const std::string& server_key,
                                     const std::string& name) {
-  return api::client::rename_host(routes.local_api, server_key, name);
+  return api::client::rename_host(routes.open_local_api(), server_key, name);
 }
 
 core::Result<void> rename_saved(const tasks::hosts::HostRoutes& routes, const std::string& file_key,

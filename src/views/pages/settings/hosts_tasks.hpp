@@ -59,14 +59,17 @@ struct HostsSettingsState {
 // Where the page's changes go.
 struct HostRoutes {
   std::filesystem::path hosts_file;
-  // A connection to the local host's server, whichever host the window shows.
-  api::client::Client local_api;
+  // Builds a connection to the local host's server, whichever host the window shows: each request
+  // to it is sent on a connection made for it from the registry's local address, so a change of
+  // that address or of its keys since the page opened is followed.
+  std::function<api::client::Client()> open_local_api = [] { return api::client::Client{}; };
   std::optional<std::string> local_profile_key;
   // Run on the UI thread after the server took a change (the host profile is read again).
   std::function<void(ui::App&)> after_server_change;
 };
 
-// The routes of this process: the registry's hosts file and a new connection to its local host.
+// The routes of this process: the registry's hosts file, and a connection to its local host made
+// for each request from the process's registry.
 HostRoutes routes_from_registry(const remote::registry::HostRegistry& registry,
                                 std::optional<std::string> local_profile_key);
 
@@ -196,7 +199,7 @@ void test_host_connection(V& v, ui::Context<V>& cx, const HostRoutes& routes, re
   v.hosts_settings().host_tests[key] = HostTestState{HostTestState::Testing{}};
   cx.notify();
   run_host_call(
-      routes.local_api,
+      routes.open_local_api(),
       [host = std::move(host)](const api::client::Client& api) { return pages::hosts::test_host_connection(api, host); },
       [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
         page.apply_test_result(key, std::move(result), pcx);
