@@ -77,7 +77,7 @@ void BM_SettingsSwitch(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     next = (next + 1) % std::size(kDrawn);
-    page.update(f.t.app(), [&](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(kDrawn[next], cx); });
+    page.update(f.t.app(), [&](AppSettingsPage& p, auto& cx) { p.open_section(kDrawn[next], cx); });
     win.draw();
     f.paint(win.window());
     benchmark::DoNotOptimize(f.image.constBits());

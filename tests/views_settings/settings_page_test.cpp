@@ -179,9 +179,9 @@ TEST_F(Settings, BreadcrumbsOpenTheirSections) {
 
   // The navigation moves the same page; the providers load again only when they come back.
   const auto before = h.requests_to("GET /api/providers");
-  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(AppSettingsSection::providers, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.open_section(AppSettingsSection::providers, cx); });
   ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/providers") == before + 1; }));
-  act([](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(AppSettingsSection::providers, cx); });
+  act([](AppSettingsPage& p, auto& cx) { p.open_section(AppSettingsSection::providers, cx); });
   h.run_until_idle();
   EXPECT_EQ(h.requests_to("GET /api/providers"), before + 1);
   EXPECT_EQ(page().section(), AppSettingsSection::providers);
@@ -197,7 +197,7 @@ TEST_F(Settings, SectionMovesRefreshTheImportsOnceAndReleaseTheRunners) {
   const std::size_t first = h.requests_to("GET /api/setup/imports");
   ASSERT_GE(first, 1u);
   const auto to = [&](AppSettingsSection section) {
-    act([section](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(section, cx); });
+    act([section](AppSettingsPage& p, auto& cx) { p.open_section(section, cx); });
     h.run_until_idle();
     window->draw();
   };
@@ -617,7 +617,7 @@ TEST_F(Settings, TheHostsPageIsMadeWithThePageAndItsEventsReachTheRootView) {
   ASSERT_TRUE(loaded());
   ASSERT_TRUE(page().section_view(AppSettingsSection::hosts).has_value());
   const auto made = page().section_view(AppSettingsSection::hosts)->id();
-  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(AppSettingsSection::hosts, cx); });
+  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(AppSettingsSection::hosts, cx); });
   ASSERT_TRUE(settle([&] { return window->find("add-host").has_value(); }));
   EXPECT_EQ(page().section_view(AppSettingsSection::hosts)->id(), made);
   events->clear();
@@ -843,7 +843,7 @@ TEST_F(Settings, LeavingTheSectionWhileATokenFlashesPutsTheThemeBack) {
   for (const auto section : {AppSettingsSection::general, AppSettingsSection::appearance_themes}) {
     act([](AppSettingsPage& p, auto& cx) { p.hover_token(13, true, cx); });
     ASSERT_NE(*theme::get_or_build_current(h.app()), saved);
-    act([section](AppSettingsPage& p, auto& cx) { p.on_settings_nav_event(section, cx); });
+    act([section](AppSettingsPage& p, auto& cx) { p.open_section(section, cx); });
     EXPECT_EQ(*theme::get_or_build_current(h.app()), saved) << static_cast<int>(section);
     EXPECT_FALSE(page().highlighted_color());
   }
@@ -964,7 +964,7 @@ TEST_F(Settings, AnotherSectionOpensAtItsTop) {
   ASSERT_TRUE(scroll);
   window->scroll_pixels(scroll->center(), {0, -4000});
   ASSERT_TRUE(settle([&] { return page_scroll_offset() < 0.0f; }));
-  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(AppSettingsSection::general, cx); });
+  act([](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(AppSettingsSection::general, cx); });
   window->draw();
   EXPECT_EQ(page_scroll_offset(), 0.0f);
   EXPECT_TRUE(settle([&] {

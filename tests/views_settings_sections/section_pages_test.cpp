@@ -114,7 +114,7 @@ TEST_F(SectionPages, TheWritingSectionOpenedAgainShowsWhatTheHostHolds) {
   // Changed elsewhere (another window, another client).
   ASSERT_TRUE(WritingSettings::save_in_background(views::host_api(h.app()), json::parse(R"({"provider":"ollama"})").value()));
   for (auto section : {views::AppSettingsSection::hosts, views::AppSettingsSection::writing}) {
-    v.update(h.app(), [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(section, cx); });
+    v.update(h.app(), [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(section, cx); });
     w.draw();
   }
   ASSERT_TRUE(h.run_until([&] {

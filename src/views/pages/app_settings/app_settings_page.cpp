@@ -64,7 +64,7 @@ std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, u
 bool repoint_app_settings_page(const ui::AnyView& page, AppSettingsSection section, ui::App& app) {
   auto view = page.downcast<AppSettingsPage>();
   if (!view) return false;
-  view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.on_settings_nav_event(section, cx); });
+  view->update(app, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& cx) { p.open_section(section, cx); });
   return true;
 }
 
@@ -164,11 +164,7 @@ std::optional<ui::AnyView> AppSettingsPage::section_view(AppSettingsSection sect
 
 // ---- navigation ----
 
-void AppSettingsPage::on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
-  select_section(section, cx);
-}
-
-void AppSettingsPage::select_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
+void AppSettingsPage::open_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx) {
   clear_token_highlight(cx.app());
   if (section == AppSettingsSection::import && section_ != AppSettingsSection::import && imports_panel_) {
     if (auto imports = imports_panel_->downcast<imports_panel::ImportsPanel>())

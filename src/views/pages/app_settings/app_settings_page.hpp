@@ -64,11 +64,9 @@ class AppSettingsPage {
   std::optional<ui::AnyView> section_view(AppSettingsSection section) const;
 
   // ---- page navigation ----
-  // The sidebar's settings navigation moves the page to another section in place.
-  void on_settings_nav_event(AppSettingsSection section, ui::Context<AppSettingsPage>& cx);
   // The page shown switches to `section`: what leaving and entering sections do, then the
   // section itself.
-  void select_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx);
+  void open_section(AppSettingsSection section, ui::Context<AppSettingsPage>& cx);
   // A breadcrumb or a link: the root view opens the location.
   void emit_open_page_event(PageLocation location, ui::Context<AppSettingsPage>& cx);
 
