@@ -328,8 +328,9 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                  // Copied files and images become attachments; anything else pastes as text.
                  .capture_action<ui::kit::input::Paste>(
                      cx.listener([](HomePage& p, const ui::kit::input::Paste&, ui::Window& w, Cx& pcx) {
-                       // Only a paste into the composer's text: the picker's search field pastes as usual.
-                       if (p.composer_.read(pcx.app()).focus_handle().is_focused(w)) {
+                       // Anywhere in the composer but the target picker's search field, where a
+                       // copied file's path is text to search by, not a file for the prompt.
+                       if (!p.space_search_.read(pcx.app()).focus_handle().is_focused(w)) {
                          const auto item = pcx.app().clipboard().read();
                          if (item && p.accept_clipboard_items(*item, pcx)) return;
                        }
