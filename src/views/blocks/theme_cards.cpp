@@ -232,11 +232,16 @@ namespace views::ui {
   return grid;
 }
 
-::ui::AnyElement render_padded_indexed_row(::ui::App& app, const ui::ThemeMode& current,
-                                           const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
-                                           std::shared_ptr<const ui::ThemeChoice> on_choose,
-                                           const state::theme::CustomTheme* custom) {
-  return ::ui::div().flex_col().py(::ui::rems(1)).child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
+::ui::AnyElement render_indexed_row(::ui::App& app, std::size_t count, const IndexedChild& build) {
+  auto row = ::ui::div().flex_row().gap(::ui::rems(0.75f));
+  const std::size_t n = std::max<std::size_t>(count, 1);
+  row.child_elements().reserve(n);
+  for (std::size_t i = 0; i < n; ++i) row = std::move(row).child(build(i, app));
+  return ::ui::AnyElement(std::move(row));
+}
+
+::ui::AnyElement render_padded_indexed_row(::ui::App& app, std::size_t count, std::shared_ptr<const IndexedChild> build) {
+  return ::ui::AnyElement(::ui::div().flex_col().py(::ui::rems(1)).child(render_indexed_row(app, count, *build)));
 }
 
 }  // namespace views::ui

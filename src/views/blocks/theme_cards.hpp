@@ -70,10 +70,11 @@ namespace views::ui {
                                     const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
                                     std::shared_ptr<const ui::ThemeChoice> on_choose,
                                     const state::theme::CustomTheme* custom = nullptr);
-// That grid with 1 rem of room above and below it: the settings' theme choice and the onboarding's.
-::ui::AnyElement render_padded_indexed_row(::ui::App& app, const ui::ThemeMode& current,
-                                           const std::vector<ui::ThemeCardEntry>& entries, std::size_t columns,
-                                           std::shared_ptr<const ui::ThemeChoice> on_choose,
-                                           const state::theme::CustomTheme* custom = nullptr);
+// The child of an indexed row at one index.
+using IndexedChild = std::function<::ui::AnyElement(std::size_t index, ::ui::App& app)>;
+// A row of the children `build` makes for each index from 0 up to `count` (at least one).
+::ui::AnyElement render_indexed_row(::ui::App& app, std::size_t count, const IndexedChild& build);
+// That row with 1 rem of room above and below it: the onboarding's theme choice.
+::ui::AnyElement render_padded_indexed_row(::ui::App& app, std::size_t count, std::shared_ptr<const IndexedChild> build);
 
 }  // namespace views::ui

@@ -639,7 +639,12 @@ struct Render {
     rows.push_back(settings::render_setting_row(app, "Theme",
                                                 "More themes, and presets of your own colours, are in Settings \u203a Appearance",
                                                 std::nullopt, false));
-    rows.push_back(views::ui::render_padded_indexed_row(app, o.theme_setting_.mode, entries, 3, std::move(choose)));
+    // One card per theme, in a row.
+    const ui::ThemeGridContext context{o.theme_setting_.mode, theme::get_or_build_current(app), std::move(choose)};
+    auto card = std::make_shared<const views::ui::IndexedChild>([&context, &entries](std::size_t i, ui::App& a) {
+      return ui::AnyElement(ui::render_theme_card(a, context, entries[i]));
+    });
+    rows.push_back(views::ui::render_padded_indexed_row(app, entries.size(), std::move(card)));
     return views::ui::render_settings_card(app, std::move(rows));
   }
 

@@ -115,7 +115,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                                    })), records::SavedPage::from_page_target(themes), "Themes"));
   auto theme_card = ui::div()
                         .flex_col()
-                        .child(views::ui::render_padded_indexed_row(app, theme_.mode, entries, 3, choose_on(weak), &theme_.custom))
+                        .child(ui::div().flex_col().py(ui::rems(1)).child(
+                            views::ui::render_theme_card_grid(app, theme_.mode, entries, 3, choose_on(weak), &theme_.custom)))
                         .child(std::move(line));
   std::vector<ui::AnyElement> theme_rows;
   theme_rows.push_back(ui::AnyElement(std::move(theme_card)));
