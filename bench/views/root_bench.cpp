@@ -105,7 +105,7 @@ BENCHMARK(BM_RepaintPageUnchanged)->Unit(benchmark::kMicrosecond);
 // check a refresh loop makes on the UI thread when its timer fires.
 void BM_ChangedEventToLoopWake(benchmark::State& state) {
   auto [a_tx, a_rx] = core::channel<std::monostate>();
-  auto [b_tx, b_rx] = core::channel<views::MessageLink>();
+  auto [b_tx, b_rx] = core::channel<views::CanvasLinkRequest>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   const views::HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};

@@ -47,7 +47,7 @@ struct ConversationSeen {
 using LinkEnd = state::canvas::LinkEnd;
 // {"type":"message","from":{...},"to":{...}}: two agents messaged each other. A missing or
 // unreadable end has neither id.
-using MessageLink = state::canvas::MessageLink;
+using CanvasLinkRequest = state::canvas::CanvasLinkRequest;
 
 // {"type":"codebase","spaceIds":[...]}: the code of these spaces changed. Items that are not
 // texts are skipped; a missing or non-array "spaceIds" is an empty list.
@@ -56,7 +56,7 @@ struct Codebase {
   bool operator==(const Codebase&) const = default;
 };
 
-using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, MessageLink, Codebase>;
+using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, CanvasLinkRequest, Codebase>;
 
 // One event's data, already parsed from `line`, as a typed event; none for a value that is not an
 // object, a "type" that is missing, not a text or unknown, and a "changed" event without a text

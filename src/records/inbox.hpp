@@ -43,9 +43,12 @@ struct InboxMessage {
   // One row per message, in their order, the first at index `first` of a queue that they end.
   static std::vector<HeldMessageRow> make_held_rows(std::span<const std::reference_wrapper<const InboxMessage>> messages,
                                                     std::size_t first = 0);
-  // Oldest first, the order the agent gets them: "createdAt" in the total order of doubles, so -0
-  // comes before +0 and a NaN time has a place of its own; equal times keep their order. Defined
-  // with the other words of held messages (views/model/held_messages).
+  // Whether `a` was made before `b`: "createdAt" in the total order of doubles, so -0 comes
+  // before +0 and a NaN time has a place of its own. Defined with the other words of held
+  // messages (views/model/held_messages).
+  static bool created_sorts_before(const InboxMessage& a, const InboxMessage& b);
+  // Oldest first, the order the agent gets them (`created_sorts_before`); equal times keep their
+  // order.
   static void sort_refs_by_creation(std::vector<std::reference_wrapper<const InboxMessage>>& refs);
   // References to an entry's messages in that order.
   static std::vector<std::reference_wrapper<const InboxMessage>> collect_in_creation_order(

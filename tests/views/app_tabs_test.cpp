@@ -513,9 +513,9 @@ TEST(AppTabStrip, TheLayoutReportNamesEdgesInWholePixelsAndTheGapAfterTheLastChi
             "app tabs: S tracked=0 list=[0..300] scroll=0 max=0 last_tab_right=None plus=[230..258] gap=None");
   // A line like the last one written is not written again.
   testing::internal::CaptureStderr();
-  views::app::print_debug_line_if_changed("app tabs: probe one");
-  views::app::print_debug_line_if_changed("app tabs: probe one");
-  views::app::print_debug_line_if_changed("app tabs: probe two");
+  views::app::print_changed_debug_line("app tabs: probe one");
+  views::app::print_changed_debug_line("app tabs: probe one");
+  views::app::print_changed_debug_line("app tabs: probe two");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "app tabs: probe one\napp tabs: probe two\n");
 }
 

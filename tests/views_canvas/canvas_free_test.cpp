@@ -247,7 +247,7 @@ TEST(CanvasMessages, EachEndFindsItsFirstCard) {
       {"an end off the canvas", {"c1", std::nullopt}, {"c9", "p9"}, std::nullopt},
   };
   for (const auto& c : cases) {
-    const auto found = sc::find_message_cards(sc::MessageLink{c.from, c.to}, cards);
+    const auto found = sc::find_message_cards(sc::CanvasLinkRequest{c.from, c.to}, cards);
     ASSERT_EQ(found.has_value(), c.cards.has_value()) << c.what;
     if (found) {
       EXPECT_EQ((std::pair{found->first->card.id, found->second->card.id}), *c.cards) << c.what;

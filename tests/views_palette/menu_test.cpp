@@ -499,8 +499,8 @@ TEST(PopupMenu, TheOpenMenuCanBeClosedFromOutsideItsOpener) {
 TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   Fixture f;
   f.right_click({40, 40});
-  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "g o"));
-  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "m t"));
+  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "g o"));
+  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "m t"));
   // A submenu row's chord opens its submenu with the focus in it.
   (void)f.h.app().update_window(f.window.handle(), [&](ui::Window& w, ui::App& a) {
     EXPECT_TRUE(views::menu::run_chord(w, a, "m t"));
@@ -520,14 +520,14 @@ TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
   f.window.mouse_down({700, 300});
   f.window.mouse_up({700, 300});
   f.settle();
-  EXPECT_FALSE(views::menu::find_chord_action(f.h.app(), "g o"));
+  EXPECT_FALSE(views::menu::chord_menu_handler(f.h.app(), "g o"));
   // Closed from the keyboard, its chords go with it too.
   f.right_click({40, 40});
-  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "g o"));
+  ASSERT_TRUE(views::menu::chord_menu_handler(f.h.app(), "g o"));
   EXPECT_TRUE(f.window.key("escape"));
   f.settle();
   ASSERT_FALSE(f.host().menu.has_value());
-  EXPECT_FALSE(views::menu::find_chord_action(f.h.app(), "g o"));
+  EXPECT_FALSE(views::menu::chord_menu_handler(f.h.app(), "g o"));
 }
 
 // An entry that opens another menu from its click: the first menu's dismissal comes after the
@@ -567,8 +567,8 @@ TEST(PopupMenu, AMenuOpenedFromAnEntryKeepsItsChords) {
     window.draw();
     return !view.read(h.app()).first.has_value() && view.read(h.app()).second.has_value();
   }));
-  EXPECT_TRUE(views::menu::find_chord_action(h.app(), "o x"));
-  EXPECT_FALSE(views::menu::find_chord_action(h.app(), "g o"));
+  EXPECT_TRUE(views::menu::chord_menu_handler(h.app(), "o x"));
+  EXPECT_FALSE(views::menu::chord_menu_handler(h.app(), "g o"));
 }
 
 TEST(PopupMenu, SubmenuOpensOnSlowHoverBesideItsRowAndItsEntryClosesEverything) {

@@ -33,7 +33,7 @@ TEST(RecordLists, RowIdsSortOptionsAndTheDocumentTree) {
   records::PaneSummary only;
   only.id = "P";
   // A row showing the only pane of its tab still stands for the tab.
-  EXPECT_EQ(views::sidebar::collect_row_tab_ids({{&t1, &only}, {&t2, nullptr}}), (std::vector<std::string>{"T1", "T2"}));
+  EXPECT_EQ(views::sidebar::collect_row_tab_ids({{views::sidebar::TabRow::Pane{&t1, &only}}, {views::sidebar::TabRow::Tab{&t2}}}), (std::vector<std::string>{"T1", "T2"}));
   records::SpaceSummary s1;
   s1.id = "s1";
   EXPECT_EQ(views::sidebar::collect_row_space_ids({&s1}), std::vector<std::string>{"s1"});

@@ -32,7 +32,7 @@ TabSummary tab(std::string id, std::uint32_t number, std::size_t panes) {
 
 std::vector<std::string> row_ids(const std::vector<sb::TabRow>& rows) {
   std::vector<std::string> out;
-  for (const auto& r : rows) out.push_back(r.tab->id + (r.pane ? ":1" : ":n"));
+  for (const auto& r : rows) out.push_back(r.tab().id + (std::holds_alternative<sb::TabRow::Pane>(r.row) ? ":1" : ":n"));
   return out;
 }
 

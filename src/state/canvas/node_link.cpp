@@ -19,11 +19,11 @@ std::optional<std::string> text_of(const json::Value* object, std::string_view k
 
 LinkEnd read_node_link(const json::Value* object) { return {text_of(object, "conversationId"), text_of(object, "paneId")}; }
 
-std::optional<MessageLink> read_agent_message(std::string_view line) {
+std::optional<CanvasLinkRequest> read_agent_message(std::string_view line) {
   const auto event = json::parse(line);
   if (!event) return std::nullopt;
   if (text_of(&*event, "type") != "message") return std::nullopt;
-  return MessageLink{read_node_link(event->find("from")), read_node_link(event->find("to"))};
+  return CanvasLinkRequest{read_node_link(event->find("from")), read_node_link(event->find("to"))};
 }
 
 }  // namespace state::canvas

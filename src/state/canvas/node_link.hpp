@@ -25,15 +25,15 @@ LinkEnd read_node_link(const json::Value* object);
 
 // {"type":"message","from":{...},"to":{...}}: two agents messaged each other. A missing or
 // unreadable end has neither id.
-struct MessageLink {
+struct CanvasLinkRequest {
   LinkEnd from;
   LinkEnd to;
-  bool operator==(const MessageLink&) const = default;
+  bool operator==(const CanvasLinkRequest&) const = default;
 };
 
 // One line of the host's event stream as a message between agents: a line that is JSON with a
 // "type" text of "message" gives its two ends (`read_node_link` of "from" and "to"); a line that
 // does not parse, and any other line, gives none.
-std::optional<MessageLink> read_agent_message(std::string_view line);
+std::optional<CanvasLinkRequest> read_agent_message(std::string_view line);
 
 }  // namespace state::canvas

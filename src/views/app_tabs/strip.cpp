@@ -418,7 +418,7 @@ ui::AnyElement TabGhost::render(ui::Window&, ui::Context<TabGhost>& cx) {
 
 namespace views::app {
 
-void print_debug_line_if_changed(const std::string& line) {
+void print_changed_debug_line(const std::string& line) {
   thread_local std::string last;
   if (line == last) return;
   last = line;
@@ -427,9 +427,9 @@ void print_debug_line_if_changed(const std::string& line) {
 
 void print_app_tabs_probe(const AppTabsProbe& probe, ui::Bounds, ui::Window&) {
   const std::vector<ui::Bounds> chips = ui::collect_offset_bounds(probe.list, 0, probe.count);
-  print_debug_line_if_changed(app_tabs::probe_line(probe.summary, chips, probe.list.bounds(),
-                                                   probe.list.offset().x, probe.list.max_offset().x,
-                                                   probe.plus ? *probe.plus : ui::Bounds{}));
+  print_changed_debug_line(app_tabs::probe_line(probe.summary, chips, probe.list.bounds(),
+                                                probe.list.offset().x, probe.list.max_offset().x,
+                                                probe.plus ? *probe.plus : ui::Bounds{}));
 }
 
 }  // namespace views::app

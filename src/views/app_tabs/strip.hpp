@@ -145,7 +145,7 @@ namespace views::app {
 
 // Writes the line and a line break to the standard error stream unless it is the one this thread
 // wrote last this way; remembers it.
-void print_debug_line_if_changed(const std::string& line);
+void print_changed_debug_line(const std::string& line);
 // What the strip's layout report reads when it is painted: the state line, the tab list's scroll
 // handle (its bounds, offset and largest offset, and each chip's box), the "+" box and how many
 // tabs there are.

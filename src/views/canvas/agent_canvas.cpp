@@ -306,7 +306,7 @@ void AgentCanvas::apply_link_curve(const ui::View<AgentCanvas>& canvas, const Li
 
 void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& cx) {
   if (!laid_out_for_) relayout();
-  const auto ends = sc::find_message_cards(sc::MessageLink{from, to}, layout_.cards);
+  const auto ends = sc::find_message_cards(sc::CanvasLinkRequest{from, to}, layout_.cards);
   if (!ends) return;
   const auto [a, b] = *ends;
   const sc::CanvasPoint p0{a->x + a->width / 2, a->y + a->height};

@@ -318,20 +318,20 @@ std::optional<ui::Point> click_press(const ui::ClickEvent& e) {
   return e.down.position;
 }
 
-void register_chord_action(ui::App& app, std::string chord, EntryAction action) {
+void register_chord_menu(ui::App& app, std::string chord, EntryAction action) {
   auto& g = globals(app);
   g.own_keys.handlers[chord] = action;
   g.menu_keys.handlers[std::move(chord)] = std::move(action);
 }
 
-EntryAction find_chord_action(ui::App& app, std::string_view chord) {
+EntryAction chord_menu_handler(ui::App& app, std::string_view chord) {
   auto& chords = globals(app).menu_keys.handlers;
   auto it = chords.find(std::string(chord));
   return it == chords.end() ? nullptr : it->second;
 }
 
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
-  auto action = find_chord_action(app, chord);
+  auto action = chord_menu_handler(app, chord);
   if (!action || !*action) return false;
   (*action)(window, app);
   return true;
@@ -431,7 +431,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       auto open = [weak](ui::Window& w, ui::App& a) {
         if (auto s = weak.lock()) present_popup_menu(s, true, w, a);
       };
-      if (register_chords && e.chord) register_chord_action(app, *e.chord, make_action(open));
+      if (register_chords && e.chord) register_chord_menu(app, *e.chord, make_action(open));
       menu.element_item([state](ui::Window& w, ui::App& a) { return render_submenu_row(state, w, a); }, open)
           .keep_open();
       continue;
@@ -439,7 +439,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
     auto activation = make_action([root, on_click = e.on_click](ui::Window& w, ui::App& a) {
       run_entry_chord(on_click, root, w, a);
     });
-    if (register_chords && e.chord) register_chord_action(app, *e.chord, activation);
+    if (register_chords && e.chord) register_chord_menu(app, *e.chord, activation);
     ItemRow row;
     row.menu_flag = register_chords;
     std::function<void(ui::Window&, ui::App&)> click;

@@ -58,8 +58,8 @@ struct MenuKeyTable {
   std::unordered_map<std::string, EntryAction> handlers;
 };
 // Enters `chord` for the top-level menu being built; a later entry under the same text wins.
-void register_chord_action(ui::App& app, std::string chord, EntryAction action);
-EntryAction find_chord_action(ui::App& app, std::string_view chord);
+void register_chord_menu(ui::App& app, std::string chord, EntryAction action);
+EntryAction chord_menu_handler(ui::App& app, std::string_view chord);
 // Runs the action registered for `chord`, if any; says whether there was one.
 bool run_chord(ui::Window& window, ui::App& app, std::string_view chord);
 void clear_chords(ui::App& app);

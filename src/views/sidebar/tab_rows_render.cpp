@@ -387,9 +387,10 @@ std::vector<ui::AnyElement> Sidebar::build_listed_tab_rows(const std::vector<sid
   const auto kept = sidebar::keep_listed_entries(entries, listed);
   std::vector<ui::AnyElement> out;
   out.reserve(kept.size());
-  for (const auto& entry : kept)
-    out.push_back(entry.pane ? build_tab_pair_row(*entry.tab, *entry.pane, ordered_ids, cx)
-                             : build_tab_row(*entry.tab, ordered_ids, cx));
+  for (const auto& entry : kept) {
+    const auto* pane = std::get_if<sidebar::TabRow::Pane>(&entry.row);
+    out.push_back(pane ? build_tab_pair_row(*pane->tab, *pane->pane, ordered_ids, cx) : build_tab_row(entry.tab(), ordered_ids, cx));
+  }
   return out;
 }
 

@@ -742,7 +742,7 @@ std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards,
   return {id};
 }
 
-std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const MessageLink& message,
+std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const CanvasLinkRequest& message,
                                                                                    const std::vector<PlacedCard>& cards) {
   const auto find = [&](const LinkEnd& end) -> const PlacedCard* {
     if (!end.conversation_id && !end.pane_id) return nullptr;

@@ -371,7 +371,7 @@ std::vector<std::string> sibling_agent_ids(const std::vector<CanvasCard>& cards,
 // The two placed cards a message connects: each end's first card by its conversation id or its
 // pane id (either matches when both are named; nothing without either); none when an end has no
 // card or both ends land on the same card.
-std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const MessageLink& message,
+std::optional<std::pair<const PlacedCard*, const PlacedCard*>> find_message_cards(const CanvasLinkRequest& message,
                                                                                    const std::vector<PlacedCard>& cards);
 
 }  // namespace state::canvas

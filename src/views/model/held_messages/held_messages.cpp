@@ -48,10 +48,6 @@ std::string describe_delivery(std::string_view delivery, std::optional<double> r
   return std::string(explain_delivery(delivery));
 }
 
-bool created_sorts_before(const records::InboxMessage& a, const records::InboxMessage& b) {
-  return views::order::total_order_less(a.created_at, b.created_at);
-}
-
 std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
     const std::vector<records::InboxMessage>& messages) {
   return records::InboxMessage::collect_in_creation_order(messages);
@@ -88,8 +84,12 @@ std::string one_line_preview(std::string_view text) {
 
 }  // namespace state::held_messages
 
+bool records::InboxMessage::created_sorts_before(const InboxMessage& a, const InboxMessage& b) {
+  return views::order::total_order_less(a.created_at, b.created_at);
+}
+
 void records::InboxMessage::sort_refs_by_creation(std::vector<std::reference_wrapper<const InboxMessage>>& refs) {
-  std::stable_sort(refs.begin(), refs.end(), state::held_messages::created_sorts_before);
+  std::stable_sort(refs.begin(), refs.end(), created_sorts_before);
 }
 
 std::vector<std::reference_wrapper<const records::InboxMessage>> records::InboxMessage::collect_in_creation_order(

@@ -18,9 +18,6 @@ namespace state::held_messages {
 std::string_view explain_delivery(std::string_view delivery);
 // As `explain_delivery`, with the countdown to the account's reset for "needs-you".
 std::string describe_delivery(std::string_view delivery, std::optional<double> resets_at_s, double now_s);
-// Whether `a` was made before `b`: "createdAt" in the total order of doubles, so -0 comes before
-// +0 and a NaN time has a place of its own.
-bool created_sorts_before(const records::InboxMessage& a, const records::InboxMessage& b);
 // The messages in the order the agent gets them: oldest first, equal times in the host's order.
 std::vector<std::reference_wrapper<const records::InboxMessage>> sort_by_created(
     const std::vector<records::InboxMessage>& messages);

@@ -31,7 +31,7 @@ void handle_host_event(std::string_view line, const HostEventSenders& senders) {
                    (void)senders.pull_requests.send({});
                    (void)senders.sidebar_refresh.send({});
                  },
-                 [&](const he::MessageLink& message) { (void)senders.messages.send(message); },
+                 [&](const he::CanvasLinkRequest& message) { (void)senders.messages.send(message); },
                  [&](const he::Git&) { (void)senders.sidebar_refresh.send({}); },
                  [&](const he::ConversationSeen&) { (void)senders.sidebar_refresh.send({}); },
                  [&](const he::Changed&) {
@@ -94,7 +94,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   });
 
   auto [a_tx, a_rx] = core::channel<std::monostate>();
-  auto [b_tx, b_rx] = core::channel<MessageLink>();
+  auto [b_tx, b_rx] = core::channel<CanvasLinkRequest>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};

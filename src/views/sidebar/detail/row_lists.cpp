@@ -5,7 +5,7 @@ namespace views::sidebar {
 std::vector<std::string> collect_row_tab_ids(const std::vector<TabRow>& rows) {
   std::vector<std::string> out;
   out.reserve(rows.size());
-  for (const auto& row : rows) out.push_back(row.tab->id);
+  for (const auto& row : rows) out.push_back(row.tab().id);
   return out;
 }
 

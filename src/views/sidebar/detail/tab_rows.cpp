@@ -19,7 +19,8 @@ std::vector<TabRow> Sidebar::collect_tab_rows(const std::vector<records::TabSumm
   std::vector<TabRow> rows;
   rows.reserve(sorted.size());
   for (const auto* t : sorted)
-    if (!t->panes.empty()) rows.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
+    if (t->panes.size() == 1) rows.push_back({TabRow::Pane{t, &t->panes.front()}});
+    else if (!t->panes.empty()) rows.push_back({TabRow::Tab{t}});
   return rows;
 }
 
@@ -27,7 +28,7 @@ std::vector<TabRow> keep_listed_entries(const std::vector<TabRow>& entries,
                                         const std::optional<std::vector<records::TabSummary>>& listed) {
   std::vector<TabRow> out;
   for (const auto& entry : entries) {
-    if (listed && std::none_of(listed->begin(), listed->end(), [&](const auto& f) { return f.id == entry.tab->id; }))
+    if (listed && std::none_of(listed->begin(), listed->end(), [&](const auto& f) { return f.id == entry.tab().id; }))
       continue;
     out.push_back(entry);
   }

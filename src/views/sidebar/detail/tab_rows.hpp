@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "records/conversations.hpp"
@@ -15,10 +16,20 @@
 namespace views::sidebar {
 
 // One row of a space's tab list: a tab with its single pane (the pane-style row), or a split tab
-// (`pane` none) whose panes unfold under it.
+// whose panes unfold under it.
 struct TabRow {
-  const records::TabSummary* tab = nullptr;
-  const records::PaneSummary* pane = nullptr;
+  struct Pane {
+    const records::TabSummary* tab = nullptr;
+    const records::PaneSummary* pane = nullptr;
+  };
+  struct Tab {
+    const records::TabSummary* tab = nullptr;
+  };
+  std::variant<Pane, Tab> row;
+  // The tab the row stands for, of either kind.
+  const records::TabSummary& tab() const {
+    return *std::visit([](const auto& r) { return r.tab; }, row);
+  }
 };
 
 
