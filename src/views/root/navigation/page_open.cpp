@@ -202,7 +202,7 @@ bool VasdelApp::show_listing_target(const PageLocation& location, ui::Context<Va
   auto listing = page_.view.downcast<pages::listing::ListingPage>();
   auto target = pages::listing::listing_target_for(location, cx.app());
   if (!listing || !target || listing->read(cx.app()).kind() != target->kind) return false;
-  pending_switch_page_.reset();
+  pending_page_.reset();
   requested_page_.reset();
   listing->update(cx.app(), [&](pages::listing::ListingPage& p, ui::Context<pages::listing::ListingPage>& pcx) {
     p.show_target(std::move(*target), pcx);
