@@ -557,7 +557,7 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
                                                  .checked(f.ephemeral)
                                                  .on_toggle([weak, id](bool on, ui::Window&, ui::App& a) {
                                                    (void)weak.update(a, [&](RunnersSettings& r, Cx& rcx) {
-                                                     r.set_form_ephemeral(id, on, rcx);
+                                                     r.on_ephemeral_switch(id, on, rcx);
                                                    });
                                                  }))))
                    .child(row("CPU limit", "Percent of one CPU (200 is two); empty for none. Builds always run at low priority",

@@ -56,6 +56,10 @@ class RunnersSettings {
   void toggle_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void close_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   void set_form_ephemeral(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx);
+  // The ephemeral switch of a host's add-runner form.
+  void on_ephemeral_switch(const std::string& host_id, bool on, ui::Context<RunnersSettings>& cx) {
+    set_form_ephemeral(host_id, on, cx);
+  }
   void add_runner(const std::string& host_id, ui::Context<RunnersSettings>& cx);
 
   // The background bodies of the page's host calls, each with its own copies of what it sends.

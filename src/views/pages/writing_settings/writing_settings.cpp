@@ -639,8 +639,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
         cx.app(), "writing-provider", std::move(labels), selected,
         [weak = cx.weak_view(), offered](bool disabled, std::size_t i, ui::Window& w, ui::App& a) {
           // The pill already selected is the provider already chosen: picking it again does nothing.
-          if (disabled) return;
-          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_provider(offered[i], scx); });
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.on_provider_option(disabled, offered[i], scx); });
         });
     std::string description;
     switch (shown) {

@@ -48,6 +48,11 @@ class WritingSettings {
   // The provider picked: kept as the one shown until the host answers, and saved as
   // {"provider": name}.
   void choose_provider(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
+  // A click on a provider option: ignored when the option is disabled (the one already chosen).
+  void on_provider_option(bool disabled, records::WritingProvider provider, ui::Context<WritingSettings>& cx) {
+    if (disabled) return;
+    choose_provider(provider, cx);
+  }
   void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
   // One entry per choice, labelled with its label and checked when its value is `current`;
   // choosing it makes its value the page's seat.
