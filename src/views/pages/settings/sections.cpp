@@ -171,7 +171,6 @@ namespace views::ui {
   const auto& c = look.c();
   auto shared = std::make_shared<ChoiceChange>(std::move(change));
   auto row = ::ui::div()
-                 .id(id)
                  .flex_none()
                  .flex_row()
                  .items_center()
