@@ -292,7 +292,8 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
   const bool studio_mode = studio();
   const std::string page_title = studio_mode ? "Progress" : "Shipping";
   const std::string subject = studio_mode ? "requests" : "issues";
-  ui::AnyElement action = ui::AnyElement(ui::div());
+  // Without the chip the header has no action at all (an empty box would still take its gap).
+  ui::AnyElement action;
   if (!studio_mode && workspace_id_) {
     const std::size_t picked = picked_ready().size();
     auto chip = ui::render_tone_chip(cx.app(), "pipeline-integrate", std::nullopt,
