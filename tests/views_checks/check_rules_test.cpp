@@ -227,15 +227,15 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.kind == K::Line; }), 4);
 
   // The user's choices win: the failed step closed, the passed job opened on a step with no entry.
-  pane.step_expanded[{2, 2}] = false;
-  pane.job_expanded[1] = true;
+  pane.step_open[{2, 2}] = false;
+  pane.job_open[1] = true;
   rows = vc::build_log_rows(run, pane, {});
   EXPECT_EQ(kinds(rows), (std::vector<K>{K::JobHeader, K::Step, K::Step, K::JobEnd, K::JobHeader, K::Step, K::Step,
                                          K::Step, K::JobEnd}));
 
   // A step whose log has no lines says so by the step's state; the note about lines the host left
   // out stands only above lines.
-  pane.step_expanded.clear();
+  pane.step_open.clear();
   pane.job_logs[2] = std::make_shared<const records::CheckJobLog>(
       records::CheckJobLog{2, true, true, {{2, "Test", {}, 40}}});
   rows = vc::build_log_rows(run, pane, {});
@@ -245,7 +245,7 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   EXPECT_EQ(vc::notice_text(rows[7].notice, rows[7].count, nullptr, CheckState::Failed), "No output.");
 
   // A log the forge no longer keeps.
-  pane.step_expanded.clear();
+  pane.step_open.clear();
   pane.job_logs[2] = std::make_shared<const records::CheckJobLog>(records::CheckJobLog{2, true, false, {}});
   rows = vc::build_log_rows(run, pane, {});
   EXPECT_EQ(rows[7].notice, vc::LogNoticeKind::Expired);

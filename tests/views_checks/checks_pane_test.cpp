@@ -170,8 +170,8 @@ TEST(ChecksPane, APendingSelectionWaitsForDataAndNamesARunOrAJob) {
     SCOPED_TRACE(c.name);
     checks::ChecksPaneState pane;
     pane.pending_selection = c.request;
-    pane.step_expanded[{21, 1}] = false;
-    pane.step_expanded[{20, 1}] = true;
+    pane.step_open[{21, 1}] = false;
+    pane.step_open[{20, 1}] = true;
     EXPECT_FALSE(checks::select_pending_job(pane).to_top);  // nothing loaded: kept for later
     ASSERT_TRUE(pane.pending_selection.has_value());
     pane.current_match = 3;
@@ -183,9 +183,9 @@ TEST(ChecksPane, APendingSelectionWaitsForDataAndNamesARunOrAJob) {
     EXPECT_EQ(moved.to_top, c.moved);
     EXPECT_EQ(pane.current_match.has_value(), !c.moved);
     if (c.job_after && c.request.run_id != 5) {
-      EXPECT_TRUE(pane.job_expanded.at(*c.job_after));
-      EXPECT_FALSE(pane.step_expanded.contains({*c.job_after, 1}));
-      EXPECT_TRUE(pane.step_expanded.contains({20, 1}));
+      EXPECT_TRUE(pane.job_open.at(*c.job_after));
+      EXPECT_FALSE(pane.step_open.contains({*c.job_after, 1}));
+      EXPECT_TRUE(pane.step_open.contains({20, 1}));
     }
   }
 }
@@ -204,7 +204,7 @@ TEST(ChecksPane, RowClicksFoldRunsAndOpenJobsAndSteps) {
   EXPECT_FALSE(checks::is_job_expanded(pane, pane.selected()->jobs[0]));
   EXPECT_TRUE(checks::is_job_expanded(pane, pane.selected()->jobs[1]));
   checks::toggle_job(pane, 77);  // not in the selected run: opened
-  EXPECT_TRUE(pane.job_expanded.at(77));
+  EXPECT_TRUE(pane.job_open.at(77));
 
   records::CheckStep failed_step{1, "test", CheckState::Failed, {}, {}};
   records::CheckStep passed_step{2, "lint", CheckState::Passed, {}, {}};
@@ -233,14 +233,14 @@ TEST(ChecksPane, RowClicksFoldRunsAndOpenJobsAndSteps) {
   EXPECT_EQ(pane.selected_run, 1u);
   EXPECT_FALSE(pane.selected_job.has_value());
   EXPECT_FALSE(pane.current_match.has_value());
-  EXPECT_TRUE(pane.job_expanded.at(11));
+  EXPECT_TRUE(pane.job_open.at(11));
   EXPECT_TRUE(pane.folded_runs.contains(1));
 
   // A click on a group header opens it, a second click closes it again.
   checks::toggle_log_group(pane, 11, 2, 5);
-  EXPECT_TRUE(pane.opened_groups.contains({11, 2, 5}));
+  EXPECT_TRUE(pane.group_open.contains({11, 2, 5}));
   checks::toggle_log_group(pane, 11, 2, 5);
-  EXPECT_TRUE(pane.opened_groups.empty());
+  EXPECT_TRUE(pane.group_open.empty());
 }
 
 // ---- against the host ----

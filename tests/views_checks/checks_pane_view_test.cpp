@@ -569,7 +569,7 @@ TEST(ChecksPaneView, TreeClicksFoldTheSelectedRunAndJobsScrollTheRunView) {
     o.window.draw();
     return o.window.find("pr-checks-step-71-1").has_value();
   }));
-  EXPECT_TRUE(o.pane().state().job_expanded.at(71));
+  EXPECT_TRUE(o.pane().state().job_open.at(71));
 }
 
 // The turn of the caret drawn in the element `id`: 0 open, a quarter to the left closed; none

@@ -283,13 +283,13 @@ void ChecksPane::toggle_step(std::uint64_t job, std::uint32_t step, bool open_no
 }
 
 void ChecksPane::toggle_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t line_n, Cx& cx) {
-  if (!state_.opened_groups.contains({job, step, line_n})) return open_log_group(job, step, line_n, cx);
+  if (!state_.group_open.contains({job, step, line_n})) return open_log_group(job, step, line_n, cx);
   checks::toggle_log_group(state_, job, step, line_n);
   cx.notify();
 }
 
 void ChecksPane::open_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t group, Cx& cx) {
-  state_.opened_groups.insert({job, step, group});
+  state_.group_open.insert({job, step, group});
   cx.notify();
 }
 
@@ -420,8 +420,8 @@ void ChecksPane::next_log_match(Cx& cx) {
   const std::size_t next = state_.current_match ? (*state_.current_match + 1) % found.all.size() : 0;
   state_.current_match = next;
   const auto [job, step, line] = found.all[next];
-  state_.job_expanded[job] = true;
-  state_.step_expanded[{job, step}] = true;
+  state_.job_open[job] = true;
+  state_.step_open[{job, step}] = true;
   rebuild_rows(cx, true);
   if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
   reveal_match_sideways(job, step, line);
@@ -516,13 +516,13 @@ ChecksPane::RowsKey ChecksPane::rows_key() {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return key;
   key.run = *run;
-  key.job_expanded = state_.job_expanded;
-  key.step_expanded = state_.step_expanded;
-  key.opened_groups = state_.opened_groups;
+  key.job_open = state_.job_open;
+  key.step_open = state_.step_open;
+  key.group_open = state_.group_open;
   key.logs = log_refs();
   // A match opens only a step that is closed otherwise (untouched and not failed).
   const auto opened_by_match = [&](std::pair<std::uint64_t, std::uint32_t> step) {
-    if (state_.step_expanded.contains(step)) return false;
+    if (state_.step_open.contains(step)) return false;
     const auto job = std::ranges::find(run->jobs, step.first, &records::CheckJob::id);
     if (job == run->jobs.end()) return false;
     const auto s = std::ranges::find(job->steps, step.second, &records::CheckStep::number);
@@ -705,7 +705,7 @@ void ChecksPane::retry_job_log(std::uint64_t job, Cx& cx) {
 void ChecksPane::fetch_open_job_logs(Cx& cx) {
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run) return;
-  for (const std::uint64_t id : open_job_ids(run->jobs, state_.job_expanded)) {
+  for (const std::uint64_t id : open_job_ids(run->jobs, state_.job_open)) {
     if (state_.job_logs.contains(id)) continue;
     state_.job_logs[id] = checks::LogLoading{};
     run_host_call(
@@ -1120,15 +1120,15 @@ std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records
   ctx->search_text = core::to_lower_ascii(core::trim(search_query_));
   ctx->rows = log_rows_;
   ctx->tail_space = tail_in_list_ ? tail_space_ : 0.0f;
-  for (const auto& job : run.jobs) ctx->job_expanded[job.id] = is_job_expanded(job);
+  for (const auto& job : run.jobs) ctx->job_open[job.id] = is_job_expanded(job);
   for (const auto& job : run.jobs) {
     auto it = state_.job_logs.find(job.id);
     if (it == state_.job_logs.end()) continue;
     if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) ctx->logs[job.id] = *log;
   }
   ctx->failures = collect_log_failures(run.jobs, state_.job_logs);
-  ctx->step_expanded = state_.step_expanded;
-  ctx->opened_groups = state_.opened_groups;
+  ctx->step_open = state_.step_open;
+  ctx->group_open = state_.group_open;
   ctx->matches = matches_;
   ctx->digits = step_digits_;
   ctx->now = now_ms();
@@ -1158,7 +1158,7 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
   const bool foldable = line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0;
   bool open = false;
   if (foldable) {
-    open = ctx.opened_groups.contains({job.id, row.step_number, line.n});
+    open = ctx.group_open.contains({job.id, row.step_number, line.n});
     if (!open && !ctx.search_text.empty() && ctx.matches) {
       const auto lines = ctx.matches->by_step.find({job.id, row.step_number});
       if (lines != ctx.matches->by_step.end()) open = pc::group_holds_any(step->lines, row.line, lines->second);
@@ -1261,8 +1261,8 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
   switch (row.kind) {
     case LogRow::Kind::Line: return render_line_row(ctx, row, weak, app);
     case LogRow::Kind::JobHeader: {
-      const auto open = ctx.job_expanded.find(job.id);
-      const bool is_open = open != ctx.job_expanded.end() && open->second;
+      const auto open = ctx.job_open.find(job.id);
+      const bool is_open = open != ctx.job_open.end() && open->second;
       const auto look_of = pc::state_look(job.state);
       auto header = ui::div()
                         .id(fmt::format("pr-checks-job-header-{}", job.id))
@@ -1323,7 +1323,7 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
       if (row.step >= job.steps.size()) return ui::AnyElement(ui::div());
       const records::CheckStep& step = job.steps[row.step];
       bool open = false;
-      if (auto it = ctx.step_expanded.find({job.id, step.number}); it != ctx.step_expanded.end()) open = it->second;
+      if (auto it = ctx.step_open.find({job.id, step.number}); it != ctx.step_open.end()) open = it->second;
       else open = (ctx.matches && ctx.matches->in_step(job.id, step.number)) || checks::is_bad(step.state);
       auto r = ui::div()
                    .id(fmt::format("pr-checks-step-{}-{}", job.id, step.number))

@@ -43,9 +43,9 @@ struct LogRowContext {
   std::shared_ptr<const std::vector<LogRow>> rows;
   std::map<std::uint64_t, std::shared_ptr<const records::CheckJobLog>> logs;
   std::map<std::uint64_t, std::string> failures;
-  std::map<std::uint64_t, bool> job_expanded;
-  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_expanded;
-  std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> opened_groups;
+  std::map<std::uint64_t, bool> job_open;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
+  std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
   std::shared_ptr<const RunMatches> matches;
   // Digits of each shown step's gutter, (job id, step number): worked out when the rows are built.
   std::map<std::pair<std::uint64_t, std::uint32_t>, std::size_t> digits;
@@ -85,10 +85,10 @@ class ChecksPane {
   // The ids of every job of every run, run by run, that is neither running nor queued: a log read
   // while its job ran is fetched again once the job is among them.
   static std::vector<std::uint64_t> finished_job_ids(const records::ChecksView& view);
-  // The ids of the run's jobs shown unfolded: those `job_expanded` marks open, and of those it does not
+  // The ids of the run's jobs shown unfolded: those `job_open` marks open, and of those it does not
   // mention, the failed and cancelled ones.
   static std::vector<std::uint64_t> open_job_ids(const std::vector<records::CheckJob>& jobs,
-                                                 const std::map<std::uint64_t, bool>& job_expanded);
+                                                 const std::map<std::uint64_t, bool>& job_open);
   // Whether the job's steps are shown: as chosen, else when it failed or was cancelled.
   bool is_job_expanded(const records::CheckJob& job) const { return tasks::checks::is_job_expanded(state_, job); }
   // The failure text of each job whose log could not be loaded, by job id; a job whose log is
@@ -277,9 +277,9 @@ class ChecksPane {
   // What the rows and the matches were last built from: they are built again only when it changes.
   struct RowsKey {
     std::optional<records::CheckWorkflowRun> run;
-    std::map<std::uint64_t, bool> job_expanded;
-    std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_expanded;
-    std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> opened_groups;
+    std::map<std::uint64_t, bool> job_open;
+    std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
+    std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
     std::vector<LogRef> logs;
     // What of the search opens steps and groups: the steps holding matches, and the query itself
     // only where a matched step has groups.

@@ -54,16 +54,16 @@ bool poll_wants_refresh(const ChecksPaneState& pane, std::uint32_t tick) {
 }
 
 namespace {
-bool is_job_open_in(const std::map<std::uint64_t, bool>& job_expanded, const records::CheckJob& job) {
-  if (auto it = job_expanded.find(job.id); it != job_expanded.end()) return it->second;
+bool is_job_open_in(const std::map<std::uint64_t, bool>& job_open, const records::CheckJob& job) {
+  if (auto it = job_open.find(job.id); it != job_open.end()) return it->second;
   return is_bad(job.state);
 }
 }  // namespace
 
-bool is_job_expanded(const ChecksPaneState& pane, const records::CheckJob& job) { return is_job_open_in(pane.job_expanded, job); }
+bool is_job_expanded(const ChecksPaneState& pane, const records::CheckJob& job) { return is_job_open_in(pane.job_open, job); }
 
 bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const records::CheckStep& step, bool has_match) {
-  if (auto it = pane.step_expanded.find({job, step.number}); it != pane.step_expanded.end()) return it->second;
+  if (auto it = pane.step_open.find({job, step.number}); it != pane.step_open.end()) return it->second;
   return is_bad(step.state) || has_match;
 }
 
@@ -120,8 +120,8 @@ Moved select_pending_job(ChecksPaneState& pane) {
   if (!target) return {};
   const Moved moved = move_to_run(pane, target->run_id);
   if (target->job_id) {
-    pane.job_expanded[*target->job_id] = true;
-    std::erase_if(pane.step_expanded, [&](const auto& e) { return e.first.first == *target->job_id; });
+    pane.job_open[*target->job_id] = true;
+    std::erase_if(pane.step_open, [&](const auto& e) { return e.first.first == *target->job_id; });
   }
   pane.selected_job = target->job_id;
   return moved;
@@ -147,11 +147,11 @@ void toggle_job(ChecksPaneState& pane, std::uint64_t job) {
   bool open = true;
   if (const records::CheckWorkflowRun* run = pane.selected())
     if (const records::CheckJob* found = find_job(*run, job)) open = !is_job_expanded(pane, *found);
-  pane.job_expanded[job] = open;
+  pane.job_open[job] = open;
 }
 
 void toggle_step(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, bool shown_now) {
-  pane.step_expanded[{job, step}] = !shown_now;
+  pane.step_open[{job, step}] = !shown_now;
 }
 
 Moved select_run(ChecksPaneState& pane, std::uint64_t run) {
@@ -161,13 +161,13 @@ Moved select_run(ChecksPaneState& pane, std::uint64_t run) {
 
 Moved reveal_job(ChecksPaneState& pane, std::uint64_t run, std::uint64_t job) {
   const Moved moved = move_to_run(pane, run);
-  pane.job_expanded[job] = true;
+  pane.job_open[job] = true;
   pane.selected_job.reset();
   return moved;
 }
 
 void toggle_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, std::uint32_t group) {
-  if (pane.opened_groups.erase({job, step, group}) == 0) pane.opened_groups.insert({job, step, group});
+  if (pane.group_open.erase({job, step, group}) == 0) pane.group_open.insert({job, step, group});
 }
 
 }  // namespace views::tasks::checks
@@ -183,10 +183,10 @@ std::vector<std::uint64_t> ChecksPane::finished_job_ids(const records::ChecksVie
 }
 
 std::vector<std::uint64_t> ChecksPane::open_job_ids(const std::vector<records::CheckJob>& jobs,
-                                                  const std::map<std::uint64_t, bool>& job_expanded) {
+                                                  const std::map<std::uint64_t, bool>& job_open) {
   std::vector<std::uint64_t> out;
   for (const auto& job : jobs)
-    if (tasks::checks::is_job_open_in(job_expanded, job)) out.push_back(job.id);
+    if (tasks::checks::is_job_open_in(job_open, job)) out.push_back(job.id);
   return out;
 }
 

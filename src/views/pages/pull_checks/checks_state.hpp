@@ -43,10 +43,10 @@ struct ChecksPaneState {
   std::optional<std::uint64_t> selected_job;
   std::optional<std::size_t> current_match;
   std::optional<records::CheckSelection> pending_selection;
-  std::map<std::uint64_t, bool> job_expanded;
-  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_expanded;
+  std::map<std::uint64_t, bool> job_open;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
   std::map<std::uint64_t, JobLogState> job_logs;
-  std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> opened_groups;
+  std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
   std::set<std::uint64_t> folded_runs;
   bool rerunning = false;
   std::optional<std::string> rerun_error;

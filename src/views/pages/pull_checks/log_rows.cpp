@@ -130,7 +130,7 @@ void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::
     return;
   }
   if (logged->dropped > 0) rows.push_back(notice(j, s, LogNoticeKind::Dropped, logged->dropped));
-  std::set<std::uint32_t> opened = collect_open_group_lines(pane.opened_groups, job.id, step.number);
+  std::set<std::uint32_t> opened = collect_open_group_lines(pane.group_open, job.id, step.number);
   if (!matches.query.empty()) {
     if (auto hits = matches.by_step.find({job.id, step.number}); hits != matches.by_step.end())
       extend_open_lines(opened, state::pull_checks::groups_holding_lines(logged->lines, hits->second));
@@ -176,7 +176,7 @@ void push_log_line_rows(std::span<const std::size_t> lines, std::uint32_t step, 
 std::vector<LogRow> build_log_rows(const records::CheckWorkflowRun& run, const checks::ChecksPaneState& pane,
                                    const RunMatches& matches) {
   std::vector<LogRow> rows;
-  const auto open_ids = ChecksPane::open_job_ids(run.jobs, pane.job_expanded);
+  const auto open_ids = ChecksPane::open_job_ids(run.jobs, pane.job_open);
   const std::set<std::uint64_t> open(open_ids.begin(), open_ids.end());
   for (std::uint32_t j = 0; j < run.jobs.size(); ++j) {
     const records::CheckJob& job = run.jobs[j];
