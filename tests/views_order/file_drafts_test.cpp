@@ -24,7 +24,7 @@ TEST_F(Drafts, QueriesBeforeTheStoreExistsAnswerNothingAndCreateNothing) {
   const std::vector<std::string> panes = {"p1", "p2"};
   EXPECT_FALSE(FileDrafts::find_draft(app, "p1", "a.txt"));
   EXPECT_FALSE(FileDrafts::is_dirty(app, "p1"));
-  EXPECT_FALSE(FileDrafts::any_changed(app, panes));
+  EXPECT_FALSE(FileDrafts::any_dirty(app, panes));
   EXPECT_FALSE(FileDrafts::take_pane_mark(app, "p1"));
   FileDrafts::set_dirty(app, "p1", true);
   FileDrafts::clear_pane(app, "p1");
@@ -69,9 +69,9 @@ TEST_F(Drafts, DirtyPanesAskBeforeClosingAndClearTogether) {
   const std::vector<std::string> tab = {"p1", "p2", "p3"};
   const std::vector<std::string> clean = {"p2", "p3"};
   const std::vector<std::string> none = {"p3", "p4"};
-  EXPECT_TRUE(FileDrafts::any_changed(app, tab));
-  EXPECT_FALSE(FileDrafts::any_changed(app, clean));
-  EXPECT_FALSE(FileDrafts::any_changed(app, {}));
+  EXPECT_TRUE(FileDrafts::any_dirty(app, tab));
+  EXPECT_FALSE(FileDrafts::any_dirty(app, clean));
+  EXPECT_FALSE(FileDrafts::any_dirty(app, {}));
   std::vector<records::PaneSummary> panes(2);
   panes[0].id = "p2";
   panes[1].id = "p1";

@@ -70,7 +70,7 @@ bool FileDrafts::is_dirty(ui::App& app, std::string_view pane_id) {
   return it != store->drafts_.end() && it->second.dirty;
 }
 
-bool FileDrafts::any_changed(ui::App& app, std::span<const std::string> pane_ids) {
+bool FileDrafts::any_dirty(ui::App& app, std::span<const std::string> pane_ids) {
   for (const auto& id : pane_ids)
     if (is_dirty(app, id)) return true;
   return false;

@@ -36,7 +36,7 @@ class FileDrafts {
   static const FileDraft* draft_entry(ui::App& app, std::string_view pane_id, std::string_view path);
   static void set_dirty(ui::App& app, std::string_view pane_id, bool dirty);
   static bool is_dirty(ui::App& app, std::string_view pane_id);
-  static bool any_changed(ui::App& app, std::span<const std::string> pane_ids);
+  static bool any_dirty(ui::App& app, std::span<const std::string> pane_ids);
   static bool any_pane_dirty(ui::App& app, std::span<const records::PaneSummary> panes);
   static void clear_pane(ui::App& app, std::string_view pane_id);
   static void clear_panes(ui::App& app, std::span<const std::string> pane_ids);

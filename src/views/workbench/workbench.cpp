@@ -1134,7 +1134,7 @@ void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::Pa
 
 void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
   std::vector<std::string> panes = pane_ids(tab);
-  const bool unsaved = state::file_drafts::FileDrafts::any_changed(cx.app(), panes);
+  const bool unsaved = state::file_drafts::FileDrafts::any_dirty(cx.app(), panes);
   // The drafts of all its panes go first, as for a pane.
   dialogs::DialogCallback close = [weak = cx.weak_view(), tab_id = tab.id, panes = std::move(panes)](ui::Window& w,
                                                                                                    ui::App& app) {
