@@ -748,7 +748,7 @@ core::Result<void> GraphPrefs::save(const std::filesystem::path& path) const {
   return state::store::save_record(path, *this);
 }
 
-std::filesystem::path resolve_graph_prefs_path() { return GraphPrefs::path(); }
+std::filesystem::path resolve_graph_path() { return GraphPrefs::path(); }
 
 std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path) {
   return GraphPrefs::load(path).hidden;
@@ -1336,7 +1336,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
 std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app) {
   if (!std::holds_alternative<page_location::Graph>(request.location)) return std::nullopt;
   return ui::AnyView(app.new_view<GraphPage>(
-      [&](auto& cx) { return GraphPage(host_api(app), resolve_graph_prefs_path(), cx); }));
+      [&](auto& cx) { return GraphPage(host_api(app), resolve_graph_path(), cx); }));
 }
 
 }  // namespace views::pages::graph

@@ -41,7 +41,7 @@ struct GraphPrefs {
 };
 // The words of `kKinds` in its order.
 inline constexpr std::array<std::string_view, 5> kGraphKindWords{"document", "folder", "group", "space", "issue"};
-std::filesystem::path resolve_graph_prefs_path();
+std::filesystem::path resolve_graph_path();
 // The hidden kinds' words as the file lists them.
 std::vector<std::string> load_hidden_graph_kinds(const std::filesystem::path& path);
 // Writes the hidden kinds' words as given (the graph page gives them in the fixed kind order).
