@@ -1,5 +1,7 @@
 // The app settings page: construction, the frame around every section, the section switch and
 // the handlers every section shares. The sections' contents are in their own files.
+#include <algorithm>
+
 #include "views/blocks/ui/input_text.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 
@@ -436,11 +438,12 @@ void AppSettingsPage::set_custom_base(bool light, ui::Context<AppSettingsPage>& 
 
 void AppSettingsPage::reset_custom_colors(ui::Context<AppSettingsPage>& cx) { set_custom_base(light_base(theme_), cx); }
 
-void AppSettingsPage::set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx) {
-  if (token >= theme::kTokenCount) return;
+void AppSettingsPage::set_custom_color(std::string_view token_id, const std::string& color_text,
+                                       ui::Context<AppSettingsPage>& cx) {
+  if (std::ranges::none_of(theme::TOKENS, [&](const theme::Token& t) { return t.name == token_id; })) return;
   const auto stored = stored_color_text(color_text);
   if (!stored) return;
-  const std::string key(theme::TOKENS[token].name);
+  const std::string key(token_id);
   if (auto it = theme_.custom.colors.find(key); it != theme_.custom.colors.end() && it->second == *stored) return;
   clear_token_highlight(cx.app());
   ThemeSetting next = theme_;
@@ -452,7 +455,7 @@ void AppSettingsPage::on_color_picked(std::size_t token, const ui::Hsla& color, 
   // The page's own refresh of a picker is no pick.
   if (token >= picker_values_.size() || picker_values_[token] == color) return;
   picker_values_[token] = color;
-  set_custom_color(token, ui::kit::to_hex(color), cx);
+  set_custom_color(theme::TOKENS[token].name, ui::kit::to_hex(color), cx);
 }
 
 void AppSettingsPage::hover_token(std::size_t token, bool entered, ui::Context<AppSettingsPage>& cx) {

@@ -242,7 +242,7 @@ class AppSettingsPage {
   // The Base choice again with the base in use.
   void reset_custom_colors(ui::Context<AppSettingsPage>& cx);
   // A colour text in the widget kit's form ("#RRGGBB" or "#RRGGBBAA").
-  void set_custom_color(std::size_t token, const std::string& color_text, ui::Context<AppSettingsPage>& cx);
+  void set_custom_color(std::string_view token_id, const std::string& color_text, ui::Context<AppSettingsPage>& cx);
   // A colour chosen in the picker of `token`; the page's own refresh of a picker is ignored.
   void on_color_picked(std::size_t token, const ui::Hsla& color, ui::Context<AppSettingsPage>& cx);
   void hover_token(std::size_t token, bool entered, ui::Context<AppSettingsPage>& cx);
