@@ -42,14 +42,14 @@ TEST(SmallPieces, PlaceholdersLabelledRowsAndColumnFollowTheZoom) {
     const float z = static_cast<float>(zoom) / 100.0f;
     auto [w, v] = f.open([](ui::App& app) {
       std::vector<ui::AnyElement> rows;
-      rows.push_back(render_detail_row(app, "Space", ui::div().id("value").w(ui::px(40)).h(ui::px(12))).id("row-a"));
-      rows.push_back(render_detail_row(app, "Branch", ui::div().w(ui::px(40)).h(ui::px(12))).id("row-b"));
+      rows.push_back(render_labelled_row(app, "Space", ui::div().id("value").w(ui::px(40)).h(ui::px(12))).id("row-a"));
+      rows.push_back(render_labelled_row(app, "Branch", ui::div().w(ui::px(40)).h(ui::px(12))).id("row-b"));
       return ui::div()
           .flex_col()
           .items_start()
           .child(render_placeholder_bar(app, 120).id("bar"))
           .child(render_placeholder_block(app, 120).id("block"))
-          .child(render_detail_grid(app, std::move(rows)).id("column"));
+          .child(render_gap_column(app, std::move(rows)).id("column"));
     });
     const auto colors = theme::get_or_build_current(f.app());
     const auto bar = w.find("bar");

@@ -67,7 +67,7 @@ ui::Div render_text_placeholder(ui::App& app) {
   return rows;
 }
 
-ui::Div render_detail_row(ui::App& app, std::string label, ui::AnyElement value) {
+ui::Div render_labelled_row(ui::App& app, std::string label, ui::AnyElement value) {
   const Look look(app);
   return ui::div()
       .flex_row()
@@ -83,7 +83,7 @@ ui::Div render_detail_row(ui::App& app, std::string label, ui::AnyElement value)
       .child(std::move(value));
 }
 
-ui::Div render_detail_grid(ui::App& app, std::vector<ui::AnyElement> elements) {
+ui::Div render_gap_column(ui::App& app, std::vector<ui::AnyElement> elements) {
   const Look look(app);
   return ui::div().flex_col().gap(look.px(10)).children(std::move(elements));
 }

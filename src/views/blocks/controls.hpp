@@ -38,9 +38,9 @@ ui::Div render_title_standin(ui::App& app, std::string_view known, float size, f
 ui::Div render_text_placeholder(ui::App& app);
 
 // A label cell 52 × zoom wide (12, medium, `fg-subtle`) and then the value, 16 × zoom apart.
-ui::Div render_detail_row(ui::App& app, std::string label, ui::AnyElement value);
+ui::Div render_labelled_row(ui::App& app, std::string label, ui::AnyElement value);
 // The elements one under the other, 10 × zoom apart.
-ui::Div render_detail_grid(ui::App& app, std::vector<ui::AnyElement> elements);
+ui::Div render_gap_column(ui::App& app, std::vector<ui::AnyElement> elements);
 
 // The program's mark, `size` square: its shape in `accent` with its face in `panel` over it;
 // then the text, a quarter of the size away.

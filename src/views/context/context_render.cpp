@@ -364,7 +364,7 @@ struct PanelRender {
   }
 
   ui::Div detail_row(std::string id, std::string label, ui::AnyElement value) {
-    return ui::render_detail_row(
+    return ui::render_labelled_row(
                cx.app(), std::move(label),
                ui::div().flex_row().items_center().min_w(px(0)).flex_grow(1).child(std::move(value)))
         .id(std::move(id))
@@ -757,7 +757,7 @@ struct PanelRender {
   }
 
   ui::AnyElement facts_grid(const FocusedAgentContext& s) {
-    auto grid = ui::render_detail_grid(cx.app(), {}).id("details-facts");
+    auto grid = ui::render_gap_column(cx.app(), {}).id("details-facts");
     // Status
     const bool queued = s.queue_state && s.queue_state->kind != records::WaitingKind::Other && !s.ended;
     ui::AnyElement icon = queued ? ui::render_agent_status_icon(cx.app(), s.queue_state->kind, 12 * z())
