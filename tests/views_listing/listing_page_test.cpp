@@ -1981,20 +1981,12 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
   EXPECT_TRUE(window->find_text("Timed out"));
   EXPECT_TRUE(window->find_text("acme/api \u00b7 This machine \u00b7 X64"));
   EXPECT_TRUE(window->find("list-runner-job-rh-local/acme-api-1/acme/api/8/1/build/1765920000000"));
-  // The runners' rows have a header of their own above them, each title over its cells; the
-  // table's header below names the other rows' columns, not these.
-  EXPECT_EQ(text_of("runners-head"), "Runner State Job");
-  const auto head = window->bounds("runners-head");
+  // The runners' rows follow the block's header directly: no column titles of their own.
+  EXPECT_FALSE(window->find("runners-head"));
+  const auto header = window->bounds("runners-header");
   const auto row = window->bounds("list-runner-rh-local/acme-api-1");
-  ASSERT_TRUE(head && row);
-  EXPECT_LE(head->bottom(), row->origin.y);
-  std::optional<float> state_x, title_x;
-  for (const auto& e : window->all()) {
-    if (e.text == "Busy" && row->contains(e.bounds.center())) state_x = e.bounds.origin.x;
-    if (e.text == "State" && head->contains(e.bounds.center())) title_x = e.bounds.origin.x;
-  }
-  ASSERT_TRUE(state_x && title_x);
-  EXPECT_NEAR(*title_x, *state_x, 1.f) << "the State title stands over the runner's state";
+  ASSERT_TRUE(header && row);
+  EXPECT_LE(header->bottom(), row->origin.y);
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-runners.png");
   ASSERT_TRUE(window->click("runners-fold"));
   window->draw();
@@ -2062,7 +2054,7 @@ TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnder
     }));
     const auto panel = window->bounds("runners-panel");
     const auto table = window->bounds("listing-scroll");
-    const auto head = window->bounds("runners-head");
+    const auto head = window->bounds("runners-header");
     ASSERT_TRUE(panel && table && head);
     // The block never takes more than its share (a short window keeps most of itself for the
     // processes table), and the table keeps the rest.
@@ -2106,7 +2098,7 @@ TEST_F(ListingPageTest, ManyRunnersLeaveTheProcessesTableItsHeightAndScrollUnder
       window->draw();
     }
     EXPECT_TRUE(in_sight());
-    const auto head_after = window->bounds("runners-head");
+    const auto head_after = window->bounds("runners-header");
     ASSERT_TRUE(head_after);
     EXPECT_NEAR(head_after->origin.y, head->origin.y, 0.5f);
   }

@@ -163,27 +163,6 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
   block = std::move(block).min_h(ui::px(0)).flex_shrink();
   auto rows = ui::div().id("runners-scroll").flex_col().flex_shrink().min_h(ui::px(0)).overflow_y_scroll().track_scroll(
       runners_scroll_);
-  // The runners have their own columns, not the table's below them: they name theirs above their
-  // rows, each over the cells of the same width.
-  const auto head = [&](std::string title) {
-    return ui::text(std::move(title)).truncate().whitespace_nowrap().text_size(look.px(12)).font_weight(500).text_color(
-        hsla(c.fg_subtle()));
-  };
-  block = std::move(block).child(ui::div()
-                                     .id("runners-head")
-                                     .h(look.px(36))
-                                     .flex_none()
-                                     .flex_row()
-                                     .items_center()
-                                     .gap(ui::rems(0.75f))
-                                     .px(look.px(8))
-                                     .border_b()
-                                     .border_color(hsla(c.panel_line()))
-                                     .child(ui::div().size(look.px(14)).flex_none())
-                                     .child(ui::div().flex_1().min_w(ui::px(0)).child(head("Runner")))
-                                     .child(ui::div().w(look.px(128)).flex_none().child(head("State")))
-                                     .child(ui::div().w(look.px(128)).flex_none().child(head("Job")))
-                                     .child(ui::div().size(look.px(14)).flex_none()));
   for (const auto& [runner, summary] : pairs) {
     const std::string rkey = listing::runner_key(*runner);
     const ui::Hsla dot = runner->state == records::RunnerState::Busy   ? hsla(c.status_in_progress())
