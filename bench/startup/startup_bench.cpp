@@ -747,9 +747,10 @@ std::vector<Clock::time_point> type_key(Child& client, Driver& driver) {
 }
 
 // Keys typed before the timed ones. The window keeps the layouts of the texts it stopped drawing
-// for its last 600 frames that dropped any, and a typed line drops one at every key: until that
-// many have passed, each key keeps one more layout, in memory touched for the first time, which
-// a window in use has long since filled. Their page faults are counted apart.
+// for its last 600 frames that dropped any (up to 64 KiB of their text), and a typed line drops
+// one at every key: until that many have passed, each key keeps one more layout, in memory
+// touched for the first time, which a window in use has long since filled. Their page faults are
+// counted apart.
 constexpr int kWarmKeys = 600;
 
 // Fifty keys typed through the driver after `kWarmKeys` untimed ones and `after_warm_up` (which

@@ -22,6 +22,11 @@ void LazyCarets::trim_unasked() {
   if (!asked_) source_->trim();
 }
 
+void LazyCarets::trim() {
+  std::lock_guard lock(mutex_);
+  source_->trim();
+}
+
 const Carets& TextLayout::carets(std::size_t line) const {
   const Line& l = lines[line];
   if (!lazy_carets || !l.carets.empty()) return l.carets;

@@ -137,6 +137,9 @@ class LazyCarets {
   // The platform layout kept for quick answers goes unless a line has been asked for: a layout
   // nobody hit-tests holds no more than its glyphs.
   void trim_unasked();
+  // The platform layout goes whatever was asked: the lines asked so far keep their carets, and
+  // another line is worked out by shaping the text again.
+  void trim();
 
  private:
   std::mutex mutex_;

@@ -596,6 +596,65 @@ TEST(TextCarets, ThreadsAskingAtOnceGetTheSameCarets) {
     for (std::size_t i = 0; i < laid->lines.size(); ++i) EXPECT_EQ(seen[k][i], expected[i]) << k << " " << i;
 }
 
+// A paragraph typed into leaves the layout of its last text behind at every key. The text system
+// keeps what the next frame and key can use (the texts drawn, the text of a key or two before,
+// which an undo brings back, and the short labels of rows that went out of sight) but not a
+// layout for every key typed: those texts are never drawn again. A layout that comes back is
+// hit-tested as before it went, its carets worked out again where none were asked.
+TEST(TextCarets, ATypedParagraphKeepsOnlyAFewScreensOfItsEarlierTexts) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  std::string text;
+  while (text.size() < 200) text += "word" + std::to_string(text.size()) + " ";
+  const std::size_t first_size = text.size();
+  const auto typed = [](std::string text, int key) { return text.insert(100, std::string(1, 'a' + key % 26)); };
+  const auto wrapped = [](std::string text) {
+    auto r = request(std::move(text), 13);
+    r.wrap_width = 300;
+    return r;
+  };
+  std::weak_ptr<const TextLayout> two_keys_back;
+  // Short enough a paragraph for every text it has had to be kept, as a label would be.
+  const int keys = 300;
+  for (int key = 0; key < keys; ++key) {
+    text = typed(std::move(text), key);
+    auto laid = ts.layout(wrapped(text));
+    // The caret is drawn on the line typed into.
+    (void)laid->position_for_index(101);
+    if (key == keys - 3) two_keys_back = laid;
+    ts.end_frame();
+  }
+  // The earlier texts kept hold about 64 KiB of text between them, not one layout for each of the
+  // last hundreds of keys.
+  EXPECT_LE(ts.cache_size() * first_size, std::size_t{64 * 1024} + 4 * text.size());
+  // The text of two keys back (an undo and a redo away) comes back as it was shaped.
+  std::string before = text;
+  before.erase(100, 2);
+  const auto back = ts.layout(wrapped(before));
+  ASSERT_FALSE(two_keys_back.expired());
+  EXPECT_EQ(back, two_keys_back.lock());
+  // Its carets are those shaping gives, on the line asked before it went and on the others.
+  const auto expected = shaped_carets(*back, wrapped(before));
+  ASSERT_GE(back->lines.size(), 2u);
+  for (std::size_t i = 0; i < back->lines.size(); ++i) EXPECT_EQ(back->carets(i), expected[i]) << "line " << i;
+
+  // Short labels that left for a few frames come back as they were shaped.
+  std::vector<std::shared_ptr<const TextLayout>> labels;
+  for (int i = 0; i < 300; ++i) labels.push_back(ts.layout(request("space-" + std::to_string(i))));
+  std::vector<std::weak_ptr<const TextLayout>> shaped(labels.begin(), labels.end());
+  labels.clear();
+  ts.end_frame();
+  for (int frame = 0; frame < 20; ++frame) {
+    (void)ts.layout(request("page " + std::to_string(frame)));
+    ts.end_frame();
+  }
+  for (int i = 0; i < 300; ++i) {
+    const auto again = ts.layout(request("space-" + std::to_string(i)));
+    ASSERT_FALSE(shaped[static_cast<std::size_t>(i)].expired()) << i;
+    EXPECT_EQ(again, shaped[static_cast<std::size_t>(i)].lock()) << i;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -279,9 +279,13 @@ constexpr std::size_t kLongText = 4096;
 // Enough for a page to come back after a few others of a long host's rows (the sidebar's tabs
 // one after another, each a few hundred labels) and after seconds of frames of a spinner, so
 // that it is not shaped again; only short texts are kept, so the layouts bound the memory.
+// Their texts' bytes are bounded as well: a paragraph typed into leaves a layout of its last text
+// at every key, which no frame shows again, and a few hundred of those would hold megabytes of
+// glyphs for nothing; a long host's labels, a few dozen bytes each, fit many times over.
 constexpr std::size_t kGoneFrames = 600;
 constexpr std::size_t kGoneLayouts = 4096;
 constexpr std::size_t kGoneText = 512;
+constexpr std::size_t kGoneTextBytes = 64 * 1024;
 constexpr std::size_t kLongCutLine = 256;
 // No line is seen wider than this (logical pixels, beyond any screen): a longer unwrapped line
 // is shaped this far and reported at least this wide.
@@ -362,6 +366,12 @@ struct TextSystem::Impl {
   // a list scrolled back, or a row that came back after a frame away, is not shaped again.
   std::deque<LayoutMap> gone;
   std::size_t gone_entries = 0;
+  std::size_t gone_text_bytes = 0;
+  static std::size_t text_bytes(const LayoutMap& frame) {
+    std::size_t bytes = 0;
+    for (const auto& entry : frame) bytes += entry.first.request.text.size();
+    return bytes;
+  }
   bool fonts_added = false;
   std::uint64_t fonts_version = 0;
   // The lazy carets of the layouts shaped since the last frame ended.
@@ -511,6 +521,7 @@ struct TextSystem::Impl {
     previous.clear();
     gone.clear();
     gone_entries = 0;
+    gone_text_bytes = 0;
     line_widths.clear();
     shaping_fonts.clear();
     measured_lines.clear();
@@ -693,6 +704,7 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
     if (auto it = frame.find(probe); it != frame.end()) {
       auto node = frame.extract(it);
       --im.gone_entries;
+      im.gone_text_bytes -= node.key().request.text.size();
       auto v = node.mapped();
       im.current.insert(std::move(node));
       return v;
@@ -743,12 +755,19 @@ void TextSystem::end_frame() {
   // held on to after its page closed.
   for (auto it = im.previous.begin(); it != im.previous.end();)
     it = it->first.request.text.size() > kGoneText ? im.previous.erase(it) : std::next(it);
+  // Nor is the platform layout a gone text's carets would be answered from: one that comes back
+  // and is hit-tested shapes its text again for the lines not asked before.
+  for (const auto& entry : im.previous)
+    if (entry.second->lazy_carets) entry.second->lazy_carets->trim();
   if (!im.previous.empty()) {
     im.gone_entries += im.previous.size();
+    im.gone_text_bytes += Impl::text_bytes(im.previous);
     im.gone.push_front(std::move(im.previous));
   }
-  while (!im.gone.empty() && (im.gone.size() > kGoneFrames || im.gone_entries > kGoneLayouts)) {
+  while (!im.gone.empty() && (im.gone.size() > kGoneFrames || im.gone_entries > kGoneLayouts ||
+                              im.gone_text_bytes > kGoneTextBytes)) {
     im.gone_entries -= im.gone.back().size();
+    im.gone_text_bytes -= Impl::text_bytes(im.gone.back());
     im.gone.pop_back();
   }
   im.previous = std::move(im.current);
