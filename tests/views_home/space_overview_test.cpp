@@ -301,6 +301,16 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   EXPECT_TRUE(std::ranges::adjacent_find(lefts) == lefts.end());
   EXPECT_TRUE(window->find_text("4 agents \u00b7 3 tabs"));
   save("canvas-members");
+
+  // With no space to show (the listing not in yet, or without it) the canvas holds no card until
+  // the space is handed again, and then holds its agents again.
+  with_page([&](auto& p, auto& cx) { p.show_space(std::nullopt, views::ListingKind::agents, {conversations, agents, false, true}, cx); });
+  EXPECT_TRUE(shown.read(h.app()).cards().empty());
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true, true}, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("canvas-card-pane:p-hand").has_value();
+  }));
 }
 
 // The overview counts what the conversations of its space tree wrote: every path, and a row for

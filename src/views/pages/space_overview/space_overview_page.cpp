@@ -205,9 +205,9 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
         v.set_agents(std::move(cards), std::move(conversations), std::move(shell_agents), vcx);
       });
     }
-  } else if (canvas_ && lists.listings_loaded) {
-    // The space is gone from the listing: its tabs and agents go from the canvas (its name stays,
-    // for when the space comes back).
+  } else if (canvas_) {
+    // No space to show: its tabs and agents go from the canvas, which the page does not draw
+    // meanwhile (its name stays, for when the space comes back).
     canvas_->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
       v.set_tabs({}, vcx);
       v.set_agents({}, {}, {}, vcx);
