@@ -536,6 +536,33 @@ TEST(Palette, ScopeKeysAndTheQueryComingBack) {
 
 namespace {
 
+// A query counts as recent below 20 whole seconds, and when its moment lies ahead of now.
+TEST(Palette, ARememberedQueryIsRecentBelowTwentySeconds) {
+  struct Case {
+    std::int64_t now;
+    bool recent;
+  } cases[] = {{100'000 + 5'000, true}, {100'000 + 19'900, true}, {100'000 + 19'999, true},
+               {100'000 + 20'000, false}, {100'000 + 25'000, false}, {100'000 - 3'000, true}};
+  for (const auto& c : cases) {
+    {
+      std::lock_guard guard(views::palette::LAST_QUERY.lock);
+      views::palette::LAST_QUERY.value = views::palette::RememberedQuery{"plan", true, 100'000};
+    }
+    auto got = views::palette::recall_query(c.now);
+    EXPECT_EQ(got.has_value(), c.recent) << c.now;
+    if (got) {
+      EXPECT_EQ(got->query, "plan");
+      EXPECT_TRUE(got->every_workspace);
+    }
+  }
+  views::palette::forget_query();
+  EXPECT_FALSE(views::palette::recall_query(100'000));
+}
+
+}  // namespace
+
+namespace {
+
 // The studio mode offers the chat side only: no spaces to start in, no terminal conversations,
 // issues under its own word for them, and the pages it has.
 TEST(Palette, StudioListsRequestsChatsAndItsOwnPages) {
