@@ -680,6 +680,41 @@ void StartState::select_seat(std::optional<std::string> seat, ui::Context<StartS
   cx.notify();
 }
 
+std::vector<ui::AnyElement> StartState::render_seat_choices(const std::vector<std::optional<std::string>>& choices,
+                                                            const std::optional<std::string>& current, const ui::Look& look,
+                                                            ui::WeakView<StartState> form) {
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  out.reserve(choices.size());
+  for (const auto& seat : choices) {
+    const std::string label = seat ? *seat : "Default account";
+    const bool selected = seat == current;
+    out.emplace_back(
+        ui::div()
+            .id("start-seat-" + label)
+            .flex_row()
+            .items_center()
+            .h(look.px(26))
+            .px(look.px(6))
+            .gap(ui::rems(0.25f))
+            .rounded(look.px(6))
+            .border(1)
+            .cursor_pointer()
+            .text_size(look.px(12))
+            .border_color(hsla(selected ? c.accent() : c.line()))
+            .text_color(hsla(selected ? c.fg() : c.fg_muted()))
+            .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
+            .when(!selected, [&](ui::Div d) { return std::move(d).hover(ui::HoverStyle().bg(hsla(c.hover()))); })
+            .child(ui::text(label))
+            .on_click([form, seat](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+              (void)form.update(app, [&](StartState& st, ui::Context<StartState>& cx) {
+                st.select_seat(seat, cx);
+              });
+            }));
+  }
+  return out;
+}
+
 void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
   const std::string branch = trimmed(ui::kit::copy_input_text_for_forms(cx.app().read(branch_input_)));
   std::optional<json::Value> agent;
@@ -789,7 +824,7 @@ ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
                                             ui::Context<StartState>& scx) { st.submit(w, scx); }))
                                      .child(ui::kit::text_input(branch_input_).text_size(12 * look.z))));
     if (!request_.seats.empty()) {
-      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(pages::issue::render_start_seat_chips(request_.seats, seat_, look, cx.weak_view()));
+      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6)).children(render_seat_choices(request_.seats, seat_, look, cx.weak_view()));
       body = std::move(body).child(ui::div().flex_col().gap(look.px(6)).child(caption("Account")).child(std::move(chips)));
     }
   }
@@ -850,40 +885,6 @@ std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::op
   return out;
 }
 
-std::vector<ui::AnyElement> render_start_seat_chips(const std::vector<std::optional<std::string>>& choices,
-                                                    const std::optional<std::string>& current, const ui::Look& look,
-                                                    ui::WeakView<issues::StartState> form) {
-  const auto& c = look.c();
-  std::vector<ui::AnyElement> out;
-  out.reserve(choices.size());
-  for (const auto& seat : choices) {
-    const std::string label = seat ? *seat : "Default account";
-    const bool selected = seat == current;
-    out.emplace_back(
-        ui::div()
-            .id("start-seat-" + label)
-            .flex_row()
-            .items_center()
-            .h(look.px(26))
-            .px(look.px(6))
-            .gap(ui::rems(0.25f))
-            .rounded(look.px(6))
-            .border(1)
-            .cursor_pointer()
-            .text_size(look.px(12))
-            .border_color(hsla(selected ? c.accent() : c.line()))
-            .text_color(hsla(selected ? c.fg() : c.fg_muted()))
-            .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
-            .when(!selected, [&](ui::Div d) { return std::move(d).hover(ui::HoverStyle().bg(hsla(c.hover()))); })
-            .child(ui::text(label))
-            .on_click([form, seat](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-              (void)form.update(app, [&](issues::StartState& st, ui::Context<issues::StartState>& cx) {
-                st.select_seat(seat, cx);
-              });
-            }));
-  }
-  return out;
-}
 
 }  // namespace views::pages::issue
 

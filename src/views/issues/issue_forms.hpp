@@ -223,6 +223,12 @@ class StartState {
   // Chooses the repository space `id` in place of the previous choice.
   void select_space(std::string id, ui::Context<StartState>& cx);
   void select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx);
+  // One chip per offered seat, "start-seat-" + its label ("Default account" for none), the current
+  // one (two absent seats are the same) on the active background with the accent border; a click
+  // gives the form that seat (nothing once the form is gone).
+  static std::vector<ui::AnyElement> render_seat_choices(const std::vector<std::optional<std::string>>& choices,
+                                                         const std::optional<std::string>& current, const ui::Look& look,
+                                                         ui::WeakView<StartState> form);
   void submit(ui::Window& window, ui::Context<StartState>& cx);
   // The start's answer: a failure is said in the form, which can be sent again; a start closes the
   // dialog and hands the started agent to the opener.
@@ -273,12 +279,5 @@ namespace views::pages::issue {
 // the default account), then one entry per seat key, in order.
 std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::optional<std::string>> first,
                                                            const std::vector<std::string>& seat_keys);
-
-// One chip per offered seat, "start-seat-" + its label ("Default account" for none), the current
-// one (two absent seats are the same) on the active background with the accent border; a click
-// gives the form that seat (nothing once the form is gone).
-std::vector<ui::AnyElement> render_start_seat_chips(const std::vector<std::optional<std::string>>& choices,
-                                                    const std::optional<std::string>& current, const ui::Look& look,
-                                                    ui::WeakView<issues::StartState> form);
 
 }  // namespace views::pages::issue
