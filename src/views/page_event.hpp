@@ -42,7 +42,7 @@ struct StartTab {
   // or no space could take it), so that the page keeps what the user typed until it did.
   std::function<void(bool started, ui::App&)> answered;
 };
-struct TabsChanged {};
+struct WorkspacesChanged {};
 struct SwitchWorkspace {
   std::string workspace;
 };
@@ -107,7 +107,7 @@ struct StopRunning {
 }  // namespace page_event
 
 struct PageEvent {
-  using Kind = std::variant<page_event::Open, page_event::StartTab, page_event::TabsChanged,
+  using Kind = std::variant<page_event::Open, page_event::StartTab, page_event::WorkspacesChanged,
                             page_event::SwitchWorkspace, page_event::NewDocument, page_event::DocumentChanged,
                             page_event::OpenSpace, page_event::ShowOnboarding, page_event::AddHost,
                             page_event::NewIssue, page_event::IssueChanged, page_event::IssueViewsChanged,

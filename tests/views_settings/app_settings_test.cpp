@@ -404,14 +404,14 @@ TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
   f.h.host.route("POST", "/api/providers/{tool}/sign-in", [](auto&) { return Response::error(404, "no such provider: nope"); });
   f.click([](SettingsPage&, auto& cx, auto api) { tasks::sign_in_provider(cx, api, "nope"); });
   ASSERT_TRUE(f.settle());
-  ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
-  EXPECT_EQ(f.notices(), std::vector<std::string>{"no such provider: nope"});
-  EXPECT_EQ(f.alerts(), 0u);
+  ASSERT_TRUE(f.h.run_until([&] { return f.alerts() == 1; }));
+  EXPECT_TRUE(f.shows_text("no such provider: nope"));
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.view.read(f.h.app()).opened.size(), 1u);
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::terminals), terminals + 1);
 }
 
-TEST(AppSettingsWrites, ARefusedInstallIsToldInANotification) {
+TEST(AppSettingsWrites, ARefusedInstallIsToldInAnAlert) {
   Fixture f;
   auto body = std::make_shared<std::string>();
   f.h.host.route("POST", "/api/updates/install", [body](const test_support::Request& r) {
@@ -420,12 +420,12 @@ TEST(AppSettingsWrites, ARefusedInstallIsToldInANotification) {
   });
   f.click([](SettingsPage&, auto& cx, auto api) { tasks::install_update(cx, api, "1.4.0"); });
   ASSERT_TRUE(f.settle());
-  ASSERT_TRUE(f.h.run_until([&] { return f.notices().size() == 1; }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.alerts() == 1; }));
   f.h.run_until_idle();
   EXPECT_EQ(f.h.requests_to("POST /api/updates/install"), 1u);
   EXPECT_EQ(*body, R"({"version":"1.4.0"})");
-  EXPECT_EQ(f.notices(), std::vector<std::string>{"an install is already running"});
-  EXPECT_EQ(f.alerts(), 0u);
+  EXPECT_TRUE(f.shows_text("an install is already running"));
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_FALSE(f.state().updates.update_status.has_value());
 }
 

@@ -152,11 +152,12 @@ TEST(SelfUpdate, AFailedCheckKeepsTheStatusShown) {
 TEST(SelfUpdate, AFailedInstallShowsTheHostsTextAndFollowsNothing) {
   Fixture f;
   f.install("2.0.0", {std::chrono::milliseconds(10), 5});
-  ASSERT_TRUE(f.h.run_until([&] { return !f.notices().empty(); }));
+  ASSERT_TRUE(f.h.run_until([&] { return f.root.read(f.h.app()).dialog_count() == 1; }));
   f.h.t.run_until_idle();
-  // Told in one notification of the window, with the host's own text; no dialog stops the user.
-  EXPECT_EQ(f.notices(), std::vector<std::string>{"version 2.0.0 is not available"});
-  EXPECT_EQ(f.root.read(f.h.app()).dialog_count(), 0u);
+  // Told in one alert over the window, with the host's own text.
+  EXPECT_TRUE(f.window->find_text("version 2.0.0 is not available"));
+  EXPECT_EQ(f.root.read(f.h.app()).dialog_count(), 1u);
+  EXPECT_TRUE(f.notices().empty());
   EXPECT_EQ(f.h.requests_to("GET /api/updates"), 0u);
   EXPECT_FALSE(f.state().update_status.has_value());
 }

@@ -29,8 +29,8 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
                                    window, scx, e.answered);
             });
           },
-          [&](const pe::TabsChanged&) {
-            state::changes::bump(state::changes::ChangeTopic::tabs);
+          [&](const pe::WorkspacesChanged&) {
+            state::changes::bump(state::changes::ChangeTopic::workspaces);
             with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
           },
           [&](const pe::SwitchWorkspace& e) {

@@ -395,8 +395,8 @@ void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool 
 }
 
 // Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it
-// (through the page's own `emit_open_page_event` when it has one). A refusal is told in a
-// notification of the window.
+// (through the page's own `emit_open_page_event` when it has one). A refusal is told in an alert
+// over the window and opens nothing.
 template <HoldsAppSettings V>
 void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string tool) {
   run_host_call(
@@ -405,7 +405,7 @@ void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string t
         return api::client::sign_in_provider(api, tool);
       },
       [](V& page, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
-        if (!answer) return views::tasks::notify_text(w, api::shown_error_text(answer.error()));
+        if (!answer) return show_failure_alert(answer.error(), w);
         change_counters::bump_topic(change_counters::ChangeTopic::terminals);
         PageLocation location{page_location::FreeTerminal{answer->id}};
         if constexpr (requires { page.emit_open_page_event(std::move(location), pcx); }) page.emit_open_page_event(std::move(location), pcx);

@@ -51,6 +51,10 @@ struct InstallWatch {
   int limit = 1800;
 };
 
+// What a refused sign-in or install says: the error's own text in an alert over the window, with
+// one "OK".
+void show_failure_alert(const core::AppError& error, ui::Window& window);
+
 // True when a polled status ends the watch: the host runs `target` (exact text), or its
 // self-update reports the phase "failed" (exact text).
 bool install_watch_ends(const records::UpdateStatus& status, const std::string& target);
@@ -116,7 +120,7 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
 }
 
 // The install (and retry) button: POST "/api/updates/install" with the version; a refusal is
-// told in a notification of the view's window with the error's own text and nothing follows; an
+// told in an alert over the view's window with the error's own text and nothing follows; an
 // accepted install is shown, then followed by `follow_install`.
 template <ShowsUpdates V>
 void install_update(ui::Context<V>& cx, api::client::Client api, std::string version, InstallWatch watch = {}) {
@@ -126,7 +130,7 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
       [api, version, watch](V& page, core::Result<records::UpdateStatus> answer, ui::Window& w,
                             ui::Context<V>& pcx) mutable {
         if (!answer) {
-          views::tasks::notify_text(w, answer.error().message());
+          show_failure_alert(answer.error(), w);
           return;
         }
         if constexpr (requires { page.apply_install_status(std::move(*answer), pcx); }) page.apply_install_status(std::move(*answer), pcx);
