@@ -215,9 +215,9 @@ TEST(LogRows, FailedJobsAndStepsOpenAndNoticesStandForMissingLines) {
   EXPECT_EQ(rows[5].count, 40u);
   EXPECT_EQ(rows[6].line, 0u);
   EXPECT_EQ(rows[7].line, 3u);
-  // A line row counts its characters, not its bytes; a row of another kind counts none.
-  EXPECT_EQ(vc::line_row_char_count(rows[7], pane, run), 11u);
-  EXPECT_EQ(vc::line_row_char_count(rows[5], pane, run), 0u);
+  // A line row counts its characters, not its bytes; a row of another kind has none.
+  EXPECT_EQ(vc::ChecksPane::log_line_char_count(rows[7], pane, run), 11u);
+  EXPECT_EQ(vc::ChecksPane::log_line_char_count(rows[5], pane, run), std::nullopt);
 
   // A search match inside the group opens it; one in a passed step opens that step.
   pane.job_logs[1] = std::make_shared<const records::CheckJobLog>(records::CheckJobLog{1, true, true, {}});

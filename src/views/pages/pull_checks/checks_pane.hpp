@@ -85,6 +85,10 @@ class ChecksPane {
   // The ids of every job of every run, run by run, that is neither running nor queued: a log read
   // while its job ran is fetched again once the job is among them.
   static std::vector<std::uint64_t> finished_job_ids(const records::ChecksView& view);
+  // The characters (code points) of the log line a line row shows; none for another kind of row,
+  // or when its job's log, its step or its line is not loaded.
+  static std::optional<std::size_t> log_line_char_count(const LogRow& row, const tasks::checks::ChecksPaneState& pane,
+                                                        const records::CheckWorkflowRun& run);
   // The ids of the run's jobs shown unfolded: those `job_open` marks open, and of those it does not
   // mention, the failed and cancelled ones.
   static std::vector<std::uint64_t> open_job_ids(const std::vector<records::CheckJob>& jobs,

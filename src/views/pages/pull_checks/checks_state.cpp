@@ -174,6 +174,15 @@ void toggle_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t st
 
 namespace views::pages::pull_checks {
 
+std::optional<std::size_t> ChecksPane::log_line_char_count(const LogRow& row, const tasks::checks::ChecksPaneState& pane,
+                                                           const records::CheckWorkflowRun& run) {
+  const records::CheckLogLine* line = find_row_line(pane, run, row);
+  if (!line) return std::nullopt;
+  std::size_t count = 0;
+  for (unsigned char c : line->text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
 std::vector<std::uint64_t> ChecksPane::finished_job_ids(const records::ChecksView& view) {
   std::vector<std::uint64_t> out;
   for (const auto& run : view.runs)

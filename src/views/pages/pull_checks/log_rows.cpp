@@ -222,15 +222,6 @@ const records::CheckLogLine* find_row_line(const checks::ChecksPaneState& pane, 
   return &step->lines[row.line];
 }
 
-std::size_t line_row_char_count(const LogRow& row, const checks::ChecksPaneState& pane,
-                                const records::CheckWorkflowRun& run) {
-  const records::CheckLogLine* line = find_row_line(pane, run, row);
-  if (!line) return 0;
-  std::size_t count = 0;
-  for (unsigned char c : line->text) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
 std::vector<std::size_t> collect_step_match_lines(std::span<const order::workbench::JobLogMatch> matches, std::uint64_t job,
                                                   std::uint32_t step) {
   std::vector<std::size_t> out;

@@ -98,11 +98,6 @@ struct RowSplice {
 };
 std::optional<RowSplice> list_change_range(const std::vector<LogRow>& before, const std::vector<LogRow>& after);
 
-// The characters (code points) of a line row's text; 0 for another kind of row, or when its job's
-// log, its step or its line is not loaded.
-std::size_t line_row_char_count(const LogRow& row, const tasks::checks::ChecksPaneState& pane,
-                                const records::CheckWorkflowRun& run);
-
 // The log line a row shows, or nothing.
 const records::CheckLogLine* find_row_line(const tasks::checks::ChecksPaneState& pane,
                                            const records::CheckWorkflowRun& run, const LogRow& row,
