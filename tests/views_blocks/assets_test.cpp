@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "views/blocks/assets.hpp"
+#include "views/blocks/embedded_assets.hpp"
 
 namespace {
 
@@ -85,6 +86,28 @@ TEST(EmbeddedAssets, AListingKeepsTheTableOrder) {
   const auto first_logo = std::find(all->begin(), all->end(), "logos/antigravity.svg");
   ASSERT_NE(first_logo, all->end());
   EXPECT_LT(last_icon, first_logo);
+}
+
+// The program's own table holds the 23 file-type icons, the 100 interface icons and the 13 logos;
+// the kit's few general icons answer after it, by their path and in a listing after the table.
+TEST(EmbeddedAssets, TheOwnTableHoldsItsPicturesAndTheKitFollows) {
+  EXPECT_EQ(views::ui::embedded::kFileCount, 136u);
+  const auto source = views::ui::embedded_assets();
+  const auto icons = source->list("icons/");
+  ASSERT_TRUE(icons);
+  const auto at = [&](const std::string& path) { return std::find(icons->begin(), icons->end(), path) - icons->begin(); };
+  for (const char* kit : {"icons/box.svg", "icons/external-link.svg", "icons/git-branch.svg", "icons/monitor.svg",
+                          "icons/refresh.svg"}) {
+    SCOPED_TRACE(kit);
+    EXPECT_GT(at(kit), at("icons/trash.svg")) << "after the table";
+    EXPECT_LT(at(kit), static_cast<long>(icons->size()));
+    const auto loaded = source->load(kit);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loaded->has_value());
+    const auto backslashed = source->load(std::string(kit).replace(5, 1, "\\"));
+    ASSERT_TRUE(backslashed);
+    EXPECT_EQ(*backslashed, *loaded) << "a backslash reads as a slash for the kit";
+  }
 }
 
 }  // namespace

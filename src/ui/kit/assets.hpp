@@ -9,12 +9,12 @@
 
 namespace ui::kit {
 
-// The kit's own pictures under `prefix`, in their listing order. The kit draws its controls with
-// elements alone and ships no pictures, so every prefix lists nothing; a program's asset source
-// lists these after its own so that a kit that gains pictures shows them too.
+// The kit's own pictures under `prefix`, in path order (a few general icons: "icons/box.svg",
+// "icons/external-link.svg", "icons/git-branch.svg", "icons/monitor.svg", "icons/refresh.svg");
+// a program's asset source lists these after its own.
 core::Result<std::vector<std::string>> list_assets(std::string_view prefix);
 // The bytes of the kit's own picture at `path` (slashes only), or none when the kit has none
-// there: with no pictures shipped, none for every path.
+// there.
 std::optional<std::string> load_asset(std::string_view path);
 
 }  // namespace ui::kit
