@@ -316,11 +316,11 @@ TEST_F(StudioSidebar, APinFileIsOneRecordOrNoPins) {
     core::write_atomic(dir / "pins.json", text).value();
     core::write_atomic(dir / "dashboard-pins.json", text).value();
     auto store = studio::PinStore::load(dir / "dashboard-pins.json", dir / "pins.json");
-    EXPECT_EQ(store.conversation_pins.hosts, hosts) << name;
+    EXPECT_EQ(store.pins.hosts, hosts) << name;
     EXPECT_EQ(store.dashboard_pins.hosts, hosts) << name;
     // Neither file there: no pins at all.
     auto none = studio::PinStore::load(dir / "none.json", dir / "none-either.json");
-    EXPECT_TRUE(none.conversation_pins.hosts.empty() && none.dashboard_pins.hosts.empty()) << name;
+    EXPECT_TRUE(none.pins.hosts.empty() && none.dashboard_pins.hosts.empty()) << name;
   }
 }
 

@@ -114,7 +114,7 @@ const std::vector<std::string>& Sidebar::pinned_dashboards() const {
 }
 
 const std::vector<std::string>& Sidebar::pinned_conversations() const {
-  return pins_of(studio_state().conversation_pins, pins_host_key());
+  return pins_of(studio_state().pins, pins_host_key());
 }
 
 void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx) {
@@ -127,8 +127,8 @@ void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& 
 
 void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  views::tab_strip::toggle_pin(st.conversation_pins, pins_host_key(), id);
-  (void)views::tab_strip::save_pins(st.conversation_pins, st.pins_path);
+  views::tab_strip::toggle_pin(st.pins, pins_host_key(), id);
+  (void)views::tab_strip::save_pins(st.pins, st.pins_path);
   cx.notify();
 }
 
@@ -345,7 +345,7 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
 
 std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const records::ConversationSummary& conversation,
                                                                      ui::WeakView<Sidebar> weak) const {
-  const bool is_pinned = pinned(studio_state().conversation_pins, pins_host_key(), conversation.id);
+  const bool is_pinned = pinned(studio_state().pins, pins_host_key(), conversation.id);
   std::vector<MenuEntry> m;
   m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
       [weak, conversation](ui::Window&, ui::App& app) {

@@ -19,7 +19,7 @@ PinStore PinStore::load() {
 
 PinStore PinStore::load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
   PinStore out;
-  out.conversation_pins = views::tab_strip::load_pins(conversation_pins);
+  out.pins = views::tab_strip::load_pins(conversation_pins);
   out.dashboard_pins = views::tab_strip::load_pins(dashboard_pins);
   out.pins_path = std::move(conversation_pins);
   out.dashboard_pins_path = std::move(dashboard_pins);

@@ -37,7 +37,7 @@ enum class ChatAvailable : std::uint8_t { Yes, No, Undecided };
 // What the studio keeps in the sidebar: the two pin maps, host id to ids (read once, written
 // whole on every toggle), the search field and the chat availability.
 struct PinStore {
-  state::page_prefs::ConversationPins conversation_pins;
+  state::page_prefs::ConversationPins pins;
   state::page_prefs::ConversationPins dashboard_pins;
   std::optional<ui::View<ui::kit::InputState>> studio_search;
   ui::Subscription studio_search_subscription;
