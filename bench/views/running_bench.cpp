@@ -114,7 +114,7 @@ struct RunFrame {
     loaded = t.run_until([&] {
       const auto& s = view.read(t.app());
       return s.workspace_listings().size() == 3 && !s.conversations().empty() &&
-             s.running_listing.loaded() && s.heavy_queue.has_value();
+             s.running.loaded() && s.heavy_queue.has_value();
     }, std::chrono::seconds(30));
     t.run_for(std::chrono::milliseconds(300));
     // The Run tab shown, as the user sees it.
@@ -123,7 +123,7 @@ struct RunFrame {
   }
   void set_lists(records::RunningListing listing, records::HeavyQueue queue) {
     (void)view.update(t.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      s.running_listing.state = views::sidebar::LoadState<records::RunningListing>::Loaded{
+      s.running.state = views::sidebar::LoadState<records::RunningListing>::Loaded{
           std::make_shared<const records::RunningListing>(std::move(listing))};
       s.heavy_queue = std::move(queue);
       cx.notify();

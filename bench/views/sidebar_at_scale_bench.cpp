@@ -68,7 +68,7 @@ struct ScaleFrame {
     loaded = t.run_until([&] {
       const auto& s = view.read(t.app());
       return s.workspace_listings().size() == 3 && s.pull_request_groups.loaded() &&
-             s.running_listing.loaded();
+             s.running.loaded();
     }, std::chrono::seconds(30));
     t.run_for(std::chrono::milliseconds(300));
     const auto& s = view.read(t.app());
@@ -267,7 +267,7 @@ void BM_SidebarPullsTabFrame(benchmark::State& state) {
 BENCHMARK(BM_SidebarPullsTabFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 std::size_t count_processes(const Sidebar& s) {
-  const auto* listing = s.running_listing.value();
+  const auto* listing = s.running.value();
   std::size_t n = 0;
   if (listing)
     for (const auto& space : listing->spaces) n += space.processes.size();
@@ -275,7 +275,7 @@ std::size_t count_processes(const Sidebar& s) {
 }
 
 std::int64_t first_start(const Sidebar& s) {
-  const auto* listing = s.running_listing.value();
+  const auto* listing = s.running.value();
   if (!listing) return 0;
   for (const auto& space : listing->spaces)
     if (!space.processes.empty()) return space.processes[0].started_at.value_or(0);
@@ -306,7 +306,7 @@ void BM_SidebarRunningArrive(benchmark::State& state) {
     const auto t0 = Clock::now();
     std::vector<std::pair<const records::RunningProcess*, const std::string*>> walked;
     walked.reserve(processes);
-    if (const auto* listing = s.running_listing.value())
+    if (const auto* listing = s.running.value())
       for (const auto& space : listing->spaces)
         for (const auto& p : space.processes) walked.emplace_back(&p, &space.space_id);
     benchmark::DoNotOptimize(walked.data());

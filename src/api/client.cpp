@@ -71,10 +71,6 @@ core::Result<remote::connection::HostResponse> check_status(const Client& client
     message = fmt::format("{} {} failed with {}", method, path, answer.status);
     core::log::warn("{}", message);
   }
-  // A bad gateway from the hub a host is reached through is the hub saying it could not reach that
-  // host ("Work laptop is unreachable"): the host never saw the request, as when its own addresses
-  // do not answer, so it fails the same way rather than as an error of the host's.
-  if (answer.status == 502 && conn::current_host(*client).via_url()) return core::fail(std::move(message));
   return std::unexpected(core::AppError(core::HostApiError::status(answer.status, std::move(message))));
 }
 

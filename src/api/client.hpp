@@ -87,8 +87,7 @@ json::Value body(std::initializer_list<Member> members);
 // ---- Shapes --------------------------------------------------------------------------------
 
 // 200..299 passes; 401 from a host that is not the local one is `Unauthorized` (body unread);
-// else `Status` with the body's string member "error" or "{method} {path} failed with {status}";
-// but a 502 through a hub is that text as a host not reached, no `Status`.
+// else `Status` with the body's string member "error" or "{method} {path} failed with {status}".
 core::Result<remote::connection::HostResponse> check_status(const Client& client, std::string_view method,
                                       std::string_view path, remote::connection::HostResponse answer);
 

@@ -404,11 +404,8 @@ core::Result<StreamOutcome> stream_exchange(int fd, const Request& request, cons
   std::optional<Head> head;
   std::optional<BodyDecoder> decoder;
   Refused refused;
-  bool too_large = false;
-  const Sink collect = [&](std::string_view b) {
-    if (b.size() > http::kRefusalLimit - refused.body.size()) too_large = true;
-    else refused.body.append(b);
-  };
+  // A refusal comes whole: its body is the host's account of what went wrong.
+  const Sink collect = [&](std::string_view b) { refused.body.append(b); };
   // The answer's end: the body ended, or the host closed the connection.
   auto finish = [&] {
     if (head->status >= 200 && head->status <= 299) return done(Finished{});
@@ -463,13 +460,11 @@ core::Result<StreamOutcome> stream_exchange(int fd, const Request& request, cons
       const std::string rest = head_buf.substr(end + 4);
       head_buf.clear();
       if (auto fed = decoder->feed(rest, sink()); !fed) return done(std::unexpected(fed.error()));
-      if (too_large) return fail(http::too_large_error(http::kRefusalLimit));
       if (decoder->done()) return finish();
       continue;
     }
     if (!ended)
       if (auto fed = decoder->feed(piece, sink()); !fed) return done(std::unexpected(fed.error()));
-    if (too_large) return fail(http::too_large_error(http::kRefusalLimit));
     if (decoder->done() || ended) return finish();
   }
 }

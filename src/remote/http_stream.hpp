@@ -92,8 +92,7 @@ bool abandoned();
 
 class Pool;
 
-// The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails. One
-// call, one connection, closed before the call returns: the request says "Connection: close",
+// The body of a refused answer is collected whole into `Refused`. One call, one connection, closed before the call returns: the request says "Connection: close",
 // so a stream's connection never carries another request.
 core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
 

@@ -114,7 +114,7 @@ namespace state {
 
 bool PullFilter::matches(const std::vector<std::string>& words, const PullMatchRow& row, bool mine_offered) const {
   if (const auto code = views::pages::listing::read_pull_state_filter(state)) {
-    if (*code >= 8 || (row.states & (1u << *code)) == 0) return false;
+    if (std::ranges::find(row.states, *code) == row.states.end()) return false;
   }
   if (space_id && *space_id != row.space_id) return false;
   if (author && (!row.author || *row.author != *author)) return false;

@@ -59,9 +59,10 @@ struct PullFilter {
 // Its texts but the search text point into what the listing keeps beside it.
 struct PullMatchRow {
   std::string search_text;  // compared as it is: the listing lower-cases it when it builds it
-  std::string_view space_id;
-  std::uint8_t states = 0;  // bit n for state code n: a request can be open, ready and failing at once
-  std::optional<std::string_view> author;
+  std::string space_id;
+  // The state codes the request stands in, ascending: it can be open, ready and failing at once.
+  std::vector<std::uint8_t> states;
+  std::optional<std::string> author;
   bool mine = false;
   bool has_agents = false;
   bool operator==(const PullMatchRow&) const = default;

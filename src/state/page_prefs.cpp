@@ -64,11 +64,11 @@ core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::fi
 
 std::filesystem::path codebase_graph_path() { return app_state_file("codebase-graph.json"); }
 
-CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path) {
-  return store::load_or_default<CodebaseGraphPrefs>(path);
+views::codebase_graph::GraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path) {
+  return store::load_or_default<views::codebase_graph::GraphPrefs>(path);
 }
 
-core::Result<void> save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs,
+core::Result<void> save_codebase_graph_prefs(const views::codebase_graph::GraphPrefs& prefs,
                                              const std::filesystem::path& path) {
   return store::save_record(path, prefs);
 }

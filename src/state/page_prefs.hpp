@@ -57,15 +57,23 @@ std::string overview_prefs_text(const OverviewPrefs& prefs);
 [[nodiscard]] core::Result<void> save_overview_prefs(const OverviewPrefs& prefs,
                                                      const std::filesystem::path& path);
 
-// "codebase-graph.json"
-struct CodebaseGraphPrefs {
-  CodebaseGraphMode mode = CodebaseGraphMode::Treemap;
-  CodebaseGraphPaint paint = CodebaseGraphPaint::Changes;
-  bool operator==(const CodebaseGraphPrefs&) const = default;
+}  // namespace state::page_prefs
+
+// "codebase-graph.json": the codebase graph view's record, read and written here with the other
+// page files.
+namespace views::codebase_graph {
+struct GraphPrefs {
+  state::page_prefs::CodebaseGraphMode mode = state::page_prefs::CodebaseGraphMode::Treemap;
+  state::page_prefs::CodebaseGraphPaint paint = state::page_prefs::CodebaseGraphPaint::Changes;
+  bool operator==(const GraphPrefs&) const = default;
 };
+}  // namespace views::codebase_graph
+
+namespace state::page_prefs {
+
 std::filesystem::path codebase_graph_path();
-CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path);
-[[nodiscard]] core::Result<void> save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs,
+views::codebase_graph::GraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_codebase_graph_prefs(const views::codebase_graph::GraphPrefs& prefs,
                                                            const std::filesystem::path& path);
 
 }  // namespace state::page_prefs
@@ -132,9 +140,9 @@ inline constexpr auto json::description<state::page_prefs::StoredOverviewPrefs> 
     json::defaulted("idle_open", &state::page_prefs::StoredOverviewPrefs::idle_open));
 
 template <>
-inline constexpr auto json::description<state::page_prefs::CodebaseGraphPrefs> = json::record(
-    "GraphPrefs", json::defaulted("mode", &state::page_prefs::CodebaseGraphPrefs::mode),
-    json::defaulted("paint", &state::page_prefs::CodebaseGraphPrefs::paint));
+inline constexpr auto json::description<views::codebase_graph::GraphPrefs> = json::record(
+    "GraphPrefs", json::defaulted("mode", &views::codebase_graph::GraphPrefs::mode),
+    json::defaulted("paint", &views::codebase_graph::GraphPrefs::paint));
 
 template <>
 inline constexpr auto json::description<state::page_prefs::StoredMode> =

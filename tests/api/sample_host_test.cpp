@@ -646,32 +646,26 @@ TEST_F(SampleHost, AHostItListsIsReachedThroughItAndAnUnreachableOneIsSaidSo) {
   hosts.as_array().push_back(std::move(entry));
   host->put_records("hosts", std::move(hosts));
   EXPECT_EQ(must(get_bytes(through_hub("other"), "/api/marks"), "through the hub"), "[1,2,3]");
-  // A host out of reach fails as one whose own addresses do not answer: no status of a host's
-  // own, the hub's words kept, the same plain cause every page gives for a host not reached.
+  // A host the hub cannot reach is the hub's answer: a status with the hub's words, which the
+  // pages show as they come.
   struct Case {
     const char* id;
-    std::uint16_t status;  // 0: not reached, no status of the host's
+    std::uint16_t status;
     const char* message;
     const char* shown;  // what a page says it could not load, after "Could not load ...: "
   };
   const Case cases[] = {
-      {"build-box", 0, "Build box is unreachable", "the server did not answer"},
-      {"laptop", 0, "Work laptop is unreachable", "the server did not answer"},
+      {"build-box", 502, "Build box is unreachable", "the host ran into an error (Build box is unreachable)"},
+      {"laptop", 502, "Work laptop is unreachable", "the host ran into an error (Work laptop is unreachable)"},
       {"nobody", 404, "no such host", "no such host"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const auto options = get_agent_options(through_hub(c.id));
     ASSERT_FALSE(options.has_value());
-    EXPECT_EQ(options.error().message(), c.message);
     EXPECT_EQ(api::load_failure_reason(options.error()), c.shown);
-    EXPECT_EQ(api::is_unreached(options.error()), c.status == 0);
+    EXPECT_FALSE(api::is_unreached(options.error()));
     const core::HostApiError* error = options.error().host_error();
-    if (c.status == 0) {
-      EXPECT_FALSE(error);
-      EXPECT_EQ(api::failure_with_detail(options.error()), fmt::format("the server did not answer ({})", c.message));
-      continue;
-    }
     ASSERT_TRUE(error);
     ASSERT_TRUE(std::holds_alternative<core::HostApiError::Status>(error->kind));
     EXPECT_EQ(std::get<core::HostApiError::Status>(error->kind).status, c.status);

@@ -207,7 +207,7 @@ core::Result<remote::http_stream::StreamOutcome> stream_once(const std::string& 
   return remote::http_stream::read_stream(r, hooks);
 }
 
-TEST(Limits, StreamedAnswersBoundTheirLinesAndRefusals) {
+TEST(Limits, StreamedAnswersBoundTheirLines) {
   const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
   struct Case {
     std::string name;
@@ -221,8 +221,6 @@ TEST(Limits, StreamedAnswersBoundTheirLinesAndRefusals) {
        "the host sent a chunk size line longer than 4096 bytes"},
       {"a trailer line over the limit", chunked + "4\r\nwiki\r\n0\r\nX-T: " + std::string(5000, 't'),
        "the host sent a trailer line longer than 4096 bytes"},
-      {"a refusal over its limit", "HTTP/1.1 500 Oops\r\nConnection: close\r\n\r\n" + std::string(kMiB + 1, 'e'),
-       "the host's answer is larger than 1\u00a0MiB"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,6 +235,21 @@ TEST(Limits, StreamedAnswersBoundTheirLinesAndRefusals) {
       EXPECT_EQ(outcome.error().message(), c.error);
     }
   }
+}
+
+// A refusal of a streamed request comes whole, however long the host's account of it is.
+TEST(Limits, AStreamedRefusalComesWhole) {
+  const std::string text(kMiB + 1, 'e');
+  auto server = answering("HTTP/1.1 500 Oops\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n" + text);
+  std::string body;
+  auto outcome = stream_once(server.url(), &body);
+  ASSERT_TRUE(outcome) << outcome.error().message();
+  const auto* refused = std::get_if<remote::http_stream::Refused>(&*outcome);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 500);
+  EXPECT_EQ(refused->content_type, "text/plain");
+  EXPECT_EQ(refused->body.size(), text.size());
+  EXPECT_TRUE(body.empty()) << "a refusal's body never reaches the body hook";
 }
 
 // ---- Event streams ---------------------------------------------------------------------------------

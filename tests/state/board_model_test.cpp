@@ -200,8 +200,10 @@ TEST(BoardModel, AgentRowsKeepTheShownSpacesAndTheirPullRequests) {
   shell.tab_id = "t2";
   shell.activity = records::AgentActivity::Blocked;
   const std::vector<records::SpaceSummary> spaces = {s1, s2};
-  const auto rows = views::pages::agents_kanban::AgentsKanban::build_card_entries(
-      spaces, conversations, std::vector<records::ShellAgent>{shell});
+  using views::pages::agents_kanban::AgentsKanban;
+  const std::vector<records::ShellAgent> shells{shell};
+  const auto in_view = AgentsKanban::collect_agents_in_spaces(spaces, conversations, shells);
+  const auto rows = AgentsKanban::build_card_entries(spaces, in_view.conversations, in_view.shell_agents);
   ASSERT_EQ(rows.agents.size(), 4u);
   EXPECT_EQ(rows.agents[0], (BoardAgent{"c1", "s1", "c1", "", true, StatusRank::Idle}));
   EXPECT_EQ(rows.agents[1], (BoardAgent{"c2", "s2", "c2", "claude:work", false, StatusRank::NotRunning}));

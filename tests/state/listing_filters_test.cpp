@@ -50,7 +50,7 @@ PullMatchRow sample_request() {
   PullMatchRow row;
   row.search_text = "fix the login redirect #128 fix/login";
   row.space_id = "sp-web";
-  row.states = 1 << 0 | 1 << 2 | 1 << 4;  // open, ready and failing at once
+  row.states = {0, 2, 4};  // open, ready and failing at once
   row.author = "mira";
   row.mine = false;
   row.has_agents = true;

@@ -504,9 +504,9 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
 
   const auto cb = dir / "a.codebase-graph.json";
   put(cb, R"({"mode": "architecture"})");
-  EXPECT_EQ(load_codebase_graph_prefs(cb), (CodebaseGraphPrefs{CodebaseGraphMode::Architecture, CodebaseGraphPaint::Changes}));
+  EXPECT_EQ(load_codebase_graph_prefs(cb), (views::codebase_graph::GraphPrefs{CodebaseGraphMode::Architecture, CodebaseGraphPaint::Changes}));
   put(cb, R"({"mode": "architecture", "paint": "size"})");
-  EXPECT_EQ(load_codebase_graph_prefs(cb), CodebaseGraphPrefs{});
+  EXPECT_EQ(load_codebase_graph_prefs(cb), views::codebase_graph::GraphPrefs{});
 
   const auto mode = dir / "a.mode.json";
   put(mode, R"({"mode": "studio"})");

@@ -87,7 +87,7 @@ TEST(NumberText, DigitsGroupedByThrees) {
       {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
       {18446744073709551615ull, "18,446,744,073,709,551,615"},
   };
-  for (const auto& [value, text] : cases) EXPECT_EQ(state::text::group_thousands(value), text) << value;
+  for (const auto& [value, text] : cases) EXPECT_EQ(::text::group_thousands(value), text) << value;
 }
 
 TEST(DurationText, Spans) {

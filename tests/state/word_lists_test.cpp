@@ -33,7 +33,7 @@ TEST(WordLists, OneTextPerValue) {
   EXPECT_EQ(wl::IssuePriority::words_of(std::vector<P>{P::Urgent, P::High, P::Medium, P::Low, P::None}),
             (Texts{"urgent", "high", "medium", "low", "none"}));
   EXPECT_TRUE(wl::IssueStatus::words_of(std::vector<S>{}).empty());
-  EXPECT_EQ(wl::string_values({"a", ""}), (std::vector<json::Value>{json::Value("a"), json::Value("")}));
+  EXPECT_EQ(json_writer::string_values({"a", ""}), (std::vector<json::Value>{json::Value("a"), json::Value("")}));
   EXPECT_EQ(strings::into_owned_list({"x", "y z"}), (Texts{"x", "y z"}));
   const std::vector<std::pair<int, std::string>> ranked = {{9, "a"}, {5, "b"}, {1, "c"}};
   auto text = [](const std::string& s) { return s; };

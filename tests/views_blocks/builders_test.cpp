@@ -17,6 +17,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/document_rows.hpp"
 #include "views/blocks/ui/framework_names.hpp"
+#include "views/blocks/ui/input_text.hpp"
 #include "views/blocks/ui/logos.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
@@ -381,6 +382,18 @@ TEST(ScrollFades, FadesFollowTheOffsetAndTheHeightsMeasuredInTheSameFrame) {
     EXPECT_EQ(top, c.top);
     EXPECT_EQ(bottom, c.bottom);
   }
+}
+
+// The one-shot filler puts its text in once: a second run leaves what the user typed since.
+TEST(Inputs, ADeferredFillPutsItsTextInOnce) {
+  Fixture f;
+  auto input = f.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
+  auto fill = views::ui::deferred_set_input_text("from the step");
+  fill(f.app(), input, nullptr);
+  EXPECT_EQ(f.app().read(input).text(), "from the step");
+  views::ui::set_input_text(f.app(), input, "typed since");
+  fill(f.app(), input, nullptr);
+  EXPECT_EQ(f.app().read(input).text(), "typed since");
 }
 
 TEST(Chrome, PageHeaderAndSearchFieldAtZoom) {

@@ -70,7 +70,7 @@ TEST(AppRestart, WhatTheUserSeesAtEachStep) {
     const char* current;  // the text of current.txt
     bool find_program;
     bool start_works;
-    const char* notice;
+    const char* alert;
     fs::path launched;
   };
   const Case cases[] = {
@@ -97,14 +97,16 @@ TEST(AppRestart, WhatTheUserSeesAtEachStep) {
       return {};
     };
     views::app::restart_app(window.window(), h.app(), steps);
-    const auto& notices = wrapped.read(h.app()).notifications();
-    if (c.notice) {
-      ASSERT_EQ(notices.size(), 1u);
-      EXPECT_EQ(notices[0].message, c.notice);
+    window.draw();
+    // A failure stays in an alert the user closes, not a passing notice.
+    EXPECT_TRUE(wrapped.read(h.app()).notifications().empty());
+    if (c.alert) {
+      EXPECT_TRUE(window.find("alert-ok"));
+      EXPECT_TRUE(views_test::shows_text(window, c.alert));
       EXPECT_FALSE(h.app().quitting());
       continue;
     }
-    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(window.find("alert-ok"));
     EXPECT_TRUE(h.app().quitting());
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].args.back(), c.launched.string());

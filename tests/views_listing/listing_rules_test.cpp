@@ -97,11 +97,12 @@ TEST(PullRows, NewestFirstWithTheirStates) {
   EXPECT_EQ(rows[2].space_id(), "api");
   EXPECT_EQ(rows[2].repository_detail(), "#90");
   EXPECT_EQ(rows[1].repository_detail(), "!112");
-  // The state codes a request stands in, one bit each.
-  EXPECT_EQ(rows[0].facts.states, 1 << 5);
+  // The state codes a request stands in, ascending.
+  using Codes = std::vector<std::uint8_t>;
+  EXPECT_EQ(rows[0].facts.states, Codes{5});
   // A draft is not open, and an open request with neither a review nor checks is not ready.
-  EXPECT_EQ(rows[1].facts.states, 1 << 1 | 1 << 4);
-  EXPECT_EQ(rows[2].facts.states, 1 << 0);
+  EXPECT_EQ(rows[1].facts.states, (Codes{1, 4}));
+  EXPECT_EQ(rows[2].facts.states, Codes{0});
   EXPECT_EQ(listing::pull_sort_values(rows[0]).size(), 6u);
   const std::vector<records::PullRequestGroup> api_only{api};
   EXPECT_EQ(listing::pull_sort_values(listing::ListingPage::collect_pull_rows(api_only, places(), true)[0]).size(), 7u);

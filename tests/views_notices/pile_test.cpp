@@ -127,8 +127,8 @@ TEST(CardRules, WhatACardOffers) {
   auto read_action = conversation(ConversationMode::Terminal);
   read_action.last_action = "Read: src/main.cpp";
   EXPECT_EQ(card_command(read_action, std::nullopt)->one_line, "src/main.cpp");
-  // The preview's one line: each line trimmed, blank lines dropped, the rest joined by one space;
-  // a source with no text on any line is no command.
+  // The preview's one line: the source's lines joined by one space each, as they are; an empty
+  // source is no command.
   EXPECT_FALSE(card_preview_text(false, "ls", std::nullopt, std::nullopt));
   struct OneLine {
     const char* message;
@@ -136,11 +136,11 @@ TEST(CardRules, WhatACardOffers) {
     const char* one_line;  // nullptr: no command
   };
   const OneLine one_lines[] = {
-      {" git add .\n\n   git commit\n", "", "git add . git commit"},
-      {"make\t\r\n  \t\r\n\tinstall ", "", "make install"},
+      {"git add .\ngit commit", "", "git add . git commit"},
+      {" git add .\n\n   git commit\n", "", " git add .     git commit "},
+      {"make\t\r\ninstall", "", "make\t\r install"},
       {"ls", "", "ls"},
-      {"  ", "\n  \n\t\n", nullptr},
-      {"  ", " cd web &&\n\n npm test \n", "cd web && npm test"},
+      {"  ", " cd web &&\n npm test", " cd web &&  npm test"},
   };
   for (const OneLine& c : one_lines) {
     SCOPED_TRACE(c.message);

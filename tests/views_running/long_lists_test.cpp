@@ -42,7 +42,7 @@ class LongLists : public views_test::SidebarTest {
     open_sidebar({720, 700});
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
-      return view.read(h.app()).running_listing.loaded() && view.read(h.app()).heavy_queue;
+      return view.read(h.app()).running.loaded() && view.read(h.app()).heavy_queue;
     }));
   }
   // Scrolls the area under `at` down until `id` shows (or a limit of steps).

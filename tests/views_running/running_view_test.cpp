@@ -79,7 +79,7 @@ class RunningSection : public ::testing::Test {
     open_sidebar(size, "sidebar.json");
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
-      return sidebar().has_space_listing() && sidebar().running_listing.loaded();
+      return sidebar().has_space_listing() && sidebar().running.loaded();
     }));
     click("tab-Run");
     ASSERT_TRUE(until_shown("running-groups"));
@@ -88,14 +88,14 @@ class RunningSection : public ::testing::Test {
   void open_unreadable() {
     ASSERT_EQ(h.host.set_faults("GET /api/running=not-json"), "");
     open_sidebar({300, 900}, "sidebar-unreadable.json");
-    ASSERT_TRUE(h.run_until([&] { return sidebar().running_listing.error() != nullptr; }));
+    ASSERT_TRUE(h.run_until([&] { return sidebar().running.error() != nullptr; }));
   }
   // The host answers what runs at once again, the requests it kept back too.
   void release_running() {
     ASSERT_EQ(h.host.set_faults(""), "");
     ASSERT_TRUE(h.run_until([&] {
       h.host.release_held();
-      return sidebar().running_listing.loaded();
+      return sidebar().running.loaded();
     }));
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
@@ -316,7 +316,7 @@ TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {
   EXPECT_FALSE(shows("running-show-vasdel"));
   // Before a listing arrives (as after a switch of workspace): three placeholder rows.
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
-    s.running_listing.reset();
+    s.running.reset();
     cx.notify();
   });
   EXPECT_TRUE(shows("running-loading"));
@@ -329,7 +329,7 @@ TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {
 // the loop's next turn.
 TEST_F(RunningSection, AFailedListingIsToldInTheFailuresOwnTextAndAReloadTakesTheMendedOne) {
   open_unreadable();
-  const std::string message = sidebar().running_listing.error()->message();
+  const std::string message = sidebar().running.error()->message();
   ASSERT_FALSE(message.empty());
   const auto snapshot = sidebar().running_snapshot();
   ASSERT_TRUE(std::holds_alternative<std::string>(snapshot));

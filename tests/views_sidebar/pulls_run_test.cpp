@@ -101,7 +101,7 @@ class SidebarPullsRun : public views_test::SidebarTest {
     EXPECT_TRUE(h.run_until([&] {
       w().draw();
       return sidebar().has_space_listing() && sidebar().pull_request_groups.loaded() &&
-             sidebar().running_listing.loaded();
+             sidebar().running.loaded();
     }));
   }
   std::string text_of(const std::string& id) { return views_test::text_within(w(), id); }
@@ -301,7 +301,7 @@ TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
     return ui::AnyView(view);
   });
   ASSERT_TRUE(h.run_until([&] {
-    return sidebar().pull_request_groups.error() && sidebar().running_listing.error();
+    return sidebar().pull_request_groups.error() && sidebar().running.error();
   }));
   click("tab-PRs");
   // In the user's words, never the parser's; the header's refresh button asks again.

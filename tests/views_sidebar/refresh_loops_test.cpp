@@ -321,7 +321,7 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [](const Sidebar& l) { return !l.pull_request_groups.loaded() && !l.pull_request_groups.error(); }},
       {"running: a failure shows until a listing comes", nothing,
        [&](Sidebar& l) { Sidebar::apply_running(l, single, core::fail("Could not load what is running.")); },
-       [](const Sidebar& l) { return l.running_listing.error() != nullptr; }},
+       [](const Sidebar& l) { return l.running.error() != nullptr; }},
       {"documents: an answer while a change is out is dropped, loaded is still set",
        [](Sidebar& l) { l.document_changes_in_flight = 1; },
        [](Sidebar& l) {
@@ -834,7 +834,7 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
       "GET /api/terminals",             "GET /api/pull-requests?workspace=w1",
       "GET /api/pipeline?workspace=w1",  "GET /api/running?workspace=w1"};
   ASSERT_TRUE(h.run_until([&] {
-    return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running_listing.loaded() &&
+    return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running.loaded() &&
            lists().issues && !lists().other_workspace_spaces.empty();
   }));
   ASSERT_TRUE(h.run_until([&] { return started(); }));

@@ -53,27 +53,27 @@ struct ClickCase {
   const char* what;
   const char* updates;
   const char* label;
-  std::vector<std::string> notices;
+  std::string alert;  // the alert the click leaves open, "" for none
   std::string clipboard;
   std::vector<std::string> urls;
 };
 
 const ClickCase kClickCases[] = {
     {"the installer waits for a command", kWaiting, "Updating to 0.2.0: needs you",
-     {"Copied. Run it in a terminal on the host; the update goes on once it has run:\n\nsudo vasdel-install 0.2.0"},
+     "Copied. Run it in a terminal on the host; the update goes on once it has run:\n\nsudo vasdel-install 0.2.0",
      "sudo vasdel-install 0.2.0", {}},
     {"it waits, but the host names no command",
      R"({"enabled": true, "current": "0.1.5-beta", "selfUpdate": {"available": true,
          "progress": {"version": "0.2.0", "phase": "waiting"}}})",
-     "Updating to 0.2.0: needs you", {}, "", {}},
+     "Updating to 0.2.0: needs you", "", "", {}},
     {"an install under way",
      R"({"enabled": true, "current": "0.1.5-beta", "selfUpdate": {"available": true,
          "progress": {"version": "0.2.0", "phase": "downloading"}}})",
-     "Updating to 0.2.0\u2026", {}, "", {}},
+     "Updating to 0.2.0\u2026", "", "", {}},
     {"a release the host cannot install by itself",
      R"({"enabled": true, "current": "0.1.5-beta", "updateAvailable": true,
          "latest": {"version": "0.2.0", "url": "https://example.com/releases/0.2.0"}})",
-     "vasdel 0.2.0 is available", {}, "", {"https://example.com/releases/0.2.0"}},
+     "vasdel 0.2.0 is available", "", "", {"https://example.com/releases/0.2.0"}},
 };
 
 void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
@@ -92,10 +92,16 @@ TEST_P(UpdateNoticeClick, DoesWhatTheNoticeSays) {
     for (const auto& call : opener().calls()) urls.push_back(call.target);
     return urls;
   };
+  const auto alert_shown = [&] {
+    w().draw();
+    return c.alert.empty() ? !w().find("alert-ok") : w().find("alert-ok") && shows_text(c.alert);
+  };
   EXPECT_TRUE(h.run_until([&] {
-    return notices() == c.notices && h.app().clipboard().read_text().value_or("") == c.clipboard && opened() == c.urls;
+    return alert_shown() && h.app().clipboard().read_text().value_or("") == c.clipboard && opened() == c.urls;
   }));
-  EXPECT_EQ(notices(), c.notices);
+  EXPECT_TRUE(alert_shown());
+  // The command stays on screen in an alert the user closes, not in a passing notice.
+  EXPECT_TRUE(notices().empty());
   EXPECT_EQ(h.app().clipboard().read_text().value_or(""), c.clipboard);
   EXPECT_EQ(opened(), c.urls);
   EXPECT_EQ(h.requests_to("POST /api/"), 0u) << "nothing is asked of the host";

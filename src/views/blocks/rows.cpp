@@ -45,28 +45,6 @@ ui::Text make_truncated_text(std::string text) {
 
 ui::Text build_truncated_label(std::string_view text) { return make_truncated_text(std::string(text)); }
 
-ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last) {
-  const Look look(app);
-  const ui::Hsla connector = hsla(look.c().tree_guide());
-  // The branch's lines hang beside the child, which takes its room as it would on its own.
-  auto row = ui::kit::wrap_sized_as(child).relative();
-  if (!last) {
-    row = std::move(row).child(
-        ui::div().absolute().w(look.px(1)).top(ui::px(0)).bottom(look.px(-1)).left(look.px(-12)).bg(connector));
-  }
-  return std::move(row)
-      .child(ui::div()
-                 .absolute()
-                 .top(ui::px(0))
-                 .left(look.px(-12))
-                 .w(look.px(10))
-                 .h(look.px(14.5f))
-                 .border_l(1)
-                 .border_b(1)
-                 .border_color(connector)
-                 .rounded_bl(look.px(6)))
-      .child(std::move(child));
-}
 
 }  // namespace views::ui
 
@@ -83,7 +61,7 @@ ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
 void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column) {
   const std::size_t n = children.size();
   for (std::size_t i = 0; i < n; ++i)
-    column = std::move(column).child(ui::wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
+    column = std::move(column).child(views::sidebar::wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
 }
 
 Div render_title_parts(App& app, std::optional<std::string> leading, std::string main,
@@ -109,3 +87,31 @@ Div render_title_parts(App& app, std::optional<std::string> leading, std::string
 }
 
 }  // namespace views::ui
+
+namespace views::sidebar {
+
+::ui::Div wrap_tree_connector(::ui::App& app, ::ui::AnyElement child, bool last) {
+  using namespace views::ui;
+  const Look look(app);
+  const ui::Hsla connector = hsla(look.c().tree_guide());
+  // The branch's lines hang beside the child, which takes its room as it would on its own.
+  auto row = ui::kit::wrap_sized_as(child).relative();
+  if (!last) {
+    row = std::move(row).child(
+        ui::div().absolute().w(look.px(1)).top(ui::px(0)).bottom(look.px(-1)).left(look.px(-12)).bg(connector));
+  }
+  return std::move(row)
+      .child(ui::div()
+                 .absolute()
+                 .top(ui::px(0))
+                 .left(look.px(-12))
+                 .w(look.px(10))
+                 .h(look.px(14.5f))
+                 .border_l(1)
+                 .border_b(1)
+                 .border_color(connector)
+                 .rounded_bl(look.px(6)))
+      .child(std::move(child));
+}
+
+}  // namespace views::sidebar

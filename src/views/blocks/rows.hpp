@@ -29,9 +29,6 @@ ui::Text build_truncated_label(std::string_view text);
 // controls are made harmless by the text element itself.
 std::string shown_name(std::string name);
 
-// A child of a tree column with its connector: an elbow into the child, and for all but the last
-// child a line that runs on to the next sibling.
-ui::Div wrap_tree_connector(ui::App& app, ui::AnyElement child, bool last);
 
 // The built elements of the slots that hold one, moved out in slot order (a row's badges, some of
 // which a record may not call for).
@@ -58,3 +55,11 @@ Div render_title_parts(App& app, std::optional<std::string> leading, std::string
                        std::optional<std::string> trailing);
 
 }  // namespace views::ui
+
+namespace views::sidebar {
+
+// A child of a tree column with its connector: an elbow into the child, and for all but the last
+// child a line that runs on to the next sibling.
+::ui::Div wrap_tree_connector(::ui::App& app, ::ui::AnyElement child, bool last);
+
+}  // namespace views::sidebar

@@ -75,7 +75,6 @@ using Paint = records::CodebaseGraphPaint;
 
 // "codebase-graph.json": the mode and the paint the view opens with (the file's reader is the
 // local state's; the view resolves, loads and saves it).
-using GraphPrefs = state::page_prefs::CodebaseGraphPrefs;
 // The file beside the app's state file of this app id (`KT_APP_ID`, else "vasdel-desktop").
 std::filesystem::path resolve_prefs_path();
 // Treemap and changes when the file is missing, unreadable or damaged; nothing is said.

@@ -6,7 +6,9 @@
 #include <set>
 #include <unordered_map>
 
+#include "json/describe.hpp"
 #include "views/issues/issue_forms.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 #include "views/model/order/key_sort.hpp"
 #include "views/model/order/names.hpp"
 #include "views/model/strings/name_order.hpp"
@@ -31,22 +33,24 @@ std::optional<IssueFilterField> group_property(IssueGrouping grouping) {
   }
 }
 
+// The groups of a status or priority grouping, in the order they are shown: the wire words of
+// the codes in that order.
 const std::vector<std::string>& status_words() {
-  static const std::vector<std::string> k = {"in_review", "in_progress", "todo", "backlog", "done", "canceled"};
+  using S = records::IssueStatus;
+  static const std::vector<std::string> k = state::word_lists::IssueStatus::words_of(
+      {S::InReview, S::InProgress, S::Todo, S::Backlog, S::Done, S::Canceled});
   return k;
 }
 const std::vector<std::string>& priority_words() {
-  static const std::vector<std::string> k = {"urgent", "high", "medium", "low", "none"};
+  using P = records::IssuePriority;
+  static const std::vector<std::string> k =
+      state::word_lists::IssuePriority::words_of({P::Urgent, P::High, P::Medium, P::Low, P::None});
   return k;
 }
 
-std::string_view status_word(records::IssueStatus s) {
-  static constexpr std::string_view k[] = {"backlog", "todo", "in_progress", "in_review", "done", "canceled"};
-  return k[static_cast<std::size_t>(s)];
-}
+std::string_view status_word(records::IssueStatus s) { return json::description<records::IssueStatus>.words[static_cast<std::size_t>(s)]; }
 std::string_view priority_word(records::IssuePriority p) {
-  static constexpr std::string_view k[] = {"none", "urgent", "high", "medium", "low"};
-  return k[static_cast<std::size_t>(p)];
+  return json::description<records::IssuePriority>.words[static_cast<std::size_t>(p)];
 }
 
 // The keys of the empty groups a view may show, before the rules take theirs out.

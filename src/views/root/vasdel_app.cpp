@@ -99,8 +99,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       session_path_(std::move(paths.session)),
       layout_path_(std::move(paths.layout)),
       app_state_path_(std::move(paths.app_state)),
-      timing_start_(start.timing_start),
-      timing_mark_(start.timing_start) {
+      timing_start_(start.timing_start) {
   // 1-2. The per-host session, its app tabs put in order (after any write of it still under way).
   wait_for_session_writes();
   session_ = state::Session::load(session_path_);
@@ -358,17 +357,12 @@ void VasdelApp::on_sidebar_changed(ui::Context<VasdelApp>& cx) {
 }
 
 void VasdelApp::time_first_data_frame(ui::Context<VasdelApp>& cx) {
-  // The frame the sidebar's first listing is drawn in is timed when it is presented; the root
-  // itself need not draw again for it.
-  if (!timing_start_ || !sidebar_.read(cx.app()).has_space_listing()) return;
-  ui::Window* window = cx.app().window(window_);
-  if (!window) return;
-  const core::Instant start = *timing_start_;
-  timing_start_.reset();
-  window->on_frame_presented([start](ui::Window&, ui::App&) {
-    std::fprintf(stderr, "TIMING data_frame_ms=%.1f\n", core::elapsed_ms(start));
-    std::fflush(stderr);
-  });
+  if (timing_start_ && sidebar_has_data(cx.app())) cx.notify();
+}
+
+bool VasdelApp::sidebar_has_data(const ui::App& app) const {
+  const auto& s = sidebar_.read(app);
+  return s.has_space_listing() || s.conversations_listed();
 }
 
 void VasdelApp::sync_running_flags(ui::Context<VasdelApp>& cx) {
@@ -381,7 +375,7 @@ void VasdelApp::sync_pulls_by_space(ui::Context<VasdelApp>& cx) {
     (void)layout_.save(layout_path_);
 }
 
-void VasdelApp::clear_timing_mark() { timing_mark_.reset(); }
+void VasdelApp::clear_timing_start() { timing_start_.reset(); }
 
 void VasdelApp::refresh_all_windows(ui::Context<VasdelApp>& cx) { cx.app().refresh_windows(); }
 

@@ -586,16 +586,18 @@ class VasdelApp {
   std::optional<ui::View<onboarding::Onboarding>> onboarding_;
   ui::Subscription onboarding_subscription_;
 
+  // Set while start-up is timed: every frame painted before the sidebar holds host data reports
+  // itself, the first one with data last.
   std::optional<core::Instant> timing_start_;
-  // The first frame, still to be reported; the data frame's report keeps `timing_start_` apart.
-  std::optional<core::Instant> timing_mark_;
-  // Once the first frame's line is written it is not reported again.
-  void clear_timing_mark();
+  // The first frame with data is timed: no line follows it.
+  void clear_timing_start();
   // Every window drawn again, not only this view's: what the inbox badge changes shows all over.
   void refresh_all_windows(ui::Context<VasdelApp>& cx);
-  // With the start-up timing on, the first sidebar change that brings the space listing times
-  // the frame it is drawn in; nothing is timed after it.
+  // With the start-up timing on, the first sidebar change that brings host data draws the root
+  // again, so that the frame it shows in is timed as the data frame.
   void time_first_data_frame(ui::Context<VasdelApp>& cx);
+  // Whether the sidebar holds host data: either of its two main lists has come.
+  bool sidebar_has_data(const ui::App& app) const;
   float sidebar_width_ = 264;
   float context_width_ = 264;
   bool sidebar_collapsed_ = false;

@@ -423,7 +423,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       sidebar::render_agent_tree_rows(std::span(&group.nodes[i], 1), s, cx, agents, label_of, builders, built);
       auto row = ui::div().ml(look.px(15)).pl(look.px(12));
       for (auto& element : built)
-        row = std::move(row).child(ui::wrap_tree_connector(cx.app(), std::move(element), i + 1 == group.nodes.size()));
+        row = std::move(row).child(views::sidebar::wrap_tree_connector(cx.app(), std::move(element), i + 1 == group.nodes.size()));
       place(group.keys[i], group_first && !headed && i == 0, !headed && i == 0, std::move(row));
     }
   }

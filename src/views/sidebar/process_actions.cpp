@@ -63,7 +63,7 @@ void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, u
 void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
   // Asked again, what runs is on its way once more: the Run tab and the Processes page show it
   // coming, as on the first load, until this attempt ends.
-  running_listing.reset();
+  running.reset();
   cx.notify();
   // A fetch already on its way brings the answer asked for; a second would send the same request
   // beside it.
@@ -72,7 +72,7 @@ void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
   tasks::spawn_view_task(cx, [](tasks::ViewTask<Sidebar> task) -> ui::Task<> {
     Sidebar::FetchInput input;
     if (!task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); })) co_return;
-    SidebarScopeKey key = SidebarScopeKey::from_scope(input.scope);
+    SidebarScopeKey key = input.scope.to_key();
     auto job = task.background([input = std::move(input)]() mutable {
       return Sidebar::fetch_running(std::move(input.scope), input.connection);
     });

@@ -167,7 +167,7 @@ const records::SpaceSummary* space_of(const RunThingRecord& r) {
 
 template <typename T, typename Match>
 const T* find_record(const Sidebar& s, std::vector<T> records::SpaceRunning::*list, Match match) {
-  const auto* listing = s.running_listing.value();
+  const auto* listing = s.running.value();
   if (!listing) return nullptr;
   for (const auto& space : listing->spaces)
     for (const auto& item : space.*list)
@@ -354,7 +354,7 @@ void Sidebar::finish_stop_running_item(Sidebar& s, const run::RunningAction& act
     ui::kit::push_notification(window, std::move(n));
     return;
   }
-  if (auto* listing = s.running_listing.edit())
+  if (auto* listing = s.running.edit())
     if (run::apply_action_outcome(*listing, action)) cx.notify();
 }
 
@@ -667,7 +667,7 @@ void index_spaces(const records::SpaceSummary& space,
 }  // namespace
 
 const sidebar::RunOrder* Sidebar::order_running(sidebar::RunOrderKey key, ui::Context<Sidebar>& cx) {
-  auto source = running_listing.shared();
+  auto source = running.shared();
   if (!source) return nullptr;
   // Rows of an older listing stand in only for the same spaces and grouping: another workspace's,
   // or the other grouping, would show what the new rows will not.
@@ -701,14 +701,14 @@ const sidebar::RunOrder* Sidebar::order_running(sidebar::RunOrderKey key, ui::Co
 }
 
 Sidebar::RunningSnapshot Sidebar::running_snapshot() const {
-  if (const auto* listing = running_listing.value()) return *listing;
+  if (const auto* listing = running.value()) return *listing;
   // The failure's own text: the running lists put it after "Could not load what is running: ".
-  if (const auto* failed = running_listing.error()) return failed->message();
+  if (const auto* failed = running.error()) return failed->message();
   return std::monostate{};
 }
 
 std::size_t Sidebar::count_running_items() const {
-  const auto* listing = running_listing.value();
+  const auto* listing = running.value();
   if (!listing) return 0;
   std::vector<const records::SpaceSummary*> spaces;
   visit_spaces([&](const records::SpaceSummary& space) {
@@ -747,7 +747,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   out.push_back(s.render_tab_page_row(ListingKind::processes, "container", "Processes", s.count_running_items(), cx));
   out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
 
-  if (const auto* failed = s.running_listing.error()) {
+  if (const auto* failed = s.running.error()) {
     for (auto& row : sidebar::render_failed_rows("running-error", "Could not load what is running: " + failed->message(),
                                                  [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.reload_running(scx); }, cx))
       out.push_back(std::move(row));
@@ -768,7 +768,7 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
                                          hsla(c.control_active())))));
     out.push_back(ui::AnyElement(std::move(col)));
   };
-  const auto* listing = s.running_listing.value();
+  const auto* listing = s.running.value();
   if (!listing) {
     loading();
     return out;

@@ -620,7 +620,7 @@ class Sidebar {
   // ---- Fetch scope ----
   // What the background fetches depend on now, and its comparable form.
   SidebarWorkspaceScope collect_workspace_scope() const;
-  SidebarScopeKey read_scope_key() const { return SidebarScopeKey::from_scope(collect_workspace_scope()); }
+  SidebarScopeKey read_scope_key() const { return collect_workspace_scope().to_key(); }
   // What a background fetch takes along: its own handle of the connection and a fresh scope.
   struct FetchInput {
     api::client::Client connection;
@@ -751,7 +751,7 @@ class Sidebar {
   std::vector<WorkspaceDocuments> other_workspace_documents;
   // The documents shown before a switch of workspace, kept for the tabs of the workspace left.
   std::vector<WorkspaceDocuments> documents_cache;
-  LoadState<records::RunningListing> running_listing;
+  LoadState<records::RunningListing> running;
   // Fetches of the running listing on their way (the loop's, a reload's): a reload asked for
   // meanwhile waits for their answer rather than send the same request again.
   std::uint32_t running_fetches = 0;
@@ -1815,7 +1815,7 @@ class Sidebar {
   // Selects the page and opens it, or opens it in a new app tab leaving the selection as it is.
   void select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx);
   // The host archives the conversation; then the shared completion.
-  void archive_listed_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void archive_studio_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
   // "Rename dashboard" and "Delete “…”?": each reaches the host and has the dashboards fetched again.
   void prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);

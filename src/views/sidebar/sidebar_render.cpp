@@ -167,7 +167,10 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   const records::WorkspaceSummary* record = nullptr;
   if (s.current_workspace_)
     for (const auto& w : s.workspaces_)
-      if (w.id == *s.current_workspace_) record = &w;
+      if (w.id == *s.current_workspace_) {
+        record = &w;
+        break;
+      }
   std::string label = s.all_workspaces_ ? "General" : record ? record->name : "vasdel";
   ui::AnyElement icon;
   if (s.all_workspaces_) {

@@ -154,7 +154,7 @@ void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Cont
 
 // ---- Host changes ----
 
-void Sidebar::archive_listed_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::archive_studio_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
   spawn_host_call([id = std::move(id)](
                     const api::client::Client& api) { return api::client::delete_conversation(api, id); },
                 window, cx);
@@ -291,7 +291,7 @@ void Sidebar::open_conversation_from_menu(const records::ConversationSummary& co
 }
 
 void Sidebar::archive_conversation_from_menu(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  archive_listed_conversation(std::move(id), window, cx);
+  archive_studio_conversation(std::move(id), window, cx);
 }
 
 std::vector<ui::AnyElement> render_dashboard_rows(Sidebar& s, const std::vector<records::Dashboard>& dashboards,

@@ -113,7 +113,7 @@ void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx)
                        [&](ui::kit::InputState& input, ui::Context<ui::kit::InputState>& icx) { input.focus(window, icx); });
   } else {
     // Closed, the search filters nothing.
-    ui::set_input_text(cx.app(), *st.studio_search, "", &window);
+    ui::deferred_set_input_text("")(cx.app(), *st.studio_search, &window);
   }
   cx.notify();
 }

@@ -100,7 +100,10 @@ void Workbench::choose_account(const std::string& conversation, AccountChoice ch
                                WorkbenchContext& cx) {
   std::optional<records::AgentActivity> activity;
   for (const auto& c : conversations_)
-    if (c.id == conversation) activity = c.activity;
+    if (c.id == conversation) {
+      activity = c.activity;
+      break;
+    }
   auto planned = plan_account_choice(choice, activity);
   WorkbenchAction send = [conversation, request = planned.request](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
     wb.switch_account(conversation, request, w, c);

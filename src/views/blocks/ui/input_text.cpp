@@ -1,6 +1,8 @@
 #include "views/blocks/ui/framework_names.hpp"
 #include "views/blocks/ui/input_text.hpp"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace views::ui {
@@ -10,6 +12,17 @@ void set_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& inp
   app.update_in(input, window, [&](::ui::kit::InputState& state, ::ui::Context<::ui::kit::InputState>& cx) {
     state.set_text(std::move(text), cx);
   });
+}
+
+std::function<void(::ui::App&, const ::ui::View<::ui::kit::InputState>&, ::ui::Window*)> deferred_set_input_text(
+    std::string text) {
+  auto held = std::make_shared<std::optional<std::string>>(std::move(text));
+  return [held](::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, ::ui::Window* window) {
+    if (!*held) return;
+    std::string taken = std::move(**held);
+    held->reset();
+    set_input_text(app, input, std::move(taken), window);
+  };
 }
 
 void replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,

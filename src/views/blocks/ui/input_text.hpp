@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "ui/kit/text_input.hpp"
@@ -13,6 +16,11 @@ namespace views::ui {
 // the user did not type it.
 void set_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
                     ::ui::Window* window = nullptr);
+
+// A one-shot filler for a step that ends later: run, it puts the captured text into the input
+// (`set_input_text`); the text is taken by the first run, and a later run does nothing.
+std::function<void(::ui::App&, const ::ui::View<::ui::kit::InputState>&, ::ui::Window*)> deferred_set_input_text(
+    std::string text);
 
 // Puts `text` into a text input whatever it held, dropping any composition, the caret at its end;
 // tells no one of a change.

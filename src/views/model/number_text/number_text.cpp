@@ -13,7 +13,7 @@ std::string format_with_suffix(double value, std::string_view suffix) {
 
 }  // namespace state::number_text
 
-namespace state::text {
+namespace text {
 
 std::string group_thousands(std::uint64_t value) {
   const std::string digits = std::to_string(value);
@@ -25,4 +25,4 @@ std::string group_thousands(std::uint64_t value) {
   return out;
 }
 
-}  // namespace state::text
+}  // namespace text

@@ -13,9 +13,9 @@ std::string format_with_suffix(double value, std::string_view suffix);
 
 }  // namespace state::number_text
 
-namespace state::text {
+namespace text {
 
 // The number in decimal with its digits grouped by threes: 0 as "0", 1234567 as "1,234,567".
 std::string group_thousands(std::uint64_t value);
 
-}  // namespace state::text
+}  // namespace text

@@ -43,6 +43,10 @@ std::vector<std::string> IssuePriority::words_of(const std::vector<records::Issu
   return wire_words(priorities);
 }
 
+}  // namespace state::word_lists
+
+namespace json_writer {
+
 std::vector<json::Value> string_values(std::vector<std::string> texts) {
   std::vector<json::Value> out;
   out.reserve(texts.size());
@@ -50,7 +54,7 @@ std::vector<json::Value> string_values(std::vector<std::string> texts) {
   return out;
 }
 
-}  // namespace state::word_lists
+}  // namespace json_writer
 
 namespace views::pages::shortcuts_settings {
 

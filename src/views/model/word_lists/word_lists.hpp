@@ -34,10 +34,14 @@ namespace IssuePriority {
 std::vector<std::string> words_of(const std::vector<records::IssuePriority>& priorities);
 }  // namespace IssuePriority
 
+}  // namespace state::word_lists
+
+namespace json_writer {
+
 // One JSON string value per text, for a field with several values.
 std::vector<json::Value> string_values(std::vector<std::string> texts);
 
-}  // namespace state::word_lists
+}  // namespace json_writer
 
 namespace views::pages::shortcuts_settings {
 

@@ -1,5 +1,6 @@
 #include "views/notices/detail/notice_card.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/client_chat.hpp"
@@ -98,12 +99,9 @@ std::optional<CardCommand> card_preview_text(bool show, std::optional<std::strin
   }
   if (!source) return std::nullopt;
   CardCommand out;
-  for (const std::string_view line : core::split(*source, '\n')) {
-    const std::string_view trimmed = core::trim(line);
-    if (trimmed.empty()) continue;
-    if (!out.one_line.empty()) out.one_line += ' ';
-    out.one_line += trimmed;
-  }
+  // One line: every line feed becomes a space, the rest stays as written.
+  out.one_line = *source;
+  std::ranges::replace(out.one_line, '\n', ' ');
   if (out.one_line.empty()) return std::nullopt;
   out.whole = std::string(core::trim(*source));
   return out;

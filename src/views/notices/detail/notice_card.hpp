@@ -51,11 +51,11 @@ bool open_card_agent(const CardAgent& agent, const ui::View<sidebar::Sidebar>& s
 // What a card offers, worked out from its kind, its agent and its looked-up request.
 struct CardCommand {
   std::string whole;     // trimmed
-  std::string one_line;  // its non-blank lines, each trimmed, joined by single spaces
+  std::string one_line;  // its lines joined by single spaces
 };
 // What a card previews: nothing unless `show`; the message when it is not blank, else the last
 // action's shell command (`replacement`, when given and not empty) or its detail; as one line and
-// whole. Nothing when the one line is empty.
+// whole (trimmed). Nothing when the one line is empty.
 std::optional<CardCommand> card_preview_text(bool show, std::optional<std::string_view> message,
                                              const std::optional<std::string>& last_action,
                                              const std::optional<std::string>& replacement);

@@ -125,52 +125,64 @@ bool space_has_pull_request(const records::SpaceSummary* space) {
 
 }  // namespace
 
+AgentsKanban::BoardAgentsInView AgentsKanban::collect_agents_in_spaces(
+    std::span<const records::SpaceSummary> spaces, std::span<const records::ConversationSummary> conversations,
+    std::span<const records::ShellAgent> shell_agents) {
+  std::unordered_map<std::string, const records::SpaceSummary*> space_of;
+  collect_spaces(spaces, space_of);
+  std::unordered_set<std::string> shown;
+  for (const auto& [id, space] : space_of) shown.insert(id);
+  BoardAgentsInView out;
+  out.conversations = ab::collect_conversations_in_spaces(conversations, shown);
+  for (const auto& a : shell_agents)
+    if (shown.contains(a.space_id)) out.shell_agents.push_back(&a);
+  return out;
+}
+
 ab::BoardAgentRows AgentsKanban::build_card_entries(std::span<const records::SpaceSummary> spaces,
-                                                    std::span<const records::ConversationSummary> conversations,
-                                                    std::span<const records::ShellAgent> shell_agents) {
+                                                    std::span<const records::ConversationSummary* const> conversations,
+                                                    std::span<const records::ShellAgent* const> shell_agents) {
   std::unordered_map<std::string, const records::SpaceSummary*> space_of;
   collect_spaces(spaces, space_of);
   std::unordered_map<std::string, const records::TabSummary*> tabs;
   collect_tabs(spaces, tabs);
+  // A space the board does not hold gives no pull-request badge.
+  const auto space_named = [&](const std::string& id) -> const records::SpaceSummary* {
+    const auto it = space_of.find(id);
+    return it == space_of.end() ? nullptr : it->second;
+  };
 
-  std::unordered_set<std::string> shown;
-  for (const auto& [id, space] : space_of) shown.insert(id);
-  const auto kept_conversations = ab::collect_conversations_in_spaces(conversations, shown);
-  std::vector<const records::ShellAgent*> kept_shells;
   std::vector<std::pair<std::string, std::string>> shell_tabs;
-  for (const auto& a : shell_agents) {
-    if (!space_of.contains(a.space_id)) continue;
-    kept_shells.push_back(&a);
-    shell_tabs.emplace_back(a.tab_id, a.pane_id);
-  }
-  const auto row_of_tab = map_tabs_to_conversations(kept_conversations, shell_tabs);
-  const auto listed = ab::collect_listed_agent_ids(kept_conversations, kept_shells);
+  shell_tabs.reserve(shell_agents.size());
+  for (const auto* a : shell_agents) shell_tabs.emplace_back(a->tab_id, a->pane_id);
+  const auto row_of_tab = map_tabs_to_conversations(conversations, shell_tabs);
+  const auto listed = ab::collect_listed_agent_ids(conversations, shell_agents);
 
   ab::BoardAgentRows rows;
-  rows.entries.reserve(kept_conversations.size() + kept_shells.size());
-  rows.agents.reserve(kept_conversations.size() + kept_shells.size());
-  for (const auto* c : kept_conversations) {
+  rows.entries.reserve(conversations.size() + shell_agents.size());
+  rows.agents.reserve(conversations.size() + shell_agents.size());
+  for (const auto* c : conversations) {
     const auto tab = c->tab ? std::optional(c->tab->id) : std::nullopt;
     const auto klass = state::agent_status::running_rank(*c);
     rows.entries.push_back(
         {c->id, state::agent_tree::find_parent_agent(c->id, tab, tabs, row_of_tab, listed), c->last_activity_at, klass});
-    const auto* space = space_of.at(c->space_id);
     rows.agents.push_back({c->id, c->space_id, c->id, c->seat,
-                           !c->pull_requests.empty() || space_has_pull_request(space), klass});
+                           !c->pull_requests.empty() || space_has_pull_request(space_named(c->space_id)), klass});
   }
-  for (const auto* a : kept_shells) {
+  for (const auto* a : shell_agents) {
     const auto klass = state::agent_status::live_rank(a->activity);
     rows.entries.push_back(
         {a->pane_id, state::agent_tree::find_parent_agent(a->pane_id, a->tab_id, tabs, row_of_tab, listed), 0, klass});
     rows.agents.push_back({a->pane_id, a->space_id, std::nullopt, std::nullopt,
-                           space_has_pull_request(space_of.at(a->space_id)), klass});
+                           space_has_pull_request(space_named(a->space_id)), klass});
   }
   return rows;
 }
 
 void AgentsKanban::rebuild_board(Cx& cx) {
   ++rebuilds_;
-  auto rows = build_card_entries(spaces_, conversations_, terminal_agents_);
+  const auto in_view = collect_agents_in_spaces(spaces_, conversations_, terminal_agents_);
+  auto rows = build_card_entries(spaces_, in_view.conversations, in_view.shell_agents);
   // Sub-agents nest only under parents of their own status class, so cards move with their class.
   const auto ordered = state::agent_order::build_parent_order(rows.entries, previous_order_, false);
   std::vector<state::agent_order::AgentOrderSlot> remembered;

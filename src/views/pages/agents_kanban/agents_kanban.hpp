@@ -131,12 +131,20 @@ class AgentsKanban {
   static std::unordered_map<std::string, std::string> map_tabs_to_conversations(
       std::span<const records::ConversationSummary* const> conversations,
       std::span<const std::pair<std::string, std::string>> extra);
-  // The board's agents: the conversations and terminal agents of the given spaces (only their own
-  // ids count), each as its order entry and its card entry; the tabs of every space, nested ones
-  // too, resolve which agent started which.
+  // The conversations and terminal agents the board shows: those of the given spaces and of their
+  // child spaces, in their lists' order.
+  struct BoardAgentsInView {
+    std::vector<const records::ConversationSummary*> conversations;
+    std::vector<const records::ShellAgent*> shell_agents;
+  };
+  static BoardAgentsInView collect_agents_in_spaces(std::span<const records::SpaceSummary> spaces,
+                                                    std::span<const records::ConversationSummary> conversations,
+                                                    std::span<const records::ShellAgent> shell_agents);
+  // Each agent given, conversations first, as its order entry and its card entry, in order; the
+  // tabs of every space, nested ones too, resolve which agent started which.
   static ab::BoardAgentRows build_card_entries(std::span<const records::SpaceSummary> spaces,
-                                               std::span<const records::ConversationSummary> conversations,
-                                               std::span<const records::ShellAgent> shell_agents);
+                                               std::span<const records::ConversationSummary* const> conversations,
+                                               std::span<const records::ShellAgent* const> shell_agents);
 
   // The arrows move the selection; "s" starts an agent on the selected issue, "enter" opens it.
   // Keys with control, alt, the platform key or fn held are left alone.

@@ -422,12 +422,13 @@ std::unordered_map<std::string, std::string> ListingPage::map_tabs_to_conversati
 }
 
 std::vector<state::agent_order::AgentOrderEntry> ListingPage::build_agent_order_entries(
-    const AgentRecords& made, const std::unordered_set<std::string>& space_ids, const std::unordered_set<std::string>& listed,
+    const AgentRecords& made, std::span<const records::ShellAgent* const> shell_agents,
+    const std::unordered_set<std::string>& listed,
     const std::unordered_map<std::string, const records::TabSummary*>& tabs,
     const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources) {
   std::vector<state::agent_order::AgentOrderEntry> entries;
-  entries.reserve(made.conversations.size());
-  sources.reserve(made.conversations.size());
+  entries.reserve(made.conversations.size() + shell_agents.size());
+  sources.reserve(made.conversations.size() + shell_agents.size());
   for (std::size_t i = 0; i < made.conversations.size(); ++i) {
     const auto& c = *made.conversations[i];
     const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
@@ -435,10 +436,11 @@ std::vector<state::agent_order::AgentOrderEntry> ListingPage::build_agent_order_
                        c.last_activity_at, running_rank(c)});
     sources.push_back({c.id, false, i, 0, std::nullopt, running_rank(c)});
   }
-  const auto& shell_agents = made.data->shell_agents;
-  for (std::size_t i = 0; i < shell_agents.size(); ++i) {
-    const auto& a = shell_agents[i];
-    if (!space_ids.contains(a.space_id)) continue;
+  // A terminal agent's row points into the page's own list of them.
+  const records::ShellAgent* const first = made.data->shell_agents.data();
+  for (const records::ShellAgent* agent : shell_agents) {
+    const auto& a = *agent;
+    const auto i = static_cast<std::size_t>(agent - first);
     entries.push_back({a.pane_id, state::agent_tree::find_parent_agent(a.pane_id, a.tab_id, tabs, row_of_tab, listed), 0,
                        live_rank(a.activity)});
     sources.push_back({a.pane_id, true, i, 0, std::nullopt, live_rank(a.activity)});
@@ -511,7 +513,7 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   const auto row_of_tab = ListingPage::map_tabs_to_conversations(records->conversations, shell_tabs);
 
   std::vector<AgentRow> sources;
-  const auto entries = build_agent_order_entries(*records, ask.space_ids, listed, tabs, row_of_tab, sources);
+  const auto entries = build_agent_order_entries(*records, shells, listed, tabs, row_of_tab, sources);
 
   // A sub-agent stands under the agent that started it while both are of one status class: the
   // rows fall into status sections, and one of another class stands first in its own.

@@ -651,11 +651,12 @@ class ListingPage {
   bool agent_rows_pending_ = false;
   // The spaces and tools of the rows, for the filter menus: made with the rows.
   std::vector<ListingChoice> row_space_choices_, row_provider_choices_;
-  // The agent order's entries of the listed conversations, then of the terminal agents of the
-  // listed spaces (a conversation ranked with its terminal and archive state, a terminal agent by
-  // its activity), with each entry's row source beside it in `sources`.
+  // The agent order's entries of the listed conversations, then of the given terminal agents (the
+  // caller picks those of the listed spaces; each points into the page's own list), a conversation
+  // ranked with its terminal and archive state, a terminal agent by its activity, with each
+  // entry's row source beside it in `sources`.
   static std::vector<state::agent_order::AgentOrderEntry> build_agent_order_entries(
-      const AgentRecords& made, const std::unordered_set<std::string>& space_ids,
+      const AgentRecords& made, std::span<const records::ShellAgent* const> shell_agents,
       const std::unordered_set<std::string>& listed,
       const std::unordered_map<std::string, const records::TabSummary*>& tabs,
       const std::unordered_map<std::string, std::string>& row_of_tab, std::vector<AgentRow>& sources);

@@ -78,9 +78,9 @@ PullRowFacts pull_filter_key(const records::PullRequestSummary& pr, std::string_
   key.search_text = core::to_lower_unicode(pr.title + " #" + std::to_string(pr.number) + " " + pr.branch + " " +
                                            pr.author.value_or("") + " " + std::string(space_name));
   key.space_id = space_id;
-  // Every state code, open 0 to closed 6, is a candidate; the key keeps those it matches as bits.
+  // Every state code, open 0 to closed 6, is a candidate.
   static constexpr std::uint8_t kEveryState[] = {0, 1, 2, 3, 4, 5, 6};
-  for (const std::uint8_t code : matching_pull_states(pr, kEveryState)) key.states |= static_cast<std::uint8_t>(1u << code);
+  key.states = matching_pull_states(pr, kEveryState);
   key.author = pr.author;
   // The request's own flag: a review asked of the user makes the "Mine" choice available, but
   // such a request is not the user's.

@@ -148,7 +148,7 @@ void SettingsPage::commit_folders(ui::Window& window, Cx& cx) {
   const auto lines = read_root_lines(cx.app().read(folders_input_).text());
   if (lines == discovery_->config.roots) return;
   json::Object change;
-  change.insert("roots", json::Value(state::word_lists::string_values(lines)));
+  change.insert("roots", json::Value(json_writer::string_values(lines)));
   save_discovery(json::Value(std::move(change)), window, cx);
 }
 

@@ -707,7 +707,7 @@ ui::AnyElement WritingSettings::render_usage_row(ui::App& app, const records::Wr
   const ui::Look look(app);
   const auto& c = look.c();
   const std::string tokens =
-      state::text::group_thousands(entry.input_tokens) + " in \u00b7 " + state::text::group_thousands(entry.output_tokens) + " out";
+      ::text::group_thousands(entry.input_tokens) + " in \u00b7 " + ::text::group_thousands(entry.output_tokens) + " out";
   return ui::div()
       .flex_row()
       .items_center()

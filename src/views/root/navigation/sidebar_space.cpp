@@ -111,8 +111,8 @@ bool push_sidebar_lists(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   add(sidebar.document_groups);
   stamp.emplace_back(sidebar.documents_failure ? &*sidebar.documents_failure : nullptr, 0);
   for (const auto& [workspace, documents] : sidebar.document_groups) add(documents);
-  const auto* running = sidebar.running_listing.value();
-  stamp.emplace_back(running, sidebar.running_listing.error() ? 1 : 0);
+  const auto* running = sidebar.running.value();
+  stamp.emplace_back(running, sidebar.running.error() ? 1 : 0);
   if (running) add(running->spaces);
   // A list nothing else holds is changed in place: its revision tells the change.
   stamp.emplace_back(sidebar.issues.get(), sidebar.issues_revision);

@@ -378,15 +378,17 @@ ui::Div VasdelApp::with_overlays(ui::Div root, bool frames, ui::Context<VasdelAp
   root = std::move(root).child(ui::AnyView(reconnecting_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
   if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
-  if (timing_mark_) {
-    root = std::move(root).child(ui::canvas([start = *timing_mark_, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App&) {
-      // Timed once the frame is on the screen.
-      w.on_frame_presented([start, weak](ui::Window&, ui::App& app) {
-        std::fprintf(stderr, "TIMING first_frame_ms=%.1f\n", core::elapsed_ms(start));
-        std::fflush(stderr);
-        (void)weak.update(app, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_mark(); });
-      });
-    }));
+  if (timing_start_) {
+    const bool data = sidebar_has_data(cx.app());
+    root = std::move(root).child(
+        ui::canvas([start = *timing_start_, weak = cx.weak_view(), data](ui::Bounds, ui::Window& w, ui::App&) {
+          // Timed once the frame is on the screen.
+          w.on_frame_presented([start, weak, data](ui::Window&, ui::App& app) {
+            std::fprintf(stderr, "TIMING %s_ms=%.1f\n", data ? "data_frame" : "first_frame", core::elapsed_ms(start));
+            std::fflush(stderr);
+            if (data) (void)weak.update(app, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_start(); });
+          });
+        }));
   }
   if (frames) {
     root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window& w, ui::App&) { app::print_frame_timing(w); }));

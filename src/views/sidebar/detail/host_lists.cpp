@@ -67,7 +67,7 @@ void Sidebar::forget_workspace_lists(bool discovery) {
   vault_settled = vault_listed = false;
   vault_late.reset();
   pull_request_groups.reset();
-  running_listing.reset();
+  running.reset();
   if (discovery) discovery_listing.reset();
 }
 
@@ -428,7 +428,7 @@ core::Result<records::RunningListing> Sidebar::fetch_running(SidebarWorkspaceSco
 
 bool Sidebar::apply_running(Sidebar& sidebar, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
-  return sidebar.running_listing.apply(std::move(answer));
+  return sidebar.running.apply(std::move(answer));
 }
 
 // ---- Dashboards and shell agents ----

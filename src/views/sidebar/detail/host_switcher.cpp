@@ -198,7 +198,7 @@ void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, u
                              "again to reach it."
                            : "This computer forgets its token; pair again to reach it.";
   dialogs::open_confirm(
-      {"Remove " + name + "?", std::move(detail), "Remove host"},
+      ConfirmRequest::create("Remove " + name + "?", detail, "Remove host"),
       [weak = cx.weak_view(), key](ui::Window& w, ui::App& app) {
         await_host_removal(weak, key, host_session(app).host.key() == key, w, app);
       },

@@ -77,7 +77,7 @@ ui::Task<> Sidebar::run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, LoopT
       if (on_its_way) ++(s.*on_its_way);
     });
     if (!snapshot) co_return;
-    loop.fetch_key = SidebarScopeKey::from_scope(input.scope);
+    loop.fetch_key = input.scope.to_key();
     auto job = task.background([fetch, input = std::move(input), beside = std::move(beside)]() mutable {
       return fetch(std::move(input.scope), input.connection, std::move(beside));
     });
@@ -101,15 +101,13 @@ ui::Task<> Sidebar::run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, LoopT
     if (!same) continue;  // 3. the scope moved during the fetch
 
     loop.last_fetch_at = core::now();
-    // 4 and 5. A step's sleep (shorter when the period ends sooner), then the period, the
-    // counters and the scope. The first look comes a step after the answer, also for a change told
-    // while the fetch was out: a flood of changes costs the list one fetch a step, not one fetch
-    // after another.
+    // 4 and 5. A 250 ms step, then the period, the counters and the scope. The first look comes
+    // a step after the answer, also for a change told while the fetch was out: a flood of changes
+    // costs the list one fetch a step, not one fetch after another.
     for (;;) {
-      const auto left = loop.period - std::max(core::MonoClock::duration::zero(), core::now() - loop.last_fetch_at);
-      if (left > core::MonoClock::duration::zero()) {
+      if (loop.period > core::MonoClock::duration::zero()) {
         // Named, not a temporary of the co_await expression (which GCC 12 mishandles).
-        change_counters::ChangeWake wake(std::chrono::ceil<std::chrono::milliseconds>(left), nullptr);
+        change_counters::ChangeWake wake(change_counters::kCheckStep, nullptr);
         co_await wake;
       }
       const auto since = std::max(core::MonoClock::duration::zero(), core::now() - loop.last_fetch_at);

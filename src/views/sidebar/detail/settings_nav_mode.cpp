@@ -309,7 +309,7 @@ bool Sidebar::handle_settings_filter_key(std::string_view key, ui::Window& windo
   } else if (key == "escape") {
     // Blanks alone are no filter: Escape leaves the settings then.
     if (!filter.empty()) {
-      ui::set_input_text(cx.app(), search.input, "", &window);
+      ui::deferred_set_input_text("")(cx.app(), search.input, &window);
     } else {
       cx.emit(SidebarEvent{sidebar::event::LeaveSettings{}});
     }
@@ -324,7 +324,7 @@ void Sidebar::clear_settings_filter(ui::Context<Sidebar>& cx) {
   if (!search_) return;
   search_->highlight = 0;
   if (search_->input.read(cx.app()).text().empty()) return;
-  ui::set_input_text(cx.app(), search_->input, "");
+  ui::deferred_set_input_text("")(cx.app(), search_->input, nullptr);
 }
 
 }  // namespace views::sidebar

@@ -233,9 +233,8 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     const auto command = sidebar::waiting_update_command(update_status);
     if (!command) return;
     cx.app().clipboard().write_text(*command);
-    ui::kit::Notification copied;
-    copied.message = sidebar::copied_update_command_text(*command);
-    ui::kit::push_notification(window, std::move(copied));
+    // The command is the user's next step: it stays on screen until they close it.
+    dialogs::alert(sidebar::copied_update_command_text(*command), window);
     return;
   }
   if (std::holds_alternative<N::RestartRequired>(notice.kind)) {

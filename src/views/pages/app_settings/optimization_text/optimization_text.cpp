@@ -11,7 +11,6 @@
 state::optimization_text::OptimizationStatusText records::RtkStatus::describe() const {
   using state::optimization_text::OptimizationStatusText;
   namespace number_text = state::number_text;
-  namespace text = state::text;
   const RtkStatus& rtk = *this;
   if (!rtk.binary)
     return {"No rtk command on this host, so agents start without it.", "Not installed",
