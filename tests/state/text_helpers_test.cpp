@@ -236,9 +236,9 @@ TEST(Checks, FlattenRows) {
 
 TEST(LogSearch, FindAllIgnoringCase) {
   using V = std::vector<std::pair<std::size_t, std::size_t>>;
-  EXPECT_EQ(state::text::find_all_ignoring_case("Error: err", "ERR"), (V{{0, 3}, {7, 10}}));
-  EXPECT_EQ(state::text::find_all_ignoring_case("aaaa", "aa"), (V{{0, 2}, {2, 4}}));
-  EXPECT_EQ(state::text::find_all_ignoring_case("abc", ""), V{});
+  EXPECT_EQ(::text::find_all_ignoring_case("Error: err", "ERR"), (V{{0, 3}, {7, 10}}));
+  EXPECT_EQ(::text::find_all_ignoring_case("aaaa", "aa"), (V{{0, 2}, {2, 4}}));
+  EXPECT_EQ(::text::find_all_ignoring_case("abc", ""), V{});
 }
 
 }  // namespace

@@ -83,8 +83,7 @@ TEST(AppRestart, WhatTheUserSeesAtEachStep) {
     SCOPED_TRACE(c.name);
     std::ofstream(root / "current.txt") << c.current;
     views_test::ViewHarness h;
-    auto [window, view] = h.open<Blank>([](auto&) { return Blank{}; });
-    auto wrapped = ui::kit::make_root(window.window(), h.app(), ui::AnyView(view));
+    auto [window, view, wrapped] = h.open_in_root<Blank>([](auto&) { return Blank{}; });
     std::vector<views::app::RestartCommand> started;
     views::app::RestartSteps steps;
     steps.program_path = [&]() -> core::Result<fs::path> {
@@ -97,16 +96,15 @@ TEST(AppRestart, WhatTheUserSeesAtEachStep) {
       return {};
     };
     views::app::restart_app(window.window(), h.app(), steps);
-    window.draw();
     // A failure stays in an alert the user closes, not a passing notice.
     EXPECT_TRUE(wrapped.read(h.app()).notifications().empty());
     if (c.alert) {
-      EXPECT_TRUE(window.find("alert-ok"));
       EXPECT_TRUE(views_test::shows_text(window, c.alert));
+      EXPECT_TRUE(window.find("alert-ok"));
       EXPECT_FALSE(h.app().quitting());
       continue;
     }
-    EXPECT_FALSE(window.find("alert-ok"));
+    EXPECT_EQ(wrapped.read(h.app()).dialog_count(), 0u);
     EXPECT_TRUE(h.app().quitting());
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].args.back(), c.launched.string());

@@ -387,8 +387,8 @@ TEST_F(Notices, AChatPermissionIsLookedUpAndAllowedThroughTheChat) {
   ASSERT_TRUE(card_shows("Needs you"));
   hover_card();
   ASSERT_TRUE(h.run_until([&] { return window.find("notice-allow").has_value(); }));
-  // The pending request's command on one line: its lines trimmed and joined by one space each.
-  EXPECT_TRUE(window.find_text("git push --force origin main"));
+  // The pending request's command on one line: each line feed one space, the lines as written.
+  EXPECT_TRUE(window.find_text("git push --force   origin main"));
   EXPECT_EQ(h.requests_to("GET /api/conversations/c-chat/chat"), 1u);
   ASSERT_TRUE(window.click("notice-allow"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-chat/chat/answers") == 1; }));

@@ -117,10 +117,10 @@ TEST(CardRules, WhatACardOffers) {
   EXPECT_FALSE(card_reply_visible(false, true, false, shell));
   EXPECT_FALSE(card_reply_visible(true, false, false, shell));
 
-  // A blank permission command falls back to the last shell command, its lines joined by one space.
+  // A blank permission command falls back to the last shell command, each line feed one space.
   const auto cmd = card_command(terminal_permission, perm);
   ASSERT_TRUE(cmd);
-  EXPECT_EQ(cmd->one_line, "make test -j8");
+  EXPECT_EQ(cmd->one_line, "make test   -j8");
   EXPECT_EQ(cmd->whole, "make test\n  -j8");
   EXPECT_EQ(card_command(chat, permission(R"({"command": "rm -rf build"})"))->one_line, "rm -rf build");
   EXPECT_FALSE(card_command(chat, permission(R"({"command": " \n \n"})")));

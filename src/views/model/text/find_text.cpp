@@ -4,7 +4,7 @@
 
 #include "core/text.hpp"
 
-namespace state::text {
+namespace text {
 
 std::vector<std::pair<std::size_t, std::size_t>> find_all_ignoring_case(std::string_view text,
                                                                         std::string_view needle) {
@@ -18,4 +18,4 @@ std::vector<std::pair<std::size_t, std::size_t>> find_all_ignoring_case(std::str
   return out;
 }
 
-}  // namespace state::text
+}  // namespace text

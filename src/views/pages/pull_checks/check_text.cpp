@@ -136,7 +136,7 @@ bool contains_lowered(std::string_view text, std::string_view needle) {
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::size_t>> find_matches(std::string_view text, std::string_view query) {
-  return state::text::find_all_ignoring_case(text, query);
+  return ::text::find_all_ignoring_case(text, query);
 }
 
 std::vector<LogMatch> find_log_matches(const records::CheckJobLog& log, std::string_view query) {
