@@ -1866,7 +1866,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   const std::string frame = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-inline";
   // A button of the bar: "<frame>-<button>-<inline or full>".
   const std::string base = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
-  auto inline_button = [&](const char* name) { return base + "-" + name + "-inline"; };
+  auto inline_button = [&](const char* name) { return base + "-inline-" + name; };
   ASSERT_TRUE(h.run_until_shown(*window, frame));
   window->draw();
   const auto bounds = window->bounds(frame);
@@ -1941,7 +1941,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-frame");
   // Full screen: over the whole window, its own camera, keys for the zoom, Escape back with the
   // keyboard where it was.
-  ASSERT_TRUE(window->click(inline_button("expand")));
+  ASSERT_TRUE(window->click(inline_button("full")));
   h.run_until_idle();
   window->draw();
   ASSERT_TRUE(ed().diagram_expanded(h.app()));
@@ -1976,8 +1976,8 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   EXPECT_EQ(label_cell->style->padding.left, ui::rems(0.5f));
   EXPECT_EQ(label_cell->bounds.left(), 8);
   EXPECT_TRUE(window->find(frame_id + "-close").has_value());
-  EXPECT_TRUE(window->find(frame_id + "-zoom-in-full").has_value());
-  EXPECT_FALSE(window->find(frame_id + "-expand-full").has_value());  // no full screen button in full screen
+  EXPECT_TRUE(window->find(frame_id + "-full-zoom-in").has_value());
+  EXPECT_FALSE(window->find(frame_id + "-full-full").has_value());  // no full screen button in full screen
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-full.png");
   key("escape");
   EXPECT_FALSE(ed().diagram_expanded(h.app()));
@@ -1986,7 +1986,7 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
     return field(0).focus_handle().is_focused(window->window());
   })) << "the keyboard goes back to the block";
   // The close button shuts it as well.
-  ASSERT_TRUE(window->click(inline_button("expand")));
+  ASSERT_TRUE(window->click(inline_button("full")));
   h.run_until_idle();
   window->draw();
   ASSERT_TRUE(ed().diagram_expanded(h.app()));

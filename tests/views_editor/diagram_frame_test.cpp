@@ -144,8 +144,8 @@ TEST_F(DiagramFrameView, ExpandedItFillsTheWindowAndEscapeOrCloseBringsItBack) {
   ASSERT_TRUE(canvas);
   EXPECT_FLOAT_EQ(canvas->origin.y, 45);
   EXPECT_FLOAT_EQ(canvas->size.height, 700 - 45);
-  EXPECT_TRUE(window->find("diagram-1-zoom-in-full"));
-  EXPECT_FALSE(window->find("diagram-1-expand-full"));
+  EXPECT_TRUE(window->find("diagram-1-full-zoom-in"));
+  EXPECT_FALSE(window->find("diagram-1-full-full"));
   ASSERT_TRUE(window->key("+"));
   ASSERT_TRUE(frame().expanded_camera());
   EXPECT_TRUE(frame().expanded_camera()->manual);

@@ -1,7 +1,5 @@
 #include "views/diagram/diagram_frame.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -150,7 +148,7 @@ void DiagramFrame::on_pointer_move(DiagramView view, const ui::MouseMoveEvent& e
 ui::AnyElement DiagramFrame::make_toolbar_button(DiagramView view, std::string_view button, std::string_view icon,
                                                  std::string tooltip, ToolbarAction action, Cx& cx) {
   const ui::Look look(cx.app());
-  const std::string button_id = fmt::format("{}-{}-{}", id_, button, view == DiagramView::Expanded ? "full" : "inline");
+  const std::string button_id = id_ + (view == DiagramView::Expanded ? "-full-" : "-inline-") + std::string(button);
   auto box = ui::build_icon_button(look, {button_id, icon, hsla(look.c().fg_subtle()), 28, 14, 6.0f, true})
                  // A press on a button is no drag of the picture under it.
                  .on_mouse_down(ui::MouseButton::Left,
@@ -215,7 +213,7 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
   if (!expanded)
     toolbar = ui::reveal_on_group_hover(
         std::move(toolbar).opacity(0).child(make_toolbar_button(
-                                                    view, "expand", "expand", "Full screen",
+                                                    view, "full", "expand", "Full screen",
                                                     [](DiagramFrame& f, DiagramView, ui::Window& w, Cx& fcx) {
                                                       f.open_expanded_view(w, fcx);
                                                     },
