@@ -82,7 +82,7 @@ TEST(KeyConflicts, WhichCommandsClash) {
       {{"none", {}, "editor"}, "k", false},
       {{"missing", {}, "editor"}, "k", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(km::is_conflicting_command(c.other, edited, keys, c.binding), c.clash) << c.other.id;
+  for (const auto& c : cases) EXPECT_EQ(km::conflicts_with(edited, c.binding, keys, c.other), c.clash) << c.other.id;
 }
 
 }  // namespace

@@ -274,12 +274,20 @@ TEST(ListingRowSpaces, KeysFindTheirSpaceAndItsHolder) {
 
 TEST(ProcessKindOptions, CodesGiveTheirValueAndLabelInOrder) {
   using Options = std::vector<std::pair<std::string, std::string>>;
-  const std::vector<std::uint8_t> some = {3, 0};
-  EXPECT_EQ(views::pages::listing::process_kind_options(some), (Options{{"other", "Other"}, {"servers", "Servers"}}));
-  const std::vector<std::uint8_t> all = {0, 1, 2, 3};
-  EXPECT_EQ(views::pages::listing::process_kind_options(all),
+  const auto options = [](std::vector<std::uint8_t> codes) {
+    Options out;
+    EXPECT_EQ(views::pages::listing::process_kind_options(codes, out), codes.size());
+    return out;
+  };
+  EXPECT_EQ(options({3, 0}), (Options{{"other", "Other"}, {"servers", "Servers"}}));
+  EXPECT_EQ(options({0, 1, 2, 3}),
             (Options{{"servers", "Servers"}, {"builds", "Builds"}, {"containers", "Containers"}, {"other", "Other"}}));
-  EXPECT_TRUE(views::pages::listing::process_kind_options({}).empty());
+  EXPECT_TRUE(options({}).empty());
+  // The options follow what the caller's list already holds.
+  Options out{{"", "All kinds"}};
+  const std::vector<std::uint8_t> one = {2};
+  EXPECT_EQ(views::pages::listing::process_kind_options(one, out), 2u);
+  EXPECT_EQ(out, (Options{{"", "All kinds"}, {"containers", "Containers"}}));
 }
 
 TEST(StateChoices, CodesGiveTheirWordAndLabelInOrderAndUnknownCodesNothing) {

@@ -205,8 +205,6 @@ TEST(Names, IdsAndForges) {
   EXPECT_TRUE(views::ui::tool_logo("codex")->tinted);
   EXPECT_FALSE(views::ui::tool_logo("claude")->tinted);
   EXPECT_FALSE(views::ui::tool_logo("Claude"));
-  EXPECT_EQ(ai_actions_for("  \n").size(), 1u);
-  EXPECT_EQ(ai_actions_for("some text").size(), 11u);
   EXPECT_EQ(listing_shown_name({"a/notes.md", "notes.md", std::nullopt}), "notes");
   EXPECT_EQ(listing_shown_name({"a/README.MD", "README.MD", std::nullopt}), "README.MD");
   EXPECT_EQ(listing_shown_name({"md", "md", std::nullopt}), "md");

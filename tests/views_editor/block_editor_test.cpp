@@ -117,7 +117,8 @@ class EditorScreen : public ::testing::Test {
 
 TEST_F(EditorScreen, ExportRecordsKeepCodeAsTypedAndMarksAsForgeMarkdown) {
   open("## Plan\n\nSome **bold** word\n\n```sh\necho *not bold* [x](y)\n```\n\n- [x] done\n");
-  const auto blocks = ed().collect_export_blocks(h.app());
+  std::vector<state::blocks::Block> blocks;
+  ASSERT_EQ(ed().collect_export_blocks(h.app(), blocks), 4u);
   ASSERT_EQ(blocks.size(), 4u);
   EXPECT_EQ(blocks[0].kind, state::blocks::BlockKind::heading(2));
   EXPECT_EQ(blocks[0].text, "Plan");
@@ -968,7 +969,11 @@ TEST(LongDocuments, BlocksNeverDrawnSaveAsTheirFieldsWouldThroughEditsJoinsAndUn
   };
   auto load = [&] { update([&](BlockEditor& e, auto& cx) { e.set_markdown(md, window.window(), cx); }); };
   const auto& ed = [&]() -> const BlockEditor& { return h.app().read(editor); };
-  auto exported = [&] { return ed().collect_export_blocks(h.app()); };
+  auto exported = [&] {
+    std::vector<state::blocks::Block> out;
+    ed().collect_export_blocks(h.app(), out);
+    return out;
+  };
   auto focus = [&](std::size_t i) {
     update([&](BlockEditor& e, auto& cx) { e.focus_block(i, cx); });
     ASSERT_TRUE(h.run_until([&] {

@@ -1014,6 +1014,35 @@ TEST_F(ListingPageTest, EachKindKeepsItsSearchAndSaysWhatItLooksAt) {
   EXPECT_EQ(stored.processes.query, "charliedeltaecho");
 }
 
+// A change that leaves the search as it was writes nothing; a real change stores this kind's
+// search and keeps the others' records as the file holds them.
+TEST_F(ListingPageTest, ATypedSearchEqualToTheStoredOneWritesNothing) {
+  const std::string stored_text =
+      R"({"agents":{"query":"alpha","state":"working"},"pulls":{"query":"bravo"},"processes":{"query":"charlie"}})";
+  std::ofstream(dir / "filters.json", std::ios::trunc) << stored_text;
+  open(ListingKind::pulls, pull_data());
+  const auto input = h.app().read(*view).search_input();
+  ASSERT_TRUE(input);
+  EXPECT_EQ(h.app().read(*input).text(), "bravo");
+  auto set_text = [&](const char* text) {
+    // As typed over the whole field: the input reports its whole text.
+    h.app().update(*input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
+      s.select_all(cx);
+      s.insert(text, cx);
+    });
+    window->draw();
+  };
+  set_text("bravo");
+  EXPECT_EQ(core::read_file(dir / "filters.json").value_or(""), stored_text);
+
+  set_text("bravo 2");
+  const auto stored = views::pages::listing::load_list_filters(dir / "filters.json");
+  EXPECT_EQ(stored.pulls.query, "bravo 2");
+  EXPECT_EQ(stored.agents.query, "alpha");
+  EXPECT_EQ(stored.agents.state, "working");
+  EXPECT_EQ(stored.processes.query, "charlie");
+}
+
 TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
   auto data = pull_data();
   records::ConversationSummary c;

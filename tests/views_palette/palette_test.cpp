@@ -631,6 +631,32 @@ TEST(Palette, CommandIdsMapExactlyToTheirCommands) {
     EXPECT_EQ(views::VasdelApp::command_for_id(spec.id).has_value(), spec.id != "app.palette") << spec.id;
 }
 
+TEST(Palette, RankKeysAreCopiesOfTheEntriesKeysInEntryOrder) {
+  std::vector<views::palette::PaletteEntry> entries;
+  std::vector<state::palette_ranking::PaletteKey> keys;
+  EXPECT_EQ(Palette::copy_rank_keys(entries, keys), 0u);
+  EXPECT_TRUE(keys.empty());
+  for (const char* id : {"e", "b", "d", "a", "c"}) {
+    views::palette::PaletteEntry e;
+    e.key.id = id;
+    e.key.title = std::string("Title ") + id;
+    e.key.keywords = {std::string("kw-") + id};
+    e.key.time = static_cast<std::int64_t>(entries.size());
+    entries.push_back(std::move(e));
+  }
+  EXPECT_EQ(Palette::copy_rank_keys(entries, keys), 5u);
+  ASSERT_EQ(keys.size(), entries.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_EQ(keys[i].id, entries[i].key.id);
+    EXPECT_EQ(keys[i].title, entries[i].key.title);
+    EXPECT_EQ(keys[i].keywords, entries[i].key.keywords);
+    EXPECT_EQ(keys[i].time, entries[i].key.time);
+  }
+  // A copy: changing an entry afterwards leaves its key as it was taken.
+  entries[0].key.title = "Changed";
+  EXPECT_EQ(keys[0].title, "Title e");
+}
+
 }  // namespace
 
 }  // namespace palette_test

@@ -56,8 +56,7 @@ std::vector<std::string> select_keystrokes_apart(std::span<const std::string> se
 // A command conflicts with the edited one when it is another command, their contexts overlap
 // (equal, or either is "global"), and one of its keys in force collides with the recorded key.
 template <typename Command>
-bool is_conflicting_command(const Command& command, const Command& edited, const EffectiveKeys& keys,
-                            std::string_view recorded) {
+bool conflicts_with(const Command& edited, std::string_view recorded, const EffectiveKeys& keys, const Command& command) {
   if (command.id == edited.id || !contexts_overlap(command.context, edited.context)) return false;
   const auto bound = keys.find(command.id);
   if (bound == keys.end()) return false;
@@ -69,7 +68,7 @@ std::vector<std::string> collect_conflicting_commands(const Commands& commands, 
                                                       const EffectiveKeys& keys, std::string_view recorded) {
   std::vector<std::string> out;
   for (const auto& c : commands)
-    if (is_conflicting_command(c, edited, keys, recorded)) out.push_back(c.id);
+    if (conflicts_with(edited, recorded, keys, c)) out.push_back(c.id);
   return out;
 }
 

@@ -62,13 +62,6 @@ ui::AnyElement render_check_count(ui::App& app, CheckState state, std::uint32_t 
       .child(ui::text(std::to_string(count)));
 }
 
-std::vector<AiAction> ai_actions_for(std::string_view text) {
-  if (core::trim_unicode(text).empty()) return {{"continue", "Continue writing"}};
-  return {{"improve", "Improve"},   {"fix", "Fix grammar"},     {"shorten", "Shorten"},      {"expand", "Expand"},
-          {"formal", "Formal"},     {"friendly", "Friendly"},   {"list", "To list"},         {"table", "To table"},
-          {"checklist", "To checklist"}, {"translate", "Translate"}, {"summarize", "Summarize"}};
-}
-
 std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code) {
   std::vector<ui::AnyElement> out;
   std::size_t i = 0;
@@ -119,79 +112,6 @@ ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, cons
 }
 
 }  // namespace views::listing
-
-namespace views::app_settings {
-
-using ui::hsla;
-using ui::Look;
-
-ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const ui::AgentChoice& choice,
-                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
-  const Look look(app);
-  const auto& c = look.c();
-  const bool selected = choice.tool == current_default;
-  auto pill = ui::div()
-                  .id("agent-default-" + choice.tool)
-                  .flex_none()
-                  .flex_row()
-                  .items_center()
-                  .justify_center()
-                  .h(look.px(28))
-                  .px(look.px(10))
-                  .gap(look.px(6))
-                  .rounded_full()
-                  .border_1()
-                  .border_color(hsla(c.line()))
-                  .text_size(look.px(12))
-                  .font_weight(500)
-                  .cursor_pointer()
-                  .child(ui::text(choice.label));
-  if (selected) {
-    return std::move(pill)
-        .bg(hsla(c.control_active()))
-        .text_color(hsla(c.fg()))
-        .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())));
-  }
-  return std::move(pill)
-      .bg(hsla(c.control()))
-      .text_color(hsla(c.fg_subtle()))
-      .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
-      .on_click([tool = choice.tool, choose = std::move(choose)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-        if (choose) choose(tool, w, a);
-      });
-}
-
-}  // namespace views::app_settings
-
-namespace views::block_editor {
-
-using ui::hsla;
-using ui::Look;
-
-ui::AnyElement render_ai_chip(ui::App& app, const ui::AiAction& action,
-                              std::function<void(const std::string&, ui::Window&, ui::App&)> start) {
-  const Look look(app);
-  const auto& c = look.c();
-  return ui::div()
-      .id("ai-chip-" + action.id)
-      .flex_none()
-      .rounded(look.px(6))
-      .border_1()
-      .border_color(hsla(c.line()))
-      .bg(hsla(c.panel()))
-      .py(look.px(3))
-      .px(ui::rems(0.5f))
-      .text_size(look.px(12))
-      .text_color(hsla(c.fg_muted()))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(c.hover())))
-      .child(ui::text(action.label))
-      .on_click([id = action.id, start = std::move(start)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-        if (start) start(id, w, a);
-      });
-}
-
-}  // namespace views::block_editor
 
 namespace views::onboarding {
 

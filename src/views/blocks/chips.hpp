@@ -10,9 +10,8 @@
 #include "ui/ui.hpp"
 #include "views/blocks/ui/framework_names.hpp"
 
-// Chips, pills and small detail elements of pages, one per entry of a list: filter chips, the
-// default agent choice, check counts, the writing assistant's action chips, the detail lines of
-// a heavy-queue entry and the characters of a pairing code.
+// Chips, pills and small detail elements of pages, one per entry of a list: filter chips, check
+// counts, the detail lines of a heavy-queue entry and the characters of a pairing code.
 namespace views::ui {
 
 // An icon button: a `size` square (zoom included) with the icon at 14 × zoom in `fg-subtle`,
@@ -38,14 +37,6 @@ enum class CheckState : std::uint8_t { Passed = 0, Failed = 1, Running = 2, Skip
 // The state's icon in its colour and the count; the text `fg` when emphasised, else `fg-muted`.
 ui::AnyElement render_check_count(ui::App& app, CheckState state, std::uint32_t count, bool emphasis);
 
-struct AiAction {
-  std::string id;
-  std::string label;
-};
-// The writing assistant's actions: on a text (not blank), the eleven edits; else "Continue
-// writing".
-std::vector<AiAction> ai_actions_for(std::string_view text);
-
 // One element per character of a pairing code: a dash for "-", a key box for any other.
 std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code);
 
@@ -56,21 +47,6 @@ namespace views::listing {
 // A pill with the label and a round close button ("<prefix>-clear-<key>") that removes it.
 ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const ui::FilterChip& chip);
 }  // namespace views::listing
-
-// The default agent's choice on the app settings page.
-namespace views::app_settings {
-// "agent-default-<tool>": a pill, selected when the tool is the current default (byte for byte);
-// a click on an unselected pill calls `choose` with its tool.
-ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const ui::AgentChoice& choice,
-                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose);
-}  // namespace views::app_settings
-
-// The writing assistant's action chips of the block editor.
-namespace views::block_editor {
-// "ai-chip-<id>": a small bordered chip; a click calls `start` with the action's id.
-ui::AnyElement render_ai_chip(ui::App& app, const ui::AiAction& action,
-                              std::function<void(const std::string&, ui::Window&, ui::App&)> start);
-}  // namespace views::block_editor
 
 // One character of a pairing code the onboarding shows: a dash for "-", a key box for any other.
 namespace views::onboarding {

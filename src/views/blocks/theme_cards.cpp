@@ -193,23 +193,6 @@ ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const T
   return card;
 }
 
-ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const std::vector<ThemeCardEntry>& entries,
-                                    const ThemeMode& current, std::size_t columns,
-                                    std::shared_ptr<const ThemeChoice> on_choose,
-                                    const state::theme::CustomTheme* custom) {
-  const Look look(app);
-  return ui::div()
-      .flex_col()
-      .gap(ui::rems(0.75f))
-      .child(ui::div()
-                 .text_size(look.px(12))
-                 .line_height(look.px(16))
-                 .font_weight(500)
-                 .text_color(hsla(look.c().fg_subtle()))
-                 .child(ui::text(std::string(label))))
-      .child(views::ui::render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
-}
-
 }  // namespace views::ui
 
 namespace views::ui {
@@ -245,3 +228,24 @@ namespace views::ui {
 }
 
 }  // namespace views::ui
+
+namespace views::app_settings {
+
+::ui::AnyElement render_gallery_section(::ui::App& app, std::string_view title, const std::vector<ui::ThemeCardEntry>& entries,
+                                        const ui::ThemeMode& current, std::size_t columns,
+                                        std::shared_ptr<const ui::ThemeChoice> on_choose,
+                                        const state::theme::CustomTheme* custom) {
+  const ui::Look look(app);
+  return ::ui::div()
+      .flex_col()
+      .gap(::ui::rems(0.75f))
+      .child(::ui::div()
+                 .text_size(look.px(12))
+                 .line_height(look.px(16))
+                 .font_weight(500)
+                 .text_color(ui::hsla(look.c().fg_subtle()))
+                 .child(::ui::text(std::string(title))))
+      .child(views::ui::render_theme_card_grid(app, current, entries, columns, std::move(on_choose), custom));
+}
+
+}  // namespace views::app_settings

@@ -48,11 +48,6 @@ theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode, const sta
 // half and the dark one on its right), the title and the description; the chosen card is ringed
 // and bordered in the accent colour; a click on any other card calls the choice handler.
 ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const ThemeCardEntry& entry);
-// A gallery group: its label over its grid.
-ui::AnyElement render_gallery_group(ui::App& app, std::string_view label, const std::vector<ThemeCardEntry>& entries,
-                                    const ThemeMode& current, std::size_t columns,
-                                    std::shared_ptr<const ThemeChoice> on_choose,
-                                    const state::theme::CustomTheme* custom = nullptr);
 
 // The thumbnail: a sidebar with a selected item and a pane with two tabs and text lines, all as
 // rounded bars in `palette`'s colours, filling its parent.
@@ -76,5 +71,16 @@ using IndexedChild = std::function<::ui::AnyElement(std::size_t index, ::ui::App
 ::ui::AnyElement render_indexed_row(::ui::App& app, std::size_t count, const IndexedChild& build);
 // That row with 1 rem of room above and below it: the onboarding's theme choice.
 ::ui::AnyElement render_padded_indexed_row(::ui::App& app, std::size_t count, std::shared_ptr<const IndexedChild> build);
+}  // namespace views::ui
+
+// One section of the app settings' theme gallery: its title over the grid of its entries.
+namespace views::app_settings {
+::ui::AnyElement render_gallery_section(::ui::App& app, std::string_view title, const std::vector<ui::ThemeCardEntry>& entries,
+                                        const ui::ThemeMode& current, std::size_t columns,
+                                        std::shared_ptr<const ui::ThemeChoice> on_choose,
+                                        const state::theme::CustomTheme* custom = nullptr);
+}  // namespace views::app_settings
+
+namespace views::ui {
 
 }  // namespace views::ui

@@ -488,20 +488,21 @@ std::string BlockEditor::block_markup(std::size_t index, ui::App& app) const {
   return export_text(app.read(b.field).content(), b.kind);
 }
 
-std::vector<state::blocks::Block> BlockEditor::collect_export_blocks(ui::App& app) const {
-  std::vector<state::blocks::Block> out;
-  out.reserve(blocks_.size());
+std::size_t BlockEditor::collect_export_blocks(ui::App& app, std::vector<state::blocks::Block>& out) const {
+  out.reserve(out.size() + blocks_.size());
   for (std::size_t i = 0; i < blocks_.size(); ++i)
     out.push_back(state::blocks::Block{block_markup(i, app), blocks_[i].kind, blocks_[i].indent});
   // The part of the document still being read follows as its blocks will write it.
   if (rest_)
     for (auto& b : state::blocks::parse_markdown(*rest_))
       out.push_back(state::blocks::Block{export_loaded_text(b.text, b.kind), b.kind, b.indent});
-  return out;
+  return out.size();
 }
 
 std::string BlockEditor::export_markdown(ui::App& app) const {
-  return state::blocks::write_markdown(collect_export_blocks(app));
+  std::vector<state::blocks::Block> blocks;
+  collect_export_blocks(app, blocks);
+  return state::blocks::write_markdown(blocks);
 }
 
 ExportSnapshot BlockEditor::snapshot_export_blocks() {
@@ -1836,7 +1837,7 @@ std::optional<ui::View<diagram_frame::DiagramFrame>> BlockEditor::picture_frame(
     f.set_title(std::move(title), fcx);
     if (image) f.set_image(std::move(image), natural.width, natural.height, fcx);
     // The frame holds the picture's own text: nothing is copied.
-    else f.set_diagram(std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width, natural.height, fcx);
+    else f.show_render(std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width, natural.height, fcx);
   });
   return it->second.view;
 }

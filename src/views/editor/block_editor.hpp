@@ -295,8 +295,9 @@ class BlockEditor {
   bool loading() const { return rest_ != nullptr; }
   std::string export_markdown(ui::App& app) const;
   // One export record per block, in order: the text as it is for a code block, an attachment
-  // or a table, as forge markdown otherwise, with the block's kind and indent.
-  std::vector<state::blocks::Block> collect_export_blocks(ui::App& app) const;
+  // or a table, as forge markdown otherwise, with the block's kind and indent. Appends them to
+  // `out` and returns its new length.
+  std::size_t collect_export_blocks(ui::App& app, std::vector<state::blocks::Block>& out) const;
   // The document as it stands, taken for a count a block so that a save writes it on another
   // thread (`write_export_snapshot`); later edits leave it as it was taken.
   ExportSnapshot snapshot_export_blocks();
@@ -410,7 +411,7 @@ class BlockEditor {
   ui::AnyElement render_ai_panel(ui::Window& window, ui::Context<BlockEditor>& cx);
   void handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<BlockEditor>& cx);
   void load_writing_status(ui::Context<BlockEditor>& cx);
-  void apply_writing_status(core::Result<records::WritingStatus> status, ui::Context<BlockEditor>& cx);
+  void store_writing_status(core::Result<records::WritingStatus> status, ui::Context<BlockEditor>& cx);
   // The diagram render cycle's steps: whether a block still shows `source` after the pause, and
   // the host's picture of it (or why it failed) kept for the blocks that show it.
   bool diagram_still_wanted(const std::string& source, ui::App& app) const;
@@ -419,11 +420,11 @@ class BlockEditor {
   // (a document link's "%20" read as a space), until the channel closes or the editor is gone.
   static ui::Task<> run_link_relay(tasks::ViewTask<BlockEditor> task, core::Receiver<std::string> clicked);
   // The UI thread's side of a writing request: every message the request's thread sends, in
-  // order, goes to `apply_writing_message`, until the channel closes or the editor is gone.
+  // order, goes to `apply_writing_event`, until the channel closes or the editor is gone.
   static ui::Task<> run_writing_message_task(tasks::ViewTask<BlockEditor> task, core::Receiver<ai::WritingMessage> rx,
                                              std::uint64_t serial, std::uint64_t number);
   // A message of the request numbered `number` of the prompt `serial`; anything else is dropped.
-  void apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
+  void apply_writing_event(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number,
                              ui::Context<BlockEditor>& cx);
   // Puts `blocks` in at `index` with fields of their own; the index of the last one put in.
   std::size_t insert_blocks_at(std::size_t index, const std::vector<state::blocks::Block>& blocks, ui::Window& window,
@@ -442,7 +443,6 @@ class BlockEditor {
   std::string block_markup(std::size_t index, ui::App& app) const;
 
   // What the render's own mouse handlers do, each inside an update of the editor.
-  void on_ai_chip_click(std::string action, ui::Context<BlockEditor>& cx) { run_ai_action(std::move(action), cx); }
   void on_open_settings_click(ui::Context<BlockEditor>& cx) { open_writing_settings(cx); }
   void on_menu_item_click(const SlashMenuItem& item, ui::Window& window, ui::Context<BlockEditor>& cx) {
     apply_slash_item(item, window, cx);
@@ -683,5 +683,10 @@ std::optional<ImageEntry> next_image_attachment_to_load(std::span<const EditorBl
 // The writing assistant's prompt input: Enter asks the assistant, for the selection ("improve"),
 // the typed prompt ("draft") or neither ("continue"); the input's other events do nothing.
 void on_assistant_prompt_event(BlockEditor& editor, const ui::kit::InputEnterEvent& event, ui::Context<BlockEditor>& cx);
+
+// "ai-chip-<id>": one of the writing assistant's action chips; a click asks the editor for that
+// action with what the panel's instruction input holds. A click after the editor is gone does
+// nothing.
+ui::AnyElement render_ai_chip(ui::App& app, const ai::ActionChip& action, ui::WeakView<BlockEditor> editor);
 
 }  // namespace views::block_editor

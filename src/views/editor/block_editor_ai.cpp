@@ -162,13 +162,13 @@ ui::Task<> BlockEditor::run_writing_message_task(tasks::ViewTask<BlockEditor> ta
     auto message = co_await ui::recv(rx);
     if (!message) co_return;
     const bool alive = task.update([&](BlockEditor& e, Cx& ecx) {
-      e.apply_writing_message(std::move(*message), serial, number, ecx);
+      e.apply_writing_event(std::move(*message), serial, number, ecx);
     });
     if (!alive) co_return;
   }
 }
 
-void BlockEditor::apply_writing_message(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number, Cx& cx) {
+void BlockEditor::apply_writing_event(ai::WritingMessage message, std::uint64_t serial, std::uint64_t number, Cx& cx) {
   if (!ai_prompt_ || ai_prompt_->serial != serial || ai_prompt_->request_number != number ||
       ai_prompt_->phase.kind == Phase::Asking)
     return;
@@ -321,12 +321,12 @@ void BlockEditor::load_writing_status(Cx& cx) {
   tasks::start_view_task(
       cx, [backend = writing_backend_] { return backend->status(); },
       [](BlockEditor& e, core::Result<records::WritingStatus> status, Cx& ecx) {
-        e.apply_writing_status(std::move(status), ecx);
+        e.store_writing_status(std::move(status), ecx);
       })
       .detach();
 }
 
-void BlockEditor::apply_writing_status(core::Result<records::WritingStatus> status, Cx& cx) {
+void BlockEditor::store_writing_status(core::Result<records::WritingStatus> status, Cx& cx) {
   if (!ai_prompt_) return;
   if (status) ai_prompt_->status = ai::WritingStatusLoad{Load::Loaded, {}, std::move(*status)};
   else ai_prompt_->status = ai::WritingStatusLoad{Load::LoadFailed, status.error().message(), std::nullopt};
@@ -346,28 +346,6 @@ void BlockEditor::handle_ai_panel_key(const ui::KeyDownEvent& event, ui::Window&
 // ---- the panel ----
 
 namespace ai {
-
-ui::AnyElement render_action_chip(const ui::Look& look, const ActionChip& chip, ui::Context<BlockEditor>& cx) {
-  const auto& c = look.c();
-  return ui::AnyElement(ui::div()
-                            .id("ai-chip-" + std::string(chip.id))
-                            .pt(look.px(3))
-                            .pb(look.px(3))
-                            .px(ui::rems(0.5f))
-                            .rounded(look.px(6))
-                            .border_1()
-                            .border_color(ui::hsla(c.line()))
-                            .bg(ui::hsla(c.panel()))
-                            .text_size(look.px(12))
-                            .text_color(ui::hsla(c.fg_muted()))
-                            .cursor(ui::Cursor::PointingHand)
-                            .hover(ui::HoverStyle().bg(ui::hsla(c.hover())).text_color(ui::hsla(c.fg())))
-                            .child(ui::text(std::string(chip.label)))
-                            .on_click(cx.listener([id = std::string(chip.id)](BlockEditor& e, const ui::ClickEvent&,
-                                                                               ui::Window&, Cx& ecx) {
-                              e.on_ai_chip_click(id, ecx);
-                            })));
-}
 
 ui::AnyElement render_answer_box(const ui::Look& look, const std::string& text, bool streaming) {
   const auto& c = look.c();
@@ -533,7 +511,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
       } else {
         auto chips = ui::div().id("ai-chips").flex_row().flex_wrap().gap(ui::rems(0.25f));
         for (const auto& chip : ai::offered_actions(p.selection_text))
-          chips = std::move(chips).child(ai::render_action_chip(look, chip, cx));
+          chips = std::move(chips).child(render_ai_chip(cx.app(), chip, cx.weak_view()));
         panel = std::move(panel).child(std::move(chips));
       }
       break;
@@ -584,6 +562,28 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
   return ui::AnyElement(
       ui::deferred(ui::anchored().position(at).snap_to_window_with_margin(look.zoomed(8)).child(ui::AnyElement(std::move(panel))))
           .priority(2));
+}
+
+ui::AnyElement render_ai_chip(ui::App& app, const ai::ActionChip& action, ui::WeakView<BlockEditor> editor) {
+  const ui::Look look(app);
+  const auto& c = look.c();
+  return ui::AnyElement(ui::div()
+                            .id("ai-chip-" + std::string(action.id))
+                            .rounded(look.px(6))
+                            .border_1()
+                            .border_color(ui::hsla(c.line()))
+                            .bg(ui::hsla(c.panel()))
+                            .py(look.px(3))
+                            .px(ui::rems(0.5f))
+                            .text_size(look.px(12))
+                            .text_color(ui::hsla(c.fg_muted()))
+                            .cursor(ui::Cursor::PointingHand)
+                            .hover(ui::HoverStyle().bg(ui::hsla(c.hover())).text_color(ui::hsla(c.fg())))
+                            .child(ui::text(std::string(action.label)))
+                            .on_click([id = std::string(action.id), editor = std::move(editor)](
+                                          const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                              (void)editor.update_in(a, w, [&](BlockEditor& e, Cx& ecx) { e.run_ai_action(id, ecx); });
+                            }));
 }
 
 }  // namespace views::block_editor

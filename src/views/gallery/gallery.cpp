@@ -35,6 +35,7 @@
 #include "views/blocks/code_view.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/blocks/library/item_row.hpp"
+#include "views/editor/block_editor.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
@@ -335,7 +336,8 @@ AnyElement chips_section(ui::App& app, const Look& look) {
   for (auto [state, draft] : {std::pair{"OPEN", false}, {"MERGED", false}, {"CLOSED", false}, {"OPEN", true}, {"merged", false}})
     prs = std::move(prs).child(ui::render_pull_request_number_chip(app, ui::PullRequestChipData{"u", state, 1204, draft, ""}));
   auto ai = row(look, 6);
-  for (const auto& a : ai_actions_for("some text")) ai = std::move(ai).child(views::block_editor::render_ai_chip(app, a, {}));
+  for (const auto& a : views::block_editor::ai::offered_actions("some text"))
+    ai = std::move(ai).child(views::block_editor::render_ai_chip(app, a, {}));
   auto code = row(look, 6).children(render_pairing_code(app, "K7Q2M-X9ZP4"));
   auto heavy = col(look, 4)
                    .w(look.px(320))

@@ -131,11 +131,10 @@ void forget_query() {
   LAST_QUERY.value.reset();
 }
 
-std::vector<PaletteKey> Palette::copy_rank_keys(const std::vector<PaletteEntry>& entries) {
-  std::vector<PaletteKey> keys;
-  keys.reserve(entries.size());
-  for (const auto& e : entries) keys.push_back(e.key);
-  return keys;
+std::size_t Palette::copy_rank_keys(const std::vector<PaletteEntry>& entries, std::vector<PaletteKey>& out) {
+  out.reserve(out.size() + entries.size());
+  for (const auto& e : entries) out.push_back(e.key);
+  return out.size();
 }
 
 Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx)
@@ -146,7 +145,8 @@ Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Con
   studio_ = context.studio;
   entries_ = build_entries(inputs, context);
   for (auto& e : entries_) e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
-  keys_ = copy_rank_keys(entries_);
+  keys_.clear();
+  copy_rank_keys(entries_, keys_);
   input_ = cx.new_view<ui::kit::InputState>([new_tab](auto&) {
     ui::kit::InputState s;
     s.placeholder(new_tab ? "Open in a new tab: a page, space, agent, issue or document\u2026"
@@ -245,7 +245,8 @@ void Palette::add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& 
     e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
     entries_.push_back(std::move(e));
   }
-  keys_ = copy_rank_keys(entries_);
+  keys_.clear();
+  copy_rank_keys(entries_, keys_);
   rows_ = rank_rows(keys_, query_, all_workspaces_, now_, studio_);
   if (selected_ >= rows_.size()) selected_ = 0;
   cx.notify();

@@ -173,8 +173,8 @@ class Palette {
   void restore_query_input(const std::string& query, ui::App& app);
 
   // The ranking keys of `entries`, one copy per entry in entry order: a key's position is its
-  // entry's.
-  static std::vector<PaletteKey> copy_rank_keys(const std::vector<PaletteEntry>& entries);
+  // entry's. Appends them to `out` and returns its new length.
+  static std::size_t copy_rank_keys(const std::vector<PaletteEntry>& entries, std::vector<PaletteKey>& out);
 
   const std::vector<PaletteEntry>& entries() const { return entries_; }
   const std::vector<PaletteRow>& rows() const { return rows_; }

@@ -4,6 +4,7 @@
 
 #include "ui/kit/button.hpp"
 #include "ui/kit/tooltip.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/settings_rows.hpp"
@@ -61,41 +62,6 @@ ui::Div custom_row(ui::App& app, const Look& look, std::string id, std::string_v
   row = settings::apply_jump_highlight(app, title, std::move(row));
   if (!last) row = std::move(row).border_b(1).border_color(hsla(look.c().line()).scale_alpha(0.6f));
   return row;
-}
-
-// One chip of the "Default agent" row: the chosen one lit and deaf to clicks, the others making
-// their value the default.
-ui::Div render_default_agent_chip(ui::App& app, const ui::WeakView<AppSettingsPage>& weak, const std::string& value,
-                                  const std::string& label, std::string_view current) {
-  const Look look(app);
-  const auto& c = look.c();
-  const bool chosen = value == current;
-  auto chip = ui::div()
-                  .id("agent-default-" + value)
-                  .flex_row()
-                  .items_center()
-                  .h(look.px(28))
-                  .px(look.px(10))
-                  .rounded_full()
-                  .border_1()
-                  .border_color(hsla(c.line()))
-                  .text_size(look.px(12))
-                  .font_medium()
-                  .whitespace_nowrap()
-                  .child(ui::text(label));
-  if (chosen) {
-    chip = std::move(chip).bg(hsla(c.control_active())).text_color(hsla(c.fg()));
-  } else {
-    chip = std::move(chip)
-               .bg(hsla(c.control()))
-               .text_color(hsla(c.fg_subtle()))
-               .cursor_pointer()
-               .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
-               .on_click([weak, value](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-                 (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) { p.on_default_tool_option(value, pcx); });
-               });
-  }
-  return chip;
 }
 
 ui::AnyElement info_mark(const Look& look, std::string id, std::string tip) {
@@ -317,7 +283,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window& window
         }
       }
       for (const auto& [value, label] : choices)
-        chips = std::move(chips).child(render_default_agent_chip(app, weak, value, label, *prefs->agent_default));
+        chips = std::move(chips).child(views::app_settings::render_default_agent_pill(app, *prefs->agent_default, {value, label}, weak));
     }
     defaults.push_back(ui::AnyElement(custom_row(app, look, "agent-default", "Default agent", false)
                                           .child(row_texts(look, "Default agent", description))
@@ -424,3 +390,25 @@ ui::AnyElement AppSettingsPage::render_capacity_tile(ui::App& app, const ui::Cap
 }
 
 }  // namespace views::pages::app_settings
+
+namespace views::app_settings {
+
+ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const ui::AgentChoice& choice,
+                                         ui::WeakView<pages::app_settings::AppSettingsPage> page) {
+  // The chosen pill is lit and deaf to clicks; the others make their tool the default. Both are
+  // the bordered pill buttons: 28 high, 10 on each side, label 12 at weight 500.
+  const bool selected = choice.tool == current_default;
+  auto pill = ui::render_button(app, "agent-default-" + choice.tool, std::nullopt, choice.label,
+                                selected ? ui::ButtonStyle::Selected : ui::ButtonStyle::ControlBordered)
+                  .whitespace_nowrap();
+  if (selected) return pill;
+  return std::move(pill).on_click(
+      [tool = choice.tool, page = std::move(page)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        (void)page.update_in(a, w, [&](pages::app_settings::AppSettingsPage& p, ui::Context<pages::app_settings::AppSettingsPage>& pcx) {
+          p.set_agent_default(tool, pcx);
+          pcx.notify();
+        });
+      });
+}
+
+}  // namespace views::app_settings

@@ -16,6 +16,7 @@
 #include "ui/kit/controls.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/chips.hpp"
 #include "views/drafts.hpp"
 #include "views/page_location.hpp"
 #include "views/page_request.hpp"
@@ -124,10 +125,6 @@ class AppSettingsPage {
   void on_vasdel_first_option(bool disabled, bool on, ui::Context<AppSettingsPage>& cx) {
     if (disabled) return;
     set_agent_vasdel_first(on, cx);
-    cx.notify();
-  }
-  void on_default_tool_option(std::string tool, ui::Context<AppSettingsPage>& cx) {
-    set_agent_default(std::move(tool), cx);
     cx.notify();
   }
   // The limit typed into its field, checked against the machine's upper bound.
@@ -375,3 +372,11 @@ std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, u
 bool repoint_app_settings_page(const ui::AnyView& page, AppSettingsSection section, ui::App& app);
 
 }  // namespace views::pages::app_settings
+
+// The default agent's choice on the app settings page.
+namespace views::app_settings {
+// "agent-default-<tool>": a pill, selected when the tool is the current default (byte for byte);
+// a click on an unselected pill makes its tool the page's default agent.
+ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const ui::AgentChoice& choice,
+                                         ui::WeakView<pages::app_settings::AppSettingsPage> page);
+}  // namespace views::app_settings

@@ -196,7 +196,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
       for (const auto& row : group.rows)
         entries.push_back({ThemeMode::of_gallery(row.position), std::string(row.label), std::string(row.description)});
       groups = std::move(groups).child(
-          ui::render_gallery_group(app, group.label, entries, theme_.mode, columns, choose, &theme_.custom));
+          views::app_settings::render_gallery_section(app, group.label, entries, theme_.mode, columns, choose, &theme_.custom));
     }
     grouped.body = ui::AnyElement(std::move(groups));
     sections.push_back(std::move(grouped));

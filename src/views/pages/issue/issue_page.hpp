@@ -215,6 +215,12 @@ class IssuePage {
   const ui::View<block_editor::BlockEditor>& description_editor() const { return description_editor_; }
   const ui::View<block_editor::BlockEditor>& comment_editor() const { return comment_editor_; }
 
+  // One chip per label of the issue, in its order, each with the place of its id in the issue's
+  // list (which its close button takes out).
+  static void push_label_chips(std::vector<ui::AnyElement>& out,
+                               std::span<const std::pair<std::size_t, const records::IssueLabel*>> labels, ui::App& app,
+                               const ui::WeakView<IssuePage>& page);
+
  private:
   void change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window, Cx& cx);
   // The host's answer to one property change, `sent` being what the change sent.

@@ -72,6 +72,13 @@ ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::s
 
 }  // namespace
 
+void IssuePage::push_label_chips(std::vector<ui::AnyElement>& out,
+                                 std::span<const std::pair<std::size_t, const records::IssueLabel*>> labels, ui::App& app,
+                                 const ui::WeakView<IssuePage>& page) {
+  out.reserve(out.size() + labels.size());
+  for (const auto& [position, label] : labels) out.push_back(label_chip(app, *label, position, page));
+}
+
 ui::AnyElement IssueProperties::render_row(ui::App& app, std::string label, ui::AnyElement value) {
   // The document details panel lays its rows out the same way.
   return ui::AnyElement(ui::render_property_row(Look(app), std::move(label), std::move(value)));
@@ -154,7 +161,9 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   if (shown.empty())
     labels = std::move(labels).child(
         ui::text(page.labels_failure_ && !issue.label_ids.empty() ? "Labels could not be loaded" : "Add label"));
-  for (const auto& [position, l] : shown) labels = std::move(labels).child(label_chip(app, *l, position, weak));
+  std::vector<ui::AnyElement> chips;
+  IssuePage::push_label_chips(chips, shown, app, weak);
+  labels = std::move(labels).children(std::move(chips));
 
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .child(ui::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))

@@ -449,7 +449,9 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     const auto& f = filters_.processes;
     std::vector<FilterChoice> kinds;
     constexpr std::uint8_t kKinds[] = {0, 1, 2, 3};
-    for (auto& [value, label] : process_kind_options(kKinds)) kinds.push_back({std::move(value), std::move(label)});
+    std::vector<std::pair<std::string, std::string>> options;
+    process_kind_options(kKinds, options);
+    for (auto& [value, label] : options) kinds.push_back({std::move(value), std::move(label)});
     controls.push_back(ListingPage::render_filter_select(
         cx.app(),
         {"processes-kind", "container", [](std::string_view k) { return std::string(ListingPage::process_kind_icon(k)); },

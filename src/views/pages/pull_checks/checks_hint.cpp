@@ -116,10 +116,8 @@ ui::AnyElement ChecksHint::render(ui::Window&, ui::Context<ChecksHint>& cx) {
   return room(std::move(card));
 }
 
-ui::kit::TooltipBuilder ChecksHint::build_tooltip(std::vector<records::PullRequestCheck> checks) {
-  return [checks = std::move(checks)](ui::Window&, ui::App& app) {
-    return ui::AnyView(app.new_view<ChecksHint>([&](auto&) { return ChecksHint(checks); }));
-  };
+ui::AnyView ChecksHint::build_tooltip(const std::vector<records::PullRequestCheck>& checks, ui::App& app) {
+  return ui::AnyView(app.new_view<ChecksHint>([&](auto&) { return ChecksHint(checks); }));
 }
 
 }  // namespace views::pages::pull_checks
@@ -162,7 +160,9 @@ std::optional<ui::AnyElement> render_checks_indicator(ui::App& app, const record
     div = std::move(div).on_click(
         [on_click = std::move(on_click)](const ui::ClickEvent&, ui::Window& window, ui::App& a) { on_click(window, a); });
   return ui::AnyElement(ui::TipDiv(std::move(div), "pr-checks-indicator",
-                                       pull_checks::ChecksHint::build_tooltip(request.check_list),
+                                       [checks = request.check_list](ui::Window&, ui::App& a) {
+                                         return pull_checks::ChecksHint::build_tooltip(checks, a);
+                                       },
                                        ui::TipRule::Element));
 }
 

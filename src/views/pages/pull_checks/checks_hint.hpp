@@ -23,7 +23,9 @@ class ChecksHint {
 
   explicit ChecksHint(std::vector<records::PullRequestCheck> checks) : checks_(std::move(checks)) {}
   ui::AnyElement render(ui::Window& window, ui::Context<ChecksHint>& cx);
-  static ui::kit::TooltipBuilder build_tooltip(std::vector<records::PullRequestCheck> checks);
+  // A hint holding its own copy of `checks`: the indicator's tooltip, made when the pointer rests
+  // on it.
+  static ui::AnyView build_tooltip(const std::vector<records::PullRequestCheck>& checks, ui::App& app);
 
  private:
   std::vector<records::PullRequestCheck> checks_;

@@ -384,8 +384,9 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
     rows.push_back(render_note(app, "No runner hosts yet: add one below."));
     column = std::move(column).child(section(app, "Hosts", hosts_description, false, std::move(rows)));
   } else {
-    auto hosts = ui::div().flex_col().gap(ui::rems(1));
-    for (const auto& host : overview->hosts) hosts = std::move(hosts).child(render_host(host, overview->manager_id, cx));
+    std::vector<ui::AnyElement> cards;
+    push_host_cards(cards, overview->hosts, overview->manager_id, cx);
+    auto hosts = ui::div().flex_col().gap(ui::rems(1)).children(std::move(cards));
     column = std::move(column).child(
         settings::render_control_row_plain(app, "Hosts", hosts_description, false, ui::AnyElement(std::move(hosts))));
   }
@@ -448,6 +449,13 @@ void RunnersSettings::keep_card_in_sight(KeptInSight& kept, const ui::ScrollHand
     scroll.set_offset({scroll.offset().x, wanted});
     w.repaint();
   });
+}
+
+void RunnersSettings::push_host_cards(std::vector<ui::AnyElement>& out,
+                                      const std::vector<records::RunnerHostSummary>& hosts,
+                                      const std::string& manager_id, Cx& cx) {
+  out.reserve(out.size() + hosts.size());
+  for (const auto& host : hosts) out.push_back(render_host(host, manager_id, cx));
 }
 
 ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& host, const std::string& manager_id, Cx& cx) {

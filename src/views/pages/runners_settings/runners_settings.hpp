@@ -97,6 +97,9 @@ class RunnersSettings {
  private:
   ui::AnyElement render_host(const records::RunnerHostSummary& host, const std::string& manager_id,
                              ui::Context<RunnersSettings>& cx);
+  // One card per runner host, in list order, each made with the manager the section shows.
+  void push_host_cards(std::vector<ui::AnyElement>& out, const std::vector<records::RunnerHostSummary>& hosts,
+                       const std::string& manager_id, ui::Context<RunnersSettings>& cx);
   ui::AnyElement render_runner_form(const std::string& host_id, ui::Context<RunnersSettings>& cx);
   ui::AnyElement render_runner_row(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
                                    const std::string& manager_id, bool last, ui::Context<RunnersSettings>& cx);
