@@ -220,6 +220,7 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   EXPECT_FALSE(o.window.find("file-editor").has_value());
   ASSERT_TRUE(o.window.click("file-keep-mine"));
   o.window.draw();
+  EXPECT_TRUE(o.v().acknowledged_mtime().has_value());
   EXPECT_FALSE(o.window.find("file-conflict").has_value());
   EXPECT_TRUE(o.window.find("file-editor").has_value());
 
@@ -240,6 +241,8 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   const auto* again = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
   EXPECT_FALSE(again->dirty);
   EXPECT_EQ(again->editor.read(h.app()).rope().to_string(), "changed again\n");
+  // The time accepted with "Keep mine" went with the source it was kept over.
+  EXPECT_FALSE(o.v().acknowledged_mtime().has_value());
 }
 
 // Text typed in a pane and never saved is kept on disk a moment after the typing pauses, and the

@@ -65,6 +65,21 @@ TEST(HeldMessages, AnEntryIsFoundByItsConversationOrElseByItsPane) {
   ib::inbox_state().entries.clear();
 }
 
+// A tab whose fetch failed is held as unavailable: looking it up gives nothing, as for an id
+// never fetched; a known one comes back as a copy.
+TEST(HeldMessages, ATabLookUpGivesNothingForAFailedOrUnknownId) {
+  views_test::ViewHarness h;  // the inbox state lives on the UI thread
+  auto& state = ib::inbox_state();
+  state.targets = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")}, {"pane-lost", std::nullopt}};
+  const auto known = ib::lookup_inbox_tab("pane-known");
+  ASSERT_TRUE(known);
+  EXPECT_EQ(known->tab.id, "t-deploy");
+  EXPECT_EQ(known->pane_id, "p1");
+  EXPECT_FALSE(ib::lookup_inbox_tab("pane-lost"));
+  EXPECT_FALSE(ib::lookup_inbox_tab("pane-never"));
+  state.targets.clear();
+}
+
 TEST(HeldMessages, APartyIsItsTabWhenTheInboxKnowsItElseItsName) {
   views_test::ViewHarness h;  // the inbox state lives on the UI thread
   auto& state = ib::inbox_state();

@@ -82,7 +82,7 @@ std::optional<SourceFill> take_source(FileViewState& state, core::Result<records
     return std::nullopt;
   }
   state.edit_error.reset();
-  state.noted_stamp.reset();
+  state.acknowledged_mtime.reset();
   auto draft = state::file_drafts::FileDrafts::find_draft(app, state.pane_id, state.path);
   ui::View<ui::kit::CodeEditor> editor;
   if (draft) {
@@ -136,7 +136,7 @@ bool take_save_result(FileViewState& state, const core::Result<records::FileSave
     draft->dirty = dirty;
     state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::move(*draft));
   }
-  state.noted_stamp.reset();
+  state.acknowledged_mtime.reset();
   return true;
 }
 

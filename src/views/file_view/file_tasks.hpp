@@ -58,7 +58,9 @@ struct FileViewState {
   std::optional<LoadedFile> loaded;
   std::optional<std::string> load_error;
   std::optional<DiskConflict> disk_conflict;
-  std::optional<double> noted_stamp;
+  // The disk modification time the user accepted with "Keep mine": the changed-on-disk banner
+  // stays away while the file on disk still has it. A new source or a save forgets it.
+  std::optional<double> acknowledged_mtime;
   std::optional<ui::Subscription> editor_subscription;
   // The loaded lines' list: how many lines it holds, and how often it went back to its top.
   std::size_t list_lines = 0;

@@ -311,7 +311,7 @@ void FileView::on_editor_key_down(const ui::KeyDownEvent& event, ui::Window& win
 }
 
 void FileView::keep_mine(std::optional<double> disk_time, Cx& cx) {
-  acknowledged_mtime_ = disk_time;
+  state_.acknowledged_mtime = disk_time;
   compare_choice_ = 0;
   cx.notify();
 }
@@ -328,7 +328,7 @@ bool FileView::banner_shown(ui::App& app) const {
   if (writer_ || !conflict(app)) return false;
   const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
   if (!draft || !draft->dirty) return false;
-  return acknowledged_mtime_ != std::optional<double>(state_.loaded->preview.mtime_ms);
+  return state_.acknowledged_mtime != std::optional<double>(state_.loaded->preview.mtime_ms);
 }
 
 void FileView::toggle_view_options(ui::Window& window, Cx& cx) {

@@ -139,7 +139,7 @@ class FileView {
   const tasks::file_view::FileViewState& state() const { return state_; }
   bool editing() const { return editing_; }
   const std::optional<FileWriter>& writer() const { return writer_; }
-  const std::optional<double>& acknowledged_mtime() const { return acknowledged_mtime_; }
+  const std::optional<double>& acknowledged_mtime() const { return state_.acknowledged_mtime; }
   std::uint8_t compare_choice() const { return compare_choice_; }
   bool show_markdown_source() const { return show_markdown_source_; }
   const records::PaneFileRef& file() const { return file_; }
@@ -187,7 +187,6 @@ class FileView {
   std::uint8_t compare_choice_ = 0;
   std::optional<FileWriter> writer_;
   std::optional<std::string> changed_by_;
-  std::optional<double> acknowledged_mtime_;
   std::optional<ui::Subscription> editor_subscription_;
   // The code view options are the app's: a change made from any pane's menu shows here at once.
   ui::Subscription code_view_subscription_;

@@ -124,12 +124,20 @@ std::vector<std::string> reference_keys(const std::vector<InboxEntry>& entries) 
   return keys;
 }
 
+std::optional<records::TabTarget> lookup_inbox_tab(const std::string& id) {
+  const auto& targets = inbox_state().targets;
+  const auto it = targets.find(id);
+  if (it == targets.end() || !it->second) return std::nullopt;
+  return it->second->duplicate();
+}
+
 std::map<std::string, std::optional<records::TabTarget>> fetch_inbox_tabs(const api::client::Client& connection,
                                                                           const std::vector<std::string>& ids) {
   std::map<std::string, std::optional<records::TabTarget>> tabs;
   for (const auto& id : ids) {
     auto target = api::client::get_tab(connection, id);
     if (target) tabs.insert_or_assign(id, std::move(*target));
+    else tabs.insert_or_assign(id, std::nullopt);
   }
   return tabs;
 }
@@ -327,8 +335,7 @@ PartyDescription describe_party(const std::vector<std::optional<std::string>>& k
   std::optional<records::TabTarget> target;
   for (const auto& k : keys) {
     if (!k || k->empty()) continue;
-    const auto& targets = inbox_state().targets;
-    if (auto it = targets.find(*k); it != targets.end() && it->second) target = it->second->duplicate();
+    target = lookup_inbox_tab(*k);
     break;
   }
   if (target) {
@@ -449,10 +456,9 @@ bool targets_differ(const std::map<std::string, std::optional<records::TabTarget
 std::optional<ChipTarget> first_inbox_target(const std::vector<std::optional<std::string>>& keys) {
   for (const auto& k : keys) {
     if (!k || k->empty()) continue;
-    const auto& targets = inbox_state().targets;
-    auto it = targets.find(*k);
-    if (it == targets.end() || !it->second) return std::nullopt;
-    const records::TabTarget t = it->second->duplicate();
+    const auto found = lookup_inbox_tab(*k);
+    if (!found) return std::nullopt;
+    const records::TabTarget& t = *found;
     return ChipTarget{t.tab.id, t.tab.space_id, t.pane_id.empty() ? std::nullopt : std::optional(t.pane_id)};
   }
   return std::nullopt;

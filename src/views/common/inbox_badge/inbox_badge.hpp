@@ -59,13 +59,17 @@ std::optional<InboxEntry> find_inbox_entry_by_id(const std::string& id);
 std::optional<InboxEntry> find_inbox_entry(const std::optional<std::string>& conversation_id,
                                            const std::optional<std::string>& pane_id);
 
+// A copy of the tab held under `id`; none when the id was never fetched or its fetch failed.
+std::optional<records::TabTarget> lookup_inbox_tab(const std::string& id);
+
 // The first non-empty of pane, conversation and tab id.
 std::optional<std::string> entry_key(const InboxEntry& entry);
 std::optional<std::string> message_key(const InboxMessage& message);
 // The sorted distinct keys of the entries and their messages.
 std::vector<std::string> reference_keys(const std::vector<InboxEntry>& entries);
 
-// One tab lookup per id, in order, each under its id (a failed lookup stores nothing).
+// One tab lookup per id, in order, each under its id; a failed lookup holds the id as
+// unavailable.
 std::map<std::string, std::optional<records::TabTarget>> fetch_inbox_tabs(const api::client::Client& connection,
                                                                           const std::vector<std::string>& ids);
 // GET "/api/inbox", then the tabs of its distinct keys (`fetch_inbox_tabs`).
