@@ -21,10 +21,11 @@ void seed_positions(const std::vector<std::string>& names, std::size_t start,
       out.push_back(it->second);
       continue;
     }
-    const double i = static_cast<double>(start + j);
-    const double angle = i * std::numbers::pi * 0.763932;
-    const double r = 10 * std::sqrt(i + 0.5);
-    out.push_back({static_cast<float>(r * std::cos(angle)), static_cast<float>(r * std::sin(angle)), 0, 0});
+    // In single precision throughout, as every node state is kept.
+    const float i = static_cast<float>(start + j);
+    const float angle = i * std::numbers::pi_v<float> * 0.763932f;
+    const float r = std::sqrt(i + 0.5f) * 10.0f;
+    out.push_back({std::cos(angle) * r, std::sin(angle) * r, 0, 0});
   }
 }
 
