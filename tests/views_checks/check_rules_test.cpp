@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json/json.hpp"
+#include "theme/theme.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/pull_checks/checks_pane.hpp"
@@ -284,6 +285,17 @@ class LogColours : public ::testing::Test {
   ui::harness::TestApp t;
   ui::App& app() { return t.app(); }
 };
+
+// A log's sixteen colours are the dark terminal palette, whatever theme the window wears.
+TEST_F(LogColours, PaletteIndexesKeepTheDarkTerminalColoursUnderALightTheme) {
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(app(), light, false);
+  const std::pair<std::uint8_t, std::uint32_t> palette[] = {
+      {0, 0x929292}, {1, 0xe27373}, {2, 0x94b979}, {4, 0x97bedc}, {9, 0xffa1a1}, {15, 0xffffff}};
+  for (const auto& [i, rgb] : palette)
+    EXPECT_EQ(vc::resolve_log_color(app(), records::CheckLogColor(i)), ui::rgb(rgb)) << int(i);
+}
 
 TEST_F(LogColours, SpansBecomeRunsAndSearchMarksLieOverThem) {
   const views::ui::Look look(app());

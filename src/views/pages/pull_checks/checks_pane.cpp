@@ -24,6 +24,7 @@
 #include "views/pages/pull_checks/checks_pane.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -31,6 +32,7 @@
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "records/diffs.hpp"
+#include "theme/colors.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/controls.hpp"
 #include "ui/kit/theme.hpp"
@@ -117,13 +119,18 @@ ui::Hsla state_color(ui::App& app, CheckState state) {
   return hsla(c.fg_subtle());
 }
 
-std::optional<ui::Hsla> resolve_log_color(ui::App& app, const std::optional<records::CheckLogColor>& color) {
+std::optional<ui::Hsla> resolve_log_color(ui::App&, const std::optional<records::CheckLogColor>& color) {
   if (!color) return std::nullopt;
   if (const auto* index = std::get_if<std::uint8_t>(&*color)) {
     if (*index >= 16) return std::nullopt;
-    const Look look(app);
-    const theme::Color& e = look.c().ansi(*index);
-    return ui::to_hsla(ui::Rgba{e.x, e.y, e.z, e.a});
+    // A job's log was coloured for a terminal: its sixteen colours are the dark terminal palette
+    // whatever theme the window wears, made once.
+    static const std::array<ui::Hsla, 16> palette = [] {
+      std::array<ui::Hsla, 16> out;
+      for (std::size_t i = 0; i < out.size(); ++i) out[i] = ui::rgb(theme::DARK_ANSI[i]);
+      return out;
+    }();
+    return palette[*index];
   }
   const auto parsed = records::parse_color_text(std::get<std::string>(*color));
   if (!parsed) return std::nullopt;

@@ -325,7 +325,7 @@ class ChecksPane {
 
 // The words, icon and colour of a check state, as the rows draw it.
 ui::Hsla state_color(ui::App& app, records::CheckState state);
-// A span colour: a palette index 0 to 15 in the theme's terminal palette, or "#rrggbb".
+// A span colour: a palette index 0 to 15 in the dark terminal palette (whatever the theme), or "#rrggbb".
 std::optional<ui::Hsla> resolve_log_color(ui::App& app, const std::optional<records::CheckLogColor>& color);
 // The styled runs of one log line: its spans' styles with the search marks laid over them.
 std::vector<ui::TextRun> log_line_runs(ui::App& app, const records::CheckLogLine& line, std::string_view search,
