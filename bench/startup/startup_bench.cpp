@@ -2,7 +2,8 @@
 // display, beside the smallest Qt program that opens an empty window, started the same way in
 // the same run and timed to the same point; the memory the running client holds once idle, and
 // after a scripted run of use (five minutes, or --memory_run_s=N seconds), beside the empty
-// window's; and a key typed in a terminal pane to its echo on the screen.
+// window's; a key typed in a terminal pane to its echo on the screen; and the shipping page's
+// frames at a hundred times the sample's records beside the sample's own.
 // Runs under a virtual display of its own (xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -100,14 +101,18 @@ class Child {
   Clock::time_point last_seen() const { return seen_; }
 
   // When each line beginning with `prefix` was read, until no line at all came for `quiet` (or
-  // `limit` passed, or the program ended).
+  // `limit` passed, or the program ended); the lines themselves into `lines` when given.
   std::vector<Clock::time_point> lines_until_quiet(std::string_view prefix, std::chrono::milliseconds quiet,
-                                                   std::chrono::milliseconds limit) {
+                                                   std::chrono::milliseconds limit,
+                                                   std::vector<std::string>* lines = nullptr) {
     std::vector<Clock::time_point> seen;
     const auto deadline = Clock::now() + limit;
     for (;;) {
       for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
-        if (std::string_view(buffer_).substr(0, nl).starts_with(prefix)) seen.push_back(seen_);
+        if (std::string_view(buffer_).substr(0, nl).starts_with(prefix)) {
+          seen.push_back(seen_);
+          if (lines) lines->push_back(buffer_.substr(0, nl));
+        }
         buffer_.erase(0, nl + 1);
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -885,6 +890,81 @@ void BM_KeyToScreenEditor(benchmark::State& state) {
   }
 }
 
+// The frames a page's opening and a scroll draw in a returning user's window with the sidebar
+// shown, each from the render's start to its hand-over to the display (PRESENTED): the page
+// opened from the sidebar five times (Home between), the worst frame of each opening, and every
+// frame of one of its lists scrolled down and up five times. `open_id` opens the page, `scroll`
+// is where its list lies.
+struct PageFrames {
+  std::vector<double> worst_opening, scrolled;
+};
+std::optional<PageFrames> page_frames(const SampleHost& host, std::string_view open_id, std::string_view scroll) {
+  const Scratch scratch(true);
+  Driver driver(scratch.dir);
+  if (!driver.ok()) return std::nullopt;
+  auto env = env_for(scratch, host);
+  env.push_back("KT_WORKSPACE=w-acme");
+  env.push_back("KT_FRAMES=1");
+  env.push_back("KT_FRAMES_PRESENTED=1");
+  env.push_back(driver.env());
+  Child client(client_path(), env);
+  if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) return std::nullopt;
+  // Until the sidebar's lists have come and been drawn.
+  (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(1500), std::chrono::milliseconds(30000));
+  const auto presented = [&](std::string_view commands) {
+    driver.send(commands);
+    std::vector<std::string> lines;
+    (void)client.lines_until_quiet("PRESENTED ", std::chrono::milliseconds(800), std::chrono::milliseconds(10000),
+                                   &lines);
+    std::vector<double> ms;
+    for (const auto& line : lines) ms.push_back(std::atof(line.c_str() + std::string_view("PRESENTED ").size()));
+    return ms;
+  };
+  PageFrames out;
+  for (int i = 0; i < 5; ++i) {
+    (void)presented("clickid home");
+    const auto opening = presented("clickid " + std::string(open_id));
+    if (opening.empty()) return std::nullopt;
+    out.worst_opening.push_back(*std::max_element(opening.begin(), opening.end()));
+  }
+  for (int i = 0; i < 5; ++i)
+    for (const char* lines : {" 5", " -5"})
+      for (double ms : presented("scroll " + std::string(scroll) + lines)) out.scrolled.push_back(ms);
+  return out;
+}
+
+// The shipping page at a hundred times the sample's records, beside the same page on the
+// sample's own in the same run (each from its own host): its openings' worst frames and its lanes'
+// scrolled frames, medians of each.
+void BM_ShippingFramesAtScale(benchmark::State& state) {
+  const SampleHost& sample = sample_host();
+  static const SampleHost scaled({"--seed", VASDEL_SAMPLE_SEED, "--recent", "--scale", "100"});
+  if (sample.url().empty() || scaled.url().empty()) {
+    state.SkipWithError("the sample host did not start");
+    return;
+  }
+  for (auto _ : state) {
+    const auto at_scale = page_frames(scaled, "pipeline", "900 500");
+    const auto alone = page_frames(sample, "pipeline", "900 500");
+    if (!at_scale || !alone) {
+      state.SkipWithError("the page did not open");
+      return;
+    }
+    auto worst = at_scale->worst_opening, sample_worst = alone->worst_opening;
+    auto scrolled = at_scale->scrolled, sample_scrolled = alone->scrolled;
+    state.counters["opening_worst_median_ms"] = median(worst);
+    state.counters["sample_opening_worst_median_ms"] = median(sample_worst);
+    state.counters["opening_vs_sample"] = median(worst) / std::max(1e-3, median(sample_worst));
+    state.counters["scrolled_median_ms"] = median(scrolled);
+    state.counters["sample_scrolled_median_ms"] = median(sample_scrolled);
+    state.counters["scrolled_frames"] = static_cast<double>(scrolled.size());
+    // The sample's lanes hold few cards: most do not scroll at all.
+    state.counters["sample_scrolled_frames"] = static_cast<double>(sample_scrolled.size());
+    state.counters["goal_ms"] = 8;
+    state.SetIterationTime(median(worst) / 1000.0);
+  }
+}
+
 BENCHMARK(BM_EmptyQtWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ClientFirstFrameWithData)->ArgName("returning")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -895,6 +975,7 @@ BENCHMARK(BM_IdleCpu)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_KeyToScreenTerminal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KeyToScreenEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryAfterScriptedUse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ShippingFramesAtScale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
