@@ -79,6 +79,10 @@ struct AgentContext {
   // shows the rows only when the key was given.
   std::optional<std::optional<LaunchOptimizations>> optimizations;
   bool operator==(const AgentContext&) const = default;
+
+  // The name of the agent's seat as the user knows it: the account's email, else its name (each
+  // when present and not empty), else the context's seat key.
+  static std::string seat_label(const AgentContext& context);
 };
 
 struct SeatAccount {

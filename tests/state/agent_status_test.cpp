@@ -54,7 +54,7 @@ TEST(AgentStatus, TheSeatIsNamedByTheAccountsEmailElseItsNameElseTheSeatKey) {
     records::AgentContext context;
     context.seat = "claude:work";
     context.account = c.account;
-    EXPECT_EQ(state::seat_label(context), c.label) << c.label;
+    EXPECT_EQ(records::AgentContext::seat_label(context), c.label) << c.label;
   }
 }
 

@@ -39,14 +39,6 @@ AgentSeat parse_agent_seat(std::string_view key) {
   return seat;
 }
 
-std::string seat_label(const records::AgentContext& context) {
-  if (const auto& account = context.account) {
-    if (account->email && !account->email->empty()) return *account->email;
-    if (account->name && !account->name->empty()) return *account->name;
-  }
-  return context.seat;
-}
-
 ChoiceChange compare_agent_choice(const AgentChoice& current, const AgentChoice& previous, bool has_messages) {
   if (current == previous) return ChoiceChange::Same;
   if (has_messages) return ChoiceChange::Changed;
@@ -54,3 +46,11 @@ ChoiceChange compare_agent_choice(const AgentChoice& current, const AgentChoice&
 }
 
 }  // namespace state
+
+std::string records::AgentContext::seat_label(const AgentContext& context) {
+  if (const auto& account = context.account) {
+    if (account->email && !account->email->empty()) return *account->email;
+    if (account->name && !account->name->empty()) return *account->name;
+  }
+  return context.seat;
+}

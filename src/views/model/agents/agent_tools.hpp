@@ -36,8 +36,5 @@ enum class ChoiceChange : std::uint8_t { Same, Changed, SameTool, OtherTool };
 // before that, another tool is OtherTool and another seat, model or effort SameTool.
 ChoiceChange compare_agent_choice(const AgentChoice& current, const AgentChoice& previous, bool has_messages);
 
-// The name of the agent's seat as the user knows it: the account's email, else its name (each
-// when present and not empty), else the context's seat key.
-std::string seat_label(const records::AgentContext& context);
 
 }  // namespace state

@@ -33,14 +33,6 @@ void save_agents_view_prefs(const prefs::OverviewPrefs& stored, const std::files
   (void)prefs::save_overview_prefs(stored, path);
 }
 
-std::string LaneKey::as_text() const {
-  switch (kind) {
-    case Kind::All: return "all";
-    case Kind::NoSpace: return "none";
-    case Kind::Space: break;
-  }
-  return space_id;
-}
 
 
 AgentsKanban::AgentsKanban(api::client::Client host, std::filesystem::path prefs_path, Cx& cx)
@@ -409,3 +401,17 @@ void AgentsKanban::toggle_idle_open(Cx& cx) {
 }
 
 }  // namespace views::pages::agents_kanban
+
+namespace views::ui {
+
+std::string key_text(const views::pages::agents_kanban::LaneKey& key) {
+  using Kind = views::pages::agents_kanban::LaneKey::Kind;
+  switch (key.kind) {
+    case Kind::All: return "all";
+    case Kind::NoSpace: return "none";
+    case Kind::Space: break;
+  }
+  return key.space_id;
+}
+
+}  // namespace views::ui

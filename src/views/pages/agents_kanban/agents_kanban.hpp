@@ -51,8 +51,6 @@ struct LaneKey {
   static LaneKey of(const std::optional<std::string>& space) {
     return space ? LaneKey{Kind::Space, *space} : LaneKey{Kind::NoSpace, {}};
   }
-  // "all", "none", or the space id: the lane's part of element ids.
-  std::string as_text() const;
   bool operator==(const LaneKey&) const = default;
 };
 
@@ -303,3 +301,10 @@ void render_finish_dialog(const records::IssueEntry& issue, ui::WeakView<AgentsK
                           std::string detail, ui::Window& window);
 
 }  // namespace views::pages::agents_kanban
+
+namespace views::ui {
+
+// A lane's key as text: "all", "none", or the space id; the board's element ids end with it.
+std::string key_text(const views::pages::agents_kanban::LaneKey& key);
+
+}  // namespace views::ui

@@ -182,7 +182,7 @@ struct KanbanRender {
     if (k.lanes_) {
       const std::optional<std::string> space = key.kind == LaneKey::Kind::Space ? std::optional(key.space_id) : std::nullopt;
       lane_box = std::move(lane_box).child(ui::div()
-                                               .id("kanban-lane-" + key.as_text())
+                                               .id("kanban-lane-" + views::ui::key_text(key))
                                                .flex_row()
                                                .h(look.px(32))
                                                .px(ui::rems(0.5f))
@@ -356,7 +356,7 @@ ui::AnyElement AgentsKanban::render_column_body(ab::ColumnKind column, const Lan
     gaps = outcome.allowed() && !starts;
   }
   const bool valid = target && (gaps || starts);
-  const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text();
+  const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + views::ui::key_text(lane);
   auto body = ui::div()
                   .id(body_id)
                   .flex_col()
@@ -429,7 +429,7 @@ ui::AnyElement AgentsKanban::render_column_body(ab::ColumnKind column, const Lan
                      .pt(look.px(6))
                      .gap(look.px(6))
                      .child(ui::div()
-                                .id("kanban-idle-" + lane.as_text())
+                                .id("kanban-idle-" + views::ui::key_text(lane))
                                 .flex_row()
                                 .items_center()
                                 .h(look.px(24))

@@ -93,7 +93,7 @@ std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
                      percent_text(ctx.limits.weekly->used_percent), "7d", K::Weekly});
   if (effort && !model) chips.push_back({false, 0, *effort, {}, K::Effort});
   if (ctx.cost_usd) chips.push_back({false, 0, format_cost(*ctx.cost_usd), {}, K::Cost});
-  if (!ctx.seat.empty()) chips.push_back({false, 0, state::seat_label(ctx), {}, K::Seat});
+  if (!ctx.seat.empty()) chips.push_back({false, 0, records::AgentContext::seat_label(ctx), {}, K::Seat});
   return chips;
 }
 

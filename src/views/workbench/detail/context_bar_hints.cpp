@@ -111,7 +111,7 @@ agent_context::AgentDetails agent_context::build_details(const records::AgentCon
     hint.tokens.push_back(row("Cache read", agent_context::format_token_count(ctx.tokens->cache_read)));
   }
   const std::optional<records::Account>& account = ctx.account;
-  const std::string display = state::seat_label(ctx);
+  const std::string display = records::AgentContext::seat_label(ctx);
   if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.identity.push_back(row("Seat", ctx.seat));
   if (account && filled(account->email) && filled(account->name)) hint.identity.push_back(row("Name", *account->name));
   if (account && filled(account->organization)) hint.identity.push_back(row("Organization", *account->organization));
