@@ -51,6 +51,8 @@ std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string tex
   return out;
 }
 
+ui::AnyElement wrap_owned_text_element(std::string text) { return ui::AnyElement(ui::text(std::move(text))); }
+
 ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text) {
   return [text = std::move(text)](ui::Window& window, ui::App& app) {
     if (ui::get_tooltip_hide_flag(app) != 0 || ui::get_tooltip_suppress_flag(app))
@@ -90,7 +92,7 @@ ui::AnyElement TextHint::render(ui::Window&, ui::Context<TextHint>& cx) {
                   .px(ui::rems(0.5f))
                   .text_size(look.px(12))
                   .text_color(ui::hsla(look.c().fg()))
-                  .child(ui::text(title));
+                  .child(views::ui::wrap_owned_text_element(title));
   for (auto& e : sidebar::render_hint_body(cx.app(), detail)) card = std::move(card).child(std::move(e));
   return card;
 }

@@ -31,6 +31,9 @@ struct PlaceHint {
 // wide, cut with "…".
 std::vector<ui::AnyElement> render_divider_caption(ui::App& app, std::string text);
 
+// An owned text as a text child element (the cards' headings and one-line texts).
+ui::AnyElement wrap_owned_text_element(std::string text);
+
 // A row's text tooltip: `NoTooltip` while either tooltip flag is set.
 ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text);
 // The kit's text tooltip, shown whatever the flags say (icon buttons): made with the rows'
