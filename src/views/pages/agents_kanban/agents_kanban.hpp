@@ -117,6 +117,17 @@ class AgentsKanban {
   // list of them came, the board says so with Retry over its columns, and the issues' columns
   // count nothing rather than none.
   void set_issues_failure(std::optional<std::string> failure, ui::Context<AgentsKanban>& cx);
+  // The owner's hand-overs, each run in an update of the board with a fresh delivery: the lists
+  // and the workspace names (`set_agents`), and the issue list (`set_issues`).
+  void apply_listing(std::vector<records::SpaceSummary> spaces, std::vector<records::ConversationSummary> conversations,
+                     std::vector<records::ShellAgent> terminal_agents,
+                     std::optional<std::unordered_map<std::string, std::string>> workspace_names,
+                     ui::Context<AgentsKanban>& cx) {
+    set_agents(std::move(spaces), std::move(conversations), std::move(terminal_agents), std::move(workspace_names), cx);
+  }
+  void apply_value(std::shared_ptr<const std::vector<records::IssueEntry>> issues, ui::Context<AgentsKanban>& cx) {
+    set_issues(std::move(issues), cx);
+  }
   // Whether the agents are known: while the host could not list any, the board says nothing of
   // how many run, and the columns where agents stand give no count (none known is not "0").
   void set_agents_known(bool known, ui::Context<AgentsKanban>& cx);

@@ -140,8 +140,8 @@ void ListingPage::toggle_history(bool open, Cx& cx) {
 void ListingPage::forward_board_data(ui::App& app) {
   if (!board_ || !canvas_) return;
   board_->update(app, [&](agents_kanban::AgentsKanban& b, ui::Context<agents_kanban::AgentsKanban>& bcx) {
-    b.set_agents(host_.spaces, data_->conversations, data_->shell_agents, host_.workspace_names, bcx);
-    b.set_issues(host_.issues, bcx);
+    b.apply_listing(host_.spaces, data_->conversations, data_->shell_agents, host_.workspace_names, bcx);
+    b.apply_value(host_.issues, bcx);
     b.set_issues_failure(host_.issues_failure, bcx);
     b.set_agents_known(!(host_.conversations_failure && data_->conversations.empty()), bcx);
   });
