@@ -125,7 +125,7 @@ struct Fixture {
   // A page made afresh takes the place of the one shown, its lists handed over before it draws.
   void open_fresh() {
     auto fresh = t.app().new_view<home::HomePage>([](auto& pcx) { return home::HomePage(views::host_api(pcx.app()), {}, pcx); });
-    fresh.update(t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    fresh.update(t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     shell_.update(t.app(), [&](Shell& s, auto& cx) {
       s.page = fresh;
       cx.notify();
@@ -134,7 +134,7 @@ struct Fixture {
   }
   View<Shell> shell_;
   void hand_over() {
-    page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   }
   void paint(Window& window) {
     image.fill(Qt::black);
@@ -149,7 +149,7 @@ void BM_HomeFirstFrame(benchmark::State& state) {
   Window& window = f.w->window();
   for (auto _ : state) {
     state.PauseTiming();
-    f.page.update(f.t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists({}, false, cx); });
+    f.page.update(f.t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data({}, false, cx); });
     window.draw();
     state.ResumeTiming();
     f.hand_over();

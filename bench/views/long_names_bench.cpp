@@ -190,7 +190,7 @@ void BM_LongNamesHome(benchmark::State& state) {
     return HomeShell{cx.new_view<home::HomePage>([](auto& pcx) { return home::HomePage(views::host_api(pcx.app()), {}, pcx); })};
   });
   auto page = t.app().read(shell).page;
-  page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(home_lists(state.range(0) == 1), true, cx); });
+  page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(home_lists(state.range(0) == 1), true, cx); });
   t.run_for(std::chrono::milliseconds(50));
   QImage image(1440, 900, QImage::Format_ARGB32_Premultiplied);
   draw_fresh(t, w, page, image);

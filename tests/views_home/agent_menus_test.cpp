@@ -232,7 +232,7 @@ TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {
   views_test::PageEventRecorder heard(h.app(), view, [&](const views::PageEvent& e) {
     if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
   });
-  view.update(h.app(), [](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
+  view.update(h.app(), [](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
     return window.find("home-agent-picker").has_value();

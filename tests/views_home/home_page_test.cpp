@@ -175,7 +175,7 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
         "pulls": [{"spaceId": "api", "pullRequests": [)" + pulls + R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   // Waiting: blocked with its terminal open; a blocked one without a terminal is only recent;
@@ -277,7 +277,7 @@ TEST_F(HomePageTest, APlaceLabelGivesWayGroupFirst) {
   for (const Case c : {Case{2400, true}, Case{440, false}}) {
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {c.width, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     ASSERT_TRUE(window.find("home-conversation-recent-r")) << c.width;
     const auto space = painted(window, "api");
@@ -297,7 +297,7 @@ TEST_F(HomePageTest, ARowInTheDocumentsSpaceSaysDocuments) {
   lists.space_groups = {{"Product", {{"api", "api"}}}, {"Spaces", {{"web", "web"}}}};
   auto [window, view] =
       h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
   ASSERT_TRUE(window.find("home-conversation-recent-r"));
   EXPECT_TRUE(views_test::text_within(window, "home-conversation-recent-r").find("Documents") != std::string::npos)
@@ -334,7 +334,7 @@ TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {
     SCOPED_TRACE(width);
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {width, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     const auto waiting = painted_in(window, "home-conversation-ask");
     ASSERT_TRUE(waiting.contains(group));
@@ -355,7 +355,7 @@ TEST_F(HomePageTest, ARowsPlaceOutlastsItsLastActionAndItsTitle) {
 TEST_F(HomePageTest, TheTitleLinksToTheHomePage) {
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {900, 600});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
   window.draw();
   const auto title = window.bounds("crumb-0-Home");
   ASSERT_TRUE(title);
@@ -386,7 +386,7 @@ TEST_F(HomePageTest, ALongWorkingSectionBuildsTheRowsNearSight) {
   const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   const auto built = [&] {
     std::size_t n = 0;
     for (const auto& e : window.all())
@@ -433,7 +433,7 @@ TEST_F(HomePageTest, ALongPageIsCrossedByItsScrollbar) {
   const auto lists = working_lists(kRows);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1000, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
     return window.find("home-conversation-w0").has_value();
@@ -493,7 +493,7 @@ TEST_F(HomePageTest, RequestsAreNamedAfterTheForgesOfTheirLinks) {
         c.groups + "]}");
     auto [window, view] = h.open<home::HomePage>(
         [&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); }, {1200, 900});
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     EXPECT_TRUE(window.find(c.section));
     // The sub-line ends with the summary piece, after the day's label when the date could be read.
@@ -515,7 +515,7 @@ TEST_F(HomePageTest, LongNamesAreCutToOneLineOfTheirRows) {
       conversation("short", "api", "idle", false, 20) + R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   const std::string shown(512, 'W');
@@ -541,7 +541,7 @@ TEST_F(HomePageTest, ARequestRowKeepsItsTitleAndNumberInANarrowColumn) {
       R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {440, 800});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
   const std::string url = "https://github.com/acme/api/pull/104";
   const auto row = window.bounds("home-pr-" + url);
@@ -570,7 +570,7 @@ TEST_F(HomePageTest, AgentRowsShowTheLastActionAsToolAndDetail) {
       R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   // The tool reads as a chip beside its detail, never as the raw "Tool: detail" text.
@@ -601,7 +601,7 @@ TEST_F(HomePageTest, TheStepCountKeepsItsWidthAtTheRowsEnd) {
       R"(], "pulls": []})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {420, 700});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
   const auto row = window.find("home-conversation-tests");
   const auto count = window.find_text("2/3");
@@ -637,7 +637,7 @@ TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
   lists.shell_agents.push_back(agent);
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   window.draw();
 
   struct Case {
@@ -832,9 +832,9 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder},
                                      {"login", "login-fix", 1, records::SpaceKind::Worktree}}},
                         {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
   // No choice yet: the first row of the first group.
-  EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
+  EXPECT_EQ(view.read(h.app()).effective_target(), "api");
   window.draw();
   ASSERT_TRUE(window.click("home-space-picker"));
   window.draw();
@@ -844,7 +844,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   window.draw();
   EXPECT_TRUE(window.find_text("No space matches."));
   window.key("enter");  // nothing matches: nothing changes
-  EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
+  EXPECT_EQ(view.read(h.app()).effective_target(), "api");
   for (int i = 0; i < 3; ++i) window.key("backspace");
   window.type("spaces\u00a0");  // a group's name, with a no-break space after it
   window.draw();
@@ -856,7 +856,7 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   EXPECT_FALSE(window.find("pick-api"));
   EXPECT_TRUE(window.find("pick-login"));
   window.key("enter");
-  EXPECT_EQ(view.read(h.app()).resolve_target(), "login");
+  EXPECT_EQ(view.read(h.app()).effective_target(), "login");
   EXPECT_FALSE(view.read(h.app()).picker_open());
   EXPECT_EQ(state::HomePrefs::load(prefs).target, "login");
   // Escape closes it, and what is typed next goes to the composer.
@@ -887,8 +887,8 @@ TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
   }
   // A target the lists no longer hold falls back to the first row.
   lists.space_groups[0].rows.pop_back();
-  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
-  EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
+  EXPECT_EQ(view.read(h.app()).effective_target(), "api");
 }
 
 // Many spaces: the rows keep their height and the list scrolls under the wheel, in a window too
@@ -908,7 +908,7 @@ TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
       }
       lists.space_groups.push_back(std::move(group));
     }
-    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+    view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.apply_home_data(lists, true, cx); });
     window.draw();
     ASSERT_TRUE(window.click("home-space-picker"));
     window.draw();
@@ -952,7 +952,7 @@ TEST_F(HomePageTest, APickerOfManySpacesScrollsAndKeepsItsRowsHeight) {
     EXPECT_LE(walked->bottom(), list_then->bottom() + 0.5f);
     window.key("up");
     window.key("enter");
-    EXPECT_EQ(view.read(h.app()).resolve_target(), "s1-24");
+    EXPECT_EQ(view.read(h.app()).effective_target(), "s1-24");
     EXPECT_FALSE(view.read(h.app()).picker_open());
   }
 }
@@ -1211,7 +1211,7 @@ struct HomeComposerTest : HomePageTest {
         [&](auto& cx) { return home::HomePage(views::host_api(h.app()), prefs, cx); }, {1000, 800});
     view = rooted.view;
     window.emplace(std::move(rooted.window));
-    view->update(h.app(), [](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
+    view->update(h.app(), [](home::HomePage& p, auto& cx) { p.apply_home_data({}, true, cx); });
     window->draw();
   }
   const home::HomePage& page() { return view->read(h.app()); }
@@ -1241,7 +1241,7 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   view->update(h.app(), [&](home::HomePage& p, auto& cx) {
     home::HomeLists lists;
     lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder}}}};
-    p.set_lists(lists, true, cx);
+    p.apply_home_data(lists, true, cx);
   });
   window->draw();
   ASSERT_TRUE(window->click("home-space-picker"));

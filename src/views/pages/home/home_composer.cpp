@@ -239,7 +239,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
   // The target-space button names the target, with its group when there are several.
   auto left = ui::div().flex_row().items_center().gap(look.px(6)).flex_shrink(1).min_w(ui::px(0));
   if (!studio) {
-    const auto target = resolve_target();
+    const auto target = effective_target();
     std::string label = "Documents";
     ui::AnyElement icon =
         entity_icon::render_icon(cx.app(), {std::nullopt, label, std::nullopt, entity_icon::IconKind::Brain}, look.zoomed(12));
@@ -370,7 +370,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
 ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto target = resolve_target();
+  const auto target = effective_target();
   const auto groups = filter_space_groups(cx.app());
   // Its rows keep their height and the list scrolls: rows that gave way to the list's height
   // would squeeze together and leave nothing to scroll.

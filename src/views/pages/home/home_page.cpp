@@ -248,7 +248,7 @@ void HomePage::clear_last_start(Cx& cx) {
   cx.notify();
 }
 
-void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
+void HomePage::apply_home_data(HomeLists lists, bool loaded, Cx& cx) {
   // Studio mode shows chats only, and no terminal agents or review requests.
   if (state::page_prefs::app_mode() == records::AppMode::Studio) {
     lists.conversations = views::ui::keep_chat_conversations({lists.conversations.begin(), lists.conversations.end()});
@@ -302,7 +302,7 @@ void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
   if (!core::is_blank(composer_.read(cx.app()).text())) focus_composer_at_end(window, cx);
 }
 
-std::optional<std::string> HomePage::resolve_target() const {
+std::optional<std::string> HomePage::effective_target() const {
   for (const auto& g : lists_.space_groups)
     for (const auto& r : g.rows)
       if (target_ && r.id == *target_) return target_;
@@ -579,7 +579,7 @@ void HomePage::start_from_composer(Cx& cx) {
       }
     }
   } else {
-    target = resolve_target();
+    target = effective_target();
     if (auto pick = effective_pick()) launch = state::AgentPick::launch_options(*pick, *agent_options_);
   }
   follow_up_start(attachments_, ComposerStart{text, target, launch, foreground}, cx);

@@ -177,7 +177,7 @@ class HomePage {
 
   ui::AnyElement render(ui::Window& window, ui::Context<HomePage>& cx);
 
-  void set_lists(HomeLists lists, bool loaded, ui::Context<HomePage>& cx);
+  void apply_home_data(HomeLists lists, bool loaded, ui::Context<HomePage>& cx);
   // The composer takes the focus with its cursor at the end when it holds text.
   void focus_composer_end(ui::Window& window, ui::Context<HomePage>& cx);
   void start_from_composer(ui::Window& window, ui::Context<HomePage>& cx);
@@ -189,7 +189,7 @@ class HomePage {
   void store_start_in_background(bool value, ui::Context<HomePage>& cx);
   void save_composer_state(ui::Context<HomePage>& cx);
   // The space a start goes to: the chosen one while the picker lists it, else the picker's first.
-  std::optional<std::string> resolve_target() const;
+  std::optional<std::string> effective_target() const;
   // The picker's groups for its search text (trimmed of white space, lower-cased): a group whose
   // name holds the text keeps every row, another keeps the rows whose name holds it, and a group
   // left without rows is dropped (with no text too).

@@ -205,7 +205,7 @@ void VasdelApp::build_active_page(ui::Context<VasdelApp>& cx) {
   home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
     page.set_lists_stamp(stamp);
     if (page.lists_loaded() == loaded && page.lists() == lists) return;
-    page.set_lists(std::move(lists), loaded, pcx);
+    page.apply_home_data(std::move(lists), loaded, pcx);
   });
 }
 
