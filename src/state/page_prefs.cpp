@@ -80,11 +80,11 @@ namespace state::page_prefs {
 std::filesystem::path resolve_mode_file_path() { return app_state_file("mode.json"); }
 
 AppMode read_app_mode_file(const std::filesystem::path& path) {
-  return store::load_or_default<StoredMode>(path).mode;
+  return store::load_or_default<Stored>(path).mode;
 }
 
 core::Result<void> save_app_mode(AppMode mode, const std::filesystem::path& path) {
-  return store::save_record(path, StoredMode{mode});
+  return store::save_record(path, Stored{mode});
 }
 
 namespace {

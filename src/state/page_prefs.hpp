@@ -81,7 +81,7 @@ views::codebase_graph::GraphPrefs load_codebase_graph_prefs(const std::filesyste
 namespace state::page_prefs {
 
 // "mode.json"
-struct StoredMode {
+struct Stored {
   AppMode mode = AppMode::Dev;
 };
 std::filesystem::path resolve_mode_file_path();
@@ -145,8 +145,8 @@ inline constexpr auto json::description<views::codebase_graph::GraphPrefs> = jso
     json::defaulted("paint", &views::codebase_graph::GraphPrefs::paint));
 
 template <>
-inline constexpr auto json::description<state::page_prefs::StoredMode> =
-    json::record("Stored", json::defaulted("mode", &state::page_prefs::StoredMode::mode));
+inline constexpr auto json::description<state::page_prefs::Stored> =
+    json::record("Stored", json::defaulted("mode", &state::page_prefs::Stored::mode));
 
 template <>
 inline constexpr auto json::description<state::page_prefs::AgentAsk> =

@@ -385,11 +385,11 @@ TEST(RunningRows, StateEntriesFollowThePairs) {
   const records::RunningBuild build;
   const std::vector<std::pair<std::string, RunningItemRef>> pairs = {
       {"b", &build}, {"c", &c}, {"a", &serving}, {"d", &c}};
-  EXPECT_EQ(collect_state_entries(pairs), (std::vector<RunningItemKey>{{"b", std::nullopt, 2, false},
+  EXPECT_EQ(views::pages::listing::collect_state_entries(pairs), (std::vector<RunningItemKey>{{"b", std::nullopt, 2, false},
                                                                        {"c", "web", 1, false},
                                                                        {"a", std::nullopt, 0, true},
                                                                        {"d", "web", 1, false}}));
-  EXPECT_TRUE(collect_state_entries({}).empty());
+  EXPECT_TRUE(views::pages::listing::collect_state_entries({}).empty());
 }
 
 // A group's leaves become rows in the order of the indices given, under the group's top-level

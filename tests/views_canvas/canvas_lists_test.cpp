@@ -1,4 +1,5 @@
 #include "views/canvas/detail/canvas_lists.hpp"
+#include "views/canvas/agent_canvas.hpp"
 #include "views/blocks/ui/offset_bounds.hpp"
 
 #include <gtest/gtest.h>
@@ -96,13 +97,13 @@ TEST(CanvasLists, PaneCardsOfATabInPaneOrder) {
   tab.id = "t1", tab.number = 2;
   tab.panes.resize(2);
   tab.panes[0].id = "pb", tab.panes[1].id = "pa";
-  const auto cards = make_pane_cards("s", tab, {});
+  const auto cards = views::canvas::AgentCanvas::make_pane_cards("s", tab, {});
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0].id, "pane:pb");
   EXPECT_EQ(cards[1].id, "pane:pa");
   EXPECT_EQ(cards[0].kind, kPaneCard);
   tab.panes.clear();
-  EXPECT_TRUE(make_pane_cards("s", tab, {}).empty());
+  EXPECT_TRUE(views::canvas::AgentCanvas::make_pane_cards("s", tab, {}).empty());
 }
 
 TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {

@@ -146,6 +146,10 @@ class AgentCanvas {
   // Drops the curves that have run their course (1.4 s), then gives each remaining one with its
   // progress at `now`, in order.
   static std::vector<std::pair<LinkCurve, float>> compute_curve_progress(std::vector<LinkCurve>& curves, core::Instant now);
+  // The cards of a tab of several panes, one per pane ("pane:" + id, a pane card), in pane order.
+  static std::vector<state::canvas::CanvasCard> make_pane_cards(const std::string& space_id,
+                                                                const records::TabSummary& tab,
+                                                                const state::canvas::ConversationsById& conversations);
   // The smallest distance from (x, y) to the link lines, each a polyline (a line of one point is
   // that point); distances that are not a number are passed over; infinity for no lines.
   static float distance_to_links(float x, float y, std::span<const state::canvas_provenance::Polyline> lines);

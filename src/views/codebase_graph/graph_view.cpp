@@ -246,7 +246,7 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
 CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), space_id_(std::move(space_id)), prefs_path_(std::move(prefs_path)) {
   if (!prefs_path_.empty()) {
-    const auto prefs = load_prefs(prefs_path_);
+    const auto prefs = load_graph_prefs(prefs_path_);
     mode_ = prefs.mode;
     paint_ = prefs.paint;
   }
@@ -344,18 +344,18 @@ void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {
   cx.notify();
 }
 
-std::filesystem::path resolve_prefs_path() { return state::page_prefs::codebase_graph_path(); }
+std::filesystem::path resolve_graph_path() { return state::page_prefs::codebase_graph_path(); }
 
-GraphPrefs load_prefs(const std::filesystem::path& path) { return state::page_prefs::load_codebase_graph_prefs(path); }
+GraphPrefs load_graph_prefs(const std::filesystem::path& path) { return state::page_prefs::load_codebase_graph_prefs(path); }
 
-void save_prefs(Mode mode, Paint paint, const std::filesystem::path& path) {
+void save_graph_prefs(const GraphPrefs& prefs, const std::filesystem::path& path) {
   // A failed write keeps the choice for this view; the next one opens with the stored one.
-  (void)state::page_prefs::save_codebase_graph_prefs({mode, paint}, path);
+  (void)state::page_prefs::save_codebase_graph_prefs(prefs, path);
 }
 
 void CodebaseGraphView::write_prefs() const {
   if (prefs_path_.empty()) return;
-  save_prefs(mode_, paint_, prefs_path_);
+  save_graph_prefs({mode_, paint_}, prefs_path_);
 }
 
 void CodebaseGraphView::set_mode(Mode mode, Cx& cx) {
@@ -1659,7 +1659,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
 ui::AnyView build_codebase_graph_view(const api::client::Client& api, const std::string& space_id, const GraphInputs& inputs,
                                       ui::App& app) {
   auto view = app.new_view<CodebaseGraphView>(
-      [&](auto& cx) { return CodebaseGraphView(api, space_id, resolve_prefs_path(), cx); });
+      [&](auto& cx) { return CodebaseGraphView(api, space_id, resolve_graph_path(), cx); });
   view.update(app, [&](CodebaseGraphView& v, Cx& cx) { v.apply_page_inputs(inputs, cx); });
   return ui::AnyView(view);
 }

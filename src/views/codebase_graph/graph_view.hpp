@@ -76,17 +76,19 @@ using Paint = records::CodebaseGraphPaint;
 // "codebase-graph.json": the mode and the paint the view opens with (the file's reader is the
 // local state's; the view resolves, loads and saves it).
 // The file beside the app's state file of this app id (`KT_APP_ID`, else "vasdel-desktop").
-std::filesystem::path resolve_prefs_path();
+std::filesystem::path resolve_graph_path();
 // Treemap and changes when the file is missing, unreadable or damaged; nothing is said.
-GraphPrefs load_prefs(const std::filesystem::path& path);
+GraphPrefs load_graph_prefs(const std::filesystem::path& path);
 // Written as indented JSON through a temporary file; a failed write keeps the old file and the
 // choice applies until the program ends.
-void save_prefs(Mode mode, Paint paint, const std::filesystem::path& path);
+void save_graph_prefs(const GraphPrefs& prefs, const std::filesystem::path& path);
 
 class CodebaseGraphView {
  public:
   static constexpr std::string_view kTypeName = "CodebaseGraphView";
   static constexpr std::size_t kSearchLimit = 12;
+  // One file-type icon per file of a codebase answer, in its order, picked by the file's path.
+  static std::vector<views::code_view::FileTypeInfo> collect_file_icons(const std::vector<records::CodebaseMapFile>& files);
   // One owned copy of (path, lines, written, changed) per file of a codebase answer, in its order:
   // the part of a file the layouts and the painting read.
   static std::vector<state::codebase_layout::FileFacts> slim_files(const std::vector<records::CodebaseMapFile>& files);

@@ -140,7 +140,7 @@ CanvasCard make_tab_card(const records::TabSummary& tab, const std::string& spac
   card.line = "Tab " + std::to_string(tab.number) + " \u00b7 " + std::to_string(tab.panes.size()) + " panes";
   card.space_id = space_id;
   card.tab_id = tab.id;
-  card.children = make_pane_cards(space_id, tab, conversations);
+  card.children = views::canvas::AgentCanvas::make_pane_cards(space_id, tab, conversations);
   card.status = lowest_status(card.children);
   return card;
 }
@@ -1005,3 +1005,18 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards, const L
 }
 
 }  // namespace state::canvas
+
+namespace views::canvas {
+
+std::vector<state::canvas::CanvasCard> AgentCanvas::make_pane_cards(const std::string& space_id,
+                                                                    const records::TabSummary& tab,
+                                                                    const state::canvas::ConversationsById& conversations) {
+  std::vector<state::canvas::CanvasCard> out;
+  out.reserve(tab.panes.size());
+  for (const auto& pane : tab.panes)
+    out.push_back(state::canvas::make_pane_card(space_id, tab, pane, conversations, "pane:" + pane.id,
+                                                state::canvas::kPaneCard));
+  return out;
+}
+
+}  // namespace views::canvas

@@ -86,15 +86,6 @@ std::map<std::string, CanvasPoint> collect_card_values(const std::vector<PlacedC
   return collect_by_id(pairs);
 }
 
-std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const records::TabSummary& tab,
-                                        const ConversationsById& conversations) {
-  std::vector<CanvasCard> out;
-  out.reserve(tab.panes.size());
-  for (const auto& pane : tab.panes)
-    out.push_back(make_pane_card(space_id, tab, pane, conversations, "pane:" + pane.id, kPaneCard));
-  return out;
-}
-
 TabTitle shell_tab_title_parts(std::uint32_t number, const std::string& name, records::LabelSource source,
                                records::TabNaming naming) {
   records::TabSummary tab;

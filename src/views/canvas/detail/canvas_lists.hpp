@@ -90,9 +90,6 @@ std::map<std::string, V> collect_by_id(const std::vector<std::pair<std::string, 
 // Where each laid-out card stands, by card id.
 std::map<std::string, CanvasPoint> collect_card_values(const std::vector<PlacedCard>& laid_out);
 
-// The cards of a tab of several panes, one per pane ("pane:" + id, a pane card), in pane order.
-std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const records::TabSummary& tab,
-                                        const ConversationsById& conversations);
 
 // The title parts (number text when tabs are numbered, name) of a terminal agent's tab: those of a
 // tab with that number, name, label source and naming.

@@ -120,13 +120,6 @@ FolderNode build_folder_tree(const std::vector<FileFacts>& files) {
   return finish_folder_node(root, true, files);
 }
 
-std::vector<views::code_view::FileTypeInfo> collect_file_icons(const std::vector<records::CodebaseMapFile>& files) {
-  std::vector<views::code_view::FileTypeInfo> out;
-  out.reserve(files.size());
-  for (const auto& f : files) out.push_back(state::code_view::file_icon_for_name(f.path));
-  return out;
-}
-
 CodebaseModel build_model(const records::CodebaseFiles& answer) {
   CodebaseModel m;
   const std::size_t n = answer.files.size();
@@ -143,7 +136,7 @@ CodebaseModel build_model(const records::CodebaseFiles& answer) {
   m.importer_counts.reserve(n);
   m.file_types.reserve(n);
   for (const auto& f : answer.files) m.importer_counts.push_back(f.importers);
-  const auto types = collect_file_icons(answer.files);
+  const auto types = views::codebase_graph::CodebaseGraphView::collect_file_icons(answer.files);
   for (const auto& type : types) m.file_types.emplace_back(type.icon);
   m.type_colours = views::codebase_graph::file_type_colours(types);
   return m;
@@ -268,6 +261,14 @@ std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files) {
 }  // namespace state::codebase_layout
 
 namespace views::codebase_graph {
+
+std::vector<views::code_view::FileTypeInfo> CodebaseGraphView::collect_file_icons(
+    const std::vector<records::CodebaseMapFile>& files) {
+  std::vector<views::code_view::FileTypeInfo> out;
+  out.reserve(files.size());
+  for (const auto& f : files) out.push_back(state::code_view::file_icon_for_name(f.path));
+  return out;
+}
 
 using namespace state::codebase_layout;
 

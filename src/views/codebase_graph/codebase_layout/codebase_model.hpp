@@ -115,8 +115,6 @@ struct RawFolder {
 };
 FolderNode finish_folder_node(RawFolder& raw, bool is_root, const std::vector<FileFacts>& files);
 FolderNode build_folder_tree(const std::vector<FileFacts>& files);
-// One file-type icon per file of the answer, in its order, picked by the file's path.
-std::vector<views::code_view::FileTypeInfo> collect_file_icons(const std::vector<records::CodebaseMapFile>& files);
 // The model of a host answer: facts, links, tree, import lists and file types.
 CodebaseModel build_model(const records::CodebaseFiles& answer);
 // From the root to the folder of `path` (or the deepest one on its way); never empty.

@@ -268,13 +268,6 @@ RunningItemKey RunningItemKey::of(std::string name, const RunningItemRef& item) 
   return {std::move(name), std::nullopt, 2, false};
 }
 
-std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items) {
-  std::vector<RunningItemKey> keys;
-  keys.reserve(items.size());
-  for (const auto& [key, item] : items) keys.push_back(RunningItemKey::of(key, item));
-  return keys;
-}
-
 std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> running, bool show_own,
                                      std::span<const records::SpaceSummary> spaces) {
   namespace rt = state::run_tree;
@@ -292,7 +285,7 @@ std::vector<RunningRow> collect_rows(std::span<const records::SpaceRunning> runn
     walked.emplace_back(*item->space_id + "." + std::to_string(n++), item->record);
     space_of.push_back(item->space_id);
   }
-  const std::vector<RunningItemKey> keys = collect_state_entries(walked);
+  const std::vector<RunningItemKey> keys = views::pages::listing::collect_state_entries(walked);
   std::vector<rt::RunItem> items;
   items.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i)
@@ -429,6 +422,14 @@ std::optional<ConfirmRequest> process_stop_confirmation(const ProcessAction& act
 }  // namespace state::running_rows
 
 namespace views::pages::listing {
+
+std::vector<state::running_rows::RunningItemKey> collect_state_entries(
+    std::span<const std::pair<std::string, state::running_rows::RunningItemRef>> items) {
+  std::vector<state::running_rows::RunningItemKey> keys;
+  keys.reserve(items.size());
+  for (const auto& [key, item] : items) keys.push_back(state::running_rows::RunningItemKey::of(key, item));
+  return keys;
+}
 
 std::vector<state::agent_tree::SpaceFamily> copy_row_groups(std::span<const RowGroup> groups) {
   std::vector<state::agent_tree::SpaceFamily> families;

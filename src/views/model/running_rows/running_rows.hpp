@@ -147,10 +147,6 @@ struct RunningItemKey {
   static RunningItemKey of(std::string key, const RunningItemRef& item);
 };
 
-// The grouping key of each (key text, item) pair, one per pair in their order, made by
-// `RunningItemKey::of`.
-std::vector<RunningItemKey> collect_state_entries(std::span<const std::pair<std::string, RunningItemRef>> items);
-
 // One row per process, container and build that runs in the listed spaces (and the spaces nested
 // in them), in the run tree's order: per top-level space its own things, then each nested
 // space's, then the builds, containers of one compose project side by side. The program's own
@@ -228,6 +224,11 @@ struct RowGroup {
 // What the run tree groups the running view's items by: per group its id and each of its rows'
 // (id, label), in their order.
 std::vector<state::agent_tree::SpaceFamily> copy_row_groups(std::span<const RowGroup> groups);
+
+// The grouping key of each (key text, item) pair, one per pair in their order, made by
+// `RunningItemKey::of`.
+std::vector<state::running_rows::RunningItemKey> collect_state_entries(
+    std::span<const std::pair<std::string, state::running_rows::RunningItemRef>> items);
 
 }  // namespace views::pages::listing
 
