@@ -133,7 +133,7 @@ struct IssueEntry {
   // (`SpaceSummary::collect_start_candidates`), the one preselected for the space of its branch
   // link, else of its space link, and the proposed branch. Defined with the issue views
   // (views/issues), whose form it fills.
-  static views::issues::LinkedSpace find_linked_space(const IssueEntry& issue, const SpaceListing& listing);
+  static views::issues::LinkedSpace find_linked_space(const SpaceListing& listing, const IssueEntry& issue);
   // Of `spaces`, the first that one of `listed` names (by its id) and that is `target` or holds it
   // among the spaces below it; none when no listed space does.
   static const SpaceSummary* find_listed_space_step(std::span<const SpaceSummary* const> spaces,

@@ -190,7 +190,7 @@ TEST(IssueFormTexts, StartChoicesAreRepositoryRootsHoldingTheLinkedSpace) {
     records::IssueEntry issue;
     issue.title = "Fix it";
     issue.links = c.links;
-    const auto linked = records::IssueEntry::find_linked_space(issue, tree);
+    const auto linked = records::IssueEntry::find_linked_space(tree, issue);
     std::vector<std::pair<std::string, std::string>> offered;
     for (const auto& r : linked.spaces) offered.emplace_back(r.id, r.name);
     EXPECT_EQ(offered, (std::vector<std::pair<std::string, std::string>>{{"api", "name-api"}, {"web", "name-web"}}));

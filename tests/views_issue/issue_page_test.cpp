@@ -5,6 +5,7 @@
 #include "ui/testing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -237,6 +238,26 @@ TEST(IssueMenus, LabelsComeUngroupedFirstThenByGroupAndNewLabelsTakeThePaletteIn
   EXPECT_TRUE(entries[2].label_row);
   EXPECT_EQ(entries[0].check_state, views::menu::Check::Unchecked);
   EXPECT_EQ(entries[3].check_state, views::menu::Check::Checked);
+}
+
+TEST(IssueMenus, StatusAndPriorityMenusListTheirValuesInOrderWithTheCurrentOneChecked) {
+  ui::harness::TestApp t;
+  const auto statuses = views::issues::build_status_menu_entries(t.app(), IssueStatus::InReview, {});
+  EXPECT_EQ(labels_of(statuses), (std::vector<std::string>{"Backlog", "Todo", "In progress", "In review", "Done", "Canceled"}));
+  EXPECT_EQ(statuses[3].check_state, views::menu::Check::Checked);
+  EXPECT_EQ(statuses[0].check_state, views::menu::Check::Unchecked);
+  EXPECT_EQ(labels_of(views::issues::build_priority_menu_entries(t.app(), records::IssuePriority::None, {})),
+            (std::vector<std::string>{"No priority", "Urgent", "High", "Medium", "Low"}));
+  // The per-entry step takes the values it is given, in the order given.
+  const std::array<records::IssuePriority, 2> some{records::IssuePriority::Low, records::IssuePriority::Urgent};
+  const auto entries = views::issues::fill_priority_menu(t.app(), some, records::IssuePriority::Urgent, {});
+  EXPECT_EQ(labels_of(entries), (std::vector<std::string>{"Low", "Urgent"}));
+  EXPECT_EQ(entries[0].check_state, views::menu::Check::Unchecked);
+  EXPECT_EQ(entries[1].check_state, views::menu::Check::Checked);
+  ASSERT_TRUE(entries[1].icon.has_value());
+  const auto* icon = std::get_if<views::menu::MenuIcon::Colored>(&entries[1].icon->kind);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->name, "priority-urgent");
 }
 
 constexpr const char* kHost = R"({

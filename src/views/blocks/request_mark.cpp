@@ -61,4 +61,17 @@ ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, floa
   return ui::make_icon("issue-backlog", size, ui::hsla(c.status_backlog()));
 }
 
+ui::Svg render_issue_priority_icon(ui::App& app, records::IssuePriority priority, float size) {
+  const ui::Look look(app);
+  const auto& c = look.c();
+  switch (priority) {
+    case records::IssuePriority::None: return ui::make_icon("priority-none", size, ui::hsla(c.fg_subtle()));
+    case records::IssuePriority::Urgent: return ui::make_icon("priority-urgent", size, ui::hsla(c.priority_urgent()));
+    case records::IssuePriority::High: return ui::make_icon("priority-high", size, ui::hsla(c.priority()));
+    case records::IssuePriority::Medium: return ui::make_icon("priority-medium", size, ui::hsla(c.priority()));
+    case records::IssuePriority::Low: return ui::make_icon("priority-low", size, ui::hsla(c.priority()));
+  }
+  return ui::make_icon("priority-none", size, ui::hsla(c.fg_subtle()));
+}
+
 }  // namespace views::issues

@@ -32,4 +32,7 @@ ui::AnyElement render_pull_request_state_icon(ui::App& app, std::string id, std:
 namespace views::issues {
 // The icon of an issue's status, in that status's colour.
 ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, float size);
+// The icon of an issue's priority: "No priority" in fg-subtle, "Urgent" in its own colour, the
+// other three in the priority colour.
+ui::Svg render_issue_priority_icon(ui::App& app, records::IssuePriority priority, float size);
 }  // namespace views::issues

@@ -888,7 +888,7 @@ std::vector<std::optional<std::string>> build_seat_choices(std::optional<std::op
 
 }  // namespace views::pages::issue
 
-views::issues::LinkedSpace records::IssueEntry::find_linked_space(const IssueEntry& issue, const SpaceListing& tree) {
+views::issues::LinkedSpace records::IssueEntry::find_linked_space(const SpaceListing& tree, const IssueEntry& issue) {
   std::vector<const SpaceSummary*> refs;
   for (const auto& g : tree.groups) std::ranges::copy(SpaceSummary::collect_tree_refs(g.spaces), std::back_inserter(refs));
   std::ranges::copy(SpaceSummary::collect_tree_refs(tree.ungrouped), std::back_inserter(refs));

@@ -156,10 +156,11 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
 
 namespace views::issues {
 
-std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current,
-                                                       pages::issue::Choose<records::IssueStatus> choose) {
+std::vector<menu::MenuEntry> fill_status_menu(ui::App& app, std::span<const records::IssueStatus> values,
+                                              records::IssueStatus current,
+                                              const pages::issue::Choose<records::IssueStatus>& choose) {
   std::vector<menu::MenuEntry> out;
-  for (auto s : views::issues::kStatuses)
+  for (auto s : values)
     out.push_back(menu::MenuEntry::item(std::string(views::issues::status_label(s)))
                       .with_icon(menu::MenuIcon::colored(std::string(views::issues::status_icon(s)), pages::issue::status_color(app, s)))
                       .with_check(s == current)
@@ -167,15 +168,26 @@ std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::Is
   return out;
 }
 
-std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
-                                                         pages::issue::Choose<records::IssuePriority> choose) {
+std::vector<menu::MenuEntry> fill_priority_menu(ui::App& app, std::span<const records::IssuePriority> values,
+                                                records::IssuePriority current,
+                                                const pages::issue::Choose<records::IssuePriority>& choose) {
   std::vector<menu::MenuEntry> out;
-  for (auto p : views::issues::kPriorities)
+  for (auto p : values)
     out.push_back(menu::MenuEntry::item(std::string(views::issues::priority_label(p)))
                       .with_icon(menu::MenuIcon::colored(std::string(views::issues::priority_icon(p)), pages::issue::priority_color(app, p)))
                       .with_check(p == current)
                       .on_select([choose, p](ui::Window& w, ui::App& a) { choose(p, w, a); }));
   return out;
+}
+
+std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current,
+                                                       pages::issue::Choose<records::IssueStatus> choose) {
+  return fill_status_menu(app, views::issues::kStatuses, current, choose);
+}
+
+std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
+                                                         pages::issue::Choose<records::IssuePriority> choose) {
+  return fill_priority_menu(app, views::issues::kPriorities, current, choose);
 }
 
 void pick_due_date_shortcut(int days, const pages::issue::DueDateSetter& set, ui::Window& window, ui::App& app) {

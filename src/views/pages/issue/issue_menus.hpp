@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,14 @@ namespace views::issues {
 // current one checked; a choice hands `choose` its value.
 std::vector<menu::MenuEntry> build_status_menu_entries(ui::App& app, records::IssueStatus current,
                                                        pages::issue::Choose<records::IssueStatus> choose);
+// One entry per value in the given order: its label and its icon in its colour, checked when it
+// is `current`; a click hands `choose` the value.
+std::vector<menu::MenuEntry> fill_status_menu(ui::App& app, std::span<const records::IssueStatus> values,
+                                              records::IssueStatus current,
+                                              const pages::issue::Choose<records::IssueStatus>& choose);
+std::vector<menu::MenuEntry> fill_priority_menu(ui::App& app, std::span<const records::IssuePriority> values,
+                                                records::IssuePriority current,
+                                                const pages::issue::Choose<records::IssuePriority>& choose);
 std::vector<menu::MenuEntry> build_priority_menu_entries(ui::App& app, records::IssuePriority current,
                                                          pages::issue::Choose<records::IssuePriority> choose);
 

@@ -902,7 +902,7 @@ void IssuePage::start_agent(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   issues::StartRequest request;
   request.issue = detail_->issue;
-  const auto linked = records::IssueEntry::find_linked_space(request.issue, spaces_);
+  const auto linked = records::IssueEntry::find_linked_space(spaces_, request.issue);
   request.spaces = linked.spaces;
   request.preselected_space = linked.preselected;
   request.branch = linked.branch;

@@ -143,8 +143,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
                       (void)weak.update_in(a, w, [&](IssuePage& p, Cx& pcx) { p.open_status_menu(shown, w, pcx); });
                     });
   auto priority = property_button(app, "issue-priority", anchor(Anchor::Priority), false)
-                      .child(ui::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(16),
-                                               priority_color(app, issue.priority)))
+                      .child(views::issues::render_issue_priority_icon(app, issue.priority, look.zoomed(16)))
                       .child(ui::text(std::string(views::issues::priority_label(issue.priority))))
                       .on_click(opens(&IssuePage::open_priority_menu));
 

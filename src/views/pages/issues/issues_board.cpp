@@ -33,7 +33,7 @@ ui::AnyElement IssuesPage::render_board_card(const ui::WeakView<IssuesPage>& wea
   const records::IssueEntry& issue = *row.issue;
   const bool selected = page.selected_row_key_ && *page.selected_row_key_ == row.key;
   auto head = ui::div().flex_row().items_center().gap(look.px(6));
-  if (has_property(state, IssueProperty::Priority)) head = std::move(head).child(ui::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(14), issue::priority_color(app, issue.priority)));
+  if (has_property(state, IssueProperty::Priority)) head = std::move(head).child(views::issues::render_issue_priority_icon(app, issue.priority, look.zoomed(14)));
   if (has_property(state, IssueProperty::Id))
     head = std::move(head).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
         ui::text(issue.identifier).whitespace_nowrap()));

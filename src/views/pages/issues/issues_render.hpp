@@ -78,7 +78,7 @@ struct IssuesRender {
   }
 
   ui::AnyElement priority_icon(records::IssuePriority p, float size) const {
-    return ui::make_icon(views::issues::priority_icon(p), look.zoomed(size), issue::priority_color(app, p));
+    return views::issues::render_issue_priority_icon(app, p, look.zoomed(size));
   }
 
   // ---- group headings ----

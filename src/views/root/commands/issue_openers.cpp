@@ -68,7 +68,7 @@ void VasdelApp::open_start_form(records::IssueEntry issue, std::vector<std::stri
   issues::StartRequest request;
   // The repositories of the issue's own workspace; the one its branch lives in, else the one it
   // links to, is chosen when it is among them.
-  auto linked = records::IssueEntry::find_linked_space(issue, app::listed_space_tree(s, issue.workspace_id));
+  auto linked = records::IssueEntry::find_linked_space(app::listed_space_tree(s, issue.workspace_id), issue);
   request.spaces = std::move(linked.spaces);
   request.preselected_space = std::move(linked.preselected);
   request.branch = std::move(linked.branch);
