@@ -2111,9 +2111,18 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
   EXPECT_FALSE(pooled("chat:c7"));
   EXPECT_TRUE(pooled("agent:c2"));
 
+  // A switch the host refuses is told, and the kept views stay in the mode they still show.
+  h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::error(409, "the agent is busy"); });
+  pool->touch("agent:c7");
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.set_conversation_mode_with_confirm("c7", records::ConversationMode::Chat, w, cx); });
+  ASSERT_TRUE(window->click("confirm-ok"));
+  ASSERT_TRUE(settle([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().back(), "Not saved: the agent is busy");
+  EXPECT_TRUE(pooled("agent:c7"));
+
   h.host.route("PATCH", "/api/tabs/{tab}", [](const Request&) { return Response::error(409, "the name is taken"); });
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.rename_tab("t2", "deploy", w, cx); });
-  ASSERT_TRUE(settle([&] { return !notices().empty(); }));
+  ASSERT_TRUE(settle([&] { return notices().size() == 2; }));
   EXPECT_EQ(notices().back(), "Tab name not saved: the name is taken");
 }
 

@@ -878,21 +878,30 @@ void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui
 
 void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
                                       WorkbenchContext& cx) {
-  spawn_host_call<std::monostate>(
+  views::run_host_call(
+      api_,
       [conversation, chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
-      [conversation](Workbench& wb, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
-        wb.apply_conversation_mode(conversation, w, vcx);
+      [conversation](Workbench& wb, core::Result<std::monostate> done, ui::Window& w, WorkbenchContext& vcx) {
+        wb.apply_conversation_mode(conversation, std::move(done), w, vcx);
       },
       window, cx);
 }
 
-void Workbench::apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
-  // The kept views show the old mode: the pane is built anew in the new one.
-  auto pool = views::terminal::pool_for(window, cx.app());
-  pool->remove_terminal("chat:" + conversation);
-  pool->remove_terminal("agent:" + conversation);
+void Workbench::apply_conversation_mode(const std::string& conversation, core::Result<std::monostate> done,
+                                        ui::Window& window, WorkbenchContext& cx) {
+  if (done) {
+    // The kept views show the old mode: the pane is built anew in the new one.
+    auto pool = terminal_pool_.lock();
+    if (!pool) pool = views::terminal::pool_for(window, cx.app());
+    pool->remove_terminal("chat:" + conversation);
+    pool->remove_terminal("agent:" + conversation);
+  } else {
+    // The pane keeps its views in the mode it still has.
+    notify_failure(window, "Not saved", done.error());
+  }
+  finish_host_call(cx);
 }
 
 void Workbench::set_conversation_mode_with_confirm(const std::string& conversation, records::ConversationMode mode,

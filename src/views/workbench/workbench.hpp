@@ -515,8 +515,10 @@ class Workbench {
   // The answers' own effects.
   void finish_close_pane(records::ClosedPane answered, std::optional<std::string> next_pane, bool was_active,
                          WorkbenchContext& cx);
-  // The conversation's kept views leave the pool: its pane is built again in the new mode.
-  void apply_conversation_mode(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  // The conversation's kept views leave the pool, so its pane is built again in the new mode; a
+  // failure is told ("Not saved") and the views stay. Either way the host call's common end follows.
+  void apply_conversation_mode(const std::string& conversation, core::Result<std::monostate> done, ui::Window& window,
+                               WorkbenchContext& cx);
   // The pending switch ends, failed or not; the seat shows in the contexts, fetched again.
   void apply_account_switch(std::string_view failure_title, core::Result<std::monostate> done, ui::Window& window,
                             WorkbenchContext& cx);
