@@ -284,6 +284,18 @@ std::vector<std::string> env_for(const Scratch& scratch, const SampleHost& host)
   return env;
 }
 
+// A client driven through the pipe that reports every frame at its hand-over to the display;
+// `place` names where the window opens ("KT_SPACE=…", "KT_WORKSPACE=…"), or nothing.
+std::vector<std::string> driven_frames_env(const Scratch& scratch, const SampleHost& host, const Driver& driver,
+                                           std::string_view place = {}) {
+  auto env = env_for(scratch, host);
+  if (!place.empty()) env.emplace_back(place);
+  env.push_back("KT_FRAMES=1");
+  env.push_back("KT_FRAMES_PRESENTED=1");
+  env.push_back(driver.env());
+  return env;
+}
+
 // Milliseconds from the spawn to a frame, and the processor time spent until then.
 struct Frame {
   double ms = 0;
@@ -824,13 +836,8 @@ void BM_KeyToScreenTerminal(benchmark::State& state) {
       state.SkipWithError("no pipe for the driver");
       return;
     }
-    auto env = env_for(scratch, host);
     // A space whose tab shows two terminals side by side (an agent's and a plain shell).
-    env.push_back("KT_SPACE=w-acme-infra-k8s-upgrade");
-    env.push_back("KT_FRAMES=1");
-    env.push_back("KT_FRAMES_PRESENTED=1");
-    env.push_back(driver.env());
-    Child client(client_path(), env);
+    Child client(client_path(), driven_frames_env(scratch, host, driver, "KT_SPACE=w-acme-infra-k8s-upgrade"));
     bool data = false;
     int attached = 0;
     const auto seen = client.wait_for(
@@ -870,11 +877,7 @@ void BM_KeyToScreenEditor(benchmark::State& state) {
       state.SkipWithError("no pipe for the driver");
       return;
     }
-    auto env = env_for(scratch, host);
-    env.push_back("KT_FRAMES=1");
-    env.push_back("KT_FRAMES_PRESENTED=1");
-    env.push_back(driver.env());
-    Child client(client_path(), env);
+    Child client(client_path(), driven_frames_env(scratch, host, driver));
     if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) {
       state.SkipWithError("the client showed no data");
       return;
@@ -902,12 +905,7 @@ std::optional<PageFrames> page_frames(const SampleHost& host, std::string_view o
   const Scratch scratch(true);
   Driver driver(scratch.dir);
   if (!driver.ok()) return std::nullopt;
-  auto env = env_for(scratch, host);
-  env.push_back("KT_WORKSPACE=w-acme");
-  env.push_back("KT_FRAMES=1");
-  env.push_back("KT_FRAMES_PRESENTED=1");
-  env.push_back(driver.env());
-  Child client(client_path(), env);
+  Child client(client_path(), driven_frames_env(scratch, host, driver, "KT_WORKSPACE=w-acme"));
   if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) return std::nullopt;
   // Until the sidebar's lists have come and been drawn.
   (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(1500), std::chrono::milliseconds(30000));
