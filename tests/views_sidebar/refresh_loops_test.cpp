@@ -1325,6 +1325,49 @@ TEST_F(SidebarLoops, AHostWithNoWorkspaceIsNotCalledUnreachable) {
   window->key("escape");
 }
 
+// A host with no workspace has nothing to wait for: every list of what lives in one settles on its
+// "nothing here" row, and no skeleton bars stay under it, on the first look or after the view is
+// left and opened again.
+TEST(SidebarWorkspaceList, AHostWithNoWorkspaceLeavesNoListLoading) {
+  struct Case {
+    const char* opener;
+    const char* rows;   // the prefix of the list's loading rows
+    const char* empty;  // its row for nothing there
+  };
+  const Case cases[] = {
+      {"tab-Agents", "agents", "agents-empty"},
+      {"tab-PRs", "pulls", "pulls-empty"},
+      {"tab-Run", "running", "running-empty"},
+      {"brain-view", "conversations", "conversations-empty"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.opener);
+    views_test::ViewHarness h;
+    EXPECT_TRUE(h.host.seed(kSeed));
+    h.host.route("GET", "/api/workspaces", [](const Request&) { return Response::json("[]"); });
+    auto [window, view] =
+        h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, false, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw_if_dirty();
+      const auto& s = view.read(h.app());
+      return s.has_space_listing() && s.conversations_listed();
+    }));
+    for (int look = 0; look < 2; ++look) {
+      ASSERT_TRUE(window.click(c.opener));
+      ASSERT_TRUE(h.run_until([&] {
+        window.draw();
+        return window.find(c.empty).has_value();
+      }));
+      EXPECT_FALSE(window.find(std::string(c.rows) + "-loading"));
+      EXPECT_FALSE(window.find_text("Server unreachable."));
+      // Left for the spaces and back.
+      if (std::string_view(c.opener) == "brain-view") ASSERT_TRUE(window.click("brain-back"));
+      else ASSERT_TRUE(window.click("tab-Spaces"));
+      window.draw();
+    }
+  }
+}
+
 // Seeds the host and has it answer the workspace list with `answer` until the flag returned is
 // cleared, and with the seeded list after.
 std::shared_ptr<std::atomic<bool>> refuse_workspaces(views_test::ViewHarness& h, Response answer) {

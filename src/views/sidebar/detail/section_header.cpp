@@ -126,6 +126,9 @@ std::vector<ui::AnyElement> render_without_workspace(const Sidebar& s, const std
   }
   if (const auto& error = s.spaces_error())
     return render_failed_rows(id + "-error", *error, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.retry_spaces(scx); }, cx);
+  // A host that answered it has no workspace left none to wait for: the tab's own rows say what
+  // there is, rather than bars that never resolve.
+  if (s.has_space_listing()) return out;
   out.push_back(ui::render_skeleton_rows(Look(cx.app()), id + "-loading", {0.7f, 0.55f, 0.62f}));
   return out;
 }

@@ -64,7 +64,8 @@ std::vector<ui::AnyElement> render_failed_rows(std::string id, std::string text,
 // While no workspace is known (its list still coming, or refused) a list of what lives in one has
 // no "nothing here" to say: the rows it shows instead, skeleton rows (`id` + "-loading") or the
 // host's reason with a Retry that asks for the workspaces again (`id` + "-error"). For a known
-// workspace the same (`id` + "-spaces-error") while its spaces could not be listed, else empty.
+// workspace the same (`id` + "-spaces-error") while its spaces could not be listed, else empty;
+// empty too once the host has answered that it has no workspace.
 std::vector<ui::AnyElement> render_without_workspace(const Sidebar& s, const std::string& id, ui::Context<Sidebar>& cx);
 
 }  // namespace views::sidebar
