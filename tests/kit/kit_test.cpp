@@ -630,6 +630,34 @@ TEST(KitTextInput, APlaceholderWiderThanTheFieldEndsInAnEllipsis) {
   }
 }
 
+// In a text area home and end keep to the caret's line; with ctrl they reach the ends of the
+// whole text, and with shift as well they select up to there.
+TEST(KitTextInput, CtrlHomeAndCtrlEndReachTheEndsOfTheText) {
+  struct Case {
+    const char* key;
+    std::size_t caret;
+    kit::TextRange selection;
+  };
+  // "one\ntwo\nthree" with the caret after "tw".
+  const Case cases[] = {
+      {"home", 4, {4, 4}},           {"end", 7, {7, 7}},
+      {"ctrl-home", 0, {0, 0}},      {"ctrl-end", 13, {13, 13}},
+      {"ctrl-shift-home", 0, {0, 6}}, {"ctrl-shift-end", 13, {6, 13}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    InputHarness h(true);
+    h.f.w->click("field");
+    h.with([](kit::InputState& s, auto& cx) {
+      s.set_text("one\ntwo\nthree", cx);
+      s.move_to(6, false, cx);
+    });
+    h.f.w->key(c.key);
+    EXPECT_EQ(h.st().cursor(), c.caret);
+    EXPECT_EQ(h.st().selection(), c.selection);
+  }
+}
+
 TEST(KitTextInput, TypingEditingSelectionAndEvents) {
   InputHarness h;
   EXPECT_EQ(h.st().placeholder_text(), "Search");

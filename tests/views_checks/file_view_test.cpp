@@ -245,6 +245,44 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   EXPECT_FALSE(o.v().acknowledged_mtime().has_value());
 }
 
+// In the editor, ctrl-end and ctrl-home take the caret to the end and the start of the whole file,
+// so what is typed next goes there; with shift they select up to there; plain end and home stay
+// on the caret's line.
+TEST(FileViewPane, CtrlEndAndCtrlHomeReachTheEndsOfTheFile) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> keys;  // pressed once the editor opened
+    const char* typed;
+    const char* after;  // the editor's text after the typing
+  };
+  const Case cases[] = {
+      {"ctrl-end", {"ctrl-end"}, "Z", "one\ntwo\nthree\nZ"},
+      {"ctrl-home after ctrl-end", {"ctrl-end", "ctrl-home"}, "Z", "Zone\ntwo\nthree\n"},
+      {"end stays on the line", {"end"}, "Z", "oneZ\ntwo\nthree\n"},
+      {"ctrl-shift-end selects to the end", {"down", "ctrl-shift-end"}, "Z", "one\nZ"},
+      {"ctrl-shift-home selects to the start", {"down", "end", "ctrl-shift-home"}, "Z", "Z\nthree\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    views_test::ViewHarness h;
+    auto o = open_file(h, pane_files(1000, "one\\ntwo\\nthree\\n"));
+    ASSERT_TRUE(o.shows("file-edit"));
+    ASSERT_TRUE(o.window.click("file-edit"));
+    ASSERT_TRUE(o.shows("file-editor"));
+    const auto editor = [&]() -> const ui::kit::CodeEditor* {
+      const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
+      return d ? &d->editor.read(h.app()) : nullptr;
+    };
+    ASSERT_TRUE(h.run_until([&] { return editor() && editor()->text() == "one\ntwo\nthree\n"; }));
+    // The editor opens with the caret at the start and the keys going to it.
+    ASSERT_EQ(editor()->cursor(), 0u);
+    for (const char* key : c.keys) o.window.key(key);
+    o.window.type(c.typed);
+    ASSERT_TRUE(h.run_until([&] { return editor()->text() != "one\ntwo\nthree\n"; }));
+    EXPECT_EQ(editor()->text(), c.after);
+  }
+}
+
 // Text typed in a pane and never saved is kept on disk a moment after the typing pauses, and the
 // next start (a closed window, a crash) opens the pane's editor with it, says so and sends
 // nothing until asked; saving it takes it off the disk.

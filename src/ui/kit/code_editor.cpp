@@ -437,10 +437,10 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
             e.move_lines(static_cast<long>(e.viewport_height_ / e.line_height_), false, cx);
           }))
           .on_action<input::Home>(cx.listener([](CodeEditor& e, const input::Home& a, Window&, Cx& cx) {
-            e.move_to(e.rope_.line_start(e.rope_.line_of(e.cursor_)), a.select, cx);
+            e.move_to(a.whole ? 0 : e.rope_.line_start(e.rope_.line_of(e.cursor_)), a.select, cx);
           }))
           .on_action<input::End>(cx.listener([](CodeEditor& e, const input::End& a, Window&, Cx& cx) {
-            e.move_to(e.rope_.line_end(e.rope_.line_of(e.cursor_)), a.select, cx);
+            e.move_to(a.whole ? e.rope_.size() : e.rope_.line_end(e.rope_.line_of(e.cursor_)), a.select, cx);
           }))
           .on_action<input::SelectAll>(cx.listener([](CodeEditor& e, const input::SelectAll&, Window&, Cx& cx) {
             e.anchor_ = 0;

@@ -69,6 +69,10 @@ void init(App& app) {
   add_binding(b, "end", "Input", input::End{});
   add_binding(b, "shift-home", "Input", input::Home{true});
   add_binding(b, "shift-end", "Input", input::End{true});
+  add_binding(b, "ctrl-home", "Input", input::Home{false, true});
+  add_binding(b, "ctrl-end", "Input", input::End{false, true});
+  add_binding(b, "ctrl-shift-home", "Input", input::Home{true, true});
+  add_binding(b, "ctrl-shift-end", "Input", input::End{true, true});
   add_binding(b, "ctrl-a", "Input", input::SelectAll{});
   add_binding(b, "ctrl-c", "Input", input::Copy{});
   add_binding(b, "ctrl-x", "Input", input::Cut{});

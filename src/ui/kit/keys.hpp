@@ -17,8 +17,9 @@ struct Backspace { bool operator==(const Backspace&) const = default; static con
 struct Delete { bool operator==(const Delete&) const = default; static constexpr std::string_view kName = "input::Delete"; };
 struct Left { bool select = false; bool word = false; bool operator==(const Left&) const = default; static constexpr std::string_view kName = "input::Left"; };
 struct Right { bool select = false; bool word = false; bool operator==(const Right&) const = default; static constexpr std::string_view kName = "input::Right"; };
-struct Home { bool select = false; bool operator==(const Home&) const = default; static constexpr std::string_view kName = "input::Home"; };
-struct End { bool select = false; bool operator==(const End&) const = default; static constexpr std::string_view kName = "input::End"; };
+// `whole`: to the start (end) of the whole text rather than of the caret's line.
+struct Home { bool select = false; bool whole = false; bool operator==(const Home&) const = default; static constexpr std::string_view kName = "input::Home"; };
+struct End { bool select = false; bool whole = false; bool operator==(const End&) const = default; static constexpr std::string_view kName = "input::End"; };
 struct SelectAll { bool operator==(const SelectAll&) const = default; static constexpr std::string_view kName = "input::SelectAll"; };
 struct Copy { bool operator==(const Copy&) const = default; static constexpr std::string_view kName = "input::Copy"; };
 struct Cut { bool operator==(const Cut&) const = default; static constexpr std::string_view kName = "input::Cut"; };

@@ -479,11 +479,11 @@ AnyElement TextInput::build(Window& window) {
           }))
           .on_action<input::Home>(act.operator()<input::Home>([](InputState& s, const input::Home& a, Window&, Cx& cx) {
             const std::size_t c = s.cursor();
-            const std::size_t nl = s.multiline_ && c > 0 ? s.text_.rfind('\n', c - 1) : std::string::npos;
+            const std::size_t nl = s.multiline_ && !a.whole && c > 0 ? s.text_.rfind('\n', c - 1) : std::string::npos;
             s.move_to(nl == std::string::npos ? 0 : nl + 1, a.select, cx);
           }))
           .on_action<input::End>(act.operator()<input::End>([](InputState& s, const input::End& a, Window&, Cx& cx) {
-            const std::size_t nl = s.multiline_ ? s.text_.find('\n', s.cursor()) : std::string::npos;
+            const std::size_t nl = s.multiline_ && !a.whole ? s.text_.find('\n', s.cursor()) : std::string::npos;
             s.move_to(nl == std::string::npos ? s.text_.size() : nl, a.select, cx);
           }))
           .on_action<input::SelectAll>(act.operator()<input::SelectAll>([](InputState& s, const input::SelectAll&, Window&, Cx& cx) { s.select_all(cx); }))
