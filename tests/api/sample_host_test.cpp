@@ -572,6 +572,10 @@ TEST_F(SampleHost, EveryFileOfACodebaseListingOpensAndReads) {
                                       [&](const auto& p) { return p.file && p.file->path == path; });
       ASSERT_NE(shows, tab.panes.end()) << path;
       const std::string pane = shows->id;
+      // A tab made for the file is named by it, not by its number.
+      if (tab.panes.size() == 1) {
+        EXPECT_EQ(tab.label, shows->file->name) << path;
+      }
       // Asked again, the host answers the tab that shows it, and makes no other.
       EXPECT_EQ(must(add_space_file(client, space, path, std::nullopt), path).id, tab.id) << path;
       EXPECT_LE(must(list_space_tabs(client, space), "tabs").size(), tabs_before + 1) << path;
@@ -593,6 +597,11 @@ TEST_F(SampleHost, EveryFileOfACodebaseListingOpensAndReads) {
   const auto tab = must(add_space_file(client, "w-acme-api", "/home/dana/src/api/no/such.ts", std::nullopt), "unlisted");
   ASSERT_FALSE(tab.panes.empty());
   EXPECT_FALSE(get_pane_file(client, tab.panes.front().id, "dark"));
+  // Named by the user and then given its automatic name again, the tab reads the file's name.
+  EXPECT_EQ(must(rename_tab(client, tab.id, "Mine"), "rename").label, "Mine");
+  const auto restored = must(rename_tab(client, tab.id, ""), "restore");
+  EXPECT_EQ(restored.label, "such.ts");
+  EXPECT_FALSE(restored.name);
 }
 
 }  // namespace

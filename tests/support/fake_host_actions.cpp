@@ -164,7 +164,8 @@ std::string space_on_branch(const Store& store, const std::string& space_id, con
 }
 
 // Appends `tab` to the space's tabs; its number is the next one there. A tab with a `name` (an
-// agent's, after its task) is labelled by it, as the host names an agent's tab by its title.
+// agent's, after its task) is labelled by it, as the host names an agent's tab by its title; one
+// whose pane shows a file is labelled by the file's name, its number only without either.
 json::Value add_tab(const Store& store, const std::string& space_id, json::Object pane,
                     const std::string& name = {}) {
   json::Value made;
@@ -175,7 +176,13 @@ json::Value add_tab(const Store& store, const std::string& space_id, json::Objec
     for (const auto& t : tabs.as_array())
       if (const json::Value* n = t.find("number"); n && n->kind() == json::Value::Kind::Unsigned)
         number = std::max(number, n->as_unsigned() + 1);
+    std::string file_name;
+    if (const json::Value* file = pane.find("file")) file_name = text_member(*file, "name");
     made = tab_with_pane(next_id("tab"), space_id, number, std::move(pane));
+    if (name.empty() && !file_name.empty()) {
+      made.as_object().insert("label", file_name);
+      made.as_object().insert("labelSource", "agent");
+    }
     if (!name.empty()) {
       made.as_object().insert("name", name);
       made.as_object().insert("label", name);

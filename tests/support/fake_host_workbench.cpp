@@ -385,9 +385,12 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       TabSummary* tab = all.find(r.params.at("tab"));
       if (!tab) return not_found("tab");
       if (name.empty()) {
+        // Without its own name the tab takes its automatic one again: the file its pane shows, else
+        // its number.
         tab->name.reset();
-        tab->label = std::to_string(tab->number);
-        tab->label_source = records::LabelSource::Number;
+        const bool file = !tab->panes.empty() && tab->panes.front().file;
+        tab->label = file ? tab->panes.front().file->name : std::to_string(tab->number);
+        tab->label_source = file ? records::LabelSource::Agent : records::LabelSource::Number;
       } else {
         tab->name = name;
         tab->label = name;
