@@ -788,6 +788,47 @@ TEST_F(RootOnboarding, NotShownWithoutTheFlagAndStartAgentUsesTheCreatedSpace) {
   EXPECT_FALSE(r().onboarding());
 }
 
+// A click that takes the keyboard from a field without giving it to anything else (a button of the
+// imports panel, the page's empty part) leaves Enter working on this step and every later one.
+TEST_F(RootOnboarding, EnterStillContinuesAfterAClickLeavesTheNameField) {
+  views::onboarding::set_first_run_flag_for_tests(true);
+  open_root();
+  ASSERT_TRUE(r().onboarding());
+  view = *r().onboarding();
+  ASSERT_TRUE(loaded());
+  h.app().update_in(view, &window->window(), [](Onboarding& v, ui::Context<Onboarding>& cx) { v.go_to_stage(3, cx); });
+  ASSERT_TRUE(h.run_until([&] { return !o().imports().read(h.app()).rows().empty(); }));
+  ASSERT_TRUE(at_rest());
+  (void)o().workspace_name_input().update(h.app(), [](ui::kit::InputState& s, auto& cx) { s.set_text("", cx); });
+  ASSERT_TRUE(window->click("onboarding-name"));
+  window->type("Walkers");
+  ASSERT_TRUE(h.run_until([&] { return o().name_text(h.app()) == "Walkers"; })) << o().name_text(h.app());
+  // The panel's button lies below the fold.
+  ASSERT_TRUE(drawn([&] {
+    const auto area = window->bounds("onboarding-stage-area");
+    const auto run = window->find("imports-run");
+    if (!area || !run) return false;
+    if (!run->culled && run->bounds.bottom() <= area->bottom()) return true;
+    window->scroll_pixels(area->center(), {0, -200});
+    return false;
+  }));
+  ASSERT_TRUE(window->click("imports-run"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/setup/imports") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return o().first_project().has_value(); }));
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().creation_error().value_or("no error");
+  EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w-acme"), 1u);
+  ASSERT_TRUE(at_rest());
+  // A click on the step's empty part, then Enter.
+  const auto stage = window->bounds("onboarding-stage");
+  ASSERT_TRUE(stage);
+  window->click(ui::Point{stage->left() + 4, stage->bottom() - 4});
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 5; }));
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 6; }));
+}
+
 // A first agent with no space to start in (a workspace made just now, with none yet): nothing is
 // sent, the user is told so, and what they type next lands in Home's composer.
 TEST_F(RootOnboarding, StartAgentWithNoSpaceSaysSoAndLeavesTheComposerFocused) {

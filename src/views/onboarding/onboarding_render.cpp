@@ -983,9 +983,12 @@ std::size_t Onboarding::render_project_choices(std::span<const records::FolderSu
 
 ui::AnyElement Onboarding::render(ui::Window& window, ui::Context<Onboarding>& cx) {
   // A field left behind by its step (Enter in the folder field continues to step 4) would keep the
-  // keys: they go to the onboarding again, so that Enter goes on continuing.
-  if (step_ != 3 && (workspace_name_input_.read(cx.app()).focus_handle().is_focused(window) ||
-                     project_folder_input_.read(cx.app()).focus_handle().is_focused(window)))
+  // keys, and a click that takes them from a field without giving them to anything else (a button,
+  // the page's empty part) leaves them with the window alone: either way they go to the onboarding
+  // again, so that Enter goes on continuing.
+  const bool field_left_behind = step_ != 3 && (workspace_name_input_.read(cx.app()).focus_handle().is_focused(window) ||
+                                                project_folder_input_.read(cx.app()).focus_handle().is_focused(window));
+  if (field_left_behind || !window.focused())
     cx.app().defer([handle = focus_, wh = window.handle()](ui::App& a) {
       (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
     });
