@@ -152,6 +152,17 @@ TEST(VaultTree, ReadsWhole) {
        "invalid type: integer `5`, expected a string"},
       {R"({})", "invalid type: map, expected a sequence"},
       {R"([] x)", "trailing characters"},
+      {R"(["notes"])", "invalid type: string \"notes\", expected internally tagged enum VaultEntry"},
+      {R"([null])", "invalid type: null, expected internally tagged enum VaultEntry"},
+      {R"([{"path":"a","name":"a"}])", "missing field `kind`"},
+      {R"([{"kind":"file","path":"a","kind":"file","name":"a"}])", "duplicate field `kind`"},
+      {R"([{"kind":"file","path":"a","path":"b","name":"a"}])", "duplicate field `path`"},
+      {R"([{"kind":"file","path":"a"}])", "missing field `name`"},
+      {R"([[]])", "missing field `kind`"},
+      {R"([["file","a"]])", "invalid length 1, expected struct variant VaultEntry::File with 2 elements"},
+      {R"([{"kind":"folder","path":"a","name":"a","children":{}}])", "invalid type: map, expected a sequence"},
+      {R"([["folder","a","a",[{"kind":-1,"path":"a","name":"a"}]]])",
+       "invalid type: integer `-1`, expected variant identifier"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_error<Tree>(c.input), c.error) << c.input;
 }
