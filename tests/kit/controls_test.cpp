@@ -264,7 +264,71 @@ TEST(KitColor, HexFormsAndPickerEvents) {
   t.app().update(picker, [](kit::ColorPicker& p, Context<kit::ColorPicker>& cx) { p.set_rgb(Rgba{1, 0, 0, 1}, cx); });
   w.draw();
   ASSERT_TRUE(w.find("color-hex"));
-  EXPECT_EQ(w.find("color-hex")->text, "#FF0000");
+  ASSERT_TRUE(t.app().read(picker).hex_input());
+  EXPECT_EQ(t.app().read(*t.app().read(picker).hex_input()).text(), "#FF0000");
+}
+
+// The hex form is a field: a colour typed there (the old text selected and typed over) is taken on
+// Enter or when the field is left; a text that is no colour stays as typed, changes nothing and
+// is said to be wrong until a colour is taken.
+TEST(KitColor, ATypedHexColourIsTakenAndABadOneIsKeptAndSaid) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    const char* finish;           // "enter", or "leave": a click outside the field
+    std::optional<Rgba> taken;    // the colour the picker reports, none for no change
+    const char* shown;            // the field's text afterwards
+  };
+  const Case cases[] = {
+      {"a colour, Enter", "#402040", "enter", Rgba{0x40 / 255.0f, 0x20 / 255.0f, 0x40 / 255.0f, 1}, "#402040"},
+      {"lower case without # and blanks round it", " 3366cc ", "enter", Rgba{0.2f, 0.4f, 0.8f, 1}, "#3366CC"},
+      {"a colour, the field left", "#00FF00", "leave", Rgba{0, 1, 0, 1}, "#00FF00"},
+      {"no colour", "#40204", "enter", std::nullopt, "#40204"},
+      {"not hex", "purple", "leave", std::nullopt, "purple"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TestApp t;
+    kit::init(t.app());
+    View<kit::ColorPicker> picker;
+    std::vector<Hsla> changes;
+    auto w = t.open_any({300, 300}, [&](Window&, App& app) {
+      picker = app.new_view<kit::ColorPicker>([](Context<kit::ColorPicker>&) { return kit::ColorPicker(to_hsla(Rgba{1, 0, 0, 1})); });
+      return AnyView(picker);
+    });
+    auto sub = t.app().add_subscriber(picker.id(), typeid(kit::ColorChangeEvent), [&](const void* e, App&) {
+      changes.push_back(static_cast<const kit::ColorChangeEvent*>(e)->color);
+    });
+    const auto field_text = [&] { return t.app().read(*t.app().read(picker).hex_input()).text(); };
+    ASSERT_TRUE(w.click("color-hex"));
+    ASSERT_EQ(field_text(), "#FF0000");
+    w.key("ctrl-a");
+    w.type(c.typed);
+    EXPECT_EQ(field_text(), c.typed);
+    if (std::string_view(c.finish) == "enter") w.key("enter");
+    else w.click(Point{295, 295});
+    w.draw();
+    if (c.taken) {
+      ASSERT_FALSE(changes.empty());
+      const Rgba got = to_rgba(t.app().read(picker).color());
+      EXPECT_EQ(kit::to_hex(to_hsla(got)), kit::to_hex(to_hsla(*c.taken)));
+      EXPECT_EQ(field_text(), c.shown);
+      EXPECT_FALSE(w.find("color-hex-error"));
+    } else {
+      EXPECT_TRUE(changes.empty());
+      EXPECT_EQ(field_text(), c.shown) << "what was typed is kept";
+      EXPECT_TRUE(t.app().read(picker).hex_invalid());
+      ASSERT_TRUE(w.find("color-hex-error"));
+      // Mended and taken, the form says nothing more.
+      ASSERT_TRUE(w.click("color-hex"));
+      w.key("ctrl-a");
+      w.type("#402040");
+      w.key("enter");
+      w.draw();
+      EXPECT_EQ(kit::to_hex(t.app().read(picker).color()), "#402040");
+      EXPECT_FALSE(w.find("color-hex-error"));
+    }
+  }
 }
 
 }  // namespace

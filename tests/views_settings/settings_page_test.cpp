@@ -822,6 +822,48 @@ TEST_F(Settings, CustomColoursAreStoredAppliedAndResetFromTheBase) {
   EXPECT_EQ(::theme::read_theme_file(theme_file()), saved);
 }
 
+// A colour typed into the open picker's hex form, over its old text, is stored and applied as a
+// pick on the square is; a text that is no colour changes nothing and stays for the user to mend.
+TEST_F(Settings, AColourTypedIntoThePickerIsStoredAndApplied) {
+  {
+    std::ofstream out(theme_file());
+    out << R"({"mode": "custom", "custom": {"base": "dark", "colors": {}}, "accent": "vasdel"})";
+  }
+  open(AppSettingsSection::appearance_themes);
+  ASSERT_TRUE(loaded());
+  type_into(page().theme_filter_input(), "no such theme");
+  ASSERT_TRUE(settle([&] { return window->find("theme-token-1-swatch").has_value(); }));
+  ASSERT_TRUE(window->click("theme-token-1-swatch"));
+  ASSERT_TRUE(settle([&] { return window->find("color-hex").has_value(); }));
+  const auto& picker = page().color_pickers()[1];
+  const auto field_text = [&] { return picker.read(h.app()).hex_input()->read(h.app()).text(); };
+  const auto type_hex = [&](const char* text) {
+    ASSERT_TRUE(window->click("color-hex"));
+    window->key("ctrl-a");
+    window->type(text);
+    window->key("enter");
+  };
+
+  ASSERT_NO_FATAL_FAILURE(type_hex("#40204"));
+  ASSERT_TRUE(settle([&] { return window->find("color-hex-error").has_value(); }));
+  EXPECT_EQ(field_text(), "#40204");
+  EXPECT_FALSE(page().theme_setting().custom.colors.contains("panel"));
+
+  ASSERT_NO_FATAL_FAILURE(type_hex("#402040"));
+  ASSERT_TRUE(settle([&] {
+    const auto& colors = page().theme_setting().custom.colors;
+    const auto panel = colors.find("panel");
+    return panel != colors.end() && panel->second == "#402040";
+  }));
+  EXPECT_NE(read_text(theme_file()).find("\"panel\": \"#402040\""), std::string::npos) << read_text(theme_file());
+  const auto panel = theme::hsla_to_rgba(theme::get_or_build_current(h.app())->panel());
+  EXPECT_NEAR(panel.x, 0x40 / 255.0f, 0.01f);
+  EXPECT_NEAR(panel.y, 0x20 / 255.0f, 0.01f);
+  EXPECT_NEAR(panel.z, 0x40 / 255.0f, 0.01f);
+  EXPECT_FALSE(window->find("color-hex-error"));
+  EXPECT_EQ(field_text(), "#402040");
+}
+
 TEST_F(Settings, ReleasingThePageWhileATokenFlashesPutsTheThemeBack) {
   ASSERT_NO_FATAL_FAILURE(open_themes_turned_light());
   const auto saved = *theme::get_or_build_current(h.app());

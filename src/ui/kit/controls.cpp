@@ -1,6 +1,7 @@
 #include "ui/kit/controls.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -293,13 +294,56 @@ void ColorPicker::set_color(Hsla c, Context<ColorPicker>& cx) {
   c.a = std::clamp(c.a, 0.0f, 1.0f);
   if (c == color_) return;
   color_ = c;
+  show_hex(cx);
   cx.emit(ColorChangeEvent{c});
   cx.notify();
+}
+
+void ColorPicker::show_hex(Context<ColorPicker>& cx) {
+  hex_invalid_ = false;
+  if (!hex_input_) return;
+  const std::string shown = to_hex(color_);
+  hex_input_->update(cx.app(), [&](InputState& s, Context<InputState>& icx) { s.set_text(shown, icx); });
+}
+
+void ColorPicker::apply_hex_text(Context<ColorPicker>& cx) {
+  if (!hex_input_) return;
+  std::string_view typed = hex_input_->read(cx.app()).text();
+  while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.front()))) typed.remove_prefix(1);
+  while (!typed.empty() && std::isspace(static_cast<unsigned char>(typed.back()))) typed.remove_suffix(1);
+  const auto parsed = from_hex(typed);
+  if (!parsed) {
+    if (!hex_invalid_) {
+      hex_invalid_ = true;
+      cx.notify();
+    }
+    return;
+  }
+  // The same colour typed again (or in other letters) still shows as the picker writes it.
+  if (to_hex(*parsed) == to_hex(color_)) {
+    show_hex(cx);
+    cx.notify();
+    return;
+  }
+  set_color(*parsed, cx);
 }
 
 AnyElement ColorPicker::render(Window& window, Context<ColorPicker>& cx) {
   const Theme& t = theme(window.app());
   const Hsla c = color_;
+  if (!hex_input_) {
+    const std::string shown = to_hex(c);
+    hex_input_ = cx.template new_view<InputState>([&](Context<InputState>& icx) {
+      InputState s;
+      s.set_text(shown, icx);
+      return s;
+    });
+    using Input = View<InputState>;
+    hex_subscriptions_.push_back(cx.template subscribe<InputEnterEvent>(
+        *hex_input_, [](ColorPicker& p, Input&, const InputEnterEvent&, Context<ColorPicker>& pcx) { p.apply_hex_text(pcx); }));
+    hex_subscriptions_.push_back(cx.template subscribe<InputBlurEvent>(
+        *hex_input_, [](ColorPicker& p, Input&, const InputBlurEvent&, Context<ColorPicker>& pcx) { p.apply_hex_text(pcx); }));
+  }
   const float bar = t.rem(0.75f);
   auto probe = [](std::shared_ptr<Bounds> sink) {
     return canvas([sink](Bounds b, Window&, App&) { *sink = b; }).absolute().inset(px(0));
@@ -349,8 +393,23 @@ AnyElement ColorPicker::render(Window& window, Context<ColorPicker>& cx) {
                   .child(std::move(hue))
                   .child(std::move(alpha))
                   .child(div().flex_row().items_center().gap(px(t.rem(0.5f))).text_size(px(t.rem(0.8125f)))
-                             .child(div().size(px(t.rem(1.25f))).rounded(px(4)).border_1().border_color(t.colors.border).bg(c))
-                             .child(text(to_hex(c)).id("color-hex").font_family(t.mono_font_family)));
+                             .child(div().flex_none().size(px(t.rem(1.25f))).rounded(px(4)).border_1().border_color(t.colors.border).bg(c))
+                             .child(div()
+                                        .flex_1()
+                                        .min_w(px(0))
+                                        .px(px(t.rem(0.375f)))
+                                        .py(px(t.rem(0.125f)))
+                                        .rounded(px(t.radius / 2))
+                                        .bg(t.colors.background)
+                                        .border_1()
+                                        .border_color(hex_invalid_ ? t.colors.danger : t.colors.input_border)
+                                        .child(text_input(*hex_input_).id("color-hex").appearance(false).text_size(t.rem(0.8125f)))));
+  if (hex_invalid_)
+    root = std::move(root).child(div()
+                                     .id("color-hex-error")
+                                     .text_size(px(t.rem(0.75f)))
+                                     .text_color(t.colors.danger)
+                                     .child(text("Not a color: type # and six hex digits, like #402040")));
   if (dragging_ != 0)
     root = std::move(root).child(drag_layer(
         window,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/kit/component.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/list.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -95,7 +96,8 @@ class Scrollbar : public Component {
 // when the handle is kept by the caller.
 AnyElement scroll_area(std::string id, const ScrollHandle& handle, AnyElement content);
 
-// Colour picker: saturation/lightness field, hue and alpha bars, and the hex form.
+// Colour picker: saturation/lightness field, hue and alpha bars, and the hex form, a field that
+// takes a typed colour on Enter or when it loses the focus.
 std::string to_hex(Hsla c);  // "#RRGGBB", or "#RRGGBBAA" when not opaque
 std::optional<Hsla> from_hex(std::string_view text);
 
@@ -111,9 +113,21 @@ class ColorPicker {
   void set_rgb(Rgba c, Context<ColorPicker>& cx) { set_color(to_hsla(c), cx); }
   AnyElement render(Window& window, Context<ColorPicker>& cx);
 
+  // The hex form's field (made at the first render) and whether its text, last taken, was no
+  // colour: that text stays for the user to mend, and the form says what it wants.
+  const std::optional<View<InputState>>& hex_input() const { return hex_input_; }
+  bool hex_invalid() const { return hex_invalid_; }
+  // Takes the field's text, white space around it ignored, as the colour.
+  void apply_hex_text(Context<ColorPicker>& cx);
+
  private:
   Hsla at(Point pos, int which) const;
+  // The field shows the colour as it is now.
+  void show_hex(Context<ColorPicker>& cx);
   Hsla color_;
+  std::optional<View<InputState>> hex_input_;
+  std::vector<Subscription> hex_subscriptions_;
+  bool hex_invalid_ = false;
   std::shared_ptr<Bounds> field_ = std::make_shared<Bounds>();
   std::shared_ptr<Bounds> hue_ = std::make_shared<Bounds>();
   std::shared_ptr<Bounds> alpha_ = std::make_shared<Bounds>();
