@@ -364,7 +364,7 @@ TEST_F(SidebarListTabsView, UnreadableSpacesAreSaidInEachListTabInsteadOfItsEmpt
       return w().find(c.id + "-spaces-error-retry").has_value();
     }));
     const std::string said = views_test::text_within(w(), c.id + "-spaces-error");
-    EXPECT_TRUE(said.starts_with("The host's list of spaces could not be read")) << said;
+    EXPECT_EQ(said, "Could not load the spaces: the host's answer could not be read.");
     EXPECT_FALSE(w().find(c.empty));
   }
   // Its Retry asks again, and the tab shows what the spaces bring.

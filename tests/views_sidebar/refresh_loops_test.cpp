@@ -243,6 +243,11 @@ TEST(SidebarListRules, TheSpacesErrorCallsOnlyASilentHostUnreachable) {
        "Could not load the workspaces: no access."},
       {"a request kept past its time", records::unanswered_in_time("spaces"), false,
        "Could not load the spaces: the host did not answer in time."},
+      // What the parser said of a cut answer is for the log, not the window.
+      {"spaces cut short", records::unreadable_answer("EOF while parsing a string at line 1 column 5624"), false,
+       "Could not load the spaces: the host's answer could not be read."},
+      {"workspaces cut short", records::unreadable_answer("EOF while parsing a list at line 1 column 12"), true,
+       "Could not load the workspaces: the host's answer could not be read."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1244,7 +1249,7 @@ TEST_F(SidebarLoops, AnUnreadableListIsNamedAndTheLastGoodOneStays) {
     set_bad(c.body);
     act([](Sidebar& s, auto& cx) { s.refresh(cx); });
     ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
-    EXPECT_TRUE(sidebar().spaces_error()->starts_with("The host's list of spaces could not be read (")) << *sidebar().spaces_error();
+    EXPECT_EQ(*sidebar().spaces_error(), "Could not load the spaces: the host's answer could not be read.");
     EXPECT_EQ(sidebar().space_listing(), std::optional<records::SpaceListing>(good));
     EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);
     set_bad({});
@@ -1266,9 +1271,9 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
   auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, false, cx); });
   window.emplace(w);
   view.emplace(v);
-  constexpr std::string_view kNamed = "The host's list of workspaces could not be read";
+  constexpr std::string_view kNamed = "Could not load the workspaces: the host's answer could not be read.";
   ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
-  EXPECT_TRUE(sidebar().spaces_error()->starts_with(std::string(kNamed) + " (")) << *sidebar().spaces_error();
+  EXPECT_EQ(*sidebar().spaces_error(), kNamed);
   // Passes that find the list as unreadable again keep naming it.
   for (int i = 0; i < 2; ++i) {
     const auto before = h.requests_to("GET /api/conversations");
@@ -1279,7 +1284,7 @@ TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
     window->draw_if_dirty();
     return window->find_text(std::string(kNamed)).has_value();
   }));
-  EXPECT_TRUE(sidebar().spaces_error()->starts_with(kNamed)) << *sidebar().spaces_error();
+  EXPECT_EQ(*sidebar().spaces_error(), kNamed);
   EXPECT_FALSE(window->find_text("Server unreachable."));
   // The workspace menu, with no workspace to list, says what to do: the failure stays named
   // beside the spaces.

@@ -118,18 +118,14 @@ WorkspaceFetchResult Sidebar::fetch_workspace_state(WorkspaceFetchInput input, b
 }
 
 std::string spaces_error_text(const core::AppError& error, bool workspaces) {
-  // A host that answered with a list it cannot have sent whole is reachable: name the list.
-  if (records::is_unreadable_answer(error))
-    return std::string(workspaces ? kWorkspacesUnreadable : kSpacesUnreadable) + " (" + error.message() + ").";
-  // A host that answered with an error, or took the request and kept it, is there: calling it
-  // unreachable while it answers every other list would send the user to look at the connection.
+  // A host that answered with an error, with a list it cannot have sent whole, or took the
+  // request and kept it, is there: calling it unreachable while it answers every other list would
+  // send the user to look at the connection. A parser's words are for the log.
   if (!api::is_unreached(error)) return api::load_failure_sentence(workspaces ? "the workspaces" : "the spaces", error);
   return "Server unreachable (" + error.message() + ").";
 }
 
 std::string_view spaces_error_row(const std::string& error_text) {
-  if (error_text.starts_with(kSpacesUnreadable)) return kSpacesUnreadable;
-  if (error_text.starts_with(kWorkspacesUnreadable)) return kWorkspacesUnreadable;
   if (error_text.starts_with(kCouldNotLoad)) return error_text;
   return "Server unreachable.";
 }
@@ -741,7 +737,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       if (!result.spaces) {
         // Until the workspace list is asked again, a list that could not be read stays named.
         const bool same_workspaces = !result.workspaces_asked && !result.resolved && load_error_ &&
-                                     load_error_->starts_with(sidebar::kWorkspacesUnreadable);
+                                     load_error_->starts_with(sidebar::kWorkspacesNotLoaded) && spaces_failure_ &&
+                                     records::is_unreadable_answer(*spaces_failure_);
         // Nor does a pass that did not ask again learn anything of a host that said it has no
         // workspace: it has nothing to list, not a failure.
         const bool still_none = !result.workspaces_asked && !result.resolved && !load_error_ && workspaces_.empty();

@@ -93,10 +93,10 @@ class WorkspacePassClock {
   std::uint64_t baseline_ = 0;
 };
 
-// "Server unreachable (<error>)." for a spaces fetch that reached no host; for an answer that
-// could not be read, the list named instead (the workspaces' when `workspaces` is set); for an
-// error the host answered or a request it kept past its time, "Could not load the spaces: <the
-// reason>." ("the host ran into an error (Service unavailable)").
+// "Server unreachable (<error>)." for a spaces fetch that reached no host; for an error the host
+// answered, an answer that could not be read or a request it kept past its time, "Could not load
+// the spaces: <the reason>." ("the host ran into an error (Service unavailable)", "the host's
+// answer could not be read"), or the workspaces when `workspaces` is set.
 std::string spaces_error_text(const core::AppError& error, bool workspaces = false);
 
 // Rewrites every space's agent counts: a space's done count is the number of its conversations
