@@ -115,7 +115,7 @@ TEST(IconPickerRules, WhichColourTextsAreFlagged) {
   for (const auto& [text, invalid] : std::vector<std::pair<std::string_view, bool>>{
            {"#abc", false}, {"##a1b2c3", false}, {"  3b82f6  ", false}, {"", false}, {"   ", false},
            {"#12345", true}, {"xyz", true}, {"#ggg", true}})
-    EXPECT_EQ(Picker::colour_input_is_invalid(text), invalid) << "'" << text << "'";
+    EXPECT_EQ(Picker::colour_text_is_invalid(text), invalid) << "'" << text << "'";
 }
 
 TEST(IconPickerRules, TheCustomIconsBodyAndTheOwnersPathWord) {

@@ -330,7 +330,7 @@ bool Picker::choice_takes_colour() const {
   return false;
 }
 
-bool Picker::colour_input_is_invalid(std::string_view text) {
+bool Picker::colour_text_is_invalid(std::string_view text) {
   const std::string t = trimmed(text);
   return !t.empty() && !theme::normalize_hex_color(t);
 }
@@ -428,7 +428,7 @@ void Picker::pick_swatch_colour(std::optional<std::string> colour, ui::Window& w
 
 void Picker::save(ui::Window& window, Cx& cx) {
   auto change = this->change();
-  if (colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
+  if (colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour()) return;
   if (busy_) return;
   if (!change) return ui::kit::close_dialog(window);
   start_save(std::move(*change), window, cx);
@@ -841,7 +841,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
 }
 
 ui::AnyElement Picker::render_footer(Cx& cx) {
-  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
+  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text()) && choice_takes_colour();
   auto row = ui::div().w_full().flex_row().items_center().gap(ui::rems(0.5f));
   if (has_custom())
     row = std::move(row).child(ui::kit::button("icon-reset", "Reset to automatic")
@@ -876,7 +876,7 @@ ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
   if (message_)
     body = std::move(body).child(ui::div().id("icon-message").text_size(look.px(12)).text_color(hsla(c.danger())).child(
         ui::text(*message_)));
-  const bool invalid = colour_input_is_invalid(colour_input_.read(cx.app()).text());
+  const bool invalid = colour_text_is_invalid(colour_input_.read(cx.app()).text());
   if (auto_picture())
     body = std::move(body).child(small_text(look, "A colour tints icons and initials; pick one to colour it.", c.fg_faint()));
   else if (!choice_takes_colour())

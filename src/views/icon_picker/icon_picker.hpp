@@ -151,7 +151,7 @@ class Picker {
   // Icons and initials take a colour; emoji and pictures keep their own.
   bool choice_takes_colour() const;
   // The colour field's text, trimmed: empty is no colour; anything else must read as a hex colour.
-  static bool colour_input_is_invalid(std::string_view text);
+  static bool colour_text_is_invalid(std::string_view text);
   bool has_custom() const;
   // The change a save sends for the choice as it is; none: nothing to change.
   std::optional<IconChange> change() const;
