@@ -19,7 +19,7 @@ core::Result<IssueDetail> get_issue(const Client& c, const std::string& issue) {
   return read<IssueDetail>(c, path("/api/issues/{}", issue));
 }
 core::Result<IssueEntry> create_issue(const Client& c, const NewIssue& issue) {
-  return request_issue_entry(c, "POST", "/api/issues", record_value(issue));
+  return request_issue_entry(c, "POST", "/api/issues", issue.to_json_value());
 }
 core::Result<IssueEntry> update_issue(const Client& c, const std::string& issue, const IssuePatch& patch) {
   return request_issue_entry(c, "PATCH", path("/api/issues/{}", issue), patch.to_json_value());
@@ -27,7 +27,7 @@ core::Result<IssueEntry> update_issue(const Client& c, const std::string& issue,
 core::Result<IssueEntry> move_issue(const Client& c, const std::string& issue, const std::optional<std::string>& before,
                                     const std::optional<IssueStatus>& status) {
   json::Value b = body({{"beforeId", to_value(before)}});
-  if (status) b.as_object().insert("status", record_value(*status));
+  if (status) b.as_object().insert("status", status->to_json_value());
   return request_issue_entry(c, "POST", path("/api/issues/{}/move", issue), std::move(b));
 }
 core::Result<StartedIssue> start_issue(const Client& c, const std::string& issue, const std::string& space,

@@ -101,7 +101,7 @@ core::Result<void> rename_branch(const Client& c, const std::string& space, cons
   return without_answer(send_json(c, "PATCH", path("/api/spaces/{}/branch", space), body({{"name", name}})));
 }
 core::Result<void> switch_branch(const Client& c, const std::string& space, const WorktreeSource& source) {
-  return without_answer(send_json(c, "POST", path("/api/spaces/{}/branch/switch", space), body({{"source", record_value(source)}})));
+  return without_answer(send_json(c, "POST", path("/api/spaces/{}/branch/switch", space), body({{"source", source.to_json_value()}})));
 }
 core::Result<void> fetch_remote(const Client& c, const std::string& space, const std::string& remote) {
   return without_answer(send_json(c, "POST", path("/api/spaces/{}/remotes/{}/fetch", space, remote)));

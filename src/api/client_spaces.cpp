@@ -66,7 +66,7 @@ core::Result<void> set_space_index(const Client& c, const std::string& space, st
   return without_answer(send_json(c, "POST", path("/api/spaces/{}/position", space), body({{"index", index}})));
 }
 core::Result<Created> add_worktree(const Client& c, const std::string& space, const WorktreeSource& s) {
-  return post_for_created(c, path("/api/spaces/{}/worktrees", space), body({{"source", record_value(s)}}));
+  return post_for_created(c, path("/api/spaces/{}/worktrees", space), body({{"source", s.to_json_value()}}));
 }
 core::Result<TabSummary> add_space_file(const Client& c, const std::string& space, const std::string& file,
                                         const std::optional<std::string>& conv) {

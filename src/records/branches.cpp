@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include "json/json.hpp"
+
 namespace records {
+
+json::Value BranchSource::to_json_value() const { return json::parse(json::write_compact(*this)).value(); }
 
 std::string RemoteBranches::default_base() const { return name + "/" + default_branch.value_or("main"); }
 

@@ -80,6 +80,8 @@ struct BranchSource : std::variant<branch_source::Local, branch_source::Remote, 
   using Local = branch_source::Local;
   using Remote = branch_source::Remote;
   using New = branch_source::New;
+  // {"kind": the variant's word, then its members in order}, as a branch request's "source".
+  json::Value to_json_value() const;
 };
 
 }  // namespace records

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "json/describe.hpp"
+#include "json/value.hpp"
 
 namespace records {
 
@@ -34,9 +35,19 @@ enum class GraphNodeKind : std::uint8_t { Document, Folder, Group, Space, Issue,
 enum class IconFill : std::uint8_t { Icon, Background };
 // Any word but the first three is `Default`.
 enum class IconSource : std::uint8_t { Custom, Detected, Inherited, Default };
-enum class IssuePriority : std::uint8_t { None, Urgent, High, Medium, Low };
+// One byte named like an enumeration (`IssuePriority::High`), with its writer beside the values.
+struct IssuePriority {
+  enum Value : std::uint8_t { None, Urgent, High, Medium, Low };
+  constexpr IssuePriority(Value v = None) noexcept : value(v) {}
+  // A priority by its place in declaration order.
+  constexpr explicit IssuePriority(std::uint8_t index) noexcept : value(static_cast<Value>(index)) {}
+  constexpr operator Value() const noexcept { return value; }
+  // The JSON string of the priority's word ("none", "urgent", "high", "medium", "low").
+  json::Value to_json_value() const;
+  Value value;
+};
 // One byte named like an enumeration (`IssueStatus::Done`), with the lookup of a status by its
-// word beside the values.
+// word and its writer beside the values.
 struct IssueStatus {
   enum Value : std::uint8_t { Backlog, Todo, InProgress, InReview, Done, Canceled };
   constexpr IssueStatus(Value v = Backlog) noexcept : value(v) {}
@@ -44,6 +55,8 @@ struct IssueStatus {
   // The status whose JSON word is exactly `word`, trying the statuses in declaration order;
   // nothing for any other text (case and white space matter).
   static std::optional<IssueStatus> parse_word(std::string_view word);
+  // The JSON string of the status's word ("backlog", …, "in_progress", "in_review", "canceled").
+  json::Value to_json_value() const;
   Value value;
 };
 enum class LabelSource : std::uint8_t { Name, Agent, Number };

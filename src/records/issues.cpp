@@ -1,5 +1,7 @@
 #include "records/issues.hpp"
 
+#include "json/value.hpp"
+
 namespace records {
 
 std::optional<IssueStatus> IssueStatus::parse_word(std::string_view word) {
@@ -17,6 +19,20 @@ bool IssueEntry::read_flattened(json::detail::ValueIn& in, json::Value& kept, Is
   return json::detail::read_record_value(in, kept, json::detail::record_of<IssueEntry>(), &out);
 }
 
+json::Value IssueStatus::to_json_value() const { return json::parse(json::write_compact(*this)).value(); }
+json::Value IssuePriority::to_json_value() const { return json::parse(json::write_compact(*this)).value(); }
+
 json::Value IssuePatch::to_json_value() const { return json::parse(json::write_compact(*this)).value(); }
+
+json::Value NewIssue::to_json_value() const {
+  json::Object out;
+  out.insert("workspaceId", workspace_id);
+  out.insert("title", title);
+  out.insert("status", status.to_json_value());
+  out.insert("priority", priority.to_json_value());
+  if (content) out.insert("content", *content);
+  if (parent_id) out.insert("parentId", *parent_id);
+  return json::Value(std::move(out));
+}
 
 }  // namespace records

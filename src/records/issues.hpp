@@ -244,6 +244,9 @@ struct NewIssue {
   std::optional<std::string> content;
   std::optional<std::string> parent_id;
   bool operator==(const NewIssue&) const = default;
+  // The creation request's body: workspace, title, status and priority always; the content and
+  // the parent only when given, never as null.
+  json::Value to_json_value() const;
 };
 
 }  // namespace records

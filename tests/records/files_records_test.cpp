@@ -172,10 +172,10 @@ TEST(BranchListing, Quirks) {
 }
 
 TEST(BranchSource, WrittenTaggedByKind) {
-  EXPECT_EQ(json::write_compact(BranchSource{BranchSource::Local{"main"}}), R"({"kind":"local","branch":"main"})");
-  EXPECT_EQ(json::write_compact(BranchSource{BranchSource::Remote{"origin", "fix"}}),
+  EXPECT_EQ(json::write_compact(BranchSource{BranchSource::Local{"main"}}.to_json_value()), R"({"kind":"local","branch":"main"})");
+  EXPECT_EQ(json::write_compact(BranchSource{BranchSource::Remote{"origin", "fix"}}.to_json_value()),
             R"({"kind":"remote","remote":"origin","branch":"fix"})");
-  EXPECT_EQ(json::write_compact(BranchSource{BranchSource::New{"feat", "origin/main"}}),
+  EXPECT_EQ(json::write_compact(BranchSource{BranchSource::New{"feat", "origin/main"}}.to_json_value()),
             R"({"kind":"new","branch":"feat","base":"origin/main"})");
 }
 

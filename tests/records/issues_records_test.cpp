@@ -195,11 +195,27 @@ TEST(IssueBodies, PatchAndNewIssue) {
             R"("links":[],"dueDate":"2026-12-01","archived":false})");
 
   NewIssue issue{"w", "Fix it", IssueStatus::Backlog, IssuePriority::None, std::nullopt, std::nullopt};
-  EXPECT_EQ(json::write_compact(issue), R"({"workspaceId":"w","title":"Fix it","status":"backlog","priority":"none"})");
+  EXPECT_EQ(json::write_compact(issue.to_json_value()),
+            R"({"workspaceId":"w","title":"Fix it","status":"backlog","priority":"none"})");
   issue.parent_id = "p";
   issue.status = IssueStatus::Canceled;
-  EXPECT_EQ(json::write_compact(issue),
+  EXPECT_EQ(json::write_compact(issue.to_json_value()),
             R"({"workspaceId":"w","title":"Fix it","status":"canceled","priority":"none","parentId":"p"})");
+  issue.content = "body";
+  issue.priority = IssuePriority::Urgent;
+  EXPECT_EQ(json::write_compact(issue.to_json_value()),
+            R"({"workspaceId":"w","title":"Fix it","status":"canceled","priority":"urgent","content":"body","parentId":"p"})");
+  // Each status and priority is written as its word, in declaration order.
+  const std::pair<IssueStatus, std::string_view> statuses[] = {
+      {IssueStatus::Backlog, R"("backlog")"},     {IssueStatus::Todo, R"("todo")"},
+      {IssueStatus::InProgress, R"("in_progress")"}, {IssueStatus::InReview, R"("in_review")"},
+      {IssueStatus::Done, R"("done")"},           {IssueStatus::Canceled, R"("canceled")"}};
+  for (const auto& [status, word] : statuses) EXPECT_EQ(json::write_compact(status.to_json_value()), word);
+  const std::pair<IssuePriority, std::string_view> priorities[] = {
+      {IssuePriority::None, R"("none")"},     {IssuePriority::Urgent, R"("urgent")"}, {IssuePriority::High, R"("high")"},
+      {IssuePriority::Medium, R"("medium")"}, {IssuePriority::Low, R"("low")"}};
+  for (const auto& [priority, word] : priorities) EXPECT_EQ(json::write_compact(priority.to_json_value()), word);
+  for (std::uint8_t i = 0; i < 5; ++i) EXPECT_EQ(IssuePriority(i), priorities[i].first);
   EXPECT_EQ(IssueStatus::parse_word("in_progress"), IssueStatus::InProgress);
   EXPECT_EQ(IssueStatus::parse_word("Done"), std::nullopt);
 }
