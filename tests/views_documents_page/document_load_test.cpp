@@ -52,7 +52,7 @@ TEST(DocumentLoad, FileKindsByTheLowerCasedEndingAndPictureFormatsByTheEndingAsW
       {"ci.yml", doc::FileKind::Text, "png"},         {"ci.yaml", doc::FileKind::Text, "png"},
       {"build.log", doc::FileKind::Text, "png"},      {"data.CSV", doc::FileKind::Text, "png"},
       {"a.json", doc::FileKind::Text, "png"},         {"readme.txt", doc::FileKind::Text, "png"},
-      {"shot.png", doc::FileKind::Image, "png"},      {"photo.JPG", doc::FileKind::Image, "png"}, 
+      {"shot.png", doc::FileKind::Image, "png"},      {"photo.JPG", doc::FileKind::Image, "jpeg"}, 
       {"photo.jpeg", doc::FileKind::Image, "jpeg"},   {"anim.gif", doc::FileKind::Image, "gif"},
       {"pic.webp", doc::FileKind::Image, "webp"},     {"pic.avif", doc::FileKind::Image, "png"},
       {"spec.pdf", doc::FileKind::None, "png"},       {"Makefile", doc::FileKind::None, "png"},

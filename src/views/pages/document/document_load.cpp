@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "api/client_spaces.hpp"
+#include "core/text.hpp"
 #include "views/pages/document/document_page.hpp"
 
 namespace views::tasks::document {
@@ -34,11 +35,12 @@ FileKind file_kind(std::string_view path) {
   return FileKind::None;
 }
 
-// The ending as written: the picture is decoded by its content, so the name only labels it.
+// The ending in any case: "photo.JPG" is as much a JPEG as "photo.jpg".
 std::string image_format(std::string_view path) {
-  if (ends_with_any(path, {".jpg", ".jpeg"})) return "jpeg";
-  if (path.ends_with(".gif")) return "gif";
-  if (path.ends_with(".webp")) return "webp";
+  const std::string lower = core::to_lower_ascii(path);
+  if (ends_with_any(lower, {".jpg", ".jpeg"})) return "jpeg";
+  if (lower.ends_with(".gif")) return "gif";
+  if (lower.ends_with(".webp")) return "webp";
   return "png";
 }
 
