@@ -1094,7 +1094,17 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
     const std::optional<std::string> single_tool =
         tab.panes.size() == 1 && tab.panes[0].tool ? tab.panes[0].tool : std::nullopt;
     if (const auto state = tab_badge_state(tab, [&r](std::string_view id) { return r.conversation(std::string(id)); })) {
-      ui::AnyElement badge = ui::make_row_state_icon(cx.app(), *state, look.zoomed(9));
+      using state::agent_status::AgentRowState;
+      // Queued or background waits take the waiting icon; anything else the activity's mark, or
+      // the done mark when every agent of the tab has finished unseen.
+      ui::AnyElement badge =
+          *state == AgentRowState::Queued || *state == AgentRowState::Background
+              ? ui::render_agent_status_icon(cx.app(),
+                                             *state == AgentRowState::Queued ? records::WaitingKind::Queued
+                                                                             : records::WaitingKind::Background,
+                                             look.zoomed(9))
+              : ui::make_finished_or_status_icon(cx.app(), *tab.activity, *state == AgentRowState::Done,
+                                                 look.zoomed(9));
       const ui::Hsla backdrop = hsla(active ? c.control_active() : c.panel());
       std::optional<ui::BadgeHover> hover;
       if (!active) hover = ui::BadgeHover{group, hsla(c.hover())};
@@ -1146,8 +1156,9 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
             .flex_row()
             .items_center()
             .bg(overlay_bg)
-            .opacity(0)
-            .group_hover(group, ui::HoverStyle().opacity(1))
+            .opacity(0);
+    close_overlay =
+        ui::reveal_on_group_hover(std::move(close_overlay), group)
             .child(ui::div()
                        .absolute()
                        .top(ui::px(0))
@@ -1181,10 +1192,11 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
                    .text_color(hsla(active ? c.fg() : c.fg_subtle()));
     if (active) {
       box = std::move(box).bg(hsla(c.control_active()));
-    } else {
+    } else if (!pane_target) {
       box = std::move(box).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
     }
-    if (pane_target) box = ui::mark_drop_target(cx.app(), std::move(box), ui::DropMark::Inside);
+    // A pane dragged over the tab tints it with the accent, over the hover style (the pointer is on it).
+    if (pane_target) box = std::move(box).bg(hsla(c.accent()).scale_alpha(0.18f)).text_color(hsla(c.fg()));
     // Where a dragged tab would land, drawn as a bar before or after the chip, or the chip tinted
     // when the tab would be dropped onto it.
     if (wb.tab_drop_) {

@@ -168,13 +168,14 @@ std::vector<VaultTreeNode> roots_from_entries(const std::vector<records::VaultEn
   return roots;
 }
 
-DocumentPage::DocumentPage(api::client::Client api, std::string path, DocumentStart start, Cx&)
+DocumentPage::DocumentPage(api::client::Client api, std::string path, DocumentStart start, Cx& cx)
     : api_(std::move(api)), path_(std::move(path)), workspace_id_(std::move(start.workspace_id)),
       names_(std::move(start.names)) {
   if (start.entries) {
     roots_ = roots_from_entries(*start.entries, start.entries_workspace, names_);
     tree_loaded_ = true;
   }
+  start_tasks(cx);
 }
 
 DocumentPage::DocumentPage(api::client::Client api, std::string path, Cx& cx)
@@ -342,28 +343,27 @@ ui::Task<> DocumentPage::load_and_refresh(Cx& cx) {
   return tasks::document::load_and_refresh(cx, api_, tasks::document::split_doc_location(path_, workspace_id_));
 }
 
+void DocumentPage::start_tasks(Cx& cx) {
+  auto [sender, receiver] = core::channel<std::string>();
+  links_ = std::move(sender);
+  tasks_.push_back(follow_links(std::move(receiver), cx));
+  tasks_.push_back(load_and_refresh(cx));
+  tree_task_ = tasks::spawn_view_task(cx, [api = api_](tasks::ViewTask<DocumentPage> task) -> ui::Task<> {
+    for (;;) {
+      auto job = task.background([api] { return fetch_tree(api); });
+      auto tree = co_await job;
+      if (!task.update([&](DocumentPage& p, Cx& pcx) {
+            if (tree) p.set_tree(std::move(tree->roots), std::move(tree->names), pcx);
+            else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
+          }))
+        co_return;
+      auto wait = views::change_counters::wait_for_change_or_timeout({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
+      co_await wait;
+    }
+  });
+}
+
 ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
-  if (!started_) {
-    // The tasks start with the first frame, in the page's window.
-    started_ = true;
-    auto [sender, receiver] = core::channel<std::string>();
-    links_ = std::move(sender);
-    link_task_ = follow_links(std::move(receiver), cx);
-    load_task_ = load_and_refresh(cx);
-    tree_task_ = tasks::spawn_view_task(cx, [api = api_](tasks::ViewTask<DocumentPage> task) -> ui::Task<> {
-      for (;;) {
-        auto job = task.background([api] { return fetch_tree(api); });
-        auto tree = co_await job;
-        if (!task.update([&](DocumentPage& p, Cx& pcx) {
-              if (tree) p.set_tree(std::move(tree->roots), std::move(tree->names), pcx);
-              else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
-            }))
-          co_return;
-        auto wait = views::change_counters::wait_for_change_or_timeout({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
-        co_await wait;
-      }
-    });
-  }
   const ui::Look look(cx.app());
   const auto& c = look.c();
   std::vector<ui::Crumb> crumbs;

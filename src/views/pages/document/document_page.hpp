@@ -119,8 +119,11 @@ class DocumentPage {
   std::optional<std::string> tree_failure_;
   tasks::document::DocumentContent content_ = tasks::document::DocumentContent::Loading{};
   core::Sender<std::string> links_;
-  ui::Task<> load_task_, link_task_, tree_task_;
-  bool started_ = false;
+  // The page's own tasks, the link listener first and then the load; dropping the page cancels them.
+  std::vector<ui::Task<>> tasks_;
+  // The vault tree's refresh, which resolves the links and lists the folders.
+  ui::Task<> tree_task_;
+  void start_tasks(Cx& cx);
 };
 
 std::optional<ui::AnyView> build_document_page(const PageRequest& request, DocumentStart start, ui::App& app);
