@@ -21,9 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using views::onboarding::local_server_checks;
 using views::onboarding::SetupCheckRow;
-using views::onboarding::InstallKind;
+using views::onboarding::LocalServerInstall;
 using views::onboarding::Platform;
-using K = InstallKind::Kind;
+using K = LocalServerInstall::Kind;
 
 records::SetupStatus status_with(std::vector<records::SeatAccount> accounts, bool seats_found, bool cli_found) {
   records::SetupStatus s;
@@ -39,11 +39,11 @@ TEST(LocalServerChecks, Table) {
   const records::SeatAccount work{"claude", "claude-work", "dev@acme.example", {}, {}, {}};
   const records::SeatAccount home{"claude", "claude-home", std::nullopt, {}, {}, {}};
   const records::SeatAccount other{"codex", "codex-work", "dev@acme.example", {}, {}, {}};
-  const InstallKind windows_default{K::windows_source_script, {}};
+  const LocalServerInstall windows_default{K::windows_source_script, {}};
   struct Case {
     const char* name;
     std::optional<records::SetupStatus> status;
-    InstallKind install;
+    LocalServerInstall install;
     bool seats;
     std::vector<SetupCheckRow> rows;
   };
@@ -115,7 +115,7 @@ TEST(ClassifyInstall, Table) {
   struct Case {
     std::optional<fs::path> program;
     Platform platform;
-    InstallKind kind;
+    LocalServerInstall kind;
   };
   const std::vector<Case> cases = {
       {checkout, Platform::windows, {K::windows_source_script, {}}},

@@ -10,8 +10,8 @@ namespace views::onboarding {
 
 namespace fs = std::filesystem;
 
-InstallKind install_kind(const hosts::InstallLocation& location, Platform platform) {
-  using K = InstallKind::Kind;
+LocalServerInstall install_kind(const hosts::InstallLocation& location, Platform platform) {
+  using K = LocalServerInstall::Kind;
   if (std::holds_alternative<hosts::InstallLocation::SourceCheckout>(location.kind)) {
     switch (platform) {
       case Platform::windows: return {K::windows_source_script, {}};
@@ -43,15 +43,15 @@ Platform current_platform() {
 #endif
 }
 
-InstallKind current_install() {
+LocalServerInstall current_install() {
   // Worked out once per process from where this program itself lies.
-  static const InstallKind kind = runners::classify_install(hosts::running_program_path(), current_platform());
+  static const LocalServerInstall kind = runners::classify_install(hosts::running_program_path(), current_platform());
   return kind;
 }
 
 
-std::string server_start_command(const InstallKind& install) {
-  using K = InstallKind::Kind;
+std::string server_start_command(const LocalServerInstall& install) {
+  using K = LocalServerInstall::Kind;
   switch (install.kind) {
     case K::windows_source_script: return "powershell -ExecutionPolicy Bypass -File deploy\\windows\\install.ps1";
     case K::windows_script_at: return fmt::format("powershell -ExecutionPolicy Bypass -File \"{}\" -Install", install.path);
@@ -64,7 +64,7 @@ std::string server_start_command(const InstallKind& install) {
 }
 
 std::vector<SetupCheckRow> local_server_checks(const std::optional<records::SetupStatus>& status,
-                                               const InstallKind& install, bool seats_mode) {
+                                               const LocalServerInstall& install, bool seats_mode) {
   std::vector<SetupCheckRow> rows;
   if (!status) {
     rows.push_back({"vasdel server", "Not answering on this computer. Start it, then check again.", {},
@@ -111,7 +111,7 @@ std::string describe_check(const SetupCheckRow& row) {
 
 namespace runners {
 
-views::onboarding::InstallKind classify_install(const std::optional<std::filesystem::path>& program,
+views::onboarding::LocalServerInstall classify_install(const std::optional<std::filesystem::path>& program,
                                                 views::onboarding::Platform platform) {
   using views::onboarding::Platform;
   namespace hosts = views::hosts;

@@ -16,7 +16,7 @@ namespace views::onboarding {
 
 enum class Platform : std::uint8_t { windows, linux, macos };
 
-struct InstallKind {
+struct LocalServerInstall {
   enum class Kind : std::uint8_t {
     windows_source_script,  // the source tree's PowerShell install script (the default)
     windows_script_at,      // an installed copy's "tasks.ps1" at `path`
@@ -27,24 +27,24 @@ struct InstallKind {
   };
   Kind kind = Kind::windows_source_script;
   std::string path;
-  bool operator==(const InstallKind&) const = default;
+  bool operator==(const LocalServerInstall&) const = default;
 };
 
 // What installs the server for a client found at `location`: from a source checkout, the
 // platform's install script of the source tree; else what an installed copy keeps beside it.
-InstallKind install_kind(const hosts::InstallLocation& location, Platform platform);
+LocalServerInstall install_kind(const hosts::InstallLocation& location, Platform platform);
 }  // namespace views::onboarding
 
 namespace runners {
 // From the program's own path (the one detection of where a client lies, applied to it).
-views::onboarding::InstallKind classify_install(const std::optional<std::filesystem::path>& program,
+views::onboarding::LocalServerInstall classify_install(const std::optional<std::filesystem::path>& program,
                                                 views::onboarding::Platform platform);
 }  // namespace runners
 
 namespace views::onboarding {
 
 // This program's kind: its own path classified for the system it runs on, once per process.
-InstallKind current_install();
+LocalServerInstall current_install();
 Platform current_platform();
 
 
@@ -62,12 +62,12 @@ struct SetupCheckRow {
 };
 
 // The command that starts the server for an install kind.
-std::string server_start_command(const InstallKind& install);
+std::string server_start_command(const LocalServerInstall& install);
 
 // One row without an answer from the server; with one, the server row and then the two rows of
 // seats mode (launcher found, accounts of the default tool) or the agent command's row.
 std::vector<SetupCheckRow> local_server_checks(const std::optional<records::SetupStatus>& status,
-                                               const InstallKind& install, bool seats_mode);
+                                               const LocalServerInstall& install, bool seats_mode);
 
 // The row's description: the detail, then ": " and the items joined with ", " when there are any.
 std::string describe_check(const SetupCheckRow& row);
