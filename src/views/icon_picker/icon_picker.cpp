@@ -409,7 +409,7 @@ void Picker::choose_value(std::optional<std::string> colour, Cx& cx) {
   cx.notify();
 }
 
-void Picker::select_tab(std::uint8_t tab, ui::Window& window, Cx& cx) {
+void Picker::on_icon_tab_click(std::uint8_t tab, ui::Window& window, Cx& cx) {
   choose_option_byte(tab, cx);
   window.refresh();
 }
@@ -419,7 +419,7 @@ void Picker::choose_fill(std::size_t index, Cx& cx) {
   choose_icon_fill(index, cx);
 }
 
-void Picker::pick_swatch_colour(std::optional<std::string> colour, ui::Window& window, Cx& cx) {
+void Picker::on_colour_swatch_click(std::optional<std::string> colour, ui::Window& window, Cx& cx) {
   if (!choice_takes_colour()) return;
   ui::set_input_text(cx.app(), colour_input_, colour.value_or(""), &window);
   choose_value(std::move(colour), cx);
@@ -635,7 +635,7 @@ ui::AnyElement Picker::render_tab(PickerTab tab, std::string_view label, PickerT
                 .child(ui::text(std::string(label)))
                 .on_click([tab, picker = std::move(picker)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                   (void)picker.update_in(a, w, [tab, &w](Picker& p, Cx& pcx) {
-                    p.select_tab(static_cast<std::uint8_t>(tab), w, pcx);
+                    p.on_icon_tab_click(static_cast<std::uint8_t>(tab), w, pcx);
                   });
                 });
   if (tab == current) return std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
@@ -771,7 +771,7 @@ ui::AnyElement Picker::render_colour_swatch(std::string id, std::string name, st
   if (applies) box = std::move(box).cursor_pointer();
   else box = std::move(box).opacity(0.35f);
   box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-    p.pick_swatch_colour(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
+    p.on_colour_swatch_click(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
   }));
   return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(name)));
 }

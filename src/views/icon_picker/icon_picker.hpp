@@ -180,9 +180,9 @@ class Picker {
   // The clicks of the tab buttons, the fill options and the swatches. A fill or swatch click is
   // declined while the choice takes no colour; a swatch's colour becomes the colour field's
   // whole text (empty for the swatch without one).
-  void select_tab(std::uint8_t tab, ui::Window& window, ui::Context<Picker>& cx);
+  void on_icon_tab_click(std::uint8_t tab, ui::Window& window, ui::Context<Picker>& cx);
   void choose_fill(std::size_t index, ui::Context<Picker>& cx);
-  void pick_swatch_colour(std::optional<std::string> colour, ui::Window& window, ui::Context<Picker>& cx);
+  void on_colour_swatch_click(std::optional<std::string> colour, ui::Window& window, ui::Context<Picker>& cx);
   // Save: the change for the choice, or the dialog closes when there is none.
   void save(ui::Window& window, ui::Context<Picker>& cx);
   // The save's background half: the opener's callback, called once with the change.
