@@ -278,11 +278,11 @@ void EditorPage::load_attachments(Cx& cx) {
         return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
       },
       [known](EditorPage& page, std::vector<records::DocumentAttachment> list, Cx& acx) {
-        page.finish_attachment_listing(std::move(list), known, acx);
+        page.apply_attachment_list(std::move(list), known, acx);
       });
 }
 
-void EditorPage::finish_attachment_listing(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx) {
+void EditorPage::apply_attachment_list(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx) {
   // The attachments known before the list was asked for are replaced by its answer, so one
   // deleted on the host, or a list that failed, leaves no card that looks as it did; only a file
   // attached while the list was on its way is added to it.

@@ -268,7 +268,7 @@ class EditorPage {
   void load_attachments(Cx& cx);
   // The listed attachments (none when the list failed) replace the page's and the editor's; those
   // from `known` on were attached while the list was on its way and stay.
-  void finish_attachment_listing(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx);
+  void apply_attachment_list(std::vector<records::DocumentAttachment> listed, std::size_t known, Cx& cx);
   // `name`: the file's name as the failure tells it.
   void finish_attachment_upload(const std::string& name, core::Result<records::DocumentAttachment> made,
                                 ui::Window& window, Cx& cx);

@@ -159,7 +159,7 @@ ui::AnyElement icon_button(const Look& look, std::string id, std::string_view ic
 }
 
 // One segment of the Terminal/Chat switch: selected, or plain with its action.
-ui::AnyElement view_segment(const Look& look, std::string_view icon, std::string label, bool selected,
+ui::AnyElement make_view_pill(const Look& look, std::string_view icon, std::string label, bool selected,
                             std::optional<ui::Handler<ui::ClickEvent>> on_click) {
   const auto& c = look.c();
   auto pill = ui::div()
@@ -205,7 +205,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
           click = cx.listener([is_chat](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
             p.set_launch_mode(is_chat, pcx);
           });
-        return view_segment(look, icon, std::move(label), chat == is_chat, std::move(click));
+        return make_view_pill(look, icon, std::move(label), chat == is_chat, std::move(click));
       };
       pickers.leading = ui::div()
                             .flex_row()
