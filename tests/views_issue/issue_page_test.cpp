@@ -1195,6 +1195,22 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   EXPECT_TRUE(h.run_until([&] { return state::changes::current_count(state::changes::ChangeTopic::issues) != issues_before; }));
 }
 
+// A comment typed but never sent is not lost with the page: the issue opened again shows it in
+// the box.
+TEST_F(IssuePageTest, ACommentTypedButNotSentIsBackInTheBoxWhenTheIssueOpensAgain) {
+  open("i2");
+  type_in_block(p().comment_editor(), 0, "Half a thought");
+  h.app().close_window(w().handle());
+  window.reset();
+  root.reset();
+  page = {};
+  open("i2");
+  ASSERT_TRUE(h.run_until([&] {
+    draw();
+    return h.app().read(p().comment_editor()).export_markdown(h.app()) == "Half a thought\n";
+  })) << "the typed comment was lost with the page";
+}
+
 TEST_F(IssuePageTest, AFailedAutosaveSaysSoInTheHeaderAndKeepsTheText) {
   open("i2");
   refuse_changes();

@@ -361,7 +361,7 @@ void Picker::choose_option_byte(std::uint8_t tab, Cx& cx) {
   cx.notify();
 }
 
-void Picker::choose_url(Cx& cx) {
+void Picker::use_url(Cx& cx) {
   const std::string url = trimmed(url_input_.read(cx.app()).text());
   if (url.empty()) return;
   set_choice(IconChoice{IconChoice::Url{url}}, cx);
@@ -742,7 +742,7 @@ ui::AnyElement Picker::render_image_tab(Cx& cx) {
           .child(ui::div().id("icon-url-field").flex_1().h(look.px(28)).child(
               ui::kit::text_input(url_input_).text_size(12 * look.z)))
           .child(ui::kit::button("icon-url", "Use URL").ghost().disabled(no_url).on_click(
-              cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.choose_url(pcx); }))));
+              cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.use_url(pcx); }))));
   if (const auto* url = std::get_if<IconChoice::Url>(&choice_.value))
     column = std::move(column).child(
         small_text(look, "Saving downloads " + url->url + " (or that site's favicon).", c.fg_subtle()));

@@ -310,7 +310,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window& window
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers", look.zoomed(120), look.zoomed(28), false)));
     providers.push_back(ui::AnyElement(settings::render_placeholder_row(app, "providers-2", look.zoomed(120), look.zoomed(28), true)));
   } else {
-    providers = render_provider_rows(*this, s.providers, launches_through_seats(s.preferences), window, cx);
+    providers = render_provider_cards(s.providers, launches_through_seats(s.preferences), window, cx);
   }
   out.push_back(ui::AnyElement(settings::render_control_row(
       app, "Providers",

@@ -271,6 +271,11 @@ class AppSettingsPage {
   // nothing: its clicks run the page's operations.
   ui::AnyElement render_provider_row(const records::ProviderStatus& provider, bool launches_through_seats, bool last,
                                      ui::Window& window, ui::Context<AppSettingsPage>& cx) const;
+  // The rows in the order the page holds the tools, each `render_provider_row`; every row but the
+  // last has its separator.
+  std::vector<ui::AnyElement> render_provider_cards(const std::vector<records::ProviderStatus>& providers,
+                                                    bool launches_through_seats, ui::Window& window,
+                                                    ui::Context<AppSettingsPage>& cx) const;
 
  private:
   // The section's content, in display order (each its own file).

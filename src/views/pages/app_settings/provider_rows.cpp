@@ -197,14 +197,13 @@ ui::AnyElement AppSettingsPage::render_provider_row(const records::ProviderStatu
   return row;
 }
 
-std::vector<ui::AnyElement> render_provider_rows(const AppSettingsPage& page,
-                                                 const std::vector<records::ProviderStatus>& providers,
-                                                 bool launches_through_seats, ui::Window& window,
-                                                 ui::Context<AppSettingsPage>& cx) {
+std::vector<ui::AnyElement> AppSettingsPage::render_provider_cards(const std::vector<records::ProviderStatus>& providers,
+                                                                   bool launches_through_seats, ui::Window& window,
+                                                                   ui::Context<AppSettingsPage>& cx) const {
   std::vector<ui::AnyElement> rows;
   rows.reserve(providers.size());
   for (std::size_t i = 0; i < providers.size(); ++i)
-    rows.push_back(page.render_provider_row(providers[i], launches_through_seats, i + 1 == providers.size(), window, cx));
+    rows.push_back(render_provider_row(providers[i], launches_through_seats, i + 1 == providers.size(), window, cx));
   return rows;
 }
 

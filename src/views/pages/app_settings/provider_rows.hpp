@@ -48,11 +48,4 @@ ui::Div render_status_line(ui::App& app, std::string_view kind, std::string labe
 // One label/value line of the details panel.
 ui::Div render_detail_row(ui::App& app, std::string label, std::string value);
 
-// The rows in the order the page holds the tools, each `AppSettingsPage::render_provider_row`;
-// every row but the last has its separator.
-std::vector<ui::AnyElement> render_provider_rows(const AppSettingsPage& page,
-                                                 const std::vector<records::ProviderStatus>& providers,
-                                                 bool launches_through_seats, ui::Window& window,
-                                                 ui::Context<AppSettingsPage>& cx);
-
 }  // namespace views::pages::app_settings

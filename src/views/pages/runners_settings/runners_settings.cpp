@@ -188,21 +188,25 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
   inputs.labels_input = ui::make_form_input(cx.app(), "vasdel-release");
   inputs.cpu_input = ui::make_form_input(cx.app(), "None");
   inputs.memory_input = ui::make_form_input(cx.app(), "None", "85");
+  observe_inputs(inputs, host_id, cx);
+  open_forms_.insert(host_id);
+  section_.add_forms.insert_or_assign(host_id, std::move(inputs));
+  cx.notify();
+}
+
+void RunnersSettings::observe_inputs(rt::AddRunnerForm& form, const std::string& host_id, Cx& cx) {
   const std::pair<const ui::View<ui::kit::InputState>*, std::string_view> fields[] = {
-      {&inputs.repo_input, "repo"}, {&inputs.name_input, "name"}, {&inputs.labels_input, "labels"},
-      {&inputs.cpu_input, "cpu"}, {&inputs.memory_input, "memory"}};
+      {&form.repo_input, "repo"}, {&form.name_input, "name"}, {&form.labels_input, "labels"},
+      {&form.cpu_input, "cpu"}, {&form.memory_input, "memory"}};
   for (const auto& [input, field] : fields) {
-    inputs.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+    form.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         *input, [](RunnersSettings&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& rcx) {
           rcx.notify();
         }));
     // What is typed stays until the host added the runner or the form is closed.
-    inputs.subscriptions.push_back(drafts::keep_typed_text(cx.app(), nullptr, *input, runner_draft_key(host_id, field),
-                                                           "the new runner", cx.app().read(*input).text()));
+    form.subscriptions.push_back(drafts::keep_typed_text(cx.app(), nullptr, *input, runner_draft_key(host_id, field),
+                                                         "the new runner", cx.app().read(*input).text()));
   }
-  open_forms_.insert(host_id);
-  section_.add_forms.insert_or_assign(host_id, std::move(inputs));
-  cx.notify();
 }
 
 void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {

@@ -115,6 +115,9 @@ class RunnersSettings {
   // The hosts whose add-runner form was open at the last draw: a form the host's answer closed
   // since is told by its absence from the section's forms.
   std::set<std::string> open_forms_;
+  // The form's five inputs, in their order, each redrawing the page when typed in and keeping
+  // what is typed as a draft of `host_id`'s new runner.
+  void observe_inputs(tasks::runners::AddRunnerForm& form, const std::string& host_id, ui::Context<RunnersSettings>& cx);
   // The form of `host_id` is gone: what its inputs kept goes with it.
   void drop_runner_form(ui::App& app, const std::string& host_id);
   bool host_via_ssh_ = true;
