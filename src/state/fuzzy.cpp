@@ -12,12 +12,8 @@ namespace {
 
 bool starts_word_after(char32_t c) { return c == U' ' || c == U'\t' || c == U'-' || c == U'.' || c == U'/' || c == U'_'; }
 
-// The text's characters lower-cased one by one: the only copy a match makes of each text.
-std::u32string lowered_chars(std::string_view text) {
-  std::u32string out = core::utf8_to_u32(text);
-  for (char32_t& c : out) c = core::to_lower_char(c);
-  return out;
-}
+// The whole text lower-cased, as characters: the only copy a match makes of each text.
+std::u32string lowered_chars(std::string_view text) { return core::utf8_to_u32(core::to_lower_unicode(text)); }
 
 }  // namespace
 
@@ -29,9 +25,8 @@ std::u32string collect_query_chars(std::string_view query) {
 }
 
 std::optional<float> score_match(std::string_view query, std::string_view candidate) {
-  // The blanks of a query only separate what the user typed: "g s" finds "git status" as "gs"
-  // does, and a query of blanks alone is the empty query.
-  const std::u32string q = collect_query_chars(core::to_lower_unicode(query));
+  // A blank typed in the query is a character to find like any other: "a b" does not find "ab".
+  const std::u32string q = lowered_chars(query);
   if (q.empty()) return 0.0f;
   const std::u32string text = lowered_chars(candidate);
   float score = 0;

@@ -15,9 +15,9 @@ namespace state::fuzzy {
 // the Unicode White_Space property.
 std::u32string collect_query_chars(std::string_view query);
 
-// No match, or a match with its score. Both texts are compared lower-cased, by characters; the
-// query's white space is left out (`collect_query_chars`), so a query of blanks alone matches
-// everything with score 0, as the empty query does. A character found right
+// No match, or a match with its score. Both texts are compared lower-cased as whole texts, by
+// characters; a blank of the query is a character to find like any other, and only the empty
+// query matches everything with score 0. A character found right
 // after the previous one grows the run (2 × run each), one that starts a word (the candidate's
 // first, or after a space, tab, "-", ".", "/" or "_") adds 3, skipped characters cost 0.2 each (5
 // at most), and every candidate character costs 0.01 at the end.

@@ -179,7 +179,7 @@ namespace {
 // their bytes, with the same scores as the general matcher.
 struct PreparedQuery {
   std::string_view text;
-  std::string ascii;  // lower-cased, white space left out; set when every character is ASCII
+  std::string ascii;  // lower-cased; set when every character is ASCII
   bool is_ascii = false;
 };
 
@@ -192,7 +192,7 @@ PreparedQuery prepare(std::string_view query) {
       p.is_ascii = false;
       break;
     }
-    if (!core::is_unicode_space(c)) p.ascii += static_cast<char>(c);
+    p.ascii += static_cast<char>(c);
   }
   return p;
 }

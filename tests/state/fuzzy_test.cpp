@@ -29,14 +29,11 @@ TEST(FuzzyScore, RunsWordStartsGapsAndLength) {
       {"", "anything", 0.f},
       {"", "", 0.f},
       {"a", "", std::nullopt},
-      // The query's white space (any of the Unicode White_Space characters) is left out: a query
-      // of blanks alone is the empty query.
-      {"a b", "ab", 8.98f},
-      {"a b", "a b", 9.77f},
-      {" ", "ab", 0.f},
-      {"\u3000\t", "", 0.f},
-      {"g s", "git status", 9.3f},
-      {"g\u00a0s", "git status", 9.3f},
+      // A blank of the query must be found like any other character.
+      {"a b", "ab", std::nullopt},
+      {"a b", "a b", 17.97f},
+      {" ", "ab", std::nullopt},
+      {"g s", "git status", 13.5f},
       {"\u00c9T\u00c9", "\u00e9t\u00e9", 14.97f},  // Unicode lower case, by scalar value
   };
   for (const auto& c : cases) {

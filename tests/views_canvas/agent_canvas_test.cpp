@@ -330,12 +330,10 @@ TEST_F(AgentCanvasTest, AResizeFitsTheCardsAgainUnlessTheUserMovedTheCamera) {
   EXPECT_EQ(canvas().zoom(), zoom);
 }
 
-// The fit asked for a later frame moves only a camera that no fit or user has placed since the
-// content changed: new agents are fitted in while the camera is where the last fit put it, and a
-// camera the user moved stays where they put it.
-TEST_F(AgentCanvasTest, ALaterFitMovesOnlyACameraTheUserLeftAlone) {
+// Fresh agents fit the canvas only until its first fit: afterwards the camera stays where a fit or
+// the user put it, and agents that show what the canvas already shows ask for no frame at all.
+TEST_F(AgentCanvasTest, FreshAgentsFitOnlyUntilTheFirstFit) {
   open();
-  give(sample_cards());
   auto with_another_space = [] {
     auto cards = sample_cards();
     auto web = space("s2", "web");
@@ -345,29 +343,35 @@ TEST_F(AgentCanvasTest, ALaterFitMovesOnlyACameraTheUserLeftAlone) {
     return cards;
   };
   auto camera = [&] { return std::pair{canvas().zoom(), canvas().pan()}; };
-  auto new_cards_then_later_fit = [&](std::vector<sc::CanvasCard> cards) {
+  auto fresh = [&](std::vector<sc::CanvasCard> cards, std::size_t conversations) {
     view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
-      c.set_cards(std::move(cards), cx);
-      c.fit_unless_fitted(cx);
+      c.set_agents(std::move(cards), std::vector<records::ConversationSummary>(conversations), {}, cx);
     });
   };
 
-  window->drag({600, 600}, {500, 560});
   window->draw();
-  const auto moved = camera();
-  new_cards_then_later_fit(with_another_space());
-  EXPECT_EQ(camera(), moved) << "the user's camera stays";
+  const auto unfitted = camera();
+  fresh(sample_cards(), 1);
+  window->draw();
+  window->draw();
+  const auto first_fit = camera();
+  EXPECT_NE(first_fit, unfitted) << "the first agents are fitted";
 
-  give(sample_cards());
+  fresh(sample_cards(), 1);
+  EXPECT_FALSE(window->draw_if_dirty()) << "the same agents ask for no frame";
+  EXPECT_EQ(camera(), first_fit);
+
+  fresh(with_another_space(), 1);
+  window->draw();
+  window->draw();
+  EXPECT_EQ(camera(), first_fit) << "a new space after the first fit leaves the camera";
+  fresh(with_another_space(), 2);
+  EXPECT_TRUE(window->draw_if_dirty()) << "another count of conversations is drawn anew";
+  EXPECT_EQ(camera(), first_fit);
+
   ASSERT_TRUE(window->click("canvas-fit"));
   window->draw();
-  const auto fitted_before = camera();
-  new_cards_then_later_fit(with_another_space());
-  const auto refitted = camera();
-  EXPECT_NE(refitted, fitted_before) << "the new space is fitted in";
-  ASSERT_TRUE(window->click("canvas-fit"));
-  window->draw();
-  EXPECT_EQ(camera(), refitted) << "the later fit is the fit of what the canvas shows";
+  EXPECT_NE(camera(), first_fit) << "the fit control fits what the canvas shows now";
 }
 
 // One space and its tabs keep their width whatever the window: a window as narrow as 760 px leaves

@@ -165,7 +165,6 @@ TEST(CanvasFit, CameraShowsTheWholeContentBox) {
     ui::Size surface;
     bool expert, links;
     float zoom, x, y;
-    ui::Size largest = {};
   };
   const Case cases[] = {
       // Wide content: the width decides, the free width is exactly 96 so it starts 48 in.
@@ -176,18 +175,15 @@ TEST(CanvasFit, CameraShowsTheWholeContentBox) {
        48 + 300 * 0.552f, 284 + 200 * 0.552f},
       {"links widen the box 12 left and 36 down", 0, 0, 200, 100, {1200, 800}, false, true, 1, 506, 354},
       {"a huge content stops at 10 %", 0, 0, 100000, 100, {1200, 800}, false, false, 0.1f, 48, 417},
-      {"expert keeps 100 % while its largest card fits", 0, 0, 2000, 1000, {1200, 800}, true, false, 1, 48, 92, {880, 540}},
-      // 496 px across: (496 - 96) / 880 = 0.4545; the free width 496 - 2000 z is short, so 48 in.
-      {"expert, a surface narrower than a live card zooms out to show it whole", 0, 0, 2000, 600, {496, 800}, true, false,
-       400.f / 880, 48, 44 + (756 - 600 * 400.f / 880) / 2, {880, 540}},
-      {"expert, a low surface zooms out for the card's height", 0, 0, 880, 540, {1200, 500}, true, false, 360.f / 540,
-       (1200 - 880 * 360.f / 540) / 2, 44 + 48, {880, 540}},
+      {"expert keeps 100 %, a large content starts 48 in and 92 down", 0, 0, 2000, 1000, {1200, 800}, true, false, 1, 48, 92},
+      {"expert keeps 100 % on a surface narrower than one live card", 0, 0, 880, 540, {496, 500}, true, false, 1, 48, 92},
+      {"expert centres a content with room to spare", 0, 0, 200, 100, {1200, 800}, true, false, 1, 500, 372},
       // A narrow surface shrinks a wide space and its tabs to (496 - 96) / 1128, whole.
       {"simple, a narrow surface shows wide content whole", 0, 0, 1128, 300, {496, 800}, false, false, 400.f / 1128, 48,
        44 + (756 - 300 * 400.f / 1128) / 2},
   };
   for (const auto& c : cases) {
-    const auto camera = fit_camera(c.left, c.top, c.width, c.height, c.surface, c.expert, c.links, c.largest);
+    const auto camera = fit_camera(c.left, c.top, c.width, c.height, c.surface, c.expert, c.links);
     ASSERT_TRUE(camera) << c.what;
     EXPECT_NEAR(camera->zoom, c.zoom, 1e-4f) << c.what;
     EXPECT_NEAR(camera->pan.x, c.x, 0.01f) << c.what;

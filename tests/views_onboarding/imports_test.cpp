@@ -229,12 +229,18 @@ TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
   // A row already importing stays so and still gives its path; a failure's text goes.
   std::vector<imports::ImportRow> marked = {row("/a", ImportRowState::Importing), row("/b", ImportRowState::Failed, true, "why"),
                                             row("/c", ImportRowState::Idle)};
-  const std::size_t positions[] = {1, 0};
+  const std::uint64_t positions[] = {1, 0};
   EXPECT_EQ(ImportsPanel::mark_sources_busy(positions, marked), (std::vector<std::string>{"/b", "/a"}));
   EXPECT_EQ(marked[0].state, ImportRowState::Importing);
   EXPECT_EQ(marked[1].state, ImportRowState::Importing);
   EXPECT_TRUE(marked[1].status_text.empty());
   EXPECT_EQ(marked[2].state, ImportRowState::Idle);
+
+  // Positions count from the base given; checked rows neither importing nor imported are taken.
+  const std::vector<imports::ImportRow> offered = {row("/a", ImportRowState::Idle), row("/b", ImportRowState::Idle, false),
+                                                   row("/c", ImportRowState::Imported), row("/d", ImportRowState::Failed)};
+  EXPECT_EQ(views::imports_panel::collect_selected_sources(offered, 10), (std::vector<std::uint64_t>{10, 13}));
+  EXPECT_EQ(views::imports_panel::collect_selected_sources(offered, 0), (std::vector<std::uint64_t>{0, 3}));
 
   imports::ImportsPanelState nothing;
   nothing.rows = {row("/unticked", ImportRowState::Idle, false), row("/done", ImportRowState::Imported)};

@@ -270,9 +270,6 @@ void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
   // A space an agent created follows the space of that agent; an unchanged canvas keeps its layout.
   cards = state::canvas_provenance::order_by_provenance(std::move(cards));
   if (loaded_ && cards == cards_) return;
-  // Agents that come after the first fit (the terminal agents' own answer, a new agent) are
-  // fitted in too while the camera is where that fit put it; a camera the user moved stays.
-  if (loaded_ && fitted_camera_ && *fitted_camera_ == Camera{zoom_, pan_}) fitted_ = false;
   cards_ = std::move(cards);
   loaded_ = true;
   laid_out_for_.reset();
@@ -345,15 +342,8 @@ void AgentCanvas::fit_unless_fitted(Cx& cx) {
 
 bool AgentCanvas::apply_fit() {
   const bool links = !grid_links().empty();
-  ui::Size largest;
-  for (const auto& placed : layout_.cards) {
-    largest.width = std::max(largest.width, placed.width);
-    largest.height = std::max(largest.height, placed.height);
-  }
-  // A space and its tabs keep their width whatever the window: a narrow one shows them whole,
-  // their cards in their short form, as it does many spaces' cards.
   const auto camera =
-      fit_camera(layout_.origin.x, layout_.origin.y, layout_.width, layout_.height, (*viewport_bounds_)->size, expert_, links, largest);
+      fit_camera(layout_.origin.x, layout_.origin.y, layout_.width, layout_.height, (*viewport_bounds_)->size, expert_, links);
   // Without content (or before the surface has a size) the camera stays, and the next chance fits.
   if (!camera) return false;
   zoom_ = camera->zoom;

@@ -98,11 +98,9 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 // under its 44 px top bar: 96 px of room across and down, the simple mode shrinking the content
 // to 10 % at most and never enlarging it, the expert mode keeping 100 %; content with room to
 // spare is centred, else it starts 48 px in. Links hang below their cards, so `links` adds 12 on
-// the left and 36 at the bottom. Nothing when the surface or the content has no width. In the
-// expert mode a surface too small for the largest card (`largest`, canvas units) zooms out until
-// that card shows whole: a live terminal is no use cut at the surface's edge.
+// the left and 36 at the bottom. Nothing when the surface or the content has no width.
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
-                                 bool links, ui::Size largest = {});
+                                 bool links);
 
 // Each card's parent card (by id) in the canvas's trees; top-level cards have none.
 using state::canvas::CardParents;

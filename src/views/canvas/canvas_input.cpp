@@ -32,7 +32,7 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
 }
 
 std::optional<Camera> fit_camera(float left, float top, float width, float height, ui::Size surface, bool expert,
-                                 bool links, ui::Size largest) {
+                                 bool links) {
   constexpr float kTopBar = 44, kRoom = 96, kEdge = 48;
   if (surface.width <= 0 || width <= 0) return std::nullopt;
   if (links) {
@@ -42,11 +42,7 @@ std::optional<Camera> fit_camera(float left, float top, float width, float heigh
   }
   const float usable = std::max(surface.height - kTopBar, 0.f);
   float zoom = 1;
-  if (expert) {
-    const float across = largest.width > 0 ? (surface.width - kRoom) / largest.width : 1.f;
-    const float down = largest.height > 0 ? (usable - kRoom) / largest.height : 1.f;
-    zoom = std::clamp(std::min(across, down), AgentCanvas::kMinZoom, 1.f);
-  } else {
+  if (!expert) {
     const float across = (surface.width - kRoom) / std::max(width, 1.f);
     const float down = (usable - kRoom) / std::max(height, 1.f);
     zoom = std::clamp(std::isnan(down) ? across : std::min(across, down), AgentCanvas::kMinZoom, 1.f);

@@ -76,9 +76,18 @@ void AgentCanvas::set_tabs(std::vector<records::TabSummary> tabs, Cx& cx) {
 
 void AgentCanvas::set_agents(std::vector<sc::CanvasCard> cards, std::vector<records::ConversationSummary> conversations,
                              std::vector<records::ShellAgent> shell_agents, Cx& cx) {
-  set_cards(std::move(cards), cx);
-  set_conversations(std::move(conversations), cx);
-  if (shell_agents != shell_agents_) shell_agents_ = std::move(shell_agents);
+  cards = state::canvas_provenance::order_by_provenance(std::move(cards));
+  // Only new cards, or a new count of conversations or terminal agents, change what is laid out;
+  // the rest is taken in for the next frame without one of its own.
+  const bool redo = !loaded_ || cards != cards_ || conversations.size() != conversations_.size() ||
+                    shell_agents.size() != shell_agents_.size();
+  conversations_ = std::move(conversations);
+  shell_agents_ = std::move(shell_agents);
+  if (!redo) return;
+  cards_ = std::move(cards);
+  loaded_ = true;
+  laid_out_for_.reset();
+  fit_unless_fitted(cx);
 }
 
 void AgentCanvas::replace_shared_text(std::string text, Cx& cx) {

@@ -148,10 +148,10 @@ void ImportsPanel::await_import_result(tasks::imports::ImportRequest request, ui
 
 void ImportsPanel::run(ui::Context<ImportsPanel>& cx) { import_selected(cx); }
 
-std::vector<std::string> ImportsPanel::mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows) {
+std::vector<std::string> ImportsPanel::mark_sources_busy(std::span<const std::uint64_t> positions, std::vector<ImportRow>& rows) {
   std::vector<std::string> paths;
   paths.reserve(positions.size());
-  for (const std::size_t i : positions) {
+  for (const std::uint64_t i : positions) {
     ImportRow& row = rows[i];
     row.state = ImportRowState::Importing;
     row.status_text.clear();

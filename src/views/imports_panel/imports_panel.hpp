@@ -77,7 +77,7 @@ class ImportsPanel {
   void apply_import_result(ui::Context<ImportsPanel>& cx, core::Result<records::ImportResult> answer);
   // The rows at `positions` (each inside `rows`) turn importing, a text they carried dropped, even
   // one already importing; their paths, in the positions' order, are what the import sends.
-  static std::vector<std::string> mark_sources_busy(std::span<const std::size_t> positions, std::vector<ImportRow>& rows);
+  static std::vector<std::string> mark_sources_busy(std::span<const std::uint64_t> positions, std::vector<ImportRow>& rows);
   void toggle_row(std::size_t index, ui::Context<ImportsPanel>& cx);
   void toggle_open_sessions(ui::Context<ImportsPanel>& cx);
   void toggle_resume_agents(ui::Context<ImportsPanel>& cx);

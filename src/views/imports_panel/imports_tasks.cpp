@@ -18,12 +18,12 @@ std::vector<tasks::imports::ImportRow> collect_projects_to_add(std::vector<recor
   return rows;
 }
 
-std::vector<std::size_t> collect_selected_sources(const std::vector<tasks::imports::ImportRow>& rows) {
+std::vector<std::uint64_t> collect_selected_sources(const std::vector<tasks::imports::ImportRow>& rows, std::uint64_t base) {
   using tasks::imports::ImportRowState;
-  std::vector<std::size_t> chosen;
+  std::vector<std::uint64_t> chosen;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const tasks::imports::ImportRow& row = rows[i];
-    if (row.checked && row.state != ImportRowState::Imported && row.state != ImportRowState::Importing) chosen.push_back(i);
+    if (row.checked && row.state != ImportRowState::Imported && row.state != ImportRowState::Importing) chosen.push_back(base + i);
   }
   return chosen;
 }
@@ -43,7 +43,7 @@ void toggle_resume_agents(ImportsPanelState& panel) {
 }
 
 std::optional<ImportRequest> begin_import(ImportsPanelState& panel) {
-  const std::vector<std::size_t> chosen = imports_panel::collect_selected_sources(panel.rows);
+  const std::vector<std::uint64_t> chosen = imports_panel::collect_selected_sources(panel.rows, 0);
   if (chosen.empty()) return std::nullopt;
   ImportRequest request;
   request.paths = imports_panel::ImportsPanel::mark_sources_busy(chosen, panel.rows);

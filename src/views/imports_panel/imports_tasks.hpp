@@ -69,8 +69,9 @@ struct ImportsPanelEvent {
 namespace views::imports_panel {
 // The projects not yet spaces, each taken over as a new ticked row, in host order.
 std::vector<tasks::imports::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects);
-// The positions of the rows checked for import that are neither imported nor importing yet.
-std::vector<std::size_t> collect_selected_sources(const std::vector<tasks::imports::ImportRow>& rows);
+// The positions, counted from base, of the rows checked for import that are neither imported nor
+// importing yet.
+std::vector<std::uint64_t> collect_selected_sources(const std::vector<tasks::imports::ImportRow>& rows, std::uint64_t base);
 }  // namespace views::imports_panel
 
 namespace views::tasks::imports {
