@@ -258,7 +258,7 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   by_hand.location = "3", by_hand.tool = "aider", by_hand.activity = records::AgentActivity::Idle;
   // The conversations come with the listing, the shell agents on their own: until they are in,
   // the canvas shows the agents it knows, says nothing while it knows none, and fits the shell
-  // agents in when they come.
+  // agents in when they come, leaving the camera where the first fit put it.
   with_page([&](auto& p, auto& cx) {
     p.set_view_mode(ViewMode::Canvas, cx);
     p.show_space(tree, views::ListingKind::agents, {no_conversations, no_agents, true, false}, cx);
@@ -273,17 +273,18 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
     return window->find("canvas-card-conversation:early").has_value();
   }));
   EXPECT_FALSE(window->find("canvas-card-pane:p-hand"));
+  const auto camera = [&] {
+    const auto& canvas = page().canvas()->read(h.app());
+    return std::pair{canvas.zoom(), canvas.pan()};
+  };
+  const auto first_fit = camera();
   const std::vector<records::ShellAgent> agents{by_hand};
   with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true, true}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("canvas-card-pane:p-hand").has_value();
   }));
-  // The camera is where a fit of every card puts it.
-  const auto& shown = *page().canvas();
-  const std::pair after{shown.read(h.app()).zoom(), shown.read(h.app()).pan()};
-  shown.update(h.app(), [](views::canvas::AgentCanvas& c, auto& ccx) { c.fit_to_view(ccx); });
-  EXPECT_EQ((std::pair{shown.read(h.app()).zoom(), shown.read(h.app()).pan()}), after);
+  EXPECT_EQ(camera(), first_fit) << "agents that come after the first fit leave the camera";
   window->draw();
   EXPECT_TRUE(window->find("canvas-card-space:s1a"));
   EXPECT_FALSE(window->find("canvas-card-space:s1b")) << "a space without agents has no card";
@@ -305,7 +306,7 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   // With no space to show (the listing not in yet, or without it) the canvas holds no card until
   // the space is handed again, and then holds its agents again.
   with_page([&](auto& p, auto& cx) { p.show_space(std::nullopt, views::ListingKind::agents, {conversations, agents, false, true}, cx); });
-  EXPECT_TRUE(shown.read(h.app()).cards().empty());
+  EXPECT_TRUE(page().canvas()->read(h.app()).cards().empty());
   with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true, true}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();

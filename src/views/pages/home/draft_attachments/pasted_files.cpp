@@ -8,6 +8,10 @@
 #include "core/strings.hpp"
 #include "core/text.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace draft_attachments {
 
 namespace {
@@ -20,6 +24,24 @@ bool names_existing_file(const std::string& path) {
   const auto status = std::filesystem::status(p, ec);
   return !ec && std::filesystem::is_regular_file(status);
 }
+
+// A path that only stands for another one: a symbolic link, or on Windows any reparse point whose
+// tag is a name surrogate (a junction as well as a link, which the library reports as neither).
+bool is_name_surrogate(const std::filesystem::path& p, const std::filesystem::file_status& own) {
+  if (std::filesystem::is_symlink(own)) return true;
+#ifdef _WIN32
+  const DWORD attributes = GetFileAttributesW(p.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(p.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return IsReparseTagNameSurrogate(found.dwReserved0);
+#else
+  (void)p;
+  return false;
+#endif
+}
 }  // namespace
 
 void add_paths(std::vector<std::filesystem::path>& attachments, const std::vector<std::filesystem::path>& paths) {
@@ -29,7 +51,7 @@ void add_paths(std::vector<std::filesystem::path>& attachments, const std::vecto
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(p, ec);
     if (ec || !std::filesystem::exists(status)) continue;
-    if (std::filesystem::is_directory(status) || std::filesystem::is_symlink(status)) continue;
+    if (std::filesystem::is_directory(status) || is_name_surrogate(p, status)) continue;
     if (std::ranges::find(attachments, p) == attachments.end()) attachments.push_back(p);
   }
 }
