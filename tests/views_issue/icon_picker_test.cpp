@@ -44,7 +44,7 @@ TEST(IconPickerRules, PicturesAreSniffedAndCheckedBeforeTheyAreChosen) {
            {xml_late, std::nullopt},  // its <svg beyond the first 512 bytes
            {"plain text", std::nullopt},
        })
-    EXPECT_EQ(sniff_image_format(c.bytes), c.format) << c.bytes;
+    EXPECT_EQ(detect_image_format(c.bytes), c.format) << c.bytes;
 
   const std::string png = "\x89PNG";
   EXPECT_FALSE(picture_problem(png + std::string(kMaxIconBytes - 4, 'x')));

@@ -126,7 +126,7 @@ ui::Div small_text(const Look& look, std::string text, const theme::Color& colou
 
 // ---- rules ----
 
-std::optional<ImageFormat> sniff_image_format(std::string_view b) {
+std::optional<ImageFormat> detect_image_format(std::string_view b) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(b[i]); };
   if (b.size() >= 4 && at(0) == 0x89 && b.substr(1, 3) == "PNG") return ImageFormat::Png;
   if (b.size() >= 3 && b.substr(0, 3) == "GIF") return ImageFormat::Gif;
@@ -145,7 +145,7 @@ std::optional<ImageFormat> sniff_image_format(std::string_view b) {
 std::optional<std::string> picture_problem(const core::Result<std::string>& read) {
   if (!read) return "Could not read the file (" + read.error().message() + ").";
   if (read->size() > kMaxIconBytes) return std::string("Icons can be at most 512 KB.");
-  if (!sniff_image_format(*read)) return std::string("Use a PNG, JPEG, GIF, WebP, ICO or SVG image.");
+  if (!detect_image_format(*read)) return std::string("Use a PNG, JPEG, GIF, WebP, ICO or SVG image.");
   return std::nullopt;
 }
 
@@ -494,7 +494,7 @@ void Picker::apply_picked_file(core::Result<std::string> read, Cx& cx) {
   if (auto problem = picture_problem(read)) {
     message_ = std::move(problem);
   } else {
-    const auto format = *sniff_image_format(*read);
+    const auto format = *detect_image_format(*read);
     choice_ = IconChoice{IconChoice::Picture{
         ui::ImageData{std::make_shared<const std::string>(std::move(*read)), std::string(format_word(format)), fresh_image_id()}}};
     message_.reset();

@@ -76,7 +76,7 @@ inline constexpr std::size_t kMaxIconBytes = 524288;
 
 enum class ImageFormat : std::uint8_t { Png, Jpeg, Gif, Webp, Ico, Svg };
 // The format the bytes start like; none for anything else.
-std::optional<ImageFormat> sniff_image_format(std::string_view bytes);
+std::optional<ImageFormat> detect_image_format(std::string_view bytes);
 // What is wrong with a picked file as an icon ("Icons can be at most 512 KB." ...); none when it can be one.
 std::optional<std::string> picture_problem(const core::Result<std::string>& read);
 

@@ -19,7 +19,7 @@
 // the host: `open_picker(target, save, done, window)` takes the save step, run in the background with
 // the `IconChange`, and what to do after the host took it; `save_icon(kind, id, client)` is the save
 // step of an owner kind (PATCH, PUT, POST .../icon/url or DELETE "/api/{kind}/{id}/icon"). Its picture
-// checks (`sniff_image_format`, `picture_problem`) and bodies are tables in `tests/views_issue`.
+// checks (`detect_image_format`, `picture_problem`) and bodies are tables in `tests/views_issue`.
 
 #include "views/pages/pull_checks/checks_pane.hpp"
 
