@@ -1024,7 +1024,7 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   EXPECT_TRUE(p().menu_slot().has_value());
 
   // The options menu leaves out "Workspace" without workspace names, and "Branch" in studio mode.
-  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_view_options_menu(cx); });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.render_view_menu(cx); });
   EXPECT_EQ(labels_of(entries), (V{"Grouping", "Ordering", "-", "Show sub-issues", "Show empty groups", "Properties", "-",
                                    "Save as new view\u2026", "Rename view\u2026", "-", "Delete view"}));
   EXPECT_EQ(labels_of(entries[0].children),

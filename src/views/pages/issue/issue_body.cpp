@@ -184,6 +184,14 @@ void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx&
   if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
 }
 
+std::vector<std::pair<std::int64_t, ui::AnyElement>> IssuePage::collect_activity_rows(
+    const std::vector<records::IssueActivity>& activity, const ui::Look& look, std::int64_t now_ms, ui::App& app) {
+  std::vector<std::pair<std::int64_t, ui::AnyElement>> rows;
+  std::size_t at = 0;
+  while (auto row = next_activity_row(activity, at, look, now_ms, app)) rows.push_back(std::move(*row));
+  return rows;
+}
+
 std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const std::vector<records::IssueActivity>& activity,
                                                                          std::size_t& position, const Look& look,
                                                                          std::int64_t now_ms, ui::App& app) {
@@ -304,10 +312,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
   const auto now = state::relative_time::now_millis();
   std::vector<std::pair<std::int64_t, ui::AnyElement>> comment_blocks;
   render_comments(detail_->comments, look, now, comment_blocks, cx);
-  std::vector<std::pair<std::int64_t, ui::AnyElement>> activity_rows;
-  std::size_t activity_at = 0;
-  while (auto row = next_activity_row(detail_->activity, activity_at, look, now, cx.app()))
-    activity_rows.push_back(std::move(*row));
+  auto activity_rows = collect_activity_rows(detail_->activity, look, now, cx.app());
   auto entries = ui::div().flex_col().gap(look.px(10));
   for (const auto& t : timeline(*detail_)) {
     if (!t.comment) {

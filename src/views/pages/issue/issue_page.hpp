@@ -73,6 +73,9 @@ class IssuePage {
   // The issues whose parent is the shown one, in list order.
   static order::issues::IssueRefs select_sub_issues(std::span<const records::IssueEntry> issues,
                                                     const records::IssueEntry& shown);
+  // Every row `next_activity_row` gives for the issue's activity, in its order, each with its time.
+  static std::vector<std::pair<std::int64_t, ui::AnyElement>> collect_activity_rows(
+      const std::vector<records::IssueActivity>& activity, const ui::Look& look, std::int64_t now_ms, ui::App& app);
   // Oldest first; equal times keep their order (activity rows come before comments).
   template <typename Row>
   static void sort_timeline(std::vector<Row>& rows) {

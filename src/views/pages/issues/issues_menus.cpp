@@ -427,7 +427,7 @@ void IssuesPage::apply_option(ViewOptionCode code, Cx& cx) {
       code);
 }
 
-std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
+std::vector<MenuEntry> IssuesPage::render_view_menu(Cx& cx) {
   const auto weak = cx.weak_view();
   const IssueView view = current_view();
   const iv::IssueViewState s = views_.state_of(view.id);
@@ -503,7 +503,7 @@ void IssuesPage::open_views_list(const ui::ClickEvent& event, ui::Window& window
 void IssuesPage::open_view_options_menu(ui::Window& window, Cx& cx) {
   const float z = theme::ui_zoom_factor(cx.app());
   const ui::Bounds& b = *display_anchor_;
-  open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, kOptionsMenuWidth, build_view_options_menu(cx),
+  open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, kOptionsMenuWidth, render_view_menu(cx),
                window, cx);
 }
 

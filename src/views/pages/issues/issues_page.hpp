@@ -369,7 +369,7 @@ class IssuesPage {
   void toggle_show_sub_issues(Cx& cx);
   void toggle_show_empty_groups(Cx& cx);
   void set_layout(IssueLayout layout, Cx& cx);
-  std::vector<menu::MenuEntry> build_view_options_menu(Cx& cx);
+  std::vector<menu::MenuEntry> render_view_menu(Cx& cx);
   void open_view_options_menu(ui::Window& window, Cx& cx);
 
   // ---- filter editor ----

@@ -56,9 +56,6 @@ class WritingSettings {
   void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
   // One entry per choice, labelled with its label and checked when its value is `current`;
   // choosing it makes its value the page's seat.
-  // One of the month's recent requests: when, what, which model (cut with "…"), "1,234 in · 89
-  // out" and the cost, on one row.
-  static ui::AnyElement render_usage_row(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms);
   static std::vector<menu::MenuEntry> make_choice_entries(const std::vector<state::writing_texts::SeatOption>& choices,
                                                           const std::string& current, ui::WeakView<WritingSettings> weak);
   // A provider's key field: typing clears that provider's message, Enter submits the key; leaving
@@ -148,5 +145,9 @@ class WritingSettings {
   std::optional<menu::OpenMenu> seat_menu_;
   std::shared_ptr<ui::Bounds> seat_bounds_ = std::make_shared<ui::Bounds>();
 };
+
+// One of the month's recent requests: when, what, which model (cut with "…"), "1,234 in · 89
+// out" and the cost, on one row.
+ui::AnyElement render_usage_entry(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms);
 
 }  // namespace views::pages::writing_settings
