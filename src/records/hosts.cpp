@@ -253,23 +253,10 @@ core::Result<void> HostFile::save(const std::filesystem::path& path, const Token
   return core::write_private(path, *text);
 }
 
-core::Result<HostFile> HostFile::edit(const std::filesystem::path& path, const TokenSeal& seal,
-                                      const std::function<void(HostFile&)>& change) {
-  static std::mutex edits;
-  std::lock_guard lock(edits);
-  HostFile file;
-  if (auto text = core::read_file(path)) {
-    if (auto read = from_file_text(*text, seal)) {
-      file = std::move(*read);
-    } else {
-      // The edit would replace what could not be read; keep it for the user instead of losing it.
-      auto kept = core::write_private(path.string() + ".broken", *text);
-      if (!kept) return std::unexpected(kept.error());
-    }
-  }
-  change(file);
-  if (auto saved = file.save(path, seal); !saved) return std::unexpected(saved.error());
-  return file;
+core::Result<void> HostFile::keep_unreadable(const std::filesystem::path& path, const TokenSeal& seal) {
+  auto text = core::read_file(path);
+  if (!text || from_file_text(*text, seal)) return {};
+  return core::write_private(path.string() + ".broken", *text);
 }
 
 Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_address,

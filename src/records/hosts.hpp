@@ -117,11 +117,10 @@ struct HostFile {
   // How many saves this process has made of any hosts file: a view that keeps what it read can
   // tell a change of its own making even when the file's time and size came out the same.
   static std::uint64_t save_count();
-  // One edit of the file as a whole: load it, apply `change`, save it, and give the record as
-  // saved. Edits in this process run one at a time, so two never undo each other. A file that
-  // exists but does not read is kept beside it as "<file>.broken" before it is replaced.
-  static core::Result<HostFile> edit(const std::filesystem::path& path, const TokenSeal& seal,
-                                     const std::function<void(HostFile&)>& change);
+  // A file that exists but does not read as a host list is copied beside it as "<file>.broken",
+  // so that an edit that replaces it loses nothing the user had; a file that reads, or none at
+  // all, is left alone. Fails only when the copy cannot be written.
+  static core::Result<void> keep_unreadable(const std::filesystem::path& path, const TokenSeal& seal);
 
   // The edits of the registry, applied in memory; each leaves the record as it was when it finds
   // nothing to change.

@@ -42,7 +42,13 @@ const records::TokenSeal& seal_for(const std::filesystem::path& hosts_file) {
 // aside before an edit replaces it.
 template <class Change>
 core::Result<HostFile> change_file(const std::filesystem::path& path, Change change) {
-  return HostFile::edit(path, seal_for(path), change);
+  static std::mutex edits;
+  std::lock_guard lock(edits);
+  if (auto kept = HostFile::keep_unreadable(path, seal_for(path)); !kept) return std::unexpected(kept.error());
+  HostFile file = load_host_list(path);
+  change(file);
+  if (auto saved = save_host_list(path, file); !saved) return std::unexpected(saved.error());
+  return file;
 }
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }

@@ -152,38 +152,16 @@ TEST_F(HostFileTest, SaveFailuresAreHandedBack) {
   EXPECT_EQ(*core::read_file(blocker), "x");
 }
 
-TEST_F(HostFileTest, EditsAreWholeFilePasses) {
-  // The first edit creates the file.
-  auto saved = HostFile::edit(path(), seal(), [](HostFile& f) { f.select("x"); });
-  ASSERT_TRUE(saved);
-  EXPECT_EQ(HostFile::load(path(), seal()).selected, "x");
+TEST_F(HostFileTest, AnUnreadableFileIsKeptAside) {
+  // No file, and a file that reads: nothing to keep.
+  ASSERT_TRUE(HostFile::keep_unreadable(path(), seal()));
+  ASSERT_TRUE(HostFile{}.save(path(), seal()));
+  ASSERT_TRUE(HostFile::keep_unreadable(path(), seal()));
+  EXPECT_FALSE(fs::exists(path().string() + ".broken"));
 
-  // A broken file is kept aside before the edit replaces it.
   ASSERT_TRUE(core::write_atomic(path(), "{broken"));
-  ASSERT_TRUE(HostFile::edit(path(), seal(), [](HostFile& f) { f.select("y"); }));
+  ASSERT_TRUE(HostFile::keep_unreadable(path(), seal()));
   EXPECT_EQ(*core::read_file(path().string() + ".broken"), "{broken");
-  EXPECT_EQ(HostFile::load(path(), seal()).selected, "y");
-
-  // Edits from several threads do not undo each other.
-  const TokenSeal shared = seal();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < 5; ++i) {
-        auto r = HostFile::edit(path(), shared, [&](HostFile& f) {
-          Host h;
-          h.id = std::to_string(t) + "-" + std::to_string(i);
-          h.token = "tok";
-          f.hosts.push_back(h);
-        });
-        EXPECT_TRUE(r);
-      }
-    });
-  }
-  for (auto& th : threads) th.join();
-  const HostFile all = HostFile::load(path(), shared);
-  EXPECT_EQ(all.hosts.size(), 20u);
-  EXPECT_EQ(all.hosts.front().token, "tok");
 }
 
 TEST(HostRecords, HubHostsClaimsAndServerInfo) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -91,6 +92,37 @@ TEST(Registry, SelectionStatePathsAndHostList) {
   // A broken file reads as empty.
   ASSERT_TRUE(core::write_atomic(reg.hosts_file, "{ not json"));
   EXPECT_TRUE(load_host_list(reg.hosts_file).hosts.empty());
+}
+
+// Every edit loads the whole file, changes it and saves it: the first creates the file, a file
+// that does not read is kept aside first, and edits from several threads never undo each other.
+TEST(Registry, EditsAreWholeFilePasses) {
+  test_support::TestFolder dir{"vasdel-registry"};
+  const auto file = dir.path / "app-hosts.json";
+  ASSERT_TRUE(save_selected_host(file, std::string_view("x")));
+  EXPECT_EQ(load_host_list(file).selected, "x");
+
+  ASSERT_TRUE(core::write_atomic(file, "{broken"));
+  ASSERT_TRUE(save_selected_host(file, std::string_view("y")));
+  EXPECT_EQ(*core::read_file(file.string() + ".broken"), "{broken");
+  EXPECT_EQ(load_host_list(file).selected, "y");
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        Host h;
+        h.id = std::to_string(t) + "-" + std::to_string(i);
+        h.urls = {"http://10.0.0." + std::to_string(t) + ":" + std::to_string(4780 + i)};
+        h.token = "tok";
+        EXPECT_TRUE(merge_paired_host(file, h));
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  const HostFile all = load_host_list(file);
+  EXPECT_EQ(all.hosts.size(), 20u);
+  EXPECT_EQ(all.hosts.front().token, "tok");
 }
 
 // A name as it goes into file names: one "_" per character that is not an ASCII letter, a digit
