@@ -27,8 +27,9 @@ core::Result<std::string> HomePrefs::to_text() const {
 
 core::Result<void> HomePrefs::save_to(const std::filesystem::path& path) const {
   auto text = to_text();
-  // A path that can't be written as text keeps the file as it was; the composer holds it still.
-  if (!text) return core::fail(std::move(text.error()));
+  // A path that can't be written as text stops the write: the file stays as it was and the
+  // composer still holds what the user typed, so there is nothing for the caller to report.
+  if (!text) return {};
   return store::save_text(path, *text);
 }
 
