@@ -956,7 +956,9 @@ TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
 // at most the panel's limit.
 TEST(ContextPanelFileMatches, ScoreThenBytesThenTheLimit) {
   using Texts = std::vector<std::string>;
-  const auto matches = [](const Texts& paths, std::string_view filter) { return views::context::ContextPanel::file_matches(paths, filter); };
+  const auto matches = [](const Texts& paths, std::string_view filter) {
+    return state::codebase_tree::best_path_matches(paths, filter, views::context::ContextPanel::kMatchLimit);
+  };
   const Texts texts = {"src/main.txt", "a/c.txt", "src", "a/b.txt", "zzz"};
   // "" scores every path 0: the ties go by bytes.
   EXPECT_EQ(matches(texts, ""), (Texts{"a/b.txt", "a/c.txt", "src", "src/main.txt", "zzz"}));

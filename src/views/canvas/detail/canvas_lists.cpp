@@ -62,11 +62,20 @@ bool is_same_creator_card(const records::Creator& reference, const std::unordere
   return made_by(card, agent_reference(reference)) && within.contains(card.id);
 }
 
+const CanvasCard* next_card_of_agent(std::span<const CanvasCard* const> cards, std::size_t& position,
+                                     const AgentReference& agent) {
+  while (position < cards.size()) {
+    const CanvasCard* card = cards[position++];
+    if (made_by(*card, agent)) return card;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,
                                                       const AgentReference& agent) {
   std::vector<std::string> out;
-  for (std::size_t i = 1; i < cards.size(); ++i)
-    if (made_by(*cards[i], agent)) out.push_back(cards[i]->id);
+  std::size_t position = 1;
+  while (const CanvasCard* card = next_card_of_agent(cards, position, agent)) out.push_back(card->id);
   return out;
 }
 

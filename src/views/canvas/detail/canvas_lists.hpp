@@ -62,6 +62,10 @@ std::vector<const CanvasCard*> select_cards(const std::vector<const CanvasCard*>
 // A card other than a group card made by the creator of `reference`'s card, among the ids of `within`.
 bool is_same_creator_card(const records::Creator& reference, const std::unordered_set<std::string>& within,
                           const CanvasCard& card);
+// The next card from `position` on that `agent` made (a group card never counts), with
+// `position` moved past it; null when the list is used up.
+const CanvasCard* next_card_of_agent(std::span<const CanvasCard* const> cards, std::size_t& position,
+                                     const AgentReference& agent);
 // The ids of the cards (other than group cards) that `agent` made: after the first card of the
 // list, or among the ids of `within`.
 std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,

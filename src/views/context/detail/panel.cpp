@@ -551,9 +551,6 @@ void ContextPanel::sort_file_matches(std::vector<state::fuzzy::TextHit>& matches
   std::stable_sort(matches.begin(), matches.end(), state::fuzzy::text_hit_sorts_before);
 }
 
-std::vector<std::string> ContextPanel::file_matches(std::span<const std::string> paths, std::string_view filter) {
-  return state::fuzzy::best_matches(paths, filter, kMatchLimit, &ContextPanel::sort_file_matches);
-}
 
 std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
   const auto* loaded = std::get_if<file_listing::Loaded>(&listing_);
@@ -565,7 +562,7 @@ std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id
     // Only blank text shows the whole tree; what is typed is matched as it stands.
     const std::string& query = filter_text_;
     if (!match_cache_ || match_cache_->first != query)
-      match_cache_.emplace(query, file_matches(loaded->listing.files, query));
+      match_cache_.emplace(query, state::codebase_tree::best_path_matches(loaded->listing.files, query, kMatchLimit));
     // Every folder on the way to a match is open.
     return tree_rows(build_file_tree(match_cache_->second), state::codebase_tree::ancestor_folders(match_cache_->second));
   }
@@ -665,3 +662,12 @@ std::optional<std::string> ContextPanel::describe_agent_in_space(const records::
 }
 
 }  // namespace views::context
+
+namespace state::codebase_tree {
+
+std::vector<std::string> best_path_matches(std::span<const std::string> paths, std::string_view query,
+                                           std::size_t limit) {
+  return state::fuzzy::best_matches(paths, query, limit, &views::context::ContextPanel::sort_file_matches);
+}
+
+}  // namespace state::codebase_tree

@@ -368,9 +368,6 @@ class ContextPanel {
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> visible_file_rows(const std::string& space_id);
-  // The file filter's matches: every path `state::fuzzy::score_match` accepts for `filter` as
-  // typed, best first (`sort_file_matches`), the first `kMatchLimit` of them.
-  static std::vector<std::string> file_matches(std::span<const std::string> paths, std::string_view filter);
   // Higher score first; equal scores (or a NaN) by path, bytewise, a prefix first. Stable.
   static void sort_file_matches(std::vector<state::fuzzy::TextHit>& matches);
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
@@ -469,3 +466,12 @@ ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry
                                       const ui::WeakView<context::ContextPanel>& weak, ui::App& app);
 
 }  // namespace views::context_panel
+
+namespace state::codebase_tree {
+
+// The file filter's matches: every path `state::fuzzy::score_match` accepts for `query` as typed,
+// best first (`ContextPanel::sort_file_matches`), the first `limit` of them.
+std::vector<std::string> best_path_matches(std::span<const std::string> paths, std::string_view query,
+                                           std::size_t limit);
+
+}  // namespace state::codebase_tree

@@ -12,7 +12,7 @@ namespace {
 
 AgentState state_of(const BoardAgent& a) { return {a.has_pull_request, a.status_class}; }
 
-std::vector<AgentState> states_of(std::span<const std::size_t> indices, std::span<const BoardAgent> agents) {
+std::vector<AgentState> collect_row_status_pairs(std::span<const std::size_t> indices, std::span<const BoardAgent> agents) {
   std::vector<AgentState> out;
   out.reserve(indices.size());
   for (auto i : indices) out.push_back(state_of(agents[i]));
@@ -85,7 +85,7 @@ std::vector<BoardColumn> build_board(std::span<const records::IssueEntry> issues
     const auto& issue = issues[i];
     if (issue.archived_at) continue;
     auto linked = collect_issue_agent_rows(issue.links, agent_of_conversation);
-    const auto states = states_of(linked, agents);
+    const auto states = collect_row_status_pairs(linked, agents);
     const auto placement = place(issue.status, states);
     if (!placement.on_board()) continue;
     for (auto a : linked) used[a] = true;
