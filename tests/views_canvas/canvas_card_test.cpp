@@ -541,7 +541,7 @@ TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
 std::vector<std::string> menu_text(const std::vector<views::menu::MenuEntry>& entries) {
   std::vector<std::string> out;
   for (const auto& e : entries)
-    out.push_back(e.is_separator() ? "-" : e.label_row ? "#" + e.label : e.danger ? "!" + e.label : e.label);
+    out.push_back(e.is_separator() ? "-" : e.heading ? "#" + e.label : e.danger ? "!" + e.label : e.label);
   return out;
 }
 

@@ -44,7 +44,7 @@ std::string show(const std::vector<MenuEntry>& entries) {
       out += "- ";
       continue;
     }
-    if (e.label_row) out += "#";
+    if (e.heading) out += "#";
     if (e.disabled) out += "!";
     if (e.on_click) out += "*";
     out += e.label;

@@ -235,7 +235,7 @@ TEST(IssueMenus, LabelsComeUngroupedFirstThenByGroupAndNewLabelsTakeThePaletteIn
   const auto entries = label_entries(t.app(), labels, {"api"}, {}, {});
   EXPECT_EQ(labels_of(entries),
             (std::vector<std::string>{"bug", "-", "Area", "api", "-", "Empty group", "-", "New label\u2026"}));
-  EXPECT_TRUE(entries[2].label_row);
+  EXPECT_TRUE(entries[2].heading);
   EXPECT_EQ(entries[0].check_state, views::menu::Check::Unchecked);
   EXPECT_EQ(entries[3].check_state, views::menu::Check::Checked);
 }

@@ -1105,7 +1105,7 @@ TEST_F(IssuesPageTest, LabelsThatCouldNotBeReadAreSaidInTheLabelFilterWithRetry)
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_filter_value_menu(IssueFilterField::Label, cx); });
   ASSERT_GE(entries.size(), 4u);
   EXPECT_EQ(entries[0].label, "Could not load the labels: the host's answer could not be read.");
-  EXPECT_TRUE(entries[0].label_row);
+  EXPECT_TRUE(entries[0].heading);
   EXPECT_EQ(entries[1].label, "Retry");
   EXPECT_TRUE(entries[2].is_separator());
   EXPECT_EQ(entries[3].label, "No label");

@@ -186,10 +186,10 @@ TEST(PopupMenu, FittingAFixedWidthLeavesSeparatorsAndNestedRowsAlone) {
     entries.push_back(MenuEntry::item("Move to").with_children({MenuEntry::item("Inbox").with_width_limit(50)}));
     const auto fitted = views::menu::fit_entry_widths(std::move(entries), c.width, c.zoom_percent);
     ASSERT_EQ(fitted.size(), 3u);
-    EXPECT_EQ(fitted[0].width_limit, c.row) << c.zoom_percent;
-    EXPECT_FALSE(fitted[1].width_limit) << c.zoom_percent;
-    EXPECT_EQ(fitted[2].width_limit, c.row) << c.zoom_percent;
-    EXPECT_EQ(fitted[2].children.at(0).width_limit, 50) << "nested rows keep their own width";
+    EXPECT_EQ(fitted[0].row_max_width, c.row) << c.zoom_percent;
+    EXPECT_FALSE(fitted[1].row_max_width) << c.zoom_percent;
+    EXPECT_EQ(fitted[2].row_max_width, c.row) << c.zoom_percent;
+    EXPECT_EQ(fitted[2].children.at(0).row_max_width, 50) << "nested rows keep their own width";
   }
 }
 

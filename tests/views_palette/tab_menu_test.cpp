@@ -86,7 +86,7 @@ TEST(TabContextMenu, EachEntryRunsItsOwnHandlerAndTheSplitsPassTheirDirection) {
   const auto entries = views::menu::build_tab_context_menu(tab, true, handlers);
   const auto copy = std::find_if(entries.begin(), entries.end(), [](const MenuEntry& e) { return e.label == "Copy tab ID"; });
   ASSERT_NE(copy, entries.end());
-  EXPECT_EQ(copy->done_text, std::optional<std::string>("Copied"));
+  EXPECT_EQ(copy->confirmation, std::optional<std::string>("Copied"));
 }
 
 }  // namespace

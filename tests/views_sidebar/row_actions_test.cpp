@@ -522,8 +522,8 @@ TEST_F(SidebarRowActions, TheTabSectionKeepsSplitsRenamesAndClosesTheTab) {
   build();
   EXPECT_EQ(labels_of(entries), (std::vector<std::string>{tab.label, "Keep open", "-", "Rename tab\u2026", "Copy tab ID", "-",
                                                           "Close tab", "-", "api", "Archive"}));
-  EXPECT_TRUE(entries.front().label_row);
-  EXPECT_TRUE(entries[entries.size() - 2].label_row);
+  EXPECT_TRUE(entries.front().heading);
+  EXPECT_TRUE(entries[entries.size() - 2].heading);
   pick("Keep open");
   ASSERT_TRUE(wait_sent(1));
   pick("Copy tab ID");

@@ -167,7 +167,7 @@ TEST_F(SidebarRowMenus, TabsMenuKeepsAtLeastTwoListTabsAndSavesTheChoice) {
   auto entries = views::sidebar::build_tabs_menu(view.downgrade(), wording);
   ASSERT_EQ(entries.size(), 5u);
   EXPECT_EQ(entries[0].label, "Tabs");
-  EXPECT_TRUE(entries[0].label_row);
+  EXPECT_TRUE(entries[0].heading);
   EXPECT_EQ(entries[3].label, wording.capital_many);
   auto state = [&](std::size_t i) { return (*entries[i].state_query)(w().window()); };
   auto click = [&](std::size_t i) { (*entries[i].on_click)(w().window(), h.app()); };

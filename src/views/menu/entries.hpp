@@ -73,21 +73,21 @@ struct MenuEntry {
   enum class Kind : std::uint8_t { Entry, Separator, End } kind = Kind::Entry;
   std::optional<MenuIcon> icon;
   std::vector<MenuEntry> children;           // non-empty: a submenu row
-  std::optional<float> width_limit;        // already scaled
+  std::optional<float> row_max_width;        // already scaled
   std::string label;                         // also the row's id: "menu-row-" + label
   std::optional<std::string> hint;           // the chord written out ("G then S")
   std::optional<std::string> detail;         // first trailing text
-  std::optional<std::string> done_text;      // replaces the label after a click until the menu closes
+  std::optional<std::string> confirmation;      // replaces the label after a click until the menu closes
   std::optional<std::string> description;    // second line
   std::optional<std::string> tooltip;
   std::optional<std::string> chord;          // "g s": runs the entry while its top-level menu shows
   EntryAction on_click;
   std::shared_ptr<std::function<EntryState(ui::Window&)>> state_query;  // asked at each render
-  std::shared_ptr<std::function<ui::AnyElement()>> leading_element;
+  std::shared_ptr<std::function<ui::AnyElement()>> leading;
   bool danger = false;
-  bool label_row = false;  // a quiet heading line: no hover, no handler
+  bool heading = false;  // a quiet heading line: no hover, no handler
   bool disabled = false;
-  bool stays_open = false;  // choosing it runs it and keeps the menu open
+  bool toggle = false;  // choosing it runs it and keeps the menu open
   Check check_state = Check::NotCheckable;
   // Its on/off state drawn as a switch at the row's end rather than a check mark.
   bool switch_look = false;
@@ -107,7 +107,7 @@ struct MenuEntry {
   // A quiet, non-interactive heading line.
   static MenuEntry heading_item(std::string label) {
     MenuEntry e = item(std::move(label));
-    e.label_row = true;
+    e.heading = true;
     return e;
   }
   // Cuts the list short: the entries after it are not shown.
@@ -122,7 +122,7 @@ struct MenuEntry {
   [[nodiscard]] MenuEntry with_icon(MenuIcon i) &&;
   [[nodiscard]] MenuEntry with_description(std::string t) &&;
   [[nodiscard]] MenuEntry with_detail(std::string t) &&;
-  [[nodiscard]] MenuEntry with_confirmation(std::string t) && { done_text = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_confirmation(std::string t) && { confirmation = std::move(t); return std::move(*this); }
   [[nodiscard]] MenuEntry with_tooltip(std::string t) &&;
   // Sets the chord and its written-out hint ("g s" -> "G then S").
   [[nodiscard]] MenuEntry with_chord(std::string c) &&;
@@ -144,18 +144,18 @@ struct MenuEntry {
   // A toggle: runs `f` and leaves the menu open.
   [[nodiscard]] MenuEntry on_toggle(std::function<void(ui::Window&, ui::App&)> f) && {
     on_click = make_action(std::move(f));
-    stays_open = true;
+    toggle = true;
     return std::move(*this);
   }
   // Asked at each render whether the entry is checked (and whether it is disabled).
   [[nodiscard]] MenuEntry with_state(std::function<EntryState(ui::Window&)> q) &&;
   [[nodiscard]] MenuEntry with_leading(std::function<ui::AnyElement()> f) && {
-    leading_element = std::make_shared<std::function<ui::AnyElement()>>(std::move(f));
+    leading = std::make_shared<std::function<ui::AnyElement()>>(std::move(f));
     return std::move(*this);
   }
   [[nodiscard]] MenuEntry as_danger(bool on = true) && { danger = on; return std::move(*this); }
   [[nodiscard]] MenuEntry as_disabled(bool on = true) && { disabled = on; return std::move(*this); }
-  [[nodiscard]] MenuEntry with_width_limit(float w) && { width_limit = w; return std::move(*this); }
+  [[nodiscard]] MenuEntry with_width_limit(float w) && { row_max_width = w; return std::move(*this); }
 
   // A deep copy: texts and nested lists copied, handlers shared.
   MenuEntry clone() const;

@@ -125,16 +125,16 @@ ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bo
   row = ui::SelectButton{std::move(row), entry.selected}.style(look);
   if (two_lines) row = std::move(row).py(look.px(6));
   else row = std::move(row).h(look.px(30));
-  if (entry.width_limit) row = std::move(row).max_w(ui::px(*entry.width_limit));
+  if (entry.row_max_width) row = std::move(row).max_w(ui::px(*entry.row_max_width));
   if (entry.disabled) {
     row = std::move(row).opacity(0.5f);
   } else {
     row = std::move(row).cursor_pointer().hover(ui::HoverStyle().text_color(entry.danger ? danger : fg));
   }
-  if (entry.leading_element && *entry.leading_element) {
+  if (entry.leading && *entry.leading) {
     const float reach = look.zoomed(two_lines ? 7 : 1);
     row = std::move(row).child(
-        ui::div().flex_none().mt(ui::px(-reach)).mb(ui::px(-reach)).child((*entry.leading_element)()));
+        ui::div().flex_none().mt(ui::px(-reach)).mb(ui::px(-reach)).child((*entry.leading)()));
   }
   if (entry.icon) {
     const auto* named = std::get_if<MenuIcon::Named>(&entry.icon->kind);
@@ -209,7 +209,7 @@ ui::AnyElement render_heading_row(ui::App& app, const MenuEntry& entry) {
       row = std::move(row).child(render_entry_icon(app, *entry.icon));
   }
   // A heading longer than the menu may be wide (a failure said above the choices) wraps inside it.
-  if (entry.width_limit) return std::move(row).max_w(ui::px(*entry.width_limit)).child(ui::text(entry.label).whitespace_normal());
+  if (entry.row_max_width) return std::move(row).max_w(ui::px(*entry.row_max_width)).child(ui::text(entry.label).whitespace_normal());
   return std::move(row).child(ui::text(entry.label));
 }
 

@@ -50,7 +50,7 @@ constexpr float kDismissalReach = 24;  // px at 100 %, on each axis
 
 struct MenuGlobals {
   std::optional<MenuDismissal> last_menu_dismissal;
-  MenuKeyTable menu_keys;
+  MenuKeyTable menu_chords;
   std::optional<ui::EntityId> chords_of;  // the top-level menu that registered them
   MenuKeyTable own_keys;                  // what that menu entered, while it lives
   ui::WeakView<PopupMenu> top_menu;       // the last top-level menu built, until it goes
@@ -123,7 +123,7 @@ void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupM
                      ui::WeakView<PopupMenu> redraw_target, ui::Window& window, ui::App& app) {
   // A row its query draws disabled does nothing, whatever kind of entry it is.
   if (entry.state_query && (*entry.state_query)(window).disabled) return;
-  if (entry.stays_open) {
+  if (entry.toggle) {
     if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
     refresh_menu(redraw_target, app);
     return;
@@ -131,7 +131,7 @@ void activate_entry(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupM
   if (flags.fired) return;
   flags.fired = true;
   if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
-  if (!entry.done_text) {
+  if (!entry.confirmation) {
     dismiss_menu(close_target, window, app);
     return;
   }
@@ -151,7 +151,7 @@ namespace {
 
 // A row gets the press listener only when it acts on the press: in a top-level menu, only toggles.
 bool listens_for_press(const MenuEntry& entry, const ItemRow& row) {
-  return row.press && (!row.menu_flag || entry.stays_open);
+  return row.press && (!row.menu_flag || entry.toggle);
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ bool listens_for_press(const MenuEntry& entry, const ItemRow& row) {
 ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const ItemRow& row) {
   const RowFlags& flags = *row.flags;
   ui::AnyElement drawn;
-  if (!entry.state_query && !(flags.confirmed && entry.done_text)) {
+  if (!entry.state_query && !(flags.confirmed && entry.confirmation)) {
     drawn = render_menu_row(window, entry, false);
   } else {
     MenuEntry shown = entry;
@@ -169,7 +169,7 @@ ui::AnyElement render_item_row(ui::Window& window, const MenuEntry& entry, const
       shown.disabled = s.disabled;
     }
     // The done text takes the label's place; the row keeps its id.
-    if (flags.confirmed && entry.done_text) shown.label = *entry.done_text;
+    if (flags.confirmed && entry.confirmation) shown.label = *entry.confirmation;
     drawn = render_menu_row_as(window, shown, false, "menu-row-" + entry.label);
   }
   if (!listens_for_press(entry, row)) return drawn;
@@ -321,11 +321,11 @@ std::optional<ui::Point> click_press(const ui::ClickEvent& e) {
 void register_chord_menu(ui::App& app, std::string chord, EntryAction action) {
   auto& g = globals(app);
   g.own_keys.handlers[chord] = action;
-  g.menu_keys.handlers[std::move(chord)] = std::move(action);
+  g.menu_chords.handlers[std::move(chord)] = std::move(action);
 }
 
 EntryAction chord_menu_handler(ui::App& app, std::string_view chord) {
-  auto& chords = globals(app).menu_keys.handlers;
+  auto& chords = globals(app).menu_chords.handlers;
   auto it = chords.find(std::string(chord));
   return it == chords.end() ? nullptr : it->second;
 }
@@ -339,15 +339,15 @@ bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
 
 void clear_chords(ui::App& app) {
   auto& g = globals(app);
-  g.menu_keys.handlers.clear();
+  g.menu_chords.handlers.clear();
   g.own_keys.handlers.clear();
   g.chords_of.reset();
 }
 
 void empty_menu_key_table(ui::App& app, ui::EntityId dismissed) {
   auto& g = globals(app);
-  g.menu_keys.handlers.clear();
-  if (g.chords_of && *g.chords_of != dismissed && !g.top_menu.is_released()) g.menu_keys = g.own_keys;
+  g.menu_chords.handlers.clear();
+  if (g.chords_of && *g.chords_of != dismissed && !g.top_menu.is_released()) g.menu_chords = g.own_keys;
 }
 
 bool MenuHoverState::inside_open_submenu(ui::Point p) const {
@@ -412,7 +412,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
       if (!menu.items().empty() && menu.items().back().kind != PopupMenu::Item::Kind::Separator) menu.separator();
       continue;
     }
-    if (e.label_row) {
+    if (e.heading) {
       menu.element_item([e](ui::Window&, ui::App& a) { return render_heading_row(a, e); }).disabled();
       continue;
     }
@@ -448,7 +448,7 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
     else
       click = [root](ui::Window& w, ui::App& a) { dismiss_menu(root, w, a); };
     // A toggle flips the moment it is pressed; the menu stays open under the pointer.
-    if (e.stays_open) row.press = click;
+    if (e.toggle) row.press = click;
     const bool on_press = listens_for_press(e, row);
     menu.element_item([e, row](ui::Window& w, ui::App&) { return render_item_row(w, e, row); }, std::move(click))
         .keep_open()
@@ -473,7 +473,7 @@ void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, 
     const float z = zoom(app);
     std::vector<MenuEntry> nested = state->entry.children;
     for (auto& n : nested)
-      if (!n.is_separator()) n.width_limit = (kSubmenuMaxWidth - 20) * z;
+      if (!n.is_separator()) n.row_max_width = (kSubmenuMaxWidth - 20) * z;
     std::shared_ptr<MenuHoverState> level;
     auto root = state->root_menu;
     auto sub = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
@@ -614,7 +614,7 @@ bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point poi
 std::vector<MenuEntry> fit_entry_widths(std::vector<MenuEntry> entries, float menu_width, float zoom_percent) {
   // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
   for (MenuEntry& e : entries)
-    if (!e.is_separator()) e.width_limit = menu_width - kFixedRowInset * zoom_percent / 100;
+    if (!e.is_separator()) e.row_max_width = menu_width - kFixedRowInset * zoom_percent / 100;
   return entries;
 }
 
