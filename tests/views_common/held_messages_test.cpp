@@ -70,20 +70,20 @@ TEST(HeldMessages, AnEntryIsFoundByItsConversationOrElseByItsPane) {
 TEST(HeldMessages, ATabLookUpGivesNothingForAFailedOrUnknownId) {
   views_test::ViewHarness h;  // the inbox state lives on the UI thread
   auto& state = ib::inbox_state();
-  state.targets = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")}, {"pane-lost", std::nullopt}};
+  state.tabs = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")}, {"pane-lost", std::nullopt}};
   const auto known = ib::lookup_inbox_tab("pane-known");
   ASSERT_TRUE(known);
   EXPECT_EQ(known->tab.id, "t-deploy");
   EXPECT_EQ(known->pane_id, "p1");
   EXPECT_FALSE(ib::lookup_inbox_tab("pane-lost"));
   EXPECT_FALSE(ib::lookup_inbox_tab("pane-never"));
-  state.targets.clear();
+  state.tabs.clear();
 }
 
 TEST(HeldMessages, APartyIsItsTabWhenTheInboxKnowsItElseItsName) {
   views_test::ViewHarness h;  // the inbox state lives on the UI thread
   auto& state = ib::inbox_state();
-  state.targets = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")},
+  state.tabs = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")},
                    {"pane-numbered", target("4", records::LabelSource::Number, std::nullopt)},
                    {"pane-lost", std::nullopt}};
   struct Case {
@@ -109,7 +109,7 @@ TEST(HeldMessages, APartyIsItsTabWhenTheInboxKnowsItElseItsName) {
     EXPECT_EQ(party.tab, c.tab) << c.name;
     EXPECT_EQ(party.tool, c.tool) << c.name;
   }
-  state.targets.clear();
+  state.tabs.clear();
 }
 
 // A chip leads to the tab of the first usable key alone: the tab, its space and the pane in it.
@@ -120,7 +120,7 @@ TEST(HeldMessages, AChipsTargetIsTheTabOfItsFirstUsableKey) {
   known.tab.space_id = "s-api";
   auto paneless = known;
   paneless.pane_id.clear();
-  state.targets = {{"pane-known", known}, {"conv-known", known}, {"tab-paneless", paneless}, {"pane-lost", std::nullopt}};
+  state.tabs = {{"pane-known", known}, {"conv-known", known}, {"tab-paneless", paneless}, {"pane-lost", std::nullopt}};
   struct Case {
     const char* name;
     std::vector<std::optional<std::string>> keys;
@@ -136,7 +136,7 @@ TEST(HeldMessages, AChipsTargetIsTheTabOfItsFirstUsableKey) {
       {"no usable key", {std::nullopt, std::string()}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ib::first_inbox_target(c.keys), c.expected) << c.name;
-  state.targets.clear();
+  state.tabs.clear();
 }
 
 // The menu's rows name each sender as the inbox places it, and the sender map keeps the last
@@ -144,7 +144,7 @@ TEST(HeldMessages, AChipsTargetIsTheTabOfItsFirstUsableKey) {
 TEST(HeldMessages, RowsAndTheSenderMapNameEachMessagesSenderAsTheInboxPlacesIt) {
   views_test::ViewHarness h;
   auto& state = ib::inbox_state();
-  state.targets = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")},
+  state.tabs = {{"pane-known", target("deploy", records::LabelSource::Name, "codex")},
                    {"pane-numbered", target("4", records::LabelSource::Number, std::nullopt)}};
   const auto message = [](std::string id, std::optional<std::string> pane, std::optional<std::string> name,
                           std::optional<std::string> tool, double at) {
@@ -181,7 +181,7 @@ TEST(HeldMessages, RowsAndTheSenderMapNameEachMessagesSenderAsTheInboxPlacesIt) 
   const std::unordered_map<std::string, std::optional<std::string>> tools = {
       {"m9", "claude"}, {"m1", "claude"}, {"m2", "codex"}, {"m3", "opencode"}, {"m4", "gemini"}};
   EXPECT_EQ(senders, tools);
-  state.targets.clear();
+  state.tabs.clear();
 }
 
 TEST(HeldMessages, TargetsDifferOnlyInWhatTheLabelsShow) {

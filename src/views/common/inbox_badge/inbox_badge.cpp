@@ -36,15 +36,15 @@ namespace views::inbox_badge {
 
 using namespace std::chrono_literals;
 
-InboxState& inbox_state() {
-  static thread_local InboxState state;
+InboxSnapshot& inbox_state() {
+  static thread_local InboxSnapshot state;
   return state;
 }
 
 void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake) {
   auto& s = inbox_state();
   s.entries.clear();
-  s.targets.clear();
+  s.tabs.clear();
   s.failure.reset();
   s.connection = std::move(connection);
   s.wake = std::move(wake);
@@ -52,9 +52,9 @@ void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wa
 
 bool replace_inbox_snapshot(FetchResult result) {
   auto& s = inbox_state();
-  const bool changed = s.entries != result.entries || s.targets != result.targets;
+  const bool changed = s.entries != result.entries || s.tabs != result.tabs;
   s.entries = std::move(result.entries);
-  s.targets = std::move(result.targets);
+  s.tabs = std::move(result.tabs);
   return changed;
 }
 
@@ -125,7 +125,7 @@ std::vector<std::string> reference_keys(const std::vector<InboxEntry>& entries) 
 }
 
 std::optional<records::TabTarget> lookup_inbox_tab(const std::string& id) {
-  const auto& targets = inbox_state().targets;
+  const auto& targets = inbox_state().tabs;
   const auto it = targets.find(id);
   if (it == targets.end() || !it->second) return std::nullopt;
   return it->second->duplicate();
@@ -147,7 +147,7 @@ core::Result<FetchResult> fetch_inbox(const api::client::Client& connection) {
   if (!entries) return std::unexpected(std::move(entries.error()));
   FetchResult out;
   out.entries = std::move(*entries);
-  out.targets = fetch_inbox_tabs(connection, reference_keys(out.entries));
+  out.tabs = fetch_inbox_tabs(connection, reference_keys(out.entries));
   return out;
 }
 

@@ -29,13 +29,13 @@ using records::InboxMessage;
 
 struct FetchResult {
   std::vector<InboxEntry> entries;
-  std::map<std::string, std::optional<records::TabTarget>> targets;
+  std::map<std::string, std::optional<records::TabTarget>> tabs;
   bool operator==(const FetchResult&) const = default;
 };
 
-struct InboxState {
+struct InboxSnapshot {
   std::vector<InboxEntry> entries;
-  std::map<std::string, std::optional<records::TabTarget>> targets;
+  std::map<std::string, std::optional<records::TabTarget>> tabs;
   std::optional<api::client::Client> connection;
   std::optional<core::Sender<std::monostate>> wake;
   // Why the last fetch failed, in plain words; none after a fetch that worked.
@@ -43,7 +43,7 @@ struct InboxState {
 };
 
 // The UI thread's copy.
-InboxState& inbox_state();
+InboxSnapshot& inbox_state();
 // Empties the copy and keeps the connection and the wake sender.
 void reset_inbox(api::client::Client connection, core::Sender<std::monostate> wake);
 // Stores a fetch; true when its entries or its tab targets differ from what was stored.
