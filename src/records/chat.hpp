@@ -166,9 +166,6 @@ struct ChatHistory {
   std::optional<std::string> permission_mode;
   std::vector<ChatPermissionModeOption> modes;
   bool operator==(const ChatHistory&) const = default;
-  // What the agent waits on the user for: the last permission or question, in message order and
-  // part order, whose status is exactly "pending"; none when nothing waits.
-  std::optional<ChatPart> find_last_pending_part() const;
 };
 
 }  // namespace records

@@ -188,16 +188,16 @@ TEST(CardRules, TheLastPendingRequestOfTheChatWins) {
   m2.parts.push_back(pending);
   m2.parts.push_back(answered);
   h.messages = {m1, m2};
-  auto found = h.find_last_pending_part();
+  auto found = views::notices::find_pending_request(h.messages);
   ASSERT_TRUE(found);
   EXPECT_TRUE(std::holds_alternative<records::chat_part::Question>(*found));
-  EXPECT_FALSE(records::ChatHistory{}.find_last_pending_part());
+  EXPECT_FALSE(views::notices::find_pending_request({}));
 
   // Two pending questions and a later pending permission: the permission.
   records::ChatMessage m3;
   m3.parts.push_back(permission("{}"));
   h.messages = {m2, m2, m3};
-  found = h.find_last_pending_part();
+  found = views::notices::find_pending_request(h.messages);
   ASSERT_TRUE(found);
   EXPECT_TRUE(std::holds_alternative<records::chat_part::Permission>(*found));
 
@@ -210,7 +210,7 @@ TEST(CardRules, TheLastPendingRequestOfTheChatWins) {
   m4.parts.push_back(capital);
   m4.parts.push_back(tool);
   h.messages = {m4};
-  EXPECT_FALSE(h.find_last_pending_part());
+  EXPECT_FALSE(views::notices::find_pending_request(h.messages));
 }
 
 // The pile lays out the cards measured at least once and not leaving, newest first.

@@ -69,6 +69,16 @@ bool blank(std::string_view s) { return core::trim(s).empty(); }
 
 }  // namespace
 
+std::optional<records::ChatPart> find_pending_request(const std::vector<records::ChatMessage>& messages) {
+  std::optional<records::ChatPart> found;
+  for (const auto& m : messages)
+    for (const auto& part : m.parts) {
+      if (const auto* p = std::get_if<records::chat_part::Permission>(&part); p && p->status == "pending") found = part;
+      else if (const auto* q = std::get_if<records::chat_part::Question>(&part); q && q->status == "pending") found = part;
+    }
+  return found;
+}
+
 bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<records::ChatPart>& request) {
   if (!needs_you) return false;
   if (const auto* c = as_conversation(agent);
@@ -186,7 +196,7 @@ void look_up_open_request(NoticeCard& card, ui::Context<NoticeCard>& cx) {
       cx, [client = card.client_, id = card.agent_id_] { return api::client::get_chat_since(client, id, 0); },
       [](NoticeCard& shown, core::Result<records::ChatHistory> answer, ui::Context<NoticeCard>& ccx) {
         if (!answer) return;
-        shown.open_request_ = answer->find_last_pending_part();
+        shown.open_request_ = find_pending_request(answer->messages);
         ccx.notify();
       });
 }

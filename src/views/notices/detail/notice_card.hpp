@@ -59,6 +59,11 @@ struct CardCommand {
 std::optional<CardCommand> card_preview_text(bool show, std::optional<std::string_view> message,
                                              const std::optional<std::string>& last_action,
                                              const std::optional<std::string>& replacement);
+// What the agent waits on the user for: the last permission or question over the conversation's
+// messages, in message order and part order, whose status is exactly "pending"; none when nothing
+// waits.
+std::optional<records::ChatPart> find_pending_request(const std::vector<records::ChatMessage>& messages);
+
 bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<records::ChatPart>& request);
 bool card_reply_visible(bool answer_mode, bool answered, bool needs_you, const CardAgent& agent);
 // The permission's "command" input when not blank, else the conversation's last shell command or
