@@ -246,7 +246,7 @@ void CodebaseGraphView::paint_treemap_canvas(const TreemapPaintInputs& in, ui::B
 CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), space_id_(std::move(space_id)), prefs_path_(std::move(prefs_path)) {
   if (!prefs_path_.empty()) {
-    const auto prefs = load_graph_prefs(prefs_path_);
+    const auto prefs = load_prefs(prefs_path_);
     mode_ = prefs.mode;
     paint_ = prefs.paint;
   }
@@ -346,16 +346,16 @@ void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {
 
 std::filesystem::path resolve_graph_path() { return state::page_prefs::codebase_graph_path(); }
 
-GraphPrefs load_graph_prefs(const std::filesystem::path& path) { return state::page_prefs::load_codebase_graph_prefs(path); }
+GraphPrefs load_prefs(const std::filesystem::path& path) { return state::page_prefs::load_codebase_graph_prefs(path); }
 
-void save_graph_prefs(const GraphPrefs& prefs, const std::filesystem::path& path) {
+void save_prefs(const GraphPrefs& prefs, const std::filesystem::path& path) {
   // A failed write keeps the choice for this view; the next one opens with the stored one.
   (void)state::page_prefs::save_codebase_graph_prefs(prefs, path);
 }
 
 void CodebaseGraphView::write_prefs() const {
   if (prefs_path_.empty()) return;
-  save_graph_prefs({mode_, paint_}, prefs_path_);
+  save_prefs({mode_, paint_}, prefs_path_);
 }
 
 void CodebaseGraphView::set_mode(Mode mode, Cx& cx) {

@@ -78,10 +78,10 @@ using Paint = records::CodebaseGraphPaint;
 // The file beside the app's state file of this app id (`KT_APP_ID`, else "vasdel-desktop").
 std::filesystem::path resolve_graph_path();
 // Treemap and changes when the file is missing, unreadable or damaged; nothing is said.
-GraphPrefs load_graph_prefs(const std::filesystem::path& path);
+GraphPrefs load_prefs(const std::filesystem::path& path);
 // Written as indented JSON through a temporary file; a failed write keeps the old file and the
 // choice applies until the program ends.
-void save_graph_prefs(const GraphPrefs& prefs, const std::filesystem::path& path);
+void save_prefs(const GraphPrefs& prefs, const std::filesystem::path& path);
 
 class CodebaseGraphView {
  public:

@@ -523,30 +523,10 @@ std::vector<AgentRow> keep_agent_rows(const std::vector<AgentRow>& rows, const L
                                       const AgentFilterState& filter, const std::vector<std::string>& words,
                                       const ListingHostData& links,
                                       const std::vector<records::PullRequestGroup>& pulls) {
-  std::unordered_set<std::string_view> pr_conversations, pr_spaces;
-  for (const auto& g : pulls)
-    for (const auto& pr : g.pull_requests) {
-      if (pr.status == records::PullRequestStatus::Closed) continue;
-      if (pr.conversation_id) pr_conversations.insert(*pr.conversation_id);
-      if (pr.checkout) pr_spaces.insert(pr.checkout->space_id);
-    }
-  std::vector<bool> passed;
-  passed.reserve(rows.size());
+  const std::vector<bool> passed = ListingPage::match_conversation_rows(rows, facts, filter, words, links, pulls);
   std::vector<std::uint32_t> depths;
   depths.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto& fa = *facts[i];
-    depths.push_back(static_cast<std::uint32_t>(rows[i].depth));
-    state::AgentMatchRow match;
-    if (fa.top_space_id) match.space_id = *fa.top_space_id;
-    match.provider = std::string(fa.provider);
-    if (filter.workspace_id)
-      if (const auto ws = lookup_linked_entry(links, *fa.space_id)) match.workspace_id = ws->first;
-    if (filter.with_pr)
-      match.has_pull_request =
-          (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(*fa.space_id);
-    passed.push_back(filter.matches(words, state::agent_status::rank_code(rows[i].status), match, fa.search_text));
-  }
+  for (const AgentRow& row : rows) depths.push_back(static_cast<std::uint32_t>(row.depth));
   std::vector<AgentRow> visible;
   for (const auto& place : place_filtered_tree(depths, passed)) {
     AgentRow row = rows[place.row];
@@ -557,6 +537,35 @@ std::vector<AgentRow> keep_agent_rows(const std::vector<AgentRow>& rows, const L
 }
 
 }  // namespace
+
+std::vector<bool> ListingPage::match_conversation_rows(const std::vector<AgentRow>& rows,
+                                                      const AgentRowFacts* const* facts, const AgentFilterState& filter,
+                                                      const std::vector<std::string>& words,
+                                                      const ListingHostData& links,
+                                                      const std::vector<records::PullRequestGroup>& pulls) {
+  std::unordered_set<std::string_view> pr_conversations, pr_spaces;
+  for (const auto& g : pulls)
+    for (const auto& pr : g.pull_requests) {
+      if (pr.status == records::PullRequestStatus::Closed) continue;
+      if (pr.conversation_id) pr_conversations.insert(*pr.conversation_id);
+      if (pr.checkout) pr_spaces.insert(pr.checkout->space_id);
+    }
+  std::vector<bool> passed;
+  passed.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto& fa = *facts[i];
+    state::AgentMatchRow match;
+    if (fa.top_space_id) match.space_id = *fa.top_space_id;
+    match.provider = std::string(fa.provider);
+    if (filter.workspace_id)
+      if (const auto ws = lookup_linked_entry(links, *fa.space_id)) match.workspace_id = ws->first;
+    if (filter.with_pr)
+      match.has_pull_request =
+          (fa.conversation && pr_conversations.contains(*fa.conversation)) || pr_spaces.contains(*fa.space_id);
+    passed.push_back(filter.matches(words, state::agent_status::rank_code(rows[i].status), match, fa.search_text));
+  }
+  return passed;
+}
 
 void ListingPage::collect_agent_facts(AgentRecords& records) {
   const ListingData& data = *records.data;

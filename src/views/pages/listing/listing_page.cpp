@@ -630,6 +630,21 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
   if (ui::last_motion_end(row_motion_)) settle_row_motion_task(cx);
 }
 
+std::vector<state::agent_status::SectionItem> make_tree_entries(std::span<const AgentRow> rows,
+                                                                std::span<const std::size_t> order) {
+  std::vector<state::agent_status::SectionItem> entries;
+  entries.reserve(order.size());
+  for (std::size_t i : order) entries.push_back({i, rows[i].depth, rows[i].status});
+  return entries;
+}
+
+std::vector<state::agent_status::SectionItem> make_tree_entries(std::span<const AgentRow> rows) {
+  std::vector<state::agent_status::SectionItem> entries;
+  entries.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) entries.push_back({i, rows[i].depth, rows[i].status});
+  return entries;
+}
+
 std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows) const {
   std::unordered_set<std::string> collapsed;
   for (const StatusRank lane : {StatusRank::Blocked, StatusRank::Working, StatusRank::Idle, StatusRank::NotRunning})
@@ -639,14 +654,10 @@ std::unordered_map<std::string, float> ListingPage::collect_row_positions(const 
 
 std::unordered_map<std::string, float> ListingPage::collect_row_positions(const std::vector<AgentRow>& rows,
                                                                        const std::unordered_set<std::string>& collapsed) {
-  std::vector<state::agent_status::SectionItem> items;
-  items.reserve(rows.size());
+  const std::vector<state::agent_status::SectionItem> items = make_tree_entries(rows);
   std::vector<state::agent_order::AgentOrderEntry> entries;
   entries.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    items.push_back({i, rows[i].depth, rows[i].status});
-    entries.push_back({rows[i].id, std::nullopt, 0, rows[i].status});
-  }
+  for (const AgentRow& row : rows) entries.push_back({row.id, std::nullopt, 0, row.status});
   std::vector<order::listing::AgentSection> sections;
   for (const auto& section : state::agent_status::group_rows_into_sections(items)) {
     auto& s = sections.emplace_back(order::listing::AgentSection{section.key, {}});
@@ -1169,10 +1180,7 @@ void ListingPage::take_agent_order(AgentOrderMade made) {
 
 void ListingPage::fill_agent_table(AgentTable& table, std::span<const std::size_t> order, const AgentRecords& records) {
   const std::vector<AgentRow>& shown = *table.rows;
-  std::vector<state::agent_status::SectionItem> items;
-  items.reserve(order.size());
-  for (std::size_t i : order) items.push_back({i, shown[i].depth, shown[i].status});
-  table.sections = state::agent_status::group_rows_into_sections(items);
+  table.sections = state::agent_status::group_rows_into_sections(make_tree_entries(shown, order));
 
   // Each row's space, looked up once a space: the rows of one space share its place.
   const ListingData& data = *records.data;

@@ -153,6 +153,13 @@ struct AgentRow {
   bool operator==(const AgentRow&) const = default;
 };
 
+// The tree entries the agents table groups into status sections: one per row that `order` names
+// (indices into `rows`, in display order), with the row's depth and status rank; every row, in
+// list order, without an order.
+std::vector<state::agent_status::SectionItem> make_tree_entries(std::span<const AgentRow> rows,
+                                                                std::span<const std::size_t> order);
+std::vector<state::agent_status::SectionItem> make_tree_entries(std::span<const AgentRow> rows);
+
 struct ListingData {
   // The listed spaces with their nested ones (the agents of a worktree show under its repository).
   std::vector<records::SpaceSummary> spaces;
@@ -492,6 +499,14 @@ class ListingPage {
     const std::string* space_id = nullptr;
     const std::string* conversation = nullptr;
   };
+  // Whether each agent row passes the agents filter and the search words, in row order: its
+  // status, top space, tool, its space's workspace (from `links`) and, when the filter asks for
+  // one, whether an open request names its agent or its space. Rows hidden under a passing
+  // parent are the tree's business, not this.
+  static std::vector<bool> match_conversation_rows(const std::vector<AgentRow>& rows, const AgentRowFacts* const* facts,
+                                                   const AgentFilterState& filter, const std::vector<std::string>& words,
+                                                   const ListingHostData& links,
+                                                   const std::vector<records::PullRequestGroup>& pulls);
   const std::vector<AgentRow>& visible_agent_rows() const { return *visible_agent_rows_; }
   const std::vector<ListingChoice>& agent_space_choices() const { return agent_space_choices_; }
   const std::vector<ListingChoice>& provider_choices() const { return provider_choices_; }
