@@ -278,8 +278,9 @@ TEST(SidebarAllWorkspacesLists, ARowDroppedInAnotherWorkspaceMovesThere) {
       {"row.s1", "group-header:gB", false, R"(POST /api/spaces/s1/group {"workspaceId":"w2"})"},
       {"group-header:gA", "group-block:gB", false, R"(PATCH /api/groups/gA {"workspaceId":"w2"})"},
       {"row.s1", "row.sa", true, R"(POST /api/spaces/s1/group {"groupId":"gA","index":0})"},
-      // On its own workspace's group header: either edge places the space just before the group.
-      {"row.s1", "group-header:gA", false, R"(POST /api/spaces/s1/group {"groupId":null,"index":0})"},
+      // On its own workspace's group header: the upper half places the space just before the
+      // group, the lower half puts it into the group.
+      {"row.s1", "group-header:gA", false, R"(POST /api/spaces/s1/group {"groupId":"gA"})"},
       {"row.s1", "group-header:gA", true, R"(POST /api/spaces/s1/group {"groupId":null,"index":0})"},
   };
   for (const auto& c : cases) {

@@ -239,19 +239,14 @@ TEST_F(HostSwitcher, AHubThatGaveNoListIsSaidInTheMenu) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-host-menu-no-list.png");
 }
 
-// A host paired through the Add host prompt is switched to, and this computer's profile is read
-// again, which hands the hub its hosts and brings back the hub's list.
-TEST_F(HostSwitcher, APairedHostIsSwitchedToAndTheProfileReadAgain) {
+// A host paired through the Add host prompt is switched to: the pairing goes through this
+// computer's hub, and the sidebar asks for the paired host by its id.
+TEST_F(HostSwitcher, APairedHostIsSwitchedTo) {
   auto registry = remote::registry::host_registry();
   registry.local_address = h.host.url();
   remote::registry::set_host_registry(registry);
   press_switcher(true);
   click_text("Add host\u2026", [&] { return w().find("prompt-input").has_value(); });
-  // The menu read the profile as it opened.
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/hosts") == 1; }));
-  // That read asks the hub's list once: this hub does not list this computer's server, so the
-  // read stops there, handing it no hosts and reading no list after them.
-  const auto listed = h.requests_to("GET /api/hosts");
   // The other computer, which the hub asks for the code it issued.
   test_support::FakeHost other(test_support::FakeHostOptions::named("build-2", "Build two"));
   other.add_pairing_code("ABCDE12345", "token-1");
@@ -259,7 +254,8 @@ TEST_F(HostSwitcher, APairedHostIsSwitchedToAndTheProfileReadAgain) {
   ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(drawn_until([&] { return !heard_events.switches.empty(); }));
   EXPECT_EQ(h.requests_to("POST /api/hosts/pair"), 1u);
-  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/hosts") > listed; })) << "the profile is read again";
+  ASSERT_EQ(heard_events.switches.size(), 1u);
+  EXPECT_TRUE(heard_events.switches.front().has_value());
 }
 
 // The hub pairs only with a host that answers and takes the code: its refusal is said in the

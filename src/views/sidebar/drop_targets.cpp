@@ -105,16 +105,11 @@ void Sidebar::handle_drop(const SidebarDrag& item, ui::Window& window, ui::Conte
 
 void Sidebar::track_group_header_drag(const std::string& group_id, const ui::DragMoveEvent<SidebarDrag>& e,
                                       ui::Context<Sidebar>& cx) {
-  // A space over the header's middle goes into the group; over its upper or lower edge it
-  // leaves any group for the place just before this one, so both edges stay reachable and a
-  // drop meant beside the group never lands inside it.
+  // A space over the header's upper half leaves any group for the place just before this one;
+  // over its lower half it goes into the group.
   std::optional<DropPosition> position;
   if (e.payload && std::holds_alternative<sidebar::drag::Space>(e.drag().item))
-    if (const auto half = half_of(e)) {
-      const float third = e.bounds.size.height / 3;
-      const float y = e.position.y - e.bounds.top();
-      position = y < third ? DropPosition::Before : y >= 2 * third ? DropPosition::After : DropPosition::Into;
-    }
+    if (const auto half = half_of(e)) position = *half == DropPosition::Before ? DropPosition::Before : DropPosition::Into;
   track_drop_hover("group-header:" + group_id, position, e.bounds, cx);
 }
 
@@ -201,7 +196,7 @@ void Sidebar::drop_space_on_group(const std::string& group_id, const std::vector
                                   ui::Context<Sidebar>& cx) {
   const auto dragged = dragged_id(item);
   if (!dragged) return;
-  // On the header itself: into the group. On either half: out of any group, just before this one.
+  // Into the group, or out of any group just before this one.
   if (position == DropPosition::Into) return move_space(*dragged, MoveTarget{MoveTarget::Group{group_id}}, window, cx);
   move_space(*dragged, MoveTarget{MoveTarget::GroupAt{std::nullopt, drop_index(siblings, *dragged, group_id, DropPosition::Before)}},
              window, cx);

@@ -113,7 +113,7 @@ void Sidebar::finish_start_draft_space(core::Result<records::DraftStarted> start
   click_space_row(records::SpaceSummary::placeholder_for_draft(*started), started->tab.id, std::nullopt, std::nullopt, cx);
 }
 
-void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   views::run_host_call(
       api_, [space_id](const api::client::Client& api) { return post_keep_draft(api, space_id); },
       [](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
@@ -122,7 +122,7 @@ void Sidebar::keep_draft_space(std::string space_id, ui::Window& window, ui::Con
       window, cx);
 }
 
-void Sidebar::open_existing_space_for_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::adopt_draft_into_existing(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
   known_space_ids_.insert(space_id);
   views::run_host_call(

@@ -79,9 +79,9 @@ void Sidebar::keep_or_adopt_draft_space(const std::string& space_id, bool existi
                                         ui::Context<Sidebar>& cx) {
   window.stop_propagation();
   if (existing)
-    open_existing_space_for_draft(space_id, window, cx);
+    adopt_draft_into_existing(space_id, window, cx);
   else
-    keep_draft_space(space_id, window, cx);
+    keep_draft_folder(space_id, window, cx);
 }
 
 void Sidebar::open_pinned_dashboard(std::string dashboard_id, ui::Context<Sidebar>& cx) {

@@ -210,7 +210,7 @@ void Sidebar::remove_space(std::string space_id, ui::Window& window, ui::Context
                     const api::client::Client& api) { return sidebar::send_remove_space(api, space_id); },
                 window, cx);
 }
-void Sidebar::discard_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::discard_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   spawn_host_call([space_id = std::move(space_id)](
                     const api::client::Client& api) { return sidebar::send_discard_draft(api, space_id); },
                 window, cx);

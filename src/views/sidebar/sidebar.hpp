@@ -1420,10 +1420,10 @@ class Sidebar {
                          ui::Context<Sidebar>& cx);
   // A draft space kept as a space of its own, or folded into the space its folder already is; the
   // space then opens. Neither is announced as a closed draft.
-  void keep_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
-  void open_existing_space_for_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void keep_draft_folder(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void adopt_draft_into_existing(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The draft space dropped on the host; the lists follow through the common completion.
-  void discard_draft_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void discard_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // A terminal tab in the space, opened once made.
   void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   // The words for the space's change requests: its forge's (found by the group of the space or of

@@ -517,12 +517,12 @@ std::vector<menu::MenuEntry> Sidebar::build_space_menu(const records::SpaceSumma
                     .with_icon(MenuIcon::named("space"))
                     .on_select(on_sidebar(weak, [id = space.id, existing](Sidebar& sb, ui::Window& w,
                                                                            ui::Context<Sidebar>& scx) {
-                      if (existing) sb.open_existing_space_for_draft(id, w, scx);
-                      else sb.keep_draft_space(id, w, scx);
+                      if (existing) sb.adopt_draft_into_existing(id, w, scx);
+                      else sb.keep_draft_folder(id, w, scx);
                     })));
     m.push_back(MenuEntry::item("Discard draft").with_icon(MenuIcon::named("close")).as_danger().on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-          sb.discard_draft_space(id, w, scx);
+          sb.discard_draft(id, w, scx);
         })));
     m.push_back(MenuEntry::separator());
   }

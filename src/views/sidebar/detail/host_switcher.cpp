@@ -181,8 +181,6 @@ void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& 
       host = std::exchange(slot->host, std::nullopt);
     }
     if (!host) return;
-    // The new host goes to this computer's hub, and the hub's list comes back, with the profile.
-    host_profile::refresh_profile(app);
     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(std::move(host), scx); });
   });
   show_prompt(std::move(request), window, cx);

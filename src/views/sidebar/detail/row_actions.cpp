@@ -208,6 +208,7 @@ HoverCardState::Step HoverCardState::leave(const std::string& key) {
     delay = true;
   } else if (phase_ == Phase::Pending && row_id_ == key) {
     phase_ = Phase::Idle;
+    row_id_.clear();
   }
   Step step = change_since(before);
   step.start_delay = delay;
@@ -217,6 +218,7 @@ HoverCardState::Step HoverCardState::leave(const std::string& key) {
 void HoverCardState::finish_hide(const std::string& key, std::uint64_t now_ms) {
   if (phase_ == Phase::Closing && row_id_ == key) {
     phase_ = Phase::Idle;
+    row_id_.clear();
     recently_closed_ = true;
     closed_at_ms_ = now_ms;
   }
