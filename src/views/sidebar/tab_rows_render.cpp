@@ -165,7 +165,6 @@ ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sid
 
 ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::Hsla badge_color,
                                           std::optional<ui::BadgeHover> hover, ui::Context<Sidebar>& cx) {
-  using R = SidebarRender;
   const Sidebar& s = *this;
   const Look look(cx.app());
   const auto glyph = sidebar::classify_pane_glyph(pane, s.conversations());
@@ -174,7 +173,21 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
     case Kind::Conversation:
     case Kind::Agent: {
       auto logo = ui::make_agent_tool_logo(cx.app(), glyph.tool, look.zoomed(14));
-      ui::AnyElement badge = glyph.badge ? R::status_badge(*glyph.badge, cx) : ui::AnyElement(ui::div());
+      const records::ConversationSummary* conversation =
+          glyph.kind == Kind::Conversation ? sidebar::find_conversation(s.conversations(), *pane.conversation_id) : nullptr;
+      ui::AnyElement badge = ui::div();
+      if (glyph.badge) {
+        const float size = look.zoomed(9);
+        // An idle conversation that waits shows its wait; any other shows its activity, or the
+        // done mark once it finished unseen. An agent pane shows its own activity.
+        const bool waits = *glyph.badge == AgentRowState::Queued || *glyph.badge == AgentRowState::Background;
+        if (conversation && waits && conversation->waiting)
+          badge = ui::render_agent_status_icon(cx.app(), conversation->waiting->kind, size);
+        else if (conversation)
+          badge = ui::make_finished_or_status_icon(cx.app(), conversation->activity, *glyph.badge == AgentRowState::Done, size);
+        else
+          badge = ui::make_agent_status_icon(cx.app(), pane.activity.value_or(records::AgentActivity::Idle), size);
+      }
       auto icon = ui::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), badge_color,
                                                std::move(hover), 1);
       if (!glyph.badge) return icon;
@@ -182,8 +195,6 @@ ui::AnyElement Sidebar::render_pane_glyph(const records::PaneSummary& pane, ui::
       // The tool's name and what its agent is doing, in the words of every status tooltip, worded
       // when the tooltip opens so that a wait's time is current.
       namespace status = state::agent_status;
-      const records::ConversationSummary* conversation =
-          glyph.kind == Kind::Conversation ? sidebar::find_conversation(s.conversations(), *pane.conversation_id) : nullptr;
       ui::kit::TooltipBuilder describe;
       if (conversation) {
         // The list is held, not the record copied: a list taken in is never changed.
