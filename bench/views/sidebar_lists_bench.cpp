@@ -138,7 +138,7 @@ std::vector<views::sidebar::ListingBlocks> listing_blocks(const StressHost& host
                                                 const std::vector<views::sidebar::ListingBlocks>& blocks,
                                                 const std::vector<std::string>& ids) {
   const auto scope = views::sidebar::collect_workspace_scope(true, host.workspaces, ids, ids.front());
-  benchmark::DoNotOptimize(scope.to_key());
+  benchmark::DoNotOptimize(views::sidebar::SidebarScopeKey::from_scope(scope));
   benchmark::DoNotOptimize(views::sidebar::Sidebar::collect_other_workspace_ids(ids, ids.front()));
   benchmark::DoNotOptimize(views::sidebar::choose_request_wording(nullptr));
   std::size_t rows = 0;

@@ -172,7 +172,7 @@ TEST(SidebarScope, ScopesAndKeys) {
   EXPECT_EQ(all.fetch_ids(), (std::vector<std::string>{"w1", "w2"}));
 
   using Key = views::sidebar::SidebarScopeKey;
-  const Key base = single.to_key();
+  const Key base = Key::from_scope(single);
   struct Case {
     const char* name;
     views::sidebar::SidebarWorkspaceScope scope;
@@ -185,13 +185,13 @@ TEST(SidebarScope, ScopesAndKeys) {
       {"ids reordered", views::sidebar::collect_workspace_scope(false, listed, {"w3", "w2", "w1"}, std::string("w1")), false},
       {"all workspaces", views::sidebar::collect_workspace_scope(true, {}, {}, std::string("w1")), false},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.scope.to_key() == base, c.same) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(Key::from_scope(c.scope) == base, c.same) << c.name;
 
   // Renaming a workspace in all-workspaces mode leaves the key; an empty list differs from none.
   const auto renamed = views::sidebar::collect_workspace_scope(true, {workspace("w1", "Uno"), workspace("w2", "Two")}, ids, std::string("w1"));
-  EXPECT_EQ(renamed.to_key(), all.to_key());
-  Key empty_list = views::sidebar::collect_workspace_scope(true, {}, {}, std::nullopt).to_key();
-  Key no_list = views::sidebar::collect_workspace_scope(false, {}, {}, std::nullopt).to_key();
+  EXPECT_EQ(Key::from_scope(renamed), Key::from_scope(all));
+  Key empty_list = Key::from_scope(views::sidebar::collect_workspace_scope(true, {}, {}, std::nullopt));
+  Key no_list = Key::from_scope(views::sidebar::collect_workspace_scope(false, {}, {}, std::nullopt));
   EXPECT_TRUE(empty_list.workspace_ids && empty_list.workspace_ids->empty());
   EXPECT_NE(empty_list, no_list);
 }

@@ -429,9 +429,8 @@ views::menu::MenuEntry records::IssueLabel::make_menu_entry(ui::App& app, const 
   namespace menu = views::menu;
   const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
   auto entry = menu::MenuEntry::item(label.name).with_check(selected);
-  return std::move(entry).with_icon(menu::MenuIcon::dot(records::IssueLabel::color_hsla(app, label))).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
-    if (choose) choose(id, w, app);
-  });
+  return menu::make_handler_entry(std::move(entry).with_icon(menu::MenuIcon::dot(records::IssueLabel::color_hsla(app, label))),
+                                  label.id, std::move(choose));
 }
 
 std::vector<views::menu::MenuEntry> records::IssueLabel::collect_menu_entries(ui::App& app,

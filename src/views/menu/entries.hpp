@@ -210,4 +210,14 @@ inline MenuEntry MenuEntry::with_state(std::function<EntryState(ui::Window&)> q)
   return ui::set_menu_entry_check_query(std::move(*this), std::move(q));
 }
 
+// What a menu does with the text its chosen entry carries (a label's id, say).
+using TextChoice = std::function<void(const std::string&, ui::Window&, ui::App&)>;
+// The entry with a click handler that owns `text` and the menu's choice, and hands the one to
+// the other.
+inline MenuEntry make_handler_entry(MenuEntry entry, std::string text, TextChoice choose) {
+  return std::move(entry).on_select([text = std::move(text), choose = std::move(choose)](ui::Window& w, ui::App& app) {
+    if (choose) choose(text, w, app);
+  });
+}
+
 }  // namespace views::menu

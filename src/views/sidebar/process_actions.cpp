@@ -72,7 +72,7 @@ void Sidebar::reload_running(ui::Context<Sidebar>& cx) {
   tasks::spawn_view_task(cx, [](tasks::ViewTask<Sidebar> task) -> ui::Task<> {
     Sidebar::FetchInput input;
     if (!task.update([&](Sidebar& s, ui::Context<Sidebar>&) { input = s.snapshot_fetch_input(); })) co_return;
-    SidebarScopeKey key = input.scope.to_key();
+    SidebarScopeKey key = SidebarScopeKey::from_scope(input.scope);
     auto job = task.background([input = std::move(input)]() mutable {
       return Sidebar::fetch_running(std::move(input.scope), input.connection);
     });

@@ -620,7 +620,7 @@ class Sidebar {
   // ---- Fetch scope ----
   // What the background fetches depend on now, and its comparable form.
   SidebarWorkspaceScope collect_workspace_scope() const;
-  SidebarScopeKey read_scope_key() const { return collect_workspace_scope().to_key(); }
+  SidebarScopeKey read_scope_key() const { return SidebarScopeKey::from_scope(collect_workspace_scope()); }
   // What a background fetch takes along: its own handle of the connection and a fresh scope.
   struct FetchInput {
     api::client::Client connection;

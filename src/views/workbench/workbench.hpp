@@ -170,6 +170,10 @@ struct Crumb {
 // Everything the workbench of one space shows: its header, tab bar, body and details column; the
 // workbench view's render.
 ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, WorkbenchContext& cx);
+// The tab bar's chips, one per tab in order (`Workbench::render_tab`), each at its position in
+// the bar: `base` plus its index.
+std::vector<ui::AnyElement> render_tab_items(Workbench& wb, const std::vector<records::TabSummary>& tabs, std::size_t base,
+                                             ui::Window& window, WorkbenchContext& cx);
 
 class Workbench {
  public:

@@ -393,7 +393,7 @@ struct Render {
                        .mx(look.px(-4))
                        .overflow_x_scroll()
                        .track_scroll(wb.tab_strip_scroll_);
-      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(wb.render_tab(wb.tabs_[i], i, window, cx));
+      for (auto& item : render_tab_items(wb, wb.tabs_, 0, window, cx)) strip = std::move(strip).child(std::move(item));
       bar = std::move(bar).child(ui::div()
                                      .relative()
                                      .min_w(ui::px(0))
@@ -1067,6 +1067,14 @@ ui::AnyElement Workbench::render_pane_controls(const TabSummary& tab, const Pane
   // slide away from a pointer coming to it and leave a split button under it.
   if (!show_controls) controls = std::move(controls).invisible();
   return std::move(cluster).child(std::move(controls));
+}
+
+std::vector<ui::AnyElement> render_tab_items(Workbench& wb, const std::vector<records::TabSummary>& tabs, std::size_t base,
+                                             ui::Window& window, WorkbenchContext& cx) {
+  std::vector<ui::AnyElement> items;
+  items.reserve(tabs.size());
+  for (std::size_t i = 0; i < tabs.size(); ++i) items.push_back(wb.render_tab(tabs[i], base + i, window, cx));
+  return items;
 }
 
 ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, ui::Window& window,

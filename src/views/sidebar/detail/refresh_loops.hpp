@@ -77,7 +77,7 @@ ui::Task<> Sidebar::run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, LoopT
       if (on_its_way) ++(s.*on_its_way);
     });
     if (!snapshot) co_return;
-    loop.fetch_key = input.scope.to_key();
+    loop.fetch_key = SidebarScopeKey::from_scope(input.scope);
     auto job = task.background([fetch, input = std::move(input), beside = std::move(beside)]() mutable {
       return fetch(std::move(input.scope), input.connection, std::move(beside));
     });

@@ -12,11 +12,11 @@ std::vector<std::string> SidebarWorkspaceScope::fetch_ids() const {
   return {};
 }
 
-SidebarScopeKey SidebarWorkspaceScope::to_key() const {
+SidebarScopeKey SidebarScopeKey::from_scope(const SidebarWorkspaceScope& scope) {
   SidebarScopeKey key;
-  key.current_workspace_id = current_workspace_id;
-  if (workspaces) key.workspace_ids = ::strings::collect_leading_texts(*workspaces);
-  key.other_workspace_ids = other_workspace_ids;
+  key.current_workspace_id = scope.current_workspace_id;
+  if (scope.workspaces) key.workspace_ids = ::strings::collect_leading_texts(*scope.workspaces);
+  key.other_workspace_ids = scope.other_workspace_ids;
   return key;
 }
 

@@ -21,6 +21,9 @@ struct SidebarScopeKey {
   std::optional<std::vector<std::string>> workspace_ids;
   std::vector<std::string> other_workspace_ids;
 
+  // The comparable key of a scope: the current id, the pairs' ids (present exactly when there
+  // are pairs) and the other ids; the scope is left as it was.
+  static SidebarScopeKey from_scope(const SidebarWorkspaceScope& scope);
   bool operator==(const SidebarScopeKey&) const = default;
 };
 
@@ -37,9 +40,6 @@ struct SidebarWorkspaceScope {
   std::vector<std::string> fetch_ids() const;
   // The workspace ids of scope pairs, in order.
   static std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs);
-  // The comparable key: the current id, the pairs' ids (present exactly when there are pairs) and
-  // the other ids; the scope is left as it was.
-  SidebarScopeKey to_key() const;
   bool operator==(const SidebarWorkspaceScope&) const = default;
 };
 
