@@ -21,7 +21,8 @@ namespace workspace_settings_page_test {
 namespace {
 
 using views::pages::settings::SettingsPage;
-using views::pages::settings::SettingsPageEvent;
+using views::pages::settings::NavRequest;
+namespace nav_request = views::pages::settings::nav_request;
 
 TEST(WorkspaceDeletion, TheTypedNameMustMatchOnceTrimmed) {
   struct Case {
@@ -77,7 +78,7 @@ class SettingsPageTest : public ::testing::Test {
     ASSERT_TRUE(w().click(id)) << id;
     draw();
   }
-  const std::vector<SettingsPageEvent>& events() { return heard_events; }
+  const std::vector<NavRequest>& events() { return heard_events; }
   void save(const std::string& name) {
     draw();
     h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-workspace-settings-" + name);
@@ -87,8 +88,8 @@ class SettingsPageTest : public ::testing::Test {
   std::optional<ui::harness::TestWindow> window;
   ui::View<SettingsPage> page;
   std::optional<ui::View<ui::kit::Root>> root;
-  std::vector<SettingsPageEvent> heard_events;
-  std::optional<test_support::EventRecorder<SettingsPageEvent>> heard;
+  std::vector<NavRequest> heard_events;
+  std::optional<test_support::EventRecorder<NavRequest>> heard;
 };
 
 TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePictureChosen) {
@@ -153,7 +154,7 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   click("menu-row-Reset icon");
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/workspaces/w1/icon") == 1; }));
   ASSERT_TRUE(h.run_until([&] { return events().size() == 1; }));
-  EXPECT_TRUE(events().back().workspaces_changed);
+  EXPECT_TRUE(std::holds_alternative<nav_request::WorkspaceChanged>(events().back().request));
   EXPECT_FALSE(page.read(h.app()).icon_error());
 }
 
@@ -180,7 +181,10 @@ TEST_F(SettingsPageTest, DeletingWantsTheNameExactlyAndTellsTheRootViewOnceDone)
   click("prompt-submit");
   ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
   EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1"), 1u);
-  EXPECT_EQ(events().back().deleted_workspace, "w1");
+  // The window moves to the workspace that stays.
+  const auto* next = std::get_if<nav_request::SwitchWorkspace>(&events().back().request);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->workspace_id, "w2");
   EXPECT_FALSE(w().find("prompt-input"));
 }
 

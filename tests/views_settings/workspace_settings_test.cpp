@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono;
 using views::pages::settings::SettingsPage;
-using views::pages::settings::SettingsPageEvent;
+using views::pages::settings::NavRequest;
 
 TEST(WorkspaceRoots, LinesAreTrimmedAndEmptyOnesDropped) {
   struct Case {
@@ -45,7 +45,7 @@ class WorkspaceSettings : public ::testing::Test {
     page = rooted.view;
     root = rooted.root;
     window.emplace(std::move(rooted.window));
-    heard.emplace(h.app(), page, [&](const SettingsPageEvent& e) { changed += e.workspaces_changed; });
+    heard.emplace(h.app(), page, [&](const NavRequest& e) { changed += std::holds_alternative<views::pages::settings::nav_request::WorkspaceChanged>(e.request); });
     ASSERT_TRUE(h.run_until([&] {
       draw();
       return p().discovery().has_value() && text(p().folders_input()) == "/src" && text(p().name_input()) == "Acme";
@@ -95,7 +95,7 @@ class WorkspaceSettings : public ::testing::Test {
   ui::View<SettingsPage> page;
   std::optional<ui::View<ui::kit::Root>> root;
   int changed = 0;
-  std::optional<test_support::EventRecorder<SettingsPageEvent>> heard;
+  std::optional<test_support::EventRecorder<NavRequest>> heard;
 };
 
 TEST_F(WorkspaceSettings, TheNameIsRenamedOnEnterOnlyWhenItChanged) {

@@ -276,9 +276,9 @@ class VasdelApp {
   void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
                               ui::Context<VasdelApp>& cx);
   // The workspace settings page: a page opened, the workspaces listed again, or its workspace
-  // deleted (the window moves to another workspace's home page).
-  void on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
-                              ui::Context<VasdelApp>& cx);
+  // deleted (the window moves to the other workspace's home page the page names).
+  void on_settings_nav_request(const pages::settings::NavRequest& request, ui::Window& window,
+                               ui::Context<VasdelApp>& cx);
   // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
   // the session, the latest reopened through the host on request.
   void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);

@@ -137,7 +137,7 @@ void SettingsPage::commit_name(ui::Window& window, Cx& cx) {
           p.name_error_.reset();
         else
           p.name_error_ = api::failure_sentence(outcome.error());
-        pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+        pcx.emit(NavRequest{nav_request::WorkspaceChanged{}});
         pcx.notify();
       },
       window, cx);
@@ -182,7 +182,7 @@ void SettingsPage::save_discovery(json::Value change, ui::Window& window, Cx& cx
         else
           p.apply_discovery(std::move(*answer), pcx);
         // Saved or not, the sidebar reads the workspace's lists again.
-        pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+        pcx.emit(NavRequest{nav_request::WorkspaceChanged{}});
         pcx.notify();
       },
       window, cx);
@@ -273,7 +273,7 @@ void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::c
           p.icon_error_.reset();
         else
           p.icon_error_ = api::failure_sentence(outcome.error());
-        pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+        pcx.emit(NavRequest{nav_request::WorkspaceChanged{}});
         pcx.notify();
       },
       window, cx);
@@ -311,7 +311,8 @@ core::Result<void> SettingsPage::confirm_delete_workspace(const api::client::Cli
 }
 
 void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
-  if (!workspace_ || workspace_id_.empty()) return;
+  // Deleting is offered only while another workspace is there to move to.
+  if (!workspace_ || workspace_id_.empty() || !other_workspace_id_) return;
   const std::string name = workspace_->name;
   dialogs::PromptRequest request;
   request.title = "Delete " + name + "?";
@@ -322,13 +323,13 @@ void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
   request.keep_draft = false;
   request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
       [api = api_client_, id = workspace_id_, name](std::string typed) { return confirm_delete_workspace(api, id, name, typed); });
-  request = std::move(request).then([weak = cx.weak_view(), id = workspace_id_](ui::Window&, ui::App& app) {
-    (void)weak.update(app, [&](SettingsPage&, Cx& pcx) { pcx.emit(SettingsPageEvent{std::nullopt, false, id}); });
+  request = std::move(request).then([weak = cx.weak_view(), other = *other_workspace_id_](ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](SettingsPage&, Cx& pcx) { pcx.emit(NavRequest{nav_request::SwitchWorkspace{other}}); });
   });
   dialogs::open_prompt(std::move(request), window);
 }
 
-void SettingsPage::open_first_location(Cx& cx) { cx.emit(SettingsPageEvent{PageLocation{page_location::Home{}}, false, std::nullopt}); }
+void SettingsPage::open_first_location(Cx& cx) { cx.emit(NavRequest{nav_request::OpenPage{PageLocation{page_location::Home{}}}}); }
 
 ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   window_ = window.handle();
@@ -347,7 +348,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   const std::string title = workspace_ ? workspace_->name : "Workspace";
   auto open = [weak = cx.weak_view()](PageLocation location) {
     return [weak, location](ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](SettingsPage&, Cx& pcx) { pcx.emit(SettingsPageEvent{location, false, std::nullopt}); });
+      (void)weak.update(a, [&](SettingsPage&, Cx& pcx) { pcx.emit(NavRequest{nav_request::OpenPage{location}}); });
     };
   };
   // Each crumb is its page's link as well: dragged as that page, opened in a new tab.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "api/client.hpp"
@@ -24,12 +25,20 @@
 // left; the folders are saved when their field is left, and the host searches them afresh.
 namespace views::pages::settings {
 
-// What the page asks of the root view: a page opened, the workspaces listed again (a rename or
-// an icon reset answered), or the workspace deleted (the window moves to another one).
-struct SettingsPageEvent {
-  std::optional<PageLocation> open;
-  bool workspaces_changed = false;
-  std::optional<std::string> deleted_workspace;
+// What the page asks of the root view: a page opened, the workspaces listed again (a rename, an
+// icon reset or a discovery save answered, saved or not), or another workspace shown (this one
+// was deleted).
+namespace nav_request {
+struct OpenPage {
+  PageLocation location;
+};
+struct WorkspaceChanged {};
+struct SwitchWorkspace {
+  std::string workspace_id;
+};
+}  // namespace nav_request
+struct NavRequest {
+  std::variant<nav_request::OpenPage, nav_request::WorkspaceChanged, nav_request::SwitchWorkspace> request;
 };
 
 inline constexpr std::string_view kEmptyName = "Workspace names cannot be empty.";

@@ -250,23 +250,17 @@ void VasdelApp::give_held_keys(ui::Window& window, ui::Context<VasdelApp>& cx) {
   window.refresh();
 }
 
-void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
-                                       ui::Context<VasdelApp>& cx) {
-  if (event.open) return open_page_location(*event.open, window, cx);
-  if (!event.workspaces_changed && !event.deleted_workspace) return;
+void VasdelApp::on_settings_nav_request(const pages::settings::NavRequest& request, ui::Window& window,
+                                        ui::Context<VasdelApp>& cx) {
+  namespace nav = pages::settings::nav_request;
+  if (const auto* open = std::get_if<nav::OpenPage>(&request.request)) return open_page_location(open->location, window, cx);
   state::changes::bump(state::changes::ChangeTopic::workspaces);
-  std::optional<std::string> next;
-  if (event.deleted_workspace)
-    for (const auto& w : sidebar_.read(cx.app()).workspaces())
-      if (w.id != *event.deleted_workspace) {
-        next = w.id;
-        break;
-      }
+  const auto* other = std::get_if<nav::SwitchWorkspace>(&request.request);
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
-    if (next) s.switch_workspace(*next, scx);
+    if (other) s.switch_workspace(other->workspace_id, scx);
     s.refresh(scx);
   });
-  if (event.deleted_workspace) open_page_location(page_location::Home{}, window, cx);
+  if (other) open_page_location(page_location::Home{}, window, cx);
 }
 
 }  // namespace views

@@ -136,10 +136,10 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
           if (ui::Window* w = rcx.app().window(root.window_)) root.open_page_location(*e.open, *w, rcx);
         });
   } else if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
-    page_subscription_ = cx.template subscribe<pages::settings::SettingsPageEvent>(
+    page_subscription_ = cx.template subscribe<pages::settings::NavRequest>(
         *settings, [](VasdelApp& root, ui::View<pages::settings::SettingsPage>&,
-                      const pages::settings::SettingsPageEvent& e, ui::Context<VasdelApp>& rcx) {
-          if (ui::Window* w = rcx.app().window(root.window_)) root.on_settings_page_event(e, *w, rcx);
+                      const pages::settings::NavRequest& e, ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_settings_nav_request(e, *w, rcx);
         });
   } else {
     page_subscription_ = cx.template subscribe_any<PageEvent>(
