@@ -2,7 +2,7 @@
 
 namespace state::terminal_attach {
 
-std::optional<AttachSplit> split_header(std::string_view chunk) {
+std::optional<AttachSplit> read_attach_marker(std::string_view chunk) {
   const std::string_view opening = records::kAttachOpening;
   if (!chunk.starts_with(opening) || chunk.size() < opening.size() + 2) return std::nullopt;
   const auto end = chunk.find("\x1b\\", opening.size());

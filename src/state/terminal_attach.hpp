@@ -18,8 +18,8 @@ struct AttachSplit {
 
 // The attach marker at the head of the first chunk of an attachment; none when the chunk does not
 // begin with a marker that is closed in it and whose header reads (the chunk is then all output).
-std::optional<AttachSplit> split_header(std::string_view chunk);
+std::optional<AttachSplit> read_attach_marker(std::string_view chunk);
 // The split points into the chunk: a temporary string would leave it dangling.
-std::optional<AttachSplit> split_header(std::string&& chunk) = delete;
+std::optional<AttachSplit> read_attach_marker(std::string&& chunk) = delete;
 
 }  // namespace state::terminal_attach

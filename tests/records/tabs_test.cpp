@@ -167,7 +167,7 @@ TEST(TerminalRecords, AttachHeaderAtTheHeadOfOutput) {
   const std::string open(kAttachOpening);
   // The split points into its input, which must outlive it.
   const std::string resumed = open + R"({"stream":"a","offset":5,"resumed":true})" + "\x1b\\hello";
-  auto split = state::terminal_attach::split_header(resumed);
+  auto split = state::terminal_attach::read_attach_marker(resumed);
   ASSERT_TRUE(split);
   EXPECT_EQ(split->header.stream, "a");
   EXPECT_EQ(split->header.offset, 5u);
@@ -175,7 +175,7 @@ TEST(TerminalRecords, AttachHeaderAtTheHeadOfOutput) {
   EXPECT_EQ(split->output, "hello");
 
   const std::string bare = open + R"({"stream":"s","offset":18446744073709551615})" + "\x1b\\";
-  split = state::terminal_attach::split_header(bare);
+  split = state::terminal_attach::read_attach_marker(bare);
   ASSERT_TRUE(split);
   EXPECT_EQ(split->header.offset, 18446744073709551615u);
   EXPECT_FALSE(split->header.resumed);
@@ -186,7 +186,7 @@ TEST(TerminalRecords, AttachHeaderAtTheHeadOfOutput) {
                                   open + "\x1b", std::string("plain output"),
                                   open + R"({"stream":"s","offset":-1})" + "\x1b\\",
                                   open + R"({"stream":"s","offset":0,"size":{"cols":80}})" + "\x1b\\"}) {
-    EXPECT_FALSE(state::terminal_attach::split_header(piece)) << piece;
+    EXPECT_FALSE(state::terminal_attach::read_attach_marker(piece)) << piece;
   }
 }
 

@@ -25,3 +25,11 @@ struct SpaceProvenance {
 };
 
 }  // namespace state
+
+namespace state::canvas {
+
+// The tabs of a space that an agent opened, each tab's id to a copy of its creator; tabs the user
+// opened are left out, and a later tab with the same id replaces an earlier one.
+std::unordered_map<std::string, records::Creator> collect_tab_creators(const std::vector<records::TabSummary>& tabs);
+
+}  // namespace state::canvas

@@ -91,7 +91,7 @@ bool OutputFeed::take_in(std::uint64_t link, ShellEvent event) {
   if (awaiting_header_) {
     awaiting_header_ = false;
     counted = false;
-    const auto split = state::terminal_attach::split_header(output);
+    const auto split = state::terminal_attach::read_attach_marker(output);
     OutputNote::Header header;
     header.split = split.has_value();
     header.resumed = split && split->header.resumed;
