@@ -2,8 +2,8 @@
 // display, beside the smallest Qt program that opens an empty window, started the same way in
 // the same run and timed to the same point; the memory the running client holds once idle, and
 // after a scripted run of use (five minutes, or --memory_run_s=N seconds), beside the empty
-// window's; a key typed in a terminal pane to its echo on the screen; and the shipping page's
-// frames at a hundred times the sample's records beside the sample's own.
+// window's; a key typed in a terminal pane to its echo on the screen; and the shipping and pull
+// requests pages' frames at a hundred times the sample's records beside the sample's own.
 // Runs under a virtual display of its own (xvfb-run).
 #include <benchmark/benchmark.h>
 
@@ -895,13 +895,17 @@ void BM_KeyToScreenEditor(benchmark::State& state) {
 
 // The frames a page's opening and a scroll draw in a returning user's window with the sidebar
 // shown, each from the render's start to its hand-over to the display (PRESENTED): the page
-// opened from the sidebar five times (Home between), the worst frame of each opening, and every
-// frame of one of its lists scrolled down and up five times. `open_id` opens the page, `scroll`
-// is where its list lies.
+// opened five times (`away` between, which leaves it), the worst frame of each opening, and every
+// frame of one of its lists scrolled down and up five times. `ready` is sent once first (a
+// sidebar tab that shows the page's way in), `open` opens the page (driver commands, one a line),
+// `scroll` is where its list lies.
+struct PageWay {
+  std::string_view ready, away, open, scroll;
+};
 struct PageFrames {
   std::vector<double> worst_opening, scrolled;
 };
-std::optional<PageFrames> page_frames(const SampleHost& host, std::string_view open_id, std::string_view scroll) {
+std::optional<PageFrames> page_frames(const SampleHost& host, const PageWay& way) {
   const Scratch scratch(true);
   Driver driver(scratch.dir);
   if (!driver.ok()) return std::nullopt;
@@ -918,23 +922,24 @@ std::optional<PageFrames> page_frames(const SampleHost& host, std::string_view o
     for (const auto& line : lines) ms.push_back(std::atof(line.c_str() + std::string_view("PRESENTED ").size()));
     return ms;
   };
+  if (!way.ready.empty()) (void)presented(way.ready);
   PageFrames out;
   for (int i = 0; i < 5; ++i) {
-    (void)presented("clickid home");
-    const auto opening = presented("clickid " + std::string(open_id));
+    (void)presented(way.away);
+    const auto opening = presented(way.open);
     if (opening.empty()) return std::nullopt;
     out.worst_opening.push_back(*std::max_element(opening.begin(), opening.end()));
   }
   for (int i = 0; i < 5; ++i)
     for (const char* lines : {" 5", " -5"})
-      for (double ms : presented("scroll " + std::string(scroll) + lines)) out.scrolled.push_back(ms);
+      for (double ms : presented("scroll " + std::string(way.scroll) + lines)) out.scrolled.push_back(ms);
   return out;
 }
 
-// The shipping page at a hundred times the sample's records, beside the same page on the
-// sample's own in the same run (each from its own host): its openings' worst frames and its lanes'
-// scrolled frames, medians of each.
-void BM_ShippingFramesAtScale(benchmark::State& state) {
+// A page at a hundred times the sample's records, beside the same page on the sample's own in
+// the same run (each from its own host): its openings' worst frames and its list's scrolled
+// frames, medians of each.
+void page_frames_at_scale(benchmark::State& state, const PageWay& way) {
   const SampleHost& sample = sample_host();
   static const SampleHost scaled({"--seed", VASDEL_SAMPLE_SEED, "--recent", "--scale", "100"});
   if (sample.url().empty() || scaled.url().empty()) {
@@ -942,8 +947,8 @@ void BM_ShippingFramesAtScale(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const auto at_scale = page_frames(scaled, "pipeline", "900 500");
-    const auto alone = page_frames(sample, "pipeline", "900 500");
+    const auto at_scale = page_frames(scaled, way);
+    const auto alone = page_frames(sample, way);
     if (!at_scale || !alone) {
       state.SkipWithError("the page did not open");
       return;
@@ -956,11 +961,24 @@ void BM_ShippingFramesAtScale(benchmark::State& state) {
     state.counters["scrolled_median_ms"] = median(scrolled);
     state.counters["sample_scrolled_median_ms"] = median(sample_scrolled);
     state.counters["scrolled_frames"] = static_cast<double>(scrolled.size());
-    // The sample's lanes hold few cards: most do not scroll at all.
+    // A short list on the sample's records may not scroll at all.
     state.counters["sample_scrolled_frames"] = static_cast<double>(sample_scrolled.size());
     state.counters["goal_ms"] = 8;
     state.SetIterationTime(median(worst) / 1000.0);
   }
+}
+
+// The shipping page, opened from the sidebar (Home between), one of its lanes scrolled. The
+// sample's lanes hold few cards: most do not scroll.
+void BM_ShippingFramesAtScale(benchmark::State& state) {
+  page_frames_at_scale(state, {"", "clickid home", "clickid pipeline", "900 500"});
+}
+
+// The pull requests page, opened from the sidebar's pull requests tab; between openings the
+// spaces tab's Home, and the pull requests tab again.
+void BM_PullRequestsFramesAtScale(benchmark::State& state) {
+  page_frames_at_scale(state, {"clickid tab-PRs", "clickid tab-Spaces\nwait 300\nclickid home\nwait 300\nclickid tab-PRs",
+                               "clickid tab-page-Pull requests", "900 500"});
 }
 
 BENCHMARK(BM_EmptyQtWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
@@ -974,6 +992,7 @@ BENCHMARK(BM_KeyToScreenTerminal)->UseManualTime()->Unit(benchmark::kMillisecond
 BENCHMARK(BM_KeyToScreenEditor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MemoryAfterScriptedUse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ShippingFramesAtScale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PullRequestsFramesAtScale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
