@@ -470,7 +470,7 @@ std::optional<HeaderCrumbs> header_crumbs(float width, const std::vector<std::st
   Fixture f;
   auto [w, v] = f.open(
       [&](ui::App& app) {
-        std::vector<views::ui::Crumb> crumbs;
+        std::vector<views::ui::BreadcrumbItem> crumbs;
         for (const auto& label : labels) crumbs.push_back({label, {}});
         return ui::div().w(ui::px(width)).flex_col().child(
             views::ui::render_page_header(app, std::move(crumbs), {},

@@ -1110,7 +1110,7 @@ records::DocumentEntry doc(std::string id, std::string title, std::optional<std:
   return d;
 }
 
-std::vector<std::string> labels(const std::vector<views::ui::Crumb>& crumbs) {
+std::vector<std::string> labels(const std::vector<views::ui::BreadcrumbItem>& crumbs) {
   std::vector<std::string> out;
   for (const auto& c : crumbs) out.push_back(c.label);
   return out;

@@ -19,14 +19,14 @@ namespace {
 // say nothing, and it costs the page's own name only a few letters.
 constexpr std::size_t kShortCrumbChars = 10;
 
-bool is_short_crumb(const Crumb& crumb) { return core::utf8_char_count(ui::shown_name(crumb.label)) <= kShortCrumbChars; }
+bool is_short_crumb(const BreadcrumbItem& crumb) { return core::utf8_char_count(ui::shown_name(crumb.label)) <= kShortCrumbChars; }
 
 ui::AnyElement crumb_chevron(const ui::Look& look) {
   return ui::AnyElement(ui::make_icon("chevron", look.zoomed(14), ui::hsla(look.c().fg_faint())));
 }
 
 // A crumb's label, clickable, without the chevron before it.
-ui::AnyElement crumb_label(const ui::Look& look, Crumb crumb, std::size_t index, bool is_last) {
+ui::AnyElement crumb_label(const ui::Look& look, BreadcrumbItem crumb, std::size_t index, bool is_last) {
   const auto& c = look.c();
   std::string shown = ui::shown_name(std::move(crumb.label));
   auto label = ui::div()
@@ -45,7 +45,7 @@ ui::AnyElement crumb_label(const ui::Look& look, Crumb crumb, std::size_t index,
 
 }  // namespace
 
-ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
+ui::Div render_header_crumb(ui::App& app, BreadcrumbItem crumb, std::size_t index, std::size_t last) {
   const ui::Look look(app);
   const bool is_last = index == last;
   // Short of room a crumb cuts its name with "…" rather than being clipped mid-letter.
@@ -57,7 +57,7 @@ ui::Div render_header_crumb(ui::App& app, Crumb crumb, std::size_t index, std::s
   return std::move(row).child(crumb_label(look, std::move(crumb), index, is_last));
 }
 
-ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions,
+ui::Div render_page_header(ui::App& app, std::vector<BreadcrumbItem> crumbs, ui::AnyElement middle, ui::AnyElement actions,
                            ui::AnyElement status) {
   const ui::Look look(app);
   const auto& c = look.c();
@@ -115,9 +115,9 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
 
 namespace views::ui {
 
-ui::Crumb make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open) {
+ui::BreadcrumbItem make_breadcrumb(std::string label, PageLocation target, OpenCrumbTarget open) {
   auto action = [open = std::move(open), target](ui::Window& window, ui::App& app) { open(window, app, target); };
-  return ui::Crumb(std::move(label), std::move(action), std::move(target));
+  return ui::BreadcrumbItem(std::move(label), std::move(action), std::move(target));
 }
 
 }  // namespace views::ui

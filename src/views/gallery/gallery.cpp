@@ -191,7 +191,7 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
   auto drag_chips = row(look, 6)
                         .child(render_drag_chip(app, "Deploy notes", {DragChipKind::Menu, "g-drag-menu", true}))
                         .child(render_drag_chip(app, "api-server", {DragChipKind::Row, "g-drag-row", false}));
-  std::vector<views::ui::Crumb> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
+  std::vector<views::ui::BreadcrumbItem> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
                             {"ENG-142 Sessions expire while an agent is still writing", {}}};
   auto header = views::ui::render_page_header(app, std::move(crumbs),
                                    ui::render_pull_request_number_chip(app, ui::PullRequestChipData{"u", "OPEN", 142, false, ""}),

@@ -607,9 +607,9 @@ ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettin
   const auto page = page_for_section(section_);
   auto weak = cx.weak_view();
 
-  std::vector<ui::Crumb> crumbs;
+  std::vector<ui::BreadcrumbItem> crumbs;
   auto crumb = [&](std::string label, std::optional<AppSettingsSection> target) {
-    ui::Crumb out{std::move(label), {}};
+    ui::BreadcrumbItem out{std::move(label), {}};
     if (target)
       out.action = [weak, section = *target](ui::Window& w, ui::App& a) {
         (void)weak.update_in(a, w, [&](AppSettingsPage& p, ui::Context<AppSettingsPage>& pcx) {

@@ -163,7 +163,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
   auto root = ui::div().id("page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
 
   if (!dashboard_) {
-    root = std::move(root).child(ui::render_page_header(cx.app(), {ui::Crumb{"Dashboard", nullptr}},
+    root = std::move(root).child(ui::render_page_header(cx.app(), {ui::BreadcrumbItem{"Dashboard", nullptr}},
                                                             ui::AnyElement(), ui::AnyElement()));
     if (not_found_)
       return std::move(root).child(ui::div().id("dashboard-not-found").flex_1().min_h(ui::px(0)).child(
@@ -267,7 +267,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .flex_col()
                     .child(views::ui::render_settings_card(cx.app(), std::move(card_rows)));
   return std::move(root)
-      .child(ui::render_page_header(cx.app(), {ui::Crumb{d.title, nullptr}}, ui::AnyElement(), std::move(actions),
+      .child(ui::render_page_header(cx.app(), {ui::BreadcrumbItem{d.title, nullptr}}, ui::AnyElement(), std::move(actions),
                                         ui::AnyElement(std::move(status))))
       .child(ui::div()
                  .id("dashboard-scroll")

@@ -366,7 +366,7 @@ void DocumentPage::start_tasks(Cx& cx) {
 ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
   const ui::Look look(cx.app());
   const auto& c = look.c();
-  std::vector<ui::Crumb> crumbs;
+  std::vector<ui::BreadcrumbItem> crumbs;
   for (auto& crumb : document_crumbs(path_, names_))
     crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), path = crumb.path](ui::Window&, ui::App& app) {
                         (void)weak.update(app, [&](DocumentPage& p, Cx& pcx) {

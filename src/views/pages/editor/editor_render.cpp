@@ -109,7 +109,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
   const auto& c = look.c();
   const auto weak = cx.weak_view();
 
-  std::vector<ui::Crumb> crumbs;
+  std::vector<ui::BreadcrumbItem> crumbs;
   if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, link_to_page(weak, PageLocation(page_location::Home{}))});
   crumbs.push_back({"Documents", link_to_page(weak, PageLocation(page_location::List{ListingKind::documents}))});
   for (const auto& a : records::DocumentEntry::collect_ancestors(context_.documents, document_id_))

@@ -99,7 +99,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
   const float z = theme::ui_zoom_factor(app);
   const auto found = std::find_if(terminals_.begin(), terminals_.end(), [&](const auto& t) { return t.id == terminal_id_; });
 
-  std::vector<views::ui::Crumb> crumbs{{"Terminals", nullptr}};
+  std::vector<views::ui::BreadcrumbItem> crumbs{{"Terminals", nullptr}};
   // No branch, no tag: the header then keeps no gap for one, and the folder's name has the room.
   ui::AnyElement middle;
   ui::AnyElement actions;

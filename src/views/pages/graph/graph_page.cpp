@@ -1212,7 +1212,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
   const ui::Look look(app);
   const auto& c = look.c();
   auto weak = cx.weak_view();
-  ui::Crumb title{"Graph",
+  ui::BreadcrumbItem title{"Graph",
                       [weak](ui::Window&, ui::App& a) {
                         (void)weak.update(a, [](GraphPage& p, Cx& pcx) { p.emit_open_graph(pcx); });
                       },
@@ -1322,7 +1322,7 @@ ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
           ui::div().id("graph-loading").text_size(look.px(13)).text_color(slot(c, 11)).child("Loading the graph\u2026")));
     }
   }
-  std::vector<ui::Crumb> crumbs;
+  std::vector<ui::BreadcrumbItem> crumbs;
   crumbs.push_back(std::move(title));
   return ui::div()
       .id("graph-page")

@@ -352,7 +352,7 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       // and is a link to it: dragged as the home page, opened in a new tab from its menu.
       .child(ui::render_page_header(
           cx.app(),
-          {ui::Crumb{"Home",
+          {ui::BreadcrumbItem{"Home",
                          [weak = cx.weak_view()](ui::Window&, ui::App& app) {
                            (void)weak.update(app, [](HomePage& p, Cx& pcx) { p.on_home_link_click(pcx); });
                          },

@@ -142,7 +142,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
     };
   };
   const std::string identifier = detail_ ? detail_->issue.identifier : shown_identifier(issue_id_, issues());
-  std::vector<ui::Crumb> crumbs = {
+  std::vector<ui::BreadcrumbItem> crumbs = {
       {studio ? "Requests" : "Issues", emit_open(page_location::Issues{"active"})},
       {identifier, emit_open(page_location::Issue{detail_ ? detail_->issue.id : issue_id_})},
   };

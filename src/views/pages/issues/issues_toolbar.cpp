@@ -79,7 +79,7 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
 }
 
 ui::AnyElement IssuesRender::header() const {
-  std::vector<ui::Crumb> crumbs = {
+  std::vector<ui::BreadcrumbItem> crumbs = {
       {std::string(words.plural), [weak = weak, id = view.id](ui::Window&, ui::App& app) {
          (void)weak.update(app, [&](IssuesPage& p, Cx& pcx) { p.open_issue_view(id, pcx); });
        }}};

@@ -184,14 +184,14 @@ ui::AnyElement ListingPage::render_table_header(const order::listing::ListSort& 
   return row;
 }
 
-std::vector<ui::Crumb> ListingPage::build_breadcrumbs(Cx& cx) const {
+std::vector<ui::BreadcrumbItem> ListingPage::build_breadcrumbs(Cx& cx) const {
   const auto open = [weak = cx.weak_view()](ui::Window&, ui::App& app, const PageLocation& target) {
     (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{views::app::clone_open_request(target)}}); });
   };
   const auto crumb = [&](std::string label, PageLocation target) {
     return views::ui::make_breadcrumb(std::move(label), std::move(target), open);
   };
-  std::vector<ui::Crumb> crumbs;
+  std::vector<ui::BreadcrumbItem> crumbs;
   if (!folder_id_) {
     crumbs.push_back(crumb("Home", page_location::Home{}));
     crumbs.push_back(crumb(list_title(kind_, pull_groups()), page_location::List{kind_}));

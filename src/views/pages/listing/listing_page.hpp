@@ -339,7 +339,7 @@ class ListingPage {
   void show_folder(std::string folder_id) { folder_id_ = std::move(folder_id); }
   const std::optional<std::string>& folder_id() const { return folder_id_; }
   // The header's path, left to right: each crumb's label and the page it opens in place of this one.
-  std::vector<ui::Crumb> build_breadcrumbs(ui::Context<ListingPage>& cx) const;
+  std::vector<ui::BreadcrumbItem> build_breadcrumbs(ui::Context<ListingPage>& cx) const;
   // A document folder as the page names it: its key (the folder's document id), the label it goes
   // by when the host does not list it, and the title the host gives it when it does.
   struct FolderEntry {

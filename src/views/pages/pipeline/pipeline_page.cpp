@@ -310,7 +310,7 @@ ui::AnyElement PipelinePage::render(ui::Window&, Cx& cx) {
                   .size_full()
                   .min_h(ui::px(0))
                   .bg(hsla(c.panel()))
-                  .child(ui::AnyElement(ui::render_page_header(cx.app(), {ui::Crumb{page_title, {}}},
+                  .child(ui::AnyElement(ui::render_page_header(cx.app(), {ui::BreadcrumbItem{page_title, {}}},
                                                                    ui::AnyElement(), std::move(action))));
   // The one workspace not known yet: nothing to pick, the page waits for it or says why it did not
   // come, and Retry asks for the workspaces again.

@@ -279,9 +279,9 @@ ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
   };
   // The crumbs of other pages keep their page: dragged as it, opened in a new tab by a middle click.
   const auto crumb = [&](std::string label, PageLocation location) {
-    return ui::Crumb(std::move(label), open(location.duplicate_for_event()), std::move(location));
+    return ui::BreadcrumbItem(std::move(label), open(location.duplicate_for_event()), std::move(location));
   };
-  std::vector<ui::Crumb> crumbs = {
+  std::vector<ui::BreadcrumbItem> crumbs = {
       crumb("Home", page_location::Home{}),
       crumb(std::string(wording.capital_many), page_location::List{ListingKind::pulls}),
       {std::string(wording.number_sign) + std::to_string(number_), nullptr},

@@ -355,7 +355,7 @@ ui::AnyElement SettingsPage::render(ui::Window& window, Cx& cx) {
   auto open_home = [weak = cx.weak_view()](ui::Window&, ui::App& a) {
     (void)weak.update(a, [&](SettingsPage& p, Cx& pcx) { p.open_first_location(pcx); });
   };
-  std::vector<ui::Crumb> crumbs = {{title, std::move(open_home), PageLocation{page_location::Home{}}},
+  std::vector<ui::BreadcrumbItem> crumbs = {{title, std::move(open_home), PageLocation{page_location::Home{}}},
                                        {"Settings", open(page_location::Settings{workspace_id_}),
                                         PageLocation{page_location::Settings{workspace_id_}}}};
 

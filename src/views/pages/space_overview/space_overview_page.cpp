@@ -282,8 +282,8 @@ namespace {
 
 // A crumb that runs one of the page's links with the space id.
 using PageLink = void (SpaceOverviewPage::*)(std::string, Cx&);
-ui::Crumb link_crumb(std::string label, PageLink link, std::string space_id, Cx& cx) {
-  return ui::Crumb{std::move(label), [weak = cx.weak_view(), link, space_id = std::move(space_id)](ui::Window&, ui::App& app) {
+ui::BreadcrumbItem link_crumb(std::string label, PageLink link, std::string space_id, Cx& cx) {
+  return ui::BreadcrumbItem{std::move(label), [weak = cx.weak_view(), link, space_id = std::move(space_id)](ui::Window&, ui::App& app) {
                          (void)weak.update(app, [&](SpaceOverviewPage& p, Cx& pcx) { (p.*link)(space_id, pcx); });
                        }};
 }
