@@ -468,18 +468,9 @@ struct PanelRender {
       if (available[i] == shown) strip.selected = i;
     }
     strip.clicks = clicks;
-    auto bar = ui::div()
-                   .id("agent-panel-tabs")
-                   .flex_row()
-                   .flex_none()
-                   .gap(ui::rems(0.25f))
-                   .rounded(px(8))
-                   .bg(hsla(c().control()))
-                   .p(px(2));
     std::vector<ui::CountedTab> tabs;
     ContextPanel::view_tab_specs(available, 0, shown, p, c(), z(), tabs);
-    for (std::size_t i = 0; i < tabs.size(); ++i)
-      bar = std::move(bar).child(ui::render_counted_tab(cx.app(), strip, std::move(tabs[i]), i));
+    auto bar = ui::render_segmented_tabs(cx.app(), "agent-panel-tabs", strip, std::move(tabs));
     return ui::div()
         .flex_row()
         .flex_none()

@@ -128,27 +128,13 @@ ui::AnyElement SidebarRender::tab_bar(Sidebar& s, ui::Context<Sidebar>& cx) {
   strip.clicks = clicks;
   for (std::size_t i = 0; i < tabs.size(); ++i)
     if (visible[i] == s.tab_) strip.selected = i;
-  auto bar = ui::div()
-                 .flex_row()
-                 .flex_1()
-                 .min_w(ui::px(0))
-                 .gap(ui::rems(0.25f))
-                 .rounded(look.px(8))
-                 .bg(hsla(c.control()))
-                 .p(look.px(2));
-  for (std::size_t i = 0; i < tabs.size(); ++i) {
-    auto& tab = tabs[i];
-    bar = std::move(bar).child(ui::render_counted_tab(
-        cx.app(), strip,
-        ui::CountedTab{std::move(tab.id), std::move(tab.tooltip), std::move(tab.icon), tab.count, hsla(tab.count_color)}, i));
-  }
+  std::vector<ui::CountedTab> items;
+  items.reserve(tabs.size());
+  for (auto& tab : tabs)
+    items.push_back(ui::CountedTab{std::move(tab.id), std::move(tab.tooltip), std::move(tab.icon), tab.count, hsla(tab.count_color)});
   return ui::AnyElement(
-      ui::div()
-          .id("sidebar-tabs")
-          .flex_none()
-          .flex_row()
+      ui::render_segmented_tabs(cx.app(), "sidebar-tabs", strip, std::move(items))
           .mr(ui::rems(0.75f))
-          .child(std::move(bar))
           .on_mouse_down(ui::MouseButton::Right,
                          cx.listener([wording](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
                                                ui::Context<Sidebar>& scx) {
@@ -423,7 +409,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
       sidebar::render_agent_tree_rows(std::span(&group.nodes[i], 1), s, cx, agents, label_of, builders, built);
       auto row = ui::div().ml(look.px(15)).pl(look.px(12));
       for (auto& element : built)
-        row = std::move(row).child(views::sidebar::wrap_tree_connector(cx.app(), std::move(element), i + 1 == group.nodes.size()));
+        row = std::move(row).child(views::ui::wrap_tree_branch(cx.app(), std::move(element), i + 1 == group.nodes.size()));
       place(group.keys[i], group_first && !headed && i == 0, !headed && i == 0, std::move(row));
     }
   }

@@ -15,6 +15,20 @@ std::vector<ui::BoxShadow> small_shadow() {
 
 }  // namespace
 
+ui::Div render_segmented_tabs(ui::App& app, std::string id, const CountedTabStrip& strip, std::vector<CountedTab> tabs) {
+  const ui::Look look(app);
+  auto bar = ui::div()
+                 .id(std::move(id))
+                 .flex_row()
+                 .flex_none()
+                 .gap(ui::rems(0.25f))
+                 .rounded(look.px(8))
+                 .bg(ui::hsla(look.c().control()))
+                 .p(look.px(2));
+  for (std::size_t i = 0; i < tabs.size(); ++i) bar = std::move(bar).child(render_counted_tab(app, strip, std::move(tabs[i]), i));
+  return bar;
+}
+
 ui::AnyElement render_counted_tab(ui::App& app, const CountedTabStrip& strip, CountedTab tab, std::size_t position) {
   const ui::Look look(app);
   const auto& c = look.c();

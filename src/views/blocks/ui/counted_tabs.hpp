@@ -41,6 +41,10 @@ struct CountedTabStrip {
 // `control-active` under the pointer).
 ui::AnyElement render_counted_tab(ui::App& app, const CountedTabStrip& strip, CountedTab tab, std::size_t position);
 
+// The segmented control of a strip: `id`, neither growing nor shrinking, 0.25 rem between the
+// tabs, corners of 8 × zoom on `control`, 2 × zoom of padding, holding the tabs in order.
+ui::Div render_segmented_tabs(ui::App& app, std::string id, const CountedTabStrip& strip, std::vector<CountedTab> tabs);
+
 // A click on the tab at `position`: its key byte to the owner's step; nothing when the strip holds
 // no key for that position.
 void click_counted_tab(const CountedTabClicks& clicks, std::size_t position, ui::Window& window, ui::App& app);
