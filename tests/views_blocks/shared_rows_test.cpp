@@ -255,8 +255,8 @@ TEST(TreeConnector, OnlyAChildBeforeAnotherGetsTheLineDown) {
     return ui::div()
         .flex_col()
         .pl(ui::px(40))
-        .child(views::sidebar::wrap_tree_connector(app, ui::div().id("first").h(ui::px(20)).w(ui::px(100)), false))
-        .child(views::sidebar::wrap_tree_connector(app, ui::div().id("last").h(ui::px(20)).w(ui::px(100)), true));
+        .child(views::ui::wrap_tree_branch(app, ui::div().id("first").h(ui::px(20)).w(ui::px(100)), false))
+        .child(views::ui::wrap_tree_branch(app, ui::div().id("last").h(ui::px(20)).w(ui::px(100)), true));
   });
   const auto first = w.bounds("first"), last = w.bounds("last");
   ASSERT_TRUE(first && last);

@@ -61,7 +61,7 @@ ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
 void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui::Div& column) {
   const std::size_t n = children.size();
   for (std::size_t i = 0; i < n; ++i)
-    column = std::move(column).child(views::sidebar::wrap_tree_connector(app, std::move(children[i]), i + 1 == n));
+    column = std::move(column).child(views::ui::wrap_tree_branch(app, std::move(children[i]), i + 1 == n));
 }
 
 Div render_title_parts(App& app, std::optional<std::string> leading, std::string main,
@@ -86,11 +86,7 @@ Div render_title_parts(App& app, std::optional<std::string> leading, std::string
   return line;
 }
 
-}  // namespace views::ui
-
-namespace views::sidebar {
-
-::ui::Div wrap_tree_connector(::ui::App& app, ::ui::AnyElement child, bool last) {
+::ui::Div wrap_tree_branch(::ui::App& app, ::ui::AnyElement child, bool last) {
   using namespace views::ui;
   const Look look(app);
   const ui::Hsla connector = hsla(look.c().tree_guide());
@@ -114,4 +110,4 @@ namespace views::sidebar {
       .child(std::move(child));
 }
 
-}  // namespace views::sidebar
+}  // namespace views::ui

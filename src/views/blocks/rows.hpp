@@ -54,12 +54,8 @@ void number_tree_children(ui::App& app, std::vector<ui::AnyElement> children, ui
 Div render_title_parts(App& app, std::optional<std::string> leading, std::string main,
                        std::optional<std::string> trailing);
 
-}  // namespace views::ui
-
-namespace views::sidebar {
-
 // A child of a tree column with its connector: an elbow into the child, and for all but the last
 // child a line that runs on to the next sibling.
-::ui::Div wrap_tree_connector(::ui::App& app, ::ui::AnyElement child, bool last);
+::ui::Div wrap_tree_branch(::ui::App& app, ::ui::AnyElement child, bool last);
 
-}  // namespace views::sidebar
+}  // namespace views::ui
