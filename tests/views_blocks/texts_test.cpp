@@ -86,8 +86,8 @@ TEST(SmallTexts, RunnerWords) {
 TEST(SmallTexts, LocalTimes) {
   ::setenv("TZ", "UTC", 1);
   ::tzset();
-  EXPECT_EQ(format_short_local_time(1'700'000'000'000), "Nov 14, 10:13 PM");
-  EXPECT_EQ(format_short_local_time(std::numeric_limits<std::int64_t>::max()), "");
+  EXPECT_EQ(format_local_time_ms(1'700'000'000'000), "Nov 14, 10:13 PM");
+  EXPECT_EQ(format_local_time_ms(std::numeric_limits<std::int64_t>::max()), "");
 }
 
 TEST(SmallTexts, WritingUsage) {

@@ -405,7 +405,7 @@ TEST(RunnersBlock, JobOutcomesLinksAndDetailLines) {
   job.finished_at = 50;
   EXPECT_EQ(l::runner_job_link(runner, job, host), "http://box:4780/processes?log=runner-job:rh/acme/api/77");
   EXPECT_EQ(l::runner_job_link(runner, job, std::nullopt), job.url);
-  EXPECT_EQ(views::ui::format_short_local_time(std::numeric_limits<std::int64_t>::max()), "");
+  EXPECT_EQ(views::ui::format_local_time_ms(std::numeric_limits<std::int64_t>::max()), "");
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ std::string manager_summary(const records::RunnersOverview* overview) {
 
 namespace views::ui {
 
-std::string format_short_local_time(std::int64_t ms) {
+std::string format_local_time_ms(std::int64_t ms) {
   // Floor division: an instant before 1970 keeps its second.
   std::int64_t secs = ms / 1000;
   if (ms % 1000 < 0) --secs;

@@ -50,7 +50,7 @@ std::string manager_summary(const records::RunnersOverview* overview);
 namespace views::ui {
 
 // "Mar 5, 02:07 PM" in local time; empty outside the years -262143 to 262143.
-std::string format_short_local_time(std::int64_t ms);
+std::string format_local_time_ms(std::int64_t ms);
 // "999 B", "1 KB", "1.5 KB", "1.23 MB", "1000 KB" (the unit is chosen before rounding).
 std::string format_byte_size(std::uint64_t bytes);
 

@@ -200,7 +200,7 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
   std::vector<AnyElement> rows;
   rows.emplace_back(ui::div().px(look.px(10)).py(look.px(8)).child(render_pair_line("Default agent", "claude")));
   rows.emplace_back(ui::div().px(look.px(10)).py(look.px(8)).child(render_pair_line("Attachments", format_byte_size(1234567))));
-  rows.emplace_back(ui::div().px(look.px(10)).py(look.px(8)).child(render_pair_line("Started", format_short_local_time(kNow))));
+  rows.emplace_back(ui::div().px(look.px(10)).py(look.px(8)).child(render_pair_line("Started", format_local_time_ms(kNow))));
   return section(look, "PAGE CHROME",
                  col(look, 10)
                      .child(std::move(buttons))

@@ -221,7 +221,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                          .child(ui::div().w(look.px(128)).flex_none().child(
                              one_line(runners::job_state_label(job), 12, hsla(c.fg_subtle()))))
                          .child(ui::div().w(look.px(128)).flex_none().child(
-                             one_line(ui::format_short_local_time(job.started_at), 12, hsla(c.fg_faint()))))
+                             one_line(ui::format_local_time_ms(job.started_at), 12, hsla(c.fg_faint()))))
                          .child(ui::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))
                          .on_click([link](const ui::ClickEvent&, ui::Window&, ui::App& app) {
                            if (auto opener = app.services().opener) (void)opener->open_url(link);
