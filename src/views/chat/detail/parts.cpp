@@ -119,7 +119,7 @@ ui::AnyElement render_permission(const Look& k, ui::App& app, const ui::WeakView
                     .flex_row()
                     .items_center()
                     .gap(k.px(8))
-                    .child(render_tool_pill(app, p.tool))
+                    .child(ui::make_tool_pill(app, p.tool))
                     .child(ui::text(pending ? std::string("Wants to run") : request_state_label(p.status)));
   std::vector<ui::AnyElement> rows;
   if (p.reason) rows.push_back(ui::div().text_color(k.c(k.colors->fg_subtle())).child(ui::text(*p.reason)));
@@ -253,7 +253,7 @@ ui::AnyElement render_part(ui::App& app, const ui::WeakView<ChatView>& chat, con
                      .items_center()
                      .gap(k.px(6))
                      .min_w(ui::px(0))
-                     .child(render_tool_pill(app, t->tool))
+                     .child(ui::make_tool_pill(app, t->tool))
                      .child(mono_line(k, t->summary));
     if (t->status == "running" || t->status == "denied" || t->status == "failed") {
       label = std::move(label).child(
@@ -338,27 +338,6 @@ ui::AnyElement render_code_block(ui::App& app, std::string text) {
       .child(ui::text(std::move(text)));
 }
 
-ui::AnyElement render_tool_pill(ui::App& app, std::string_view tool) {
-  const Look k(app);
-  const theme::Color* palette[] = {&k.colors->swatch_blue(), &k.colors->swatch_green(), &k.colors->swatch_amber(),
-                                   &k.colors->swatch_violet(), &k.colors->swatch_cyan(), &k.colors->swatch_pink()};
-  std::size_t h = 0;
-  for (unsigned char ch : tool) h = h * 31 + ch;
-  const ui::Hsla color = k.c(*palette[h % std::size(palette)]);
-  return ui::div()
-      .h(k.px(16))
-      .max_w(k.px(128))
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .px(k.px(5))
-      .rounded(k.px(4))
-      .bg(color.scale_alpha(0.14f))
-      .text_color(color)
-      .text_size(k.px(10.5f))
-      .font_medium()
-      .child(ui::div().truncate().child(ui::text(std::string(tool))));
-}
 
 ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part) {
   const auto* notice = std::get_if<records::ChatPart::Notice>(&part);
@@ -374,6 +353,28 @@ ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part) {
 }  // namespace views::chat
 
 namespace views::ui {
+
+::ui::AnyElement make_tool_pill(::ui::App& app, std::string_view tool) {
+  const views::chat::Look k(app);
+  const theme::Color* palette[] = {&k.colors->swatch_blue(), &k.colors->swatch_green(), &k.colors->swatch_amber(),
+                                   &k.colors->swatch_violet(), &k.colors->swatch_cyan(), &k.colors->swatch_pink()};
+  std::size_t h = 0;
+  for (unsigned char ch : tool) h = h * 31 + ch;
+  const ::ui::Hsla color = k.c(*palette[h % std::size(palette)]);
+  return ::ui::div()
+      .h(k.px(16))
+      .max_w(k.px(128))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .px(k.px(5))
+      .rounded(k.px(4))
+      .bg(color.scale_alpha(0.14f))
+      .text_color(color)
+      .text_size(k.px(10.5f))
+      .font_medium()
+      .child(::ui::div().truncate().child(::ui::text(std::string(tool))));
+}
 
 ::ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key) {
   return ::ui::div()

@@ -60,7 +60,6 @@ ui::AnyElement render_code_block(ui::App& app, std::string text);
 // then the footer (the request's buttons; none once it is answered), 0.5 rem apart.
 ui::Div render_request_card(ui::App& app, ui::AnyElement title, std::vector<ui::AnyElement> body,
                             std::optional<ui::AnyElement> footer);
-ui::AnyElement render_tool_pill(ui::App& app, std::string_view tool);
 ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part);
 
 class MessageView {
@@ -82,5 +81,8 @@ namespace views::ui {
 // A key name drawn as a key cap (the chat list's hints): its colours from the theme it is given,
 // its text at 11 scaled by the UI zoom.
 ::ui::AnyElement render_key_cap(const theme::ThemeColors& colors, float zoom, std::string_view key);
+// A tool's name as a small tag, 16 × zoom high and at most 128 × zoom wide, in a colour picked from
+// the name, so one tool keeps its colour wherever it shows.
+::ui::AnyElement make_tool_pill(::ui::App& app, std::string_view tool);
 
 }  // namespace views::ui
