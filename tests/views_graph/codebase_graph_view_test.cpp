@@ -807,7 +807,7 @@ TEST_F(CodebaseGraphViewTest, GraphCanvasesStrokeOnlyHairlinesAndLeaveOutWhatIsO
 TEST(GraphPaint, EdgesThroughTheCameraCirclesClosedAndLabelsOverTheirBox) {
   namespace gp = cg::graph_paint;
   using Kind = ui::Path::Verb::Kind;
-  const cg::GraphTransform camera{10, 20, 2};
+  const cg::GraphCamera camera{10, 20, 2};
   const ui::Point origin{100, 50};
   EXPECT_EQ(gp::graph_point(origin, camera, 1, 1), (ui::Point{112, 72}));
   ui::Path path;
@@ -898,7 +898,7 @@ TEST(DependencyLabels, TheFocusAndItsNeighboursPushOtherLabelsAside) {
     in.dependencies = layout;
     in.marks = std::move(marks);
     in.focus = in.hovered = focus;
-    in.transform = std::make_shared<std::optional<cg::GraphTransform>>(cg::GraphTransform{100, 200, 1});
+    in.transform = std::make_shared<std::optional<cg::GraphCamera>>(cg::GraphCamera{100, 200, 1});
     in.bounds = std::make_shared<std::optional<ui::Bounds>>();
     auto [w, v] = h.open<DependencyCanvas>([&](auto&) { return DependencyCanvas{in}; }, {800, 600});
     w.draw();
@@ -1114,7 +1114,7 @@ TEST(LinksPicture, FollowsTheCameraWhileItStillCoversTheCanvas) {
   p.camera = {10, 20, 1};
   p.scale = 1;
   struct Case {
-    cg::GraphTransform now;
+    cg::GraphCamera now;
     std::optional<ui::Bounds> at;
   };
   const Case cases[] = {

@@ -71,7 +71,7 @@ struct Applied {
     view.update(h.app(), [&](ImportsPanel& p, ui::Context<ImportsPanel>&) { f(p.imports_panel()); });
   }
   void sources(core::Result<records::SetupImports> answer) {
-    view.update(h.app(), [&](ImportsPanel& p, ui::Context<ImportsPanel>& cx) { p.apply_setup_imports(cx, std::move(answer)); });
+    view.update(h.app(), [&](ImportsPanel& p, ui::Context<ImportsPanel>& cx) { p.apply_sources(cx, std::move(answer)); });
   }
   // The event the answer made the panel emit.
   imports::ImportsPanelEvent imported(core::Result<records::ImportResult> answer) {

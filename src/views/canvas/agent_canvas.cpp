@@ -190,7 +190,7 @@ void AgentCanvas::reset_layout(Cx& cx) {
   cx.notify();
 }
 
-void AgentCanvas::toggle_card_fold(const std::string& card_id, Cx& cx) {
+void AgentCanvas::collapse_card(const std::string& card_id, Cx& cx) {
   auto place_of = [&](const sc::CanvasLayout& layout) -> std::optional<sc::CanvasPoint> {
     for (const auto& p : layout.cards)
       if (p.card.id == card_id) return sc::CanvasPoint{p.x, p.y};

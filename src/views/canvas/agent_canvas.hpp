@@ -201,7 +201,7 @@ class AgentCanvas {
   // "Reset layout": forgets the places of the current mode, goes back to the grid, saves and fits.
   void reset_layout(ui::Context<AgentCanvas>& cx);
   // Hides or shows the cards under a card, keeping the card where it is on screen; kept in the file.
-  void toggle_card_fold(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  void collapse_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   // Unfolds the cards above the card, centres it and selects it.
   void reveal_card(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   // "{n} needs you": the cards waiting for the user, listed under the button; one is revealed. The

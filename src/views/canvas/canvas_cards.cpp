@@ -220,7 +220,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, const std:
         .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
         .on_click(cx.listener([id = card.id](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
           w.stop_propagation();
-          v.toggle_card_fold(id, vcx);
+          v.collapse_card(id, vcx);
         }));
   };
 

@@ -54,7 +54,7 @@ void paint_dot(ui::Window& w, float x, float y, ui::Hsla fill, ui::Hsla ring) {
   w.paint_quad(q);
 }
 
-ui::Point to_screen(ui::Bounds b, const GraphTransform& t, double x, double y) {
+ui::Point to_screen(ui::Bounds b, const GraphCamera& t, double x, double y) {
   return graph_paint::graph_point(b.origin, t, x, y);
 }
 
@@ -68,7 +68,7 @@ using Ink = ui::OpSink;
 class Hairlines {
  public:
   // Graph points go through `camera` onto the window at `origin`.
-  Hairlines(ui::Bounds canvas, float scale, ui::Point origin, const GraphTransform& camera)
+  Hairlines(ui::Bounds canvas, float scale, ui::Point origin, const GraphCamera& camera)
       : canvas_(canvas), scale_(std::max(scale, 1.f)), origin_(origin), camera_(camera) {}
 
   void add_quad(graph_paint::GraphPoint a, graph_paint::GraphPoint c, graph_paint::GraphPoint b, float width, ui::Hsla colour,
@@ -126,7 +126,7 @@ class Hairlines {
   ui::Bounds canvas_;
   float scale_;
   ui::Point origin_;
-  GraphTransform camera_;
+  GraphCamera camera_;
   std::vector<Batch> batches_;
 };
 
@@ -397,7 +397,7 @@ void paint_svg_icon(ui::Window& w, ui::App& app, const std::string& path, ui::Bo
 }
 
 // A module cluster's centre on the window and its radius there, under the camera `at`.
-std::pair<ui::Point, float> cluster_on_window(const cl::ModuleCluster& cluster, ui::Point origin, const GraphTransform& at) {
+std::pair<ui::Point, float> cluster_on_window(const cl::ModuleCluster& cluster, ui::Point origin, const GraphCamera& at) {
   return {graph_paint::graph_point(origin, at, cluster.centre_x, cluster.centre_y), static_cast<float>(cluster.radius * at.zoom)};
 }
 
@@ -417,7 +417,7 @@ enum class LinkSet : std::uint8_t { all, faint, lit };
 // reach into `reach`, those of `set`. It reads only what it is given, so that another thread can
 // draw them into a picture.
 void dependency_links(const cl::DependencyLayout& l, const theme::ThemeColors& c, std::optional<std::size_t> F,
-                      ui::Point origin, float scale, const GraphTransform& at, ui::Bounds reach, const Ink& ink,
+                      ui::Point origin, float scale, const GraphCamera& at, ui::Bounds reach, const Ink& ink,
                       LinkSet set = LinkSet::all) {
   std::uint64_t heaviest = 0;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
@@ -454,7 +454,7 @@ void dependency_links(const cl::DependencyLayout& l, const theme::ThemeColors& c
 // The architecture diagram's links under the camera `at`, as `dependency_links` for its cards:
 // down the stack as S-curves, within a layer arched over it, up or sideways dashed round the right.
 void architecture_links(const cl::ArchitectureLayout& l, const theme::ThemeColors& c, std::optional<std::size_t> F,
-                        ui::Point origin, float scale, const GraphTransform& t, ui::Bounds reach, const Ink& ink) {
+                        ui::Point origin, float scale, const GraphCamera& t, ui::Bounds reach, const Ink& ink) {
   std::uint64_t heaviest = 1;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   const auto& boxes = l.layout.boxes;
@@ -508,7 +508,7 @@ void architecture_links(const cl::ArchitectureLayout& l, const theme::ThemeColor
 // What `links` draws under the camera into `area`, as ops inside a clip to it: the platform's
 // painter strokes thousands of long hairlines several times faster inside a clip than without.
 template <typename Links>
-std::vector<ui::DrawOp> clipped_links(const Links& links, const GraphTransform& camera, ui::Bounds area) {
+std::vector<ui::DrawOp> clipped_links(const Links& links, const GraphCamera& camera, ui::Bounds area) {
   std::vector<ui::DrawOp> ops{ui::draw::PushClip{area, {}}};
   links(camera, area, Ink{nullptr, &ops});
   ops.push_back(ui::draw::PopClip{});
@@ -519,14 +519,14 @@ std::vector<ui::DrawOp> clipped_links(const Links& links, const GraphTransform& 
 // the frames ask for the picture of what they show until it is in, showing meanwhile the last one
 // laid for the same layout as far as it still covers the canvas (during a gesture, until it no
 // longer does). `links` draws them under a camera into a reach; it runs on the other thread.
-using DrawLinks = std::function<void(const GraphTransform&, ui::Bounds, const Ink&)>;
+using DrawLinks = std::function<void(const GraphCamera&, ui::Bounds, const Ink&)>;
 // The picture a frame may ask for next, laid ahead once the one it shows is in: what it is drawn
 // for (as `LinksPicture::focus`) and how.
 struct LinksAhead {
   std::optional<std::size_t> focus;
   DrawLinks links;
 };
-void paint_links_aside(const GraphPaintInputs& in, ui::Bounds b, const GraphTransform& t, ui::Window& w, ui::App& app,
+void paint_links_aside(const GraphPaintInputs& in, ui::Bounds b, const GraphCamera& t, ui::Window& w, ui::App& app,
                        const std::shared_ptr<const theme::ThemeColors>& colours, std::optional<std::size_t> F, DrawLinks links,
                        LinksAhead ahead = {}) {
   LinksPicture& picture = *in.links;
@@ -593,7 +593,7 @@ void paint_links_aside(const GraphPaintInputs& in, ui::Bounds b, const GraphTran
   w.scene_pop_clip();
 }
 
-void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& l, ui::Bounds b, const GraphTransform& t,
+void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& l, ui::Bounds b, const GraphCamera& t,
                         ui::Window& w, ui::App& app, const std::shared_ptr<const theme::ThemeColors>& colours) {
   const theme::ThemeColors& c = *colours;
   const auto F = in.focus;
@@ -606,7 +606,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   const float scale = w.scale_factor();
   // What lies under the discs: the clusters, then the links, under the camera `at`, as far as
   // they reach into `reach`.
-  auto draw_links = [&](const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+  auto draw_links = [&](const GraphCamera& at, ui::Bounds reach, const Ink& ink) {
     for (const auto& cluster : l.clusters) {
       const auto [centre, r] = cluster_on_window(cluster, b.origin, at);
       if (!on_canvas(reach, centre, r + 1, r + 20)) continue;
@@ -645,7 +645,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
     // lights, over the same picture, rather than laying tens of thousands of links anew.
     const auto faint_links = [layout = in.dependencies, colours, origin = b.origin, scale](std::optional<std::size_t> drawn_for) {
       const float g = drawn_for ? 0.4f : 1.f;
-      return [=](const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+      return [=](const GraphCamera& at, ui::Bounds reach, const Ink& ink) {
         for (const auto& cluster : layout->clusters) {
           const auto [centre, r] = cluster_on_window(cluster, origin, at);
           if (on_canvas(reach, centre, r + 1, r + 20)) cluster_circle(*colours, g, scale, centre, r, ink);
@@ -751,7 +751,7 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   }
 }
 
-void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout& l, ui::Bounds b, const GraphTransform& t,
+void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout& l, ui::Bounds b, const GraphCamera& t,
                         ui::Window& w, ui::App& app, const std::shared_ptr<const theme::ThemeColors>& colours) {
   const theme::ThemeColors& c = *colours;
   const auto F = in.focus;
@@ -773,7 +773,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
   if (in.links && in.links_aside && l.edges.size() >= kLinksAside) {
     paint_links_aside(in, b, t, w, app, colours, F,
                       [layout = in.architecture, colours, F, origin = b.origin, scale = w.scale_factor()](
-                          const GraphTransform& at, ui::Bounds reach, const Ink& ink) {
+                          const GraphCamera& at, ui::Bounds reach, const Ink& ink) {
                         architecture_links(*layout, *colours, F, origin, scale, at, reach, ink);
                       });
   } else {
@@ -821,7 +821,7 @@ void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout
 
 }  // namespace
 
-std::optional<ui::Bounds> place_links_picture(const LinksPicture& picture, const GraphTransform& now, ui::Bounds canvas) {
+std::optional<ui::Bounds> place_links_picture(const LinksPicture& picture, const GraphCamera& now, ui::Bounds canvas) {
   if (!picture.image || !(picture.camera.zoom > 0) || !(now.zoom > 0)) return std::nullopt;
   const double r = now.zoom / picture.camera.zoom;
   if (!(r >= 0.5 && r <= 2)) return std::nullopt;
@@ -921,17 +921,17 @@ std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_vie
 
 namespace graph_paint {
 
-ui::Point graph_point(ui::Point origin, const GraphTransform& t, double x, double y) {
+ui::Point graph_point(ui::Point origin, const GraphCamera& t, double x, double y) {
   return {static_cast<float>(x * t.zoom + t.pan_x + origin.x), static_cast<float>(y * t.zoom + t.pan_y + origin.y)};
 }
 
-void quadratic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint control,
+void quadratic_edge(ui::Path& path, ui::Point origin, const GraphCamera& t, GraphPoint start, GraphPoint control,
                     GraphPoint end) {
   path.move_to(graph_point(origin, t, start.x, start.y))
       .quad_to(graph_point(origin, t, control.x, control.y), graph_point(origin, t, end.x, end.y));
 }
 
-void cubic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint c1, GraphPoint c2,
+void cubic_edge(ui::Path& path, ui::Point origin, const GraphCamera& t, GraphPoint start, GraphPoint c1, GraphPoint c2,
                 GraphPoint end) {
   path.move_to(graph_point(origin, t, start.x, start.y))
       .cubic_to(graph_point(origin, t, c1.x, c1.y), graph_point(origin, t, c2.x, c2.y), graph_point(origin, t, end.x, end.y));
@@ -983,7 +983,7 @@ void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Windo
     const double wide = (aw - margin) / vw;
     scale = std::isnan(scale) ? wide : std::min(wide, scale);
     scale = std::clamp(scale, 0.05, 1.5);
-    *in.transform = GraphTransform{aw / 2 - scale * (vw / 2 + vx), ah / 2 + head - scale * (vh / 2 + vy), scale};
+    *in.transform = GraphCamera{aw / 2 - scale * (vw / 2 + vx), ah / 2 + head - scale * (vh / 2 + vy), scale};
     if (in.fitted) *in.fitted = FittedCamera{**in.transform, bounds.size};
     window.refresh();
   }

@@ -25,15 +25,15 @@ namespace views::codebase_graph {
 
 // The plane-to-canvas transform of the graph modes: a plane point p is drawn at pan + zoom × p
 // (canvas pixels).
-struct GraphTransform {
+struct GraphCamera {
   double pan_x = 0, pan_y = 0, zoom = 1;
-  bool operator==(const GraphTransform&) const = default;
+  bool operator==(const GraphCamera&) const = default;
 };
-using TransformCell = std::shared_ptr<std::optional<GraphTransform>>;
+using TransformCell = std::shared_ptr<std::optional<GraphCamera>>;
 // The camera of the last fit and the canvas size it was fitted to: while the camera is still that
 // one the user has not moved it, and a canvas of another size is fitted anew.
 struct FittedCamera {
-  GraphTransform camera;
+  GraphCamera camera;
   ui::Size canvas;
 };
 using FittedCell = std::shared_ptr<std::optional<FittedCamera>>;
@@ -137,16 +137,16 @@ std::shared_ptr<const ui::TextLayout> label_layout(ui::App& app, std::string_vie
 namespace graph_paint {
 
 // A graph point on the window: (x × zoom + pan x + origin x, y × zoom + pan y + origin y).
-ui::Point graph_point(ui::Point origin, const GraphTransform& t, double x, double y);
+ui::Point graph_point(ui::Point origin, const GraphCamera& t, double x, double y);
 
 struct GraphPoint {
   double x = 0, y = 0;
 };
 // The link from `start` through its control point(s) to `end`, graph points through the camera,
 // as a sub-path of its own appended to `path`.
-void quadratic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint control,
+void quadratic_edge(ui::Path& path, ui::Point origin, const GraphCamera& t, GraphPoint start, GraphPoint control,
                     GraphPoint end);
-void cubic_edge(ui::Path& path, ui::Point origin, const GraphTransform& t, GraphPoint start, GraphPoint c1, GraphPoint c2,
+void cubic_edge(ui::Path& path, ui::Point origin, const GraphCamera& t, GraphPoint start, GraphPoint c1, GraphPoint c2,
                 GraphPoint end);
 
 inline constexpr int kCircleSteps = 96;
@@ -171,7 +171,7 @@ void draw_label(ui::Window& window, ui::App& app, std::string text, float x, flo
 struct LinksPicture {
   std::shared_ptr<const ui::RenderImage> image;
   ui::Bounds area;        // what it covers, in window px, under `camera`
-  GraphTransform camera;  // the camera it was drawn for
+  GraphCamera camera;  // the camera it was drawn for
   // What it was drawn from; another of any of them draws it again.
   std::shared_ptr<const state::codebase_layout::DependencyLayout> layout;
   // The unit in focus; for the dependency graph, whose picture holds every link faint and leaves
@@ -198,7 +198,7 @@ struct LinksAside {
 
 // Where the picture lands under the camera `now` (window px); none when it no longer does for the
 // canvas: scaled below half or past twice its size, or not covering the whole canvas.
-std::optional<ui::Bounds> place_links_picture(const LinksPicture& picture, const GraphTransform& now, ui::Bounds canvas);
+std::optional<ui::Bounds> place_links_picture(const LinksPicture& picture, const GraphCamera& now, ui::Bounds canvas);
 
 // How far the picture reaches past the canvas on each side, as a share of the canvas: half of it,
 // less where that would hold more than 8 million device pixels.

@@ -751,7 +751,7 @@ std::optional<std::size_t> CodebaseGraphView::hit_test(ui::Point p) const {
 
 void CodebaseGraphView::on_mouse_down(const ui::MouseDownEvent& e, Cx& cx) {
   if (e.click_count < 2) {
-    drag_ = Drag{transform_->has_value() && mode_ != Mode::Treemap, transform_->value_or(GraphTransform{}), e.position, false};
+    drag_ = Drag{transform_->has_value() && mode_ != Mode::Treemap, transform_->value_or(GraphCamera{}), e.position, false};
     return;
   }
   const auto hit = hit_test(e.position);
@@ -775,7 +775,7 @@ void CodebaseGraphView::on_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
       const float dx = e.position.x - drag_->pointer.x, dy = e.position.y - drag_->pointer.y;
       if (drag_->moved || std::hypot(dx, dy) > 4) {
         drag_->moved = true;
-        *transform_ = GraphTransform{drag_->start.pan_x + dx, drag_->start.pan_y + dy, drag_->start.zoom};
+        *transform_ = GraphCamera{drag_->start.pan_x + dx, drag_->start.pan_y + dy, drag_->start.zoom};
         hovered_.reset();
         pointer_.reset();
         cx.notify();

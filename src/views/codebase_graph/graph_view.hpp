@@ -223,7 +223,7 @@ class CodebaseGraphView {
   // been out a moment), or that it found no file.
   enum class SearchState : std::uint8_t { Quiet, Searching, NoMatch };
   SearchState search_state() const { return search_state_; }
-  const std::optional<GraphTransform>& transform() const { return *transform_; }
+  const std::optional<GraphCamera>& transform() const { return *transform_; }
   const std::optional<records::CodebaseFile>& file_detail() const { return file_detail_; }
   const std::optional<std::string>& file_detail_error() const { return file_detail_error_; }
   // What the canvases drew last: the treemap's tiles and the canvas rectangle.
@@ -292,7 +292,7 @@ class CodebaseGraphView {
   std::uint64_t agents_generation_ = 0;
   bool matching_agents_ = false;
   TileCell tiles_ = std::make_shared<TileCache>();
-  TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
+  TransformCell transform_ = std::make_shared<std::optional<GraphCamera>>();
   FittedCell fitted_ = std::make_shared<std::optional<FittedCamera>>();
   BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
   LinksCell links_picture_ = std::make_shared<LinksPicture>();
@@ -318,7 +318,7 @@ class CodebaseGraphView {
   ui::ScrollHandle file_panel_scroll_, group_panel_scroll_;
   struct Drag {
     bool pan = false;
-    GraphTransform start;
+    GraphCamera start;
     ui::Point pointer;
     bool moved = false;
   };

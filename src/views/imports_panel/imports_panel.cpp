@@ -120,7 +120,7 @@ void ImportsPanel::await_setup_imports(ui::Context<ImportsPanel>& cx) {
   run_host_call(
       api_, [](const api::client::Client& api) { return api::client::get_setup_imports(api); },
       [](ImportsPanel& panel, core::Result<records::SetupImports> answer, ui::Context<ImportsPanel>& pcx) {
-        panel.apply_setup_imports(pcx, std::move(answer));
+        panel.apply_sources(pcx, std::move(answer));
       },
       cx);
 }
@@ -160,7 +160,7 @@ std::vector<std::string> ImportsPanel::mark_sources_busy(std::span<const std::ui
   return paths;
 }
 
-void ImportsPanel::apply_setup_imports(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer) {
+void ImportsPanel::apply_sources(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer) {
   using namespace tasks::imports;
   if (!answer) {
     const core::HostApiError* host = answer.error().host_error();

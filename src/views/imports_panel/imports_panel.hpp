@@ -65,8 +65,8 @@ class ImportsPanel {
   // The host's answer to "what can be imported": the projects not yet spaces become ticked rows,
   // both options turn on. A 404 says the host is too old; another failure says why; a failure
   // keeps the rows shown.
-  void apply_setup_imports(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer);
-  // Sends the load in the background; its answer comes back to `apply_setup_imports` on the UI
+  void apply_sources(ui::Context<ImportsPanel>& cx, core::Result<records::SetupImports> answer);
+  // Sends the load in the background; its answer comes back to `apply_sources` on the UI
   // thread, unless the panel is gone by then.
   void await_setup_imports(ui::Context<ImportsPanel>& cx);
   // Sends the import run in the background; its answer comes back to `apply_import_result`.
