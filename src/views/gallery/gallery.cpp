@@ -463,7 +463,7 @@ AnyElement listing_section(ui::App& app, const Look& look) {
                                                                   {icon_picker::PickerTab::Emoji, "Emoji"},
                                                                   {icon_picker::PickerTab::Image, "Image"}};
   for (const auto& [tab, label] : kTabs)
-    tabs = std::move(tabs).child(icon_picker::Picker::render_tab(tab, label, icon_picker::PickerTab::Icons, app, {}));
+    tabs = std::move(tabs).child(icon_picker::Picker::render_tab_button(tab, label, icon_picker::PickerTab::Icons, app, {}));
   auto files = col(look, 2)
                    .w(look.px(300))
                    .child(dialogs::render_written_file_line(app, "src/auth/session.rs"))

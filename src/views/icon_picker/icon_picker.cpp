@@ -611,7 +611,7 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   auto tabs = ui::div().flex_row().gap(ui::rems(0.25f));
   const std::pair<PickerTab, const char*> kTabs[] = {
       {PickerTab::Icons, "Icons"}, {PickerTab::Emoji, "Emoji"}, {PickerTab::Image, "Image"}};
-  for (const auto& [tab, label] : kTabs) tabs = std::move(tabs).child(render_tab(tab, label, tab_, cx.app(), cx.weak_view()));
+  for (const auto& [tab, label] : kTabs) tabs = std::move(tabs).child(render_tab_button(tab, label, tab_, cx.app(), cx.weak_view()));
   auto row = ui::div().flex_row().items_center().justify_between().gap(ui::rems(0.5f)).child(std::move(tabs));
   if (tab_ != PickerTab::Image)
     row = std::move(row).child(ui::div().id("icon-search").w(look.px(160)).h(look.px(26)).child(
@@ -619,7 +619,7 @@ ui::AnyElement Picker::render_tab_row(Cx& cx) {
   return ui::AnyElement(std::move(row));
 }
 
-ui::AnyElement Picker::render_tab(PickerTab tab, std::string_view label, PickerTab current, ui::App& app,
+ui::AnyElement Picker::render_tab_button(PickerTab tab, std::string_view label, PickerTab current, ui::App& app,
                                   ui::WeakView<Picker> picker) {
   const Look look(app);
   const auto& c = look.c();

@@ -202,7 +202,7 @@ class Picker {
   // One tab of the row above the grids, "icon-tab-<label>": the current one in `fg` on `hover`,
   // the others in `fg-subtle`, turning `fg` under the pointer. A click makes it the current tab
   // (also when it already is) through `picker`; with the picker gone it does nothing.
-  static ui::AnyElement render_tab(PickerTab tab, std::string_view label, PickerTab current, ui::App& app,
+  static ui::AnyElement render_tab_button(PickerTab tab, std::string_view label, PickerTab current, ui::App& app,
                                    ui::WeakView<Picker> picker);
 
  private:
