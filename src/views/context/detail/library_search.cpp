@@ -155,7 +155,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
 
 // ---- opening it from the panel
 
-std::map<std::string, std::string> LibrarySearch::map_conversation_agents(const std::vector<records::LibraryItem>& items,
+std::map<std::string, std::string> LibrarySearch::collect_agent_labels(const std::vector<records::LibraryItem>& items,
                                                                           const context::ContextPanel& panel) {
   std::map<std::string, std::string> out;
   for (const auto& item : items) {
@@ -171,7 +171,7 @@ namespace views::context {
 
 void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
   if (!subject_) return;
-  auto labels = LibrarySearch::map_conversation_agents(library_items_, *this);
+  auto labels = LibrarySearch::collect_agent_labels(library_items_, *this);
   LibraryOpen open = open_library_item_handler(cx.weak_view(), subject_->space_id, subject_->conversation_id);
   const bool studio = state::page_prefs::app_mode() == records::AppMode::Studio;
   std::string hint = std::string(requests_title(studio)) + ", files, commits\u2026";

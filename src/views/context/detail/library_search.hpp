@@ -64,7 +64,7 @@ class LibrarySearch {
   static std::map<std::string, std::string> map_path_conversations(std::span<const records::LibraryItem* const> items);
   // Each conversation id among the items to the panel's label of its agent
   // (`ContextPanel::describe_agent_in_space`); items without one are skipped.
-  static std::map<std::string, std::string> map_conversation_agents(const std::vector<records::LibraryItem>& items,
+  static std::map<std::string, std::string> collect_agent_labels(const std::vector<records::LibraryItem>& items,
                                                                     const context::ContextPanel& panel);
 
  private:
