@@ -89,7 +89,7 @@ TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
   apply_stream_event(r, reply_event::Sent{{"fourth", {}}, 8});
   EXPECT_FALSE(r.error);
   r.error = "shown";
-  apply_stream_event(r, reply_event::ClearError{});
+  apply_stream_event(r, reply_event::DismissError{});
   EXPECT_FALSE(r.error);
   EXPECT_TRUE(r.awaiting);
   EXPECT_EQ(r.after_seq, 8u);

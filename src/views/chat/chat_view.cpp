@@ -428,7 +428,7 @@ void ChatView::retry_load(Cx& cx) {
 }
 
 void ChatView::dismiss_failure(Cx& cx) {
-  apply_stream_event(reply_, reply_event::ClearError{});
+  apply_stream_event(reply_, reply_event::DismissError{});
   // A refused message comes back to the composer to be edited or sent again; what the user has
   // typed there meanwhile stays, after it.
   if (std::exchange(last_sent_refused_, false) && reply_.last_sent) {

@@ -91,7 +91,7 @@ void Workbench::show_account_menu(const std::string& conversation,
   }
   // The chip sits at the foot of its pane: the menu opens upwards from its right end.
   auto opened = views::menu::open_popup_menu(anchor, 260.0f * theme::ui_zoom_factor(cx.app()),
-                                             std::move(entries), window, cx, &Workbench::forget_open_menu);
+                                             std::move(entries), window, cx, &Workbench::clear_open_menu);
   views::menu::anchor_menu(opened, ui::Corner::BottomRight, cx.app());
   show_menu(std::move(opened), cx);
 }

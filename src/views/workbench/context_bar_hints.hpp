@@ -99,6 +99,11 @@ AgentDetails build_details(const records::AgentContext& context);
 UsagePanel build_usage_panel(const records::AgentContext& context, double now_s);
 }  // namespace agent_context
 
+// The payloads of the two cards for an agent's context: the launch hint from its details, the
+// context hint from its usage panel at `now_s` (seconds since the Unix epoch) with the tool.
+LaunchHint build_launch_hint(const records::AgentContext& context);
+ContextHint build_context_hint(const records::AgentContext& context, double now_s);
+
 // The card views, for the tooltips of the bar.
 ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app);
 ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app);

@@ -54,18 +54,20 @@ ui::AnyElement build_pane_usage_item(const Look& look, const ContextChip& c) {
 }
 
 
+}  // namespace
+
 // The two hover cards show the seat's details and usage panel as they are; the readout's card
 // also carries the tool, for its logo.
-LaunchHint launch_hint(agent_context::AgentDetails details) {
+LaunchHint build_launch_hint(const records::AgentContext& context) {
+  auto details = agent_context::build_details(context);
   return LaunchHint{std::move(details.optimizations), std::move(details.tokens), std::move(details.identity)};
 }
 
-ContextHint context_hint(agent_context::UsagePanel panel, std::string tool) {
+ContextHint build_context_hint(const records::AgentContext& context, double now_s) {
+  auto panel = agent_context::build_usage_panel(context, now_s);
   return ContextHint{std::move(panel.meters), std::move(panel.model),   std::move(panel.effort), std::move(panel.cost),
-                     std::move(panel.seat),   std::move(panel.account), std::move(panel.plan),   std::move(tool)};
+                     std::move(panel.seat),   std::move(panel.account), std::move(panel.plan),   context.tool};
 }
-
-}  // namespace
 
 std::optional<ui::AnyElement> next_usage_meter_placeholder(std::span<const UsageMeterPlaceholder> entries,
                                                            std::span<const bool> fits, std::size_t& position,
@@ -133,7 +135,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     const double now = std::max(
         0.0, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
     readout = ui::kit::with_tooltip("pane-footer-content-tip-" + pane.id, std::move(readout),
-                                    ContextHint::build_tooltip(context_hint(agent_context::build_usage_panel(*context, now), context->tool)));
+                                    ContextHint::build_tooltip(build_context_hint(*context, now)));
   }
   auto bar = ui::div()
                  .id("pane-footer-" + pane.id)
@@ -254,7 +256,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
               }));
     }
     auto account_group = ui::div().ml_auto().min_w(ui::px(0)).flex_row().items_center().gap(look.px(2));
-    if (auto launch = launch_hint(agent_context::build_details(*context)); !launch.empty()) {
+    if (auto launch = build_launch_hint(*context); !launch.empty()) {
       auto info = ui::div()
                       .id("pane-footer-info-" + pane.id)
                       .size(look.px(20))

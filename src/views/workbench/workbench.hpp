@@ -235,7 +235,7 @@ class Workbench {
   // The dismiss callback of every workbench menu: empties the slot and asks for the keyboard to go
   // back to the active pane once the dismissal has played out. Without it a menu's choice that
   // opens nothing (a refused new tab) leaves the keyboard with no one.
-  static void forget_open_menu(Workbench& wb);
+  static void clear_open_menu(Workbench& wb);
   // After a dismissal: the keyboard goes back to the active pane, unless another menu of the
   // workbench opened in its place or an entry opened a dialog that holds it.
   void pane_focus_after_menu(ui::Window& window, WorkbenchContext& cx);

@@ -159,7 +159,7 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
   return menu::build_tab_context_menu(tab, false, handlers);
 }
 
-void Workbench::forget_open_menu(Workbench& wb) {
+void Workbench::clear_open_menu(Workbench& wb) {
   wb.open_menu_.reset();
   wb.pane_focus_after_menu_ = true;
 }
@@ -194,7 +194,7 @@ void Workbench::close_open_menu(WorkbenchContext& cx) {
 void Workbench::open_context_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   show_menu(views::menu::open_popup_menu(at, 300 * theme::ui_zoom_factor(cx.app()), std::move(entries),
-                                         window, cx, &Workbench::forget_open_menu),
+                                         window, cx, &Workbench::clear_open_menu),
             cx);
 }
 
@@ -229,7 +229,7 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
                             }));
   }
   show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
-                                         &Workbench::forget_open_menu),
+                                         &Workbench::clear_open_menu),
             cx);
 }
 
@@ -288,7 +288,7 @@ void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::A
   }
   const ui::Point at = below_control(*plus_anchor_, cx.app());
   show_menu(views::menu::open_popup_menu(at, 240.0f * theme::ui_zoom_factor(cx.app()), std::move(entries),
-                                         window, cx, &Workbench::forget_open_menu),
+                                         window, cx, &Workbench::clear_open_menu),
             cx);
 }
 
@@ -305,7 +305,7 @@ void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx
         (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) { c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}}); });
       });
   show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
-                                         &Workbench::forget_open_menu),
+                                         &Workbench::clear_open_menu),
             cx);
 }
 

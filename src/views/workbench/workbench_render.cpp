@@ -1319,7 +1319,7 @@ void Workbench::on_held_messages_click(const std::string& badge_id, const record
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto opened =
       views::menu::open_popup_menu(at, 300 * zoom, views::inbox_badge::held_menu_entries(cx.app(), entry),
-                                   window, cx, &Workbench::forget_open_menu);
+                                   window, cx, &Workbench::clear_open_menu);
   views::menu::anchor_menu(opened, ui::Corner::TopRight, cx.app());
   show_menu(std::move(opened), cx);
 }

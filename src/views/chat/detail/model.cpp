@@ -41,7 +41,7 @@ void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event) {
                    }
                  },
                  [&](reply_event::Settled&) { reply.awaiting = false; },
-                 [&](reply_event::ClearError&) { reply.error.reset(); },
+                 [&](reply_event::DismissError&) { reply.error.reset(); },
              },
              event);
   // Awaiting needs something that was sent.

@@ -55,11 +55,11 @@ struct Live {
   records::ChatLiveEvent event;
 };
 struct Settled {};
-struct ClearError {};
+struct DismissError {};
 }  // namespace reply_event
 
 using ChatReplyEvent = std::variant<reply_event::Sent, reply_event::SendFailed, reply_event::Live,
-                                reply_event::Settled, reply_event::ClearError>;
+                                reply_event::Settled, reply_event::DismissError>;
 
 // The only way `ChatReplyState` changes.
 void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event);
