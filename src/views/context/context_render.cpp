@@ -517,7 +517,7 @@ struct PanelRender {
     if (!loaded)
       return std::move(column).child(ContextPanel::render_caption(cx.app(), "Could not list the files of this space.").id("codebase-failed"));
     const auto& listing = loaded->listing;
-    const auto rows = p.visible_file_rows(sid);
+    const auto rows = p.codebase_rows(sid);
     const bool filtering = !is_blank(p.filter_text_);
     if (listing.files.empty())
       column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No files in this space.").id("codebase-empty"));

@@ -266,13 +266,13 @@ void ContextPanel::on_filter_event(const ui::kit::InputChangeEvent& event, ui::C
 }
 
 void ContextPanel::on_filter_event(const ui::kit::InputEnterEvent&, ui::Context<ContextPanel>& cx) {
-  open_first_visible_file(cx);
+  open_first_codebase_file(cx);
 }
 
-void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
+void ContextPanel::open_first_codebase_file(ui::Context<ContextPanel>& cx) {
   const auto* loaded = std::get_if<file_listing::Loaded>(&listing_);
   if (!subject_ || !loaded) return;
-  const auto rows = visible_file_rows(subject_->space_id);
+  const auto rows = codebase_rows(subject_->space_id);
   for (const auto& row : rows) {
     if (row.folder) continue;
     std::string folder = loaded->listing.folder;
@@ -552,7 +552,7 @@ void ContextPanel::sort_file_matches(std::vector<state::fuzzy::TextHit>& matches
 }
 
 
-std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
+std::vector<FileRow> ContextPanel::codebase_rows(const std::string& space_id) {
   const auto* loaded = std::get_if<file_listing::Loaded>(&listing_);
   if (!loaded || files_space_id_ != space_id) return {};
   std::string_view trimmed = filter_text_;

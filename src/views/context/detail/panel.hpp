@@ -300,7 +300,7 @@ class ContextPanel {
                                                             std::optional<std::string> conversation_id,
                                                             std::string path, ui::Context<ContextPanel>& cx);
   // Enter in the file filter: the first file the filtered tree shows opens.
-  void open_first_visible_file(ui::Context<ContextPanel>& cx);
+  void open_first_codebase_file(ui::Context<ContextPanel>& cx);
   // The file filter's input: a change filters the tree, Enter opens its first file.
   void on_filter_event(const ui::kit::InputChangeEvent& event, ui::Context<ContextPanel>& cx);
   void on_filter_event(const ui::kit::InputEnterEvent& event, ui::Context<ContextPanel>& cx);
@@ -367,7 +367,7 @@ class ContextPanel {
   const std::map<std::string, LookupState<ui::ImageData>>& library_images() const { return library_images_; }
 
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
-  std::vector<FileRow> visible_file_rows(const std::string& space_id);
+  std::vector<FileRow> codebase_rows(const std::string& space_id);
   // Higher score first; equal scores (or a NaN) by path, bytewise, a prefix first. Stable.
   static void sort_file_matches(std::vector<state::fuzzy::TextHit>& matches);
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
