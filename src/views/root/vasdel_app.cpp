@@ -375,7 +375,7 @@ void VasdelApp::sync_pulls_by_space(ui::Context<VasdelApp>& cx) {
     (void)layout_.save(layout_path_);
 }
 
-void VasdelApp::clear_timing_start() { timing_start_.reset(); }
+void VasdelApp::clear_timing_mark() { timing_start_.reset(); }
 
 void VasdelApp::refresh_all_windows(ui::Context<VasdelApp>& cx) { cx.app().refresh_windows(); }
 

@@ -590,7 +590,7 @@ class VasdelApp {
   // itself, the first one with data last.
   std::optional<core::Instant> timing_start_;
   // The first frame with data is timed: no line follows it.
-  void clear_timing_start();
+  void clear_timing_mark();
   // Every window drawn again, not only this view's: what the inbox badge changes shows all over.
   void refresh_all_windows(ui::Context<VasdelApp>& cx);
   // With the start-up timing on, the first sidebar change that brings host data draws the root

@@ -386,7 +386,7 @@ ui::Div VasdelApp::with_overlays(ui::Div root, bool frames, ui::Context<VasdelAp
           w.on_frame_presented([start, weak, data](ui::Window&, ui::App& app) {
             std::fprintf(stderr, "TIMING %s_ms=%.1f\n", data ? "data_frame" : "first_frame", core::elapsed_ms(start));
             std::fflush(stderr);
-            if (data) (void)weak.update(app, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_start(); });
+            if (data) (void)weak.update(app, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.clear_timing_mark(); });
           });
         }));
   }
