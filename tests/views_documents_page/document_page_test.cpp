@@ -224,6 +224,18 @@ TEST_F(DocumentPageScreen, APageOpenedWithTheSidebarsTreeListsItBeforeItsOwnFetc
   EXPECT_TRUE(w.find("crumb-1-Acme").has_value());
 }
 
+TEST_F(DocumentPageScreen, APageLoadsItsFileAndTreeAsItIsBuiltNotAtItsFirstFrame) {
+  // Never drawn: the load and the tree's fetch still run, so a page built off screen (a kept
+  // page, a background tab) is ready when it is shown.
+  open("", false);  // the seeded host; its own page is not the one watched
+  auto kept = h.app().new_view<DocumentPage>(
+      [&](auto& cx) { return DocumentPage(views::host_api(h.app()), "@w1/docs/a.md", cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    return std::holds_alternative<views::tasks::document::DocumentContent::Text>(h.app().read(kept).content());
+  }));
+  ASSERT_TRUE(h.run_until([&] { return !h.app().read(kept).roots().empty(); }));
+}
+
 TEST_F(DocumentPageScreen, TheTopListsOneRowPerWorkspaceAndAFolderItsEntries) {
   open("");
   EXPECT_TRUE(window->find("listing-@w1").has_value());
