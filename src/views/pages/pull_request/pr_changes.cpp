@@ -1399,10 +1399,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
     auto source = ui::kit::ScrollSource::list(list_state_);
     source.set_offset = [set = source.set_offset, weak, app = &cx.app()](float y) {
       set(y);
-      (void)weak.update(*app, [](PullRequestPage& p, Cx& pcx) {
-        p.revealed_file_.reset();
-        pcx.notify();
-      });
+      clear_pending_text(weak, *app);
     };
     // Lines wider than the pane scroll sideways with the wheel, and by a bar along the pane's foot
     // that says they go on; the up-and-down bar then ends above it.

@@ -571,6 +571,13 @@ void PullRequestPage::clear_scroll_text(Cx& cx) {
 }
 
 
+void PullRequestPage::clear_pending_text(const ui::WeakView<PullRequestPage>& page, ui::App& app) {
+  (void)page.update(app, [](PullRequestPage& p, Cx& pcx) {
+    p.revealed_file_.reset();
+    pcx.notify();
+  });
+}
+
 void PullRequestPage::show_checks(Cx& cx, std::optional<records::CheckSelection> selection) {
   if (view_ != PageView::Checks) {
     previous_view_ = view_;

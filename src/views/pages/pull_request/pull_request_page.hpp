@@ -139,6 +139,9 @@ class PullRequestPage {
   void set_all_collapsed(bool collapsed, ui::Context<PullRequestPage>& cx);
   // Shows the checks view, making its pane the first time, and the given run or job in it.
   void show_checks(ui::Context<PullRequestPage>& cx, std::optional<records::CheckSelection> selection = std::nullopt);
+  // The diff list was scrolled by its bar: the file a jump revealed is no longer held at the top,
+  // and the page draws again. Nothing once the page is gone.
+  static void clear_pending_text(const ui::WeakView<PullRequestPage>& page, ui::App& app);
   // Every scroll of the list: the file a jump brought into view is let go (it is the page's text
   // that lives until the list scrolls) and the page is drawn again, even when none was held.
   void clear_scroll_text(ui::Context<PullRequestPage>& cx);

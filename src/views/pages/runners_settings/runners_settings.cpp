@@ -129,7 +129,7 @@ RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx, std::optional<
   refresh_task_ = refresh_loop(cx);
 }
 
-ui::Task<> RunnersSettings::refresh_loop(ui::Context<RunnersSettings>& cx) { return rt::refresh_loop(cx, api_client_); }
+ui::Task<> RunnersSettings::refresh_loop(ui::Context<RunnersSettings>& cx) { return rt::refresh_loop(cx, read_client()); }
 
 void RunnersSettings::finish_runner_call(const rt::RunnerCall& call) { rt::finish_runner_call(section_, call); }
 
@@ -160,7 +160,7 @@ void RunnersSettings::add_host(Cx& cx) {
   if (host_via_ssh_) destination = read_trimmed(cx.app(), ssh_input_);
   std::optional<std::string> user = read_trimmed(cx.app(), run_as_input_);
   if (user->empty()) user.reset();
-  rt::add_runner_host(*this, cx, api_client_, std::move(destination), std::move(user), [](RunnersSettings& r, Cx& rcx) {
+  rt::add_runner_host(*this, cx, read_client(), std::move(destination), std::move(user), [](RunnersSettings& r, Cx& rcx) {
     ui::set_input_text(rcx.app(), r.ssh_input_, "");
     // The host has them now.
     const std::string user = rcx.app().read(r.run_as_input_).text();
@@ -172,7 +172,7 @@ void RunnersSettings::set_manager(bool manager, Cx& cx) {
   if (section_.overview) section_.overview->manager = manager;
   rt::RunnerCall call;
   call.kind = rt::RunnerCall::Kind::Manager;
-  rt::run_runner_call(*this, cx, api_client_, std::move(call),
+  rt::run_runner_call(*this, cx, read_client(), std::move(call),
                       [manager](const api::client::Client& c) { return api::client::set_runner_manager(c, manager); });
 }
 
@@ -259,7 +259,7 @@ void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
   body.insert("labels", labels);
   body.insert("ephemeral", f.ephemeral);
   body.insert("limits", json::Value(std::move(limits)));
-  rt::add_runner(*this, cx, api_client_, host_id, json::Value(std::move(body)));
+  rt::add_runner(*this, cx, read_client(), host_id, json::Value(std::move(body)));
   // A form that the answer closes takes its inputs with it; drawing prunes them.
 }
 
@@ -267,7 +267,7 @@ void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, st
   const std::string key = rt::runner_key(runner.host_id, runner.name);
   if (section_.busy_runners.contains(key)) return;
   rt::RunnerCall call{rt::RunnerCall::Kind::Action, key, runner.name, action};
-  rt::run_runner_call(*this, cx, api_client_, std::move(call),
+  rt::run_runner_call(*this, cx, read_client(), std::move(call),
                       [host = runner.host_id, name = runner.name, action](const api::client::Client& c) {
                         if (action == "restart") return api::client::restart_runner(c, host, name);
                         return api::client::run_runner_action(c, host, name, action);
@@ -304,7 +304,7 @@ void RunnersSettings::remove_runner(std::string key, std::string failure_title, 
                                     std::optional<std::string> repo, Cx& cx) {
   rt::RunnerCall call{rt::RunnerCall::Kind::Remove, std::move(key), name, {}};
   rt::run_runner_call(
-      *this, cx, api_client_, std::move(call),
+      *this, cx, read_client(), std::move(call),
       [host = std::move(host_id), name, repo = std::move(repo)](const api::client::Client& c) {
         return api::client::remove_runner(c, host, name, repo);
       },
@@ -327,7 +327,7 @@ void RunnersSettings::confirm_forget_host(const records::RunnerHostSummary& host
 
 void RunnersSettings::forget_host(std::string host_id, std::string host_name, Cx& cx) {
   rt::RunnerCall call{rt::RunnerCall::Kind::Forget, {}, std::move(host_name), {}};
-  rt::run_runner_call(*this, cx, api_client_, std::move(call), [id = std::move(host_id)](const api::client::Client& c) {
+  rt::run_runner_call(*this, cx, read_client(), std::move(call), [id = std::move(host_id)](const api::client::Client& c) {
     return api::client::remove_runner_host(c, id);
   });
 }

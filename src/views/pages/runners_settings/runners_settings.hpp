@@ -104,6 +104,8 @@ class RunnersSettings {
   ui::AnyElement render_runner_row(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
                                    const std::string& manager_id, bool last, ui::Context<RunnersSettings>& cx);
 
+  // A new shared handle of the page's host client, for each call the page starts.
+  api::client::Client read_client() const { return api_client_; }
   api::client::Client api_client_;
   tasks::runners::RunnersSectionState section_;
   std::vector<ui::Subscription> subscriptions_;
