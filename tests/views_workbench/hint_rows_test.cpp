@@ -23,7 +23,7 @@ TEST(HintRows, TheTitleThenOneRowPerFactWithTheLabelAtTheStartAndTheValueAtTheEn
     const float z = static_cast<float>(zoom) / 100.0f;
     const std::vector<HintDetailRow> facts{{"claude:work", "Seat"}, {"Acme", "Organization"}};
     auto [w, v] = f.open([&](ui::App& app) {
-      return ui::div().w(ui::px(300)).child(views::workbench::render_hint_section(app, "Account", facts).id("group"));
+      return ui::div().w(ui::px(300)).child(views::workbench::render_labelled_group(app, "Account", facts).id("group"));
     });
     const auto label = w.find_text("Account");
     const auto seat = w.find_text("Seat");

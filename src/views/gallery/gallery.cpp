@@ -418,8 +418,8 @@ AnyElement hints_section(ui::App& app, const Look& look) {
                   .child(render_hint_text_narrow(app, HintText{"Splits the pane to the right and starts a new agent in the same space."}));
   auto launch = col(look, 8)
                     .w(look.px(240))
-                    .child(workbench::render_hint_section(app, "Launched with", {{"claude --model opus", "Command"}, {"/home/me/src/api-with-a-long-path", "Folder"}}))
-                    .child(workbench::render_hint_section(app, "Tokens so far", {{"1,234,567", "Input"}, {"89,012", "Output"}}));
+                    .child(workbench::render_labelled_group(app, "Launched with", {{"claude --model opus", "Command"}, {"/home/me/src/api-with-a-long-path", "Folder"}}))
+                    .child(workbench::render_labelled_group(app, "Tokens so far", {{"1,234,567", "Input"}, {"89,012", "Output"}}));
   auto meters = col(look, 8).w(look.px(240));
   for (auto [p, label, detail] : {std::tuple{42.0, "Context", "84k of 200k"}, {80.0, "Session", "resets 4 pm"}, {96.0, "Week", ""}})
     meters = std::move(meters).child(workbench::ContextHint::render_usage_row(

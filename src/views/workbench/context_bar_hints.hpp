@@ -62,7 +62,7 @@ struct ContextHint {
 
 // A titled section of the launch hint: the title 11 × zoom in `fg-faint`, then one detail row per
 // fact.
-ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
+ui::Div render_labelled_group(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
 
 // 999, "1.5k", "12k", "2M": below a thousand the count rounded, then thousands or millions with
 // one decimal, a trailing ".0" dropped; a negative count counts as 0.

@@ -48,7 +48,7 @@ ui::AnyElement LaunchHint::render_detail_row(ui::App& app, const HintDetailRow& 
       .child(ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg())).child(ui::text(row.value)));
 }
 
-ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows) {
+ui::Div render_labelled_group(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows) {
   const Look look(app);
   auto col = ui::div().flex_col().gap(look.px(4)).child(
       ui::div().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::string(title))));
@@ -199,7 +199,7 @@ ui::AnyElement LaunchHint::render(ui::Window&, ui::Context<LaunchHint>& cx) {
                                {"Tokens so far", &tokens},
                                {"Account", &account}}) {
     if (rows->empty()) continue;
-    out = std::move(out).child(render_hint_section(cx.app(), heading, *rows));
+    out = std::move(out).child(render_labelled_group(cx.app(), heading, *rows));
   }
   return out;
 }
