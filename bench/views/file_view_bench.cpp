@@ -95,7 +95,7 @@ struct BigFile {
     draft.path = "/home/dana/src/api/src/generated/tables.rs";
     draft.editor = editor;
     draft.base_text = text;
-    draft.base_mtime_ms = 1000;
+    draft.base_mtime = 1000;
     state::file_drafts::FileDrafts::put_draft(t.app(), "p1", std::move(draft));
     (void)view->update(t.app(), [&](fv::FileView& v, Cx& cx) { v.start_editing(cx); });
     window->draw();

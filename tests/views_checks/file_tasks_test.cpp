@@ -254,7 +254,7 @@ TEST(FileView, SourceAnswersFillTheEditorOrSayWhyNot) {
       EXPECT_EQ(draft->editor, old);  // the draft's editor is reused, its text replaced
       EXPECT_EQ(draft->editor.read(f.h.app()).text(), "int a;\n");
       EXPECT_EQ(draft->base_text, "int a;\n");
-      EXPECT_EQ(draft->base_mtime_ms, 5);
+      EXPECT_EQ(draft->base_mtime, 5);
       EXPECT_FALSE(draft->dirty);
       // Typing marks it dirty.
       f.type(draft->editor, "x");
@@ -285,7 +285,7 @@ TEST(FileView, ASaveRefusedForADiskChangeAsksBeforeOverwriting) {
   EXPECT_EQ(f.sent()[1], R"({"text":"int a;\nb","path":"src/a.cpp","baseMtimeMs":5.0,"force":true})");
   const auto draft = FileDrafts::find_draft(f.h.app(), "p1", "src/a.cpp");
   EXPECT_EQ(draft->base_text, "int a;\nb");
-  EXPECT_EQ(draft->base_mtime_ms, 9);
+  EXPECT_EQ(draft->base_mtime, 9);
   EXPECT_FALSE(draft->dirty);
 }
 
@@ -296,7 +296,7 @@ TEST(FileView, OtherSaveFailuresAreANoticeAndKeepTheDraft) {
     auto editor = f.editor_with("a", 1);
     // A modification time that is no number (the view noted none) goes out as null.
     auto draft = *FileDrafts::find_draft(f.h.app(), "p1", "src/a.cpp");
-    draft.base_mtime_ms = std::numeric_limits<double>::quiet_NaN();
+    draft.base_mtime = std::numeric_limits<double>::quiet_NaN();
     FileDrafts::put_draft(f.h.app(), "p1", draft);
     f.type(editor, "b");
     f.act([](Page& p, ui::Window& w, ui::Context<Page>& cx) { fv::save(p, false, w, cx); });

@@ -184,7 +184,7 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   // the banner; saving asks first.
   const auto base_time = [&] {
     const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
-    return d ? d->base_mtime_ms : 0.0;
+    return d ? d->base_mtime : 0.0;
   };
   ASSERT_TRUE(h.run_until([&] { return !o.v().state().saving && !o.v().state().loading; }));
   o.window.type("x");

@@ -122,7 +122,7 @@ void FileDrafts::keep_now(ui::App& app, std::string_view pane_id) {
   const auto slash = d.path.find_last_of('/');
   std::string name = slash == std::string::npos ? d.path : d.path.substr(slash + 1);
   views::drafts::Drafts::keep(app, draft_key(pane_id), std::move(name),
-                       {{"path", d.path}, {"text", d.editor.read(app).text()}, {"base_mtime_ms", fmt::format("{}", d.base_mtime_ms)}});
+                       {{"path", d.path}, {"text", d.editor.read(app).text()}, {"base_mtime_ms", fmt::format("{}", d.base_mtime)}});
 }
 
 std::optional<FileDrafts::Kept> FileDrafts::kept_text(ui::App& app, std::string_view pane_id, std::string_view path) {
@@ -134,8 +134,8 @@ std::optional<FileDrafts::Kept> FileDrafts::kept_text(ui::App& app, std::string_
   Kept kept{*text, 0};
   if (const std::string* mtime = draft->field("base_mtime_ms")) {
     // Unreadable, it reads as older than any file: the save asks before overwriting.
-    if (std::from_chars(mtime->data(), mtime->data() + mtime->size(), kept.base_mtime_ms).ec != std::errc{})
-      kept.base_mtime_ms = 0;
+    if (std::from_chars(mtime->data(), mtime->data() + mtime->size(), kept.base_mtime).ec != std::errc{})
+      kept.base_mtime = 0;
   }
   return kept;
 }

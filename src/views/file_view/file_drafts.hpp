@@ -22,7 +22,7 @@ struct FileDraft {
   ui::View<ui::kit::CodeEditor> editor;  // keeps the editor, and the text typed, alive
   std::uint64_t file_stamp = 0;
   bool dirty = false;
-  double base_mtime_ms = 0;  // the file's modification time that base_text belongs to (sent with a save)
+  double base_mtime = 0;  // the file's modification time that base_text belongs to (sent with a save)
 };
 
 // An app global: absent until the first put_draft or mark_pane; every other call reads a missing
@@ -48,7 +48,7 @@ class FileDrafts {
   // the file's modification time it was typed over. None for another path.
   struct Kept {
     std::string text;
-    double base_mtime_ms = 0;
+    double base_mtime = 0;
   };
   static std::optional<Kept> kept_text(ui::App& app, std::string_view pane_id, std::string_view path);
   // Keeps the pane's unsaved text in the drafts file now.

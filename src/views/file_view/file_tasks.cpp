@@ -111,7 +111,7 @@ std::optional<SourceFill> take_source(FileViewState& state, core::Result<records
   fill.draft.path = state.path;
   fill.draft.editor = editor;
   fill.draft.base_text = *result->text;
-  fill.draft.base_mtime_ms = kept ? std::min(kept->base_mtime_ms, result->mtime_ms) : result->mtime_ms;
+  fill.draft.base_mtime = kept ? std::min(kept->base_mtime, result->mtime_ms) : result->mtime_ms;
   fill.draft.dirty = kept && kept->text != *result->text;
   return fill;
 }
@@ -132,7 +132,7 @@ bool take_save_result(FileViewState& state, const core::Result<records::FileSave
   if (auto draft = state::file_drafts::FileDrafts::find_draft(app, state.pane_id, state.path)) {
     const bool dirty = draft->editor.read(app).text() != sent_text;
     draft->base_text = sent_text;
-    draft->base_mtime_ms = result->mtime_ms;
+    draft->base_mtime = result->mtime_ms;
     draft->dirty = dirty;
     state::file_drafts::FileDrafts::put_draft(app, state.pane_id, std::move(*draft));
   }

@@ -242,7 +242,7 @@ void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
   cx.notify();
   run_host_call(
       s.api,
-      [pane = s.pane_id, path = s.path, text, base = draft->base_mtime_ms,
+      [pane = s.pane_id, path = s.path, text, base = draft->base_mtime,
        force](const api::client::Client& api) {
         if constexpr (requires { V::save_file(api, pane, text, path, base, force); })
           return V::save_file(api, pane, text, path, base, force);

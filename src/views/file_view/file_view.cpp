@@ -321,7 +321,7 @@ void FileView::copy_path(Cx& cx) { ft::copy_path(*this, cx); }
 bool FileView::conflict(ui::App& app) const {
   if (!state_.loaded || state_.loaded->preview.kind == records::FilePreviewKind::Missing) return false;
   const auto* draft = FileDrafts::draft_entry(app, state_.pane_id, state_.path);
-  return draft && state_.loaded->preview.mtime_ms > draft->base_mtime_ms;
+  return draft && state_.loaded->preview.mtime_ms > draft->base_mtime;
 }
 
 bool FileView::banner_shown(ui::App& app) const {
