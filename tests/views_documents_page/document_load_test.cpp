@@ -100,7 +100,7 @@ struct Page {
   static doc::DocumentContent fetch_file(const api::client::Client& api, const doc::DocumentTarget& target, bool image) {
     return views::pages::document::DocumentPage::fetch_file(api, target, image);
   }
-  void apply_load_result(doc::DocumentContent loaded, ui::Context<Page>& cx) {
+  void apply_loaded_content(doc::DocumentContent loaded, ui::Context<Page>& cx) {
     doc::apply_load_result(state, std::move(loaded));
     cx.notify();
   }

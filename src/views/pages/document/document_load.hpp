@@ -81,13 +81,13 @@ std::string image_format(std::string_view path);
 void apply_load_result(DocumentContent& shown, DocumentContent result);
 
 // A view that shows a vault file: its `fetch_file` makes one load (on the background executor)
-// and its `apply_load_result` takes each load's answer (by the free `apply_load_result`'s rule)
+// and its `apply_loaded_content` takes each load's answer (by the free `apply_load_result`'s rule)
 // and draws it.
 template <typename V>
 concept ShowsDocument = requires(V& v, DocumentContent result, ui::Context<V>& cx, const api::client::Client& api,
                                  const DocumentTarget& target) {
   { V::fetch_file(api, target, true) } -> std::same_as<DocumentContent>;
-  v.apply_load_result(std::move(result), cx);
+  v.apply_loaded_content(std::move(result), cx);
 };
 
 // The load loop the page holds; it ends at once (no request) for an empty path or a file without
@@ -105,7 +105,7 @@ ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, Documen
         for (;;) {
           auto job = task.background([api, target, image] { return V::fetch_file(api, target, image); });
           DocumentContent result = co_await job;
-          auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.apply_load_result(std::move(result), vcx); });
+          auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.apply_loaded_content(std::move(result), vcx); });
           if (!applied || image) co_return;
           // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
           std::vector<state::changes::ChangeTopic> topics;

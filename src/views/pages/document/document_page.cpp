@@ -181,7 +181,7 @@ DocumentPage::DocumentPage(api::client::Client api, std::string path, DocumentSt
 DocumentPage::DocumentPage(api::client::Client api, std::string path, Cx& cx)
     : DocumentPage(api, path, DocumentStart{.workspace_id = page_workspace(path, std::nullopt)}, cx) {}
 
-void DocumentPage::set_tree(std::vector<VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx) {
+void DocumentPage::set_vault_tree(std::vector<VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx) {
   const bool first = !std::exchange(tree_loaded_, true);
   tree_failure_.reset();
   if (first) cx.notify();
@@ -219,7 +219,7 @@ tasks::document::DocumentContent DocumentPage::fetch_file(const api::client::Cli
   return doc::DocumentContent::Text{std::move(**answer)};
 }
 
-void DocumentPage::apply_load_result(tasks::document::DocumentContent loaded, Cx& cx) {
+void DocumentPage::apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx) {
   tasks::document::apply_load_result(content_, std::move(loaded));
   cx.notify();
 }
@@ -353,7 +353,7 @@ void DocumentPage::start_tasks(Cx& cx) {
       auto job = task.background([api] { return fetch_tree(api); });
       auto tree = co_await job;
       if (!task.update([&](DocumentPage& p, Cx& pcx) {
-            if (tree) p.set_tree(std::move(tree->roots), std::move(tree->names), pcx);
+            if (tree) p.set_vault_tree(std::move(tree->roots), std::move(tree->names), pcx);
             else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
           }))
         co_return;

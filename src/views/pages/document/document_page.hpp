@@ -77,7 +77,7 @@ class DocumentPage {
   ui::AnyElement render(ui::Window& window, Cx& cx);
 
   // The tree of each workspace and their names, fetched by the page's refresh task.
-  void set_tree(std::vector<state::vault::VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx);
+  void set_vault_tree(std::vector<state::vault::VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx);
   // The tree could not be listed (`api::load_failure_reason`): said while none was ever shown.
   void set_tree_failure(std::string reason, Cx& cx);
   void follow_link(std::string target, Cx& cx);
@@ -94,7 +94,7 @@ class DocumentPage {
                                                      const tasks::document::DocumentTarget& target, bool image);
   // A load's answer: it replaces what the page shows, except that a failure keeps a text or a
   // picture already shown.
-  void apply_load_result(tasks::document::DocumentContent loaded, Cx& cx);
+  void apply_loaded_content(tasks::document::DocumentContent loaded, Cx& cx);
   // A link to another page: the root view opens the location; the page itself stays as it is.
   void emit_open_location(PageLocation location, Cx& cx);
   // A folder listing's row: the page at that path (a folder or a file).
