@@ -327,10 +327,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
   // A setter runs inside an update of the page and then the change steps.
   auto setter = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, std::optional<std::string>)> set) {
     return [weak, set](std::optional<std::string> value, ui::Window&, ui::App& app) {
-      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
-        set(p.filters_mut(), std::move(value));
-        p.apply_filter_change(pcx);
-      });
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) { p.apply_filter_choice(set, std::move(value), pcx); });
     };
   };
   auto toggle = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, bool)> set) {

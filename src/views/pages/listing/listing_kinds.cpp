@@ -181,6 +181,13 @@ void ListingPage::scroll_rows_to_top() {
   for (const auto* list : {&scroll_, &conversation_scroll_, &document_scroll_}) list->set_offset({list->offset().x, 0});
 }
 
+void ListingPage::apply_filter_choice(
+    const std::function<void(state::ListingFilters&, std::optional<std::string>)>& set, std::optional<std::string> value,
+    Cx& cx) {
+  set(filters_, std::move(value));
+  apply_filter_change(cx);
+}
+
 void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on, Cx& cx) {
   set(filters_, on);
   if (filters_file_) {

@@ -457,6 +457,10 @@ class ListingPage {
   // and the rows are filtered, searched and ordered again.
   void apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on,
                            ui::Context<ListingPage>& cx);
+  // A filter menu's pick (none for "all"): `set` writes it into its field, then the change steps
+  // run (the filters file, the choices, the rows from the top).
+  void apply_filter_choice(const std::function<void(state::ListingFilters&, std::optional<std::string>)>& set,
+                           std::optional<std::string> value, ui::Context<ListingPage>& cx);
   state::ListingFilters& filters_mut() { return filters_; }
 
   const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
