@@ -321,7 +321,7 @@ class SidebarDocumentsView : public views_test::SidebarTest {
     ASSERT_TRUE(h.run_until([&] {
       w().draw();
       // Over every workspace the lists are each workspace's; the vault shows they came.
-      if (all_workspaces) return !sidebar().vault_tree.empty();
+      if (all_workspaces) return !sidebar().vault_entries.empty();
       return sidebar().has_space_listing() && !sidebar().documents().empty() && !sidebar().conversations().empty();
     }));
     settle();

@@ -415,13 +415,13 @@ TEST_F(SidebarFooter, TheHeavyQueueArcTurnsByRepaintingItsOwnSquare) {
   (void)headless.take_area_requests();
   const auto arc = w().bounds("heavy-queue-arc");
   ASSERT_TRUE(arc);
-  const auto first = sidebar().heavy_pulse_frame();
+  const auto first = sidebar().heavy_frame();
   std::vector<ui::Bounds> areas;
   ASSERT_TRUE(h.run_until([&] {
     for (const auto& a : headless.take_area_requests()) areas.push_back(a);
     return areas.size() >= 3;
   }));
-  EXPECT_NE(sidebar().heavy_pulse_frame(), first);
+  EXPECT_NE(sidebar().heavy_frame(), first);
   EXPECT_FLOAT_EQ(sidebar().heavy_turn()->radians(),
                   sidebar().heavy_pulse_turn());
   for (const auto& a : areas) {

@@ -160,9 +160,9 @@ TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListCountsAsAChange) {
        [](Sidebar& l) { return Sidebar::apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
       // The fetch compares beside the list held as it began: the same answer is that list.
       {"issues",
-       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
-       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("a"), held_issues(l))); },
-       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, listed_issues("b"), held_issues(l))); }},
+       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_edited_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_edited_at + 1ns, listed_issues("a"), held_issues(l))); },
+       [](Sidebar& l) { return Sidebar::apply_issues(l, {}, answer_issues(l.issues_edited_at + 1ns, listed_issues("b"), held_issues(l))); }},
   };
   for (const auto& c : cases) {
     with_fresh_sidebar([&](Sidebar& lists) {
@@ -360,15 +360,15 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [](const Sidebar& l) { return !l.documents_failure && l.document_groups.size() == 1; }},
       {"issues: a fetch that began before a local change is dropped", nothing,
        [](Sidebar& l) {
-         l.issues_changed_at = core::now();
-         Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
+         l.issues_edited_at = core::now();
+         Sidebar::apply_issues(l, {}, answer_issues(l.issues_edited_at, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
        [](const Sidebar& l) { return !l.issues; }},
       {"issues: a later fetch applies", nothing,
-       [](Sidebar& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
+       [](Sidebar& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_edited_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
        [](const Sidebar& l) { return l.issues && l.issues->workspaces.empty(); }},
       {"issues: the empty list of no workspace hides no failure of the one in view",
-       [](Sidebar& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
+       [](Sidebar& l) { Sidebar::apply_issues(l, {}, answer_issues(l.issues_edited_at + 1ns, std::vector<WorkspaceIssues>{}, nullptr)); },
        [](Sidebar& l) {
          SidebarShown one;
          one.current_workspace = "w1";
@@ -377,7 +377,7 @@ TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
        [](const Sidebar& l) { return !l.issues && l.issues_error; }},
       {"issues: a list of the workspace in view stays over a later failure",
        [](Sidebar& l) {
-         Sidebar::apply_issues(l, {}, answer_issues(l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
+         Sidebar::apply_issues(l, {}, answer_issues(l.issues_edited_at + 1ns, std::vector<WorkspaceIssues>{{"w1", {}}}, nullptr));
        },
        [](Sidebar& l) {
          SidebarShown one;
@@ -813,16 +813,16 @@ TEST_F(SidebarLoops, TheHeavyPulseAdvancesOnlyWithEntriesAndMotion) {
       s.heavy_queue = c.queue;
       views::sidebar::store_heavy_split(s);
       cx.app().set_reduced_motion(c.reduced_motion);
-      const std::uint8_t before = s.heavy_pulse_frame();
+      const std::uint8_t before = s.heavy_frame();
       EXPECT_EQ(s.advance_heavy_pulse(cx.app()), c.advances) << c.name;
-      EXPECT_EQ(static_cast<std::uint8_t>(s.heavy_pulse_frame() - before), c.advances ? 1 : 0) << c.name;
+      EXPECT_EQ(static_cast<std::uint8_t>(s.heavy_frame() - before), c.advances ? 1 : 0) << c.name;
     }
     cx.app().set_reduced_motion(false);
     s.heavy_queue = queue_of({"running"});
     views::sidebar::store_heavy_split(s);
-    const std::uint8_t start = s.heavy_pulse_frame();
+    const std::uint8_t start = s.heavy_frame();
     for (int i = 0; i < 256; ++i) s.advance_heavy_pulse(cx.app());
-    EXPECT_EQ(s.heavy_pulse_frame(), start) << "256 ticks wrap the frame round";
+    EXPECT_EQ(s.heavy_frame(), start) << "256 ticks wrap the frame round";
     EXPECT_FLOAT_EQ(s.heavy_turn()->radians(), s.heavy_pulse_turn());
   });
 }
@@ -856,7 +856,7 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
   EXPECT_EQ(others, (std::set<std::string>{"GET /api/conversations", "GET /api/server", "GET /api/spaces?workspace=w1",
                                            "GET /api/workspaces"}));
   EXPECT_EQ(lists().home_dir, "/home/dana");
-  EXPECT_EQ(lists().vault_tree.size(), 1u);
+  EXPECT_EQ(lists().vault_entries.size(), 1u);
   ASSERT_TRUE(lists().integration_batches);
   EXPECT_EQ(lists().integration_batches->size(), 1u);
   EXPECT_TRUE(lists().discovery_listing);
@@ -968,13 +968,13 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
   h.host.clear_requests();
   act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
-  EXPECT_TRUE(lists().vault_tree.empty());
+  EXPECT_TRUE(lists().vault_entries.empty());
   EXPECT_EQ(h.host.release_held(), 1u);
-  ASSERT_TRUE(h.run_until([&] { return !lists().vault_tree.empty(); }, 5s));
+  ASSERT_TRUE(h.run_until([&] { return !lists().vault_entries.empty(); }, 5s));
   // Until w1's late answer came back and was handled.
   ASSERT_TRUE(h.run_until_step_done());
-  ASSERT_EQ(lists().vault_tree.size(), 1u);
-  EXPECT_EQ(std::get<records::VaultEntry::File>(lists().vault_tree[0]).path, "b.md");
+  ASSERT_EQ(lists().vault_entries.size(), 1u);
+  EXPECT_EQ(std::get<records::VaultEntry::File>(lists().vault_entries[0]).path, "b.md");
   // The loops asleep when the scope moved find it at their next look.
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/discovery?workspace=w2") >= 1; }));
   const auto mark = views::change_counters::sleep_mark();

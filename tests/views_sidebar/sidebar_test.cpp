@@ -988,7 +988,7 @@ TEST(SidebarStart, ASpaceToOpenAtStartOpensWithTheFirstListingThatHoldsIt) {
     EXPECT_TRUE(h.host.seed(kSeed));
     auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
       return Sidebar(views::host_api(h.app()), std::string("w1"), false,
-                     views::sidebar::SpaceOpenRequest{c.space, c.tab, std::nullopt}, cx);
+                     views::sidebar::PendingSpaceOpen{c.space, c.tab, std::nullopt}, cx);
     });
     const auto& sidebar = [&]() -> const Sidebar& { return v.read(h.app()); };
     EXPECT_TRUE(sidebar().has_pending_space_open()) << c.name;
@@ -1300,7 +1300,7 @@ TEST(SidebarListRules, AVaultFailureIsSaidOnlyWhenTheHostKeptTheCallAndNoTreeCam
       for (const auto& answer : c.answers) (void)Sidebar::apply_vault_tree(lists, {}, answer());
       EXPECT_TRUE(lists.vault_settled) << c.name;
       EXPECT_EQ(lists.vault_late.has_value(), c.said) << c.name;
-      EXPECT_EQ(lists.vault_tree.size(), c.rows) << c.name;
+      EXPECT_EQ(lists.vault_entries.size(), c.rows) << c.name;
     });
   }
 }

@@ -145,11 +145,11 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
 
   // 6. The sidebar, with the space to start on (a stored space, or the one kept for the
   // workspace): the home page shows until the sidebar lists the space and opens it.
-  std::optional<sidebar::SpaceOpenRequest> start_space;
+  std::optional<sidebar::PendingSpaceOpen> start_space;
   if (start.space) {
-    start_space = sidebar::SpaceOpenRequest{*start.space, std::nullopt, std::nullopt};
+    start_space = sidebar::PendingSpaceOpen{*start.space, std::nullopt, std::nullopt};
   } else if (const auto* kept = start_page ? std::get_if<records::saved_page::Space>(&*start_page) : nullptr) {
-    start_space = sidebar::SpaceOpenRequest{kept->space, kept->tab, kept->pane};
+    start_space = sidebar::PendingSpaceOpen{kept->space, kept->tab, kept->pane};
   }
   sidebar_ = cx.new_view<sidebar::Sidebar>([&](ui::Context<sidebar::Sidebar>& scx) {
     return sidebar::Sidebar(api_, workspace, all_workspaces, std::move(start_space), scx);

@@ -190,7 +190,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       s.render_section("conversations", "Conversations", std::move(conversations), {}, std::nullopt, cx)));
   out.push_back(ui::AnyElement(s.render_section("documents", "Documents", s.render_documents_section(cx), {}, std::nullopt, cx)));
 
-  const auto vault = vault_rows(s.vault_tree, s.current_workspace_, s.all_workspaces_);
+  const auto vault = vault_rows(s.vault_entries, s.current_workspace_, s.all_workspaces_);
   if (!vault.empty()) {
     const auto* shown_doc = s.selection_ ? std::get_if<page_location::Doc>(&*s.selection_) : nullptr;
     std::vector<ui::AnyElement> rows;

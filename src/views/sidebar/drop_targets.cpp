@@ -267,6 +267,11 @@ void Sidebar::move_workspace_to_end(const SidebarDrag& item, ui::Window& window,
 
 void Sidebar::move_dropped_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
+  move_space_to_workspace(std::move(space_id), std::move(workspace_id), window, cx);
+}
+
+void Sidebar::move_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
+                                      ui::Context<Sidebar>& cx) {
   spawn_host_call(
       [id = std::move(space_id), to = std::move(workspace_id)](const api::client::Client& api) {
         return sidebar::send_move_space_to_workspace(api, id, to);

@@ -40,7 +40,7 @@ void Sidebar::replace_document(const records::DocumentEntry& entry, ui::Context<
 void Sidebar::upsert_issue(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
   // Before the first answer there is no change of ours for it to undo: that answer is kept.
   if (!issues) return;
-  issues_changed_at = core::now();
+  issues_edited_at = core::now();
   // A long list a page holds is copied on the background pool, the change with it: the frame
   // the change is made in copies none of it.
   if (issues_copying ||

@@ -154,7 +154,7 @@ void visit_listing(const records::SpaceListing& listing,
 }  // namespace
 
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
-                 std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx)
+                 std::optional<sidebar::PendingSpaceOpen> pending_open, ui::Context<Sidebar>& cx)
     : api_(std::move(api)), current_workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
   // The home page is what a new window shows first.
   selection_ = page_location::Home{};

@@ -250,7 +250,7 @@ class Sidebar {
   // `pending_open`: a space to open once the listing that holds it has loaded (the page the
   // window starts on).
   Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
-          std::optional<sidebar::SpaceOpenRequest> pending_open, ui::Context<Sidebar>& cx);
+          std::optional<sidebar::PendingSpaceOpen> pending_open, ui::Context<Sidebar>& cx);
   Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
           ui::Context<Sidebar>& cx)
       : Sidebar(std::move(api), std::move(workspace), all_workspaces, std::nullopt, cx) {}
@@ -688,7 +688,7 @@ class Sidebar {
                                  core::Result<std::vector<records::ShellAgent>> answer);
   // ---- The host's lists the refresh loops keep (detail/host_lists.hpp: their fetches and apply
   // rules; detail/refresh_loops.hpp puts them on the clock). Written on the UI thread only. ----
-  std::vector<records::VaultEntry> vault_tree;
+  std::vector<records::VaultEntry> vault_entries;
   // Whether the vault's first answer (a tree, or a failure) came since the workspace shown last
   // changed: until it does, the vault is on its way. And whether a tree came.
   bool vault_settled = false;
@@ -746,7 +746,7 @@ class Sidebar {
   // Why the last fetch of the issues failed, in the user's words; an answer clears it.
   std::optional<std::string> issues_error;
   // The last local issue change: fetches that began before it are not applied.
-  core::Instant issues_changed_at = core::now();
+  core::Instant issues_edited_at = core::now();
   std::vector<WorkspaceSpaces> other_workspace_spaces;
   std::vector<WorkspaceDocuments> other_workspace_documents;
   // The documents shown before a switch of workspace, kept for the tabs of the workspace left.
@@ -789,10 +789,12 @@ class Sidebar {
   // (running or waiting) and motion is allowed; whether it advanced.
   bool advance_heavy_pulse(ui::App& app);
   // The pulse frame, wrapping from 255 to 0; the arc turns frame mod 12 twelfths of a turn.
-  std::uint8_t heavy_pulse_frame() const { return heavy_pulse_frame_; }
+  std::uint8_t heavy_frame() const { return heavy_frame_; }
   float heavy_pulse_turn() const;
   // The sidebar's handle of the host connection; background work takes its own copy.
   const api::client::Client& connection() const { return api_; }
+  // A new handle on the host connection, for a job that runs off the UI thread.
+  api::client::Client clone_connection() const { return api_; }
   // Whether the documents of the workspaces in view have come (sidebar::documents_loaded_for).
   bool documents_in_view_loaded() const;
   // Asks the host for the terminal agents again now.
@@ -916,6 +918,9 @@ class Sidebar {
                                        ui::Context<Sidebar>& cx);
   void move_dropped_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
                                        ui::Context<Sidebar>& cx);
+  // The space's "Move to workspace" choice: the space goes to that workspace, out of any group.
+  void move_space_to_workspace(std::string space_id, std::string workspace_id, ui::Window& window,
+                               ui::Context<Sidebar>& cx);
 
   // ---- Row actions (row_actions.cpp) ----
   // A new agent tab in the space (none: the current workspace's first ungrouped brain space),
@@ -1650,6 +1655,8 @@ class Sidebar {
   // An update action that failed: the status loop may store its answers again, and the error is
   // told in an alert, in its own words.
   void fail_update_action(const core::AppError& error, ui::Window& window, ui::Context<Sidebar>& cx);
+  // An update action's error, in its own words, in an alert; nothing else changes.
+  static void show_update_error(const core::AppError& error, ui::Window& window);
   // The heavy commands running and waiting, in a dialog that follows the sidebar's copy.
   void open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& cx);
 
@@ -2059,7 +2066,7 @@ private:
   // The keys of the foldable rows whose state differs from their default (`tree_row_state`).
   std::set<std::string> collapsed_;
   std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
-  std::uint8_t heavy_pulse_frame_ = 0;
+  std::uint8_t heavy_frame_ = 0;
   // Shared with the conversation table that rows elsewhere read (ui::conversation_table).
   std::shared_ptr<const std::vector<records::ConversationSummary>> conversations_ =
       std::make_shared<const std::vector<records::ConversationSummary>>();
@@ -2082,7 +2089,7 @@ private:
   std::unordered_map<std::string, std::string> draft_paths_;
   std::set<std::string> known_space_ids_;
   std::set<std::string> muted_conversations_;
-  std::optional<sidebar::SpaceOpenRequest> pending_open_;
+  std::optional<sidebar::PendingSpaceOpen> pending_open_;
   ui::IdSetTracker blocked_keys_;
   // The workspace loop's passes begun so far.
   std::uint64_t passes_begun_ = 0;
@@ -2145,7 +2152,7 @@ private:
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;
   // The agents tab's rows as the last render ordered them, so that an agent keeps its place.
-  std::vector<state::agent_order::AgentOrderSlot> agent_order_;
+  std::vector<state::agent_order::AgentOrderSlot> agent_order_cache_;
   // That ordering with its groups, made again only when the lists or the grouping change.
   std::shared_ptr<sidebar::AgentsModel> agents_model_;
   // A long list's next model while the background pool orders it (detail/agents_model.hpp).

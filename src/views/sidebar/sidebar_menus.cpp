@@ -429,7 +429,7 @@ std::optional<menu::MenuEntry> next_space_move_workspace_entry(const Sidebar& s,
   if (!target) return std::nullopt;
   return std::move(target->first)
       .on_select(on_sidebar(weak, [moved, to = target->second](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.move_space(*moved, MoveTarget{MoveTarget::Workspace{to}}, w, scx);
+        sb.move_space_to_workspace(*moved, to, w, scx);
       }));
 }
 

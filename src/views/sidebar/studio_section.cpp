@@ -90,18 +90,18 @@ void Sidebar::start_new_conversation(ui::Window& window, ui::Context<Sidebar>& c
 
 ui::View<ui::kit::InputState> Sidebar::ensure_studio_search_input(ui::Context<Sidebar>& cx) {
   auto& st = studio_state();
-  if (!st.studio_search) {
-    st.studio_search = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+  if (!st.conversation_search) {
+    st.conversation_search = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
       ui::kit::InputState input;
       input.placeholder("Search conversations");
       return input;
     });
     // The lists follow the text as it is typed.
-    st.studio_search_subscription = cx.template subscribe<ui::kit::InputChangeEvent>(
-        *st.studio_search, [](Sidebar&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
+    st.conversation_search_subscription = cx.template subscribe<ui::kit::InputChangeEvent>(
+        *st.conversation_search, [](Sidebar&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
                        ui::Context<Sidebar>& scx) { scx.notify(); });
   }
-  return *st.studio_search;
+  return *st.conversation_search;
 }
 
 void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -109,11 +109,11 @@ void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx)
   ensure_studio_search_input(cx);
   st.studio_search_open = !st.studio_search_open;
   if (st.studio_search_open) {
-    cx.app().update_in(*st.studio_search, &window,
+    cx.app().update_in(*st.conversation_search, &window,
                        [&](ui::kit::InputState& input, ui::Context<ui::kit::InputState>& icx) { input.focus(window, icx); });
   } else {
     // Closed, the search filters nothing.
-    ui::deferred_set_input_text("")(cx.app(), *st.studio_search, &window);
+    ui::deferred_set_input_text("")(cx.app(), *st.conversation_search, &window);
   }
   cx.notify();
 }
@@ -242,7 +242,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                              .child(std::move(new_row))
                              .child(ui::with_text_tooltip(std::move(search_button), "studio-search",
                                                               "Search conversations")));
-  if (st.studio_search_open && st.studio_search) {
+  if (st.studio_search_open && st.conversation_search) {
     auto field = ui::div()
                      .id("studio-search-field")
                      .flex_row()
@@ -262,14 +262,14 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                      }))
                      .child(ui::make_icon("search", look.zoomed(12), hsla(c.fg_faint())))
                      .child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).child(
-                         ui::kit::text_input(*st.studio_search).id("studio-search-input").appearance(false)));
+                         ui::kit::text_input(*st.conversation_search).id("studio-search-input").appearance(false)));
     head = std::move(head).child(std::move(field));
   }
   out.items.push_back(ui::AnyElement(std::move(head)));
 
   // ---- The lists ----
   std::string query;
-  if (st.studio_search_open && st.studio_search) query = std::string(core::trim(st.studio_search->read(cx.app()).text()));
+  if (st.studio_search_open && st.conversation_search) query = std::string(core::trim(st.conversation_search->read(cx.app()).text()));
   const std::int64_t now = now_ms();
   namespace ch = state::conversation_history;
   const std::array<std::int64_t, 3> day_starts = {ch::day_start_before(now, 0), ch::day_start_before(now, 1),

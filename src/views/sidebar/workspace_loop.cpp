@@ -351,7 +351,6 @@ ui::Task<> Sidebar::run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, co
   std::uint64_t held_counter = 0;
   for (;;) {
     std::vector<IconImageJob> icon_jobs;
-    Client icon_api;
     if (first && first->taken) {
       // The window's first frame showed this pass's answer: what is left of the pass follows.
       const std::vector<std::string> asked_for_tabs = std::move(first->input.tab_workspaces);
@@ -367,7 +366,6 @@ ui::Task<> Sidebar::run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, co
             }))
           s.refresh(cx);
         icon_jobs = s.take_icon_jobs();
-        icon_api = s.connection();
       });
       if (!held) co_return;
     } else {
@@ -446,14 +444,15 @@ ui::Task<> Sidebar::run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, co
           s.apply_workspace_state(std::move(*answered), cx);
           s.refresh_status_snapshot();
           icon_jobs = s.take_icon_jobs();
-          icon_api = s.connection();
         });
         if (!applied) co_return;
       }
     }
     // The pictures not cached yet, one after the other; a failed one comes back next pass.
     for (auto& icon : icon_jobs) {
-      auto fetch = task.background([api = icon_api, url = icon.url] { return Sidebar::fetch_icon_image(api, url); });
+      Client icon_api;
+      if (!task.update([&](Sidebar& s, ui::Context<Sidebar>&) { icon_api = s.clone_connection(); })) co_return;
+      auto fetch = task.background([api = std::move(icon_api), url = icon.url] { return Sidebar::fetch_icon_image(api, url); });
       core::Result<IconImage> image = co_await fetch;
       if (!image) continue;
       const bool stored = task.update(
@@ -829,7 +828,7 @@ void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::strin
     click_space_row(*space, std::move(tab), std::move(pane), std::nullopt, cx);
     return;
   }
-  pending_open_ = sidebar::SpaceOpenRequest{std::move(space_id), std::move(tab), std::move(pane), passes_begun_};
+  pending_open_ = sidebar::PendingSpaceOpen{std::move(space_id), std::move(tab), std::move(pane), passes_begun_};
   refresh(cx);
 }
 

@@ -173,7 +173,7 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
 std::string draft_closed_text(std::string_view path);
 
 // Space-open requests wait here while the space is not listed yet.
-struct SpaceOpenRequest {
+struct PendingSpaceOpen {
   std::string space;
   std::optional<std::string> tab;
   std::optional<std::string> pane;

@@ -34,7 +34,7 @@ namespace {
 // at once; the page's own fetch keeps them current afterwards.
 pages::document::DocumentStart document_start(const sidebar::Sidebar& sidebar, const PageRequest& request) {
   pages::document::DocumentStart start;
-  if (sidebar.vault_listed) start.entries = state::vault::clone_entry_tree(sidebar.vault_tree);
+  if (sidebar.vault_listed) start.entries = state::vault::clone_entry_tree(sidebar.vault_entries);
   if (!sidebar.all_workspaces()) start.entries_workspace = sidebar.current_workspace();
   records::WorkspaceSummary::extend_id_to_name_map(sidebar.workspaces(), start.names);
   if (const auto* doc = std::get_if<page_location::Doc>(&request.location))

@@ -166,7 +166,7 @@ bool SidebarRender::take_agents_made_aside(Sidebar& s) {
                     aside.began_after == aside.orders_kept;
   if (fits) {
     take_order_made_aside(*aside.pending, made);
-    s.agent_order_ = std::move(made.saved);
+    s.agent_order_cache_ = std::move(made.saved);
     ++aside.orders_kept;
     ui::release_in_background(std::exchange(s.agents_model_, std::exchange(aside.pending, nullptr)));
   }
@@ -269,7 +269,7 @@ const AgentsModel* SidebarRender::make_agents_model(Sidebar& s, ui::Context<Side
       if (s.agents_by_space_) gather_space_families(s, *gathered);
       let_go_of_aside(aside);
       auto ask = std::make_shared<AgentsOrderAsk>(
-          make_agents_order_ask(*gathered, s.shell_agents, s.agent_order_, s.agents_by_space_));
+          make_agents_order_ask(*gathered, s.shell_agents, s.agent_order_cache_, s.agents_by_space_));
       aside.pending = std::move(gathered);
       aside.by_space = s.agents_by_space_;
       aside.began_after = aside.orders_kept;
@@ -287,7 +287,7 @@ const AgentsModel* SidebarRender::make_agents_model(Sidebar& s, ui::Context<Side
       refresh_order_entries(agents, gathered->entries);
       if (follows) {
         take_order();
-        if (!reorder_agents(*gathered, s.agent_order_)) gathered->grouped_by_space.reset();
+        if (!reorder_agents(*gathered, s.agent_order_cache_)) gathered->grouped_by_space.reset();
         ++aside.orders_kept;
       }
     } else {
@@ -296,7 +296,7 @@ const AgentsModel* SidebarRender::make_agents_model(Sidebar& s, ui::Context<Side
       // order puts them, the rest keep theirs.
       if (follows) {
         take_order();
-        if (!follow_agents_change(*gathered, *was, s.agent_order_)) gathered->grouped_by_space.reset();
+        if (!follow_agents_change(*gathered, *was, s.agent_order_cache_)) gathered->grouped_by_space.reset();
         ++aside.orders_kept;
       }
     }
@@ -310,7 +310,7 @@ const AgentsModel* SidebarRender::make_agents_model(Sidebar& s, ui::Context<Side
   AgentsModel& model = *s.agents_model_;
   if (model.grouped_by_space == s.agents_by_space_) return &model;
   if (s.agents_by_space_) gather_space_families(s, model);
-  order_agents(model, s.agent_order_, s.agents_by_space_);
+  order_agents(model, s.agent_order_cache_, s.agents_by_space_);
   ++aside.orders_kept;
   return &model;
 }

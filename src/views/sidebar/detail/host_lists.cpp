@@ -63,7 +63,7 @@ std::vector<Group> merge_retained(std::vector<Group> answer, std::vector<Group> 
 }  // namespace
 
 void Sidebar::forget_workspace_lists(bool discovery) {
-  vault_tree.clear();
+  vault_entries.clear();
   vault_settled = vault_listed = false;
   vault_late.reset();
   pull_request_groups.reset();
@@ -108,7 +108,7 @@ bool Sidebar::apply_vault_tree(Sidebar& sidebar, const SidebarShown&, core::Resu
   const bool news = !sidebar.vault_listed || sidebar.vault_late;
   sidebar.vault_listed = true;
   sidebar.vault_late.reset();
-  return replace_if_changed(sidebar.vault_tree, std::move(*answer)) || news;
+  return replace_if_changed(sidebar.vault_entries, std::move(*answer)) || news;
 }
 
 // ---- Free terminals, integration batches, home directory ----
@@ -391,7 +391,7 @@ bool Sidebar::apply_issues(Sidebar& sidebar, const SidebarShown& shown, IssuesAn
   const bool cleared = sidebar.issues_error.has_value();
   sidebar.issues_error.reset();
   // An issue changed here after this fetch began: the answer may not have it yet.
-  if (!(answer.started > sidebar.issues_changed_at)) {
+  if (!(answer.started > sidebar.issues_edited_at)) {
     ui::release_in_background(std::move(answer));
     return cleared;
   }

@@ -116,7 +116,7 @@ bool Sidebar::advance_heavy_pulse(ui::App& app) {
   // Any command at all, running or waiting: what the footer's arc stands for.
   if (!heavy_split) return false;
   if (app.reduced_motion()) return false;
-  ++heavy_pulse_frame_;
+  ++heavy_frame_;
   // The tick redraws the arc alone: the sidebar's elements, layout and the rest of the window
   // stay as they are.
   heavy_turn_->set(heavy_pulse_turn(), app);
@@ -124,7 +124,7 @@ bool Sidebar::advance_heavy_pulse(ui::App& app) {
 }
 
 float Sidebar::heavy_pulse_turn() const {
-  return static_cast<float>(heavy_pulse_frame_ % 12) * std::numbers::pi_v<float> / 6.0f;
+  return static_cast<float>(heavy_frame_ % 12) * std::numbers::pi_v<float> / 6.0f;
 }
 
 }  // namespace views::sidebar

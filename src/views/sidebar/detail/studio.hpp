@@ -39,8 +39,8 @@ enum class ChatAvailable : std::uint8_t { Yes, No, Undecided };
 struct PinStore {
   state::page_prefs::ConversationPins pins;
   state::page_prefs::ConversationPins dashboard_pins;
-  std::optional<ui::View<ui::kit::InputState>> studio_search;
-  ui::Subscription studio_search_subscription;
+  std::optional<ui::View<ui::kit::InputState>> conversation_search;
+  ui::Subscription conversation_search_subscription;
   bool studio_search_open = false;
   bool agent_options_loading = false;
   ChatAvailable chat_available = ChatAvailable::Undecided;

@@ -209,9 +209,11 @@ namespace views::sidebar {
 
 void Sidebar::fail_update_action(const core::AppError& error, ui::Window& window, ui::Context<Sidebar>& cx) {
   update_action_running = false;
-  dialogs::alert(error.message(), window);
+  show_update_error(error, window);
   cx.notify();
 }
+
+void Sidebar::show_update_error(const core::AppError& error, ui::Window& window) { dialogs::alert(error.message(), window); }
 
 void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Window& window, ui::Context<Sidebar>& cx) {
   using N = sidebar::UpdateNotice;
