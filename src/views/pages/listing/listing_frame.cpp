@@ -375,7 +375,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
           })));
     // With every workspace shown, the spaces offered are the chosen workspace's (all of them, with
     // or without agents), or every workspace's, each named with its workspace, while none is chosen.
-    const auto& space_choices = offered_agent_space_choices(eff.workspace_id);
+    const auto& space_choices = collect_workspace_space_choices(eff.workspace_id);
     controls.push_back(ListingPage::render_filter_select(
         cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)},
         filter_menu, setter([](state::ListingFilters& f, std::optional<std::string> v) {

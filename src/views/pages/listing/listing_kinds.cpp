@@ -478,14 +478,14 @@ AgentFilterState ListingPage::agent_filter_state() const {
   if (spans_all_workspaces() && offered(stored.workspace_id, workspace_choices_)) f.workspace_id = stored.workspace_id;
   if (stored.space_id) {
     bool ok = false;
-    ok = offered(stored.space_id, offered_agent_space_choices(f.workspace_id));
+    ok = offered(stored.space_id, collect_workspace_space_choices(f.workspace_id));
     if (ok) f.space_id = stored.space_id;
   }
   if (offered(stored.provider, provider_choices_)) f.provider = stored.provider;
   return f;
 }
 
-const std::vector<ListingChoice>& ListingPage::offered_agent_space_choices(const std::optional<std::string>& workspace_id) const {
+const std::vector<ListingChoice>& ListingPage::collect_workspace_space_choices(const std::optional<std::string>& workspace_id) const {
   static const std::vector<ListingChoice> kNone;
   if (!spans_all_workspaces()) return agent_space_choices_;
   if (!workspace_id) return qualified_space_choices_;

@@ -1023,7 +1023,7 @@ class ListingPage {
   // menu while no workspace is chosen), and each workspace's own spaces by their plain names.
   std::vector<ListingChoice> qualified_space_choices_;
   // The space menu's choices: the rows' spaces, or with every workspace shown those above.
-  const std::vector<ListingChoice>& offered_agent_space_choices(const std::optional<std::string>& workspace_id) const;
+  const std::vector<ListingChoice>& collect_workspace_space_choices(const std::optional<std::string>& workspace_id) const;
   std::unordered_map<std::string, std::vector<ListingChoice>> workspace_space_choices_;
   std::uint8_t process_grouping_ = 0;
   shared::SectionsState sections_;
