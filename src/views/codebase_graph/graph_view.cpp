@@ -344,7 +344,7 @@ void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {
   cx.notify();
 }
 
-std::filesystem::path resolve_graph_path() { return state::page_prefs::codebase_graph_path(); }
+std::filesystem::path resolve_prefs_path() { return state::page_prefs::codebase_graph_path(); }
 
 GraphPrefs load_prefs(const std::filesystem::path& path) { return state::page_prefs::load_codebase_graph_prefs(path); }
 
@@ -1659,7 +1659,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
 ui::AnyView build_codebase_graph_view(const api::client::Client& api, const std::string& space_id, const GraphInputs& inputs,
                                       ui::App& app) {
   auto view = app.new_view<CodebaseGraphView>(
-      [&](auto& cx) { return CodebaseGraphView(api, space_id, resolve_graph_path(), cx); });
+      [&](auto& cx) { return CodebaseGraphView(api, space_id, resolve_prefs_path(), cx); });
   view.update(app, [&](CodebaseGraphView& v, Cx& cx) { v.apply_page_inputs(inputs, cx); });
   return ui::AnyView(view);
 }

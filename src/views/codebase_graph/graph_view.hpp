@@ -76,7 +76,7 @@ using Paint = records::CodebaseGraphPaint;
 // "codebase-graph.json": the mode and the paint the view opens with (the file's reader is the
 // local state's; the view resolves, loads and saves it).
 // The file beside the app's state file of this app id (`KT_APP_ID`, else "vasdel-desktop").
-std::filesystem::path resolve_graph_path();
+std::filesystem::path resolve_prefs_path();
 // Treemap and changes when the file is missing, unreadable or damaged; nothing is said.
 GraphPrefs load_prefs(const std::filesystem::path& path);
 // Written as indented JSON through a temporary file; a failed write keeps the old file and the
