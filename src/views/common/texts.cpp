@@ -41,6 +41,11 @@ ui::AnyElement build_centered_message(ui::App& app, std::string_view message) {
       .child(ui::text(std::string(message)));
 }
 
+ui::AnyElement render_pane_message(ui::App& app, std::string id, std::string_view text) {
+  return ui::AnyElement(ui::div().id(std::move(id)).flex().flex_1().min_w(ui::px(0)).min_h(ui::px(0)).child(
+      build_centered_message(app, text)));
+}
+
 std::string read_trimmed_input_text(const ui::kit::InputState& input) {
   return std::string(core::trim_unicode(ui::kit::copy_input_text_for_panels(input)));
 }

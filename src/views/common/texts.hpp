@@ -25,6 +25,9 @@ ui::Div build_sized_text_shared(std::shared_ptr<const std::string> text, float s
 
 // The sentence an empty pane shows, centred, 13 px in `fg-subtle`, taking the pane's free room.
 ui::AnyElement build_centered_message(ui::App& app, std::string_view message);
+// That sentence under `id` as a pane's whole message: it takes all the room its side of the pane
+// has, the holder only names it.
+ui::AnyElement render_pane_message(ui::App& app, std::string id, std::string_view text);
 
 // The group-hover builders live with the blocks, below the shared pieces, for both to use.
 using ui::pad_on_group_hover;

@@ -75,12 +75,6 @@ std::optional<std::string> elapsed_of(std::optional<std::int64_t> started, std::
   return pc::format_elapsed(started, !checks::is_active(state) && completed, completed, now);
 }
 
-// The pane's empty sentence takes all the room its side of the pane has; the holder only names it.
-ui::AnyElement pane_message(ui::App& app, std::string id, std::string_view text) {
-  return ui::AnyElement(ui::div().id(std::move(id)).flex().flex_1().min_w(ui::px(0)).min_h(ui::px(0)).child(
-      ui::build_centered_message(app, text)));
-}
-
 ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
   return ui::AnyElement(
       ui::div().flex_none().w(look.px(width)).h(look.px(height)).rounded(look.px(4)).bg(hsla(look.c().control())));
@@ -788,7 +782,7 @@ ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
   }
   const records::ChecksView& view = *state_.loaded();
   if (view.runs.empty() && view.others.empty())
-    return ui::AnyElement(std::move(root).child(pane_message(
+    return ui::AnyElement(std::move(root).child(ui::render_pane_message(
         cx.app(), "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
   if (state_.selected()) {
     fetch_open_job_logs(cx);
@@ -909,7 +903,7 @@ ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std
       if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, now))
         r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
                                                   .text_color(hsla(cc.fg_faint())).child(ui::text(*t))));
-      return ui::AnyElement(ui::with_text_tooltip(
+      return ui::AnyElement(ui::set_text_tooltip(
           std::move(r), fmt::format("pr-checks-job-{}", job.id),
           fmt::format("{} \u00b7 {}", job.name, pc::state_look(job.state).word)));
     }
@@ -941,7 +935,7 @@ ui::AnyElement ChecksPane::render_tree_row(const ChecksTreeContext& context, std
       } else {
         r = std::move(r).cursor(ui::Cursor::Arrow);
       }
-      return ui::AnyElement(ui::with_text_tooltip(
+      return ui::AnyElement(ui::set_text_tooltip(
           std::move(r), id,
           fmt::format("{} \u00b7 {}", check.name,
                       check.description ? *check.description
@@ -1007,7 +1001,7 @@ ui::AnyElement ChecksPane::header_button(std::string id, std::string_view icon, 
   // Its icon alone in a narrow pane, the words in its tooltip.
   if (words) return ui::AnyElement(std::move(button));
   const Look look(app);
-  return ui::AnyElement(ui::with_text_tooltip(std::move(button).px(look.px(7)).gap(ui::px(0)), std::move(id), std::move(label)));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(button).px(look.px(7)).gap(ui::px(0)), std::move(id), std::move(label)));
 }
 
 ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run, Cx& cx) {
@@ -1199,7 +1193,7 @@ ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, cons
   }
   if (!tint && has_match) tint = hsla(c.warning()).scale_alpha(0.06f);
   const std::string suffix = fmt::format("{}-{}-{}", job.id, row.step_number, row.line);
-  auto number = ui::with_text_tooltip(
+  auto number = ui::set_text_tooltip(
       ui::div()
           .id("pr-checks-line-n-" + suffix)
           .flex_none()
@@ -1298,7 +1292,7 @@ ui::AnyElement ChecksPane::render_log_row(const LogRowContext& ctx, std::size_t 
       if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, ctx.now))
         header = std::move(header).child(
             ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(*t))));
-      auto button = ui::with_text_tooltip(
+      auto button = ui::set_text_tooltip(
           ui::div()
               .id(fmt::format("pr-checks-job-open-{}", job.id))
               .h(look.px(24))
@@ -1462,7 +1456,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
   auto side = ui::div().id("pr-checks-run").flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full();
   const records::CheckWorkflowRun* run = state_.selected();
   if (!run)
-    return ui::AnyElement(std::move(side).child(pane_message(
+    return ui::AnyElement(std::move(side).child(ui::render_pane_message(
         cx.app(), "pr-checks-pick",
         view.supported ? "Pick a check on the left to open its page." : "GitLab pipelines open on GitLab: pick it on the left.")));
   side = std::move(side).child(render_run_header(view, *run, cx));
@@ -1494,7 +1488,7 @@ ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::
                                                     .child(ui::AnyElement(std::move(measure)))));
   }
   if (run->jobs.empty())
-    return ui::AnyElement(std::move(side).child(pane_message(cx.app(), "pr-checks-no-jobs", "This run has no jobs yet.")));
+    return ui::AnyElement(std::move(side).child(ui::render_pane_message(cx.app(), "pr-checks-no-jobs", "This run has no jobs yet.")));
   if (log_widest_chars_ > 0) {
     // Counted characters reach the end of a line only at the font's own width.
     ui::Font mono;
