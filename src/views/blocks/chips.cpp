@@ -16,6 +16,26 @@ ui::Div make_icon_box(ui::App& app, std::string id, std::string_view icon, float
                                   look.zoomed(6), true, false});
 }
 
+ui::Div render_dropdown_pill(ui::App& app, std::string id, std::string label) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .id(std::move(id))
+      .flex_none()
+      .whitespace_nowrap()
+      .flex_row()
+      .items_center()
+      .gap(look.px(4))
+      .h(look.px(28))
+      .px(look.px(6))
+      .rounded(look.px(10))
+      .cursor_pointer()
+      .text_color(hsla(c.fg()))
+      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+      .child(ui::text(std::move(label)))
+      .child(ui::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())));
+}
+
 ui::Div render_glyph_pill(ui::App& app, std::string id, ui::AnyElement glyph, ui::AnyElement content, bool chevron) {
   const Look look(app);
   const auto& c = look.c();

@@ -33,6 +33,12 @@ struct AgentChoice {
 // over a `line` border): the glyph, then the content, then a "chevron-down" mark when asked.
 ui::Div render_glyph_pill(ui::App& app, std::string id, ui::AnyElement glyph, ui::AnyElement content, bool chevron);
 
+// A choice that opens its menu: the label then a 12 × zoom "chevron-down", 28 × zoom high, corners
+// of 10 × zoom, 6 × zoom at the sides, in `fg`, on `hover` under the pointer; it keeps its one line
+// and its width (the row it stands in gives way first). The caller hangs the click that opens the
+// menu on it.
+ui::Div render_dropdown_pill(ui::App& app, std::string id, std::string label);
+
 enum class CheckState : std::uint8_t { Passed = 0, Failed = 1, Running = 2, Skipped = 3 };
 // The state's icon in its colour and the count; the text `fg` when emphasised, else `fg-muted`.
 ui::AnyElement render_check_count(ui::App& app, CheckState state, std::uint32_t count, bool emphasis);

@@ -20,6 +20,7 @@
 #include "ui/list.hpp"
 #include "views/blocks/boxes.hpp"
 #include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/ui/counted_tabs.hpp"
 #include "views/blocks/entity_icon.hpp"
@@ -104,7 +105,7 @@ ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry
                                        ui::FileMark{state.path}),
                    leaf.depth)
                  .on_click(file.on_open);
-  return ui::with_text_tooltip(std::move(row), id + "-tip", state.path);
+  return ui::set_text_tooltip(std::move(row), id + "-tip", state.path);
 }
 
 }  // namespace views::context_panel
@@ -553,21 +554,7 @@ struct PanelRender {
         // the launcher's words give way.
         .flex_shrink()
         .min_w(ui::px(0));
-    auto pill = ui::div()
-                    .id("library-scope")
-                    .flex_none()
-                    .whitespace_nowrap()
-                    .flex_row()
-                    .items_center()
-                    .gap(px(4))
-                    .h(px(28))
-                    .px(px(6))
-                    .rounded(px(10))
-                    .cursor_pointer()
-                    .text_color(hsla(c().fg()))
-                    .hover(ui::HoverStyle().bg(hsla(c().hover())))
-                    .child(ui::text(std::string(scope_label(p.shown_scope()))))
-                    .child(ui::make_icon("chevron-down", 12 * z(), hsla(c().fg_subtle())))
+    auto pill = ui::render_dropdown_pill(cx.app(), "library-scope", std::string(scope_label(p.shown_scope())))
                     .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent& e, ui::Window& w,
                                              ui::Context<ContextPanel>& pcx) { panel.open_scope_menu(e.down.position, w, pcx); }));
     auto top = ui::div()
@@ -683,7 +670,7 @@ struct PanelRender {
       else if (picture->state == LookupState<ui::ImageData>::State::Failed)
         tile = std::move(tile).child(ui::make_icon("image", 16 * z(), hsla(c().fg_faint())));
     }
-    return ui::with_text_tooltip(std::move(tile), id + "-tip", item.title);
+    return ui::set_text_tooltip(std::move(tile), id + "-tip", item.title);
   }
 
   // The rows' and tiles' click, made once per render from the subject shown.
@@ -701,7 +688,7 @@ struct PanelRender {
                    .on_click([open = library_open(), item](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(item, w, a); });
     // The tip names the item where it lives: its address, else its file as the host gave it.
     const std::string& tip = item.url ? *item.url : item.path ? *item.path : item.title;
-    return ui::with_text_tooltip(std::move(row), id + "-tip", tip);
+    return ui::set_text_tooltip(std::move(row), id + "-tip", tip);
   }
 
   // ---- Written files
