@@ -156,6 +156,31 @@ TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
   }
 }
 
+// A host without the route (404) simply has no status to give; any other failure is a host that
+// could not say, which the page tells (with its Retry) rather than showing a current host as one
+// without updates.
+TEST(AppSettingsLoads, AFailedUpdateStatusIsToldUnlessTheHostHasNoRoute) {
+  struct Case {
+    const char* name;
+    int status;
+    bool told;
+  };
+  const Case cases[] = {{"an older host", 404, false}, {"a failing host", 502, true}, {"a refusing host", 403, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.h.host.route("GET", "/api/updates",
+                   [status = c.status](auto&) { return Response::error(static_cast<std::uint16_t>(status), "down"); });
+    f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) {
+      start_settings_loads(cx, views::host_api(f.h.app()), false);
+    });
+    ASSERT_TRUE(f.settle());
+    EXPECT_FALSE(f.state().updates.update_status.has_value());
+    EXPECT_EQ(f.state().updates_error.has_value(), c.told);
+    EXPECT_TRUE(f.notices().empty());
+  }
+}
+
 TEST(AppSettingsLoads, ProvidersAndTheirOptionsApplyApart) {
   struct Case {
     const char* failing;
