@@ -572,7 +572,7 @@ TEST(TipDiv, TwoViewsWithOneKeyKeepTheirOwnTooltips) {
   auto half = [&](std::string id, std::string tip) {
     return f.app().new_view<blocks_test::Probe>([id, tip](ui::Context<blocks_test::Probe>&) {
       return blocks_test::Probe{[id, tip](ui::App&) {
-        return ui::AnyElement(with_text_tooltip(ui::div().id(id).w(ui::px(120)).h(ui::px(28)), "tab.t1", tip));
+        return ui::AnyElement(set_text_tooltip(ui::div().id(id).w(ui::px(120)).h(ui::px(28)), "tab.t1", tip));
       }};
     });
   };
@@ -605,7 +605,7 @@ TEST(TipDiv, TheWheelClosesItAndTheListStillScrolls) {
     for (int i = 0; i < 12; ++i) {
       const std::string n = std::to_string(i);
       list = std::move(list).child(ui::AnyElement(
-          with_text_tooltip(ui::div().id("row" + n).flex_none().w(ui::px(200)).h(ui::px(30)), "row" + n, "Row " + n)));
+          set_text_tooltip(ui::div().id("row" + n).flex_none().w(ui::px(200)).h(ui::px(30)), "row" + n, "Row " + n)));
     }
     return ui::AnyElement(std::move(list));
   });
@@ -631,7 +631,7 @@ TEST(TipDiv, NoneOpensWhileDraggingNorOnTheElementADropEndsOn) {
     return ui::AnyElement(ui::div().p(ui::px(20)).flex_row().gap(ui::px(20))
         .child(ui::div().id("dragged").w(ui::px(80)).h(ui::px(24)).on_drag<Payload>(
             Payload{1}, [](const Payload&, ui::Point, ui::Window&, ui::App&) { return ui::AnyView(); }))
-        .child(ui::AnyElement(with_text_tooltip(ui::div().id("target").w(ui::px(80)).h(ui::px(24)), "tab.t2", "Neighbour"))));
+        .child(ui::AnyElement(set_text_tooltip(ui::div().id("target").w(ui::px(80)).h(ui::px(24)), "tab.t2", "Neighbour"))));
   });
   const auto from = w.bounds("dragged")->center();
   const auto target = *w.bounds("target");

@@ -73,7 +73,7 @@ ui::AnyElement render_layout_choice(ui::App& app, CanvasLayoutKind current, Canv
                  .on_click([layout, current, pick = std::move(pick)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                    if (layout != current && pick) pick(layout, w, a);
                  });
-  return with_text_tooltip(std::move(box), std::move(id), std::string(canvas_layout_description(layout)));
+  return set_text_tooltip(std::move(box), std::move(id), std::string(canvas_layout_description(layout)));
 }
 
 ui::AnyElement render_mode_choice(ui::App& app, CanvasMode current, CanvasMode mode, CanvasPick<CanvasMode> pick) {
@@ -96,7 +96,7 @@ ui::AnyElement render_tool_button(ui::App& app, CanvasTool current, std::string_
                    if (tool != current && pick) pick(tool, w, a);
                  });
   if (selected) box = std::move(box).bg(hsla(c.control_active())).shadow(small_shadow());
-  return with_text_tooltip(std::move(box), std::move(id), std::string(tooltip));
+  return set_text_tooltip(std::move(box), std::move(id), std::string(tooltip));
 }
 
 ui::Div make_framed_bar(ui::App& app) {

@@ -39,7 +39,7 @@ TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, b
   auto button = build_icon_button(look, {id, icon, hsla(active ? c.fg() : c.fg_subtle()), 28, 16, std::nullopt, enabled});
   if (active) button = std::move(button).bg(hsla(c.control_active()));
   if (!enabled) button = std::move(button).opacity(0.4f);
-  return with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
+  return set_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
 }
 
 ui::Div render_square_icon_button(ui::App& app, std::string id, std::string_view icon, ui::Length size) {

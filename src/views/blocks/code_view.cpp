@@ -178,7 +178,7 @@ ui::TipDiv render_path_chip(ui::App& app, std::string id, std::string_view full_
                   .hover(ui::HoverStyle().bg(ui::hsla(c.control_active())).text_color(ui::hsla(c.fg())))
                   .child(std::move(icon))
                   .child(std::move(path));
-  return ui::with_text_tooltip(std::move(chip), std::move(id), copied ? std::string("Copied") : std::string(full_path));
+  return ui::set_text_tooltip(std::move(chip), std::move(id), copied ? std::string("Copied") : std::string(full_path));
 }
 
 float line_number_gutter_width(ui::App& app, std::size_t line_count, const ui::Font& font, float font_size,

@@ -194,7 +194,7 @@ ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> te
 
 ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text) { return ui::kit::text_tooltip(std::move(text)); }
 
-TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text) {
+TipDiv set_text_tooltip(ui::Div div, std::string key, std::string text) {
   return TipDiv(std::move(div), std::move(key), build_text_tooltip(std::make_shared<const std::string>(std::move(text))),
                 TipRule::Row);
 }

@@ -128,7 +128,7 @@ ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text);
 
 // The shared text tooltip of rows: `text` in the kit's tooltip look, silenced under the
 // precedence rule. `key` names the tooltip's state (the row's element id).
-TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text);
+TipDiv set_text_tooltip(ui::Div div, std::string key, std::string text);
 
 // Wraps an element so that it shows its own tooltip and, while the pointer is over it, silences
 // the tooltip of the row around it: the flag follows every enter and leave (and the window draws

@@ -100,7 +100,7 @@ ui::TipDiv render_tool_button(const theme::ThemeColors& c, std::string id, std::
                     .child(ui::make_icon(icon, 14, hsla(c.fg_subtle())));
   if (enabled) button = std::move(button).cursor_pointer().hover(::ui::HoverStyle().bg(hsla(c.hover())));
   else button = std::move(button).opacity(0.4f);
-  return ui::with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
+  return ui::set_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
 }
 
 std::vector<sc::CanvasCard> build_overview_cards(const records::SpaceSummary& space,

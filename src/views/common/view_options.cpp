@@ -21,7 +21,7 @@ ui::TipDiv render_view_options_button(ui::App& app, std::string id, bool open, s
                     .relative()
                     .child(ui::make_shared_cell_canvas(std::move(bounds)));
   if (open) button = std::move(button).bg(hsla(c.hover()));
-  return ui::with_text_tooltip(std::move(button), id, "View options");
+  return ui::set_text_tooltip(std::move(button), id, "View options");
 }
 
 }  // namespace views::code_view

@@ -156,7 +156,7 @@ ui::AnyElement DiagramFrame::make_toolbar_button(DiagramView view, std::string_v
                  .on_click(cx.listener([view, action](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
                    action(f, view, w, fcx);
                  }));
-  return ui::AnyElement(ui::with_text_tooltip(std::move(box), button_id, std::move(tooltip)));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(box), button_id, std::move(tooltip)));
 }
 
 ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Window&, Cx& cx) {
@@ -258,7 +258,7 @@ ui::AnyElement DiagramFrame::render(ui::Window& window, Cx& cx) {
   const ui::Look look(cx.app());
   const auto& c = look.c();
   const ui::Size viewport = window.viewport_size();
-  auto close = ui::with_text_tooltip(
+  auto close = ui::set_text_tooltip(
       ui::build_icon_button(look, {id_ + "-close", "close", hsla(c.fg_subtle()), 28, 14, 6.0f, true})
           .on_click(cx.listener([](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, Cx& fcx) {
             f.close_expanded_view(w, fcx);

@@ -444,7 +444,7 @@ ui::AnyElement BlockEditor::render_ai_panel(ui::Window& window, Cx& cx) {
                      .child(ui::div().flex_none().w(look.px(6)).h(look.px(6)).rounded_full().bg(tone))
                      .child(ui::div().min_w(ui::px(0)).child(
                          ui::text(std::string(local ? "Local" : "Cloud") + " \u00b7 " + model).truncate()));
-    header = std::move(header).child(ui::AnyElement(ui::with_text_tooltip(
+    header = std::move(header).child(ui::AnyElement(ui::set_text_tooltip(
         std::move(badge), "ai-badge", state::writing_texts::describe_route(status->settings.provider, model))));
   }
 

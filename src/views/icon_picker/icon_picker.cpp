@@ -529,7 +529,7 @@ ui::AnyElement Picker::cell(std::string id, std::string label, ui::AnyElement co
   if (choice)
     box = std::move(box).on_click(cx.listener([choice = std::move(*choice)](Picker& p, const ui::ClickEvent&, ui::Window& w,
                                                                            Cx& pcx) { p.choose_icon(choice, w, pcx); }));
-  return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(label)));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(box), id, std::move(label)));
 }
 
 void Picker::push_filler_cells(ui::App& app, std::vector<ui::AnyElement>& out, std::uint64_t first, std::uint64_t end) {
@@ -773,7 +773,7 @@ ui::AnyElement Picker::render_colour_swatch(std::string id, std::string name, st
   box = std::move(box).on_click(cx.listener([hex](Picker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
     p.on_colour_swatch_click(hex.empty() ? std::nullopt : std::optional<std::string>(hex), w, pcx);
   }));
-  return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(name)));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(box), id, std::move(name)));
 }
 
 ui::AnyElement Picker::render_colour_rows(Cx& cx) {

@@ -111,7 +111,7 @@ ui::AnyElement Sidebar::render_branch_row(const records::SpaceSummary& space, co
   ui::AnyElement tipped = [&]() -> ui::AnyElement {
     if (auto* shown = std::get_if<SpaceRowModel::Conversation>(&described.row))
       return s.attach_row_hover_card(std::move(row), shown->conversation, key, std::nullopt, cx);
-    return ui::with_text_tooltip(std::move(row), key, std::get<SpaceRowModel::Label>(described.row).text);
+    return ui::set_text_tooltip(std::move(row), key, std::get<SpaceRowModel::Label>(described.row).text);
   }();
 
   auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));

@@ -263,7 +263,7 @@ ui::AnyElement Sidebar::render_document_row(const records::DocumentEntry& entry,
   // The right-click menu is the kit's, named after the row, its entries built as it opens.
   ui::AnyElement tipped = entry.links.empty()
                               ? ui::AnyElement(std::move(row))
-                              : ui::AnyElement(ui::with_text_tooltip(std::move(row), id,
+                              : ui::AnyElement(ui::set_text_tooltip(std::move(row), id,
                                                                      docs::describe_link_count(entry.links.size())));
   return menu::with_context_menu(id, std::move(tipped), [entry, weak = cx.weak_view()](ui::Window&, ui::App& app) {
     std::vector<menu::MenuEntry> entries;

@@ -126,7 +126,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
         sb.open_brain_create_menu(button, w, scx);
       },
       cx);
-  auto create = ui::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
+  auto create = ui::set_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
   auto back = sidebar::build_nav_row(look, "brain-back")
                   .group("brain-back")
                   .pr(ui::rems(0.25f))

@@ -79,7 +79,7 @@ ui::AnyElement Sidebar::render_space_group(const std::string& prefix, const reco
                      sb.open_group_space(space, scx);
                    }));
   auto header = ui::build_list_row(cx.app(), fold)
-                    .child(ui::with_text_tooltip(std::move(place), open_id, space.path))
+                    .child(ui::set_text_tooltip(std::move(place), open_id, space.path))
                     .child(Sidebar::render_caret_toggle(fold, open, cx))
                     .child(ui::div().flex_1());
   if (!open && trailing) header = std::move(header).child(std::move(*trailing));
@@ -167,7 +167,7 @@ std::vector<ui::AnyElement> Sidebar::build_free_terminal_rows(ui::Context<Sideba
                                                                 ui::Context<Sidebar>& scx) {
                 free_terminal::open_terminal_row(sb, terminal_id, scx);
               }));
-    auto tipped = ui::AnyElement(ui::with_text_tooltip(std::move(row), id, terminal.folder));
+    auto tipped = ui::AnyElement(ui::set_text_tooltip(std::move(row), id, terminal.folder));
     out.push_back(lazy.measured(id, sidebar::wrap_row_with_context_menu(id, std::move(tipped), terminal, cx)));
   }
   if (auto stand_in = lazy.take_stand_in()) out.push_back(std::move(*stand_in));
@@ -193,7 +193,7 @@ ui::AnyElement Sidebar::render_agent_tree_row(const records::ShellAgent& agent, 
   const auto status = state::agent_status::describe_row(std::nullopt, std::string_view(agent.tool), snapshot,
                                                         state::relative_time::now_millis());
   const std::string glyph_id = "glyph." + row_id;
-  row.icon = ui::AnyElement(ui::with_text_tooltip(ui::div().id(glyph_id).flex_none().child(std::move(icon)), glyph_id,
+  row.icon = ui::AnyElement(ui::set_text_tooltip(ui::div().id(glyph_id).flex_none().child(std::move(icon)), glyph_id,
                                                       status.name + " \u00b7 " + status.phrase));
   row.label = std::move(label);
   row.detail = agent.title_or_tool_name() + " \u00b7 started in terminal " + agent.location;

@@ -104,7 +104,7 @@ ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view i
   if (!tooltip) return sidebar::wrap_row_with_target(std::move(row), std::move(target), cx);
   NavTarget for_menu = target.duplicate();
   row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
-  auto tipped = ui::AnyElement(ui::with_text_tooltip(std::move(row), id, std::move(*tooltip)));
+  auto tipped = ui::AnyElement(ui::set_text_tooltip(std::move(row), id, std::move(*tooltip)));
   return sidebar::with_row_target_menu(std::move(id), std::move(tipped), std::move(for_menu), cx);
 }
 
@@ -125,7 +125,7 @@ ui::AnyElement pulls::render_pull_group(Sidebar& s, PullGroup g, ui::Context<Sid
         sb.toggle_tree_row(key, scx);
       }));
   auto col = ui::div().flex_col().gap(look.px(1));
-  col = g.hint ? std::move(col).child(ui::with_text_tooltip(std::move(head), id, *g.hint))
+  col = g.hint ? std::move(col).child(ui::set_text_tooltip(std::move(head), id, *g.hint))
                : std::move(col).child(std::move(head));
   if (state.open)
     col = std::move(col).child(ui::div().flex_col().gap(look.px(1)).pl(look.px(10)).children(std::move(g.children)));
@@ -275,7 +275,7 @@ ui::AnyElement Sidebar::render_pull_detail_row(const records::PullRequestSummary
       auto icon = ui::make_icon_with_badge(
           cx.app(), ui::make_agent_tool_logo(cx.app(), records::ConversationSummary::take_seat_prefix(conv), look.zoomed(14)),
           std::move(badge), hsla(c.app()), ui::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
-      row.icon = ui::AnyElement(ui::with_text_tooltip(ui::div().id("glyph." + row_id).child(std::move(icon)),
+      row.icon = ui::AnyElement(ui::set_text_tooltip(ui::div().id("glyph." + row_id).child(std::move(icon)),
                                                           "glyph." + row_id, status.name + " \u00b7 " + status.phrase));
       row.label = records::ConversationSummary::format_label(conv);
       if (pr.conversation_id && *pr.conversation_id == conv.id) row.detail = "opened it";
@@ -477,7 +477,7 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
                        .text_size(look.px(12))
                        .text_color(hsla(c.fg_faint()));
     if (age) refresh = std::move(refresh).child(ui::text(*age));
-    refresh = std::move(refresh).child(ui::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
+    refresh = std::move(refresh).child(ui::set_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
     auto chooser = ui::render_segmented_control(
         cx.app(), "pulls-sort", Sidebar::make_sort_options({"By action", "By space"}), s.pulls_by_space_ ? 1 : 0, false,
         [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {

@@ -595,7 +595,7 @@ std::pair<ui::AnyElement, bool> RunPullsParts::run_group_header(Sidebar& s, cons
   head = std::move(head).on_click(SidebarClickListener(cx, [key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.toggle_section_from_header(key, scx);
   }));
-  if (hint) return {ui::AnyElement(ui::with_text_tooltip(std::move(head), key, *hint)), open};
+  if (hint) return {ui::AnyElement(ui::set_text_tooltip(std::move(head), key, *hint)), open};
   return {ui::AnyElement(std::move(head)), open};
 }
 

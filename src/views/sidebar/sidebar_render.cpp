@@ -235,7 +235,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   if (s.workspace_menu_open_)
     workspace_switcher = ui::AnyElement(std::move(switcher).bg(hsla(c.hover())));
   else
-    workspace_switcher = ui::AnyElement(ui::with_text_tooltip(std::move(switcher), "workspace-switcher", label));
+    workspace_switcher = ui::AnyElement(ui::set_text_tooltip(std::move(switcher), "workspace-switcher", label));
 
   // The host shown.
   const records::Host host = sidebar::header_host(host_session(cx.app()).host);
@@ -254,7 +254,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       }));
   ui::AnyElement host_switcher = s.host_menu_open_
                                      ? ui::AnyElement(std::move(host_box).bg(hsla(c.control_active())))
-                                     : ui::AnyElement(ui::with_text_tooltip(std::move(host_box), "host-switcher", host_tip));
+                                     : ui::AnyElement(ui::set_text_tooltip(std::move(host_box), "host-switcher", host_tip));
 
   auto left = ui::div()
                   .flex_row()
@@ -264,7 +264,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                   .child(ui::div().flex_none().ml(look.px(2)).mr(look.px(5)).text_color(hsla(c.fg_faint())).child(ui::text("/")))
                   .child(ui::div().flex_row().min_w(ui::px(0)).child(std::move(workspace_switcher)));
 
-  auto search = ui::with_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
+  auto search = ui::set_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
                     .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.toggle_palette(scx);
                     }));
@@ -278,7 +278,7 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
   ui::AnyElement create =
       s.open_menu_.has_value()
           ? ui::AnyElement(std::move(create_box))
-          : ui::AnyElement(ui::with_text_tooltip(std::move(create_box), "create", "Create"));
+          : ui::AnyElement(ui::set_text_tooltip(std::move(create_box), "create", "Create"));
   auto right =
       ui::div().flex_row().flex_none().items_center().child(std::move(search)).child(std::move(create));
 
@@ -395,7 +395,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   if (in_settings) settings_box = std::move(settings_box).bg(hsla(c.hover()));
   const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
   settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
-  auto settings_tip = ui::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
+  auto settings_tip = ui::set_text_tooltip(std::move(settings_box), "app-settings", "Settings")
                           .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                    ui::Context<Sidebar>& scx) {
                             sb.open_app_settings(e.modifiers().control, scx);
@@ -406,7 +406,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   // The app's one copy of the sound settings: what plays the alerts and the sound settings page
   // read the same flag this button turns.
   const bool muted = sounds::Sounds::copy_settings(cx.app()).muted;
-  auto mute = ui::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
+  auto mute = ui::set_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
                                         "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
                   .on_click(SidebarClickListener(cx, [muted](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                     sounds::Sounds::toggle_muted(scx.app(), muted);

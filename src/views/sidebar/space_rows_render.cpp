@@ -202,7 +202,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
   }
   if (space.draft) {
     const bool existing = space.draft->existing_space_id.has_value();
-    row = std::move(row).child(ui::with_text_tooltip(
+    row = std::move(row).child(ui::set_text_tooltip(
         ui::div()
             .id("draft-offer-" + space.id)
             .flex_none()
@@ -250,7 +250,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
                                                    NavTarget{NavTarget::Page{page_location::Overview{space.id}}}, cx)
                    .on_mouse_down(ui::MouseButton::Middle,
                                   [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
-    row = std::move(row).child(ui::with_text_tooltip(std::move(overview), "space-overview." + space.id,
+    row = std::move(row).child(ui::set_text_tooltip(std::move(overview), "space-overview." + space.id,
                                                          "All agents in this space and its worktrees"));
   }
   float create_offset = 0;
@@ -336,7 +336,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
     if (auto* shown = std::get_if<SpaceRowModel::Conversation>(&described.row))
       return s.attach_row_hover_card(std::move(row), shown->conversation, row_id, shown->parts.place, cx);
     const auto& label = std::get<SpaceRowModel::Label>(described.row);
-    return ui::with_text_tooltip(std::move(row), row_id,
+    return ui::set_text_tooltip(std::move(row), row_id,
                                  label.parts ? label.parts->pane_title + " \u00B7 " + label.parts->place : label.text);
   }();
 

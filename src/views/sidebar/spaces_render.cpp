@@ -484,7 +484,7 @@ ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_grou
                       sb.open_space_create_menu(space, *bounds, w, scx);
                     }));
   button = ui::reveal_on_group_hover(std::move(button), hover_group);
-  return std::move(row).child(ui::with_text_tooltip(std::move(button), id, "Create in " + place));
+  return std::move(row).child(ui::set_text_tooltip(std::move(button), id, "Create in " + place));
 }
 
 }  // namespace views::sidebar

@@ -146,7 +146,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
             sb.open_context_menu(e.position, sidebar::build_open_in_new_tab_menu(t, scx.weak_view()), w, scx);
           }));
     }
-    return ui::AnyElement(ui::with_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
+    return ui::AnyElement(ui::set_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
   };
   auto page = [](void (Sidebar::*open)(bool, ui::Context<Sidebar>&)) {
     return [open](Sidebar& sb, bool new_tab, ui::Context<Sidebar>& scx) { (sb.*open)(new_tab, scx); };
@@ -240,7 +240,7 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                              .items_center()
                              .gap(look.px(4))
                              .child(std::move(new_row))
-                             .child(ui::with_text_tooltip(std::move(search_button), "studio-search",
+                             .child(ui::set_text_tooltip(std::move(search_button), "studio-search",
                                                               "Search conversations")));
   if (st.studio_search_open && st.conversation_search) {
     auto field = ui::div()

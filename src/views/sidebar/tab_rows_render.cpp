@@ -624,7 +624,7 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   const bool create = pane.tool && space;
   if (create) row = Sidebar::add_create_in_button(std::move(row), group, "create-in-tab." + tab.id, *space, space->name, 28, cx);
   std::string tip = sidebar::describe_tab_row_hint(tab, pane, path, s.conversations()).value_or(tab.label);
-  auto tipped = ui::with_text_tooltip(std::move(row), row_id, std::move(tip));
+  auto tipped = ui::set_text_tooltip(std::move(row), row_id, std::move(tip));
   auto out = menu::with_context_menu(row_id, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(*held, weak));
   });
@@ -678,7 +678,7 @@ ui::AnyElement Sidebar::render_pane_row(const records::TabSummary& tab, const Pa
         sb.open_pane_row(held->tab, held->pane, scx);
       }));
   row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
-  auto tipped = ui::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.text);
+  auto tipped = ui::set_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.text);
   return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, held](ui::Window&, ui::App&) {
     return with_open_in_new_tab(weak, target,
                                 Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(held->tab, weak), held->tab,

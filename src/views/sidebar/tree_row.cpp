@@ -170,7 +170,7 @@ ui::AnyElement Sidebar::render_tree_row(ui::App& app, TreeRow row, ui::WeakView<
     for (std::size_t i = 0; i < n; ++i) strip = std::move(strip).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id, sidebar));
     el = std::move(el).child(std::move(strip));
   }
-  if (row.tooltip) return ui::with_text_tooltip(std::move(el), row.id, std::move(*row.tooltip));
+  if (row.tooltip) return ui::set_text_tooltip(std::move(el), row.id, std::move(*row.tooltip));
   return el;
 }
 

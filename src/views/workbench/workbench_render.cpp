@@ -568,7 +568,7 @@ struct Render {
                                                                   ui::Window& win, WorkbenchContext& c) {
                        w.on_held_messages_click(id, entry, z, e, win, c);
                      }));
-    return ui::AnyElement(ui::with_text_tooltip(std::move(badge), id,
+    return ui::AnyElement(ui::set_text_tooltip(std::move(badge), id,
                                                     fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
   }
 
@@ -1271,7 +1271,7 @@ ui::AnyElement Workbench::render_tab(const TabSummary& tab, std::size_t index, u
         }));
     // What the tab holds, pane by pane; its close button and glyph name themselves instead.
     return ui::AnyElement(
-        ui::with_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
+        ui::set_text_tooltip(std::move(box), "tab." + tab.id, tab_tooltip_text(tab, wb.space_.path)));
 }
 
 ui::AnyElement Workbench::render_pane_cell(const PaneSummary& pane, const PaneCellState& state, ui::Window& window,

@@ -283,7 +283,7 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
                 on_click({e.up.position.x - 12 * z, e.up.position.y + 12 * z}, menu::click_press(e), w, a);
               });
   const std::size_t n = entry.messages.size();
-  return ui::AnyElement(ui::with_text_tooltip(std::move(badge), "inbox-indicator-" + id_text,
+  return ui::AnyElement(ui::set_text_tooltip(std::move(badge), "inbox-indicator-" + id_text,
                                                   fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
 }
 
@@ -504,7 +504,7 @@ ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std:
                   .text_size(look.px(13));
   if (!target) return ui::AnyElement(std::move(chip));
   chip = std::move(chip).cursor_pointer().hover(ui::HoverStyle().bg(ui::hsla(c.hover())));
-  return ui::AnyElement(ui::with_text_tooltip(std::move(chip), chip_id, "Go to tab")
+  return ui::AnyElement(ui::set_text_tooltip(std::move(chip), chip_id, "Go to tab")
                             .on_click([target = *target](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                               open_chip_target(target, w, a);
                             }));

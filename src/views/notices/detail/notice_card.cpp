@@ -484,14 +484,14 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
                                      .gap(ui::rems(0.25f))
                                      .text_size(look.px(12))
                                      .text_color(ui::hsla(c.fg_faint()))
-                                     .child(ui::with_text_tooltip(std::move(inner).id(key + "-place"),
+                                     .child(ui::set_text_tooltip(std::move(inner).id(key + "-place"),
                                                                       key + "-place-tip", place->path_text)));
   }
 
   // Command.
   if (command) {
     card = std::move(card).child(
-        ui::with_text_tooltip(ui::div()
+        ui::set_text_tooltip(ui::div()
                                       .id("notice-command")
                                       .mt(ui::rems(0.5f))
                                       .truncate()

@@ -126,7 +126,7 @@ struct KanbanRender {
     const auto count = ab::running_count(live, k.settings_.running_limit);
     ui::AnyElement count_element = k.agents_known_ ? sized_text(look, count.text, 12, c().fg_subtle()) : ui::AnyElement();
     if (count.tooltip && k.agents_known_) {
-      count_element = ui::with_text_tooltip(ui::div()
+      count_element = ui::set_text_tooltip(ui::div()
                                                     .id("kanban-wip")
                                                     .text_size(look.px(12))
                                                     .text_color(hsla(count.warning ? c().warning() : c().fg_subtle()))
@@ -479,7 +479,7 @@ void AgentsKanban::sort_space_lanes(std::vector<std::optional<std::string>>& lan
 }
 
 ui::AnyElement AgentsKanban::render_lock_piece(const std::string& card_id, const Look& look) {
-  return ui::with_text_tooltip(
+  return ui::set_text_tooltip(
       ui::div().id("kanban-lock-" + card_id).flex_none().child(ui::make_icon("lock", look.zoomed(12), hsla(look.c().fg_faint()))),
       "kanban-lock-" + card_id, "This card follows its agent: open it, send it a message or stop it.");
 }

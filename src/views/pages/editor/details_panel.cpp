@@ -191,7 +191,7 @@ std::size_t EditorPage::render_link_rows(const std::vector<records::DocumentLink
                         (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
                       });
     out.push_back(ui::AnyElement(ui::div().flex_row().items_center().child(std::move(row)).child(
-        ui::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink"))));
+        ui::set_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink"))));
   }
   return out.size();
 }

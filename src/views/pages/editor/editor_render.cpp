@@ -85,7 +85,7 @@ ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, st
           .text_size(look.px(12))
           .child(ui::div().flex_none().child(ui::make_icon(group ? "folder" : "branch", look.zoomed(12), hsla(c.fg_subtle()))))
           .child(std::move(label))
-          .child(ui::with_text_tooltip(std::move(remove), "link-remove-" + n, "Unlink")));
+          .child(ui::set_text_tooltip(std::move(remove), "link-remove-" + n, "Unlink")));
 }
 
 std::function<void(ui::Window&, ui::App&)> EditorPage::link_to_page(ui::WeakView<EditorPage> page, PageLocation location) {
@@ -142,7 +142,7 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
                     .text_size(look.px(12))
                     .text_color(hsla(failed ? c.danger() : c.fg_faint()))
                     .child(ui::text(text).truncate());
-    status = failed ? ui::AnyElement(ui::with_text_tooltip(std::move(line), "editor-save-state", std::move(text)))
+    status = failed ? ui::AnyElement(ui::set_text_tooltip(std::move(line), "editor-save-state", std::move(text)))
                     : ui::AnyElement(std::move(line));
   }
 
@@ -281,8 +281,8 @@ ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
     for (std::size_t i = 0; i < detail_->document.links.size(); ++i)
       actions = std::move(actions).child(render_link_row(detail_->document.links[i], i, context_, cx.app(), weak));
   actions = std::move(actions)
-                .child(ui::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
-                .child(ui::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
+                .child(ui::set_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
+                .child(ui::set_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
   if (status_) {
     std::string text = status_->first;
     actions = std::move(actions).child(ui::div()

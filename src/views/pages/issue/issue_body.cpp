@@ -94,7 +94,7 @@ ui::AnyElement IssuePage::render_save_state(Cx& cx) {
                   .text_color(hsla(failure ? c.danger() : c.fg_faint()))
                   .child(ui::text(text).truncate());
   if (!failure) return ui::AnyElement(std::move(line));
-  return ui::AnyElement(ui::with_text_tooltip(std::move(line), "issue-save-state", std::move(text)));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(line), "issue-save-state", std::move(text)));
 }
 
 ui::AnyElement IssuePage::render_actions(Cx& cx) {
@@ -289,7 +289,7 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
     sub_header = std::move(sub_header).child(
         ui::div().id("sub-issue-count").text_size(look.px(12)).font_weight(400).text_color(hsla(c.fg_faint())).child(
             ui::text(std::to_string(subs.closed) + "/" + std::to_string(subs.rows.size()))));
-  sub_header = std::move(sub_header).child(ui::div().ml_auto().child(ui::with_text_tooltip(
+  sub_header = std::move(sub_header).child(ui::div().ml_auto().child(ui::set_text_tooltip(
       ui::make_icon_box(cx.app(), "sub-issue-add", "plus", look.zoomed(24))
           .on_click(cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.request_sub_issue(pcx); })),
       "sub-issue-add", "Add sub-issue")));

@@ -67,7 +67,7 @@ ui::AnyElement label_chip(ui::App& app, const records::IssueLabel& label, std::s
                             .id("issue-label-" + label.id)
                             .flex_none()
                             .child(records::IssueLabel::render_chip(app, label).pr(look.px(2)).child(
-                                ui::with_text_tooltip(std::move(remove), remove_id, "Remove label"))));
+                                ui::set_text_tooltip(std::move(remove), remove_id, "Remove label"))));
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ std::optional<ui::AnyElement> IssueProperties::render_link_row(const IssuePage& 
                     (void)weak.update(a, [&](IssuePage& p, Cx& pcx) { p.on_link_click(link, pcx); });
                   });
   auto remove = ui::reveal_on_group_hover(
-      ui::div().flex_none().opacity(0).child(ui::with_text_tooltip(
+      ui::div().flex_none().opacity(0).child(ui::set_text_tooltip(
           ui::make_icon_box(app, "issue-link-remove-" + n, "close", look.zoomed(24))
               .on_click(on_page(weak, [i](IssuePage& p, ui::Window& w, Cx& pcx) { p.remove_link(i, w, pcx); })),
           "issue-link-remove-" + n, "Remove link")),
@@ -185,10 +185,10 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
                     .child(views::issues::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
                     .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent(pcx); }));
-    auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(ui::with_text_tooltip(
+    auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(ui::set_text_tooltip(
                                                                      std::move(chip), "issue-parent", parent->title)),
                                             records::SavedPage(records::saved_page::Issue{parent->id}), parent->identifier);
-    auto remove = ui::with_text_tooltip(ui::make_icon_box(app, "issue-parent-remove", "close", look.zoomed(24))
+    auto remove = ui::set_text_tooltip(ui::make_icon_box(app, "issue-parent-remove", "close", look.zoomed(24))
                                                 .on_click(on_page(weak, [](IssuePage& p, ui::Window& w, Cx& pcx) {
                                                   p.clear_parent(w, pcx);
                                                 })),
@@ -211,7 +211,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
                   .child(IssueProperties::render_row(app, "Parent", std::move(parent_value)));
 
   // Links: the header with "Open together" and the add button, then the rows or a hint.
-  auto add_link = ui::with_text_tooltip(ui::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
+  auto add_link = ui::set_text_tooltip(ui::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
                                                 .on_click(opens(&IssuePage::open_link_menu)),
                                             "issue-link-add", "Add link");
   auto header = ui::div()

@@ -75,7 +75,7 @@ ui::AnyElement IssuesPage::render_group_add_button(const IssuesRender& r, std::s
                    p.request_new_issue_in_status(s, pcx);
                  }));
   const std::string tip = "New " + std::string(words.lower) + " in " + std::string(views::issues::status_label(*status));
-  return ui::with_text_tooltip(std::move(box), "issues-new-" + std::string(key), tip);
+  return ui::set_text_tooltip(std::move(box), "issues-new-" + std::string(key), tip);
 }
 
 ui::AnyElement IssuesRender::group_header(const IssueGroup& group) const {
@@ -188,7 +188,7 @@ ui::AnyElement IssuesPage::render_issue_row(const IssuesRender& r, const IssueRo
                     .on_click(r.click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                       p.toggle_sub_issues(id, w, pcx);
                     }));
-    lead = std::move(lead).child(ui::with_text_tooltip(std::move(pill), "issue-subs-" + row.key,
+    lead = std::move(lead).child(ui::set_text_tooltip(std::move(pill), "issue-subs-" + row.key,
                                                            row.sub_issues_shown ? "Fold the sub-issues" : "Show the sub-issues"));
   }
   // The "Not reviewed" badge, labels, agent, branch, request, workspace and due date share what
@@ -212,7 +212,7 @@ ui::AnyElement IssuesPage::render_issue_row(const IssuesRender& r, const IssueRo
     while (auto chip = next_label_chip(issue.label_ids, at, page, app)) marks.push_back(std::move(*chip));
   }
   if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
-    add_mark(ui::with_text_tooltip(ui::div().id("issue-agent-" + row.key).child(r.subtle_icon("bot")),
+    add_mark(ui::set_text_tooltip(ui::div().id("issue-agent-" + row.key).child(r.subtle_icon("bot")),
                                                                  "issue-agent-" + row.key, "An agent was started on it"));
   if (has_property(state, IssueProperty::Branch) && !is_studio())
     if (const auto* b = first_branch(issue))
@@ -250,7 +250,7 @@ ui::AnyElement IssuesPage::render_issue_row(const IssuesRender& r, const IssueRo
                  .text_size(look.px(12))
                  .text_color(hsla(c.fg_faint()))
                  .child(ui::text(state::relative_time::format_month_day(at)).whitespace_nowrap());
-    return ui::with_text_tooltip(std::move(d), std::move(id), std::move(tip));
+    return ui::set_text_tooltip(std::move(d), std::move(id), std::move(tip));
   };
   auto cluster = ui::div()
                      .id("issue-marks-" + row.key)

@@ -164,7 +164,7 @@ ui::AnyElement IssuesRender::views_list_button() const {
                     .relative()
                     .child(probe(page.views_list_anchor_))
                     .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) { p.open_views_list(e, w, pcx); }));
-  return ui::with_text_tooltip(std::move(button), "issues-views-list", "All views");
+  return ui::set_text_tooltip(std::move(button), "issues-views-list", "All views");
 }
 
 ui::AnyElement IssuesRender::search() const {
@@ -172,7 +172,7 @@ ui::AnyElement IssuesRender::search() const {
   if (!page.search_open_) {
     auto button = ui::render_icon_button_sized(app, "issues-search", "search", look.px(28))
                       .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.focus_search(w, pcx); }));
-    return ui::with_text_tooltip(std::move(button), "issues-search", "Search  /");
+    return ui::set_text_tooltip(std::move(button), "issues-search", "Search  /");
   }
   auto close = ui::render_icon_button_sized(app, "issues-search-close", "close", look.px(22))
                    .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.clear_search(w, pcx); }));
@@ -199,7 +199,7 @@ ui::AnyElement IssuesRender::search() const {
       .child(subtle_icon("search"))
       .child(ui::div().flex_1().min_w(ui::px(0)).child(
           ui::kit::text_input(page.search_input_).appearance(false).text_size(look.zoomed(13))))
-      .child(ui::with_text_tooltip(std::move(close), "issues-search-close", "Close search"));
+      .child(ui::set_text_tooltip(std::move(close), "issues-search-close", "Close search"));
 }
 
 ui::AnyElement IssuesRender::toolbar() const {
@@ -279,7 +279,7 @@ ui::AnyElement IssuesPage::render_filter_chip(const IssuesRender& r, std::size_t
                   .text_size(look.px(12))
                   .text_color(hsla(c.fg_muted()))
                   .child(std::move(field))
-                  .child(ui::with_text_tooltip(std::move(op), "issues-chip-op-" + n, "Turn it around"));
+                  .child(ui::set_text_tooltip(std::move(op), "issues-chip-op-" + n, "Turn it around"));
   if (!is_flag_field(rule.field))
     chip = std::move(chip).child(render_filter_segment("issues-chip-values-" + n)
                                      .max_w(look.px(220))
@@ -303,7 +303,7 @@ ui::AnyElement IssuesPage::render_filter_chip(const IssuesRender& r, std::size_t
                     .hover(ui::HoverStyle().bg(hsla(c.hover())))
                     .child(r.subtle_icon("close", 12))
                     .on_click(r.click([i](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.remove_filter_rule(i, pcx); }));
-  return std::move(chip).child(ui::with_text_tooltip(std::move(remove), "issues-chip-remove-" + n, "Remove filter"));
+  return std::move(chip).child(ui::set_text_tooltip(std::move(remove), "issues-chip-remove-" + n, "Remove filter"));
 }
 
 ui::AnyElement IssuesRender::filter_row(bool modified) const {
@@ -327,7 +327,7 @@ ui::AnyElement IssuesRender::filter_row(bool modified) const {
                  .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                    p.open_filter_field_menu(e, *p.chip_add_anchor_, w, pcx);
                  }));
-  row = std::move(row).child(ui::with_text_tooltip(std::move(add), "issues-chip-add", "Add filter"));
+  row = std::move(row).child(ui::set_text_tooltip(std::move(add), "issues-chip-add", "Add filter"));
   auto right = ui::div().ml_auto().flex_none().flex_row().items_center().gap(ui::rems(0.25f));
   if (!state.filters.empty())
     right = std::move(right).child(ui::render_button(app, "issues-clear", std::nullopt, "Clear", ui::ButtonStyle::Ghost)
@@ -339,7 +339,7 @@ ui::AnyElement IssuesRender::filter_row(bool modified) const {
                      .on_click(click([id = view.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.reset_view(id, pcx);
                      }));
-    right = std::move(right).child(ui::with_text_tooltip(std::move(reset), "issues-reset", "Back to how the view was"));
+    right = std::move(right).child(ui::set_text_tooltip(std::move(reset), "issues-reset", "Back to how the view was"));
     if (!view.built_in)
       right = std::move(right).child(
           ui::render_button(app, "issues-update", std::nullopt, "Update view", ui::ButtonStyle::ControlBordered)

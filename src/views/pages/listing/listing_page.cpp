@@ -797,7 +797,7 @@ ui::AnyElement ListingPage::render_space_title(const std::string& title, ui::Hsl
                               .text_color(hsla(c.fg_faint())));
   // Named after the row: two agents of one space would otherwise share one id.
   const std::string from_id = "list-from-" + key;
-  return ui::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin);
+  return ui::set_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *origin);
 }
 
 ui::AnyElement ListingPage::render_workspace_cell(const std::string& space_id, ui::App& app) const {

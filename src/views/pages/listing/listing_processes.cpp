@@ -150,7 +150,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                     .text_size(look.px(12))
                     .font_weight(500)
                     .text_color(hsla(c.fg_subtle()))
-                    .child(ui::with_text_tooltip(std::move(fold), "runners-fold", open ? "Collapse runners" : "Expand runners"))
+                    .child(ui::set_text_tooltip(std::move(fold), "runners-fold", open ? "Collapse runners" : "Expand runners"))
                     .child(ui::make_icon("play", look.zoomed(14), hsla(c.fg_subtle())))
                     .child(ui::text("Runners"))
                     .child(ui::div().font_weight(400).text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pairs.size()))));
@@ -183,7 +183,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
     std::optional<std::string> log;
     if (host) log = remote::connection::host_process_log_url(*host, "runner:" + rkey);
     auto row = list_row("list-runner-" + rkey, false)
-                   .child(ui::with_text_tooltip(std::move(status), "runner-status-" + rkey, state_label))
+                   .child(ui::set_text_tooltip(std::move(status), "runner-status-" + rkey, state_label))
                    .child(ui::text(runner->name).flex_none().whitespace_nowrap().font_weight(500).text_color(hsla(c.fg())))
                    .child(ui::div().flex_1().min_w(ui::px(0)).child(
                        one_line(listing::runner_detail_line(*runner, summary->host.name), 12, hsla(c.fg_faint()))))
@@ -222,7 +222,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
                              one_line(runners::job_state_label(job), 12, hsla(c.fg_subtle()))))
                          .child(ui::div().w(look.px(128)).flex_none().child(
                              one_line(ui::format_local_time_ms(job.started_at), 12, hsla(c.fg_faint()))))
-                         .child(ui::with_text_tooltip(std::move(github), github_id, "Open on GitHub"))
+                         .child(ui::set_text_tooltip(std::move(github), github_id, "Open on GitHub"))
                          .on_click([link](const ui::ClickEvent&, ui::Window&, ui::App& app) {
                            if (auto opener = app.services().opener) (void)opener->open_url(link);
                          });
@@ -308,7 +308,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
     default: break;
   }
   std::vector<ui::AnyElement> cells;
-  cells.push_back(ui::with_text_tooltip(ui::div()
+  cells.push_back(ui::set_text_tooltip(ui::div()
                                                 .id("process-status-" + key)
                                                 .size(look.px(14))
                                                 .flex_row()
@@ -337,7 +337,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
     name = std::move(name).child(
         ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
   }
-  cells.push_back(ui::with_text_tooltip(std::move(name), "process-name-" + key, detail));
+  cells.push_back(ui::set_text_tooltip(std::move(name), "process-name-" + key, detail));
   cells.push_back(ui::div()
                       .flex_row()
                       .items_center()
@@ -391,7 +391,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   cells.push_back(faint(since ? std::optional(::duration_text::format_span(*since, now_ms)) : std::nullopt));
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
   auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
-    return ui::with_text_tooltip(ui::make_icon_box(app, id, icon, look.zoomed(24))
+    return ui::set_text_tooltip(ui::make_icon_box(app, id, icon, look.zoomed(24))
                                          .on_click(page_listener(weak, [action](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                                            w.stop_propagation();
                                            pcx.emit(ListingPageEvent{action});

@@ -170,7 +170,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                                                   : "Could not refresh " + std::to_string(failures.size()) + " repositories";
     std::string tip;
     for (const auto& f : failures) tip += (tip.empty() ? "" : "\n") + f;
-    strip = std::move(strip).child(ui::with_text_tooltip(ui::div().id("pulls-failed").text_color(hsla(c.danger())).child(text),
+    strip = std::move(strip).child(ui::set_text_tooltip(ui::div().id("pulls-failed").text_color(hsla(c.danger())).child(text),
                                                              "pulls-failed", tip));
   }
   // The age of the stalest list.
@@ -184,7 +184,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(text));
   }
   strip = std::move(strip).child(
-      ui::with_text_tooltip(ui::make_icon_box(cx.app(), "pulls-page-refresh", "restart", look.zoomed(24))
+      ui::set_text_tooltip(ui::make_icon_box(cx.app(), "pulls-page-refresh", "restart", look.zoomed(24))
                                     .p(look.px(6))
                                     .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                       pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});

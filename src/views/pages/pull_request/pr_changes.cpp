@@ -538,7 +538,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
     row = std::move(row).child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().items_center().justify_center().font_family(kMono)
                                                   .text_size(look.px(10)).text_color(color).child(ui::text(std::string(letter)))));
   }
-  return ui::AnyElement(ui::with_text_tooltip(std::move(row), "pr-file-" + file.path, file.path));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(row), "pr-file-" + file.path, file.path));
 }
 
 

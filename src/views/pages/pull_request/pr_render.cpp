@@ -474,7 +474,7 @@ ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
             .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(
                 ui::text("Commit " + short_sha(*selected_commit_) + " " + title))))
             .child(ui::AnyElement(
-                ui::with_text_tooltip(
+                ui::set_text_tooltip(
                     ui::div().id("pr-all-changes").flex_none().cursor_pointer().child(
                         ui::AnyElement(ui::make_icon("close", look.zoomed(12), hsla(c.fg_faint())))),
                     "pr-all-changes", "Show all changes")
@@ -724,7 +724,7 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
   if (copied) sha_box = std::move(sha_box).child(ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(c.done()))));
   else sha_box = std::move(sha_box).child(ui::text(short_sha(commit.sha)));
   stats = std::move(stats).child(ui::AnyElement(
-      ui::with_text_tooltip(std::move(sha_box), "pr-commit-sha-" + commit.sha, "Copy the full sha")
+      ui::set_text_tooltip(std::move(sha_box), "pr-commit-sha-" + commit.sha, "Copy the full sha")
           .on_click(cx.listener([sha = commit.sha](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
             w.stop_propagation();
             p.copy_sha(sha, pcx);

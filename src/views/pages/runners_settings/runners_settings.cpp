@@ -101,7 +101,7 @@ ui::AnyElement RunnersSettings::render_runner_action(ui::App& app, std::string_v
   auto box = ui::make_icon_box(app, id, icon, look.zoomed(26));
   if (unavailable) box = std::move(box).opacity(0.5f);
   if (on_click) box = std::move(box).on_click(std::move(on_click));
-  return ui::AnyElement(ui::with_text_tooltip(std::move(box), id, std::move(tooltip)));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(box), id, std::move(tooltip)));
 }
 
 RunnersSettings::RunnersSettings(api::client::Client api, Cx& cx, std::optional<ui::ScrollHandle> page_scroll)
@@ -649,7 +649,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
       })));
 
   auto with_tip = [&](ui::Div box, std::string id, std::string tip) {
-    return ui::AnyElement(ui::with_text_tooltip(std::move(box), std::move(id), std::move(tip)));
+    return ui::AnyElement(ui::set_text_tooltip(std::move(box), std::move(id), std::move(tip)));
   };
   auto dot_box = with_tip(ui::div().id("runner-dot-" + key).w(look.px(8)).h(look.px(8)).flex_shrink_0().rounded(ui::px(9999)).bg(dot),
                           "runner-dot-" + key, std::string(state.word));

@@ -51,7 +51,7 @@ ui::AnyElement render_scope_chip(ui::App& app, SettingsScope scope, const std::o
                   .whitespace_nowrap()
                   .child(ui::text(std::move(label)));
   // The shared text tooltip: silenced, as every row's, while tooltips are held back.
-  return ui::AnyElement(ui::with_text_tooltip(std::move(chip), id + "-tip", std::move(tip)));
+  return ui::AnyElement(ui::set_text_tooltip(std::move(chip), id + "-tip", std::move(tip)));
 }
 
 std::optional<JumpHighlight> jump_for_title(ui::App& app, std::string_view title) {

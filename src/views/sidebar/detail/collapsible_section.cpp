@@ -50,7 +50,7 @@ ui::AnyElement render_collapsible_section(Sidebar& s, std::string key, ui::AnyEl
   head = std::move(head).on_click(SidebarClickListener(cx, [key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.toggle_section_from_header(key, scx);
   }));
-  auto header = tooltip ? ui::AnyElement(ui::with_text_tooltip(std::move(head), key, std::move(*tooltip)))
+  auto header = tooltip ? ui::AnyElement(ui::set_text_tooltip(std::move(head), key, std::move(*tooltip)))
                         : ui::AnyElement(std::move(head));
   auto section = ui::div().flex_col().gap(look.px(1)).child(std::move(header));
   if (open) section = std::move(section).child(std::move(body));

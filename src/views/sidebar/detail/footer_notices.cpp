@@ -54,7 +54,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                      .child(ui::text(label));
-      out.emplace_back(ui::with_text_tooltip(std::move(box), "update-notice", notice->detail())
+      out.emplace_back(ui::set_text_tooltip(std::move(box), "update-notice", notice->detail())
                            .on_click(SidebarClickListener(cx, [notice = *notice](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                                     ui::Context<Sidebar>& scx) {
                              sb.act_on_update_notice(notice, w, scx);

@@ -456,7 +456,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                        .child(std::move(texts))
                        .child(std::move(elapsed))
                        .child(ui::make_caret_icon(cx.app(), open));
-  auto toggle = ui::with_text_tooltip(std::move(main_line), "heavy-toggle-" + e.id, e.command)
+  auto toggle = ui::set_text_tooltip(std::move(main_line), "heavy-toggle-" + e.id, e.command)
                     .on_click(cx.listener([id = e.id](HeavyQueueDialog& d, const ui::ClickEvent&, ui::Window&,
                                                       ui::Context<HeavyQueueDialog>& dcx) { d.toggle_expanded(id, dcx); }));
 
@@ -471,7 +471,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
   if (row.conversation_id && row.opens_tab) {
     auto button = ui::make_icon_box(cx.app(), "heavy-open-" + e.id, "open", look.zoomed(28)).rounded_full();
     head = std::move(head).child(
-        ui::with_text_tooltip(std::move(button), "heavy-open-" + e.id, "Open its tab")
+        ui::set_text_tooltip(std::move(button), "heavy-open-" + e.id, "Open its tab")
             .on_click([sidebar = sidebar_, conversation = *row.conversation_id](const ui::ClickEvent&, ui::Window& w,
                                                                                    ui::App& app) {
               ui::kit::close_dialog(w);
@@ -481,7 +481,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
             }));
   }
   auto stop = ui::make_icon_box(cx.app(), "heavy-stop-" + e.id, "stop", look.zoomed(28)).rounded_full();
-  head = std::move(head).child(ui::with_text_tooltip(std::move(stop), "heavy-stop-" + e.id,
+  head = std::move(head).child(ui::set_text_tooltip(std::move(stop), "heavy-stop-" + e.id,
                                                          running ? "Stop" : "Remove from queue")
                                    .on_click([sidebar = sidebar_, entry = e](const ui::ClickEvent&, ui::Window& w,
                                                                              ui::App& app) {

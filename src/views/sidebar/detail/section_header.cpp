@@ -196,7 +196,7 @@ ui::Div render_workspace_row(const std::string& key, const std::string& name, en
       .rounded(look.px(8))
       .hover(ui::HoverStyle().bg(hsla(c.hover())))
       .child(std::move(bar))
-      .child(ui::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
+      .child(ui::set_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
 }
 
 ui::Div with_drop_mark(const Look& look, ui::Div row, const std::optional<DropHover>& hover, std::string_view key) {
@@ -253,7 +253,7 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
                    sb.open_section_create_menu(key, button, w, scx);
                  });
     auto create_box = sidebar::render_create_button("create-in-" + key, group, std::move(opener), cx);
-    row = std::move(row).child(ui::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));
+    row = std::move(row).child(ui::set_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));
   }
   // Dragged, the row carries the section; held over it, another section, a group or a document
   // finds its place by the order of sections as drawn, and is handed to the sidebar on the drop.
