@@ -418,6 +418,27 @@ inline bool take_buffered_optional_u32(ValueIn& in, Value& v, std::optional<std:
 inline bool take_buffered_optional_json_value(ValueIn& in, Value& v, std::optional<Value>& out);
 inline bool take_buffered_text_map(ValueIn& in, Value& v, std::map<std::string, std::string>& out);
 inline bool take_buffered_json_map(ValueIn& in, Value& v, std::map<std::string, Value>& out);
+inline bool take_buffered_optional_f64(ValueIn& in, Value& v, std::optional<double>& out);
+inline bool take_buffered_optional_u64(ValueIn& in, Value& v, std::optional<std::uint64_t>& out);
+// A list of texts from the kept members of a tagged record.
+inline bool read_buffered_string_list(ValueIn& in, Value& v, std::vector<std::string>& out);
+// Lists from JSON text: an array, each element read by its own reader, in order.
+inline bool read_string_list(TextIn& in, std::vector<std::string>& out);
+inline bool read_path_list(TextIn& in, std::vector<std::filesystem::path>& out);
+inline bool read_u16_list(TextIn& in, std::vector<std::uint16_t>& out);
+inline bool read_u32_list(TextIn& in, std::vector<std::uint32_t>& out);
+inline bool read_u64_list(TextIn& in, std::vector<std::uint64_t>& out);
+inline bool read_u64_pair_list(TextIn& in, std::vector<std::pair<std::uint64_t, std::uint64_t>>& out);
+// Optional flags and numbers from JSON text: null gives none, anything else the value's reader.
+inline bool read_optional_bool(TextIn& in, std::optional<bool>& out);
+inline bool read_optional_u32(TextIn& in, std::optional<std::uint32_t>& out);
+inline bool read_optional_u64(TextIn& in, std::optional<std::uint64_t>& out);
+inline bool read_optional_i64(TextIn& in, std::optional<std::int64_t>& out);
+inline bool read_optional_f64(TextIn& in, std::optional<double>& out);
+inline bool read_optional_f32(TextIn& in, std::optional<float>& out);
+// Maps from JSON text, ordered by key; a repeated key keeps the later value.
+inline bool read_sorted_string_map(TextIn& in, std::map<std::string, std::string>& out);
+inline bool read_flag_map(TextIn& in, std::map<std::string, bool>& out);
 }  // namespace json_reader
 
 namespace json {
@@ -857,6 +878,23 @@ concept HasBuiltin = requires { Builtin<T>::get(); };
 template <typename O, typename T>
 struct OptionalCodec {
   static bool read_text(TextIn& in, void* out) {
+    if constexpr (std::is_same_v<O, std::optional<bool>>) {
+      return json_reader::read_optional_bool(in, *static_cast<O*>(out));
+    } else if constexpr (std::is_same_v<O, std::optional<std::uint32_t>>) {
+      return json_reader::read_optional_u32(in, *static_cast<O*>(out));
+    } else if constexpr (std::is_same_v<O, std::optional<std::uint64_t>>) {
+      return json_reader::read_optional_u64(in, *static_cast<O*>(out));
+    } else if constexpr (std::is_same_v<O, std::optional<std::int64_t>>) {
+      return json_reader::read_optional_i64(in, *static_cast<O*>(out));
+    } else if constexpr (std::is_same_v<O, std::optional<double>>) {
+      return json_reader::read_optional_f64(in, *static_cast<O*>(out));
+    } else if constexpr (std::is_same_v<O, std::optional<float>>) {
+      return json_reader::read_optional_f32(in, *static_cast<O*>(out));
+    } else {
+      return read_optional_text(in, out);
+    }
+  }
+  static bool read_optional_text(TextIn& in, void* out) {
     bool failed = false;
     if (take_null_text(in, failed)) {
       static_cast<O*>(out)->reset();
@@ -882,6 +920,10 @@ struct OptionalCodec {
         return json_reader::take_buffered_optional_u32(in, v, o);
       } else if constexpr (std::is_same_v<O, std::optional<Value>>) {
         return json_reader::take_buffered_optional_json_value(in, v, o);
+      } else if constexpr (std::is_same_v<O, std::optional<double>>) {
+        return json_reader::take_buffered_optional_f64(in, v, o);
+      } else if constexpr (std::is_same_v<O, std::optional<std::uint64_t>>) {
+        return json_reader::take_buffered_optional_u64(in, v, o);
       }
     }
     return read_value_as_read(in, v, out);
@@ -959,6 +1001,23 @@ inline constexpr std::size_t kFirstRoom = 4;
 template <typename C, typename T>
 struct SeqCodec {
   static bool read_text(TextIn& in, void* out) {
+    if constexpr (std::is_same_v<C, std::vector<std::string>>) {
+      return json_reader::read_string_list(in, *static_cast<C*>(out));
+    } else if constexpr (std::is_same_v<C, std::vector<std::filesystem::path>>) {
+      return json_reader::read_path_list(in, *static_cast<C*>(out));
+    } else if constexpr (std::is_same_v<C, std::vector<std::uint16_t>>) {
+      return json_reader::read_u16_list(in, *static_cast<C*>(out));
+    } else if constexpr (std::is_same_v<C, std::vector<std::uint32_t>>) {
+      return json_reader::read_u32_list(in, *static_cast<C*>(out));
+    } else if constexpr (std::is_same_v<C, std::vector<std::uint64_t>>) {
+      return json_reader::read_u64_list(in, *static_cast<C*>(out));
+    } else if constexpr (std::is_same_v<C, std::vector<std::pair<std::uint64_t, std::uint64_t>>>) {
+      return json_reader::read_u64_pair_list(in, *static_cast<C*>(out));
+    } else {
+      return read_list_text(in, out);
+    }
+  }
+  static bool read_list_text(TextIn& in, void* out) {
     if constexpr (requires(C& cc) { cc.emplace_back(); }) {
       if (reusing(in)) return read_text_over(in, *static_cast<C*>(out));
     }
@@ -1004,6 +1063,12 @@ struct SeqCodec {
     return ok;
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
+    if constexpr (std::is_same_v<C, std::vector<std::string>>) {
+      if (buffered(in)) return json_reader::read_buffered_string_list(in, v, *static_cast<C*>(out));
+    }
+    return read_list_value(in, v, out);
+  }
+  static bool read_list_value(ValueIn& in, Value& v, void* out) {
     static_cast<C*>(out)->clear();
     return read_seq_value(
         in, v, out,
@@ -1050,6 +1115,15 @@ struct Codec<std::unordered_set<T, H, Eq, A>> : SeqCodec<std::unordered_set<T, H
 template <typename C, typename T>
 struct MapCodec {
   static bool read_text(TextIn& in, void* out) {
+    if constexpr (std::is_same_v<C, std::map<std::string, std::string>>) {
+      return json_reader::read_sorted_string_map(in, *static_cast<C*>(out));
+    } else if constexpr (std::is_same_v<C, std::map<std::string, bool>>) {
+      return json_reader::read_flag_map(in, *static_cast<C*>(out));
+    } else {
+      return read_map_entries_text(in, out);
+    }
+  }
+  static bool read_map_entries_text(TextIn& in, void* out) {
     static_cast<C*>(out)->clear();
     return read_map_text(in, out, [](TextIn& in, std::string&& key, void* c) {
       T element{};
@@ -1175,6 +1249,57 @@ inline bool take_buffered_text_map(ValueIn& in, Value& v, std::map<std::string, 
 }
 inline bool take_buffered_json_map(ValueIn& in, Value& v, std::map<std::string, Value>& out) {
   return json::detail::Codec<std::map<std::string, Value>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_optional_f64(ValueIn& in, Value& v, std::optional<double>& out) {
+  return json::detail::Codec<std::optional<double>>::read_value_as_read(in, v, &out);
+}
+inline bool take_buffered_optional_u64(ValueIn& in, Value& v, std::optional<std::uint64_t>& out) {
+  return json::detail::Codec<std::optional<std::uint64_t>>::read_value_as_read(in, v, &out);
+}
+inline bool read_buffered_string_list(ValueIn& in, Value& v, std::vector<std::string>& out) {
+  return json::detail::Codec<std::vector<std::string>>::read_list_value(in, v, &out);
+}
+inline bool read_string_list(TextIn& in, std::vector<std::string>& out) {
+  return json::detail::Codec<std::vector<std::string>>::read_list_text(in, &out);
+}
+inline bool read_path_list(TextIn& in, std::vector<std::filesystem::path>& out) {
+  return json::detail::Codec<std::vector<std::filesystem::path>>::read_list_text(in, &out);
+}
+inline bool read_u16_list(TextIn& in, std::vector<std::uint16_t>& out) {
+  return json::detail::Codec<std::vector<std::uint16_t>>::read_list_text(in, &out);
+}
+inline bool read_u32_list(TextIn& in, std::vector<std::uint32_t>& out) {
+  return json::detail::Codec<std::vector<std::uint32_t>>::read_list_text(in, &out);
+}
+inline bool read_u64_list(TextIn& in, std::vector<std::uint64_t>& out) {
+  return json::detail::Codec<std::vector<std::uint64_t>>::read_list_text(in, &out);
+}
+inline bool read_u64_pair_list(TextIn& in, std::vector<std::pair<std::uint64_t, std::uint64_t>>& out) {
+  return json::detail::Codec<std::vector<std::pair<std::uint64_t, std::uint64_t>>>::read_list_text(in, &out);
+}
+inline bool read_optional_bool(TextIn& in, std::optional<bool>& out) {
+  return json::detail::Codec<std::optional<bool>>::read_optional_text(in, &out);
+}
+inline bool read_optional_u32(TextIn& in, std::optional<std::uint32_t>& out) {
+  return json::detail::Codec<std::optional<std::uint32_t>>::read_optional_text(in, &out);
+}
+inline bool read_optional_u64(TextIn& in, std::optional<std::uint64_t>& out) {
+  return json::detail::Codec<std::optional<std::uint64_t>>::read_optional_text(in, &out);
+}
+inline bool read_optional_i64(TextIn& in, std::optional<std::int64_t>& out) {
+  return json::detail::Codec<std::optional<std::int64_t>>::read_optional_text(in, &out);
+}
+inline bool read_optional_f64(TextIn& in, std::optional<double>& out) {
+  return json::detail::Codec<std::optional<double>>::read_optional_text(in, &out);
+}
+inline bool read_optional_f32(TextIn& in, std::optional<float>& out) {
+  return json::detail::Codec<std::optional<float>>::read_optional_text(in, &out);
+}
+inline bool read_sorted_string_map(TextIn& in, std::map<std::string, std::string>& out) {
+  return json::detail::Codec<std::map<std::string, std::string>>::read_map_entries_text(in, &out);
+}
+inline bool read_flag_map(TextIn& in, std::map<std::string, bool>& out) {
+  return json::detail::Codec<std::map<std::string, bool>>::read_map_entries_text(in, &out);
 }
 }  // namespace json_reader
 
