@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -735,6 +736,38 @@ TEST_F(HomePageTest, AFailedUploadKeepsTheComposerAndSaysWhy) {
   window.draw();
   EXPECT_TRUE(window.find("home-notice"));
   fs::remove(file);
+}
+
+// An attached file that went from this computer before the start is said as this computer's
+// failure, in its own words, and nothing goes up to the host (not even the files before it).
+TEST_F(HomePageTest, AnAttachmentGoneFromThisComputerIsSaidAsSuchAndNothingIsUploaded) {
+  std::atomic<int> uploads = 0;
+  h.host.route("PUT", "/api/attachments/{name}", [&](const Request& r) {
+    ++uploads;
+    return Response::json(R"({"path": "/host/uploads/)" + r.params.at("name") + R"("})");
+  });
+  const fs::path kept = fs::path(prefs).replace_extension("kept.txt");
+  const fs::path gone = fs::path(prefs).replace_extension("gone.txt");
+  { std::ofstream(kept) << "kept"; }
+  { std::ofstream(gone) << "gone"; }
+  {
+    state::HomePrefs saved;
+    saved.draft = "look";
+    saved.attachments = {kept, gone};
+    ASSERT_TRUE(saved.save_to(prefs));
+  }
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  ASSERT_EQ(view.read(h.app()).attachments().size(), 2u);
+  fs::remove(gone);
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).composer_notice().has_value(); }));
+  const std::string notice = *view.read(h.app()).composer_notice();
+  EXPECT_TRUE(notice.starts_with("Could not read ")) << notice;
+  EXPECT_NE(notice.find("gone.txt"), std::string::npos) << notice;
+  EXPECT_EQ(uploads.load(), 0);
+  EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "look");
+  fs::remove(kept);
 }
 
 // The host went away after the composer's check: the tab does not start, and what went out comes
