@@ -97,7 +97,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
 
   std::vector<ui::AnyElement> launch;
   if (!prefs) {
-    launch.push_back(render_pref_row_or_placeholder(cx, "launcher"));
+    launch.push_back(render_load_state_row(cx.app(), "launcher", settings_.storage_error));
   } else if (!prefs->agent_launcher) {
     launch.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Launch agents", "This host starts agents its own way (an older server)", std::nullopt, true)));
@@ -116,7 +116,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_agents(ui::Window& window, u
                                                             true, {}, ui::AnyElement(views::ui::render_settings_card(app, std::move(launch))))));
 
   std::vector<ui::AnyElement> capacity;
-  if (!prefs) capacity.push_back(render_pref_row_or_placeholder(cx, "limit"));
+  if (!prefs) capacity.push_back(render_load_state_row(cx.app(), "limit", settings_.storage_error));
   else if (!prefs->agent_limit)
     capacity.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Agents at once", "This host has no agent limit yet (an older server)", std::nullopt, true)));
@@ -261,7 +261,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_providers(ui::Window& window
 
   std::vector<ui::AnyElement> defaults;
   if (!prefs) {
-    defaults.push_back(render_pref_row_or_placeholder(cx, "agent-default"));
+    defaults.push_back(render_load_state_row(cx.app(), "agent-default", settings_.storage_error));
   } else if (!prefs->agent_default) {
     defaults.push_back(ui::AnyElement(settings::render_setting_row(
         app, "Default agent", "This host keeps its own default agent (an older server)", std::nullopt, true)));
@@ -327,7 +327,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_vasdel(ui::Window&, ui::Cont
   const auto& prefs = settings_.preferences;
   std::vector<ui::AnyElement> rows;
   if (!prefs) {
-    rows.push_back(render_pref_row_or_placeholder(cx, "vasdel-first"));
+    rows.push_back(render_load_state_row(cx.app(), "vasdel-first", settings_.storage_error));
   } else {
     const bool stop_row = prefs->agent_stop_jobs.has_value();
     if (!prefs->agent_vasdel_first) {

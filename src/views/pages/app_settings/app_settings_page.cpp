@@ -502,11 +502,9 @@ std::optional<std::string> AppSettingsPage::remote_host_name(ui::App& app) const
   return host_profile::get_display_name(app, host);
 }
 
-ui::AnyElement AppSettingsPage::render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const {
-  ui::App& app = cx.app();
+ui::AnyElement AppSettingsPage::render_load_state_row(ui::App& app, std::string_view id, const std::optional<std::string>& error) {
   // A failed load is said where its rows would be; the page loads again when it is opened again.
-  if (settings_.storage_error)
-    return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *settings_.storage_error, std::nullopt, true));
+  if (error) return ui::AnyElement(settings::render_setting_row(app, "Not loaded", *error, std::nullopt, true));
   const Look look(app);
   return ui::AnyElement(settings::render_placeholder_row(app, id, look.zoomed(160), look.zoomed(32), true, false));
 }

@@ -301,8 +301,8 @@ class AppSettingsPage {
                                               ui::Context<AppSettingsPage>& cx);
   std::vector<ui::AnyElement> render_no_optimization_rows(ui::App& app) const;
   ui::AnyElement render_custom_theme(ui::Window& window, ui::Context<AppSettingsPage>& cx);
-  // The loading row under `id`, or "Not loaded" with the load's error.
-  ui::AnyElement render_pref_row_or_placeholder(ui::Context<AppSettingsPage>& cx, std::string_view id) const;
+  // The loading row under `id` while `error` is none, else "Not loaded" with the load's error.
+  static ui::AnyElement render_load_state_row(ui::App& app, std::string_view id, const std::optional<std::string>& error);
   // The display name of the host on screen when it is not this computer's.
   std::optional<std::string> remote_host_name(ui::App& app) const;
   void hand_off_inputs(ui::Window& window, ui::Context<AppSettingsPage>& cx);

@@ -57,7 +57,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
     std::vector<ui::AnyElement> rows;
     const auto& prefs = settings_.preferences;
     if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(cx, "storage"));
+      rows.push_back(render_load_state_row(cx.app(), "storage", settings_.storage_error));
     } else if (prefs->default_storage_dir.empty()) {
       rows.push_back(ui::AnyElement(settings::render_setting_row(
           app, "Storage folder", "This host does not say where it keeps its files (an older server)", std::nullopt, true)));
@@ -104,7 +104,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_basics(ui::Window&, ui::Cont
     const auto& prefs = settings_.preferences;
     if (!prefs) {
       // No choice to click before the host's value is known: a click then would overwrite it.
-      rows.push_back(render_pref_row_or_placeholder(cx, "tab-names"));
+      rows.push_back(render_load_state_row(cx.app(), "tab-names", settings_.storage_error));
     } else {
       const std::string stored = prefs->tab_naming;
       const std::string naming = stored == "both" ? "both" : stored == "number" ? "number" : "agent";

@@ -197,7 +197,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
   {
     std::vector<ui::AnyElement> rows;
     if (!prefs) {
-      rows.push_back(render_pref_row_or_placeholder(cx, "memory"));
+      rows.push_back(render_load_state_row(cx.app(), "memory", settings_.storage_error));
     } else if (!prefs->agent_memory) {
       rows.push_back(row("Memory", "This host has no memory setting yet (an older server)", std::nullopt, true));
     } else {
@@ -228,7 +228,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_optimization(ui::Window& win
   const bool older = prefs && (!prefs->agent_rtk || !prefs->agent_caveman);
   auto tokens_card = [&](std::string_view id, auto render) {
     std::vector<ui::AnyElement> rows;
-    if (!prefs) rows.push_back(render_pref_row_or_placeholder(cx, id));
+    if (!prefs) rows.push_back(render_load_state_row(cx.app(), id, settings_.storage_error));
     else if (older) rows = render_no_optimization_rows(app);
     else rows = render();
     return card(std::move(rows));
