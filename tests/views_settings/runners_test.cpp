@@ -52,18 +52,18 @@ TEST(RunnersSection, AddRunnerAnswersCloseOrKeepTheirForm) {
     runners::AddRunnerForm open;
     open.pending = true;
     open.warnings = std::vector<std::string>{"old"};
-    section.add_forms["h1"] = std::move(open);
+    section.runner_forms["h1"] = std::move(open);
     runners::apply_add_runner_result(section, "h1", c.answer);
-    ASSERT_EQ(section.add_forms.contains("h1"), c.form_open);
+    ASSERT_EQ(section.runner_forms.contains("h1"), c.form_open);
     if (c.form_open) {
-      EXPECT_FALSE(section.add_forms["h1"].pending);
-      EXPECT_EQ(section.add_forms["h1"].warnings.value_or(std::vector<std::string>{}), c.warnings);
-      EXPECT_EQ(section.add_forms["h1"].error, c.error);
+      EXPECT_FALSE(section.runner_forms["h1"].pending);
+      EXPECT_EQ(section.runner_forms["h1"].warnings.value_or(std::vector<std::string>{}), c.warnings);
+      EXPECT_EQ(section.runner_forms["h1"].error, c.error);
     }
     // A form closed meanwhile is not opened again by its answer.
     runners::RunnersSectionState closed;
     runners::apply_add_runner_result(closed, "h1", c.answer);
-    EXPECT_TRUE(closed.add_forms.empty());
+    EXPECT_TRUE(closed.runner_forms.empty());
   }
 }
 
@@ -145,15 +145,15 @@ TEST(RunnersSection, RunnerActionsClearTheirMarkAndSayWhatFailed) {
       });
     });
     if (c.call.kind == Kind::Manager) {
-      EXPECT_TRUE(f.section().manager_busy);
+      EXPECT_TRUE(f.section().manager_pending);
     }
     if (c.call.kind == Kind::Remove || c.call.kind == Kind::Action) {
-      EXPECT_TRUE(f.section().busy_runners.contains("h1/ci-1"));
+      EXPECT_TRUE(f.section().pending_runners.contains("h1/ci-1"));
     }
     ASSERT_TRUE(f.h.run_until([&] { return runners_counter() != before; }));
     f.h.run_until_idle();
-    EXPECT_FALSE(f.section().manager_busy);
-    EXPECT_TRUE(f.section().busy_runners.empty());
+    EXPECT_FALSE(f.section().manager_pending);
+    EXPECT_TRUE(f.section().pending_runners.empty());
     if (c.notice) {
       ASSERT_EQ(f.notices().size(), 1u);
       EXPECT_EQ(f.notices()[0], c.notice);
@@ -183,8 +183,8 @@ TEST(RunnersSection, AddingAHostSaysWhyItFailedOrEmptiesTheForm) {
       runners::add_runner_host(s, cx, api, std::string("build-2"), std::nullopt, emptied);
       runners::add_runner_host(s, cx, api, std::string("build-2"), std::nullopt, emptied);  // one at a time
     });
-    EXPECT_TRUE(f.section().host_busy);
-    ASSERT_TRUE(f.h.run_until([&] { return !f.section().host_busy; }));
+    EXPECT_TRUE(f.section().host_pending);
+    ASSERT_TRUE(f.h.run_until([&] { return !f.section().host_pending; }));
     EXPECT_EQ(f.h.requests_to("POST /api/runners/hosts"), 1u);
     EXPECT_EQ(f.view.read(f.h.app()).inputs_emptied, c.added ? 1 : 0);
     EXPECT_EQ(f.section().host_error.has_value(), !c.added);

@@ -271,7 +271,7 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(window->click("runner-take-over-rh-local/acme-api-1"));
   ASSERT_TRUE(h.run_until([&] { return !seen("POST", "/api/runners/rh-local/").empty(); }));
   EXPECT_EQ(seen("POST", "/api/runners/rh-local/")[0], "/api/runners/rh-local/acme-api-1/take-over");
-  ASSERT_TRUE(h.run_until([&] { return page().runners_section().busy_runners.empty(); }));
+  ASSERT_TRUE(h.run_until([&] { return page().runners_section().pending_runners.empty(); }));
 
   // The host has no restart of its own: a restart is a stop and then a start.
   ASSERT_TRUE(drawn("runner-restart-rh-local/acme-api-1"));
@@ -279,7 +279,7 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(h.run_until([&] { return seen("POST", "/api/runners/rh-local/").size() == 3; }));
   EXPECT_EQ(seen("POST", "/api/runners/rh-local/")[1], "/api/runners/rh-local/acme-api-1/stop");
   EXPECT_EQ(seen("POST", "/api/runners/rh-local/")[2], "/api/runners/rh-local/acme-api-1/start");
-  ASSERT_TRUE(h.run_until([&] { return page().runners_section().busy_runners.empty(); }));
+  ASSERT_TRUE(h.run_until([&] { return page().runners_section().pending_runners.empty(); }));
   EXPECT_TRUE(notices().empty());
 
   h.host.route("POST", "/api/runners/{host}/{name}/{action}", [](const Request&) { return Response::error(500, "boom"); });
@@ -287,7 +287,7 @@ TEST_F(RunnersPage, RunnerButtonsReachTheHostAndAFailureIsOneNotice) {
   ASSERT_TRUE(window->click("runner-stop-rh-local/acme-api-1"));
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
   EXPECT_EQ(notices()[0], "Could not stop acme-api-1: the host ran into an error (boom).");
-  EXPECT_TRUE(page().runners_section().busy_runners.empty());
+  EXPECT_TRUE(page().runners_section().pending_runners.empty());
 
   // A stop that fails starts nothing, and the notice names the restart.
   const auto before_restart = seen("POST", "/api/runners/rh-local/").size();

@@ -144,8 +144,8 @@ void RunnersSettings::drop_runner_form(ui::App& app, const std::string& host_id)
 }
 
 const rt::AddRunnerForm* RunnersSettings::runner_form(const std::string& host_id) const {
-  auto it = section_.add_forms.find(host_id);
-  return it == section_.add_forms.end() ? nullptr : &it->second;
+  auto it = section_.runner_forms.find(host_id);
+  return it == section_.runner_forms.end() ? nullptr : &it->second;
 }
 
 void RunnersSettings::on_host_where_option(bool disabled, bool via_ssh, Cx& cx) {
@@ -177,7 +177,7 @@ void RunnersSettings::set_manager(bool manager, Cx& cx) {
 }
 
 void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
-  if (section_.add_forms.erase(host_id) > 0) {
+  if (section_.runner_forms.erase(host_id) > 0) {
     drop_runner_form(cx.app(), host_id);
     cx.notify();
     return;
@@ -190,7 +190,7 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
   inputs.memory_input = ui::make_form_input(cx.app(), "None", "85");
   observe_inputs(inputs, host_id, cx);
   open_forms_.insert(host_id);
-  section_.add_forms.insert_or_assign(host_id, std::move(inputs));
+  section_.runner_forms.insert_or_assign(host_id, std::move(inputs));
   cx.notify();
 }
 
@@ -210,14 +210,14 @@ void RunnersSettings::observe_inputs(rt::AddRunnerForm& form, const std::string&
 }
 
 void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
-  section_.add_forms.erase(host_id);
+  section_.runner_forms.erase(host_id);
   drop_runner_form(cx.app(), host_id);
   cx.notify();
 }
 
 void RunnersSettings::set_form_ephemeral(const std::string& host_id, bool on, Cx& cx) {
-  auto it = section_.add_forms.find(host_id);
-  if (it == section_.add_forms.end()) return;
+  auto it = section_.runner_forms.find(host_id);
+  if (it == section_.runner_forms.end()) return;
   it->second.ephemeral = on;
   cx.notify();
 }
@@ -236,8 +236,8 @@ core::Result<void> RunnersSettings::add_runner_host(const api::client::Client& a
 }
 
 void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
-  auto it = section_.add_forms.find(host_id);
-  if (it == section_.add_forms.end()) return;
+  auto it = section_.runner_forms.find(host_id);
+  if (it == section_.runner_forms.end()) return;
   const rt::AddRunnerForm& f = it->second;
   const std::string repo = read_trimmed(cx.app(), f.repo_input);
   const std::string name = read_trimmed(cx.app(), f.name_input);
@@ -265,7 +265,7 @@ void RunnersSettings::add_runner(const std::string& host_id, Cx& cx) {
 
 void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, std::string action, Cx& cx) {
   const std::string key = rt::runner_key(runner.host_id, runner.name);
-  if (section_.busy_runners.contains(key)) return;
+  if (section_.pending_runners.contains(key)) return;
   rt::RunnerCall call{rt::RunnerCall::Kind::Action, key, runner.name, action};
   rt::run_runner_call(*this, cx, read_client(), std::move(call),
                       [host = runner.host_id, name = runner.name, action](const api::client::Client& c) {
@@ -276,7 +276,7 @@ void RunnersSettings::run_runner_action(const records::RunnerSummary& runner, st
 
 void RunnersSettings::confirm_remove_runner(const records::RunnerSummary& runner, const records::RunnerHostSummary& host,
                                             ui::Window& window, Cx& cx) {
-  if (section_.busy_runners.contains(rt::runner_key(runner.host_id, runner.name))) return;
+  if (section_.pending_runners.contains(rt::runner_key(runner.host_id, runner.name))) return;
   const bool unreachable = host.stale || host.error.has_value();
   std::string detail =
       unreachable ? host.host.name + " cannot be reached: the runner is removed on GitHub only, and its files stay on the "
@@ -291,7 +291,7 @@ void RunnersSettings::confirm_remove_runner(const records::RunnerSummary& runner
         (void)weak.update_in(app, w, [&](RunnersSettings& r, Cx& rcx) {
           // The row shows the runner as being removed from the answer on, before the request leaves.
           std::string key = rt::runner_key(runner.host_id, runner.name);
-          r.section_.busy_runners.insert(key);
+          r.section_.pending_runners.insert(key);
           rcx.notify();
           r.remove_runner(std::move(key), "Could not remove " + runner.name, runner.host_id, runner.name,
                           unreachable ? std::optional<std::string>(runner.repo) : std::nullopt, rcx);
@@ -344,7 +344,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   // Forms whose host call closed them drop their inputs here.
   std::vector<std::string> closed;
   for (const auto& host_id : open_forms_)
-    if (!section_.add_forms.contains(host_id)) closed.push_back(host_id);
+    if (!section_.runner_forms.contains(host_id)) closed.push_back(host_id);
   for (const auto& host_id : closed) {
     drop_runner_form(app, host_id);
     if (page_scroll_) kept_in_sight_ = std::make_shared<KeptInSight>(KeptInSight{host_id, std::nullopt, false});
@@ -355,7 +355,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   // The switch is there from the first frame, held off until the host has said how it stands.
   auto manager_switch = ui::kit::switch_control("runner-manager")
                             .checked(overview && overview->manager)
-                            .disabled(!overview || section_.manager_busy)
+                            .disabled(!overview || section_.manager_pending)
                             .on_toggle([weak](bool on, ui::Window& w, ui::App& a) {
                               (void)weak.update_in(a, w, [&](RunnersSettings& r, Cx& rcx) { r.on_manager_switch(on, rcx); });
                             });
@@ -416,9 +416,9 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
                     .py(ui::rems(1))
                     .gap(ui::rems(0.5f))
                     .child(ui::div().flex_row().child(
-                        ui::kit::button("runner-add-host", section_.host_busy ? "Checking\u2026" : "Add host")
+                        ui::kit::button("runner-add-host", section_.host_pending ? "Checking\u2026" : "Add host")
                             .primary()
-                            .disabled(section_.host_busy || (host_via_ssh_ && !destination_ok))
+                            .disabled(section_.host_pending || (host_via_ssh_ && !destination_ok))
                             .on_click(cx.listener([](RunnersSettings& r, const ui::ClickEvent&, ui::Window&, Cx& rcx) { r.add_host(rcx); }))));
   if (section_.host_error)
     footer = std::move(footer).child(ui::div()
@@ -467,7 +467,7 @@ ui::AnyElement RunnersSettings::render_host(const records::RunnerHostSummary& ho
   const Look look(app);
   const auto& c = look.c();
   const std::string& id = host.host.id;
-  const bool form_open = section_.add_forms.contains(id);
+  const bool form_open = section_.runner_forms.contains(id);
   auto header = ui::div()
                     .flex_row()
                     .items_center()
@@ -542,7 +542,7 @@ ui::AnyElement RunnersSettings::render_runner_form(const std::string& id, Cx& cx
   ui::App& app = cx.app();
   const Look look(app);
   const auto& c = look.c();
-  const rt::AddRunnerForm& form = section_.add_forms.at(id);
+  const rt::AddRunnerForm& form = section_.runner_forms.at(id);
   const rt::AddRunnerForm& f = form;
   const std::string repo = read_trimmed(app, f.repo_input);
   const bool repo_ok = is_valid_repository(repo);
@@ -612,7 +612,7 @@ ui::AnyElement RunnersSettings::render_runner_row(const records::RunnerSummary& 
   const Look look(app);
   const auto& c = look.c();
   const std::string key = rt::runner_key(runner.host_id, runner.name);
-  const bool pending = section_.busy_runners.contains(key);
+  const bool pending = section_.pending_runners.contains(key);
   const bool managed_elsewhere = runner.managed_by && *runner.managed_by != manager_id;
   const bool host_failing = host.error.has_value();
   const RunnerStateLook state = runner_state_look(runner.state);

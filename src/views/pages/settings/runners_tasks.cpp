@@ -32,18 +32,18 @@ std::string failure_title(const RunnerCall& call) {
 
 void begin_runner_call(RunnersSectionState& section, const RunnerCall& call) {
   using Kind = RunnerCall::Kind;
-  if (call.kind == Kind::Manager) section.manager_busy = true;
-  else if (call.kind != Kind::Forget) section.busy_runners.insert(call.key);
+  if (call.kind == Kind::Manager) section.manager_pending = true;
+  else if (call.kind != Kind::Forget) section.pending_runners.insert(call.key);
 }
 
 void finish_runner_call(RunnersSectionState& section, const RunnerCall& call) {
   using Kind = RunnerCall::Kind;
-  if (call.kind == Kind::Manager) section.manager_busy = false;
-  else if (call.kind != Kind::Forget) section.busy_runners.erase(call.key);
+  if (call.kind == Kind::Manager) section.manager_pending = false;
+  else if (call.kind != Kind::Forget) section.pending_runners.erase(call.key);
 }
 
 bool apply_add_host_result(RunnersSectionState& section, const core::Result<void>& answer) {
-  section.host_busy = false;
+  section.host_pending = false;
   if (!answer) {
     section.host_error = add_failure_text(answer.error());
     return false;
@@ -53,19 +53,19 @@ bool apply_add_host_result(RunnersSectionState& section, const core::Result<void
 
 void apply_add_runner_result(RunnersSectionState& section, const std::string& key,
                              core::Result<records::AddedRunner> answer) {
-  auto form = section.add_forms.find(key);
+  auto form = section.runner_forms.find(key);
   if (!answer) {
-    if (form != section.add_forms.end()) {
+    if (form != section.runner_forms.end()) {
       form->second.pending = false;
       form->second.error = add_failure_text(answer.error());
     }
     return;
   }
   if (answer->warnings.empty()) {
-    if (form != section.add_forms.end()) section.add_forms.erase(form);
+    if (form != section.runner_forms.end()) section.runner_forms.erase(form);
     return;
   }
-  if (form != section.add_forms.end()) {
+  if (form != section.runner_forms.end()) {
     form->second.pending = false;
     form->second.warnings = std::move(answer->warnings);
   }

@@ -45,11 +45,11 @@ struct RunnersSectionState {
   bool load_failed = false;
   // Why the last read of the runners failed, in the user's words (`api::load_failure_reason`).
   std::optional<std::string> load_failure;
-  std::set<std::string> busy_runners;  // "<host id>/<runner name>"
-  bool manager_busy = false;
-  bool host_busy = false;
+  std::set<std::string> pending_runners;  // "<host id>/<runner name>"
+  bool manager_pending = false;
+  bool host_pending = false;
   std::optional<std::string> host_error;
-  std::map<std::string, AddRunnerForm> add_forms;  // by the runner host's key
+  std::map<std::string, AddRunnerForm> runner_forms;  // by the runner host's key
 };
 
 // "<host id>/<runner name>".
@@ -123,8 +123,8 @@ template <ShowsRunners V, typename OnAdded>
 void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> ssh,
                      std::optional<std::string> run_as, OnAdded on_added) {
   RunnersSectionState& section = v.runners_section();
-  if (section.host_busy) return;
-  section.host_busy = true;
+  if (section.host_pending) return;
+  section.host_pending = true;
   section.host_error.reset();
   cx.notify();
   run_host_call(
@@ -145,7 +145,7 @@ void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::opt
 // Adds a runner to the host `key` with the form's request body.
 template <ShowsRunners V>
 void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string key, json::Value body) {
-  AddRunnerForm& form = v.runners_section().add_forms[key];
+  AddRunnerForm& form = v.runners_section().runner_forms[key];
   if (form.pending) return;
   form.pending = true;
   form.error.reset();
