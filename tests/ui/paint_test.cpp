@@ -666,3 +666,70 @@ TEST(PaintDeathTest, ARunEndingWhileIconsAreRenderedAheadExitsCleanly) {
 }
 
 }  // namespace
+
+// A repaint of part of the window that crosses a rounded box (a spinner's square at the edge of a
+// long bar, cards cut by the squares that changed) shows there exactly what painting the whole
+// window shows: where the part stays away from the box's corners, on its straight edges, its
+// border's strips or its middle, and where it reaches a corner; for boxes with and without a
+// border, see-through, with a border of two pixels, inside a rounded clip, between pixels, and at
+// twice the scale.
+TEST(Paint, APartOfTheWindowAcrossARoundedBoxShowsWhatTheWholeWindowShows) {
+  harness::TestApp t;  // the painter needs the application's fonts and images
+  const Size window{300, 200};
+  const Hsla back{0.6f, 0.2f, 0.3f, 1}, card{0.6f, 0.1f, 0.96f, 1}, line{0.6f, 0.1f, 0.8f, 1},
+      glass{0.3f, 0.7f, 0.5f, 0.45f}, tint{0.0f, 0.9f, 0.4f, 0.3f}, none{0, 0, 0, 0};
+  struct Box {
+    const char* what;
+    Bounds bounds;
+    float radius;
+    Edges<float> border;
+    Hsla fill, edge;
+  };
+  const Box boxes[] = {
+      {"a card with a border", {{40, 40}, {200, 100}}, 8, Edges<float>::all(1), card, line},
+      {"a see-through bar", {{40, 40}, {200, 100}}, 12, {}, glass, none},
+      {"a wide see-through border", {{40, 40}, {200, 100}}, 6, Edges<float>::all(2), glass, tint},
+      {"a border below only", {{40, 40}, {200, 100}}, 6, {0, 0, 1, 0}, card, line},
+      {"a box between pixels", {{40.5f, 40}, {200, 100}}, 8, Edges<float>::all(1), card, line},
+  };
+  struct Part {
+    const char* what;
+    QRect square;
+  };
+  const Part parts[] = {
+      {"the top edge", QRect(100, 32, 32, 32)},     {"the left edge", QRect(32, 64, 32, 32)},
+      {"the right edge", QRect(224, 64, 32, 32)},   {"the bottom edge", QRect(128, 128, 32, 32)},
+      {"the middle", QRect(96, 64, 64, 32)},        {"a corner", QRect(32, 32, 32, 32)},
+      {"across the box", QRect(0, 80, 300, 20)},    {"beside the box", QRect(250, 150, 40, 40)},
+  };
+  for (const Box& b : boxes)
+    for (const Part& part : parts)
+      for (const bool clipped : {false, true})
+        for (const float scale : {1.0f, 2.0f}) {
+          ui::Scene scene;
+          scene.push(box_op({{0, 0}, window}, back));
+          if (clipped) scene.push(draw::PushClip{{{20, 20}, {260, 160}}, Corners<float>::all(30)});
+          draw::Quad q;
+          q.bounds = b.bounds;
+          q.radii = Corners<float>::all(b.radius);
+          q.background = b.fill;
+          q.border_widths = b.border;
+          q.border_color = b.edge;
+          scene.push(q);
+          if (clipped) scene.push(draw::PopClip{});
+          const QImage whole = ui::platform::render_scene(scene, window, scale, Qt::black);
+          QImage part_painted(whole.size(), QImage::Format_ARGB32_Premultiplied);
+          part_painted.fill(Qt::magenta);
+          part_painted.setDevicePixelRatio(scale);
+          {
+            QPainter p(&part_painted);
+            ui::platform::paint_scene_region(p, scene, scale, QRegion(part.square), window);
+          }
+          const QRect device(part.square.topLeft() * scale, part.square.size() * scale);
+          int differ = 0;
+          for (int y = device.top(); y <= device.bottom(); ++y)
+            for (int x = device.left(); x <= device.right(); ++x)
+              if (whole.rect().contains(x, y)) differ += whole.pixel(x, y) != part_painted.pixel(x, y) ? 1 : 0;
+          EXPECT_EQ(differ, 0) << b.what << ", " << part.what << (clipped ? ", in a rounded clip" : "") << ", at " << scale;
+        }
+}

@@ -472,6 +472,50 @@ QRectF flat_inside(const draw::Quad& q) {
   return whole.isValid() ? whole : QRectF();
 }
 
+// Where a part of the window (logical px, on whole device pixels) crosses a rounded box that lies
+// on whole device pixels away from the box's corners (its straight edges, its middle), the box's
+// path fill covers every pixel it reaches there whole, and so does a solid border whose sides are
+// whole device pixels wide: there the box is its fill with its border's strips over it, painted
+// the same by rectangles, with no pass of the rasteriser over the box's whole outline (a spinner's
+// square at the edge of a long rounded bar, a row of cards cut by the squares that changed).
+// False, painting nothing, where the part reaches a corner or the box is not of that kind.
+bool paint_box_part_away_from_corners(QPainter& p, const draw::Quad& q, const QRectF& part, float scale) {
+  const Edges<float>& bw = q.border_widths;
+  const bool bordered = !q.border_color.is_transparent() && (bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0);
+  if (bordered && q.border_style == BorderStyle::Dashed) return false;
+  const auto whole = [scale](qreal v) { return v * scale == std::floor(v * scale); };
+  const QRectF box = qrect(q.bounds);
+  if (!whole(box.left()) || !whole(box.top()) || !whole(box.width()) || !whole(box.height())) return false;
+  if (bordered && !(whole(bw.top) && whole(bw.right) && whole(bw.bottom) && whole(bw.left) &&
+                    bw.left + bw.right < box.width() && bw.top + bw.bottom < box.height()))
+    return false;
+  const Corners<float> c = fit_radii(box, q.radii);
+  const float radius = std::max({c.top_left, c.top_right, c.bottom_right, c.bottom_left});
+  // The corners' squares hold every pixel the curves reach, the border's inside curves too.
+  const qreal corner = std::max<qreal>(std::ceil(radius * scale) / scale,
+                                       bordered ? std::max({bw.top, bw.right, bw.bottom, bw.left}) : 0.0f);
+  const QSizeF square(corner, corner);
+  for (const QPointF& at : {box.topLeft(), QPointF(box.right() - corner, box.top()),
+                            QPointF(box.left(), box.bottom() - corner), QPointF(box.right() - corner, box.bottom() - corner)}) {
+    const QRectF reach = QRectF(at, square).intersected(part);
+    if (reach.width() > 0 && reach.height() > 0) return false;
+  }
+  const QRectF cut = box.intersected(part);
+  if (cut.isEmpty()) return true;
+  if (!q.background.is_transparent()) p.fillRect(cut, make_brush(q.background, box));
+  if (!bordered) return true;
+  const QColor color = to_qcolor(q.border_color);
+  const qreal mid = box.height() - bw.top - bw.bottom;
+  for (const QRectF& strip : {QRectF(box.left(), box.top(), box.width(), bw.top),
+                              QRectF(box.left(), box.bottom() - bw.bottom, box.width(), bw.bottom),
+                              QRectF(box.left(), box.top() + bw.top, bw.left, mid),
+                              QRectF(box.right() - bw.right, box.top() + bw.top, bw.right, mid)}) {
+    const QRectF on = strip.intersected(part);
+    if (on.width() > 0 && on.height() > 0) p.fillRect(on, color);
+  }
+  return true;
+}
+
 void paint_quad(QPainter& p, const draw::Quad& q) {
   const QRectF r = qrect(q.bounds);
   if (!q.background.is_transparent()) {
@@ -1135,7 +1179,8 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
               // its border: every pixel there is the fill's, painted the same by a rectangle.
               if (!o.background.is_transparent())
                 p.fillRect(QRectF(only->boundingRect()), make_brush(o.background, qrect(o.bounds)));
-            } else {
+            } else if (!(only && scale == std::floor(scale) && has_radii(o.radii) &&
+                         paint_box_part_away_from_corners(p, o, QRectF(only->boundingRect()), scale))) {
               paint_quad(p, o);
             }
           } else if constexpr (std::is_same_v<T, draw::Shadow>) {
