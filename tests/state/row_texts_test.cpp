@@ -246,21 +246,21 @@ void put(std::vector<std::uint8_t>& b, std::size_t at, std::string_view text) {
 }
 
 TEST(ImageSize, Headers) {
-  using state::image_size::ImageFormat;
+  using state::image_size::ImageKind;
   using state::image_size::ImageSize;
   using state::image_size::sniff;
   auto png = bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, 24);
   png[18] = 0x01, png[19] = 0x40, png[22] = 0x00, png[23] = 0xF0;
-  EXPECT_EQ(sniff(png), (ImageSize{320, ImageFormat::Png, 240}));
+  EXPECT_EQ(sniff(png), (ImageSize{320, ImageKind::Png, 240}));
   EXPECT_EQ(sniff(std::span(png).first(18)), std::nullopt);  // a PNG too short tries nothing else
 
   auto gif = bytes({'G', 'I', 'F', '8', '9', 'a', 0x10, 0x01, 0x20, 0x00});
-  EXPECT_EQ(sniff(gif), (ImageSize{272, ImageFormat::Gif, 32}));
+  EXPECT_EQ(sniff(gif), (ImageSize{272, ImageKind::Gif, 32}));
 
   // Fill bytes, a Huffman table skipped by its length, then a progressive frame.
   auto jpeg = bytes({0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xC4, 0x00, 0x04, 0xAA, 0xBB, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x01,
                      0xE0, 0x02, 0x80, 0x03, 0x00, 0x00});
-  EXPECT_EQ(sniff(jpeg), (ImageSize{640, ImageFormat::Jpeg, 480}));
+  EXPECT_EQ(sniff(jpeg), (ImageSize{640, ImageKind::Jpeg, 480}));
   EXPECT_EQ(sniff(std::span(jpeg).first(11)), std::nullopt);
   auto not_marker = jpeg;
   not_marker[2] = 0x00;
@@ -269,17 +269,17 @@ TEST(ImageSize, Headers) {
   auto lossy = bytes({}, 31);
   put(lossy, 0, "RIFF"), put(lossy, 8, "WEBP"), put(lossy, 12, "VP8 ");
   lossy[26] = 0x90, lossy[27] = 0xC1, lossy[28] = 0x20, lossy[29] = 0x01;
-  EXPECT_EQ(sniff(lossy), (ImageSize{0x190, ImageFormat::WebP, 0x120}));
+  EXPECT_EQ(sniff(lossy), (ImageSize{0x190, ImageKind::WebP, 0x120}));
   EXPECT_EQ(sniff(std::span(lossy).first(30)), std::nullopt);
   auto lossless = lossy;
   lossless[15] = 'L';
   const std::uint32_t v = (99u) | (49u << 14);  // 100 x 50
   for (int k = 0; k < 4; ++k) lossless[21 + k] = static_cast<std::uint8_t>(v >> (8 * k));
-  EXPECT_EQ(sniff(lossless), (ImageSize{100, ImageFormat::WebP, 50}));
+  EXPECT_EQ(sniff(lossless), (ImageSize{100, ImageKind::WebP, 50}));
   auto extended = lossy;
   extended[15] = 'X';
   extended[24] = 0xFF, extended[25] = 0x01, extended[26] = 0, extended[27] = 0x0F, extended[28] = 0, extended[29] = 0;
-  EXPECT_EQ(sniff(extended), (ImageSize{0x200, ImageFormat::WebP, 0x10}));
+  EXPECT_EQ(sniff(extended), (ImageSize{0x200, ImageKind::WebP, 0x10}));
   auto other = lossy;
   other[15] = 'Q';
   EXPECT_EQ(sniff(other), std::nullopt);

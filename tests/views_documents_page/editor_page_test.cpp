@@ -157,7 +157,7 @@ class EditorPageScreen : public ::testing::Test {
     type_in_block(0, "!");
     return h.run_until([&] {
       window->draw();
-      return read().save_state() == SaveState::Failed;
+      return read().save_state() == SaveState::NotSaved;
     });
   }
   void type_in_block(std::size_t i, std::string_view text) {

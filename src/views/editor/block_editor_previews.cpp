@@ -24,12 +24,12 @@ struct FetchedImage {
   std::shared_ptr<const ui::RenderImage> image;
 };
 
-std::string_view format_name(state::image_size::ImageFormat f) {
+std::string_view format_name(state::image_size::ImageKind f) {
   switch (f) {
-    case state::image_size::ImageFormat::Png: return "png";
-    case state::image_size::ImageFormat::Gif: return "gif";
-    case state::image_size::ImageFormat::Jpeg: return "jpeg";
-    case state::image_size::ImageFormat::WebP: return "webp";
+    case state::image_size::ImageKind::Png: return "png";
+    case state::image_size::ImageKind::Gif: return "gif";
+    case state::image_size::ImageKind::Jpeg: return "jpeg";
+    case state::image_size::ImageKind::WebP: return "webp";
   }
   return {};
 }

@@ -36,7 +36,7 @@ std::optional<ImageSize> jpeg(std::span<const std::uint8_t> b) {
       continue;
     }
     if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
-      return ImageSize{be16(b, i + 7), ImageFormat::Jpeg, be16(b, i + 5)};
+      return ImageSize{be16(b, i + 7), ImageKind::Jpeg, be16(b, i + 5)};
     i += be16(b, i + 2) + 2;
   }
   return std::nullopt;
@@ -48,22 +48,22 @@ std::optional<ImageSize> sniff(std::span<const std::uint8_t> b) {
   static constexpr std::array<std::uint8_t, 8> kPng = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
   if (b.size() >= 8 && std::equal(kPng.begin(), kPng.end(), b.begin())) {
     if (b.size() < 24) return std::nullopt;
-    return ImageSize{be32(b, 16), ImageFormat::Png, be32(b, 20)};
+    return ImageSize{be32(b, 16), ImageKind::Png, be32(b, 20)};
   }
   if (starts(b, 0, "GIF87a") || starts(b, 0, "GIF89a")) {
     if (b.size() < 10) return std::nullopt;
-    return ImageSize{le16(b, 6), ImageFormat::Gif, le16(b, 8)};
+    return ImageSize{le16(b, 6), ImageKind::Gif, le16(b, 8)};
   }
   if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xD8) return jpeg(b);
   if (b.size() > 30 && starts(b, 0, "RIFF") && starts(b, 8, "WEBP") && starts(b, 12, "VP8")) {
     switch (b[15]) {
-      case 'X': return ImageSize{1 + le24(b, 24), ImageFormat::WebP, 1 + le24(b, 27)};
+      case 'X': return ImageSize{1 + le24(b, 24), ImageKind::WebP, 1 + le24(b, 27)};
       case 'L': {
         const std::uint32_t v = le16(b, 21) | le16(b, 23) << 16;
-        return ImageSize{1 + (v & 0x3FFF), ImageFormat::WebP, 1 + ((v >> 14) & 0x3FFF)};
+        return ImageSize{1 + (v & 0x3FFF), ImageKind::WebP, 1 + ((v >> 14) & 0x3FFF)};
       }
       case ' ':
-        return ImageSize{b[26] + (b[27] & 0x3Fu) * 256, ImageFormat::WebP, b[28] + (b[29] & 0x3Fu) * 256};
+        return ImageSize{b[26] + (b[27] & 0x3Fu) * 256, ImageKind::WebP, b[28] + (b[29] & 0x3Fu) * 256};
       default: return std::nullopt;
     }
   }

@@ -8,11 +8,11 @@
 // runs; none when the bytes are no picture of these kinds. Reads only within the buffer.
 namespace state::image_size {
 
-enum class ImageFormat : std::uint8_t { Png, Gif, Jpeg, WebP };
+enum class ImageKind : std::uint8_t { Png, Gif, Jpeg, WebP };
 
 struct ImageSize {
   std::uint32_t width = 0;
-  ImageFormat format = ImageFormat::Png;
+  ImageKind format = ImageKind::Png;
   std::uint32_t height = 0;
   bool operator==(const ImageSize&) const = default;
 };

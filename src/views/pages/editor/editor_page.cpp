@@ -361,7 +361,7 @@ void EditorPage::restore_draft(ui::Window& window, Cx& cx) {
     body_edited_ = true;
     ++body_version_;
   }
-  save_state_ = SaveState::Failed;
+  save_state_ = SaveState::NotSaved;
   save_failure_ = "the host has not confirmed it yet";
 }
 
@@ -506,7 +506,7 @@ void EditorPage::apply_save_answer(core::Result<records::DocumentDetail> answer,
                                    const std::string& content, const std::vector<state::DraftField>& fields,
                                    std::uint64_t edits, Cx& cx) {
   if (!answer) {
-    save_state_ = SaveState::Failed;
+    save_state_ = SaveState::NotSaved;
     save_failure_ = api::failure_with_detail(answer.error());
     cx.notify();
     return;

@@ -52,7 +52,7 @@ struct PlaceContext {
   bool operator==(const PlaceContext&) const = default;
 };
 
-enum class SaveState : std::uint8_t { Saved, Saving, Failed };
+enum class SaveState : std::uint8_t { Saved, Saving, NotSaved };
 enum class LoadState : std::uint8_t { Loading = 0, Loaded = 1, Missing = 2, Failed = 3 };
 
 // What a link in the document leads to.

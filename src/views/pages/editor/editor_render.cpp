@@ -130,12 +130,12 @@ ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
     switch (save_state_) {
       case SaveState::Saved: text = "Saved"; break;
       case SaveState::Saving: text = "Saving\u2026"; break;
-      case SaveState::Failed: text = "Not saved: " + save_failure_; break;
+      case SaveState::NotSaved: text = "Not saved: " + save_failure_; break;
     }
     // Short of room the state gives way before the crumbs, cut with "…": the document's name
     // stays, and a failure never reads as one more crumb. A failure cut short still says why in
     // full under the pointer.
-    const bool failed = save_state_ == SaveState::Failed;
+    const bool failed = save_state_ == SaveState::NotSaved;
     auto line = ui::div()
                     .id("editor-save-state")
                     .min_w(ui::px(0))
