@@ -189,7 +189,7 @@ struct IssueLabel {
   // The label's pill, the same in every issue view: 20 × zoom high, a dot of its colour, its name
   // in fg-muted at 11 × zoom, medium, inside a 1-pixel line-coloured border.
   static ui::Div render_chip(ui::App& app, const IssueLabel& label);
-  static std::vector<views::menu::MenuEntry> collect_menu_entries(ui::App& app, std::span<const IssueLabel> labels,
+  static std::vector<views::menu::MenuEntry> collect_plain_labels(ui::App& app, std::span<const IssueLabel> labels,
                                                                   std::span<const std::string> selected_ids,
                                                                   const ChooseLabel& choose);
 };

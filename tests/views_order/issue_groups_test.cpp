@@ -67,7 +67,7 @@ TEST(RecordLists, LabelMenuShowsTopLevelLabelsCheckedBySelection) {
   std::vector<std::string> chosen;
   const std::vector<std::string> selected = {"l1", "l1"};
   ui::harness::TestApp t;
-  auto entries = records::IssueLabel::collect_menu_entries(t.app(), labels, selected, [&](const std::string& id, ui::Window&, ui::App&) {
+  auto entries = records::IssueLabel::collect_plain_labels(t.app(), labels, selected, [&](const std::string& id, ui::Window&, ui::App&) {
     chosen.push_back(id);
   });
   ASSERT_EQ(entries.size(), 2u);

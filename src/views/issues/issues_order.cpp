@@ -433,7 +433,7 @@ views::menu::MenuEntry records::IssueLabel::make_menu_entry(ui::App& app, const 
                                   label.id, std::move(choose));
 }
 
-std::vector<views::menu::MenuEntry> records::IssueLabel::collect_menu_entries(ui::App& app,
+std::vector<views::menu::MenuEntry> records::IssueLabel::collect_plain_labels(ui::App& app,
                                                                               std::span<const IssueLabel> labels,
                                                                               std::span<const std::string> selected_ids,
                                                                               const ChooseLabel& choose) {

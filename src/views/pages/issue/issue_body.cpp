@@ -31,7 +31,7 @@ using ui::Look;
 using Cx = IssuePage::Cx;
 
 void IssuePage::render_comments(const std::vector<records::IssueComment>& comments, const Look& look,
-                                std::int64_t now_ms, std::vector<std::pair<std::int64_t, ui::AnyElement>>& entries,
+                                std::int64_t now_ms, std::vector<IssueTimelineRow>& entries,
                                 Cx& cx) {
   const auto& c = look.c();
   const auto weak = cx.weak_view();
@@ -68,7 +68,7 @@ void IssuePage::render_comments(const std::vector<records::IssueComment>& commen
                 [weak](const std::string& url, ui::Window&, ui::App& app) {
                   (void)weak.update(app, [&](IssuePage& p, Cx& pcx) { p.open_link(url, pcx); });
                 }));
-    entries.emplace_back(m.created_at, ui::AnyElement(std::move(block)));
+    entries.push_back(IssueTimelineRow{m.created_at, ui::AnyElement(std::move(block))});
   }
 }
 
@@ -184,17 +184,16 @@ void IssuePage::on_escape(const ui::KeyDownEvent& event, ui::Window& window, Cx&
   if (!focus_handle_.is_focused(window)) focus_handle_.focus(window);
 }
 
-std::vector<std::pair<std::int64_t, ui::AnyElement>> IssuePage::collect_activity_rows(
+std::vector<IssueTimelineRow> IssuePage::collect_activity_rows(
     const std::vector<records::IssueActivity>& activity, const ui::Look& look, std::int64_t now_ms, ui::App& app) {
-  std::vector<std::pair<std::int64_t, ui::AnyElement>> rows;
+  std::vector<IssueTimelineRow> rows;
   std::size_t at = 0;
   while (auto row = next_activity_row(activity, at, look, now_ms, app)) rows.push_back(std::move(*row));
   return rows;
 }
 
-std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const std::vector<records::IssueActivity>& activity,
-                                                                         std::size_t& position, const Look& look,
-                                                                         std::int64_t now_ms, ui::App& app) {
+std::optional<IssueTimelineRow> next_activity_row(const std::vector<records::IssueActivity>& activity, std::size_t& position,
+                                                  const Look& look, std::int64_t now_ms, ui::App& app) {
   const auto& c = look.c();
   while (position < activity.size()) {
     const std::size_t index = position++;
@@ -213,7 +212,7 @@ std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const s
                    .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(
                        state::issues::describe_activity(a.type, a.from, a.to) + " \u00b7 " +
                        state::relative_time::format_ago(a.at, now_ms))));
-    return std::pair{a.at, ui::AnyElement(std::move(row))};
+    return IssueTimelineRow{a.at, ui::AnyElement(std::move(row))};
   }
   return std::nullopt;
 }
@@ -310,16 +309,16 @@ ui::AnyElement IssuePage::render_body(ui::Window&, Cx& cx) {
 
   // The timeline: activity (description edits left out) and comments, oldest first.
   const auto now = state::relative_time::now_millis();
-  std::vector<std::pair<std::int64_t, ui::AnyElement>> comment_blocks;
+  std::vector<IssueTimelineRow> comment_blocks;
   render_comments(detail_->comments, look, now, comment_blocks, cx);
   auto activity_rows = collect_activity_rows(detail_->activity, look, now, cx.app());
   auto entries = ui::div().flex_col().gap(look.px(10));
   for (const auto& t : timeline(*detail_)) {
     if (!t.comment) {
-      entries = std::move(entries).child(std::move(activity_rows[t.index].second));
+      entries = std::move(entries).child(std::move(activity_rows[t.index].element));
       continue;
     }
-    entries = std::move(entries).child(std::move(comment_blocks[t.index].second));
+    entries = std::move(entries).child(std::move(comment_blocks[t.index].element));
   }
   auto comment_box =
       ui::div()

@@ -58,7 +58,7 @@ std::vector<MenuEntry> label_entries(ui::App& app, const std::vector<records::Is
                                      Action new_label) {
   const std::function<void(const std::string&, ui::Window&, ui::App&)> choose =
       toggle ? decltype(choose)(toggle) : decltype(choose)();
-  std::vector<MenuEntry> out = records::IssueLabel::collect_menu_entries(app, labels, chosen, choose);
+  std::vector<MenuEntry> out = records::IssueLabel::collect_plain_labels(app, labels, chosen, choose);
   for (const auto& group : labels) {
     if (!group.is_group) continue;
     out.push_back(MenuEntry::separator());

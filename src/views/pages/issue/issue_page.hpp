@@ -57,6 +57,12 @@ struct SaveState {
 // Where each menu button of the panel was last painted; its menu opens under it.
 enum class Anchor : std::uint8_t { Status, Priority, Labels, Parent, Due, Link };
 
+// One row of the issue's timeline: when it happened (Unix ms) and what the page draws for it.
+struct IssueTimelineRow {
+  std::int64_t time = 0;
+  ui::AnyElement element;
+};
+
 class IssuePage {
   friend class IssueProperties;
 
@@ -74,7 +80,7 @@ class IssuePage {
   static order::issues::IssueRefs select_sub_issues(std::span<const records::IssueEntry> issues,
                                                     const records::IssueEntry& shown);
   // Every row `next_activity_row` gives for the issue's activity, in its order, each with its time.
-  static std::vector<std::pair<std::int64_t, ui::AnyElement>> collect_activity_rows(
+  static std::vector<IssueTimelineRow> collect_activity_rows(
       const std::vector<records::IssueActivity>& activity, const ui::Look& look, std::int64_t now_ms, ui::App& app);
   // Oldest first; equal times keep their order (activity rows come before comments).
   template <typename Row>
@@ -276,7 +282,7 @@ class IssuePage {
   // Appends, per comment in order, its time and its block: a bordered panel card with the author's
   // badge, name and age over the comment as forge text; the caller orders the timeline.
   void render_comments(const std::vector<records::IssueComment>& comments, const ui::Look& look, std::int64_t now_ms,
-                       std::vector<std::pair<std::int64_t, ui::AnyElement>>& entries, Cx& cx);
+                       std::vector<IssueTimelineRow>& entries, Cx& cx);
   // After a prompt changed the issue on the host: fetch it again.
   static void reload_after(ui::WeakView<IssuePage> weak, ui::App& app);
 
@@ -399,9 +405,8 @@ std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& 
 
 // The next activity from `position` on (moved past it) that is no description edit, as its time
 // and its row ("issue-activity-<index>"): who did it and what, with how long ago; none at the end.
-std::optional<std::pair<std::int64_t, ui::AnyElement>> next_activity_row(const std::vector<records::IssueActivity>& activity,
-                                                                         std::size_t& position, const ui::Look& look,
-                                                                         std::int64_t now_ms, ui::App& app);
+std::optional<IssueTimelineRow> next_activity_row(const std::vector<records::IssueActivity>& activity, std::size_t& position,
+                                                  const ui::Look& look, std::int64_t now_ms, ui::App& app);
 
 // The page factory's entry for an issue location.
 std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::App& app);
