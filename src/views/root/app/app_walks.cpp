@@ -72,4 +72,11 @@ void collect_conversation_pull_requests(const std::vector<records::ConversationS
   }
 }
 
+std::vector<notifications::PipelineWatch> copy_notice_entries(std::span<const records::IntegrationBatch> batches) {
+  std::vector<notifications::PipelineWatch> out;
+  out.reserve(batches.size());
+  for (const auto& b : batches) out.push_back(notifications::watch_batch(b));
+  return out;
+}
+
 }  // namespace views::app

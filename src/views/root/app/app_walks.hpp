@@ -1,15 +1,18 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "records/conversations.hpp"
+#include "records/pipeline.hpp"
 #include "records/pulls.hpp"
 #include "records/spaces.hpp"
 #include "records/workspaces.hpp"
+#include "views/notices/notice_stack.hpp"
 
 namespace views::sidebar {
 class Sidebar;
@@ -38,5 +41,9 @@ std::string shown_pull_request_space(const sidebar::Sidebar& sidebar, const std:
 void collect_conversation_pull_requests(const std::vector<records::ConversationSummary>& conversations,
                                         const std::vector<records::PullRequestGroup>& groups,
                                         records::PullRequestsByConversation& out);
+
+// What the notification pass keeps of the pipeline's integration batches, one per batch in order:
+// copies of its id, version, state and agent conversation, to compare with the last pass's.
+std::vector<notifications::PipelineWatch> copy_notice_entries(std::span<const records::IntegrationBatch> batches);
 
 }  // namespace views::app

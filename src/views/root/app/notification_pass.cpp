@@ -3,6 +3,8 @@
 // notifications that no longer apply, and puts up the new cards and system notifications.
 #include "views/root/vasdel_app.hpp"
 
+#include "views/root/app/app_walks.hpp"
+
 #include "core/log.hpp"
 #include "state/alerts/alert_prefs.hpp"
 #include "views/common/notifications.hpp"
@@ -26,10 +28,9 @@ void VasdelApp::update_notifications(ui::Window& window, ui::Context<VasdelApp>&
   }
 
   const auto held = sidebar.pull_request_groups.shared();
-  std::vector<notifications::PipelineWatch> batches;
   const auto& batch_list = sidebar.integration_batches;
-  if (batch_list)
-    for (const auto& b : *batch_list) batches.push_back(notifications::watch_batch(b));
+  const std::vector<notifications::PipelineWatch> batches =
+      batch_list ? app::copy_notice_entries(*batch_list) : std::vector<notifications::PipelineWatch>{};
   // The same lists as the last pass read: nothing to raise or withdraw.
   const auto& conversations = sidebar.shared_conversations();
   if (last_notice_pass_ && last_notice_pass_->conversations.lock() == conversations &&
