@@ -54,6 +54,10 @@ std::vector<VaultRow> vault_rows(const std::vector<records::VaultEntry>& tree, c
 
 }  // namespace
 
+std::vector<menu::MenuEntry> build_brain_back_menu(const Sidebar& s, ui::WeakView<Sidebar> weak) {
+  return DocumentsRender::add_create_entries(s, std::move(weak));
+}
+
 std::vector<menu::MenuEntry> DocumentsRender::add_create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
   using menu::MenuEntry;
   using menu::MenuIcon;
@@ -142,7 +146,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       ui::MouseButton::Right,
       cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
-        sb.open_context_menu(e.position, add_create_entries(sb, scx.weak_view()), w, scx);
+        sb.open_context_menu(e.position, build_brain_back_menu(sb, scx.weak_view()), w, scx);
       }));
 
   const PageLocation graph_page = page_location::Graph{};

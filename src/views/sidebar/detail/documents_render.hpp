@@ -32,4 +32,7 @@ struct DocumentsRender {
   static std::vector<menu::MenuEntry> add_create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);
 };
 
+// The right-click menu of the documents area's back row: the area's create entries.
+std::vector<menu::MenuEntry> build_brain_back_menu(const Sidebar& s, ui::WeakView<Sidebar> weak);
+
 }  // namespace views::sidebar
