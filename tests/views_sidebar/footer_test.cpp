@@ -198,7 +198,7 @@ TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
     EXPECT_TRUE(row.waiting) << c.name;
     EXPECT_EQ(row.position, 4u) << c.name;
     EXPECT_EQ(row.started_by, c.label) << c.name;
-    EXPECT_EQ(row.conversation_found, c.found) << c.name;
+    EXPECT_EQ(row.label_from_conversation, c.found) << c.name;
     EXPECT_EQ(row.tool_name, c.tool_name) << c.name;
     EXPECT_EQ(row.tool_id, c.tool_id) << c.name;
     EXPECT_EQ(row.space_name, c.space) << c.name;

@@ -153,7 +153,7 @@ HeavyCommandRow HeavyQueueDialog::make_command_row(const HeavyRowSources& source
     row.started_by = "Unknown agent";
   } else {
     row.started_by = records::ConversationSummary::format_label(*found);
-    row.conversation_found = true;
+    row.label_from_conversation = true;
     row.conversation_id = found->id;
     row.opens_tab = found->tab.has_value();
     const auto seat = state::parse_agent_seat(found->seat);
@@ -400,7 +400,7 @@ ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandR
                               .min_w(ui::px(0))
                               .text_size(look.px(13))
                               .font_weight(500)
-                              .text_color(hsla(row.conversation_found ? c.fg() : c.fg_muted()))
+                              .text_color(hsla(row.label_from_conversation ? c.fg() : c.fg_muted()))
                               .truncate()
                               .child(ui::text(row.started_by)));
   // Where it runs follows the title on its line, cut with an ellipsis past a width of its own, so

@@ -32,7 +32,7 @@ struct HeavyCommandRow {
   // "Started by hand", "Unknown agent", or the agent's display title (its tab's label, else its
   // title).
   std::string started_by;
-  bool conversation_found = false;  // the command's conversation is one the sidebar lists
+  bool label_from_conversation = false;  // the command's conversation is one the sidebar lists
   std::optional<std::string> space_name;
   std::optional<std::string> tool_name;  // the display name of the agent's tool ("Codex")
   std::optional<std::string> tool_id;    // the same tool's id, for its logo
