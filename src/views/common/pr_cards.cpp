@@ -380,6 +380,10 @@ std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::
   return BadgeChoice{std::move(ordered.front().badge), ordered.front().rank, ordered.size() - 1};
 }
 
+ui::Div render_single_pull_request_chip(ui::App& app, const records::PullRequestBadge& badge) {
+  return ui::render_pull_request_number_chip(app, ui::PullRequestChipData(badge, ""));
+}
+
 std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
                                                         const std::string& card_text, const std::string& id_prefix,
                                                         const std::string& space_id, OpenPullRequest open) {
@@ -392,7 +396,7 @@ std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std:
   ui::Div chip;
   ui::kit::TooltipBuilder card;
   if (first.others == 0) {
-    chip = ui::render_pull_request_number_chip(app, ui::PullRequestChipData(first.badge, ""));
+    chip = render_single_pull_request_chip(app, first.badge);
     card = build_pull_request_card(first.badge, card_text);
   } else {
     // Shown beside others, its colour says whether it wants a look before its state.

@@ -121,6 +121,10 @@ struct BadgeChoice {
 };
 std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::PullRequestBadge>& rows);
 
+// The chip of a badge that shows one request: the request icon in the colour of its state and its
+// number.
+ui::Div render_single_pull_request_chip(ui::App& app, const records::PullRequestBadge& badge);
+
 // Asks the row's owner to open the pull request page of a space and a number.
 using OpenPullRequest = std::function<void(const std::string& space_id, std::uint32_t number, ui::Window&, ui::App&)>;
 

@@ -113,24 +113,6 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
         ui::div().text_color(hsla(col.fg_muted())).child(ui::text(state::agent_status::describe_waiting(*c.waiting, now))));
   }
   if (!c.steps.empty()) {
-    std::size_t done = 0;
-    auto steps = ui::div().flex_col().gap(look.px(6));
-    // One step is under way at most: the first not done that the host marks current.
-    const auto current = sidebar::choose_current_step(c.steps, true);
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
-      const auto& st = c.steps[i];
-      done += st.done ? 1 : 0;
-      ui::AnyElement mark = st.done          ? ui::AnyElement(ui::make_icon("issue-done", look.zoomed(12), hsla(col.done())))
-                            : current == i ? status_badge(status, cx)
-                                         : ui::AnyElement(ui::make_icon("issue-todo", look.zoomed(12), hsla(col.fg_faint())));
-      steps = std::move(steps).child(ui::div()
-                                         .flex_row()
-                                         .items_center()
-                                         .gap(look.px(6))
-                                         .text_color(hsla(st.done ? col.fg_subtle() : col.fg()))
-                                         .child(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().child(std::move(mark)))
-                                         .child(ui::div().min_w(ui::px(0)).child(ui::text(st.text))));
-    }
     // The steps scroll inside the room the window leaves (the wheel over the row moves them),
     // their measures kept for the wheel, faded at an edge with more beyond it.
     auto target = s.hover_card_target_;
@@ -139,37 +121,18 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
     if (target && target->row_key != key) *target = {key, {}, 0};
     // The probes and the fades share the steps' metrics, held by the card's record.
     const ui::ScrollMetricsCell metrics = target ? ui::ScrollMetricsCell(target, &target->steps) : nullptr;
-    // Then what waits for it in the inbox: each message's sender and first line, and its age.
-    auto messages = ui::div().flex_col().gap(look.px(6));
-    if (const auto entry = inbox_badge::find_inbox_entry(c.id, std::nullopt)) {
-      const std::int64_t now = core::unix_millis(core::wall_now());
-      for (const auto& message : entry->messages) {
-        const std::string sender = message.from.name.value_or("An agent");
-        // A time the host sent out of range or not at all reads as long ago.
-        const double time = message.created_at;
-        const std::int64_t then = std::isfinite(time) ? static_cast<std::int64_t>(std::clamp(time, -9.0e18, 9.0e18)) : 0;
-        messages = std::move(messages).child(
-            ui::div()
-                .id("hover-card-message." + message.id)
-                .flex_row()
-                .items_start()
-                .gap(look.px(6))
-                .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(col.fg_muted())).child(
-                    ui::text(sender + ": " + strings::first_line_preview(message.text, 80))))
-                .child(ui::div().flex_none().text_color(hsla(col.fg_faint())).child(ui::text(
-                    state::relative_time::format_ago(then, now)))));
-      }
-    }
     auto content = ui::div()
                        .flex_none()
                        .relative()
                        .top(ui::px(-scroll))
                        .flex_col()
-                       .gap(look.px(6))
-                       .child(ui::div().text_color(hsla(col.fg_faint())).child(ui::text(std::to_string(done) + " done")))
-                       .child(std::move(steps))
-                       .child(std::move(messages))
-                       .child(ui::content_height_probe(metrics));
+                       .gap(look.px(6));
+    // One step is under way at most: the first not done that the host marks current.
+    const auto entry = inbox_badge::find_inbox_entry(c.id, std::nullopt);
+    content = ui::render_agent_card_sections(std::move(content), cx.app(), c.steps, sidebar::choose_current_step(c.steps, true),
+                                             entry ? entry->messages : std::vector<records::InboxMessage>{},
+                                             core::unix_millis(core::wall_now()), c, col)
+                  .child(ui::content_height_probe(metrics));
     const auto menu = hsla(col.menu());
     auto viewport = ui::div()
                         .id("hover-card-steps." + c.id)
@@ -240,3 +203,52 @@ ui::Div Sidebar::attach_row_hover_card(ui::Div row, const records::ConversationS
 }
 
 }  // namespace views::sidebar
+
+namespace views::ui {
+
+::ui::Div render_agent_card_sections(::ui::Div content, ::ui::App& app, const std::vector<records::ConversationStep>& steps,
+                                     std::optional<std::size_t> current, const std::vector<records::InboxMessage>& messages,
+                                     std::int64_t now_ms, const records::ConversationSummary& conversation,
+                                     const theme::ThemeColors& colours) {
+  const Look look(app);
+  std::size_t done = 0;
+  auto rows = ::ui::div().flex_col().gap(look.px(6));
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const auto& st = steps[i];
+    done += st.done ? 1 : 0;
+    ::ui::AnyElement mark =
+        st.done        ? ::ui::AnyElement(make_icon("issue-done", look.zoomed(12), hsla(colours.done())))
+        : current == i ? make_row_state_icon(app, state::agent_status::classify(conversation), look.zoomed(9))
+                       : ::ui::AnyElement(make_icon("issue-todo", look.zoomed(12), hsla(colours.fg_faint())));
+    rows = std::move(rows).child(::ui::div()
+                                     .flex_row()
+                                     .items_center()
+                                     .gap(look.px(6))
+                                     .text_color(hsla(st.done ? colours.fg_subtle() : colours.fg()))
+                                     .child(::ui::div().flex_none().w(look.px(12)).flex_row().justify_center().child(std::move(mark)))
+                                     .child(::ui::div().min_w(::ui::px(0)).child(::ui::text(st.text))));
+  }
+  auto inbox = ::ui::div().flex_col().gap(look.px(6));
+  for (const auto& message : messages) {
+    const std::string sender = message.from.name.value_or("An agent");
+    // A time the host sent out of range or not at all reads as long ago.
+    const double time = message.created_at;
+    const std::int64_t then = std::isfinite(time) ? static_cast<std::int64_t>(std::clamp(time, -9.0e18, 9.0e18)) : 0;
+    inbox = std::move(inbox).child(
+        ::ui::div()
+            .id("hover-card-message." + message.id)
+            .flex_row()
+            .items_start()
+            .gap(look.px(6))
+            .child(::ui::div().flex_1().min_w(::ui::px(0)).text_color(hsla(colours.fg_muted())).child(
+                ::ui::text(sender + ": " + strings::first_line_preview(message.text, 80))))
+            .child(::ui::div().flex_none().text_color(hsla(colours.fg_faint())).child(
+                ::ui::text(state::relative_time::format_ago(then, now_ms)))));
+  }
+  return std::move(content)
+      .child(::ui::div().text_color(hsla(colours.fg_faint())).child(::ui::text(std::to_string(done) + " done")))
+      .child(std::move(rows))
+      .child(std::move(inbox));
+}
+
+}  // namespace views::ui

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "records/conversations.hpp"
 #include "records/hosts.hpp"
+#include "records/inbox.hpp"
 #include "records/workspaces.hpp"
 #include "views/menu/popup.hpp"
 #include "ui/ui.hpp"
@@ -176,3 +178,15 @@ struct SidebarRender {
 };
 
 }  // namespace views::sidebar
+
+namespace views::ui {
+
+// Appends an agent's hover-card sections to `content`: how many of its steps are done, each step
+// (done, the one under way with the agent's status icon, or still to do), then the inbox messages
+// waiting for it, each with its sender and its age against `now_ms`.
+::ui::Div render_agent_card_sections(::ui::Div content, ::ui::App& app, const std::vector<records::ConversationStep>& steps,
+                                     std::optional<std::size_t> current, const std::vector<records::InboxMessage>& messages,
+                                     std::int64_t now_ms, const records::ConversationSummary& conversation,
+                                     const theme::ThemeColors& colours);
+
+}  // namespace views::ui
