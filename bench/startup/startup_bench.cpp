@@ -95,6 +95,12 @@ class Child {
     }
     return ns / 1e6;
   }
+  // The same for its main thread alone, the one that draws and paints the window.
+  double main_thread_cpu_ms() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/schedstat");
+    double run = 0;
+    return in >> run ? run / 1e6 : 0;
+  }
   // The line `wait_for_line` found.
   const std::string& last_line() const { return last_line_; }
   // When the bench read the output that held it.
@@ -102,9 +108,11 @@ class Child {
 
   // When each line beginning with `prefix` was read, until no line at all came for `quiet` (or
   // `limit` passed, or the program ended); the lines themselves into `lines` when given.
+  // With `cpu`, the main thread's processor time as each line was read.
   std::vector<Clock::time_point> lines_until_quiet(std::string_view prefix, std::chrono::milliseconds quiet,
                                                    std::chrono::milliseconds limit,
-                                                   std::vector<std::string>* lines = nullptr) {
+                                                   std::vector<std::string>* lines = nullptr,
+                                                   std::vector<double>* cpu = nullptr) {
     std::vector<Clock::time_point> seen;
     const auto deadline = Clock::now() + limit;
     for (;;) {
@@ -112,6 +120,7 @@ class Child {
         if (std::string_view(buffer_).substr(0, nl).starts_with(prefix)) {
           seen.push_back(seen_);
           if (lines) lines->push_back(buffer_.substr(0, nl));
+          if (cpu) cpu->push_back(main_thread_cpu_ms());
         }
         buffer_.erase(0, nl + 1);
       }
@@ -904,6 +913,9 @@ struct PageWay {
 };
 struct PageFrames {
   std::vector<double> worst_opening, scrolled;
+  // The window's main thread's processor time from each opening's command to its last frame
+  // read: a figure the machine's load moves far less than the frames' own times.
+  std::vector<double> opening_cpu;
 };
 std::optional<PageFrames> page_frames(const SampleHost& host, const PageWay& way) {
   const Scratch scratch(true);
@@ -913,11 +925,15 @@ std::optional<PageFrames> page_frames(const SampleHost& host, const PageWay& way
   if (!client.wait_for_line("TIMING data_frame_ms=", kLimit)) return std::nullopt;
   // Until the sidebar's lists have come and been drawn.
   (void)client.lines_until_quiet("FRAME ", std::chrono::milliseconds(1500), std::chrono::milliseconds(30000));
+  double last_cpu = 0;
   const auto presented = [&](std::string_view commands) {
+    const double cpu_before = client.main_thread_cpu_ms();
     driver.send(commands);
     std::vector<std::string> lines;
+    std::vector<double> cpu;
     (void)client.lines_until_quiet("PRESENTED ", std::chrono::milliseconds(800), std::chrono::milliseconds(10000),
-                                   &lines);
+                                   &lines, &cpu);
+    last_cpu = cpu.empty() ? 0 : cpu.back() - cpu_before;
     std::vector<double> ms;
     for (const auto& line : lines) ms.push_back(std::atof(line.c_str() + std::string_view("PRESENTED ").size()));
     return ms;
@@ -929,6 +945,7 @@ std::optional<PageFrames> page_frames(const SampleHost& host, const PageWay& way
     const auto opening = presented(way.open);
     if (opening.empty()) return std::nullopt;
     out.worst_opening.push_back(*std::max_element(opening.begin(), opening.end()));
+    out.opening_cpu.push_back(last_cpu);
   }
   for (int i = 0; i < 5; ++i)
     for (const char* lines : {" 5", " -5"})
@@ -958,6 +975,9 @@ void page_frames_at_scale(benchmark::State& state, const PageWay& way) {
     state.counters["opening_worst_median_ms"] = median(worst);
     state.counters["sample_opening_worst_median_ms"] = median(sample_worst);
     state.counters["opening_vs_sample"] = median(worst) / std::max(1e-3, median(sample_worst));
+    auto cpu = at_scale->opening_cpu, sample_cpu = alone->opening_cpu;
+    state.counters["opening_main_thread_cpu_median_ms"] = median(cpu);
+    state.counters["sample_opening_main_thread_cpu_median_ms"] = median(sample_cpu);
     state.counters["scrolled_median_ms"] = median(scrolled);
     state.counters["sample_scrolled_median_ms"] = median(sample_scrolled);
     state.counters["scrolled_frames"] = static_cast<double>(scrolled.size());
