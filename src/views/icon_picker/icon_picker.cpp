@@ -776,10 +776,9 @@ ui::AnyElement Picker::render_colour_swatch(std::string id, std::string name, st
   return ui::AnyElement(ui::set_text_tooltip(std::move(box), id, std::move(name)));
 }
 
-ui::AnyElement Picker::render_colour_rows(Cx& cx) {
+ui::AnyElement Picker::render_fill_toggle(bool applies, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool applies = choice_takes_colour();
   auto segment = [&](const char* id, const char* label, bool background) {
     const bool on = fill_background_ == background;
     auto s = ui::div()
@@ -799,6 +798,21 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
     if (applies) s = std::move(s).cursor_pointer();
     return s;
   };
+  return ui::AnyElement(ui::div()
+                            .id("icon-fill")
+                            .flex_row()
+                            .gap(look.px(2))
+                            .p(look.px(2))
+                            .rounded(look.px(6))
+                            .bg(hsla(c.control()))
+                            .child(segment("icon-fill-icon", "Icon", false))
+                            .child(segment("icon-fill-background", "Background", true)));
+}
+
+ui::AnyElement Picker::render_colour_rows(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool applies = choice_takes_colour();
   auto header = ui::div()
                     .flex_row()
                     .items_center()
@@ -806,15 +820,7 @@ ui::AnyElement Picker::render_colour_rows(Cx& cx) {
                     .gap(ui::rems(0.5f))
                     .opacity(applies ? 1.0f : 0.4f)
                     .child(small_text(look, "Colour", c.fg_subtle()))
-                    .child(ui::div()
-                               .id("icon-fill")
-                               .flex_row()
-                               .gap(look.px(2))
-                               .p(look.px(2))
-                               .rounded(look.px(6))
-                               .bg(hsla(c.control()))
-                               .child(segment("icon-fill-icon", "Icon", false))
-                               .child(segment("icon-fill-background", "Background", true)));
+                    .child(render_fill_toggle(applies, cx));
 
   // The swatches share the row's width (about 6 px apart): with a fixed 6 px the last one falls by
   // a pixel or two onto a row of its own.

@@ -214,6 +214,9 @@ class Picker {
   ui::AnyElement render_emoji_tab(ui::Context<Picker>& cx);
   ui::AnyElement render_image_tab(ui::Context<Picker>& cx);
   ui::AnyElement render_colour_rows(ui::Context<Picker>& cx);
+  // The "icon-fill" control: the segments "Icon" and "Background", the one in force marked; a
+  // click runs `choose_fill` (pointing only while the colour applies).
+  ui::AnyElement render_fill_toggle(bool applies, ui::Context<Picker>& cx);
   // One colour of the row (none: the default), ringed when it is the colour chosen; dimmed while the
   // choice takes no colour.
   ui::AnyElement render_colour_swatch(std::string id, std::string name, std::string hex, bool applies,

@@ -333,6 +333,14 @@ OutgoingNotification notification_for_event(const AgentEvent& event) {
   return n;
 }
 
+std::vector<const AgentEvent*> select_notifiable_changes(std::span<const AgentEvent* const> events, const NotifyPrefs& prefs,
+                                                         const RouteContext& context) {
+  std::vector<const AgentEvent*> kept;
+  for (const AgentEvent* e : events)
+    if (should_notify(*e, prefs, context)) kept.push_back(e);
+  return kept;
+}
+
 RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPrefs& prefs,
                          const RouteContext& context) {
   RouteResult out;
@@ -348,11 +356,12 @@ RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPref
     }
     candidates.push_back(&e);
   }
+  const std::vector<const AgentEvent*> notifiable = select_notifiable_changes(candidates, prefs, context);
   for (std::uint8_t k = 0; k < 5; ++k) {
     const auto kind = static_cast<EventKind>(k);
     std::vector<const AgentEvent*> kept;
-    for (const AgentEvent* e : candidates)
-      if (e->kind == kind && should_notify(*e, prefs, context)) kept.push_back(e);
+    for (const AgentEvent* e : notifiable)
+      if (e->kind == kind) kept.push_back(e);
     const std::size_t limit = kind == EventKind::NeedsYou ? 3 : 1;
     if (kept.size() <= limit) {
       for (const AgentEvent* e : kept) out.notifications.push_back(notification_for_event(*e));

@@ -241,6 +241,9 @@ using state::alerts::NotifyPrefs;
 
 bool kind_enabled(const NotifyPrefs& prefs, EventKind kind);
 bool should_notify(const AgentEvent& event, const NotifyPrefs& prefs, const RouteContext& context);
+// The events that may raise a system notification (`should_notify`), in their order.
+std::vector<const AgentEvent*> select_notifiable_changes(std::span<const AgentEvent* const> events, const NotifyPrefs& prefs,
+                                                         const RouteContext& context);
 OutgoingNotification notification_for_event(const AgentEvent& event);
 RouteResult route_events(const std::vector<AgentEvent>& events, const NotifyPrefs& prefs, const RouteContext& context);
 
