@@ -1745,7 +1745,7 @@ class Sidebar {
     pulls_by_space_ = index == 1;
     cx.notify();
   }
-  void set_running_grouping(std::size_t index, ui::Context<Sidebar>& cx) {
+  void choose_running_grouping(std::size_t index, ui::Context<Sidebar>& cx) {
     run_by_kind_ = index == 1;
     cx.notify();
   }
