@@ -462,9 +462,8 @@ void Window::request_close() {
 }
 
 namespace {
-Subscription add_window_observer(
-    std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>>& list,
-    std::function<void(Window&, App&)> fn) {
+template <typename Fn>
+Subscription add_window_observer(std::vector<std::pair<std::shared_ptr<bool>, Fn>>& list, Fn fn) {
   auto alive = std::make_shared<bool>(true);
   std::erase_if(list, [](const auto& p) { return !*p.first; });
   list.emplace_back(alive, std::move(fn));
@@ -477,6 +476,9 @@ Subscription Window::observe_activation(std::function<void(Window&, App&)> fn) {
 }
 Subscription Window::observe_appearance(std::function<void(Window&, App&)> fn) {
   return add_window_observer(appearance_observers_, std::move(fn));
+}
+Subscription Window::observe_keystrokes(std::function<void(const KeyDownEvent&, Window&, App&)> fn) {
+  return add_window_observer(keystroke_observers_, std::move(fn));
 }
 
 void Window::on_active_changed(bool) {
@@ -1133,6 +1135,11 @@ bool Window::dispatch_keystroke(const core::Keystroke& keystroke) {
     ~Guard() { app.end_update(); }
   } guard{app_};
   const KeyDownEvent ev{keystroke, false, false};
+  {
+    auto observers = keystroke_observers_;
+    for (auto& [alive, fn] : observers)
+      if (*alive) fn(ev, *this, app_);
+  }
   const auto path = dispatch_path();
   propagate_ = true;
   for (std::int32_t n : path) {

@@ -203,6 +203,9 @@ class Window {
   void on_appearance_changed();
   Subscription observe_activation(std::function<void(Window&, App&)> fn);
   Subscription observe_appearance(std::function<void(Window&, App&)> fn);
+  // Sees every key-down the window is given, before any listener or binding and whatever they
+  // do with it; it cannot stop the key.
+  Subscription observe_keystrokes(std::function<void(const KeyDownEvent&, Window&, App&)> fn);
 
   // Input, exactly as from the operating system. Returns whether a listener handled it.
   bool dispatch_input(const PlatformInput& input);
@@ -527,6 +530,7 @@ class Window {
   std::vector<std::uint64_t> focus_path_ids_;  // focus ids along the focus path of the last frame
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> activation_observers_;
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> appearance_observers_;
+  std::vector<std::pair<std::shared_ptr<bool>, std::function<void(const KeyDownEvent&, Window&, App&)>>> keystroke_observers_;
   std::optional<std::string> pending_click_id_;  // element pressed, awaiting release
   std::shared_ptr<InputHandler> input_handler_;
   struct ActiveDrag {

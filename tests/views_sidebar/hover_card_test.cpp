@@ -148,6 +148,15 @@ TEST_F(SidebarHoverCard, ADismissedCardGoesAtOnce) {
   }
 }
 
+// Escape pressed anywhere in the window puts the card away, while the pointer still rests on
+// its row.
+TEST_F(SidebarHoverCard, EscapeInTheWindowPutsTheCardAway) {
+  ASSERT_TRUE(open_card());
+  (void)window->key("escape");
+  EXPECT_TRUE(card_gone());
+  EXPECT_EQ(view.read(h.app()).hover_card().phase(), views::sidebar::HoverCardState::Phase::Idle);
+}
+
 TEST_F(SidebarHoverCard, LongStepsScrollWithTheWheelInsideTheRoomLeft) {
   ASSERT_TRUE(open_card("c2"));
   // The window is 400 high: the steps take at most 400 − 16 − 45 (no footer).

@@ -2239,6 +2239,10 @@ private:
   }
   // The footer's mute button shows the app's sound settings, which other views change too.
   ui::Subscription sounds_observer_;
+  // Escape anywhere in the window puts the hover card away; subscribed in the window the sidebar
+  // is first drawn in.
+  ui::Subscription escape_subscription_;
+  const ui::Window* escape_window_ = nullptr;
   ui::Task<> main_loop_task_;
   std::vector<ui::Task<>> loop_tasks_;
 };

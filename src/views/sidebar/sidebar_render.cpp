@@ -430,6 +430,16 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // The hover card's room: what the window's height leaves, unzoomed.
   if (!hover_card_target_) hover_card_target_ = std::make_shared<sidebar::HoverCardTarget>();
   hover_card_target_->room = window.viewport_size().height / theme::ui_zoom_factor(cx.app());
+  if (escape_window_ != &window) {
+    escape_window_ = &window;
+    escape_subscription_ = window.observe_keystrokes([weak = cx.weak_view()](const ui::KeyDownEvent& e, ui::Window&,
+                                                                              ui::App& app) {
+      if (e.keystroke.key != "escape") return;
+      (void)weak.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) {
+        if (s.hover_card_.phase() != sidebar::HoverCardState::Phase::Idle) s.dismiss_hover_card(scx);
+      });
+    });
+  }
   // The pins follow the lists in either mode: a tab closed while the settings show drops its pin
   // then, not when the settings are left.
   refresh_tab_pins(cx);
