@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "json/json.hpp"
@@ -585,6 +586,50 @@ TEST_F(IconPickerTest, TheDialogStaysPutAsItsContentChanges) {
   const float swatch_top = w().bounds("color-default")->top();
   for (const auto& colour : state::icon_catalog::get_catalog().colors)
     EXPECT_FLOAT_EQ(w().bounds("color-" + colour.hex)->top(), swatch_top) << colour.hex;
+}
+
+// At the smallest window the picker is taller than the room: its body scrolls under a footer that
+// stays in sight, so a picked glyph and colour can be saved by Save or by Enter.
+TEST_F(IconPickerTest, AtTheSmallestWindowSaveStaysInReach) {
+  struct Case {
+    const char* name;
+    std::function<void()> commit;
+  };
+  const std::vector<Case> cases = {
+      {"Save", [&] { click("icon-save"); }},
+      {"Enter", [&] { ASSERT_TRUE(w().key("enter")); }},
+  };
+  int expected = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w().resize({760, 480});
+    draw();
+    open(workspace());
+    const auto dialog = *w().bounds("dialog-0");
+    EXPECT_GE(dialog.top(), -0.5f);
+    EXPECT_LE(dialog.bottom(), 480.5f);
+    ASSERT_TRUE(shows("icon-save"));
+    const auto save = *w().bounds("icon-save");
+    EXPECT_LE(save.bottom(), dialog.bottom() + 0.5f) << "Save sits inside the dialog";
+    EXPECT_GE(save.top(), dialog.top());
+
+    click("icon-glyph-star");
+    // The swatches below the grid come into sight by a wheel over the body.
+    const auto body = *w().bounds("icon-picker");
+    w().scroll_pixels({body.center().x, body.top() + 8}, {0, -1e6f});
+    draw();
+    const auto swatch = *w().bounds("color-#ef4444");
+    EXPECT_LE(swatch.bottom(), w().bounds("icon-picker")->bottom() + 0.5f) << "the swatches scrolled into sight";
+    click("color-#ef4444");
+    EXPECT_LE(w().bounds("icon-save")->bottom(), 480.5f) << "Save kept in sight";
+
+    c.commit();
+    ++expected;
+    ASSERT_TRUE(h.run_until([&] { return saved == expected; }));
+    EXPECT_NE(last_body().find(R"("glyph":"star")"), std::string::npos) << last_body();
+    EXPECT_NE(last_body().find(R"("color":"#ef4444")"), std::string::npos) << last_body();
+    EXPECT_TRUE(drawn_until([&] { return !w().find("icon-picker"); }));
+  }
 }
 
 }  // namespace

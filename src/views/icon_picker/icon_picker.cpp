@@ -298,6 +298,10 @@ void Picker::render_dialog(const ui::View<Picker>& picker, ui::kit::Dialog& d, u
                                           .font_weight(400)));
   d.content.push_back(ui::AnyElement(ui::ViewElement(ui::AnyView(picker))));
   d.footer = ui::AnyElement(ui::div());
+  // Enter outside the fields does what Save does: the user who just picked a cell expects it kept.
+  d.on_confirm = [picker](ui::Window& w, ui::App& app) {
+    app.update(picker, [&](Picker& p, Cx& cx) { p.save(w, cx); });
+  };
 }
 
 ui::View<Picker> open_picker(EntityIcon target, SaveIcon save, IconSaved done, ui::Window& window) {
@@ -889,7 +893,15 @@ ui::AnyElement Picker::render(ui::Window&, Cx& cx) {
     body = std::move(body).child(small_text(look, "Emoji and pictures keep their own colours.", c.fg_faint()));
   else if (invalid)
     body = std::move(body).child(small_text(look, "Use a hex colour such as #3b82f6.", c.danger()));
-  return ui::AnyElement(std::move(body).child(render_footer(cx)));
+  // A window too short for the whole picker scrolls its body and keeps the footer in sight, so
+  // Save stays in reach at the smallest window.
+  return ui::AnyElement(ui::div()
+                            .flex_col()
+                            .flex_1()
+                            .min_h(ui::px(0))
+                            .gap(ui::rems(0.75f))
+                            .child(std::move(body).flex_1().min_h(ui::px(0)).overflow_y_scroll())
+                            .child(ui::div().flex_none().child(render_footer(cx))));
 }
 
 }  // namespace views::icon_picker
