@@ -1357,6 +1357,36 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   EXPECT_TRUE(fs::exists(other));
 }
 
+// A press in the composer's frame but off its prompt (the padding where removed chips stood, the
+// room above the bottom bar) puts the keyboard in the prompt, so the letters typed next land there.
+TEST_F(HomeComposerTest, APressInTheFrameOffThePromptTypesIntoThePrompt) {
+  open();
+  struct Case {
+    const char* where;
+    std::function<ui::Point(ui::Bounds, ui::Bounds)> at;  // the frame's and the prompt's bounds
+  };
+  const std::vector<Case> cases = {
+      {"the top padding", [](ui::Bounds f, ui::Bounds) { return ui::Point{f.center().x, f.top() + 3}; }},
+      {"the left padding", [](ui::Bounds f, ui::Bounds p) { return ui::Point{f.left() + 4, p.center().y}; }},
+      {"under the prompt", [](ui::Bounds f, ui::Bounds p) { return ui::Point{f.center().x, p.bottom() + 2}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
+    window->click(ui::Point{2, 2});  // the keyboard leaves the prompt
+    window->draw();
+    const auto frame = *window->bounds("home-composer");
+    const auto prompt = *window->bounds("home-prompt");
+    const auto point = c.at(frame, prompt);
+    ASSERT_FALSE(prompt.contains(point)) << "the press is off the prompt";
+    window->click(point);
+    window->draw();
+    window->type("Please summarise");
+    window->draw();
+    EXPECT_EQ(composer_text(), "Please summarise");
+  }
+}
+
 constexpr std::string_view kChatOptions = R"({"defaultTool": "claude", "providers": [
     {"tool": "claude", "name": "Claude", "available": true, "models": [], "efforts": [], "chat": {"modes": []}},
     {"tool": "aider", "name": "Aider", "available": true, "models": [], "modelInput": "free"}],

@@ -336,6 +336,21 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                        }
                        w.propagate();
                      }))
+                 // A press anywhere in the frame that left the keyboard nowhere (its padding, the
+                 // room between the rows) hands it to the prompt: typing there is meant for the
+                 // agent, never for the window's one-key shortcuts. A control the press gave the
+                 // keyboard to (the target search, a menu) keeps it.
+                 .on_mouse_down(ui::MouseButton::Left,
+                                [weak = cx.weak_view()](const ui::MouseDownEvent&, ui::Window& w, ui::App&) {
+                                  w.on_next_frame([weak](ui::Window& nw, ui::App& na) {
+                                    if (nw.focused()) return;
+                                    (void)weak.update(na, [&](HomePage& p, Cx& pcx) {
+                                      p.composer_.update(pcx.app(), [&](ui::kit::InputState& st, auto& icx) {
+                                        st.focus(nw, icx);
+                                      });
+                                    });
+                                  });
+                                })
                  .on_drag_move<ui::ExternalPaths>(
                      cx.listener([](HomePage& p, const ui::DragMoveEvent<ui::ExternalPaths>& e, ui::Window&, Cx& pcx) {
                        const bool over = e.bounds.contains(e.position);
