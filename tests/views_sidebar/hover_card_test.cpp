@@ -3,6 +3,7 @@
 // the context meter those rows show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -62,8 +63,10 @@ constexpr const char* kSeed = R"({
 
 class SidebarHoverCard : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(h.host.seed(kSeed));
+  void SetUp() override { open_agents(kSeed); }
+  // The sidebar over `seed` (its two conversations), on its Agents tab.
+  void open_agents(const char* seed) {
+    ASSERT_TRUE(h.host.seed(seed));
     auto opened = h.open<Sidebar>(
         [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); },
         {264, 400});
@@ -73,7 +76,8 @@ class SidebarHoverCard : public ::testing::Test {
     ASSERT_TRUE(window->click("tab-Agents"));
     ASSERT_TRUE(h.run_until([&] {
       window->draw();
-      return window->find("conversation.c1").has_value();
+      const auto& shown = view.read(h.app()).conversations();
+      return std::ranges::all_of(shown, [&](const auto& c) { return window->find("conversation." + c.id).has_value(); });
     }));
   }
   // Rests the pointer on the row until its card shows.
@@ -258,20 +262,48 @@ TEST_F(SidebarHoverCard, TheCardCastsItsTwoLayeredShadow) {
   EXPECT_EQ(*drawn, expected);
 }
 
+// A tab named by hand and a tab named after its agent (whose own label is only its number).
+constexpr const char* kNamedTabsSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 2, "idle": 0, "blocked": 0}}]}},
+  "conversations": [{"id": "c2", "seat": "claude:work", "agentSessionId": "sess-2", "spaceId": "s1",
+                     "title": "Carry out the plan", "activity": "working", "terminalOpen": true, "lastActivityAt": 2,
+                     "tab": {"id": "t4", "number": 4, "label": "Build", "labelSource": "name", "pane": 0},
+                     "steps": [{"text": "Plan", "done": false}]},
+                    {"id": "c3", "seat": "claude:work", "agentSessionId": "sess-3", "spaceId": "s1",
+                     "title": "Dark mode for settings", "activity": "working", "terminalOpen": true, "lastActivityAt": 1,
+                     "tab": {"id": "t5", "number": 5, "label": "1", "labelSource": "agent", "pane": 0},
+                     "steps": [{"text": "Pick the colours", "done": false}]}]
+})";
+
+// The card is titled as its row reads: a tab named by hand by its name, a tab named after its
+// agent by the agent's title (never the tab's own label); named both ways, the number leads.
 TEST_F(SidebarHoverCard, TheTitleLeadsWithTheTabsNumberWhenTabsAreNamedBothWays) {
+  window.reset();
+  open_agents(kNamedTabsSeed);
   struct Case {
     records::TabNaming naming;
-    bool number;
+    const char* id;
+    const char* title;
+    const char* number;
+    bool numbered;
   };
-  for (const auto& c : {Case{records::TabNaming::Both, true}, Case{records::TabNaming::Agent, false}}) {
-    SCOPED_TRACE(static_cast<int>(c.naming));
+  for (const auto& c : {Case{records::TabNaming::Both, "c2", "Build", "4  ", true},
+                        Case{records::TabNaming::Agent, "c2", "Build", "4  ", false},
+                        Case{records::TabNaming::Both, "c3", "Dark mode for settings", "5  ", true},
+                        Case{records::TabNaming::Agent, "c3", "Dark mode for settings", "5  ", false}}) {
+    SCOPED_TRACE(std::string(c.id) + " " + std::to_string(static_cast<int>(c.naming)));
     state::set_tab_naming(c.naming);
     view.update(h.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); });
-    ASSERT_TRUE(open_card("c2"));
-    EXPECT_TRUE(shows_in("hover-card-title.c2", "Build"));
-    EXPECT_EQ(shows_in("hover-card-title.c2", "4  "), c.number);
+    ASSERT_TRUE(open_card(c.id));
+    const std::string title_id = std::string("hover-card-title.") + c.id;
+    EXPECT_TRUE(shows_in(title_id, c.title));
+    EXPECT_FALSE(shows_in(title_id, "1"));
+    EXPECT_EQ(shows_in(title_id, c.number), c.numbered);
     window->mouse_move({2, 390});
-    ASSERT_TRUE(card_gone("c2"));
+    ASSERT_TRUE(card_gone(c.id));
   }
   state::set_tab_naming(records::TabNaming::Agent);
 }

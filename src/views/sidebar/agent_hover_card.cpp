@@ -52,6 +52,8 @@ ui::AnyElement card_title(const records::ConversationSummary& c, const Look& loo
   if (!c.tab) text = c.title.empty() ? records::ConversationSummary::display_label(c) : c.title;
   else if (c.tab->label_source == records::LabelSource::Number || c.tab->label.empty())
     text = state::labels::format_tab_number_label(c.tab->number, c.tab->pane);
+  else if (c.tab->label_source == records::LabelSource::Agent && !c.title.empty())
+    text = c.title;  // a tab named after its agent reads as the agent's title, as its row does
   else
     text = c.tab->label;
   auto title = ui::div().id("hover-card-title." + c.id).min_w(ui::px(0));
