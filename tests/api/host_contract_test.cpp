@@ -150,6 +150,9 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
       {"POST", "/api/updates/check", "{}", 200, ""},
       {"GET", "/api/panes/nowhere/file?scheme=dark", "", 404, "no such file"},
       {"GET", "/api/vault/document?path=notes.md", "", 404, "no such document"},
+      // A workspace that still holds spaces stays, with them.
+      {"DELETE", "/api/workspaces/w-acme", "", 409, "still has spaces"},
+      {"GET", "/api/workspaces", "", 200, R"("id":"w-acme")"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.method + " " + c.target);

@@ -385,6 +385,16 @@ void install_space_routes(FakeHost& host, const Store& store) {
     });
   });
   store_route(host, store, "DELETE", "/api/workspaces/{id}", [store](const Request& r) {
+    // Like a real host, a workspace goes only once it is empty: the page says so, and a
+    // sample that erased nine spaces at once would teach the opposite.
+    const Response held = edit_listings(store, [&](Listings& all) {
+      const auto it = all.find(r.params.at("id"));
+      if (it == all.end()) return Response::empty();
+      bool any = !it->second.ungrouped.empty();
+      for (const auto& g : it->second.groups) any = any || !g.spaces.empty();
+      return any ? Response::error(409, "The workspace still has spaces: move or remove them first.") : Response::empty();
+    });
+    if (held.status >= 400) return held;
     return store->edit("workspaces", json::Array{}, [&](json::Value& list) {
       return erase_by(list, "id", r.params.at("id")) ? Response::empty() : not_found("workspace");
     });
