@@ -2284,6 +2284,8 @@ TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWork
     o.window.draw();
     return o.window.find("prompt-input").has_value();
   }));
+  // The host takes a workspace only once it is empty: its spaces went elsewhere meanwhile.
+  h.host.set_records("spaces", R"({"w1": {"groups": [], "ungrouped": [], "order": []}})");
   o.window.type("Acme");
   ASSERT_TRUE(o.window.click("prompt-submit"));
   ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Home; }));
