@@ -395,6 +395,25 @@ TEST_F(HomeWithSpacesNeverAnswered, TheFirstWorkspaceIsTakenWithoutWaitingForIts
   EXPECT_FALSE(root().sidebar().read(h.app()).has_space_listing()) << "the spaces are still on their way";
 }
 
+// A file an agent is writing stays read-only while the conversations, which say who writes what,
+// cannot be listed again: the last list the host gave still holds, so the user cannot type over
+// the agent's work because a refresh failed.
+TEST_F(HomeFromRoot, AFileBeingWrittenStaysLockedWhenTheConversationsFailToRefresh) {
+  ASSERT_EQ(land("home-conversation-conv-3"), views::PageLocation(pl::Space{"w-acme-web-dark-mode"}));
+  const std::string lock = "OpenCode is editing this file";
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text(lock).has_value();
+  }));
+
+  ASSERT_EQ(h.host.set_faults("GET /api/conversations=status:503:Service Unavailable"), "");
+  root().sidebar().update(h.app(), [](views::sidebar::Sidebar& s, auto& scx) { s.refresh(scx); });
+  ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).conversations_error().has_value(); }));
+  window->draw();
+  EXPECT_TRUE(window->find_text(lock)) << "the lock dropped with the failed list";
+  EXPECT_TRUE(window->find_text("Read-only until it is done"));
+}
+
 TEST_F(HomeWithConversationsNeverAnswered, TheAgentsSayTheHostDidNotAnswerInTime) {
   ASSERT_TRUE(shows("home-agents-failed-retry"));
   EXPECT_TRUE(window->find_text("Could not load agents: the host did not answer in time."));
