@@ -627,6 +627,43 @@ TEST_F(WorkbenchScreen, TheTabStripTellsWhatEachTabHolds) {
   state::set_tab_naming(records::TabNaming::Agent);
 }
 
+
+// A strip with more tabs than it has room for brings the tab made active into sight: a new tab
+// opened at the end, and a tab chosen from elsewhere while the strip was scrolled away from it.
+TEST_F(WorkbenchScreen, TheTabStripBringsTheActiveTabIntoSight) {
+  std::string tabs = R"({"s1": [)";
+  for (int i = 1; i <= 12; ++i)
+    tabs += fmt::format(R"({}{{"id": "w{}", "spaceId": "s1", "number": {}, "label": "Working on part {} of it",
+      "labelSource": "name", "naming": "both", "panes": [{{"id": "w{}-p", "number": 1, "label": "1"}}],
+      "layout": {{"kind": "pane", "paneId": "w{}-p"}}}})",
+                        i == 1 ? "" : ",", i, i, i, i, i);
+  h.host.set_records("tabs", tabs + "]}");
+  open("s1", "w1");
+  auto in_sight = [&](const std::string& tab_id) {
+    const auto strip = window->bounds("tabs"), chip = window->bounds("tab." + tab_id);
+    return strip && chip && chip->left() >= strip->left() - 0.5f && chip->right() <= strip->right() + 0.5f;
+  };
+  ASSERT_TRUE(in_sight("w1"));
+  ASSERT_FALSE(in_sight("w12")) << "the strip overflows";
+  ASSERT_TRUE(window->click("open-tab"));
+  ASSERT_TRUE(window->click("menu-row-New terminal"));
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 13 && bench().active_tab() == bench().tabs().back().id; }));
+  window->draw();
+  const std::string made = bench().tabs().back().id;
+  EXPECT_TRUE(in_sight(made)) << "the new active tab is out of sight";
+  EXPECT_FALSE(in_sight("w1"));
+  // Chosen from elsewhere (a card, the sidebar) while the strip shows its end.
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("w2", std::nullopt, cx); });
+  window->draw();
+  EXPECT_TRUE(in_sight("w2"));
+  // Scrolled by hand, the strip stays where it was put while the active tab stays the same.
+  window->scroll_pixels(centre("tab.w2"), {-2000, 0});
+  window->draw();
+  EXPECT_FALSE(in_sight("w2"));
+  act([](Workbench&, ui::Window& w, auto&) { w.refresh(); });
+  window->draw();
+  EXPECT_FALSE(in_sight("w2")) << "a redraw took the strip back from where the user scrolled it";
+}
 // The "+" of the tab bar is drawn in the subtle text colour, under either theme: the strongest
 // ink inside the button (what differs most from the bar behind it) is that colour.
 TEST_F(WorkbenchScreen, TheOpenTabButtonDrawsItsPlusInTheSubtleTextColour) {

@@ -598,6 +598,9 @@ class Workbench {
   std::shared_ptr<ui::Bounds> tab_strip_origin_ = std::make_shared<ui::Bounds>();
   // The strip of tab chips, which scrolls sideways when the tabs do not fit.
   ui::ScrollHandle tab_strip_scroll_;
+  // The tab the strip last scrolled into sight: a tab made active is brought into view once, and
+  // after that the strip stays where the user scrolls it.
+  std::optional<std::string> strip_revealed_tab_;
 
 
   // The agents' contexts by conversation, and whether the host's agents offer chat.

@@ -394,6 +394,13 @@ struct Render {
                        .overflow_x_scroll()
                        .track_scroll(wb.tab_strip_scroll_);
       for (auto& item : render_tab_items(wb, wb.tabs_, 0, window, cx)) strip = std::move(strip).child(std::move(item));
+      if (wb.active_tab_ && wb.active_tab_ != wb.strip_revealed_tab_) {
+        const auto at = std::ranges::find(wb.tabs_, *wb.active_tab_, &TabSummary::id);
+        if (at != wb.tabs_.end()) {
+          wb.tab_strip_scroll_.scroll_to_item(static_cast<std::size_t>(at - wb.tabs_.begin()));
+          wb.strip_revealed_tab_ = wb.active_tab_;
+        }
+      }
       bar = std::move(bar).child(ui::div()
                                      .relative()
                                      .min_w(ui::px(0))
