@@ -463,11 +463,8 @@ void cancel_request(const RelaySession& session, std::uint64_t id) {
 }
 
 void close_websocket(const RelaySession& session, std::uint64_t id) {
-  // Told even when the host closed or refused the stream first: a close for an id it no longer
-  // has is nothing to it, while a close lost between the two ends would leave the stream open
-  // there. A relay that has shut down cannot take it, and that is the end of it.
-  (void)unregister(session, id);
-  (void)session.queue(tunnel::WsClose{id, 1000, std::nullopt});
+  // A socket the host closed or refused is no longer registered: the host has nothing to close.
+  if (unregister(session, id)) (void)session.queue(tunnel::WsClose{id, 1000, std::nullopt});
 }
 
 void fail_pending(RelayLink& link, std::string_view text) {

@@ -214,8 +214,8 @@ std::optional<tunnel::TunnelMessage> route_incoming(RelayLink& link, tunnel::Tun
 std::vector<tunnel::TunnelMessage> route_batch(RelayLink& link, std::vector<tunnel::TunnelMessage> messages);
 
 // What dropping a handle does: a request still registered is cancelled on the host ("req-cancel"),
-// one the host already ended is left; a socket is taken out of the table and closed there
-// ("ws-close" 1000), also when the host had closed or refused it first.
+// one the host already ended is left; a socket still registered is closed there ("ws-close" 1000),
+// one the host already closed or refused is left.
 void cancel_request(const RelaySession& session, std::uint64_t id);
 void close_websocket(const RelaySession& session, std::uint64_t id);
 

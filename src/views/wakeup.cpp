@@ -1,9 +1,7 @@
 #include "views/wakeup.hpp"
 
-#include <algorithm>
 #include <utility>
 
-#include "core/clock.hpp"
 #include "ui/executor.hpp"
 #include "views/change_counters.hpp"
 
@@ -55,16 +53,11 @@ ui::Task<> wait_for_wakeup(std::shared_ptr<Wakeup> wakeup) {
 ui::Task<WaitEnd> race_change_wait_with_wakeup(std::vector<state::changes::ChangeTopic> topics,
                                                std::chrono::milliseconds limit, std::shared_ptr<Wakeup> wakeup) {
   const std::uint64_t baseline = sum_of(topics);
-  const core::Instant start = core::now();
-  for (;;) {
-    if (wakeup->pending()) co_return WaitEnd::WokenUp;
-    if (sum_of(topics) != baseline) co_return WaitEnd::Changed;
-    const auto elapsed = std::max(core::MonoClock::duration::zero(), core::now() - start);
-    if (elapsed >= limit) co_return WaitEnd::TimedOut;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - elapsed);
-    change_counters::ChangeWake wake(left, [&] { return wakeup->pending(); }, &wakeup->wakes());
-    co_await wake;
-  }
+  // The change wait goes first, so it wins when both are ready; a message already waiting still
+  // ends the race at once, as the change wait's first look is one step away.
+  auto came = co_await ui::race(state::changes::wait_for_change(limit, topics), wait_for_wakeup(wakeup));
+  if (came.index() == 1) co_return WaitEnd::WokenUp;
+  co_return sum_of(topics) != baseline ? WaitEnd::Changed : WaitEnd::TimedOut;
 }
 
 }  // namespace views

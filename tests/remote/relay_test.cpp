@@ -201,8 +201,8 @@ TEST(Relay, TunnelledWebsocketsOpenCarryAndClose) {
   }));
   EXPECT_EQ(host.relay_messages().back(), R"({"t":"ws-close","id":3,"code":1000})");
 
-  // The first socket, which the host closed itself, and the refused one still tell the host when
-  // they are dropped, once each with their own id. The request after them goes out behind them.
+  // The first socket, which the host closed itself, and the refused one are no longer registered:
+  // dropping them sends nothing. The request after them shows the queue has been drained.
   { RelaySocket gone = std::move(*socket); }
   { RelaySocket gone = std::move(*refused); }
   ASSERT_TRUE(request(*session, "GET", "/api/server", {}, std::nullopt, 5s));
@@ -210,9 +210,7 @@ TEST(Relay, TunnelledWebsocketsOpenCarryAndClose) {
   std::vector<std::string> closes;
   std::copy_if(log.begin(), log.end(), std::back_inserter(closes),
                [](const std::string& m) { return m.find("ws-close") != std::string::npos; });
-  EXPECT_EQ(closes, (std::vector<std::string>{R"({"t":"ws-close","id":3,"code":1000})",
-                                              R"({"t":"ws-close","id":1,"code":1000})",
-                                              R"({"t":"ws-close","id":2,"code":1000})"}));
+  EXPECT_EQ(closes, (std::vector<std::string>{R"({"t":"ws-close","id":3,"code":1000})"}));
 }
 
 TEST(Relay, HandshakeFailuresHaveTheirTexts) {

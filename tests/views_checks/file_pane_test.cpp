@@ -251,10 +251,9 @@ TEST(FilePaneInWorkbench, ReadsTheShownFileAgainWhenItsAgentsChangeAsTheTabGains
   EXPECT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") > loads; }));
 }
 
-// Each change of what the space's agents wrote or are writing has the kept views read their files
-// again, also when the agent names another file: it may have written the shown one through a
-// generator or a path of its own.
-TEST(FilePaneInWorkbench, ReadsTheShownFileAgainWhenAnAgentOfTheSpaceWritesAnyFile) {
+// An agent of the space that begins writing the shown file, and then has written it, has the kept
+// views read their files again each time.
+TEST(FilePaneInWorkbench, ReadsTheShownFileAgainWhenAnAgentBeginsAndEndsWritingIt) {
   views_test::ViewHarness h;
   auto [w, v] = open_webapp(h);
   auto root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
@@ -262,9 +261,9 @@ TEST(FilePaneInWorkbench, ReadsTheShownFileAgainWhenAnAgentOfTheSpaceWritesAnyFi
   ASSERT_TRUE(drawn([&] { return w.find("file-lines").has_value(); }));
   ASSERT_TRUE(drawn([&] { return h.requests_to("GET /api/panes/p5/file?") >= 1; }));
 
-  const std::string other = "/home/dana/src/webapp/build/limits.gen.rs";
-  auto starts = conversation("c2", {}, {other});
-  auto ends = conversation("c2", {other}, {});
+  const std::string shown = "/home/dana/src/webapp/src/limits.rs";
+  auto starts = conversation("c2", {}, {shown});
+  auto ends = conversation("c2", {shown}, {});
   for (auto* state : {&starts, &ends}) {
     state->space_id = "s1";
     const auto loads = h.requests_to("GET /api/panes/p5/file?");

@@ -286,14 +286,15 @@ void Workbench::run_tab_refresh_loop(WorkbenchContext& cx) {
 
 void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std::uint64_t fetched_at,
                                WorkbenchContext& cx) {
+  tabs_answered_ = true;
   // A list that left the host before a split, merge or move was answered would undo it here and
   // move the focus off the pane that change opened; the next pass brings the list with it.
   if (tab_changes_->load() != fetched_at) {
     wake_tab_list();
+    cx.notify();
     return;
   }
   if (answer) switch_trace::log_tabs_listed(answer->size());
-  tabs_answered_ = true;
   tabs_retrying_ = false;
   if (!answer) {
     if (tabs_.empty()) tab_list_error_ = answer.error();
@@ -373,11 +374,11 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
 }
 
 void Workbench::reload_files_when_writers_changed(WorkbenchContext& cx) {
-  std::string fingerprint = file_list_fingerprint(conversations_);
-  if (fingerprint == file_signature_) return;
-  file_signature_ = std::move(fingerprint);
-  // An agent of the space wrote a file, or began or ended writing one: what it wrote may be on
-  // disk now, in any kept view.
+  const TabSummary* tab = active_tab_ ? find_tab(tabs_, *active_tab_) : nullptr;
+  std::string signature = file_writer_signature(conversations_, shown_file_paths(tab));
+  if (signature == file_signature_) return;
+  file_signature_ = std::move(signature);
+  // An agent around a shown file moved on: what it wrote may be on disk now, in every kept view.
   cx.defer([](Workbench& wb, WorkbenchContext& c) {
     for (const auto& [key, entry] : wb.file_views_.entries())
       entry.view.update(c.app(), [](views::file_view::FileView& v, ui::Context<views::file_view::FileView>& vcx) {

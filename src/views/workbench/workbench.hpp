@@ -641,8 +641,8 @@ class Workbench {
   // Keeps the views of the shown tab only; when its files, its preview flag or their writers
   // changed, tells the views.
   void sync_file_views(const records::TabSummary* tab, WorkbenchContext& cx);
-  // The file lists of the space's conversations, as of the last space state handed over; when a
-  // new state changes them, every kept file view loads its file again.
+  // The signature of the agents that wrote or write the active tab's files, as of the last space
+  // state handed over; when a new state changes it, every kept file view loads its file again.
   std::string file_signature_;
   void reload_files_when_writers_changed(WorkbenchContext& cx);
 

@@ -70,13 +70,6 @@ std::string file_writer_signature(const std::vector<records::ConversationSummary
   return joined(parts, "|");
 }
 
-std::string file_list_fingerprint(const std::vector<records::ConversationSummary>& conversations) {
-  std::vector<std::string> parts;
-  parts.reserve(conversations.size());
-  for (const auto& c : conversations) parts.push_back(joined(c.written_paths, ",") + ";" + joined(c.writing, ","));
-  return joined(parts, "|");
-}
-
 std::optional<file_view::FileWriter> file_writer_for(const std::vector<records::ConversationSummary>& conversations,
                                                      const std::string& path) {
   for (const auto& c : conversations) {

@@ -31,11 +31,6 @@ std::optional<std::string> next_file_writer_signature(const std::vector<records:
 std::string file_writer_signature(const std::vector<records::ConversationSummary>& conversations,
                                   const std::vector<std::string>& paths);
 
-// One text per conversation, its written files then the files it is writing ("a.rs,b.rs;c.rs"),
-// the texts joined by "|": it changes when any agent of the list wrote a file or started or
-// stopped writing one.
-std::string file_list_fingerprint(const std::vector<records::ConversationSummary>& conversations);
-
 // The first agent (in list order) writing `path` right now: its tool, the tool's name and the
 // agent's title.
 std::optional<file_view::FileWriter> file_writer_for(const std::vector<records::ConversationSummary>& conversations,
