@@ -101,7 +101,10 @@ bool PageLocation::equals(const PageLocation& other) const {
   return static_cast<const variant&>(*this) == static_cast<const variant&>(other);
 }
 
-NavTarget NavTarget::duplicate() const { return *this; }
+NavTarget NavTarget::duplicate() const {
+  if (const auto* page = std::get_if<Page>(&target)) return NavTarget{Page{page->location.duplicate()}};
+  return *this;
+}
 NavTarget NavTarget::duplicate_twin() const { return duplicate(); }
 
 void NavTarget::release_texts() {

@@ -135,7 +135,7 @@ void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar
 // ---- Opening ----
 
 void Sidebar::open_row_page(const PageLocation& location, bool new_tab, ui::Context<Sidebar>& cx) {
-  select_and_open_page(location, new_tab, cx);
+  select_and_open_page(location.duplicate(), new_tab, cx);
 }
 
 void Sidebar::prompt_pair_again(ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -236,7 +236,7 @@ void DocumentPage::follow_link(std::string target, Cx& cx) {
   }
 }
 
-ui::AnyElement DocumentPage::render_folder_row(const VaultTreeNode& node, Cx& cx) {
+ui::AnyElement DocumentPage::render_listing_row(const VaultTreeNode& node, Cx& cx) {
   ui::ListingEntry entry{node.key, node.name, std::nullopt};
   if (node.kind == VaultTreeNode::Kind::Folder) entry.children = node.children.size();
   return ui::render_listing_row(cx.app(), entry,
@@ -279,7 +279,7 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
   if (folder) {
     if (folder->empty()) return note("This folder is empty.");
     auto list = ui::div().id("document-listing").flex_col().gap(look.px(1));
-    for (const auto& node : *folder) list = std::move(list).child(render_folder_row(node, cx));
+    for (const auto& node : *folder) list = std::move(list).child(render_listing_row(node, cx));
     return ui::AnyElement(std::move(list));
   }
   if (kind != doc::FileKind::None) {

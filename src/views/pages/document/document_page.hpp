@@ -105,7 +105,7 @@ class DocumentPage {
 
  private:
   // One entry of the folder on show; a click opens it (a file or a folder alike).
-  ui::AnyElement render_folder_row(const state::vault::VaultTreeNode& node, Cx& cx);
+  ui::AnyElement render_listing_row(const state::vault::VaultTreeNode& node, Cx& cx);
   ui::AnyElement render_body(Cx& cx);
 
   api::client::Client api_;
