@@ -411,6 +411,33 @@ TEST_F(EditorPageScreen, RefusedTextIsKeptAskedAboutAndOfferedAgainAfterARestart
   ASSERT_TRUE(next.run_until([&] { return !fs::exists(h.drafts_file); }));
 }
 
+// A text kept from an earlier run and not yet sent is not sent by leaving its page: the host may
+// hold a newer text by now, which the old one would silently replace. It stays offered.
+TEST_F(EditorPageScreen, LeavingARestoredTextUnsentSendsNothingAndKeepsIt) {
+  open("d1", context_of_w1());
+  ASSERT_TRUE(type_while_saves_fail());
+  views::drafts::Drafts::flush(h.app());
+
+  views_test::ViewHarness next;
+  views::drafts::Drafts::use_file(next.app(), h.drafts_file);
+  next.host.seed(kSeed);
+  auto [w2, p2] = next.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(next.app()), "d1", {}, cx); },
+                                        {720, 560});
+  ASSERT_TRUE(next.run_until([&] {
+    w2.draw();
+    return p2.read(next.app()).restored_draft();
+  }));
+  const auto handle = w2.handle();
+  p2 = ui::View<EditorPage>();
+  next.app().close_window(handle);
+  ASSERT_TRUE(next.run_until_started_work_done());
+  EXPECT_EQ(next.requests_to("PATCH"), 0u);
+  const auto* kept = views::drafts::Drafts::find(next.app(), "document:d1");
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(kept->field("content"));
+  EXPECT_NE(kept->field("content")->find("# Goals!"), std::string::npos);
+}
+
 TEST_F(EditorPageScreen, AnUntitledEmptyDocumentShowsThePlaceholderAndFocusesTheTitle) {
   open("d2");
   EXPECT_EQ(h.app().read(read().title_field()).text(), "");
@@ -1291,9 +1318,11 @@ TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRa
        "Could not load this document: the host ran into an error (database locked).", LoadState::Failed},
       {"missing", test_support::Response::error(404, "document not found"), "editor-missing",
        "This document no longer exists.", LoadState::Missing},
-      // A host's own words for it: the status says it is gone.
-      {"missing in other words", test_support::Response::error(404, "no such document"), "editor-missing",
-       "This document no longer exists.", LoadState::Missing},
+      // Only an answer saying "not found" tells the document is gone; anything else may pass.
+      {"missing in other words", test_support::Response::error(404, "no such document"), "load-failed-retry",
+       "Could not load this document: no such document.", LoadState::Failed},
+      {"not found in capitals", test_support::Response::error(500, "Not Found upstream"), "load-failed-retry",
+       "Could not load this document: the host ran into an error (Not Found upstream).", LoadState::Failed},
   };
   for (const auto& c : cases) {
     views_test::ViewHarness h;

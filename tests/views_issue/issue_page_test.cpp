@@ -1195,20 +1195,15 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   EXPECT_TRUE(h.run_until([&] { return state::changes::current_count(state::changes::ChangeTopic::issues) != issues_before; }));
 }
 
-// A comment typed but never sent is not lost with the page: the issue opened again shows it in
-// the box.
-TEST_F(IssuePageTest, ACommentTypedButNotSentIsBackInTheBoxWhenTheIssueOpensAgain) {
+// Typing a comment redraws the page and nothing more: the issue's autosave never starts from it.
+TEST_F(IssuePageTest, TypingACommentSchedulesNoSaveOfTheIssue) {
   open("i2");
   type_in_block(p().comment_editor(), 0, "Half a thought");
-  h.app().close_window(w().handle());
-  window.reset();
-  root.reset();
-  page = {};
-  open("i2");
-  ASSERT_TRUE(h.run_until([&] {
-    draw();
-    return h.app().read(p().comment_editor()).export_markdown(h.app()) == "Half a thought\n";
-  })) << "the typed comment was lost with the page";
+  draw();
+  EXPECT_EQ(h.app().read(p().comment_editor()).export_markdown(h.app()), "Half a thought\n");
+  EXPECT_EQ(p().save_state().kind, SaveState::Kind::Idle);
+  ASSERT_TRUE(h.run_until_started_work_done());
+  EXPECT_EQ(h.requests_to("PATCH"), 0u);
 }
 
 TEST_F(IssuePageTest, AFailedAutosaveSaysSoInTheHeaderAndKeepsTheText) {
@@ -1659,34 +1654,25 @@ TEST_F(IssuePageTest, AnUnansweredCommentShowsAsSendingUntilTheHostGivesUp) {
 // the issue has it back in the comment box, unless the host shows it among the comments by then
 // (only its answer went missing), when the box is empty and the kept text goes. Only the user's
 // own comment made since it was sent is taken for it: the same words earlier or by someone else
-// neither empty the box nor end the "Sending…" of the page it was sent from, and text only typed
-// stays whatever the issue holds.
+// neither empty the box nor end the "Sending…" of the page it was sent from.
 TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) {
   struct Case {
     const char* name;
-    bool sent;
     const char* author;         // of the host's comment of the same words
-    std::int64_t made_after_ms;  // its time, from the moment the text was sent or typed
+    std::int64_t made_after_ms;  // its time, from the moment the text was sent
     bool host_took_it;
   };
   const Case cases[] = {
-      {"never answered", true, nullptr, 0, false},
-      {"taken, answer lost", true, "owner", 1'000, true},
-      {"the user's older comment of the same words", true, "owner", -3'600'000, false},
-      {"someone else's comment of the same words since", true, "agent-7", 1'000, false},
-      {"only typed, the same words on the host since", false, "owner", 1'000, false},
+      {"never answered", nullptr, 0, false},
+      {"taken, answer lost", "owner", 1'000, true},
+      {"the user's older comment of the same words", "owner", -3'600'000, false},
+      {"someone else's comment of the same words since", "agent-7", 1'000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     views::drafts::Drafts::confirm(h.app(), "comment:i2");
     const auto at = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    if (c.sent) {
-      send_unanswered_comment("Still there?");
-    } else {
-      open("i2");
-      type_in_block(p().comment_editor(), 0, "Still there?");
-      ASSERT_TRUE(h.run_until([&] { return views::drafts::Drafts::find(h.app(), "comment:i2") != nullptr; }));
-    }
+    send_unanswered_comment("Still there?");
     if (c.author) {
       std::string details(h.host.records_text("issue-details").value());
       details.insert(details.find('[', details.find("\"comments\"")) + 1,
@@ -1694,7 +1680,7 @@ TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) 
                          R"(", "content": "Still there?", "createdAt": )" + std::to_string(at + c.made_after_ms) + "}, ");
       h.host.set_records("issue-details", details);
     }
-    if (c.sent) {
+    {
       // The page it was sent from loads the issue again while the host holds the post.
       const auto gets = h.requests_to("GET /api/issues/i2");
       h.begin_step();
@@ -1715,7 +1701,6 @@ TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) 
     }));
     EXPECT_EQ(h.app().read(p2.read(h.app()).comment_editor()).export_markdown(h.app()), c.host_took_it ? "" : "Still there?\n");
     EXPECT_EQ(views::drafts::Drafts::find(h.app(), "comment:i2") == nullptr, c.host_took_it);
-    if (!c.sent) continue;
     // The post's connection drops: the page it was sent from tells what the host's list shows.
     h.host.drop_unanswered();
     ASSERT_TRUE(h.run_until([&] {

@@ -13,7 +13,6 @@
 #include "ui/services.hpp"
 #include "view_harness.hpp"
 #include "views/blocks/scroll_area.hpp"
-#include "views/drafts.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/runners_settings/runner_rules.hpp"
 #include "views/pages/runners_settings/runners_settings.hpp"
@@ -541,78 +540,38 @@ TEST_F(RunnersPage, ForgettingAHostAndTurningTheManagerOffReachTheHost) {
   EXPECT_TRUE(h.run_until([&] { return page().runners_section().overview->manager; }));
 }
 
-// What is typed in a host's add-runner form stays on this computer until the host added the
-// runner: a refusal or a host that never answers, a closed form and a restart lose none of it;
-// the form opened again after the restart holds it, and the host adding the runner takes it away.
-TEST_F(RunnersPage, TheAddRunnerFormKeepsWhatWasTypedThroughAFailureAndARestart) {
-  struct Case {
-    const char* name;
-    const char* host;
-    Response answer;
-  };
-  const Case cases[] = {
-      {"refused", "rh-ci", Response::error(422, "gh cannot administer acme/infra")},
-      {"never answered", "rh-local", Response::hang()},
-  };
-  h.host.route("POST", "/api/runners", [&](const Request& r) {
-    for (const auto& c : cases)
-      if (r.body.find(std::string("\"hostId\":\"") + c.host + "\"") != std::string::npos) return c.answer;
-    return Response::error(400, "no such host");
-  });
+// The toggle opens a host's form and closes it; a form opened again starts over, whatever was
+// typed before, and each host's form is its own: opening a second leaves the first as it was.
+TEST_F(RunnersPage, TheAddRunnerToggleOpensAFreshFormPerHost) {
   open();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string host = c.host;
-    ASSERT_TRUE(drawn("runner-add-" + host));
-    ASSERT_TRUE(window->click("runner-add-" + host));
-    ASSERT_TRUE(drawn("runner-form-" + host));
-    const auto* inputs = page().runner_form(host);
-    ASSERT_TRUE(inputs);
-    type_into(inputs->repo_input, "runner-repo-" + host, "acme/infra");
-    type_into(page().runner_form(host)->labels_input, "runner-labels-" + host, "gpu");
-    ASSERT_TRUE(window->click("runner-submit-" + host));
-    ASSERT_TRUE(h.run_until([&] { return seen("POST", "/api/runners").size() == static_cast<std::size_t>(&c - cases + 1); }));
-    ASSERT_TRUE(views::drafts::Drafts::find(h.app(), rs::runner_draft_key(host, "repo")));
-  }
-  EXPECT_TRUE(views::drafts::Drafts::any_unconfirmed(h.app()));
-  views::drafts::Drafts::flush(h.app());
+  ASSERT_TRUE(drawn("runner-add-rh-ci"));
+  ASSERT_TRUE(window->click("runner-add-rh-ci"));
+  ASSERT_TRUE(drawn("runner-form-rh-ci"));
+  type_into(page().runner_form("rh-ci")->repo_input, "runner-repo-rh-ci", "acme/infra");
+  type_into(page().runner_form("rh-ci")->cpu_input, "runner-cpu-rh-ci", "200");
+  ASSERT_TRUE(window->click("runner-ephemeral-rh-ci"));
+  window->draw();
+  ASSERT_TRUE(page().runner_form("rh-ci")->ephemeral);
 
-  // The next start: each form opens with what was typed in it; the memory limit, never touched,
-  // keeps its own value.
-  views_test::ViewHarness next;
-  views::drafts::Drafts::use_file(next.app(), h.drafts_file);
-  ui::kit::init(next.app());
-  next.host.set_records("runners", kOverview);
-  auto [w2, v2] = next.open<RunnersSettings>(
-      [&](ui::Context<RunnersSettings>& cx) { return RunnersSettings(views::host_api(next.app()), cx); }, {820, 2600});
-  auto root2 = ui::kit::make_root(w2.window(), next.app(), ui::AnyView(v2));
-  w2.window().set_root(ui::AnyView(root2));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string host = c.host;
-    ASSERT_TRUE(next.run_until([&] {
-      w2.draw();
-      return w2.find("runner-add-" + host).has_value();
-    }));
-    ASSERT_TRUE(w2.click("runner-add-" + host));
-    w2.draw();
-    const auto* inputs = next.app().read(v2).runner_form(host);
-    ASSERT_TRUE(inputs);
-    EXPECT_EQ(next.app().read(inputs->repo_input).text(), "acme/infra");
-    EXPECT_EQ(next.app().read(inputs->labels_input).text(), "gpu");
-    EXPECT_EQ(next.app().read(inputs->memory_input).text(), "85");
-  }
-  ASSERT_TRUE(w2.click("runner-submit-rh-ci"));
-  EXPECT_TRUE(next.run_until([&] {
-    w2.draw();
-    return !views::drafts::Drafts::find(next.app(), rs::runner_draft_key("rh-ci", "repo"));
-  }));
-  // Closing a form gives up what it held.
-  ASSERT_TRUE(views::drafts::Drafts::find(next.app(), rs::runner_draft_key("rh-local", "labels")));
-  ASSERT_TRUE(w2.click("runner-add-rh-local"));
-  EXPECT_FALSE(views::drafts::Drafts::find(next.app(), rs::runner_draft_key("rh-local", "labels")));
-  EXPECT_FALSE(views::drafts::Drafts::any_unconfirmed(next.app()));
-  h.host.stop_holding();
+  ASSERT_TRUE(window->click("runner-add-rh-local"));
+  ASSERT_TRUE(drawn("runner-form-rh-local"));
+  ASSERT_TRUE(page().runner_form("rh-ci"));
+  EXPECT_EQ(h.app().read(page().runner_form("rh-ci")->repo_input).text(), "acme/infra");
+
+  ASSERT_TRUE(window->click("runner-add-rh-ci"));
+  ASSERT_TRUE(h.run_until([&] { window->draw(); return !window->find("runner-form-rh-ci"); }));
+  EXPECT_FALSE(page().runner_form("rh-ci"));
+  ASSERT_TRUE(window->click("runner-add-rh-ci"));
+  ASSERT_TRUE(drawn("runner-form-rh-ci"));
+  const auto* form = page().runner_form("rh-ci");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->subscriptions.size(), 5u);
+  EXPECT_FALSE(form->ephemeral);
+  EXPECT_FALSE(form->pending);
+  const std::pair<ui::View<ui::kit::InputState>, const char*> fresh[] = {
+      {form->repo_input, ""}, {form->name_input, ""}, {form->labels_input, ""}, {form->cpu_input, ""}, {form->memory_input, "85"}};
+  for (const auto& [input, text] : fresh) EXPECT_EQ(h.app().read(input).text(), text);
+  EXPECT_TRUE(page().runner_form("rh-local"));
 }
 
 }  // namespace

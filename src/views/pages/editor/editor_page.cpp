@@ -18,7 +18,9 @@
 #include "core/unicode_case.hpp"
 #include "json/json.hpp"
 #include "theme/colors.hpp"
+#include "ui/channel.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/long_job.hpp"
 #include "views/blocks/look.hpp"
 #include "views/drafts.hpp"
 #include "views/tasks/app_task.hpp"
@@ -189,9 +191,7 @@ void EditorPage::load(bool focus, Cx& cx) {
 void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window,
                                        Cx& cx) {
   if (!answer) {
-    // A host that answers that it has no such document (404) means it, whatever words it uses.
-    const core::HostApiError* host = answer.error().host_error();
-    if (core::icontains_ascii(answer.error().message(), "not found") || (host && host->http_status() == 404))
+    if (answer.error().message().find("not found") != std::string::npos)
       load_state_ = LoadState::Missing;
     else if (!detail_) load_state_ = LoadState::Failed;
     load_failure_ = api::load_failure_reason(answer.error());
@@ -525,7 +525,8 @@ void EditorPage::apply_save_answer(core::Result<records::DocumentDetail> answer,
 
 void EditorPage::flush_on_release(ui::App& app) {
   drafts::Drafts::set_typing(app, draft_key(), false);
-  // A restored draft nobody sent stays for the next time the document opens.
+  // A draft restored from an earlier run is sent only when the user says so: sent unasked, it
+  // would overwrite whatever the host took since it was typed.
   if (!detail_ || restored_draft_ || !has_unsaved_changes(app)) return;
   auto [title, content] = current_title_and_content(app);
   std::optional<std::string> t, c;
@@ -533,15 +534,22 @@ void EditorPage::flush_on_release(ui::App& app) {
   if (content != saved_content_) c = std::move(content);
   auto fields = draft_fields(t, c);
   drafts::Drafts::keep(app, draft_key(), draft_label(app.read(title_).text()), fields);
-  // The page is gone: the last edits go out on their own with copies of what they need; the
-  // draft goes only when the host took them.
-  tasks::start_app_task(
-      app, [api = api_, id = document_id_, t = std::move(t), c = std::move(c)] {
-        return api::client::update_document(api, id, t, c, std::nullopt).has_value();
-      },
-      [key = draft_key(), fields = std::move(fields)](bool saved, ui::App& a) {
-        if (saved) drafts::Drafts::confirm_sent(a, key, fields);
+  // The page is gone: the last edits go out from a thread of their own holding copies of what
+  // they send. The host's answer only settles the copy kept on this computer: taken, it goes;
+  // refused, it stays for the next time the document opens.
+  auto [sent, told] = core::channel<bool>();
+  auto started = ui::start_named_job(
+      "doc-flush", [api = api_, id = document_id_, t = std::move(t), c = std::move(c), sent = std::move(sent)]() mutable {
+        sent.send(api::client::update_document(api, id, t, c, std::nullopt).has_value());
       });
+  if (!started) return;
+  app.spawn([ticket = tasks::InFlight(), told = std::move(told), key = draft_key(),
+             fields = std::move(fields)](ui::AsyncApp a) mutable -> ui::Task<> {
+       const auto saved = co_await ui::recv(told);
+       if (saved && *saved && a.is_alive()) drafts::Drafts::confirm_sent(a.app(), key, fields);
+       ticket.end();
+     })
+      .detach();
 }
 
 // ---- links ------------------------------------------------------------------------------------

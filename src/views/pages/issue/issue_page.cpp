@@ -439,9 +439,7 @@ void IssuePage::on_description_event(const BlockEditorEvent& event, Cx& cx) {
 
 void IssuePage::on_comment_event(const BlockEditorEvent& event, Cx& cx) {
   switch (event.kind) {
-    case BlockEditorEvent::Kind::Changed:
-      keep_comment_draft(cx.app());
-      return cx.notify();
+    case BlockEditorEvent::Kind::Changed: return cx.notify();
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::Submit: return send_comment(cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:

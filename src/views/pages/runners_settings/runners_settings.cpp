@@ -133,16 +133,6 @@ ui::Task<> RunnersSettings::refresh_loop(ui::Context<RunnersSettings>& cx) { ret
 
 void RunnersSettings::finish_runner_call(const rt::RunnerCall& call) { rt::finish_runner_call(section_, call); }
 
-std::string runner_draft_key(std::string_view host_id, std::string_view field) {
-  return fmt::format("runner:{}:{}", host_id, field);
-}
-
-void RunnersSettings::drop_runner_form(ui::App& app, const std::string& host_id) {
-  if (open_forms_.erase(host_id) == 0) return;
-  for (std::string_view field : {"repo", "name", "labels", "cpu", "memory"})
-    drafts::Drafts::confirm(app, runner_draft_key(host_id, field));
-}
-
 const rt::AddRunnerForm* RunnersSettings::runner_form(const std::string& host_id) const {
   auto it = section_.runner_forms.find(host_id);
   return it == section_.runner_forms.end() ? nullptr : &it->second;
@@ -178,7 +168,7 @@ void RunnersSettings::set_manager(bool manager, Cx& cx) {
 
 void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
   if (section_.runner_forms.erase(host_id) > 0) {
-    drop_runner_form(cx.app(), host_id);
+    open_forms_.erase(host_id);
     cx.notify();
     return;
   }
@@ -188,30 +178,24 @@ void RunnersSettings::toggle_runner_form(const std::string& host_id, Cx& cx) {
   inputs.labels_input = ui::make_form_input(cx.app(), "vasdel-release");
   inputs.cpu_input = ui::make_form_input(cx.app(), "None");
   inputs.memory_input = ui::make_form_input(cx.app(), "None", "85");
-  observe_inputs(inputs, host_id, cx);
+  observe_inputs(inputs, cx);
   open_forms_.insert(host_id);
   section_.runner_forms.insert_or_assign(host_id, std::move(inputs));
   cx.notify();
 }
 
-void RunnersSettings::observe_inputs(rt::AddRunnerForm& form, const std::string& host_id, Cx& cx) {
-  const std::pair<const ui::View<ui::kit::InputState>*, std::string_view> fields[] = {
-      {&form.repo_input, "repo"}, {&form.name_input, "name"}, {&form.labels_input, "labels"},
-      {&form.cpu_input, "cpu"}, {&form.memory_input, "memory"}};
-  for (const auto& [input, field] : fields) {
+void RunnersSettings::observe_inputs(rt::AddRunnerForm& form, Cx& cx) {
+  for (const auto* input : {&form.repo_input, &form.name_input, &form.labels_input, &form.cpu_input, &form.memory_input}) {
     form.subscriptions.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
         *input, [](RunnersSettings&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& rcx) {
           rcx.notify();
         }));
-    // What is typed stays until the host added the runner or the form is closed.
-    form.subscriptions.push_back(drafts::keep_typed_text(cx.app(), nullptr, *input, runner_draft_key(host_id, field),
-                                                         "the new runner", cx.app().read(*input).text()));
   }
 }
 
 void RunnersSettings::close_runner_form(const std::string& host_id, Cx& cx) {
   section_.runner_forms.erase(host_id);
-  drop_runner_form(cx.app(), host_id);
+  open_forms_.erase(host_id);
   cx.notify();
 }
 
@@ -346,7 +330,7 @@ ui::AnyElement RunnersSettings::render(ui::Window&, Cx& cx) {
   for (const auto& host_id : open_forms_)
     if (!section_.runner_forms.contains(host_id)) closed.push_back(host_id);
   for (const auto& host_id : closed) {
-    drop_runner_form(app, host_id);
+    open_forms_.erase(host_id);
     if (page_scroll_) kept_in_sight_ = std::make_shared<KeptInSight>(KeptInSight{host_id, std::nullopt, false});
   }
 

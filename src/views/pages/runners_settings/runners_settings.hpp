@@ -20,10 +20,6 @@
 // overview, keeps it fresh on the "runners" topic, and sends each request the user makes.
 namespace views::pages::runners_settings {
 
-// What a field of a host's add-runner form is kept under until the host added the runner.
-std::string runner_draft_key(std::string_view host_id, std::string_view field);
-
-
 class RunnersSettings {
  public:
   // `page_scroll` is the scroll area the section is drawn in, when it has one: after the host
@@ -117,11 +113,8 @@ class RunnersSettings {
   // The hosts whose add-runner form was open at the last draw: a form the host's answer closed
   // since is told by its absence from the section's forms.
   std::set<std::string> open_forms_;
-  // The form's five inputs, in their order, each redrawing the page when typed in and keeping
-  // what is typed as a draft of `host_id`'s new runner.
-  void observe_inputs(tasks::runners::AddRunnerForm& form, const std::string& host_id, ui::Context<RunnersSettings>& cx);
-  // The form of `host_id` is gone: what its inputs kept goes with it.
-  void drop_runner_form(ui::App& app, const std::string& host_id);
+  // The form's five inputs, in their order, each redrawing the page when typed in.
+  void observe_inputs(tasks::runners::AddRunnerForm& form, ui::Context<RunnersSettings>& cx);
   bool host_via_ssh_ = true;
   ui::Task<> refresh_task_;
   // A host whose form the host's answer closed: its card, shorter by the form and then longer by
