@@ -61,6 +61,7 @@ void register_app_handlers(ui::App& app, const StartOptions& options) {
     if (!asked) a.quit();
   });
   app.on_action<views::app::ShowWindow>([options](const views::app::ShowWindow&, ui::App& a) { show_main_window(a, options); });
+  app.on_reopen([options](ui::App& a) { show_main_window(a, options); });
 }
 
 }  // namespace app

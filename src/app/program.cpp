@@ -78,7 +78,6 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
                        std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
-  app.set_asset_source(assets::asset_source());
   theme::load_at_start(app);
   views::app::bind_app_keys(app);
   register_app_handlers(app, options);
@@ -150,6 +149,7 @@ int program_main(std::span<const std::string> args) {
   // The home page the window may open on reads the date from a command: it runs meanwhile.
   views::pages::home::read_date_greeting_ahead();
   ui::App app(ui::make_platform(ui::PlatformKind::Windowed));
+  app.set_asset_source(assets::asset_source());
   app.set_quit_on_last_window_closed(true);
   std::unique_ptr<tray::TrayIcon> tray_icon;
   const auto gate = std::make_shared<HandoffGate>();

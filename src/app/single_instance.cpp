@@ -157,11 +157,8 @@ std::optional<std::string> PipeServer::accept_line() {
 std::optional<app::InstanceMessage> parse_line(std::string_view line) {
   line = core::trim(line);
   if (line == "show") return app::InstanceMessage::show();
-  if (line.starts_with("pair ")) {
-    // Checked exactly as a link on the command line is: another copy is no more trusted.
-    const std::string_view link = core::trim(line.substr(5));
-    if (app::is_deep_link(link)) return app::InstanceMessage::pair(std::string(link));
-  }
+  // The link goes to the "Add host" prompt, which shows it and reads it as the user's own text.
+  if (line.starts_with("pair ")) return app::InstanceMessage::pair(std::string(core::trim(line.substr(5))));
   return std::nullopt;
 }
 

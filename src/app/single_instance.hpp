@@ -49,8 +49,8 @@ class PipeServer {
   std::filesystem::path path_;
 };
 
-// What a pipe line asks for: "show" or "pair <link>" after trimming, the link checked as a
-// command-line one is (app::is_deep_link); anything else is nothing.
+// What a pipe line asks for: "show" or "pair <link>" after trimming (the link trimmed too);
+// anything else is nothing.
 std::optional<app::InstanceMessage> parse_line(std::string_view line);
 
 // The listener loop: every line that parses goes into the channel; runs until the process ends.

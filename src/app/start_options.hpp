@@ -37,7 +37,6 @@ StartOptions read_start_options(const state::EnvLookup& env, core::Instant start
 bool tray_flag(const state::EnvLookup& env);
 
 // Whether `text` is one of the program's own links: it begins with "vasdel:" in any letter case.
-// The one check for a link, whether it came on the command line or from another copy.
 bool is_deep_link(std::string_view text);
 
 // The first argument after the program's path that is a deep link (is_deep_link), as typed;

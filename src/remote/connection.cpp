@@ -714,7 +714,8 @@ std::vector<records::HostPathReport> records::HostConnectionReport::check_addres
     const Host& host, const std::vector<std::string>& addresses) {
   using remote::connection::address_kind;
   std::vector<HostPathReport> paths;
-  remote::http::Agent agent(remote::http::Options{std::chrono::seconds(2), std::chrono::seconds(2)});
+  // Each probe keeps its own two seconds (`fetch_server_info`) within the client's five.
+  remote::http::Agent agent(remote::http::Options{std::chrono::seconds(5), std::chrono::seconds(5)});
   for (const auto& address : addresses) {
     const auto start = core::now();
     const std::string kind = address_kind(address);
@@ -725,7 +726,7 @@ std::vector<records::HostPathReport> records::HostConnectionReport::check_addres
           "Check that the host is on, reachable on this network, and that vasdel listens on that address."));
     } else if (!host.id.empty() && info->id != host.id) {
       paths.push_back(HostPathReport::failed(
-          kind, address, start, fmt::format("{}: is another vasdel host, not the one this was paired with.", address),
+          kind, address, start, fmt::format("{} is another vasdel host, not the one this was paired with.", address),
           "Pair this host again if it was reinstalled."));
     } else {
       paths.push_back(HostPathReport::ok(kind, address, start));

@@ -76,6 +76,17 @@ void App::quit() {
   platform_->quit();
 }
 
+void App::on_reopen(std::function<void(App&)> handler) {
+  reopen_ = std::move(handler);
+  platform_->set_reopen_callback([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) reopen();
+  });
+}
+
+void App::reopen() {
+  if (reopen_ && !quitting_) reopen_(*this);
+}
+
 AsyncApp App::to_async() { return AsyncApp(*this); }
 
 App& AsyncApp::app() const {

@@ -116,6 +116,10 @@ class App {
   void set_quit_on_last_window_closed(bool quit) { quit_on_last_window_ = quit; }
 
   Platform& platform() { return *platform_; }
+  // What the platform's re-open request does; skipped once the application is gone.
+  void on_reopen(std::function<void(App&)> handler);
+  // Runs the re-open handler, as the platform's request does.
+  void reopen();
   // After replacing a long list: its room goes back to the system once the app is quiet.
   void trim_heap_when_quiet();
   TextSystem& text_system() { return *text_system_; }
@@ -232,6 +236,7 @@ class App {
   std::unique_ptr<BackgroundExecutor> background_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<AssetSource> assets_;
+  std::function<void(App&)> reopen_;
   PlatformServices services_;
   std::unordered_map<std::string, std::shared_ptr<const std::string>> asset_cache_;
 

@@ -79,6 +79,9 @@ class Platform {
   // Hands the heap's free pages back to the system once the app has been quiet for a moment
   // (no frame, no list replaced): each call moves that moment later.
   virtual void trim_heap_when_quiet() {}
+  // Called when the desktop asks a running application that shows no window to show itself
+  // again (a click on its dock entry, say); a platform without such a request never calls it.
+  virtual void set_reopen_callback(std::function<void()> callback) { (void)callback; }
 };
 
 enum class PlatformKind : std::uint8_t { Windowed, Headless };

@@ -25,4 +25,22 @@ TEST(MainWindow, QuitWorksFromAnyWindowThroughTheAppHandler) {
   EXPECT_TRUE(t.app().quitting());
 }
 
+TEST(MainWindow, TheDesktopsReopenRequestBringsTheWindowForward) {
+  ui::harness::TestApp t;
+  app::register_app_handlers(t.app(), {});
+  auto [w, view] = t.open<Blank>({100, 100}, [](ui::Context<Blank>&) { return Blank{}; });
+  w.set_active(false);
+  ASSERT_FALSE(w.window().is_active());
+  // The desktop asks the running program to show itself: its one window comes forward, and no
+  // second one opens.
+  t.app().reopen();
+  EXPECT_TRUE(w.window().is_active());
+  EXPECT_EQ(t.app().windows().size(), 1u);
+  // Once the program is quitting the request does nothing.
+  w.set_active(false);
+  t.app().quit();
+  t.app().reopen();
+  EXPECT_FALSE(w.window().is_active());
+}
+
 }  // namespace

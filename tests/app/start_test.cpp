@@ -57,9 +57,9 @@ TEST(SingleInstance, ParsesPipeLines) {
   EXPECT_EQ(single_instance::parse_line("  show \r\n"), M::show());
   EXPECT_EQ(single_instance::parse_line("pair   vasdel://x  \n"), M::pair("vasdel://x"));
   EXPECT_EQ(single_instance::parse_line("pair VasDel:x\n"), M::pair("VasDel:x"));
-  // A handed-over link passes the command line's check or is nothing.
-  for (const char* ignored : {"pair", "pair    \n", "Show", "show now", "", "pair file:///etc/passwd\n",
-                              "pair https://example.com/vasdel://x", "pair vasdel\n", "pair  javascript:x"}) {
+  // Whatever follows "pair " is the link: the prompt it opens reads it like typed text.
+  EXPECT_EQ(single_instance::parse_line("pair  https://example.com/x \n"), M::pair("https://example.com/x"));
+  for (const char* ignored : {"pair", "pair    \n", "Show", "show now", "", "PAIR vasdel:x", "pairvasdel:x"}) {
     EXPECT_EQ(single_instance::parse_line(ignored), std::nullopt) << ignored;
   }
   EXPECT_EQ(single_instance::pipe_name("vasdel-desktop"), "vasdel-vasdel-desktop");

@@ -631,7 +631,7 @@ TEST(Report, OneReportPerAddressThenTheRelay) {
   other.public_key = host.public_key();
   auto r2 = build_connection_report(other);
   ASSERT_EQ(r2.paths.size(), 2u);
-  EXPECT_EQ(r2.paths[0].failure->summary, host.url() + ": is another vasdel host, not the one this was paired with.");
+  EXPECT_EQ(r2.paths[0].failure->summary, host.url() + " is another vasdel host, not the one this was paired with.");
 
   // The relay path names the relay address as the host holds it, whether it was tried or not.
   Host relayed = remote_host("fake-host", {});

@@ -654,6 +654,20 @@ class QtPlatform final : public Platform {
     }
   }
   bool is_headless() const override { return headless_; }
+  void set_reopen_callback(std::function<void()> callback) override {
+    if (headless_) return;
+    QObject::disconnect(reopen_connection_);
+    // The desktop activates an application that shows no window when the user asks for it
+    // again (its dock entry, its launcher); with a window on screen activation is the window's.
+    reopen_connection_ = QObject::connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, receiver_,
+        [callback = std::move(callback)](Qt::ApplicationState state) {
+          if (state != Qt::ApplicationActive) return;
+          for (QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->isVisible()) return;
+          callback();
+        });
+  }
   void trim_heap_when_quiet() override { ui::trim_heap_when_quiet(); }
 
   // Runs the closures posted before this drain began. A closure that runs a nested loop lets a
@@ -685,6 +699,7 @@ class QtPlatform final : public Platform {
   bool headless_;
   std::thread motion_reader_;
   bool quit_ = false;
+  QMetaObject::Connection reopen_connection_;
   QObject* receiver_ = nullptr;
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
