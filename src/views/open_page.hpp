@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "views/blocks/ui/framework_names.hpp"
@@ -20,6 +21,12 @@ void emit_open_document_page(const std::string& document_id, ::ui::Context<View>
 template <typename View>
 void emit_open_issue_page(const std::string& issue_id, ::ui::Context<View>& cx) {
   cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Issue{issue_id})}});
+}
+
+// Asks for the app settings page at its writing section (the writing assistant's "Open settings").
+template <typename View>
+void emit_open_writing_settings(::ui::Context<View>& cx) {
+  if (auto location = PageLocation::for_settings_page("writing", std::nullopt)) cx.emit(PageEvent{page_event::Open{*location}});
 }
 
 }  // namespace views::ui

@@ -1006,6 +1006,23 @@ TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
   EXPECT_EQ(loads_of("d1"), loads + 1);
 }
 
+TEST_F(EditorPageScreen, FreshDocumentsRenameTheLinkTitlesButKeepTheMentionsWorkspace) {
+  open("d1", context_of_w1());
+  ASSERT_EQ(editor().workspace_id(), std::optional<std::string>("w1"));
+  auto moved = context_of_w1();
+  for (auto& d : moved.documents) d.workspace_id = "w2";
+  moved.documents[5].title = "Journal";
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(moved, pcx); });
+  const auto& titles = editor().document_titles();
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Journal"), titles.end());
+  EXPECT_EQ(std::find(titles.begin(), titles.end(), "Notes"), titles.end());
+  EXPECT_EQ(editor().workspace_id(), std::optional<std::string>("w1"));
+  // Nor does a list that comes empty take it away.
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(PlaceContext{}, pcx); });
+  EXPECT_TRUE(editor().document_titles().empty());
+  EXPECT_EQ(editor().workspace_id(), std::optional<std::string>("w1"));
+}
+
 TEST_F(EditorPageScreen, ClosingThePageSendsItsLastEdit) {
   open("d1", context_of_w1());
   type_in_block(0, "!");

@@ -318,6 +318,8 @@ class BlockEditor {
   void on_preview_click(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
   void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
+  const std::vector<std::string>& document_titles() const { return document_titles_; }
+  const std::optional<std::string>& workspace_id() const { return workspace_id_; }
   // The empty area below the last block that a click puts the caret into, in window pixels.
   void set_tail_height(float px) { tail_height_ = px; }
   // The scroll area the editor stands in: typing, Enter and moving between blocks scroll it so
@@ -350,7 +352,7 @@ class BlockEditor {
   // The bytes at a host path (an attachment's address; called off the UI thread): with it and the
   // attachments, an image attachment shows a preview of its picture.
   using FileFetcher = std::function<core::Result<std::string>(const std::string& path)>;
-  void set_path_fetcher(FileFetcher fetcher) { file_fetcher_ = std::move(fetcher); }
+  void set_file_fetcher(FileFetcher fetcher) { file_fetcher_ = std::move(fetcher); }
   struct AttachmentPreview {
     enum class State : std::uint8_t { Loading, Failed, Ready } state = State::Loading;
     std::string size_text;  // "640×480"
@@ -388,7 +390,7 @@ class BlockEditor {
   void set_attachments(const std::vector<records::DocumentAttachment>& attachments, ui::Context<BlockEditor>& cx);
 
   // The host's writing assistant; without it the prompt never opens and "Write with AI" is not offered.
-  void set_writing_generator(std::shared_ptr<ai::WritingBackend> backend) { writing_backend_ = std::move(backend); }
+  void set_writing_backend(std::shared_ptr<ai::WritingBackend> backend) { writing_backend_ = std::move(backend); }
   bool has_writing_backend() const { return writing_backend_ != nullptr; }
   // The slash menu's entries without "Write with AI" while the editor has no writing assistant.
   std::vector<state::slash_menu::SlashEntry> drop_ai_slash_entry(std::vector<state::slash_menu::SlashEntry> entries) const;

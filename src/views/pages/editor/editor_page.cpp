@@ -170,8 +170,8 @@ ui::View<BlockEditor> EditorPage::build_block_editor(Cx& cx) const {
     }, ecx);
     e.set_document_titles(document_titles(context_));
     e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
-    e.set_path_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
-    e.set_writing_generator(block_editor::ai::host_writing_backend(api_));
+    e.set_file_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
+    e.set_writing_backend(block_editor::ai::host_writing_backend(api_));
   });
   return editor;
 }
@@ -317,7 +317,7 @@ void EditorPage::on_editor_event(const BlockEditorEvent& event, Cx& cx) {
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::OpenAttachment: return open_attachment(event.target, event.open, cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
-      return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::AppSettings{AppSettingsSection::writing})}});
+      return ui::emit_open_writing_settings(cx);
     case BlockEditorEvent::Kind::Submit: return;
   }
 }
@@ -619,10 +619,8 @@ void EditorPage::set_context(PlaceContext context, Cx& cx) {
   if (context != context_) {
     context_ = std::move(context);
     ++body_version_;  // the documents the body's links name
-    editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
-      e.set_document_titles(document_titles(context_));
-      e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
-    });
+    // The mentions keep the workspace the page was opened in.
+    editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) { e.set_document_titles(document_titles(context_)); });
     load_backlinks(cx);
     redraw_details(cx.app());
     cx.notify();

@@ -105,11 +105,14 @@ constexpr float kMenuWidth = 220;
 constexpr float kParentMenuWidth = 300;
 
 
-// The block editors' host services, bound to the page's connection.
-void install_services(BlockEditor& editor, const api::client::Client& api, const std::optional<std::string>& workspace,
-                      ui::Context<BlockEditor>& cx) {
-  editor.set_mention_source([api] { return block_editor::host_list_mentionables(api); }, workspace);
-  editor.set_writing_generator(block_editor::ai::host_writing_backend(api));
+// The block editors' host services, bound to the page's connection: the mentions (no workspace
+// first) and the writing assistant, and the diagram renderer.
+void install_assistant_services(BlockEditor& editor, const api::client::Client& api) {
+  editor.set_mention_source([api] { return block_editor::host_list_mentionables(api); }, std::nullopt);
+  editor.set_writing_backend(block_editor::ai::host_writing_backend(api));
+}
+
+void install_diagram_renderer(BlockEditor& editor, const api::client::Client& api, ui::Context<BlockEditor>& cx) {
   editor.set_diagram_renderer([api](const std::string& source, const json::Value& palette) {
     return block_editor::host_render_diagram(api, source, palette);
   }, cx);
@@ -131,7 +134,8 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     BlockEditor editor(ecx);
     editor.set_tail_height(24 * z);
     editor.follow_caret_in(scroll_);
-    install_services(editor, client_, std::nullopt, ecx);
+    install_diagram_renderer(editor, client_, ecx);
+    install_assistant_services(editor, client_);
     return editor;
   });
   comment_editor_ = cx.app().new_view<BlockEditor>([&](ui::Context<BlockEditor>& ecx) {
@@ -139,7 +143,8 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
     editor.set_tail_height(12 * z);
     editor.follow_caret_in(scroll_);
     editor.set_placeholder("Leave a comment, or type / for commands\u2026", ecx);
-    install_services(editor, client_, std::nullopt, ecx);
+    install_assistant_services(editor, client_);
+    install_diagram_renderer(editor, client_, ecx);
     return editor;
   });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
@@ -432,7 +437,7 @@ void IssuePage::on_description_event(const BlockEditorEvent& event, Cx& cx) {
       return schedule_save(cx);
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
-      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{AppSettingsSection::writing}}});
+      return ui::emit_open_writing_settings(cx);
     default: return;
   }
 }
@@ -443,7 +448,7 @@ void IssuePage::on_comment_event(const BlockEditorEvent& event, Cx& cx) {
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::Submit: return send_comment(cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
-      return cx.emit(PageEvent{page_event::Open{page_location::AppSettings{AppSettingsSection::writing}}});
+      return ui::emit_open_writing_settings(cx);
     default: return;
   }
 }
