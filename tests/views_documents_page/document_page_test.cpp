@@ -272,14 +272,6 @@ TEST_F(DocumentPageScreen, MarkdownIsDrawnAsForgeTextAndItsLinksStayInTheVault) 
   EXPECT_EQ(calls.size(), 1u) << "an anchor does nothing";
 }
 
-TEST(DocumentPageRules, ANotesFrontMatterIsATableAboveItsText) {
-  using views::pages::document::vault_note_markdown;
-  EXPECT_EQ(vault_note_markdown("---\ntitle: Team notes\nowners: [Dana, Sam]\n---\n# Notes\n\nSee [[Home]].\n"),
-            "| title | owners |\n| --- | --- |\n| Team notes | Dana, Sam |\n\n# Notes\n\nSee [Home](wiki:Home).\n");
-  EXPECT_EQ(vault_note_markdown("---\n---\n# Only\n"), "# Only\n") << "an empty block is cut off";
-  EXPECT_EQ(vault_note_markdown("---\ntitle: A\n"), "---\ntitle: A\n") << "an unclosed block is text";
-}
-
 TEST_F(DocumentPageScreen, FilesShowByKindAndTheRestOffersADownload) {
   struct Case {
     std::string path, shown;

@@ -200,6 +200,33 @@ TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsBySta
 
 // In a narrow window a row's title keeps a readable start and its dates stay whole: the marks
 // between them give way, each one whole, from the title's side.
+// The root view may hand its data over as often as it likes: the same issues, spaces and names
+// again (in a new list) change nothing and repaint nothing; any difference replaces all three.
+TEST_F(IssuesPageTest, HandingOverTheSameDataAgainRepaintsNothing) {
+  open();
+  const auto issues = sample();
+  hand_over(issues);
+  std::size_t repaints = 0;
+  auto counted = h.app().add_observer(page.id(), [&](ui::App&) { ++repaints; });
+  const auto* held = p().issues();
+  const auto give = [&](std::vector<IssueEntry> issues, std::vector<std::pair<std::string, std::string>> spaces) {
+    page.update(h.app(), [&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      pg.update_data({"w1"}, listed(std::move(issues)), std::move(spaces), std::nullopt, cx);
+    });
+  };
+  give(issues, {{"s1", "api"}});
+  EXPECT_EQ(repaints, 0u);
+  EXPECT_EQ(p().issues(), held) << "an equal list is dropped";
+  auto changed = issues;
+  changed[1].title = "Rate limit every endpoint";
+  give(changed, {{"s1", "api"}});
+  EXPECT_EQ(repaints, 1u);
+  ASSERT_TRUE(p().issues());
+  EXPECT_EQ((*p().issues())[1].title, "Rate limit every endpoint");
+  give(changed, {{"s1", "api server"}});
+  EXPECT_EQ(repaints, 2u) << "other spaces replace the data too";
+}
+
 TEST_F(IssuesPageTest, ANarrowRowKeepsItsTitleAndDatesAndDropsWholeMarks) {
   open("active", {400, 720});
   auto issues = sample();

@@ -19,7 +19,6 @@
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
 #include "views/common/forge_text/forge_text.hpp"
-#include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 #include "views/host_session.hpp"
 #include "views/common/page_header.hpp"
 
@@ -59,17 +58,6 @@ core::Result<Tree> fetch_tree(const api::client::Client& api) {
 }
 
 }  // namespace
-
-std::string vault_note_markdown(std::string_view content) {
-  // A note's front matter shows as a table above its text, as forges show a markdown file's;
-  // read whole, its "---" lines would be drawn as a rule and a heading.
-  namespace fm = state::markdown_frontmatter;
-  const auto split = fm::split_front_matter(content);
-  std::string body = state::vault::wiki_links_to_markdown(split.entries ? split.body : content);
-  if (!split.entries) return body;
-  const std::string table = fm::front_matter_table(*split.entries);
-  return table.empty() ? body : table + "\n\n" + body;
-}
 
 bool has_listed_extension(std::string_view name, bool images) {
   static constexpr std::array<std::string_view, 6> kText{".md", ".txt", ".json", ".yaml", ".csv", ".log"};
@@ -306,7 +294,7 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
           } else {
             if (core::to_lower_ascii(path_).ends_with(".md"))
               return forge_text::render_forge_text(
-                  cx.app(), "note-" + path_, vault_note_markdown(state.document.content), false,
+                  cx.app(), "note-" + path_, state::vault::wiki_links_to_markdown(state.document.content), false,
                   [links = links_](const std::string& url, ui::Window&, ui::App&) { views::send_text_copy(links, url); });
             return ui::AnyElement(ui::div()
                                       .font_family("JetBrainsMono Nerd Font")

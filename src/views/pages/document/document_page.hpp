@@ -41,8 +41,6 @@ struct DocumentCrumb {
 std::optional<std::string> next_path_part(std::string_view path, std::size_t& position);
 std::vector<std::string> path_parts(std::string_view path);
 std::vector<DocumentCrumb> document_crumbs(std::string_view path, const std::map<std::string, std::string>& names);
-// What a vault note draws: its front matter as a table above the text, wiki links rewritten.
-std::string vault_note_markdown(std::string_view content);
 // The browser address that downloads a vault file from the host's web front end.
 std::string download_address(std::string_view base, std::string_view path, const std::optional<std::string>& workspace);
 

@@ -163,18 +163,23 @@ void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
                              std::shared_ptr<const std::vector<records::IssueEntry>> issues,
                              std::vector<std::pair<std::string, std::string>> spaces,
                              std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
-  // The root view hands the issues over only when the sidebar's have changed since (its stamp):
-  // a list handed over is taken as new rather than compared, issue by issue, with the one held.
-  if (issues || issues_) {
+  for (const auto& id : workspace_ids)
+    if (workspace_ids_.insert(id).second) load_labels(id, cx);
+  // Changes standing over the held list while it is copied make it another list than it reads.
+  const bool same_issues =
+      changes_over_.empty() && !copying_ && (issues == issues_ || (issues && issues_ && *issues == *issues_));
+  if (same_issues && workspace_names_ == workspace_names && spaces_ == spaces) return;
+  if (!same_issues) {
     auto old = std::exchange(issues_, std::move(issues));
     issues_own_ = false;
     changes_over_.clear();
     issue_readers_.clear();
     ui::release_in_background(std::move(old));
-    ++revision_;
-    cx.notify();
   }
-  update_places(workspace_ids, std::move(spaces), std::move(workspace_names), cx);
+  workspace_names_ = std::move(workspace_names);
+  spaces_ = std::move(spaces);
+  ++revision_;
+  cx.notify();
 }
 
 void IssuesPage::update_places(const std::vector<std::string>& workspace_ids,
