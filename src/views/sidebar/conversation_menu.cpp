@@ -67,11 +67,7 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
                         .as_danger()
                         .on_select([weak, id = conversation.id](ui::Window& w, ui::App& app) {
                           (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-                            s.spawn_host_call(
-                                [id](const api::client::Client& api) {
-                                  return sidebar::send_archive_conversation(api, id);
-                                },
-                                w, cx);
+                            s.archive_conversation(id, w, cx);
                           });
                         }));
   return entries;

@@ -281,11 +281,7 @@ void Sidebar::move_space_to_workspace(std::string space_id, std::string workspac
 
 void Sidebar::move_dropped_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
                                               ui::Context<Sidebar>& cx) {
-  spawn_host_call(
-      [id = std::move(group_id), to = std::move(workspace_id)](const api::client::Client& api) {
-        return sidebar::send_move_group_to_workspace(api, id, to);
-      },
-      window, cx);
+  move_group_to_workspace(std::move(group_id), std::move(workspace_id), window, cx);
 }
 
 void Sidebar::drop_workspace_in_switcher(const SidebarDrag& item, ui::Window& window, ui::Context<Sidebar>& cx) {

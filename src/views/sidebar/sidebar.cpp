@@ -210,6 +210,25 @@ void Sidebar::remove_space(std::string space_id, ui::Window& window, ui::Context
                     const api::client::Client& api) { return sidebar::send_remove_space(api, space_id); },
                 window, cx);
 }
+void Sidebar::move_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
+                                      ui::Context<Sidebar>& cx) {
+  spawn_host_call([id = std::move(group_id), to = std::move(workspace_id)](const api::client::Client& api) {
+    return sidebar::send_move_group_to_workspace(api, id, to);
+  },
+                  window, cx);
+}
+void Sidebar::reset_icon(std::uint8_t owner_kind, std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([owner_kind, id = std::move(id)](const api::client::Client& api) {
+    return sidebar::send_reset_icon(api, owner_kind, id);
+  },
+                  window, cx);
+}
+void Sidebar::archive_conversation(std::string conversation_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([id = std::move(conversation_id)](const api::client::Client& api) {
+    return sidebar::send_archive_conversation(api, id);
+  },
+                  window, cx);
+}
 void Sidebar::discard_draft(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   spawn_host_call([space_id = std::move(space_id)](
                     const api::client::Client& api) { return sidebar::send_discard_draft(api, space_id); },

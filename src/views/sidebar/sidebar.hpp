@@ -850,6 +850,11 @@ class Sidebar {
   void close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void remove_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void move_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,
+                               ui::Context<Sidebar>& cx);
+  // The custom icon of a group (`owner_kind` 0) or a space (1) taken off.
+  void reset_icon(std::uint8_t owner_kind, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void archive_conversation(std::string conversation_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void move_space(std::string space_id, MoveTarget target, ui::Window& window, ui::Context<Sidebar>& cx);
   void reorder_space(std::string space_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
   void reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);

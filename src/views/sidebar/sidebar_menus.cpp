@@ -416,8 +416,7 @@ std::optional<menu::MenuEntry> next_group_move_workspace_entry(const Sidebar& s,
   if (!target) return std::nullopt;
   return std::move(target->first)
       .on_select(on_sidebar(weak, [moved, to = target->second](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.spawn_host_call(
-            [id = *moved, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); }, w, scx);
+        sb.move_group_to_workspace(*moved, to, w, scx);
       }));
 }
 
@@ -479,11 +478,7 @@ void Sidebar::add_icon_entries(std::vector<menu::MenuEntry>& m, entity_icon::Ico
                     .with_icon(MenuIcon::named("archive"))
                     .on_select(on_sidebar(
                         weak, [owner_kind, id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-                          sb.spawn_host_call(
-                              [owner_kind, id](const Client& api) {
-                                return sidebar::send_reset_icon(api, owner_kind, id);
-                              },
-                              w, scx);
+                          sb.reset_icon(owner_kind, id, w, scx);
                         })));
 }
 
