@@ -1,5 +1,6 @@
 #include "api/client_documents.hpp"
 
+#include "api/client_attachments.hpp"
 #include "api/long_read.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
@@ -57,14 +58,9 @@ core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Cl
   return read<std::vector<DocumentAttachment>>(c, path("/api/documents/{}/attachments", doc));
 }
 
-std::string attachment_name(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  return name.empty() ? std::string("attachment") : core::lossy_utf8(name);
-}
-
 core::Result<DocumentAttachment> upload_attachment(const Client& c, const std::string& doc,
                                                    const std::filesystem::path& file) {
-  const std::string p = path("/api/documents/{}/attachments?name={}", doc, attachment_name(file));
+  const std::string p = path("/api/documents/{}/attachments?name={}", doc, attachment_upload_name(file));
   auto bytes = core::read_file(file);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   auto answer = upload_bytes(c, "POST", p, "application/octet-stream", std::move(*bytes));

@@ -41,10 +41,8 @@ core::Result<DocumentBacklinks> get_document_backlinks(const Client& client, con
 core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Client& client,
                                                                         const std::string& document_id);
 
-// The name an attachment goes by: the file's last path component (invalid UTF-8 replaced),
-// "attachment" when the path has none.
-std::string attachment_name(const std::filesystem::path& file);
-// Reads the whole local file and sends it as one body; nothing is sent when it cannot be read.
+// Reads the whole local file and sends it as one body under its name (`attachment_upload_name`);
+// nothing is sent when it cannot be read.
 core::Result<DocumentAttachment> upload_attachment(const Client& client, const std::string& document_id,
                                                    const std::filesystem::path& file);
 // Stores bytes for a chat message; the host's path of the stored file.

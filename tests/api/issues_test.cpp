@@ -4,6 +4,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "api/client_attachments.hpp"
 #include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
 #include "api_test_support.hpp"
@@ -161,9 +162,12 @@ TEST_F(Attachments, UnreadableFileSendsNothing) {
 }
 
 TEST_F(Attachments, NameOfTheFile) {
-  EXPECT_EQ(attachment_name("/tmp/a/report 1.pdf"), "report 1.pdf");
-  EXPECT_EQ(attachment_name("/tmp/a/"), "attachment");
-  EXPECT_EQ(attachment_name(std::string("/tmp/x\xFFy.png")), "x\xEF\xBF\xBDy.png");
+  // A document's attachment is named as a message's file is: a trailing separator names the
+  // folder before it, and only a root or ".." has no name.
+  EXPECT_EQ(attachment_upload_name("/tmp/a/report 1.pdf"), "report 1.pdf");
+  EXPECT_EQ(attachment_upload_name("/tmp/a/"), "a");
+  EXPECT_EQ(attachment_upload_name("/tmp/a/.."), "attachment");
+  EXPECT_EQ(attachment_upload_name(std::string("/tmp/x\xFFy.png")), "x\xEF\xBF\xBDy.png");
 }
 
 TEST_F(Attachments, PutGivesTheStoredPath) {
