@@ -1,11 +1,16 @@
 // The value entry points of records whose fields other files declare: what the array form must
 // hold and what the defaults are, as the answers of host operations arrive.
 
+#include "records/answers.hpp"
+#include "records/dashboards.hpp"
 #include "records/diffs.hpp"
 #include "records/discovery.hpp"
 #include "records/hosts.hpp"
+#include "records/icons.hpp"
+#include "records/imports.hpp"
 #include "records/issues.hpp"
 #include "records/preferences.hpp"
+#include "records/pulls.hpp"
 #include "records/tabs.hpp"
 #include "records/updates.hpp"
 #include "records/writing.hpp"
@@ -146,6 +151,64 @@ TEST(EntryPoints, WritingUsageEntryNumbers) {
   EXPECT_EQ(entry.input_tokens, 0u);
   EXPECT_EQ(entry.output_tokens, 0u);
   EXPECT_EQ(entry.cost_usd, 0.0);
+}
+
+// Every record an answer may carry as an array: an empty array is the all-default record when
+// nothing must be present, else the first missing position with the record's name and field count.
+TEST(EntryPoints, EveryRecordNamesItsFieldCountInTheArrayForm) {
+  EXPECT_EQ(value_error<ImportResult>("[]"), "") << "ImportResult";
+  EXPECT_EQ(value_error<ImportOutcome>("[]"), "invalid length 0, expected struct ImportOutcome with 8 elements");
+  EXPECT_EQ(value_error<PairingOffer>("[]"), "invalid length 0, expected struct PairingOffer with 3 elements");
+  EXPECT_EQ(value_error<DiffToken>("[]"), "invalid length 0, expected struct DiffToken with 2 elements");
+  EXPECT_EQ(value_error<HighlightedCode>("[]"), "invalid length 0, expected struct HighlightedCode with 2 elements");
+  EXPECT_EQ(value_error<PullRequestCheckout>("[]"), "invalid length 0, expected struct PullRequestCheckout with 2 elements");
+  EXPECT_EQ(value_error<PullRequestSummary>("[]"), "invalid length 0, expected struct PullRequestSummary with 18 elements");
+  EXPECT_EQ(value_error<CheckCounts>("[]"), "invalid length 0, expected struct CheckCounts with 3 elements");
+  EXPECT_EQ(value_error<FailingCheck>("[]"), "invalid length 0, expected struct FailingCheck with 2 elements");
+  EXPECT_EQ(value_error<PullRequestReview>("[]"), "invalid length 0, expected struct PullRequestReview with 2 elements");
+  EXPECT_EQ(value_error<PullRequestGroup>("[]"), "invalid length 0, expected struct PullRequestGroup with 5 elements");
+  EXPECT_EQ(value_error<RefreshedPullRequests>("[]"), "invalid length 0, expected struct RefreshedPullRequests with 2 elements");
+  EXPECT_EQ(value_error<IssueEntry>("[]"), "invalid length 0, expected struct IssueEntry with 19 elements");
+  EXPECT_EQ(value_error<IssueLabel>("[]"), "invalid length 0, expected struct IssueLabel with 6 elements");
+  EXPECT_EQ(value_error<TerminalPathHit>("[]"), "") << "TerminalPathHit";
+  EXPECT_EQ(value_error<FileSaveResult>("[]"), "") << "FileSaveResult";
+  EXPECT_EQ(value_error<StartedIssue>("[]"), "invalid length 0, expected struct StartedIssue with 4 elements");
+  EXPECT_EQ(value_error<RenderedDiagram>("[]"), "invalid length 0, expected struct RenderedDiagram with 3 elements");
+  EXPECT_EQ(value_error<WritingSettings>("[]"), "invalid length 0, expected struct WritingSettings with 8 elements");
+  EXPECT_EQ(value_error<AddedRunner>("[]"), "invalid length 0, expected struct AddedRunner with 2 elements");
+  EXPECT_EQ(value_error<Dashboard>("[]"), "invalid length 0, expected struct Dashboard with 9 elements");
+  EXPECT_EQ(value_error<HostConnectionFailure>("[]"), "invalid length 0, expected struct HostConnectionFailure with 2 elements");
+  EXPECT_EQ(value_error<HostPathReport>("[]"), "invalid length 0, expected struct HostPathReport with 5 elements");
+  EXPECT_EQ(value_error<HostConnectionReport>("[]"), "invalid length 0, expected struct HostConnectionReport with 2 elements");
+  EXPECT_EQ(value_error<IconCustom>("[]"), "invalid length 0, expected struct IconCustom with 3 elements");
+  EXPECT_EQ(value_error<WritingKey>("[]"), "invalid length 0, expected struct WritingKey with 2 elements");
+  EXPECT_EQ(value_error<WritingAgentTool>("[]"), "invalid length 0, expected struct WritingAgentTool with 3 elements");
+  EXPECT_EQ(value_error<WritingAgent>("[]"), "invalid length 0, expected struct WritingAgent with 3 elements");
+  EXPECT_EQ(value_error<WritingUsageEntry>("[]"), "invalid length 0, expected struct WritingUsageEntry with 7 elements");
+  EXPECT_EQ(value_error<WritingUsage>("[]"), "invalid length 0, expected struct WritingUsage with 4 elements");
+  EXPECT_EQ(value_error<WritingStatus>("[]"), "invalid length 0, expected struct WritingStatus with 8 elements");
+  EXPECT_EQ(value_error<DiscoveryConfig>("[]"), "invalid length 0, expected struct DiscoveryConfig with 4 elements");
+  EXPECT_EQ(value_error<FreeTerminal>("[]"), "invalid length 0, expected struct FreeTerminal with 5 elements");
+  EXPECT_EQ(value_error<FreeTerminalSpace>("[]"), "invalid length 0, expected struct FreeTerminalSpace with 2 elements");
+  EXPECT_EQ(value_error<IconAppearance>("[]"), "invalid length 0, expected struct IconAppearance with 5 elements");
+  EXPECT_EQ(value_error<Preferences>("[]"), "invalid length 0, expected struct Preferences with 18 elements");
+  EXPECT_EQ(value_error<UpdateStatus>("[]"), "") << "UpdateStatus";
+  EXPECT_EQ(value_error<SelfUpdate>("[]"), "") << "SelfUpdate";
+  EXPECT_EQ(value_error<SelfUpdateProgress>("[]"), "") << "SelfUpdateProgress";
+  EXPECT_EQ(value_error<ChangelogSummary>("[]"), "") << "ChangelogSummary";
+  EXPECT_EQ(value_error<RunningRelease>("[]"), "") << "RunningRelease";
+  EXPECT_EQ(value_error<ReleaseChange>("[]"), "invalid length 0, expected struct ReleaseChange with 6 elements");
+  EXPECT_EQ(value_error<LatestRelease>("[]"), "invalid length 0, expected struct LatestRelease with 5 elements");
+  EXPECT_EQ(value_error<AgentWaiting>("[]"), "invalid length 0, expected struct AgentWaiting with 4 elements");
+  EXPECT_EQ(value_error<Creator>("[]"), "") << "Creator";
+  EXPECT_EQ(value_error<PaneSummary>("[]"), "invalid length 0, expected struct PaneSummary with 11 elements");
+  EXPECT_EQ(value_error<PaneFileRef>("[]"), "invalid length 0, expected struct PaneFileRef with 2 elements");
+  EXPECT_EQ(value_error<AgentResumed>("[]"), "invalid length 0, expected struct AgentResumed with 3 elements");
+  EXPECT_EQ(value_error<TabSummary>("[]"), "invalid length 0, expected struct TabSummary with 13 elements");
+  EXPECT_EQ(value_error<Created>("[]"), "invalid length 0, expected struct Created with 1 element");
+  EXPECT_EQ(value_error<ClosedPane>("[]"), "invalid length 0, expected struct ClosedPane with 1 element");
+  EXPECT_EQ(value_error<DraftStarted>("[]"), "invalid length 0, expected struct DraftStarted with 2 elements");
+  EXPECT_EQ(value_error<HubHost>("[]"), "invalid length 0, expected struct HubHost with 10 elements");
 }
 
 }  // namespace
