@@ -70,7 +70,7 @@ std::vector<records::FailingCheck> take_first_failing_checks(std::span<const rec
 std::string truncate_middle(std::string_view text, std::size_t max);
 // "Open", "Draft", "Merged" or "Closed".
 std::string_view status_label(records::PullRequestStatus status);
-// Reviewers after "Looked at ": every review's author, less the comment-only ones when a decision shows.
+// The reviewers a review line names: every review's author, less the comment-only ones when a decision shows.
 std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
                                                      bool decision_shown);
 // Every line of a card, against the wall clock `now_ms` (Unix milliseconds).
