@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "core/paths.hpp"
 #include "views/pages/home/draft_attachments/pasted_files.hpp"
 
@@ -88,6 +92,15 @@ TEST(PastedFiles, AddedPathsLeaveOutFoldersLinksAndRepeats) {
     da::add_paths(attachments, c.incoming);
     EXPECT_EQ(attachments, c.after) << ::testing::PrintToString(c.incoming);
   }
+#ifndef _WIN32
+  // A named pipe is neither a folder nor a link, but reading it for the upload would never end.
+  const auto pipe = dir / "a pipe";
+  fs::remove(pipe);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Paths attachments;
+  da::add_paths(attachments, {pipe, b});
+  EXPECT_EQ(attachments, Paths{b});
+#endif
 }
 
 }  // namespace

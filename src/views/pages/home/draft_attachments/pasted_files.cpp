@@ -52,6 +52,8 @@ void add_paths(std::vector<std::filesystem::path>& attachments, const std::vecto
     const auto status = std::filesystem::symlink_status(p, ec);
     if (ec || !std::filesystem::exists(status)) continue;
     if (std::filesystem::is_directory(status) || is_name_surrogate(p, status)) continue;
+    // Only plain files can be uploaded: a pipe or a device would block or never end the read.
+    if (!std::filesystem::is_regular_file(status)) continue;
     if (std::ranges::find(attachments, p) == attachments.end()) attachments.push_back(p);
   }
 }
