@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "theme/colors.hpp"
+#include "theme/theme.hpp"
 #include "views/terminal/detail/colours.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "views/terminal/detail/terminal_listener.hpp"
@@ -208,8 +209,8 @@ TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
     bool focused = false;
     ui::AnyElement render(ui::Window&, ui::Context<GridPaint>&) {
       return ui::div().size_full().child(
-          ui::canvas([frame = frame, focused = focused](ui::Bounds b, ui::Window& w, ui::App&) {
-            TerminalView::paint_grid(w, b, frame, focused, 2.0f, dark_theme());
+          ui::canvas([frame = frame, focused = focused](ui::Bounds b, ui::Window& w, ui::App& app) {
+            TerminalView::paint_grid(b.origin, frame, focused, w, app);
           }).size_full());
     }
   };
@@ -221,11 +222,12 @@ TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
     bool outlined;                           // the 1-pixel box instead
     bool char_over;                          // the character under the cursor painted last
   };
-  // The cursor sits at column 4 of grid row 1; a cell is 10 wide and 20 high, the zoom is 2.
+  // The cursor sits at column 4 of grid row 1; a cell is 10 wide and 20 high; the UI zoom, read by
+  // the paint itself, is 150 %.
   const std::vector<Case> cases = {
       {"focused block", true, term::CursorShape::Block, ui::Bounds{{40, 20}, {10, 20}}, false, true},
-      {"focused underline", true, term::CursorShape::Underline, ui::Bounds{{40, 36}, {10, 4}}, false, false},
-      {"focused bar", true, term::CursorShape::Beam, ui::Bounds{{40, 20}, {4, 20}}, false, false},
+      {"focused underline", true, term::CursorShape::Underline, ui::Bounds{{40, 37}, {10, 3}}, false, false},
+      {"focused bar", true, term::CursorShape::Beam, ui::Bounds{{40, 20}, {3, 20}}, false, false},
       {"focused hollow", true, term::CursorShape::HollowBlock, std::nullopt, true, false},
       {"unfocused block", false, term::CursorShape::Block, std::nullopt, true, false},
       {"unfocused bar", false, term::CursorShape::Beam, std::nullopt, true, false},
@@ -234,6 +236,7 @@ TEST(TerminalParts, TheGridPaintsBackgroundsTheCursorAndTheLinesInOrder) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     views_test::ViewHarness h;
+    theme::set_ui_zoom_percent(h.app(), 150);
     auto layout = [&](std::string text) {
       ui::TextLayoutRequest req;
       req.text = std::move(text);

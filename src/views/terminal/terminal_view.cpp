@@ -814,12 +814,16 @@ void TerminalView::paint_frame(const PaintState& state, ui::Bounds bounds, Termi
                                ui::App& app) {
   *state.cell_geometry = {bounds.origin.x, bounds.origin.y, frame.cell_size.width, frame.cell_size.height};
   if (switch_trace::check_active()) switch_trace::log_paint_cells(count_printed_cells(*state.feed->lock()));
-  paint_grid(window, bounds, frame, state.focused, state.zoom, *state.colors);
-  if (state.marked_text && frame.cursor) {
-    paint_marked_text(window, app.text_system(), *state.marked_text,
-                      bounds.origin.x + static_cast<float>(frame.cursor->cursor_column) * frame.cell_size.width,
-                      bounds.origin.y + static_cast<float>(frame.cursor->cursor_line) * frame.cell_size.height,
-                      state.font_px, frame.cell_size.height, state.zoom, *state.colors);
+  // The composition stands at the cursor's cell, found before the grid's paint spends the frame.
+  std::optional<ui::Point> cursor_at;
+  if (frame.cursor)
+    cursor_at = ui::Point{bounds.origin.x + static_cast<float>(frame.cursor->cursor_column) * frame.cell_size.width,
+                          bounds.origin.y + static_cast<float>(frame.cursor->cursor_line) * frame.cell_size.height};
+  const float line_height = frame.cell_size.height;
+  paint_grid(bounds.origin, std::move(frame), state.focused, window, app);
+  if (state.marked_text && cursor_at) {
+    paint_marked_text(window, app.text_system(), *state.marked_text, cursor_at->x, cursor_at->y, state.font_px,
+                      line_height, state.zoom, *state.colors);
   }
   if (state.bench) state.bench->on_paint();
 }

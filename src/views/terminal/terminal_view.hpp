@@ -102,9 +102,9 @@ class TerminalView {
   // The terminal canvas's paint step: the frame, then the focused terminal takes typed text.
   static void paint_terminal(const PaintState& state, const ui::FocusHandle& focus, const ui::WeakView<TerminalView>& view,
                              ui::Bounds bounds, TerminalFrame& frame, ui::Window& window, ui::App& app);
-  // Backgrounds, then the cursor, then the lines, then the character under a block cursor.
-  static void paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused,
-                         float zoom, const theme::ThemeColors& theme);
+  // Backgrounds, then the cursor, then the lines, then the character under a block cursor; the
+  // frame is spent by the paint. The cursor's colour and the UI zoom are read as it paints.
+  static void paint_grid(ui::Point origin, TerminalFrame frame, bool focused, ui::Window& window, ui::App& app);
   static std::vector<std::shared_ptr<const ui::TextLayout>> shape_lines(std::span<const StyledLine> lines,
                                                                         const LineShaping& shaping, ui::TextSystem& text);
 

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/text.hpp"
+#include "theme/theme.hpp"
 #include "views/terminal/detail/colours.hpp"
 #include "views/terminal/terminal_view.hpp"
 
@@ -200,10 +201,9 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
   return frame;
 }
 
-void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused,
-                              float zoom, const theme::ThemeColors& theme) {
-  const float ox = bounds.origin.x;
-  const float oy = bounds.origin.y;
+void TerminalView::paint_grid(ui::Point origin, TerminalFrame frame, bool focused, ui::Window& window, ui::App& app) {
+  const float ox = origin.x;
+  const float oy = origin.y;
   const float cw = frame.cell_size.width;
   const float lh = frame.cell_size.height;
   for (const auto& r : frame.background_runs) {
@@ -215,7 +215,8 @@ void TerminalView::paint_grid(ui::Window& window, ui::Bounds bounds, const Termi
   }
   if (frame.cursor) {
     const auto& c = *frame.cursor;
-    const ui::Hsla colour = ui::to_hsla(theme_rgba(theme.terminal_cursor()));
+    const ui::Hsla colour = ui::to_hsla(theme_rgba(theme::get_or_build_current(app)->terminal_cursor()));
+    const float zoom = theme::ui_zoom_factor(app);
     const float x = ox + static_cast<float>(c.cursor_column) * cw;
     const float y = oy + static_cast<float>(c.cursor_line) * lh;
     ui::draw::Quad q;
