@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 #include "json/describe.hpp"
@@ -39,6 +41,8 @@ struct LibraryItem {
   bool operator==(const LibraryItem&) const = default;
   // Full copies of the referenced items, in order. Defined with the record lists (views/model/lists).
   static std::vector<LibraryItem> clone_all_referenced(const std::vector<const LibraryItem*>& items);
+  // The items whose kind is exactly `kind` (byte for byte), in order.
+  static std::vector<const LibraryItem*> select_of_kind(std::span<const LibraryItem* const> items, std::string_view kind);
 };
 
 struct LibraryView {

@@ -110,6 +110,20 @@ std::vector<const PaneSummary*> PaneSummary::select_panes_with_agents(std::span<
   return out;
 }
 
+std::vector<std::string_view> PaneSummary::collect_conversation_ids(std::span<const PaneSummary> panes) {
+  std::vector<std::string_view> out;
+  for (const auto& p : panes)
+    if (p.conversation_id) out.push_back(*p.conversation_id);
+  return out;
+}
+
+std::vector<std::string_view> PaneSummary::collect_file_paths(std::span<const PaneSummary> panes) {
+  std::vector<std::string_view> out;
+  for (const auto& p : panes)
+    if (p.file) out.push_back(p.file->path);
+  return out;
+}
+
 namespace {
 void append_tree(const SpaceSummary& space, std::vector<const SpaceSummary*>& out) {
   out.push_back(&space);

@@ -204,6 +204,10 @@ struct PaneSummary {
   static PaneRowLabel row_label(const TabSummary& tab, const PaneSummary& pane, std::string_view numbered_text);
   // The panes where an agent runs (an idle one counts), in pane order.
   static std::vector<const PaneSummary*> select_panes_with_agents(std::span<const PaneSummary> panes);
+  // The conversation ids of the panes that have one, in pane order.
+  static std::vector<std::string_view> collect_conversation_ids(std::span<const PaneSummary> panes);
+  // The paths of the files that panes show, in pane order.
+  static std::vector<std::string_view> collect_file_paths(std::span<const PaneSummary> panes);
   // What closing the pane asks first while its agent works or waits; none otherwise.
   std::optional<views::workbench::Confirmation> close_pane_warning() const;
   // Whether the pane's agent finished work nobody has looked at: its conversation, found in

@@ -67,8 +67,8 @@ TEST(WorkbenchOrders, PaneSelectionsAndParts) {
   const auto agents = records::PaneSummary::select_panes_with_agents(panes);
   ASSERT_EQ(agents.size(), 2u);
   EXPECT_TRUE(agents[0] == &panes[0] && agents[1] == &panes[2]);
-  EXPECT_EQ(collect_conversation_ids(panes), (std::vector<std::string_view>{"c1", "c2"}));
-  EXPECT_EQ(collect_file_paths(panes), (std::vector<std::string_view>{"src/a.cpp"}));
+  EXPECT_EQ(records::PaneSummary::collect_conversation_ids(panes), (std::vector<std::string_view>{"c1", "c2"}));
+  EXPECT_EQ(records::PaneSummary::collect_file_paths(panes), (std::vector<std::string_view>{"src/a.cpp"}));
 
   const std::vector<std::optional<std::string>> parts = {"main", "", std::nullopt, "web"};
   EXPECT_EQ(views::tab_strip::collect_present_parts(parts), (std::vector<std::string_view>{"main", "web"}));
@@ -111,7 +111,7 @@ TEST(WorkbenchOrders, LibraryKinds) {
   items[1].kind = "document";
   items[2].kind = "Document";
   std::vector<const records::LibraryItem*> refs = {&items[0], &items[1], &items[2]};
-  const auto docs = select_of_kind(refs, "document");
+  const auto docs = records::LibraryItem::select_of_kind(refs, "document");
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(docs[0], &items[1]);
 }

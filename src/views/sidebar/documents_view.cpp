@@ -55,10 +55,10 @@ std::vector<VaultRow> vault_rows(const std::vector<records::VaultEntry>& tree, c
 }  // namespace
 
 std::vector<menu::MenuEntry> build_brain_back_menu(const Sidebar& s, ui::WeakView<Sidebar> weak) {
-  return DocumentsRender::add_create_entries(s, std::move(weak));
+  return s.add_create_entries(std::move(weak));
 }
 
-std::vector<menu::MenuEntry> DocumentsRender::add_create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
+std::vector<menu::MenuEntry> Sidebar::add_create_entries(ui::WeakView<Sidebar> weak) const {
   using menu::MenuEntry;
   using menu::MenuIcon;
   std::vector<MenuEntry> out;
@@ -68,7 +68,7 @@ std::vector<menu::MenuEntry> DocumentsRender::add_create_entries(const Sidebar& 
       })));
   out.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
       on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& cx) { sb.create_free_terminal(w, cx); })));
-  auto documents = s.build_new_document_menu(std::nullopt, std::nullopt, weak);
+  auto documents = build_new_document_menu(std::nullopt, std::nullopt, weak);
   if (!documents.empty()) {
     out.push_back(MenuEntry::separator());
     for (auto& e : documents) out.push_back(std::move(e));
@@ -96,7 +96,7 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
     return out;
   }
   if (key == "documents") return s.build_new_document_menu(std::nullopt, std::nullopt, weak);
-  if (key == "brain") return add_create_entries(s, weak);
+  if (key == "brain") return s.add_create_entries(weak);
   return s.build_new_item_menu(cx);
 }
 

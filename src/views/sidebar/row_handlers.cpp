@@ -48,7 +48,7 @@ void Sidebar::open_top_create_menu(const ui::Bounds& button, ui::Window& window,
 
 void Sidebar::open_brain_create_menu(const ui::Bounds& button, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
-  open_create_menu_below(DocumentsRender::add_create_entries(*this, cx.weak_view()), button, window, cx);
+  open_create_menu_below(add_create_entries(cx.weak_view()), button, window, cx);
 }
 
 void Sidebar::open_section_create_menu(const std::string& key, const ui::Bounds& button, ui::Window& window, ui::Context<Sidebar>& cx) {

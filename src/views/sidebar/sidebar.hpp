@@ -1599,6 +1599,9 @@ class Sidebar {
   std::vector<menu::MenuEntry> build_new_document_menu(std::optional<std::string> workspace,
                                                        std::optional<std::string> parent,
                                                        ui::WeakView<Sidebar> weak) const;
+  // The general create entries: "New conversation", "New terminal", then the documents' own for
+  // the workspace's top level.
+  std::vector<menu::MenuEntry> add_create_entries(ui::WeakView<Sidebar> weak) const;
   // The right-click menu of a document or folder row.
   std::vector<menu::MenuEntry> build_document_menu(const records::DocumentEntry& entry, ui::WeakView<Sidebar> weak) const;
   // The groups and spaces of a workspace whose listing the sidebar holds.
@@ -2140,6 +2143,9 @@ private:
   // at its right end.
   // The popup menu the sidebar shows (a switcher's, the create menu, a row's), drawn above it.
   std::optional<menu::OpenMenu> open_menu_;
+  // The key of the sidebar's open keyed menu; kNoMenuKey (255) while none is open.
+  static constexpr std::uint8_t kNoMenuKey = 255;
+  std::uint8_t open_menu_key_ = kNoMenuKey;
   bool workspace_menu_open_ = false;
   bool host_menu_open_ = false;
   // Where the header's workspace switcher, host switcher and create button were last drawn: their

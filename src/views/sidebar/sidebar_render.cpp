@@ -70,14 +70,16 @@ void Sidebar::open_context_menu(ui::Point at, std::vector<menu::MenuEntry> entri
 }
 
 void SidebarRender::forget_menu(Sidebar& s) {
+  // The menu that went is closed with its slot, so nothing of it stays on screen or subscribed.
+  views::ui::close_menu_slot(s.open_menu_);
   s.open_menu_.reset();
+  s.open_menu_key_ = Sidebar::kNoMenuKey;
   // The toggled menus' buttons open their menu again once it is gone.
   s.workspace_menu_open_ = false;
   s.host_menu_open_ = false;
 }
 
 void SidebarRender::close_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
-  views::ui::close_menu_slot(s.open_menu_);
   forget_menu(s);
   cx.notify();
 }

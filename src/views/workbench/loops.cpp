@@ -37,7 +37,7 @@ std::vector<std::string> Workbench::shown_conversations() const {
   // The canvas shows no agent's context: nothing to keep current while it is up.
   if (canvas_ || !active_tab_) return ids;
   if (const auto* tab = find_tab(tabs_, *active_tab_))
-    for (const std::string_view id : order::workbench::collect_conversation_ids(tab->panes)) ids.emplace_back(id);
+    for (const std::string_view id : records::PaneSummary::collect_conversation_ids(tab->panes)) ids.emplace_back(id);
   return ids;
 }
 

@@ -198,7 +198,7 @@ struct Render {
   // frame does not ask again; only a later finish of the same agent is asked about anew.
   void mark_finished_seen(const TabSummary* tab) {
     if (wb.canvas_ || !tab || !window.is_active()) return;
-    const auto shown = order::workbench::collect_conversation_ids(tab->panes);
+    const auto shown = records::PaneSummary::collect_conversation_ids(tab->panes);
     const std::vector<std::string> pane_conversations(shown.begin(), shown.end());
     std::vector<std::string> ids;
     for (const auto& id : records::ConversationSummary::take_newly_finished_ids(wb.conversations_, pane_conversations)) {

@@ -205,7 +205,7 @@ std::vector<context::LibrarySection> LibrarySearch::collect_sections(const std::
   for (const auto& item : items) refs.push_back(&item);
   std::vector<context::LibrarySection> sections;
   for (const auto& k : context::kKinds) {
-    context::LibrarySection s{std::string(k.kind), std::string(k.title), order::workbench::select_of_kind(refs, k.kind)};
+    context::LibrarySection s{std::string(k.kind), std::string(k.title), records::LibraryItem::select_of_kind(refs, k.kind)};
     if (s.items.empty()) continue;
     if (k.kind == "pull-request") {
       if (studio) {

@@ -7,13 +7,6 @@
 
 namespace state {
 
-std::vector<const records::DocumentEntry*> collect_document_folders(const std::vector<records::DocumentEntry>& documents) {
-  std::vector<const records::DocumentEntry*> out;
-  for (const auto& d : documents)
-    if (d.kind == records::DocumentKind::Folder) out.push_back(&d);
-  return out;
-}
-
 std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors) {
   if (ancestors.empty()) return "Top level";
   // Every step has its separator, a folder without a title too: " / 2026" shows a nameless folder

@@ -32,8 +32,6 @@ namespace state {
 // and the others); what follows is built from them.
 // The location line of a document from its ancestors' titles: "Top level" with none.
 std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors);
-// The folders among the documents, in their order: what a folder menu offers after "Top level".
-std::vector<const records::DocumentEntry*> collect_document_folders(const std::vector<records::DocumentEntry>& documents);
 
 // ---- Texts picked by a test ----
 // The present texts of the entries, by the field `text` picks.

@@ -22,20 +22,6 @@ void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab) 
   records::TabSummary::sort_by_number(tabs);
 }
 
-std::vector<std::string_view> collect_conversation_ids(std::span<const records::PaneSummary> panes) {
-  std::vector<std::string_view> out;
-  for (const auto& p : panes)
-    if (p.conversation_id) out.push_back(*p.conversation_id);
-  return out;
-}
-
-std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSummary> panes) {
-  std::vector<std::string_view> out;
-  for (const auto& p : panes)
-    if (p.file) out.push_back(p.file->path);
-  return out;
-}
-
 std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::string_view search) {
   std::vector<JobLogMatch> out;
   for (const auto& job : jobs) {
@@ -45,15 +31,19 @@ std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::
   return out;
 }
 
-std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
-                                                        std::string_view kind) {
-  std::vector<const records::LibraryItem*> out;
+}  // namespace views::order::workbench
+
+namespace records {
+
+std::vector<const LibraryItem*> LibraryItem::select_of_kind(std::span<const LibraryItem* const> items,
+                                                            std::string_view kind) {
+  std::vector<const LibraryItem*> out;
   for (const auto* i : items)
     if (i->kind == kind) out.push_back(i);
   return out;
 }
 
-}  // namespace views::order::workbench
+}  // namespace records
 
 namespace views::tab_strip {
 

@@ -26,9 +26,6 @@ std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records:
 // The tab from the host replaces the listed one of its id (or joins), then the tabs by number.
 void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab);
 
-std::vector<std::string_view> collect_conversation_ids(std::span<const records::PaneSummary> panes);
-std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSummary> panes);
-
 // ---- The checks pane's log ----
 struct JobLog {
   std::uint64_t key = 0;
@@ -43,10 +40,6 @@ struct JobLogMatch {
 // The lines holding the search text (trimmed, A to Z folded only) of each loaded job in order.
 std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::string_view search);
 using OpenGroup = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>;  // (job, step, header line)
-
-// The items of exactly this kind, in order.
-std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
-                                                        std::string_view kind);
 
 }  // namespace views::order::workbench
 

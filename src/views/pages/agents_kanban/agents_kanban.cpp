@@ -40,7 +40,7 @@ AgentsKanban::AgentsKanban(api::client::Client host, std::filesystem::path prefs
   const auto stored = load_agents_view_prefs(prefs_path_);
   lanes_ = stored.lanes;
   idle_open_ = stored.idle_open;
-  tasks::board::load_options_job(cx, host_);
+  load_options_job(cx);
 }
 
 std::span<const records::IssueEntry> AgentsKanban::issue_span() const {

@@ -202,6 +202,8 @@ class AgentsKanban {
   // What the tasks of `board_tasks.hpp` fill and clock.
   tasks::board::BoardSettings& board_settings() { return settings_; }
   state::row_motion::RowMotion& row_motion() { return row_motion_; }
+  // The first load: the host's preferences, then its agent options, in one background job.
+  void load_options_job(ui::Context<AgentsKanban>& cx) { tasks::board::load_options_job(cx, host_); }
   // The first load's two answers: the host's limit (none when it has none) and the catalog, each
   // on its own; a failure leaves its part empty. Draws the board again.
   void apply_limit_and_options(core::Result<records::Preferences> preferences,

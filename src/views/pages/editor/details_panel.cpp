@@ -23,6 +23,7 @@
 #include "views/model/document_outline/document_outline.hpp"
 #include "views/model/relative_time/relative_time.hpp"
 #include "views/pages/editor/editor_page.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/tasks/task_frame.hpp"
 #include "views/model/lists/record_lists.hpp"
 
@@ -428,7 +429,7 @@ void EditorPage::open_folder_menu(ui::Window& window, Cx& cx) {
   };
   std::vector<menu::MenuEntry> entries{entry("Top level", "document", std::nullopt)};
   bool separated = false;
-  for (const auto* folder : state::collect_document_folders(context_.documents)) {
+  for (const auto* folder : pull_request::PullRequestPage::collect_document_folders(context_.documents)) {
     const auto& d = *folder;
     if (!separated) entries.push_back(menu::MenuEntry::separator());
     separated = true;

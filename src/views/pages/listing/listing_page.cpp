@@ -876,39 +876,26 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
   else
     cells.push_back(ui::div());
 
-  auto element = ui::div()
-                     .id((row.shell ? "list-shell-" : "list-conversation-") + key)
-                     .flex_row()
-                     .flex_none()
-                     .items_center()
-                     .h(look.px(kAgentRowHeight))
-                     .border_b(1)
-                     .border_color(hsla(c.line()).scale_alpha(0.6f))
-                     .cursor_pointer()
-                     .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  StatusRow status_row;
+  status_row.id = (row.shell ? "list-shell-" : "list-conversation-") + key;
+  status_row.key = key;
   // The table has a cell per column whatever the columns.
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
-    element = std::move(element).child(build_table_cell(app, columns[i], std::move(cells[i])));
-  // A row whose agent changed status lights up once.
-  if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
-    element = std::move(element).relative().child(ui::render_flash_overlay(
-        app, "list-flash-" + key, ui::Flash{flash->second.generation, state::row_motion::flash_color_kind(flash->second.kind)}, app.reduced_motion()));
+    status_row.cells.push_back(build_table_cell(app, columns[i], std::move(cells[i])));
   std::optional<std::string> tab;
   if (row.shell) tab = shell->tab_id;
   else if (conv->tab) tab = conv->tab->id;
   std::optional<std::string> conversation;
   if (!row.shell) conversation = conv->id;
   if (row.shell)
-    element = std::move(element).on_click(
-        [weak, space_id, tab, conversation](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-          (void)weak.update_in(a, w, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}}); });
-        });
+    status_row.on_click = [weak, space_id, tab, conversation](ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}}); });
+    };
   else
-    element = std::move(element).on_click(
-        [action = conversation_row_action(*conv, place, weak)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
-  // A row that moved when the list was rebuilt slides from where it stood.
-  const auto move = row_motion_.moves.find(key);
-  return views::ui::apply_row_slide(app, key, std::move(element), move == row_motion_.moves.end() ? nullptr : &move->second);
+    status_row.on_click = conversation_row_action(*conv, place, weak);
+  // A row whose agent changed status lights up once; one that moved when the list was rebuilt
+  // slides from where it stood.
+  return build_status_row(app, std::move(status_row), row_motion_.flashes, row_motion_.moves, !app.reduced_motion());
 }
 
 namespace {

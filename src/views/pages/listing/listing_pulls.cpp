@@ -176,7 +176,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
   // The age of the stalest list.
   if (const auto oldest = order::pulls::find_earliest_start(pull_groups())) {
     const std::string ago = state::relative_time::format_ago(*oldest, now_ms);
-    // Beyond a few weeks the age is a date, which reads without "ago".
+    // From 35 days on the age is a date: "Refreshed Mar 4 ago" would misread, so the date stands alone.
     constexpr std::int64_t kDatedAfter = 35LL * 24 * 3600 * 1000;
     const std::string text = ago == "now"                       ? std::string("Refreshed now")
                              : now_ms - *oldest >= kDatedAfter ? "Refreshed " + ago

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/common/row_slide.hpp"
 
 namespace views::pages::listing {
 
@@ -110,28 +112,62 @@ ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::A
   return cell;
 }
 
-ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
-                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
-                               bool whole_columns) {
-  const Look look(app);
-  auto row = ui::div()
-                 .id(id)
-                 .flex_row()
-                 .items_center()
-                 .flex_none()
-                 .w_full()
-                 .min_h(look.px(40))
-                 .border_b()
-                 .border_color(hsla(look.c().line()).scale_alpha(0.6f))
-                 .cursor_pointer()
-                 .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())));
-  if (whole_columns) row = keep_whole_columns(std::move(row), look.px(40));
+namespace {
+
+// The box every listing row shares: at least 40 high, a faint line under it, the hover colour.
+ui::Div table_row_box(const Look& look, const std::string& id) {
+  return ui::div()
+      .id(id)
+      .flex_row()
+      .items_center()
+      .flex_none()
+      .w_full()
+      .min_h(look.px(40))
+      .border_b()
+      .border_color(hsla(look.c().line()).scale_alpha(0.6f))
+      .cursor_pointer()
+      .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())));
+}
+
+ui::Div finish_table_row(ui::Div row, std::vector<ui::AnyElement> cells, std::function<void(ui::Window&, ui::App&)> on_click) {
   for (auto& cell : cells) row = std::move(row).child(std::move(cell));
   if (on_click)
     row = std::move(row).on_click(
         [on_click = std::move(on_click)](const ui::ClickEvent&, ui::Window& window, ui::App& a) { on_click(window, a); });
+  return row;
+}
+
+}  // namespace
+
+ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
+                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
+                               bool whole_columns) {
+  const Look look(app);
+  auto row = table_row_box(look, id);
+  if (whole_columns) row = keep_whole_columns(std::move(row), look.px(40));
+  row = finish_table_row(std::move(row), std::move(cells), std::move(on_click));
   if (!link) return row;
   return menu::add_page_link_actions(std::move(id), std::move(row), std::move(link->open), std::move(link->drag));
+}
+
+ui::AnyElement build_status_row(ui::App& app, StatusRow row,
+                                const std::unordered_map<std::string, state::row_motion::StatusFlash>& status,
+                                const std::unordered_map<std::string, state::row_motion::RowMove>& motion, bool live) {
+  const Look look(app);
+  auto box = table_row_box(look, row.id);
+  if (row.key)
+    if (const auto change = status.find(*row.key); change != status.end())
+      box = std::move(box).relative().child(ui::render_flash_overlay(
+          app, "list-flash-" + *row.key,
+          ui::Flash{change->second.generation, state::row_motion::flash_color_kind(change->second.kind)}, !live));
+  box = finish_table_row(std::move(box), std::move(row.cells), std::move(row.on_click));
+  const state::row_motion::RowMove* move = nullptr;
+  if (row.key)
+    if (const auto it = motion.find(*row.key); it != motion.end()) move = &it->second;
+  auto slid = ui::apply_row_slide(app, row.key.value_or(row.id), std::move(box), move);
+  if (!row.link) return slid;
+  return menu::add_page_link_actions(std::move(row.id), std::move(slid), std::move(row.link->open),
+                                     std::move(row.link->drag));
 }
 
 }  // namespace views::pages::listing

@@ -4,10 +4,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/ui.hpp"
 #include "views/menu/page_link.hpp"
+#include "views/model/row_motion/row_motion.hpp"
 
 // The geometry every listing table shares: its columns, the cells sized by them, the rows that
 // hold the cells, and the small icons of the header titles. The listing page decides what a cell
@@ -58,6 +60,23 @@ struct RowLink {
 ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
                                std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
                                bool whole_columns = false);
+
+// A listing row that can show its row's status change and slide in when it moved: its element id,
+// its cells (already laid out for their columns), its click and page link.
+struct StatusRow {
+  std::string id;
+  std::optional<std::string> key;  // what the row's status change and move are recorded under
+  std::vector<ui::AnyElement> cells;
+  std::function<void(ui::Window&, ui::App&)> on_click;
+  std::optional<RowLink> link;
+};
+
+// A table row as `build_table_row` makes it, with the status highlight of the row's key before
+// the cells when `status` holds a change for it (fading when `live`, steady otherwise), and the
+// finished row handed with the key's move in `motion` (or none) to the row slide.
+ui::AnyElement build_status_row(ui::App& app, StatusRow row,
+                                const std::unordered_map<std::string, state::row_motion::StatusFlash>& status,
+                                const std::unordered_map<std::string, state::row_motion::RowMove>& motion, bool live);
 
 // Makes a table row of `height` keep its columns whole: the cells are laid out on lines, and the
 // ones that do not fit beside those before them go to a second line that is clipped away. Every

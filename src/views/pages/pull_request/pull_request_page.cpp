@@ -451,6 +451,14 @@ std::vector<std::string_view> PullRequestPage::collect_file_paths(const FileList
   return out;
 }
 
+std::vector<const records::DocumentEntry*> PullRequestPage::collect_document_folders(
+    std::span<const records::DocumentEntry> documents) {
+  std::vector<const records::DocumentEntry*> out;
+  for (const auto& d : documents)
+    if (d.kind == records::DocumentKind::Folder) out.push_back(&d);
+  return out;
+}
+
 std::vector<const records::CommitPerson*> PullRequestPage::collect_commit_authors(
     std::span<const records::PullRequestCommitEntry> commits) {
   std::vector<const records::CommitPerson*> out;

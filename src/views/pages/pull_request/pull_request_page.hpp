@@ -15,6 +15,7 @@
 
 #include "api/client.hpp"
 #include "records/diffs.hpp"
+#include "records/documents.hpp"
 #include "records/pref_docs.hpp"
 #include "records/pulls.hpp"
 #include "state/code_view_prefs.hpp"
@@ -177,6 +178,10 @@ class PullRequestPage {
   // since the same author often commits from tools that spell the address differently.
   static std::vector<const records::CommitPerson*> collect_commit_authors(
       std::span<const records::PullRequestCommitEntry> commits);
+  // The folders among the workspace's documents, in host order: what a folder menu offers after
+  // "Top level".
+  static std::vector<const records::DocumentEntry*> collect_document_folders(
+      std::span<const records::DocumentEntry> documents);
   // The threads not on the current diff (their `placed` flag clear), in list order.
   static std::vector<const records::PullRequestThread*> collect_unplaced_threads(
       std::span<const records::PullRequestThread> threads);

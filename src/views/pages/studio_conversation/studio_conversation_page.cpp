@@ -280,8 +280,9 @@ ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
                              .flex_none()
                              .flex_row()
                              .items_center()
-                             // The window's sidebar toggle stands over the left end of every page
-                             // header; the title starts where the other pages' crumbs do.
+                             // The window's sidebar toggle (8 in from the card's corner) stands over
+                             // the left end of every page header: at 1 rem it covered the title's
+                             // first word, so the title starts clear of it.
                              .pl(look.px(48))
                              .pr(ui::rems(1))
                              .border_b(1)

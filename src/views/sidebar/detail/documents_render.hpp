@@ -28,8 +28,6 @@ struct DocumentsRender {
 
   // What a section header's "+" offers, by the section's key.
   static std::vector<menu::MenuEntry> section_create_entries(Sidebar& s, std::string_view key, ui::Context<Sidebar>& cx);
-  // The general create entries: "New conversation", "New terminal", then the documents' own.
-  static std::vector<menu::MenuEntry> add_create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);
 };
 
 // The right-click menu of the documents area's back row: the area's create entries.

@@ -31,7 +31,7 @@ std::vector<std::string> file_view_keys(const records::TabSummary* tab, bool dar
 std::vector<std::string> shown_file_paths(const records::TabSummary* tab) {
   std::vector<std::string> paths;
   if (!tab) return paths;
-  for (const std::string_view path : order::workbench::collect_file_paths(tab->panes)) paths.emplace_back(path);
+  for (const std::string_view path : records::PaneSummary::collect_file_paths(tab->panes)) paths.emplace_back(path);
   return paths;
 }
 
