@@ -398,6 +398,25 @@ TEST(Requests, ReadsAsTheyComeHaveConnectionsOfTheirOwn) {
   EXPECT_EQ(host.connections_accepted(), 7u + 2u);
 }
 
+// A read cut short after part of its body went to the caller is not asked again: the second
+// answer would be written after the first one's pieces.
+TEST(Requests, AReadCutShortAfterItsFirstPiecesIsNotAskedAgain) {
+  FakeHost host;
+  host.route("GET", "/api/cut", [](const test_support::Request&) {
+    Response r;
+    r.raw = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\nabc";
+    return r;
+  });
+  auto c = build_api_client({}, Host::new_local(host.url()));
+  std::string got;
+  const remote::http_stream::Sink sink = [&](std::string_view p) { got += p; };
+  auto cut = perform_request(*c, "GET", "/api/cut", std::nullopt, std::nullopt, remote::http::kAnswerLimit, &sink);
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(got, "abc");
+  const auto seen = host.requests();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "GET /api/cut"), 1);
+}
+
 TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
   Host h = remote_host("x", {});
   h.via = "http://127.0.0.1:1";  // a route without probing, to a closed port

@@ -177,6 +177,7 @@ TEST(Limits, DirectAnswersOverTheirLimitFailWithoutBeingAskedAgain) {
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().message(), "the host's answer is larger than 4096\u00a0bytes");
   EXPECT_EQ(host.requests(), std::vector<std::string>{"GET /api/big"}) << "a read is not retried";
+  EXPECT_FALSE(remote::connection::health(*connection).stuck) << "the host answered";
 }
 
 TEST(Limits, OtherProtocolsThanTheWebsAreNotSpoken) {

@@ -97,6 +97,31 @@ TEST(ConversationMenu, RestartAsksFirstOnlyWhileTheAgentIsBusy) {
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-busy/restart") == 1; }));
 }
 
+// "Open" opens the conversation's space with the conversation to show and names no tab: the
+// workbench finds the pane that shows it, wherever it runs now.
+TEST(ConversationMenu, OpenGoesToTheSpaceWithTheConversationAndNoTab) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  auto rooted = views_test::open_sidebar_in_root(h, {640, 640});
+  ui::View<Sidebar> view = rooted.view;
+  auto w = std::move(rooted.window);
+  auto listener = h.app().new_view<views_test::SidebarListener>(
+      [&](ui::Context<views_test::SidebarListener>& cx) { return views_test::SidebarListener(view, cx); });
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
+  records::ConversationSummary busy = view.read(h.app()).conversations().front();
+  busy.tab = records::ConversationTab{};
+  busy.tab->id = "t7";
+  const auto entries = Sidebar::build_conversation_menu(busy, false, view.downgrade());
+  ASSERT_EQ(entries.front().label, "Open");
+  (*entries.front().on_click)(w.window(), h.app());
+  ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
+  const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events.back().event);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->space, "s1");
+  EXPECT_EQ(open->tab, std::nullopt);
+  EXPECT_EQ(open->conversation, std::optional<std::string>(busy.id));
+}
+
 TEST(ConversationMenu, TheSidebarKnowsWhichAgentsWaitForTheUser) {
   views_test::ViewHarness h;
   ASSERT_TRUE(h.host.seed(kSeed));

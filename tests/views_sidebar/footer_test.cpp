@@ -335,7 +335,8 @@ struct SidebarFooter : views_test::SidebarTest {
              sidebar().update_status && !sidebar().conversations().empty();
     }));
   }
-  // What the sidebar asked to open, each as "<space> at <tab>" (the tab "-" when none).
+  // What the sidebar asked to open, each as "<space> at <tab>" (the tab "-" when none: a
+  // conversation opened names none, its pane is found by the workbench).
   std::vector<std::string> opened_spaces(const ui::View<views_test::SidebarListener>& listener) {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)
@@ -554,11 +555,11 @@ TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   EXPECT_TRUE(h.run_until([&] { return !shows("heavy-toggle-h-w1"); }));
   EXPECT_TRUE(shows("heavy-toggle-h-w2"));
 
-  // The open button closes the dialog and opens the agent's space at its tab.
+  // The open button closes the dialog and opens the agent's space, which shows the agent.
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
   click("heavy-open-h-run");
   EXPECT_FALSE(shows_text("Heavy commands"));
-  EXPECT_EQ(opened_spaces(listener), (std::vector<std::string>{"s1 at t1"}));
+  EXPECT_EQ(opened_spaces(listener), (std::vector<std::string>{"s1 at -"}));
 }
 
 // A heavy command's agent is opened by its exact id only: a near id, or one the sidebar does not
@@ -571,7 +572,7 @@ TEST_F(SidebarFooter, AHeavyCommandsAgentOpensByItsExactIdOnly) {
     EXPECT_TRUE(opened_spaces(listener).empty()) << '"' << id << '"';
   }
   view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_record_by_id("c1", cx); });
-  EXPECT_EQ(opened_spaces(listener), (std::vector<std::string>{"s1 at t1"}));
+  EXPECT_EQ(opened_spaces(listener), (std::vector<std::string>{"s1 at -"}));
 }
 
 TEST_F(SidebarFooter, AnEmptyQueueShowsNoIndicatorAndTheDialogSaysSo) {

@@ -200,7 +200,7 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   const auto* space = std::get_if<views::sidebar::event::OpenSpace>(&events[0].event);
   ASSERT_TRUE(space);
   EXPECT_EQ(space->space, "s1");
-  EXPECT_EQ(space->tab, std::optional<std::string>("t1"));
+  EXPECT_EQ(space->tab, std::nullopt) << "the workbench finds the conversation's pane itself";
   EXPECT_EQ(space->conversation, std::optional<std::string>("c1"));
   // The Conversations row opens the newest listed chat.
   w().click(w().bounds("studio-conversations")->center());

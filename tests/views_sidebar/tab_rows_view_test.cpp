@@ -217,7 +217,7 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   ASSERT_EQ(opens.size(), 3u);
   EXPECT_EQ(opens[1].tab, std::optional<std::string>("t1"));
   EXPECT_EQ(opens[1].pane, std::nullopt);
-  EXPECT_EQ(opens[2].tab, std::optional<std::string>("t3"));
+  EXPECT_EQ(opens[2].tab, std::nullopt) << "the workbench finds the conversation's pane itself";
   EXPECT_EQ(opens[2].conversation, std::optional<std::string>("c1"));
   // No longer selected, the split tab is unfolded as the user left it.
   EXPECT_TRUE(w().find("caret.tab.t2"));

@@ -1163,10 +1163,10 @@ class Sidebar {
   // opens at the first pane it did not have before (`before`), or at none.
   void finish_split_pane(core::Result<records::TabSummary> outcome, const std::vector<std::string>& before,
                     ui::Window& window, ui::Context<Sidebar>& cx);
-  // Opens the conversation's space at its tab, when the space is listed.
+  // Opens the conversation's space with the conversation to show, when the space is listed.
   void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
-  // The click of a row or menu entry that stands for a conversation: its space opens at its tab,
-  // while the sidebar is there.
+  // The click of a row or menu entry that stands for a conversation: its space opens with the
+  // conversation shown, while the sidebar is there.
   static std::function<void(ui::Window&, ui::App&)> open_record_space(ui::WeakView<Sidebar> weak,
                                                                       records::ConversationSummary conversation);
   // One linked item under an opened pull request row: "pr-detail.{row key}.{index}".

@@ -493,9 +493,8 @@ std::function<void(ui::Window&, ui::App&)> Sidebar::open_record_space(ui::WeakVi
 void Sidebar::open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
   auto space = listed_space(*this, conversation.space_id);
   if (!space) return;
-  std::optional<std::string> tab;
-  if (conversation.tab) tab = conversation.tab->id;
-  click_space_row(*space, std::move(tab), std::nullopt, conversation.id, cx);
+  // No tab: the workbench brings up whichever pane shows the conversation, also after it moved.
+  click_space_row(*space, std::nullopt, std::nullopt, conversation.id, cx);
 }
 
 void Sidebar::open_record_by_id(std::string_view id, ui::Context<Sidebar>& cx) {
