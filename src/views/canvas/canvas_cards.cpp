@@ -459,8 +459,8 @@ ui::AnyElement attach_glyph_card(const std::vector<records::ConversationSummary>
   // Worded when the hover opens, so that a wait's elapsed time is current.
   ui::kit::TooltipBuilder build;
   if (conversation) {
-    build = [c = *conversation](ui::Window& w, ui::App& app) {
-      auto d = records::ConversationSummary::describe_status(c, std::nullopt);
+    build = [c = *conversation, tool = *card.tool](ui::Window& w, ui::App& app) {
+      auto d = records::ConversationSummary::describe_status(c, tool);
       return ui::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
     };
   } else {
