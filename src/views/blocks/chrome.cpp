@@ -87,6 +87,8 @@ ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children) {
   return card;
 }
 
+ui::HoverStyle accent_border_style(ui::App& app) { return ui::HoverStyle().border_color(hsla(Look(app).c().accent())); }
+
 bool& context_toggle_visible(ui::App& app) { return app.global<ContextToggleShown>().shown; }
 
 ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input) {

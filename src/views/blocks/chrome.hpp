@@ -51,6 +51,10 @@ ui::Div render_square_icon_button(ui::App& app, std::string id, std::string_view
 // The children in a rounded, bordered column, a thin rule between two neighbours.
 ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children);
 
+// A style whose only setting is the border colour: the theme's accent. The home composer lays it
+// over its frame while files are dragged over it.
+ui::HoverStyle accent_border_style(ui::App& app);
+
 // Whether the main window shows its context toggle in the page card's upper right corner: its
 // layout writes it on every render; page headers and the workbench's tab bar read it to keep
 // room for the toggle at their right end.

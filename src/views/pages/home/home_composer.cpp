@@ -320,7 +320,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                  .gap(ui::rems(0.5f))
                  .rounded(look.px(12))
                  .border_1()
-                 .border_color(hsla(drop_over_ && window.active_drag<ui::ExternalPaths>() ? c.accent() : c.line()))
+                 .border_color(hsla(c.line()))
                  .bg(hsla(c.panel()))
                  .pt(ui::rems(0.5f))
                  .px(ui::rems(0.75f))
@@ -364,6 +364,8 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                        std::vector<std::filesystem::path> paths(dropped.paths.begin(), dropped.paths.end());
                        p.add_attached_paths(paths, pcx);
                      }));
+  // Files dragged over the frame light its border.
+  if (drop_over_ && window.active_drag<ui::ExternalPaths>()) views::ui::accent_border_style(cx.app()).apply_to(box.style());
   if (!chips.empty()) {
     auto row = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).py(ui::rems(0.25f));
     for (auto& chip : chips) row = std::move(row).child(std::move(chip));
