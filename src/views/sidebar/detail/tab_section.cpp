@@ -20,13 +20,23 @@ namespace views::sidebar {
 
 using menu::MenuEntry;
 
+std::vector<MenuEntry> join_menu_sections(const records::TabSummary& tab, std::vector<MenuEntry> tab_entries,
+                                          std::string heading, std::vector<MenuEntry> second) {
+  std::vector<MenuEntry> entries;
+  entries.reserve(tab_entries.size() + second.size() + 3);
+  entries.push_back(MenuEntry::heading_item(tab.label));
+  entries.insert(entries.end(), std::make_move_iterator(tab_entries.begin()), std::make_move_iterator(tab_entries.end()));
+  entries.push_back(MenuEntry::separator());
+  entries.push_back(MenuEntry::heading_item(std::move(heading)));
+  entries.insert(entries.end(), std::make_move_iterator(second.begin()), std::make_move_iterator(second.end()));
+  return entries;
+}
+
 std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary& tab, const records::PaneSummary& pane,
                                                         std::string heading, std::vector<MenuEntry> further,
                                                         ui::WeakView<Sidebar> weak) {
   // A sidebar already gone has nothing to run the tab's entries: the row keeps its own.
   if (!weak.upgrade()) return further;
-  std::vector<MenuEntry> entries;
-  entries.push_back(MenuEntry::heading_item(tab.label));
   // The long wording: the row sits among the space's other rows.
   menu::TabMenuHandlers handlers;
   handlers.keep_open = menu::tab_menu_action([weak, id = tab.id](ui::Window& w, ui::App& app) {
@@ -39,12 +49,7 @@ std::vector<MenuEntry> Sidebar::build_tab_section_menu(const records::TabSummary
     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_from_menu(tab, w, cx); });
   });
   handlers.split = menu::tab_split_action(pane_row_split_callback(weak, tab, pane));
-  auto tab_entries = menu::build_tab_context_menu(tab, true, handlers);
-  entries.insert(entries.end(), std::make_move_iterator(tab_entries.begin()), std::make_move_iterator(tab_entries.end()));
-  entries.push_back(MenuEntry::separator());
-  entries.push_back(MenuEntry::heading_item(std::move(heading)));
-  entries.insert(entries.end(), std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
-  return entries;
+  return join_menu_sections(tab, menu::build_tab_context_menu(tab, true, handlers), std::move(heading), std::move(further));
 }
 
 void Sidebar::rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>&) {

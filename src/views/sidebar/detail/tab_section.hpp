@@ -16,5 +16,10 @@
 // terminal tab a space's menu starts.
 namespace views::sidebar {
 class Sidebar;
+
+// A pane row's menu in two sections: a heading with the tab's label, the tab's entries, a
+// separator, a heading with `heading`, then `second`.
+std::vector<menu::MenuEntry> join_menu_sections(const records::TabSummary& tab, std::vector<menu::MenuEntry> tab_entries,
+                                                std::string heading, std::vector<menu::MenuEntry> second);
 }  // namespace views::sidebar
 
