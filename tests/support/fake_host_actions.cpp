@@ -194,14 +194,6 @@ json::Value add_tab(const Store& store, const std::string& space_id, json::Objec
   return made;
 }
 
-// The tool of an account as "seats" lists it; "claude" for one it does not list.
-std::string tool_of_seat(const Store& store, const std::string& seat) {
-  if (auto seats = copied(store->get("seats")))
-    if (const json::Value* found = find_by(*seats, "seat", seat))
-      if (std::string tool = text_member(*found, "tool"); !tool.empty()) return tool;
-  return "claude";
-}
-
 json::Object shell_pane(const std::string& label) {
   json::Object pane;
   pane.insert("label", label);

@@ -98,6 +98,9 @@ struct StartedAgent {
 };
 // The account that agent options ({"agent": {"seat"}} or {"seat"}) name; the default one without.
 std::string agent_seat(const json::Value& spec);
+// The tool of an account as "seats" lists it; else the seat key's tool (the text before its
+// ":"), as a key that names a tool rather than a listed account reads; "claude" for no seat.
+std::string tool_of_seat(const std::shared_ptr<RecordStore>& store, const std::string& seat);
 // The started agent's conversation, listed first among the conversations and live, so that a
 // message sent to it is answered (fake_host_workbench.cpp).
 void record_started_agent(const std::shared_ptr<RecordStore>& store, const StartedAgent& started);

@@ -167,7 +167,8 @@ const json::Value* agent_options(const json::Value& spec) {
   return agent && agent->is_object() ? agent : nullptr;
 }
 
-PaneSummary new_pane(const TabSummary& tab, const json::Value& spec) {
+// `tool`: what an agent pane runs, looked up before the tabs are taken (the store is held then).
+PaneSummary new_pane(const TabSummary& tab, const json::Value& spec, const std::string& tool) {
   PaneSummary pane;
   pane.id = fresh_id(tab, "p");
   pane.number = next_pane_number(tab);
@@ -177,7 +178,7 @@ PaneSummary new_pane(const TabSummary& tab, const json::Value& spec) {
     const std::string path = text_of(spec, "path");
     pane.file = records::PaneFileRef{path, path.substr(path.find_last_of('/') + 1)};
   } else if (kind == "agent") {
-    pane.tool = "claude";
+    pane.tool = tool;
     pane.activity = records::AgentActivity::Idle;
     const json::Value* agent = agent_options(spec);
     const bool chat = (agent && text_of(*agent, "mode") == "chat") || text_of(spec, "mode") == "chat";
@@ -252,8 +253,17 @@ std::string agent_seat(const json::Value& spec) {
   return seat.empty() ? std::string("claude-work") : seat;
 }
 
+std::string tool_of_seat(const Store& store, const std::string& seat) {
+  if (auto seats = copied(store->get("seats")))
+    if (const json::Value* found = find_by(*seats, "seat", seat))
+      if (std::string tool = text_of(*found, "tool"); !tool.empty()) return tool;
+  const std::string key = seat.substr(0, seat.find(':'));
+  return key.empty() ? std::string("claude") : key;
+}
+
 void record_started_agent(const Store& store, const StartedAgent& started) {
   const std::string& id = started.conversation_id;
+  const std::string tool = tool_of_seat(store, started.seat);  // before any record is held
   const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                           std::chrono::system_clock::now().time_since_epoch())
                           .count();
@@ -290,6 +300,7 @@ void record_started_agent(const Store& store, const StartedAgent& started) {
     json::Object context;
     context.insert("conversationId", id);
     context.insert("seat", started.seat);
+    context.insert("tool", tool);
     state.insert("context", std::move(context));
     json::Object history;
     history.insert("messages", json::Array{});
@@ -350,6 +361,7 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "POST", "/api/spaces/{space}/tabs", [store](const Request& r) {
     const json::Value body = parsed_body(r);
+    const std::string tool = tool_of_seat(store, agent_seat(body));
     // What each agent was started with (tool, account, model, ...), for a script to read back
     // from GET /api/started-agents.
     if (text_of(body, "kind") == "agent")
@@ -369,7 +381,7 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       tab.label = std::to_string(tab.number);
       tab.label_source = records::LabelSource::Number;
       if (!tabs.empty()) tab.naming = tabs.front().naming;
-      tab.panes.push_back(new_pane(tab, body));
+      tab.panes.push_back(new_pane(tab, body, tool));
       tab.layout = PaneLayout(PaneLayout::Pane{tab.panes.front().id});
       refresh_tab_activity(tab);
       tabs.push_back(tab);
@@ -495,12 +507,13 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "POST", "/api/tabs/{tab}/panes", [store](const Request& r) {
     const json::Value body = parsed_body(r);
+    const std::string tool = tool_of_seat(store, agent_seat(body));
     std::optional<std::pair<TabSummary, PaneSummary>> made;
     Response answered = with_tabs(store, [&](AllTabs& all) {
       TabSummary* tab = all.find(r.params.at("tab"));
       if (!tab) return not_found("tab");
       const std::string beside = text_of(body, "paneId");
-      PaneSummary pane = new_pane(*tab, body);
+      PaneSummary pane = new_pane(*tab, body, tool);
       const auto direction =
           text_of(body, "direction") == "down" ? records::SplitDirection::Down : records::SplitDirection::Right;
       PaneLayout split = split_of(fresh_id(*tab, "s"), direction, PaneLayout(PaneLayout::Pane{beside}),

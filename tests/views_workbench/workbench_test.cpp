@@ -2117,6 +2117,33 @@ TEST_F(WorkbenchScreen, NewTabsAskWhichAgentWhenTheyShould) {
   }
 }
 
+
+// An agent started on another tool than the default is that tool's everywhere its tab and pane
+// show it: the host's tab and context records carry the tool the chosen seat runs.
+TEST_F(WorkbenchScreen, AnAgentStartedOnAnotherToolShowsThatToolsLogo) {
+  const test_support::AppDataFolder data("vasdel-workbench-tool-test", "workbench-tool-test");
+  h.host.set_records("agent-options", R"({"providers": [
+      {"tool": "codex", "name": "Codex", "available": true},
+      {"tool": "claude", "name": "Claude", "available": true}], "defaultTool": "claude"})");
+  ASSERT_TRUE(state::page_prefs::save_agent_ask(true, state::page_prefs::resolve_agent_ask_path()));
+  open();
+  act([](Workbench& wb, ui::Window& w, auto& cx) {
+    wb.start_agent_maybe_asking(views::workbench::PaneLaunch::Agent, w, cx);
+  });
+  ASSERT_TRUE(settle([&] { return bench().open_menu().has_value(); }));
+  ASSERT_TRUE(window->click("menu-row-Codex"));
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 3 && bench().active_tab() == bench().tabs().back().id; }))
+      << bench().tabs().size() << " tabs; " << stored_tabs();
+  const auto& pane = bench().tabs().back().panes.front();
+  EXPECT_EQ(pane.tool, "codex");
+  ASSERT_TRUE(pane.conversation_id);
+  const std::string conversation = *pane.conversation_id;
+  ASSERT_TRUE(settle([&] { return bench().contexts().contains(conversation); }));
+  EXPECT_EQ(bench().contexts().at(conversation).tool, "codex");
+  window->draw();
+  const auto icons = views_test::painted_icons(*window);
+  EXPECT_GE(std::ranges::count(icons, std::string("logos/codex.svg")), 3) << "tab, pane header and footer";
+}
 TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
   open();
   act([](Workbench& wb, ui::Window&, auto& cx) {
