@@ -331,6 +331,31 @@ TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
   EXPECT_GT(app.read(view).resume_point()->offset, before.offset);
 }
 
+
+// Keys typed while the link to the host is down never reach the terminal: the pane says so as
+// soon as something is typed, rather than looking live, and the word goes once the link is back.
+TEST_F(TerminalViewTest, KeysTypedWhileTheLinkIsDownAreToldAsNotSent) {
+  auto opened = open_shell("p5");
+  auto& [window, view] = opened;
+  auto& app = h.app();
+  ASSERT_TRUE(at_prompt(opened));
+  app.update(view, [](TerminalView& v, ui::Context<TerminalView>& cx) {
+    std::vector<api::shell_socket::ShellEvent> events;
+    events.push_back({api::shell_socket::ShellEvent::Ended{"disconnected", false}});
+    v.handle_socket_events(std::move(events), cx);
+  });
+  window.draw();
+  EXPECT_FALSE(window.find("terminal-link-lost")) << "a drop alone is mended quietly";
+  window.type("echo after");
+  window.draw();
+  EXPECT_TRUE(window.find("terminal-link-lost"));
+  EXPECT_TRUE(window.find_text("Not connected to the host: what you type is not sent. Reconnecting\u2026"));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw_if_dirty();
+    return !window.find("terminal-link-lost");
+  }));
+  EXPECT_TRUE(app.read(view).attached());
+}
 // A host that drops the link again and again: while the links end before bringing anything the
 // view waits longer each time (250, 500, 1000, 2000 ms ...), and a link that brought a message puts
 // the wait back to the shortest, so a host that answers and drops is asked again every 250 ms.

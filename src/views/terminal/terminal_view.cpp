@@ -361,6 +361,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
     if (noted.kind == OutputNote::Kind::Header) {
       const auto* header = &noted.header;
       reconnect_attempts_ = 0;
+      link_lost_ = typed_while_lost_ = false;
       if (header->restarted) reports_color_scheme_ = false;
       expected_size_ = header->size;
       std::optional<std::pair<std::uint16_t, std::uint16_t>> size;
@@ -370,6 +371,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
     } else if (noted.kind == OutputNote::Kind::Output) {
       const auto* output = &noted.output;
       reconnect_attempts_ = 0;
+      link_lost_ = typed_while_lost_ = false;
       for (const auto& [size, spent] : output->timed) switch_trace::log_output_parsed(size, spent);
       if (bench_probe_) bench_probe_->on_output(output->kept);
       lines_since_frame_ += output->lines;
@@ -385,6 +387,7 @@ std::size_t TerminalView::apply_taken(ui::Context<TerminalView>& cx) {
         feed_output(fmt::format("\r\n\x1b[2m[{} \u00b7 reopen the tab to start again]\x1b[0m\r\n", ended->reason));
       } else {
         outgoing_.reset();
+        link_lost_ = true;
         // The delays grow while links end before bringing anything; a message puts them back to
         // the shortest.
         const auto delay = reconnect_delay(reconnect_attempts_++);
@@ -562,6 +565,7 @@ void TerminalView::zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>
 void TerminalView::send_typed(std::string_view bytes, ui::Context<TerminalView>& cx) {
   if (feed_->lock()->display_offset() != 0) feed_->lock()->scroll_display(term::Scroll::bottom());
   send_input(bytes);
+  if (link_lost_) typed_while_lost_ = true;
   cx.notify();
 }
 
@@ -712,6 +716,35 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
   return render_terminal(*this, window, cx);
 }
 
+namespace {
+
+// Over the bottom of the grid while the link to the host is down and something was typed: the
+// keys did not reach the terminal, and the pane says so instead of looking live.
+ui::Div render_link_lost_notice(const theme::ThemeColors& colors, float z) {
+  return ui::div()
+      .id("terminal-link-lost")
+      .absolute()
+      .left(ui::px(8 * z))
+      .right(ui::px(8 * z))
+      .bottom(ui::px(8 * z))
+      .flex_row()
+      .items_center()
+      .gap(ui::px(8 * z))
+      .px(ui::px(10 * z))
+      .py(ui::px(6 * z))
+      .rounded(ui::px(6 * z))
+      .border(1)
+      .border_color(theme::to_ui(colors.menu_line()))
+      .bg(theme::to_ui(colors.menu()))
+      .text_size(ui::px(12 * z))
+      .text_color(theme::to_ui(colors.fg()))
+      .child(ui::div().flex_none().size(ui::px(6 * z)).rounded_full().bg(theme::to_ui(colors.warning())))
+      .child(ui::div().min_w(ui::px(0)).child(ui::text(
+          "Not connected to the host: what you type is not sent. Reconnecting\u2026")));
+}
+
+}  // namespace
+
 ui::AnyElement render_terminal(TerminalView& view, ui::Window& window, ui::Context<TerminalView>& cx) {
   view.last_frame_at_ = core::now();
   view.lines_since_frame_ = 0;
@@ -800,7 +833,9 @@ ui::AnyElement render_terminal(TerminalView& view, ui::Window& window, ui::Conte
   } else {
     root = std::move(root).cursor(ui::Cursor::IBeam);
   }
-  return std::move(root).child(ui::canvas<TerminalFrame>(std::move(prepaint), std::move(paint)).size_full());
+  root = std::move(root).relative().child(ui::canvas<TerminalFrame>(std::move(prepaint), std::move(paint)).size_full());
+  if (view.shows_link_lost()) root = std::move(root).child(render_link_lost_notice(colors, z));
+  return root;
 }
 
 void TerminalView::paint_terminal(const PaintState& state, const ui::FocusHandle& focus, const ui::WeakView<TerminalView>& view,

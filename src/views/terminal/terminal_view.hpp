@@ -213,6 +213,8 @@ class TerminalView {
   std::optional<ResumePoint> resume_point() const { return feed_->resume_point(); }
   const std::optional<std::pair<std::uint16_t, std::uint16_t>>& sent_size() const { return sent_size_; }
   bool attached() const { return outgoing_.has_value(); }
+  // Whether the pane says that what is typed is not reaching the host.
+  bool shows_link_lost() const { return link_lost_ && typed_while_lost_ && !ended_; }
   // Whether a check of paths with the host is under way.
   bool checking_paths() const { return !pending_paths_.empty(); }
 
@@ -302,6 +304,10 @@ class TerminalView {
   bool resize_unfocused_ = false;
   bool visible_ = true;
   bool ended_ = false;
+  // The link dropped and no message came since; what is typed meanwhile may never reach the
+  // host, so once something is typed the pane says so until the link is back.
+  bool link_lost_ = false;
+  bool typed_while_lost_ = false;
   bool was_focused_ = false;
 
   // Mouse.
