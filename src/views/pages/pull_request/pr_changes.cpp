@@ -1142,10 +1142,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
   tree->files = shown.files;
   tree->threads = shown.threads;
   tree->tree_rows = shown.tree_rows;
-  if (current_file_)
-    if (const auto at = std::ranges::find(files, *current_file_, &records::PullRequestFileEntry::path); at != files.end())
-      tree->current_index = static_cast<std::size_t>(at - files.begin());
-  if (!tree->current_index && !files.empty()) tree->current_index = order.empty() ? 0 : order.front();
+  tree->current_index = current_file_index(files, order);
   const auto& tree_rows = *tree->tree_rows;
   if (reveal_pending_) {
     reveal_pending_ = false;

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "views/blocks/ui/key_context.hpp"
+#include "views/common/texts.hpp"
 #include "core/clock.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
@@ -233,7 +234,7 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                                       }))
                   .child(render_header_bar(cx));
   if (const auto* failure = std::get_if<std::string>(&pull_request_)) {
-    return ui::AnyElement(std::move(root).child(ui::AnyElement(render_empty_note(cx.app(), *failure).id("pr-failure"))));
+    return ui::AnyElement(std::move(root).child(views::ui::render_pane_message(cx.app(), "pr-failure", *failure)));
   }
   const bool loaded = loaded_request() != nullptr;
   ui::AnyElement body = ui::AnyElement(ui::div());

@@ -384,10 +384,15 @@ std::vector<std::size_t> PullRequestPage::visible_file_order(const FileList& fil
 }
 
 std::optional<std::size_t> PullRequestPage::current_file_index(const FileList& files) const {
+  return current_file_index(files, visible_file_order(files));
+}
+
+std::optional<std::size_t> PullRequestPage::current_file_index(const FileList& files,
+                                                               std::span<const std::size_t> order) const {
   if (current_file_ && !files.empty())
     for (std::size_t i = 0; i < files.size(); ++i)
       if (files[i].path == *current_file_) return i;
-  if (auto order = visible_file_order(files); !order.empty()) return order.front();
+  if (!order.empty()) return order.front();
   if (!files.empty()) return 0;
   return std::nullopt;
 }
@@ -419,7 +424,7 @@ void PullRequestPage::step_file(int step, Cx& cx) {
   const auto order = visible_file_order(*files);
   if (order.empty()) return;
   std::size_t position = 0;
-  if (const auto current = current_file_index(*files)) {
+  if (const auto current = current_file_index(*files, order)) {
     if (const auto it = std::ranges::find(order, *current); it != order.end()) {
       const auto p = static_cast<long long>(it - order.begin()) + step;
       position = static_cast<std::size_t>(std::clamp<long long>(p, 0, static_cast<long long>(order.size()) - 1));

@@ -123,6 +123,8 @@ class PullRequestPage {
   std::vector<state::pull_request::TreeEntry> visible_file_tree(const FileList& files) const;
   std::vector<std::size_t> visible_file_order(const FileList& files) const;
   std::optional<std::size_t> current_file_index(const FileList& files) const;
+  // The same with the visible order already worked out (the changes view has it at hand).
+  std::optional<std::size_t> current_file_index(const FileList& files, std::span<const std::size_t> order) const;
   bool check_file_collapsed(const records::PullRequestFileEntry& file) const;
   void reveal_file(std::string path, ui::Context<PullRequestPage>& cx);
   void step_file(int step, ui::Context<PullRequestPage>& cx);
