@@ -185,10 +185,10 @@ TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
     }
   }
   // The thread placed on new line 21 sits under it; the unplaced one heads its file; the one the
-  // host sent without a comment is no card at all.
+  // host sent without a comment is listed as the host sent it.
   EXPECT_TRUE(o.window.find_text("Should this come from the config?").has_value());
   EXPECT_TRUE(o.window.find_text("Outdated threads").has_value());
-  EXPECT_FALSE(o.window.find("pr-thread-t3").has_value());
+  EXPECT_TRUE(o.window.find("pr-thread-t3").has_value());
   EXPECT_TRUE(o.window.find("pr-thread-t1").has_value());
   // Each file's diff was asked once, with the theme's scheme.
   EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/lines?path=src%2Fclient.rs&scheme=dark"), 1u);
@@ -345,11 +345,13 @@ TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
   ASSERT_TRUE(stored);
   EXPECT_NE(stored->find(R"("path":"src/limits.rs","status":"modified","binary":false,"additions":1,"deletions":1,"viewed":true)"),
             std::string::npos);
-  // n goes to the one placed thread, wrapping round.
+  // n goes through the placed threads by line (t3 on line 20, then t1 on 21), wrapping round.
   ASSERT_TRUE(o.window.key("n"));
-  ASSERT_TRUE(h.run_until([&] { return o.page().current_thread() == std::optional<std::string>("t1"); }));
+  ASSERT_TRUE(h.run_until([&] { return o.page().current_thread() == std::optional<std::string>("t3"); }));
   ASSERT_TRUE(o.window.key("n"));
   EXPECT_EQ(o.page().current_thread(), std::optional<std::string>("t1"));
+  ASSERT_TRUE(o.window.key("n"));
+  EXPECT_EQ(o.page().current_thread(), std::optional<std::string>("t3"));
 }
 
 // The page has the keyboard as it opens: its keys work before any click.

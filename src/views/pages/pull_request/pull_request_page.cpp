@@ -199,9 +199,6 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
 
 void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
   if (answer) {
-    // A thread the host sends without a comment has nothing to show: no empty card under its
-    // line, and not counted beside its file.
-    std::erase_if(*answer, [](const records::PullRequestThread& t) { return t.comments.empty(); });
     threads_ = std::move(*answer);
   } else if (!loaded_threads()) {
     threads_ = api::shown_error_text(answer.error());
