@@ -195,6 +195,10 @@ TEST(SidebarOrders, SpaceTreesRepositoryRootsAndRunningThings) {
     }
   }
   EXPECT_FALSE(Sidebar::pair_space_with_running({}, &top[0]));
+  // Joined, each listed space takes the first record that names it, in the spaces' order.
+  const std::vector<const records::SpaceSummary*> three = {&top[1], &top[0].children[0], &top[0]};
+  EXPECT_EQ(Sidebar::join_spaces_with_running(three, mixed),
+            (std::vector<SpaceRunningPair>{{&top[0].children[0], &mixed[0]}, {&top[0], &mixed[1]}}));
 }
 
 TEST(SidebarOrders, PullGroupsJoinTheirSpacesAndTheFailedOnesGetErrorRows) {

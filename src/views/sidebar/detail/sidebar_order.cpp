@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/unicode_case.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -113,9 +115,16 @@ std::optional<SpaceRunningPair> Sidebar::pair_space_with_running(std::span<const
 
 std::vector<SpaceRunningPair> Sidebar::join_spaces_with_running(std::span<const records::SpaceSummary* const> spaces,
                                                        std::span<const records::SpaceRunning> running) {
+  // Each space is paired from the first record of its id alone: scanning the whole listing for
+  // every space made the join quadratic, most of a sidebar render at a hundred times the sample's
+  // spaces (the running tab's count asks for it on every render).
+  std::unordered_map<std::string_view, std::size_t> first;
+  first.reserve(running.size());
+  for (std::size_t i = 0; i < running.size(); ++i) first.try_emplace(running[i].space_id, i);
   std::vector<SpaceRunningPair> out;
   for (const auto* space : spaces)
-    if (auto pair = pair_space_with_running(running, space)) out.push_back(*pair);
+    if (const auto it = first.find(space->id); it != first.end())
+      if (auto pair = pair_space_with_running(running.subspan(it->second, 1), space)) out.push_back(*pair);
   return out;
 }
 
