@@ -94,7 +94,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
 }
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
-  pending_page_.reset();
+  pending_switch_page_.reset();
   requested_page_.reset();
   // Away from the workbench no pane is on screen: the pooled terminals are shown nowhere (ended
   // ones go, the pool keeps to its bound) until a workbench shows its own again.
@@ -305,7 +305,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    save_session();
                    restore_sidebar_folds(cx);
                    if (settled_under_page) {
-                     pending_page_.reset();
+                     pending_switch_page_.reset();
                      if (page_.view.downcast<pages::issues::IssuesPage>() || page_.view.downcast<pages::pipeline::PipelinePage>())
                        return;
                      return open_page_location(page_.location, window, cx);
@@ -379,7 +379,7 @@ void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
 
 void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
   // What shows while the sidebar waits for a space, or for a workspace switch, is not a visit.
-  if (pending_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
+  if (pending_switch_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
   const auto key = workspace_key(cx.app());
   if (!key) return;
   auto page = capture_current_page(cx.app());
@@ -390,20 +390,20 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
     // The current app tab follows the page shown (the first visit makes the first tab).
     tab_changed = sync_app_tab(*key, *page, cx.app());
     const std::string tab = session_.app_tabs.active;
-    std::erase_if(tab_histories_, [&](const auto& entry) {
+    std::erase_if(page_histories_, [&](const auto& entry) {
       if (entry.first == tab) return false;
       for (const auto& t : session_.app_tabs.tabs)
         if (t.id == entry.first) return false;
       return true;
     });
-    state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
+    state::history::record_visit(page_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
   }
   if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
 }
 
 void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  auto it = tab_histories_.find(session_.app_tabs.active);
-  if (it == tab_histories_.end()) return;
+  auto it = page_histories_.find(session_.app_tabs.active);
+  if (it == page_histories_.end()) return;
   auto target = state::history::navigate(it->second, back, clock_());
   if (!target) return;
   if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);
