@@ -260,4 +260,32 @@ TEST(KitCodeEditor, FewerRowsKeepTheLastOnesInSight) {
   }
 }
 
+// Undo takes back a typed run in one step: a line typed on an empty line goes with one undo and
+// the line before it is untouched; a caret move between two runs makes them two steps.
+TEST(KitCodeEditor, UndoTakesBackARunOfTypingInOneStep) {
+  harness::TestApp t;
+  kit::init(t.app());
+  View<kit::CodeEditor> ed;
+  auto w = t.open_any({500, 300}, [&](Window&, App& app) {
+    ed = app.new_view<kit::CodeEditor>([&](Context<kit::CodeEditor>&) { return kit::CodeEditor("first\n\nlast"); });
+    return AnyView(ed);
+  });
+  w.click(Point{200, 5});
+  w.key("down");
+  w.type("const hello = 1;");
+  EXPECT_EQ(t.app().read(ed).rope().to_string(), "first\nconst hello = 1;\nlast");
+  w.key("ctrl-z");
+  EXPECT_EQ(t.app().read(ed).rope().to_string(), "first\n\nlast");
+  w.key("ctrl-shift-z");
+  EXPECT_EQ(t.app().read(ed).rope().to_string(), "first\nconst hello = 1;\nlast");
+  w.key("home");
+  w.type("x ");
+  w.key("ctrl-z");
+  EXPECT_EQ(t.app().read(ed).rope().to_string(), "first\nconst hello = 1;\nlast");
+  w.key("ctrl-z");
+  EXPECT_EQ(t.app().read(ed).rope().to_string(), "first\n\nlast");
+}
+
+
 }  // namespace
+

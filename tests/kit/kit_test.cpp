@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ui/actions.hpp"
 #include "ui/input_handler.hpp"
@@ -708,6 +709,60 @@ TEST(KitTextInput, ClipboardUndoAndRedo) {
   EXPECT_EQ(h.st().cursor(), 3u);
 }
 
+
+// Undo takes back a run of typing in one step, not its last character; a caret move, a deletion
+// or a paste starts a step of its own; a text replaced from outside (the composer's clear
+// button) comes back whole, to its last character, with one undo.
+TEST(KitTextInput, UndoTakesBackARunOfTypingAndAClearedTextWhole) {
+  struct Case {
+    const char* name;
+    bool multi;
+    std::function<void(InputHarness&)> steps;
+    std::vector<std::string> after_each_undo;
+  };
+  const std::vector<Case> cases{
+      {"a typed line", false, [](InputHarness& h) { h.type("const hello = 1;"); }, {""}},
+      {"typing over a selection", false,
+       [](InputHarness& h) {
+         h.type("old prompt");
+         h.f.w->key("ctrl-a");
+         h.type("replaced");
+       },
+       {"old prompt", ""}},
+      {"a caret move ends the run", false,
+       [](InputHarness& h) {
+         h.type("ab");
+         h.f.w->key("left");
+         h.type("XY");
+       },
+       {"ab", ""}},
+      {"a deletion is a step of its own", false,
+       [](InputHarness& h) {
+         h.type("abc");
+         h.f.w->key("backspace");
+         h.type("de");
+       },
+       {"ab", "abc", ""}},
+      {"a text cleared from outside", true,
+       [](InputHarness& h) {
+         h.type("line one");
+         h.f.w->key("shift-enter");
+         h.type("line two");
+         h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.set_text("", cx); });
+       },
+       {"line one\nline two", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputHarness h(c.multi);
+    h.f.w->click("field");
+    c.steps(h);
+    for (const auto& expected : c.after_each_undo) {
+      h.f.w->key("ctrl-z");
+      EXPECT_EQ(h.st().text(), expected);
+    }
+  }
+}
 // The focused input is the window's text input handler: typed text and the input method reach
 // it in UTF-16 units.
 TEST(KitTextInput, ImeCompositionCountsUtf16UnitsOutsideTheBmp) {

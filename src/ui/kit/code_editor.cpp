@@ -63,6 +63,7 @@ void CodeEditor::set_text(std::string_view text, Context<CodeEditor>& cx) {
   ++version_;
   cursor_ = anchor_ = 0;
   scroll_top_ = 0;
+  typing_run_ = false;
   undo_.clear();
   redo_.clear();
   cx.notify();
@@ -132,9 +133,16 @@ std::size_t CodeEditor::first_visible_line() const {
   return row_to_line(static_cast<std::size_t>(std::max(0.0f, scroll_top_) / line_height_)).first;
 }
 
-void CodeEditor::apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx) {
-  undo_.push_back({offset, rope_.substr(offset, len), std::string(text), cursor_});
-  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+void CodeEditor::apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx,
+                       bool typed) {
+  Edit* run = typed && typing_run_ && len == 0 && !undo_.empty() ? &undo_.back() : nullptr;
+  if (run && run->removed.empty() && run->offset + run->inserted.size() == offset) {
+    run->inserted += text;
+  } else {
+    undo_.push_back({offset, rope_.substr(offset, len), std::string(text), cursor_});
+    if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  }
+  typing_run_ = typed;
   redo_.clear();
   rope_.replace(offset, len, text);
   ++version_;
@@ -148,7 +156,10 @@ void CodeEditor::apply(std::size_t offset, std::size_t len, std::string_view tex
 void CodeEditor::insert(std::string_view s, Context<CodeEditor>& cx) {
   if (disabled_) return;
   const auto sel = selection();
-  apply(sel.start, sel.len(), s, cx);
+  // One character typed at the caret joins the run of typing before it; a paste is a step of its own.
+  std::size_t one = s.empty() ? 0 : 1;
+  while (one < s.size() && (static_cast<unsigned char>(s[one]) & 0xC0) == 0x80) ++one;
+  apply(sel.start, sel.len(), s, cx, !s.empty() && one == s.size() && sel.empty());
 }
 
 void CodeEditor::backspace(Context<CodeEditor>& cx) {
@@ -172,6 +183,7 @@ void CodeEditor::delete_forward(Context<CodeEditor>& cx) {
 }
 
 void CodeEditor::move_to(std::size_t offset, bool select, Context<CodeEditor>& cx) {
+  typing_run_ = false;
   cursor_ = std::min(offset, rope_.size());
   if (!select) anchor_ = cursor_;
   goal_x_.reset();
@@ -180,6 +192,7 @@ void CodeEditor::move_to(std::size_t offset, bool select, Context<CodeEditor>& c
 }
 
 void CodeEditor::move_lines(long delta, bool select, Context<CodeEditor>& cx) {
+  typing_run_ = false;
   const std::size_t line = rope_.line_of(cursor_);
   const std::size_t col = goal_x_ ? static_cast<std::size_t>(*goal_x_)
                                   : core::utf8_char_count(rope_.substr(rope_.line_start(line), cursor_ - rope_.line_start(line)));
@@ -209,6 +222,7 @@ void CodeEditor::reveal_cursor() {
 }
 
 void CodeEditor::undo(Context<CodeEditor>& cx) {
+  typing_run_ = false;
   if (undo_.empty()) return;
   Edit e = std::move(undo_.back());
   undo_.pop_back();
@@ -222,6 +236,7 @@ void CodeEditor::undo(Context<CodeEditor>& cx) {
 }
 
 void CodeEditor::redo(Context<CodeEditor>& cx) {
+  typing_run_ = false;
   if (redo_.empty()) return;
   Edit e = std::move(redo_.back());
   redo_.pop_back();
@@ -443,6 +458,7 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
             e.move_to(a.whole ? e.rope_.size() : e.rope_.line_end(e.rope_.line_of(e.cursor_)), a.select, cx);
           }))
           .on_action<input::SelectAll>(cx.listener([](CodeEditor& e, const input::SelectAll&, Window&, Cx& cx) {
+            e.typing_run_ = false;
             e.anchor_ = 0;
             e.cursor_ = e.rope_.size();
             cx.notify();

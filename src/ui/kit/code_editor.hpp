@@ -55,7 +55,8 @@ class CodeEditor {
     std::string removed, inserted;
     std::size_t cursor_before;
   };
-  void apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx);
+  // `typed`: one character typed at the caret (see `typing_run_`).
+  void apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx, bool typed = false);
   void reveal_cursor();
   // How far the rows can scroll: the last row at the bottom of the view.
   float max_scroll_top() const;
@@ -91,6 +92,9 @@ class CodeEditor {
   struct RowLayouts;
   std::shared_ptr<RowLayouts> row_layouts_;
   std::vector<Edit> undo_, redo_;
+  // Set while the last edit was a character typed at the caret and the caret has not moved
+  // since: the next one joins its undo step, so one undo takes back a run of typing.
+  bool typing_run_ = false;
   FocusHandle focus_;
   Bounds text_bounds_;
 };

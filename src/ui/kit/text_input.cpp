@@ -13,6 +13,13 @@ namespace {
 bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
 bool is_word(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_'; }
 constexpr std::size_t kUndoLimit = 200;
+// One character (one UTF-8 code point), as a key types it.
+bool is_one_character(std::string_view s) {
+  if (s.empty()) return false;
+  std::size_t i = 1;
+  while (i < s.size() && is_cont(static_cast<unsigned char>(s[i]))) ++i;
+  return i == s.size();
+}
 }  // namespace
 
 std::size_t utf16_to_utf8(std::string_view s, std::size_t u16) { return utf8_offset_from_utf16(s, u16); }
@@ -52,8 +59,18 @@ std::size_t next_word(std::string_view s, std::size_t i) {
   return i;
 }
 
+void InputState::push_undo_step() {
+  typing_end_.reset();
+  undo_.push_back({text_, sel_});
+  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  redo_.clear();
+}
+
 void InputState::set_text(std::string text, Context<InputState>& cx) {
   if (text == text_) return;
+  // A text replaced from outside (cleared by a button, say) comes back with one undo.
+  if (!text_.empty()) push_undo_step();
+  typing_end_.reset();
   text_ = std::move(text);
   sel_ = {text_.size(), text_.size()};
   reversed_ = false;
@@ -63,6 +80,8 @@ void InputState::set_text(std::string text, Context<InputState>& cx) {
 }
 
 void InputState::replace_text(std::string text, TextRange selection, Context<InputState>& cx) {
+  if (text != text_ && !text_.empty()) push_undo_step();
+  typing_end_.reset();
   text_ = std::move(text);
   marked_.reset();
   const std::size_t a = std::min(selection.start, text_.size()), b = std::min(selection.end, text_.size());
@@ -73,12 +92,14 @@ void InputState::replace_text(std::string text, TextRange selection, Context<Inp
 }
 
 void InputState::select_all(Context<InputState>& cx) {
+  typing_end_.reset();
   sel_ = {0, text_.size()};
   reversed_ = false;
   cx.notify();
 }
 
 void InputState::select(TextRange r, bool reversed, Context<InputState>& cx) {
+  typing_end_.reset();
   const std::size_t a = std::min(r.start, text_.size()), b = std::min(r.end, text_.size());
   sel_ = {std::min(a, b), std::max(a, b)};
   reversed_ = reversed;
@@ -94,14 +115,15 @@ void InputState::focus(Window& window, Context<InputState>& cx) {
   cx.notify();
 }
 
-void InputState::edit(TextRange r, std::string_view s, Context<InputState>& cx) {
-  undo_.push_back({text_, sel_});
-  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
-  redo_.clear();
+void InputState::edit(TextRange r, std::string_view s, Context<InputState>& cx, bool typed) {
+  const bool joins = typed && r.empty() && typing_end_ == r.start && !undo_.empty();
+  if (joins) redo_.clear();
+  else push_undo_step();
   std::string piece(s);
   if (!multiline_) std::replace(piece.begin(), piece.end(), '\n', ' ');
   text_.replace(r.start, r.len(), piece);
   sel_ = {r.start + piece.size(), r.start + piece.size()};
+  typing_end_ = typed ? std::optional(sel_.end) : std::nullopt;
   reversed_ = false;
   marked_.reset();
   restart_blink();
@@ -111,7 +133,7 @@ void InputState::edit(TextRange r, std::string_view s, Context<InputState>& cx) 
 
 void InputState::insert(std::string_view s, Context<InputState>& cx) {
   if (disabled_) return;
-  edit(marked_ ? *marked_ : sel_, s, cx);
+  edit(marked_ ? *marked_ : sel_, s, cx, is_one_character(s));
 }
 
 void InputState::backspace(Context<InputState>& cx) {
@@ -129,6 +151,7 @@ void InputState::delete_forward(Context<InputState>& cx) {
 }
 
 void InputState::move_to(std::size_t index, bool extend, Context<InputState>& cx) {
+  typing_end_.reset();
   index = std::min(index, text_.size());
   if (extend) {
     const std::size_t anchor = reversed_ ? sel_.end : sel_.start;
@@ -143,6 +166,7 @@ void InputState::move_to(std::size_t index, bool extend, Context<InputState>& cx
 }
 
 void InputState::undo(Context<InputState>& cx) {
+  typing_end_.reset();
   if (undo_.empty()) return;
   redo_.push_back({text_, sel_});
   auto s = std::move(undo_.back());
@@ -155,6 +179,7 @@ void InputState::undo(Context<InputState>& cx) {
 }
 
 void InputState::redo(Context<InputState>& cx) {
+  typing_end_.reset();
   if (redo_.empty()) return;
   undo_.push_back({text_, sel_});
   auto s = std::move(redo_.back());
@@ -195,8 +220,10 @@ void InputState::replace_text_in_range(std::optional<Utf16Range> r, std::string_
   // Control characters typed as text (tab, escape) are not part of an input's text.
   if (s.size() == 1 && static_cast<unsigned char>(s[0]) < 0x20 && !(multiline_ && s[0] == '\n')) return;
   const TextRange bytes = r ? to_bytes(text_, *r) : (marked_ ? *marked_ : sel_);
+  // A committed composition replaces its own text: it is a step of its own.
+  const bool composed = marked_.has_value();
   marked_.reset();
-  edit(bytes, s, cx);
+  edit(bytes, s, cx, !composed && is_one_character(s));
 }
 
 void InputState::replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view s,

@@ -123,7 +123,11 @@ class InputState {
     std::string text;
     TextRange sel;
   };
-  void edit(TextRange r, std::string_view s, Context<InputState>& cx);
+  // `typed`: one character typed at the caret, which joins the undo step of the characters typed
+  // just before it, so that one undo takes back a run of typing rather than its last character.
+  void edit(TextRange r, std::string_view s, Context<InputState>& cx, bool typed = false);
+  // Makes the whole text as it stands an undo step of its own, before something replaces it.
+  void push_undo_step();
   void restart_blink() {
     blink_epoch_ = std::chrono::steady_clock::now();
     reveal_caret_ = true;
@@ -136,6 +140,9 @@ class InputState {
   bool multiline_ = false, disabled_ = false, masked_ = false;
   std::size_t min_rows_ = 1, max_rows_ = 1;
   std::vector<Snapshot> undo_, redo_;
+  // Where the caret stands after the last typed character while a run of typing goes on; any
+  // other edit, move or undo ends the run.
+  std::optional<std::size_t> typing_end_;
   FocusHandle focus_;
   std::chrono::steady_clock::time_point blink_epoch_ = std::chrono::steady_clock::now();
   // Filled while painting: where the text was laid out, for clicks.
