@@ -878,11 +878,10 @@ std::vector<ui::AnyElement> RunPullsParts::render_running_section(Sidebar& s, ui
   if (auto rows = sidebar::render_without_workspace(s, "running", cx); !any_group && !rows.empty())
     std::ranges::move(rows, std::back_inserter(out));
   else if (!any_group)
-    out.push_back(
-        section_line(look, "running-empty",
-                     "Nothing running in this workspace's spaces. Dev servers, builds and Docker containers "
-                     "of a space's folder show here.",
-                     hsla(c.fg_faint()), true));
+    out.push_back(sidebar::render_empty_row(look,
+                                            "Nothing running in this workspace's spaces. Dev servers, builds and Docker "
+                                            "containers of a space's folder show here.",
+                                            "running-empty"));
   // The probe keeps the section's width for the rows' room test of the next frame; a width that
   // changed asks for that frame.
   auto probe = views::ui::make_width_probe(s.running_width_, cx.entity_id());
