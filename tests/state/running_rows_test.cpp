@@ -210,10 +210,13 @@ TEST(RunningRows, GroupsAndFilters) {
   EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
   f.query = "vite tail";
   EXPECT_TRUE(ids(f).empty());
-  // A port is found by its number, even one no text of the row writes; a colon is no part of it.
-  f.query = "51";
-  EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
-  f.query = ":5173";
+  // A port is found as it is written after a host, with its colon or without, even one no text
+  // of the row writes.
+  for (const char* query : {"51", ":5173", ":51"}) {
+    f.query = query;
+    EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"})) << query;
+  }
+  f.query = "5173:";
   EXPECT_TRUE(ids(f).empty());
   // The kind word of the row's group counts as one of its texts.
   f.query = "Servers";

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "views/model/lists/lists.hpp"
 #include "views/model/run_tree/run_tree.hpp"
 #include "views/model/stop_target/stop_target.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 
 namespace state::running_rows {
 namespace {
@@ -376,18 +376,15 @@ bool process_row_matches(const RunningRow& row, const std::vector<std::string_vi
                        row.item);
   const std::string_view texts[] = {title, row.detail(), row.cwd().value_or(""), row.space_name(),
                                     kKindLabels[static_cast<std::size_t>(row.group)]};
+  // The ports as they are written, ":3000 :8080", made once for the words that need them: a word
+  // finds "3000" as well as ":3000".
+  std::optional<std::string> ports_text;
   const auto found = [&](std::string_view w) {
     if (core::contains_lower_unicode(std::span(status.data(), status[1].empty() ? 1 : status.size()), w)) return true;
     for (const std::string_view t : texts)
       if (core::contains_lower_unicode(std::span(&t, 1), w)) return true;
-    // Each port as its decimal number, "3000".
-    bool in_port = false;
-    for_each_port(row, [&](std::uint16_t port) {
-      char buf[8] = {};
-      const auto end = std::to_chars(buf, buf + sizeof buf, port).ptr;
-      in_port = in_port || std::string_view(buf, static_cast<std::size_t>(end - buf)).find(w) != std::string_view::npos;
-    });
-    return in_port;
+    if (!ports_text) ports_text = core::join(strings::colon_numbers(row.ports()), " ");
+    return ports_text->find(w) != std::string::npos;
   };
   return std::all_of(words.begin(), words.end(), found);
 }

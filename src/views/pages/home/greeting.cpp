@@ -16,6 +16,7 @@
 #include "core/paths.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 
 extern char** environ;
 
@@ -159,11 +160,7 @@ std::string summary_line(const SummaryCounts& counts, std::string_view date_labe
 
 std::string final_prompt(std::string_view text, std::span<const std::string> uploaded) {
   if (uploaded.empty()) return std::string(text);
-  std::string lines;
-  for (const auto& path : uploaded) {
-    if (!lines.empty()) lines += '\n';
-    lines += "- " + path;
-  }
+  const std::string lines = core::join(strings::bullet_lines({uploaded.begin(), uploaded.end()}), "\n");
   if (text.empty()) return "Look at the attached files:\n" + lines;
   return std::string(text) + "\n\nAttached files:\n" + lines;
 }

@@ -10,6 +10,7 @@
 #include "api/client_host.hpp"
 #include "api/failure.hpp"
 #include "ui/kit/controls.hpp"
+#include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/buttons.hpp"
@@ -34,6 +35,7 @@
 #include "views/model/pulls/pulls_order.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/tasks/task_frame.hpp"
+#include "views/model/word_lists/word_lists.hpp"
 
 namespace views::pages::pipeline {
 
@@ -641,8 +643,7 @@ ui::AnyElement PipelinePage::render_batch_card(const records::IntegrationBatch& 
   // One wrapping line of where the batch stands: its branch, its requests and the batch's own.
   auto details = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).text_size(look.px(12)).text_color(hsla(c.fg_subtle()));
   if (!studio()) details = std::move(details).child(ui::AnyElement(ui::div().font_family("monospace").child(ui::text(batch.branch))));
-  std::string numbers;
-  for (auto n : batch.pr_numbers) numbers += fmt::format("{}{}{}", numbers.empty() ? "" : " ", wording.number_sign, n);
+  const std::string numbers = core::join(strings::prefixed_numbers(batch.pr_numbers, wording.number_sign), " ");
   if (!numbers.empty()) details = std::move(details).child(ui::AnyElement(ui::div().child(ui::text(numbers))));
   if (batch.batch_pr)
     details = std::move(details).child(ui::AnyElement(
