@@ -107,9 +107,9 @@ ui::AnyElement Workbench::render_context_action(const Look& look, std::string id
                                ui::kit::text_tooltip(std::move(tooltip)));
 }
 
-ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, float width, ui::Window&,
-                                             WorkbenchContext& cx) {
-  if (!pane.conversation_id) return {};
+std::optional<ui::AnyElement> Workbench::render_pane_footer(const records::PaneSummary& pane, float width, ui::Window&,
+                                                            WorkbenchContext& cx) {
+  if (!pane.conversation_id) return std::nullopt;
   const Look look(cx.app());
   const std::string& conversation = *pane.conversation_id;
   const records::AgentContext* context = nullptr;
@@ -281,7 +281,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     }
     bar = std::move(bar).child(std::move(account_group));
   }
-  return bar;
+  return ui::AnyElement(std::move(bar));
 }
 
 }  // namespace views::workbench

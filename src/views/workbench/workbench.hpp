@@ -429,8 +429,8 @@ class Workbench {
   const std::optional<views::menu::OpenMenu>& open_menu() const { return open_menu_; }
   // The bar at the foot of an agent's pane; nothing for a pane without a conversation. `width` in
   // window pixels, 0 before the grid was measured.
-  ui::AnyElement render_pane_footer(const records::PaneSummary& pane, float width, ui::Window& window,
-                                    WorkbenchContext& cx);
+  std::optional<ui::AnyElement> render_pane_footer(const records::PaneSummary& pane, float width, ui::Window& window,
+                                                   WorkbenchContext& cx);
 
   // ---- The account an agent runs on: the chip of its context bar lists the host's seats in a
   // menu; a choice asks first when the agent is busy, then moves it on the host.

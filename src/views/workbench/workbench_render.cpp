@@ -882,7 +882,8 @@ struct Render {
                           ->get_or_create_chat_view("chat:" + *pane->conversation_id, views::host_api(cx.app()),
                                                     *pane->conversation_id, pane->tool, cx.app()),
                       window, cx);
-      container = std::move(container).child(wb.render_pane_footer(*pane, r.w * wb.grid_bounds_->w, window, cx));
+      if (auto footer = wb.render_pane_footer(*pane, r.w * wb.grid_bounds_->w, window, cx))
+        container = std::move(container).child(std::move(*footer));
       if (dragging) container = std::move(container).child(drop_zone(tab, *pane));
       grid = std::move(grid).child(
           std::move(container)
