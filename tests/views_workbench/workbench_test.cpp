@@ -381,7 +381,7 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   EXPECT_TRUE(window->find_text("from Reviewer"));
   EXPECT_GE(bounds("menu-row-Rebase on main first").top(), badge.bottom() + 4);
   EXPECT_EQ(bench().open_menu()->position, (ui::Point{badge.right(), badge.bottom() + 4}));
-  EXPECT_EQ(views::inbox_badge::anchor_bounds("inbox-badge-p2"), std::optional(badge));
+  EXPECT_EQ(views::inbox_badge::anchor_bounds("p2"), std::optional(badge));
   EXPECT_LE(bounds("menu-row-Deliver now").right(), badge.right() + 0.5f);
 
   // Alone in its tab a pane has no header: its held messages float over its corner, pointer or

@@ -462,7 +462,7 @@ class Workbench {
                            const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   void on_close_pane_click(const records::TabSummary& tab, const records::PaneSummary& pane,
                            const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
-  void on_held_messages_click(const std::string& badge_id, const records::InboxEntry& entry, float zoom,
+  void on_held_messages_click(const std::string& pane_id, const records::InboxEntry& entry, float zoom,
                               const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
   // One tab's chip in the tab bar: glyph, name, close button, and the drags it starts and takes.

@@ -561,8 +561,8 @@ struct Render {
                      .font_weight(500)
                      .text_color(waiting)
                      .cursor_pointer()
-                     .child(ui::canvas([id](ui::Bounds b, ui::Window&, ui::App&) {
-                              views::inbox_badge::record_anchor_bounds(id, b);
+                     .child(ui::canvas([pane_id = pane.id](ui::Bounds b, ui::Window&, ui::App&) {
+                              views::inbox_badge::record_anchor_bounds(pane_id, b);
                             })
                                 .in_sight_only()
                                 .absolute()
@@ -571,9 +571,9 @@ struct Render {
                      .child(ui::text(std::to_string(n) + " waiting"))
                      .on_mouse_down(ui::MouseButton::Middle,
                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                     .on_click(cx.listener([id, entry, z = look.z](Workbench& w, const ui::ClickEvent& e,
-                                                                  ui::Window& win, WorkbenchContext& c) {
-                       w.on_held_messages_click(id, entry, z, e, win, c);
+                     .on_click(cx.listener([pane_id = pane.id, entry, z = look.z](Workbench& w, const ui::ClickEvent& e,
+                                                                               ui::Window& win, WorkbenchContext& c) {
+                       w.on_held_messages_click(pane_id, entry, z, e, win, c);
                      }));
     return ui::AnyElement(ui::set_text_tooltip(std::move(badge), id,
                                                     fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
@@ -1319,10 +1319,10 @@ void Workbench::on_close_pane_click(const TabSummary& tab, const PaneSummary& pa
   close_pane_with_confirm(tab, pane, window, cx);
 }
 
-void Workbench::on_held_messages_click(const std::string& badge_id, const records::InboxEntry& entry, float zoom,
+void Workbench::on_held_messages_click(const std::string& pane_id, const records::InboxEntry& entry, float zoom,
                                        const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx) {
   window.stop_propagation();
-  const ui::Point at = views::inbox_badge::anchored_popover_origin(badge_id, event.up.position, zoom);
+  const ui::Point at = views::inbox_badge::anchored_popover_origin(pane_id, event.up.position, zoom);
   // A click while its menu is open closes it rather than opening it again.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
   auto opened =

@@ -117,7 +117,8 @@ using MenuOpener =
 void open_held_menu_at_click(const InboxEntry& entry, ui::Point at, std::optional<ui::Point> press,
                              const MenuOpener& open_menu, ui::Window& window, ui::App& app);
 
-// Where badges were last painted, by element id: the view that paints a badge records it from a
+// Where badges were last painted, by a key of the painting view (an element id, or the pane id of
+// a pane's badge): the view that paints a badge records it from a
 // canvas behind it, and a popover that belongs to the badge opens next to it. Kept for the life of
 // the UI thread (a badge painted again replaces its bounds).
 void record_anchor_bounds(std::string element_id, ui::Bounds bounds);
