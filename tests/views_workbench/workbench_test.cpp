@@ -25,6 +25,7 @@
 #include "ui/kit/root.hpp"
 #include "views/common/app/app_keys.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/chat/chat_pool.hpp"
 #include "views/context/detail/panel.hpp"
 #include "views/file_view/file_drafts.hpp"
@@ -896,6 +897,31 @@ TEST_F(WorkbenchScreen, PaneAndTabMenusOfferTheirChanges) {
   ASSERT_TRUE(window->click("menu-row-New terminal"));
   // The new tab opens once its answer is applied (a refresh may list it a moment before).
   EXPECT_TRUE(settle([&] { return bench().tabs().size() == 3 && bench().active_tab() == bench().tabs()[2].id; }));
+}
+
+// A split pane's agent logo tells what the app's table of known conversations says of its
+// conversation, also before the workbench itself lists it; a conversation the table does not know
+// tells nothing.
+TEST_F(WorkbenchScreen, APaneHeadersLogoTellsTheKnownConversationsStatus) {
+  open();
+  ASSERT_TRUE(window->find("pane-glyph-p1"));
+  const auto tooltip_reads = [&](const std::string& text) {
+    window->mouse_move({2, 600});
+    window->draw();
+    window->mouse_move(centre("pane-glyph-p1"));
+    const bool shown = h.run_until_text_shown(*window, text);
+    window->mouse_move({2, 600});
+    window->draw();
+    return shown;
+  };
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.space_id = "s1";
+  c.activity = records::AgentActivity::Blocked;
+  c.terminal_open = true;
+  views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{c});
+  EXPECT_TRUE(tooltip_reads("Needs you"));
+  views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{});
 }
 
 TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {

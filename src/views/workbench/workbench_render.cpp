@@ -161,15 +161,22 @@ struct Render {
     return nullptr;
   }
 
-  // What an agent's logo tells on hover: the tool's name and what its agent is doing, from the
-  // conversation as the workbench lists it when the tooltip opens (the cell around the logo is
-  // not drawn again for every change of its agent), else, with `fall_back` or without a
-  // conversation, from the pane's own activity; nothing when neither is known.
+  // What an agent's logo tells on hover, looked up when the tooltip opens (the cell around the
+  // logo is not drawn again for every change of its agent). Without `fall_back` (a pane's header)
+  // a pane with a conversation tells what the app's table of known conversations says of it, and
+  // nothing when the table does not hold it. With `fall_back` (a tab's glyph): the tool's name and
+  // what its agent is doing, from the conversation as the workbench lists it, else from the pane's
+  // own activity. Without a conversation, the pane's activity; nothing when neither is known.
   ui::kit::TooltipBuilder status_tooltip(std::string tool, std::optional<std::string> conversation_id,
                                          std::optional<records::AgentActivity> activity, bool fall_back) const {
     return [weak = cx.weak_view(), tool = std::move(tool), conversation_id = std::move(conversation_id), activity,
             fall_back](ui::Window& w, ui::App& app) -> ui::AnyView {
       namespace status = state::agent_status;
+      if (conversation_id && !fall_back) {
+        auto d = ui::describe_conversation_by_id(app, *conversation_id, core::unix_millis(core::wall_now()));
+        if (!d) return {};
+        return ui::PlaceHint::build_tooltip(std::move(d->name), std::move(d->phrase))(w, app);
+      }
       status::AgentStatusFacts snapshot;
       const records::ConversationSummary* found = nullptr;
       const auto held = weak.upgrade();
@@ -616,7 +623,7 @@ struct Render {
           ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pane.number))));
     }
     if (pane.tool) {
-      // A conversation the workbench does not list (yet) has nothing to tell.
+      // A conversation the app does not know (yet) has nothing to tell.
       title_box = std::move(title_box).child(
           with_status_tooltip(ui::make_agent_tool_logo(cx.app(), *pane.tool, look.zoomed(12)), "pane-glyph-" + pane.id,
                               pane.conversation_id, pane.activity,
