@@ -80,10 +80,14 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
   // pane's own close below them.
   std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
   if (tab && pane) agent_place.emplace(*tab, *pane);
+  // The space is copied once and shared by the listener's copies: a space's summary holds its
+  // child spaces, and every row of every render copied it again for each of them.
+  auto shared = std::make_shared<const records::SpaceSummary>(space);
   return std::move(row).on_mouse_down(
       ui::MouseButton::Right,
-      cx.listener([space, top_level, group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
-                                                              ui::Context<Sidebar>& scx) {
+      cx.listener([shared, top_level, group_name, agent_place](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                               ui::Context<Sidebar>& scx) {
+        const records::SpaceSummary& space = *shared;
         auto entries = sb.build_space_menu(space, top_level, group_name, scx);
         if (agent_place) {
           const auto& [t, p] = *agent_place;

@@ -456,6 +456,9 @@ ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_grou
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.
   auto bounds = std::make_shared<ui::Bounds>();
+  // The space is copied once and shared by the listener's copies: a space's summary holds its
+  // child spaces, and every row of every render copied it again for each of them.
+  auto shared = std::make_shared<const records::SpaceSummary>(space);
   // Room for the buttons at the right end while the row is hovered.
   if (right_offset > 0) row = ui::pad_on_group_hover(cx.app(), std::move(row), hover_group, right_offset);
   auto button = ui::div()
@@ -477,11 +480,11 @@ ui::Div Sidebar::add_create_in_button(ui::Div row, const std::string& hover_grou
                                .absolute()
                                .inset(ui::px(0)))
                     .child(ui::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-                    .on_click(SidebarClickListener(cx, [bounds, space](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                          ui::Context<Sidebar>& scx) {
+                    .on_click(SidebarClickListener(cx, [bounds, shared](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                           ui::Context<Sidebar>& scx) {
                       // The row under the button opens or folds on a click: this one is the button's.
                       w.stop_propagation();
-                      sb.open_space_create_menu(space, *bounds, w, scx);
+                      sb.open_space_create_menu(*shared, *bounds, w, scx);
                     }));
   button = ui::reveal_on_group_hover(std::move(button), hover_group);
   return std::move(row).child(ui::set_text_tooltip(std::move(button), id, "Create in " + place));
