@@ -56,6 +56,19 @@ TEST(InstallLocation, FromTheProgramsPath) {
     EXPECT_TRUE(views::hosts::install_location::detect(c.platform, c.program) == c.expected) << c.what;
 }
 
+TEST(InstallLocation, TheRunningProgramIsPlacedOnceAndHandedOutAsCopies) {
+  namespace fs = std::filesystem;
+  using views::hosts::InstallLocation;
+  using views::hosts::install_location::current;
+  const auto program = views::hosts::running_program_path();
+  const InstallLocation expected = views::hosts::install_location::detect(
+      views::hosts::install_location::running_platform(), program.value_or(fs::path()));
+  EXPECT_TRUE(current() == expected);
+  InstallLocation copy = current();
+  copy.kind = InstallLocation::None{};
+  EXPECT_TRUE(current() == expected) << "a changed copy leaves the process's value as it was";
+}
+
 }  // namespace
 
 }  // namespace install_location_test

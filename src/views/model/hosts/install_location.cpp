@@ -34,6 +34,21 @@ InstallLocation install_location::detect(Platform platform, const std::filesyste
   return {InstallLocation::None{}};
 }
 
+Platform install_location::running_platform() {
+#if defined(_WIN32)
+  return Platform::Windows;
+#elif defined(__APPLE__)
+  return Platform::MacOs;
+#else
+  return Platform::Other;
+#endif
+}
+
+InstallLocation install_location::current() {
+  static const InstallLocation found = detect(running_platform(), running_program_path().value_or(std::filesystem::path()));
+  return found;
+}
+
 std::optional<std::filesystem::path> running_program_path() {
   std::error_code ec;
   auto program = std::filesystem::read_symlink("/proc/self/exe", ec);

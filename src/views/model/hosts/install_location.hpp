@@ -40,6 +40,11 @@ struct InstallLocation {
 // bundle's outside one); else none.
 namespace install_location {
 InstallLocation detect(Platform platform, const std::filesystem::path& program);
+// The system this program was built for.
+Platform running_platform();
+// Where this program lies, worked out once per process (from the running program's own path, an
+// empty one when the system does not tell it) and handed out as copies.
+InstallLocation current();
 }  // namespace install_location
 
 // The running program's own path; none when the system does not tell it.

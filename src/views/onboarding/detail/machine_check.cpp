@@ -45,7 +45,7 @@ Platform current_platform() {
 
 LocalServerInstall current_install() {
   // Worked out once per process from where this program itself lies.
-  static const LocalServerInstall kind = runners::classify_install(hosts::running_program_path(), current_platform());
+  static const LocalServerInstall kind = views::onboarding::install_kind(hosts::install_location::current(), current_platform());
   return kind;
 }
 
