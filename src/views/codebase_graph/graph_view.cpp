@@ -1418,11 +1418,12 @@ std::vector<cl::WeightedNode> CodebaseGraphView::collect_imports(std::span<const
 }
 
 std::vector<ui::AnyElement> CodebaseGraphView::build_placeholder_bars(ui::App& app, std::initializer_list<float> fractions) {
+  // The graph view keeps its pixel lengths at every zoom, as the rest of its panels do.
   const ui::Look look(app);
   std::vector<ui::AnyElement> out;
   for (const float fraction : fractions)
-    out.emplace_back(ui::div().h(look.px(20)).px(ui::rems(0.75f)).flex_row().items_center().child(
-        ui::div().h(look.px(10)).w(ui::relative(fraction)).rounded(look.px(4)).bg(ui::hsla(look.c().control()))));
+    out.emplace_back(ui::div().h(ui::px(20)).px(ui::rems(0.75f)).flex_row().items_center().child(
+        ui::div().h(ui::px(10)).w(ui::relative(fraction)).rounded(ui::px(4)).bg(ui::hsla(look.c().control()))));
   return out;
 }
 
