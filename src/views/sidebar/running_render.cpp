@@ -459,8 +459,10 @@ ui::AnyElement Sidebar::render_process_row(Sidebar& s, const records::RunningPro
   icon = std::move(icon).child(ui::make_status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
   row.icon = ui::AnyElement(std::move(icon));
   if (secondary) row.detail = std::move(secondary);
-  if (auto chip = run::make_port_chip(look, p.ports)) row.trailing.push_back(std::move(*chip));
-  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(ui::make_faint_label(look, *usage));
+  std::vector<ui::AnyElement> trailing;
+  if (auto chip = run::make_port_chip(look, p.ports)) trailing.push_back(std::move(*chip));
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) trailing.push_back(ui::make_faint_label(look, *usage));
+  row = std::move(row).set_trailing(std::move(trailing));
   std::string tip = p.command.empty() ? p.name : p.command;
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
@@ -485,7 +487,9 @@ ui::AnyElement Sidebar::render_worker_row(Sidebar& s, const records::RunningWork
   if (row.label.empty()) row.label = run::compact_command(worker.command);
   if (row.label.empty()) row.label = worker.name;
   row.icon = ui::make_status_dot(look, hsla(look.c().done()));
-  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(ui::make_faint_label(look, *usage));
+  std::vector<ui::AnyElement> trailing;
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) trailing.push_back(ui::make_faint_label(look, *usage));
+  row = std::move(row).set_trailing(std::move(trailing));
   std::string tip = worker.command.empty() ? worker.name : worker.command;
   if (usage) tip += " \u00b7 " + *usage;
   row.tooltip = std::move(tip);
@@ -524,10 +528,12 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
   row.icon = ui::make_status_dot(look, tone_color(look, run::container_state_color(ctr)));
   if (secondary) row.detail = std::move(secondary);
   row.tooltip = ctr.name + " \u00b7 " + ctr.image + " \u00b7 " + run::container_state_text(ctr);
-  if (auto chip = run::make_port_chip(look, ports)) row.trailing.push_back(std::move(*chip));
+  std::vector<ui::AnyElement> trailing;
+  if (auto chip = run::make_port_chip(look, ports)) trailing.push_back(std::move(*chip));
   if (auto badge = run::container_badge(ctr))
-    row.trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
+    trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
         hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
+  row = std::move(row).set_trailing(std::move(trailing));
   for (auto& open : Sidebar::make_open_port_entries(s, ports)) row.actions.push_back(std::move(open));
   row.actions.push_back(outside_action("Copy container name", "copy",
                                    views::ui::copy_entry_text(ctr.name)));
@@ -559,8 +565,10 @@ ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild
   row.dim = queued;
   row.icon = ui::make_status_dot(look, queued ? hsla(c.fg_faint()) : hsla(c.status_in_progress()));
   if (secondary) row.detail = std::move(secondary);
-  if (queued) row.trailing.push_back(ui::make_faint_label(look, room ? state : run::build_place_text(b)));
-  else if (room && usage) row.trailing.push_back(ui::make_faint_label(look, *usage));
+  std::vector<ui::AnyElement> trailing;
+  if (queued) trailing.push_back(ui::make_faint_label(look, room ? state : run::build_place_text(b)));
+  else if (room && usage) trailing.push_back(ui::make_faint_label(look, *usage));
+  row = std::move(row).set_trailing(std::move(trailing));
   if (queued) row.tooltip = b.command + " \u00b7 " + state;
   else row.tooltip = usage ? b.command + " \u00b7 " + *usage : b.command;
   if (b.agent_id)
