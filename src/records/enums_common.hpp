@@ -82,7 +82,16 @@ enum class TabNaming : std::uint8_t { Agent, Number, Both };
 // Any word but the first two is `Other`.
 enum class WaitingKind : std::uint8_t { Queued, Background, Other };
 enum class WritingBilling : std::uint8_t { Api, Subscription, Local };
-enum class WritingProvider : std::uint8_t { Agent, Anthropic, Openai, Ollama };
+// One byte named like an enumeration (`WritingProvider::Openai`), with its writer beside the values.
+struct WritingProvider {
+  enum Value : std::uint8_t { Agent, Anthropic, Openai, Ollama };
+  constexpr WritingProvider(Value v = Agent) noexcept : value(v) {}
+  constexpr operator Value() const noexcept { return value; }
+  // The JSON string of the provider's name ("agent", "anthropic", "openai", "ollama"): what the
+  // writing settings send when the user picks a provider.
+  json::Value to_json_value() const;
+  Value value;
+};
 
 }  // namespace records
 

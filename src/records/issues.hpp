@@ -88,6 +88,8 @@ struct IssueLink : std::variant<issue_link::Document, issue_link::Group, issue_l
   // page's documents and spaces, its request words following the app mode. Defined beside the
   // issue page's rules (views/pages/issue/issue_rules.cpp).
   static views::pages::issue::LinkLabel label(const views::pages::issue::IssuePage& page, const IssueLink& link);
+  // The link as a JSON object, its "kind" first: how an issue's links go to the host.
+  json::Value to_json_value() const;
 };
 
 struct IssueEntry {

@@ -88,6 +88,12 @@ TEST(Enumerations, WrittenAsTheirWords) {
   EXPECT_EQ(json::write_compact(FilePreviewKind::TooLarge), R"("too-large")");
   EXPECT_EQ(json::write_compact(NotifyWhen::NotOnScreen), R"("not_on_screen")");
   EXPECT_EQ(json::write_compact(IconSource::Default), R"("default")");
+  // A provider picked in the writing settings goes to the host as its name.
+  for (const auto& [provider, name] : {std::pair{WritingProvider::Agent, R"("agent")"},
+                                       std::pair{WritingProvider::Anthropic, R"("anthropic")"},
+                                       std::pair{WritingProvider::Openai, R"("openai")"},
+                                       std::pair{WritingProvider::Ollama, R"("ollama")"}})
+    EXPECT_EQ(json::write_compact(WritingProvider(provider).to_json_value()), name);
 }
 
 }  // namespace

@@ -193,6 +193,15 @@ TEST(IssueBodies, PatchAndNewIssue) {
   EXPECT_EQ(json::write_compact(patch.to_json_value()),
             R"({"title":"t","content":"c","status":"in_review","priority":"none","labelIds":[],"parentId":null,)"
             R"("links":[],"dueDate":"2026-12-01","archived":false})");
+  // Each link is written as its own object, "kind" first; an absent title is left out.
+  patch = IssuePatch{};
+  patch.links = std::vector<IssueLink>{IssueLink::Pr{"s1", 7, "https://x/7"}, IssueLink::Url{"https://y", std::nullopt},
+                                       IssueLink::Url{"https://z", "Z"}};
+  EXPECT_EQ(json::write_compact(patch.to_json_value()),
+            R"({"links":[{"kind":"pr","spaceId":"s1","number":7,"url":"https://x/7"},{"kind":"url","url":"https://y"},)"
+            R"({"kind":"url","url":"https://z","title":"Z"}]})");
+  EXPECT_EQ(json::write_compact(IssueLink(IssueLink::Branch{"s1", "main"}).to_json_value()),
+            R"({"kind":"branch","spaceId":"s1","name":"main"})");
 
   NewIssue issue{"w", "Fix it", IssueStatus::Backlog, IssuePriority::None, std::nullopt, std::nullopt};
   EXPECT_EQ(json::write_compact(issue.to_json_value()),

@@ -56,7 +56,7 @@ TEST(WritingRequests, CompactWithEveryMember) {
             R"({"action":"","prompt":"","selection":"","context":""})");
   EXPECT_EQ(json::write_compact(WritingRequest{"fix", "say \"hi\"\nnow", "", "\x01", "up to here"}),
             R"({"action":"fix","prompt":"say \"hi\"\nnow","selection":"","context":"\u0001"})");
-  EXPECT_EQ(json::write_compact(WritingProvider::Ollama), R"("ollama")");
+  EXPECT_EQ(json::write_compact(WritingProvider(WritingProvider::Ollama)), R"("ollama")");
 }
 
 TEST(IconShapes, CatchAllAndForms) {

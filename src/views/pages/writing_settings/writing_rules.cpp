@@ -25,16 +25,6 @@ std::optional<double> parse_cap(std::string_view text) {
   return value == 0 ? 0.0 : value;  // "-0" is zero
 }
 
-std::string_view provider_name(records::WritingProvider provider) {
-  switch (provider) {
-    case records::WritingProvider::Agent: return "agent";
-    case records::WritingProvider::Anthropic: return "anthropic";
-    case records::WritingProvider::Openai: return "openai";
-    case records::WritingProvider::Ollama: return "ollama";
-  }
-  return "anthropic";
-}
-
 std::string money_text(double usd) {
   if (usd > 0 && usd < 0.01) return fmt::format("US$ {:.4f}", usd);
   return fmt::format("US$ {:.2f}", usd);

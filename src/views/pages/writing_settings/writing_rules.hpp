@@ -19,8 +19,6 @@ inline constexpr std::string_view kOlderServer = "This host has no writing assis
 // A cap the user typed (already trimmed): a decimal number, zero or more; none for anything else
 // (empty, words, below zero, infinite, not a number).
 std::optional<double> parse_cap(std::string_view text);
-// "agent", "anthropic", "openai", "ollama".
-std::string_view provider_name(records::WritingProvider provider);
 // "US$ 5.00"; four decimals for amounts between 0 and 0.01 ("US$ 0.0030").
 std::string money_text(double usd);
 // How much of the cap is spent, 0..1; a cap of 0 counts as used up.

@@ -328,7 +328,7 @@ core::Result<records::WritingStatus> WritingSettings::save_key_in_background(con
 
 void WritingSettings::choose_provider(WritingProvider provider, Cx& cx) {
   pending_provider_ = provider;
-  save_settings(one_member("provider", json::Value(std::string(provider_name(provider)))), std::nullopt, cx);
+  save_settings(one_member("provider", provider.to_json_value()), std::nullopt, cx);
   cx.notify();
 }
 
