@@ -70,12 +70,12 @@ TEST(ChatReply, TheFirstAnswerAboveTheSentSeqEndsTheWait) {
 TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
   ChatReplyState r;
   apply_stream_event(r, reply_event::Sent{{"hi", {}}, 0});
-  apply_stream_event(r, reply_event::Settled{});  // the user stopped the agent
-  apply_stream_event(r, reply_event::SendFailed{"offline"});
+  apply_stream_event(r, reply_event::Stopped{});  // the user stopped the agent
+  apply_stream_event(r, reply_event::Failed{"offline"});
   EXPECT_FALSE(r.error);
 
   apply_stream_event(r, reply_event::Sent{{"again", {}}, 0});
-  apply_stream_event(r, reply_event::SendFailed{"offline"});
+  apply_stream_event(r, reply_event::Failed{"offline"});
   EXPECT_FALSE(r.awaiting);
   EXPECT_EQ(r.error, "offline");
   EXPECT_EQ(r.last_sent->text, "again");  // kept for Retry

@@ -195,7 +195,7 @@ void ChatView::apply_send_result(std::optional<core::AppError> error, const std:
   if (!error) drafts::Drafts::confirm_sent(cx.app(), draft_key(), {{"message", text}});
   if (error) {
     const bool shown = reply_.awaiting;
-    apply_stream_event(reply_, reply_event::SendFailed{failure_text(*error)});
+    apply_stream_event(reply_, reply_event::Failed{failure_text(*error)});
     last_sent_refused_ = shown && reply_.last_sent && reply_.last_sent->text == text;
   }
   state::changes::bump(state::changes::ChangeTopic::conversations);
@@ -339,7 +339,7 @@ void ChatView::set_permission_mode(std::optional<std::string> mode_id, ui::Windo
 }
 
 void ChatView::interrupt(ui::Window& window, Cx& cx) {
-  apply_stream_event(reply_, reply_event::Settled{});
+  apply_stream_event(reply_, reply_event::Stopped{});
   cx.notify();
   run_host_call(
       host_,

@@ -21,7 +21,7 @@ void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event) {
                    reply.error.reset();
                    reply.last_sent = std::move(e.message);
                  },
-                 [&](reply_event::SendFailed& e) {
+                 [&](reply_event::Failed& e) {
                    if (reply.awaiting) reply.error = std::move(e.text);
                    reply.awaiting = false;
                  },
@@ -40,7 +40,7 @@ void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event) {
                      reply.error = err->text;
                    }
                  },
-                 [&](reply_event::Settled&) { reply.awaiting = false; },
+                 [&](reply_event::Stopped&) { reply.awaiting = false; },
                  [&](reply_event::DismissError&) { reply.error.reset(); },
              },
              event);

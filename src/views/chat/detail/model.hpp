@@ -48,18 +48,19 @@ struct Sent {
   OutgoingMessage message;
   std::uint64_t after_seq = 0;
 };
-struct SendFailed {
+struct Failed {
   std::string text;
 };
+// The event is only read: it stays with the stream that brought it.
 struct Live {
-  records::ChatLiveEvent event;
+  const records::ChatLiveEvent& event;
 };
-struct Settled {};
+struct Stopped {};
 struct DismissError {};
 }  // namespace reply_event
 
-using ChatReplyEvent = std::variant<reply_event::Sent, reply_event::SendFailed, reply_event::Live,
-                                reply_event::Settled, reply_event::DismissError>;
+using ChatReplyEvent = std::variant<reply_event::Sent, reply_event::Failed, reply_event::Live,
+                                reply_event::Stopped, reply_event::DismissError>;
 
 // The only way `ChatReplyState` changes.
 void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event);
