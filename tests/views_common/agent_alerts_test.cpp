@@ -15,8 +15,8 @@ constexpr auto kIdle = records::AgentActivity::Idle;
 constexpr auto kWorking = records::AgentActivity::Working;
 constexpr auto kBlocked = records::AgentActivity::Blocked;
 
-AttentionEntry agent(std::optional<std::int64_t> activity, bool waiting, records::AgentActivity status) {
-  return {"api", activity, waiting, status};
+AttentionEntry agent(std::optional<std::int64_t> finished_at, bool lost, records::AgentActivity activity) {
+  return {"api", finished_at, lost, activity};
 }
 
 TEST(AgentAlerts, ChangesBetweenTwoChecks) {

@@ -11,16 +11,16 @@ namespace views::sounds {
 std::optional<AgentAlert> agent_alert_for(const AttentionEntry& entry,
                                           std::span<const AttentionEntry> previous) {
   const auto before = std::find_if(previous.begin(), previous.end(),
-                                   [&](const AttentionEntry& p) { return p.name == entry.name; });
+                                   [&](const AttentionEntry& p) { return p.key == entry.key; });
   if (before == previous.end()) return std::nullopt;
-  const auto alert = [&](SoundEvent kind) { return std::optional<AgentAlert>(AgentAlert{entry.name, kind}); };
-  if (entry.waiting && !before->waiting) return alert(SoundEvent::NeedsYou);
-  if (entry.status == before->status) {
-    if (entry.status != records::AgentActivity::Idle) return std::nullopt;
-    if (entry.activity.value_or(0) > before->activity.value_or(0)) return alert(SoundEvent::Finished);
+  const auto alert = [&](SoundEvent kind) { return std::optional<AgentAlert>(AgentAlert{entry.key, kind}); };
+  if (entry.lost && !before->lost) return alert(SoundEvent::NeedsYou);
+  if (entry.activity == before->activity) {
+    if (entry.activity != records::AgentActivity::Idle) return std::nullopt;
+    if (entry.finished_at.value_or(0) > before->finished_at.value_or(0)) return alert(SoundEvent::Finished);
     return std::nullopt;
   }
-  switch (entry.status) {
+  switch (entry.activity) {
     case records::AgentActivity::Idle: return alert(SoundEvent::Finished);
     case records::AgentActivity::Working: return std::nullopt;
     case records::AgentActivity::Blocked: break;
@@ -49,9 +49,9 @@ std::vector<AgentAlert> agent_alerts_since(std::span<const AttentionEntry> curre
   // stays linear in the number of agents.
   std::unordered_map<std::string_view, const AttentionEntry*> first;
   first.reserve(previous->size());
-  for (const auto& p : *previous) first.try_emplace(p.name, &p);
+  for (const auto& p : *previous) first.try_emplace(p.key, &p);
   for (const auto& entry : current) {
-    const auto it = first.find(entry.name);
+    const auto it = first.find(entry.key);
     if (it == first.end()) continue;
     if (auto alert = agent_alert_for(entry, std::span(it->second, 1)); alert && !muted.contains(alert->name))
       out.push_back(std::move(*alert));

@@ -19,10 +19,10 @@ namespace views::sounds {
 
 // An agent as one check saw it.
 struct AttentionEntry {
-  std::string name;                      // the conversation's id, a shell agent's pane id
-  std::optional<std::int64_t> activity;  // when its last turn finished, Unix ms
-  bool waiting = false;                  // lost: it needs the user to bring it back
-  records::AgentActivity status = records::AgentActivity::Idle;
+  std::string key;                          // the conversation's id, a shell agent's pane id
+  std::optional<std::int64_t> finished_at;  // when its last turn finished, Unix ms (none for a shell agent)
+  bool lost = false;                        // it needs the user to bring it back
+  records::AgentActivity activity = records::AgentActivity::Idle;
   bool operator==(const AttentionEntry&) const = default;
 };
 
@@ -41,8 +41,8 @@ struct AlertWindowState {
 };
 
 // The alert an agent's change since the previous check calls for: none for an agent not seen
-// before; needs-you when it starts waiting; for an unchanged idle status, finished when its
-// activity moved on; for a changed status, finished on idle, none on working, else needs-you.
+// before; needs-you when it gets lost; for an unchanged idle activity, finished when its last turn
+// finished later; for a changed activity, finished on idle, none on working, else needs-you.
 std::optional<AgentAlert> agent_alert_for(const AttentionEntry& entry,
                                           std::span<const AttentionEntry> previous);
 
