@@ -667,9 +667,9 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
   EXPECT_EQ(h.requests_to("GET /api/documents?"), 0u);
   click("prompt-cancel");
 
-  // Deleting the folder asks with its count, then the host loses it and all inside it; until the
-  // host has answered the tree and the page stay as they were; then the page of a document inside
-  // it gives way to home.
+  // Deleting the folder asks with its count; once confirmed, the folder and all inside it leave
+  // the tree at once and the page of a document inside it gives way to home, before the host
+  // answers; the host's answer then leaves it so.
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.select_and_open_page(views::page_location::Document{"d3"}, false, cx);
   });
@@ -684,8 +684,9 @@ TEST_F(SidebarDocumentsView, RenameAndDeleteFromTheRowMenuReachTheHost) {
   w().click(w().bounds("confirm-ok")->center());  // no settling: the host holds its answer
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/documents/f1") == 1; }));
   w().draw();
-  EXPECT_TRUE(w().find("doc-f1")) << "the folder stays listed while the host has not answered";
-  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Document{"d3"}));
+  EXPECT_FALSE(w().find("doc-f1")) << "the folder goes before the host has answered";
+  EXPECT_FALSE(w().find("doc-d3")) << "and what was inside it";
+  EXPECT_EQ(sidebar().shown_location(), views::PageLocation(views::page_location::Home{}));
   ASSERT_EQ(h.host.set_faults(""), "");
   EXPECT_EQ(h.host.release_held(), 1u);
   ASSERT_TRUE(h.run_until([&] {

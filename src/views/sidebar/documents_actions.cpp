@@ -10,6 +10,8 @@
 #include "views/host_call.hpp"
 #include "views/menu/document_entries.hpp"
 #include "views/model/document_tree/document_tree.hpp"
+
+#include <unordered_set>
 #include "views/sidebar/detail/documents_tasks.hpp"
 #include "views/sidebar/drag_payload.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
@@ -299,6 +301,20 @@ void Sidebar::delete_document(std::string workspace_id, std::string document_id,
       window, cx);
 }
 
+void Sidebar::delete_document_with_subtree(std::string workspace_id, std::string document_id, ui::Window& window,
+                                           ui::Context<Sidebar>& cx) {
+  if (auto* list = docs::find_workspace_documents(document_groups, workspace_id)) {
+    const auto gone_ids =
+        records::DocumentEntry::collect_subtree_ids(records::DocumentEntry::order_as_tree(*list), document_id, *list);
+    const std::unordered_set<std::string_view> gone(gone_ids.begin(), gone_ids.end());
+    std::erase_if(*list, [&](const records::DocumentEntry& d) { return gone.contains(d.id); });
+    const auto* page = selection_ ? std::get_if<page_location::Document>(&*selection_) : nullptr;
+    if (page && gone.contains(page->id)) select_and_open_page(page_location::Home{}, false, cx);
+    cx.notify();
+  }
+  delete_document(std::move(workspace_id), std::move(document_id), window, cx);
+}
+
 void Sidebar::reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto reload = [workspace = std::move(workspace_id)](const api::client::Client& api) {
     return docs::reload_task(api, workspace);
@@ -366,7 +382,7 @@ void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::W
   dialogs::open_confirm(docs::describe_document_delete(entry, inside),
                         on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id](Sidebar& s, ui::Window& w,
                                                                                            ui::Context<Sidebar>& scx) {
-                          s.delete_document(ws, id, w, scx);
+                          s.delete_document_with_subtree(ws, id, w, scx);
                         }),
                         window);
 }

@@ -1631,6 +1631,10 @@ class Sidebar {
   void move_document(const std::string& moved, std::optional<std::string> target, sidebar::documents::DocumentDropPosition position,
                      ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_document(std::string workspace_id, std::string document_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The confirmed deletion: the document and everything below it leave the list at once (and the
+  // page of one of them gives way to home), then the host is told and the list read again.
+  void delete_document_with_subtree(std::string workspace_id, std::string document_id, ui::Window& window,
+                                    ui::Context<Sidebar>& cx);
   void reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx);
   // The one UI step of every document change: awaits the change's background step, then, in the
   // sidebar's window, applies its outcome (no longer pending, a refusal told, the host's list read
