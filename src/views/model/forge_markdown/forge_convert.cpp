@@ -383,10 +383,13 @@ std::string inline_code(const HtmlNode& element) {
 
 }  // namespace
 
-// An image as "![alt](url)": a relative target put after the base, percent-encoded; any other
-// target only has its spaces and ")" escaped. A target that would run code gives nothing.
-std::string format_image_link(const std::optional<std::string>& base, std::string_view source, std::string_view alt) {
-  if (source.empty() || is_code_running_address(source)) return {};
+namespace {
+
+// Where an image points, as its Markdown link writes it: a relative target put after the base,
+// percent-encoded; any other target only has its spaces and ")" escaped. None for an empty target
+// or one that would run code.
+std::optional<std::string> image_address(const std::optional<std::string>& base, std::string_view source) {
+  if (source.empty() || is_code_running_address(source)) return std::nullopt;
   auto has_scheme = [&] {
     const std::size_t colon = source.find(':');
     if (colon == std::string_view::npos || colon == 0) return false;
@@ -398,32 +401,39 @@ std::string format_image_link(const std::optional<std::string>& base, std::strin
     }
     return true;
   };
-  std::string address;
-  if (base && !has_scheme() && !source.starts_with('#') && !source.starts_with('/') &&
-      !source.starts_with('\\')) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    address = *base;
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      const auto b = static_cast<unsigned char>(source[i]);
-      const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
-                         b == '.' || b == '_' || b == '~' || (i > 0 && b == '/');
-      if (plain) {
-        address += static_cast<char>(b);
-      } else {
-        address += '%';
-        address += kHex[b >> 4];
-        address += kHex[b & 0xF];
-      }
+  if (!base || has_scheme() || source.starts_with('#') || source.starts_with('/') || source.starts_with('\\'))
+    return encode_target(source);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string address = *base;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const auto b = static_cast<unsigned char>(source[i]);
+    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '-' ||
+                       b == '.' || b == '_' || b == '~' || (i > 0 && b == '/');
+    if (plain) {
+      address += static_cast<char>(b);
+    } else {
+      address += '%';
+      address += kHex[b >> 4];
+      address += kHex[b & 0xF];
     }
-  } else {
-    address = encode_target(source);
   }
+  return address;
+}
+
+}  // namespace
+
+std::string format_image_link(const std::optional<std::string>& base, std::string_view source, std::string_view alt) {
+  const auto address = image_address(base, source);
+  if (!address) return {};
   // Runs of white space become one space, and none is left at either end.
-  return "![" + escape_markdown_text(trim(collapse_whitespace(alt))) + "](" + address + ")";
+  return "![" + escape_markdown_text(trim(collapse_whitespace(alt))) + "](" + *address + ")";
 }
 
 std::string format_image(const ConversionContext& cx, std::string_view source, std::string_view alt) {
-  return format_image_link(cx.base_url, source, alt);
+  const auto address = image_address(cx.base_url, source);
+  if (!address) return {};
+  // A forge's alternative text keeps the one blank a run of white space at either end becomes.
+  return "![" + escape_markdown_text(collapse_whitespace(alt)) + "](" + *address + ")";
 }
 
 // The source address and the fallback "img" of a picture, for the wanted colour scheme.
