@@ -108,12 +108,12 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
         pcx.notify();
       }));
 
-  // What a new page loads, in this order; the providers only for a page that opens on them.
+  // What a new page loads, in this order; the providers (last, below) only for a page that opens
+  // on them.
   run_capacity_load(cx);
   tasks::load_update_status(cx, connection_);
   run_preferences_load(cx);
   spawn_optimizations_load(cx);
-  if (section_ == AppSettingsSection::providers) load_providers(connection_, cx);
 
   // The pickers always show the custom theme's colours, whichever theme is in use.
   theme_ = ::theme::read_theme_file(::theme::resolve_theme_file_path());
@@ -145,6 +145,7 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
 
   // A flashed colour never outlives the page.
   cx.on_release([](AppSettingsPage& p, ui::App& app) { p.clear_token_highlight(app); });
+  if (section_ == AppSettingsSection::providers) load_providers(connection_, cx);
 }
 
 std::optional<ui::AnyView>* AppSettingsPage::section_slot(AppSettingsSection section) {
