@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/branch_picker/branch_picker.hpp"
@@ -250,6 +253,20 @@ TEST(BranchPickerView, BaseStepEscapeAndRemoteRowsSendTheirSource) {
   w.draw();
   EXPECT_TRUE(chosen("scope-origin"));
   EXPECT_FALSE(chosen("scope-Local"));
+  // Under the pointer an unchosen pill's text turns fg-muted; it takes no background.
+  w.mouse_move(w.bounds("scope-Local")->center());
+  ASSERT_TRUE(h.run_until_step_drawn(w));
+  const auto local = w.bounds("scope-Local");
+  ASSERT_TRUE(local);
+  std::optional<ui::Hsla> label_color;
+  bool backed = false;
+  for (const auto& op : w.window().scene().ops()) {
+    if (const auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout->text == "Local" && !t->layout->runs.empty())
+      label_color = t->layout->runs.front().color;
+    if (const auto* q = std::get_if<ui::draw::Quad>(&op); q && q->bounds == *local) backed = true;
+  }
+  EXPECT_EQ(label_color, theme::to_ui(theme::get_or_build_current(h.app())->fg_muted()));
+  EXPECT_FALSE(backed);
   ASSERT_TRUE(w.find_text("Fetch origin").has_value());
   EXPECT_TRUE(w.find_text("has a local branch").has_value());
   ASSERT_TRUE(w.click("fetch-remote"));

@@ -453,7 +453,7 @@ ui::AnyElement build_scope_pill(ui::App& app, const std::optional<std::string>& 
                     });
                   });
   if (scope == current) pill = std::move(pill).bg(slot(look, 5)).text_color(slot(look, 9));
-  else pill = std::move(pill).text_color(slot(look, 11)).hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+  else pill = std::move(pill).text_color(slot(look, 11)).hover(ui::HoverStyle().text_color(slot(look, 10)));
   return ui::AnyElement(std::move(pill));
 }
 
