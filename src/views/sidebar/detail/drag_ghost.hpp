@@ -12,15 +12,18 @@ namespace views::sidebar {
 
 class Sidebar;
 
-// It holds the dragged row's label (shared with the drag) and never changes.
+// It holds the sidebar that started the drag (weakly) and a copy of what is dragged (its label
+// shared with the drag), and never changes.
 class DragGhost {
  public:
   static constexpr std::string_view kTypeName = "DragGhost";
-  explicit DragGhost(std::shared_ptr<const std::string> label) : label_(std::move(label)) {}
+  DragGhost(ui::WeakView<Sidebar> sidebar, SidebarDrag item) : sidebar_(std::move(sidebar)), item_(std::move(item)) {}
   ui::AnyElement render(ui::Window& window, ui::Context<DragGhost>& cx);
+  const SidebarDrag& item() const { return item_; }
 
  private:
-  std::shared_ptr<const std::string> label_;
+  ui::WeakView<Sidebar> sidebar_;
+  SidebarDrag item_;
 };
 
 // The preview of a sidebar drag: a new ghost with a copy of the payload.
