@@ -352,7 +352,7 @@ class BlockEditor {
   // The bytes at a host path (an attachment's address; called off the UI thread): with it and the
   // attachments, an image attachment shows a preview of its picture.
   using FileFetcher = std::function<core::Result<std::string>(const std::string& path)>;
-  void set_file_fetcher(FileFetcher fetcher) { file_fetcher_ = std::move(fetcher); }
+  void set_path_fetcher(FileFetcher fetcher) { file_fetcher_ = std::move(fetcher); }
   struct AttachmentPreview {
     enum class State : std::uint8_t { Loading, Failed, Ready } state = State::Loading;
     std::string size_text;  // "640×480"
@@ -390,7 +390,7 @@ class BlockEditor {
   void set_attachments(const std::vector<records::DocumentAttachment>& attachments, ui::Context<BlockEditor>& cx);
 
   // The host's writing assistant; without it the prompt never opens and "Write with AI" is not offered.
-  void set_writing_backend(std::shared_ptr<ai::WritingBackend> backend) { writing_backend_ = std::move(backend); }
+  void set_writing_generator(std::shared_ptr<ai::WritingBackend> backend) { writing_backend_ = std::move(backend); }
   bool has_writing_backend() const { return writing_backend_ != nullptr; }
   // The slash menu's entries without "Write with AI" while the editor has no writing assistant.
   std::vector<state::slash_menu::SlashEntry> drop_ai_slash_entry(std::vector<state::slash_menu::SlashEntry> entries) const;

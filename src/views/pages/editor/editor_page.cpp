@@ -170,8 +170,8 @@ ui::View<BlockEditor> EditorPage::build_block_editor(Cx& cx) const {
     }, ecx);
     e.set_document_titles(document_titles(context_));
     e.set_mention_source([api = api_] { return block_editor::host_list_mentionables(api); }, workspace_of(context_));
-    e.set_file_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
-    e.set_writing_backend(block_editor::ai::host_writing_backend(api_));
+    e.set_path_fetcher([api = api_](const std::string& path) { return block_editor::host_fetch_bytes(api, path); });
+    e.set_writing_generator(block_editor::ai::host_writing_backend(api_));
   });
   return editor;
 }

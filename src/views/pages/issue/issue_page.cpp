@@ -109,7 +109,7 @@ constexpr float kParentMenuWidth = 300;
 // first) and the writing assistant, and the diagram renderer.
 void install_assistant_services(BlockEditor& editor, const api::client::Client& api) {
   editor.set_mention_source([api] { return block_editor::host_list_mentionables(api); }, std::nullopt);
-  editor.set_writing_backend(block_editor::ai::host_writing_backend(api));
+  editor.set_writing_generator(block_editor::ai::host_writing_backend(api));
 }
 
 void install_diagram_renderer(BlockEditor& editor, const api::client::Client& api, ui::Context<BlockEditor>& cx) {
