@@ -15,23 +15,6 @@
 #include "views/menu/document_entries.hpp"
 #include "views/menu/tab_menu.hpp"
 
-namespace views::menu {
-namespace {
-// One entry per linked (document id, title), in order: the title under the document icon;
-// choosing one hands its id to `open`.
-std::vector<MenuEntry> linked_document_entries(const std::vector<std::pair<std::string, std::string>>& documents,
-                                               const std::function<void(const std::string&, ui::Window&, ui::App&)>& open) {
-  std::vector<MenuEntry> entries;
-  entries.reserve(documents.size());
-  for (const auto& [id, title] : documents)
-    entries.push_back(MenuEntry::item(title).with_icon(MenuIcon::named("document")).on_select([id = id, open](ui::Window& w, ui::App& app) {
-      open(id, w, app);
-    }));
-  return entries;
-}
-}  // namespace
-}  // namespace views::menu
-
 namespace views::ui {
 namespace {
 // Closes the menu a workbench's slot holds, if any, and leaves the slot empty.
@@ -296,14 +279,25 @@ void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::A
 
 namespace views::workbench {
 
+std::vector<menu::MenuEntry> Workbench::make_document_entries(
+    const std::vector<std::pair<std::string, std::string>>& documents, const ui::WeakView<Workbench>& weak) {
+  std::vector<MenuEntry> entries;
+  entries.reserve(documents.size());
+  for (const auto& [id, title] : documents)
+    entries.push_back(MenuEntry::item(title).with_icon(MenuIcon::named("document")).on_select(
+        [id = id, weak](ui::Window& w, ui::App& app) {
+          (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) {
+            c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
+          });
+        }));
+  return entries;
+}
+
 void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-  auto entries = views::menu::linked_document_entries(
-      linked_docs_, [weak = cx.weak_view()](const std::string& id, ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Workbench&, WorkbenchContext& c) { c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}}); });
-      });
+  auto entries = make_document_entries(linked_docs_, cx.weak_view());
   show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
                                          &Workbench::clear_open_menu),
             cx);
