@@ -82,7 +82,7 @@ core::Result<void> stream_chat_events(const Client& c, const std::string& id, st
 core::Result<void> send_chat_message(const Client& c, const std::string& id, const std::string& text,
                                      const std::vector<AttachedFile>& attachments) {
   return without_answer(send_json(c, "POST", path("/api/conversations/{}/chat/messages", id),
-                     body({{"text", text}, {"attachments", ::chat_attachment::to_json_values(attachments)}})));
+                     body({{"text", text}, {"attachments", attachments_to_json(attachments)}})));
 }
 core::Result<void> answer_chat_request(const Client& c, const std::string& id, const std::string& request_id,
                                        bool allow, const std::optional<json::Value>& answers) {
@@ -116,17 +116,12 @@ core::Result<LibraryView> get_conversation_library(const Client& c, const std::s
   return empty_on_404(read<LibraryView>(c, path("/api/conversations/{}/library?scope={}", id, scope)));
 }
 
-}  // namespace api::client
-
-namespace chat_attachment {
-
-json::Array to_json_values(const std::vector<api::client::AttachedFile>& files) {
+json::Array attachments_to_json(const std::vector<AttachedFile>& files) {
   json::Array out;
   out.reserve(files.size());
   for (const auto& f : files)
-    out.push_back(api::client::body(
-        {{"kind", paths::is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
+    out.push_back(body({{"kind", paths::is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
   return out;
 }
 
-}  // namespace chat_attachment
+}  // namespace api::client

@@ -31,12 +31,11 @@ struct AttachedFile {
   std::string name;
 };
 
-}  // namespace api::client
+// {"kind": "image" or "file", "path", "name"} for each file, in order: what a chat message sends
+// as its "attachments".
+json::Array attachments_to_json(const std::vector<AttachedFile>& files);
 
-namespace chat_attachment {
-// {"kind": "image" or "file", "path", "name"} for each file, in order.
-json::Array to_json_values(const std::vector<api::client::AttachedFile>& files);
-}  // namespace chat_attachment
+}  // namespace api::client
 
 namespace api::client {
 
