@@ -120,6 +120,18 @@ TEST(ContextBar, FittingKeepsTheAccountAndStopsAtTheFirstMiss) {
   EXPECT_EQ(kinds(fit_chips(chips, 2000)), kinds(chips));
 }
 
+// A kind is tried by its first chip: a second chip of a kept kind comes back with it, even when
+// the two together would pass the room, and a second chip of a kind that does not fit stays out.
+TEST(ContextBar, FittingJudgesAKindByItsFirstChip) {
+  const ContextChip seat{false, 0, "me", std::nullopt, K::Seat};
+  const ContextChip cost{false, 0, "$1.00", std::nullopt, K::Cost};      // 6.4 * 5 + 12 = 44
+  const ContextChip long_cost{false, 0, std::string(40, 'x'), std::nullopt, K::Cost};
+  // Room: 200 - 27 - (6.4 * 2 + 12 + 68) = 80.2: the first cost chip fits, and both come back.
+  EXPECT_EQ(fit_chips({seat, cost, cost}, 200), (std::vector<ContextChip>{seat, cost, cost}));
+  // The first cost chip does not fit: the short one after it is not tried.
+  EXPECT_EQ(fit_chips({seat, long_cost, cost}, 200), (std::vector<ContextChip>{seat}));
+}
+
 }  // namespace
 
 }  // namespace context_bar_test

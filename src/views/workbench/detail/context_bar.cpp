@@ -110,26 +110,19 @@ std::vector<ContextChip> agent_context::fit_chips(const std::vector<ContextChip>
   using K = ChipKind;
   constexpr std::array<K, 7> kPriority{K::Seat, K::Context, K::FiveHour, K::Model, K::Weekly, K::Cost, K::Effort};
   float budget = width - 27;
-  std::vector<bool> kept(chips.size(), false);
-  bool stopped = false;
+  // A kind is judged by its first chip; every chip of a kind that is kept comes back.
+  std::array<bool, 7> retained{};
   for (K kind : kPriority) {
-    for (std::size_t i = 0; i < chips.size(); ++i) {
-      if (chips[i].kind != kind) continue;
-      const float w = estimated_width(chips[i]);
-      if (kind == K::Seat) {
-        kept[i] = true;
-        budget -= w;
-      } else if (!stopped && w <= budget) {
-        kept[i] = true;
-        budget -= w;
-      } else {
-        stopped = true;
-      }
-    }
+    const auto first = std::find_if(chips.begin(), chips.end(), [&](const ContextChip& c) { return c.kind == kind; });
+    if (first == chips.end()) continue;
+    const float w = estimated_width(*first);
+    if (kind != K::Seat && w > budget) break;
+    retained[static_cast<std::size_t>(kind)] = true;
+    budget -= w;
   }
   std::vector<ContextChip> out;
-  for (std::size_t i = 0; i < chips.size(); ++i)
-    if (kept[i]) out.push_back(chips[i]);
+  for (const auto& c : chips)
+    if (retained[static_cast<std::size_t>(c.kind)]) out.push_back(c);
   return out;
 }
 
