@@ -7,7 +7,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "ui/kit/root.hpp"
 #include "views/view_harness.hpp"
@@ -34,6 +38,40 @@ void write_program(const fs::path& path, const std::string& body) {
   fs::permissions(path, fs::perms::owner_all);
 }
 
+// The relaunch's waiting shell for the old process `old`, by its command line; 0 until it runs.
+pid_t find_watcher(pid_t old) {
+  const std::string wanted = "vasdel-restart";
+  const std::string old_text = std::to_string(old);
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+    std::vector<std::string> args;
+    for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == wanted && args[i + 1] == old_text) return static_cast<pid_t>(std::stoi(name));
+  }
+  return 0;
+}
+
+// The children of `parent` now running, by pid.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> out;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == parent) out.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return out;
+}
+
 // The relaunch waits for the old process to be gone, then starts the program, whatever its path
 // holds (a quote, a space, a dollar sign).
 TEST(AppRestart, TheRelaunchStartsTheProgramOnceTheOldProcessIsGone) {
@@ -49,7 +87,15 @@ TEST(AppRestart, TheRelaunchStartsTheProgramOnceTheOldProcessIsGone) {
     _exit(0);
   }
   ASSERT_TRUE(views::app::start_detached(views::sidebar::updates::build_relaunch_command(static_cast<std::uint32_t>(old), program.string())));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Until the old process ends, the waiting shell looks for it again and again, a pause between
+  // looks; two pauses seen mean it has found the old process alive at least twice.
+  pid_t watcher = 0;
+  ASSERT_TRUE(test_support::wait_until([&] { return (watcher = find_watcher(old)) != 0; }));
+  std::set<pid_t> pauses;
+  ASSERT_TRUE(test_support::wait_until([&] {
+    for (pid_t child : children_of(watcher)) pauses.insert(child);
+    return pauses.size() >= 2 || fs::exists(marker);
+  }));
   EXPECT_FALSE(fs::exists(marker)) << "started before the old process ended";
   kill(old, SIGTERM);
   waitpid(old, nullptr, 0);
