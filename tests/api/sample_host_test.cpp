@@ -624,6 +624,26 @@ TEST_F(SampleHost, AnOpenedRepositoryJoinsTheSpacesAndListsNoTabs) {
   EXPECT_TRUE(tabs->empty());
 }
 
+// A group moved to another workspace leaves its old one whole: no row stays behind in its place
+// (a nameless empty group), and the new workspace lists it with its name and its spaces.
+TEST_F(SampleHost, AGroupMovedToAnotherWorkspaceLeavesNothingBehind) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto before = must(list_spaces(client, "w-acme"), "acme before");
+  const auto group = std::ranges::find_if(before.groups, [](const auto& g) { return g.id == "w-acme-product"; });
+  ASSERT_NE(group, before.groups.end());
+  const auto home_before = must(list_spaces(client, "w-home"), "home before");
+  ASSERT_TRUE(move_group_to_workspace(client, "w-acme-product", "w-home"));
+  const auto acme = must(list_spaces(client, "w-acme"), "acme after");
+  EXPECT_EQ(acme.groups.size(), before.groups.size() - 1);
+  for (const auto& g : acme.groups) {
+    EXPECT_NE(g.id, "w-acme-product");
+    EXPECT_FALSE(g.name.empty()) << "a group left behind without a name";
+  }
+  const auto home = must(list_spaces(client, "w-home"), "home after");
+  ASSERT_EQ(home.groups.size(), home_before.groups.size() + 1);
+  EXPECT_EQ(home.groups.back(), *group);
+}
+
 // The sample host is a hub: it answers at "/h/<id>/..." for the hosts it lists. Itself as it
 // answers directly; the other listed hosts, which stand at made-up addresses, as out of reach, in
 // words the client shows as they are; an id it does not list as not found.

@@ -167,9 +167,12 @@ void install_space_routes(FakeHost& host, const Store& store) {
       if (!g) return not_found("group");
       if (auto name = body_text(body, "name"); !name.empty()) g->name = name;
       if (auto to = body_text(body, "workspaceId"); !to.empty() && to != ws) {
-        auto moved = std::move(*g);
+        // Taken out by its place, not its id: the moved-from record no longer holds the id, and a
+        // search by id would leave it behind as a nameless empty group.
         auto& from = all[ws];
-        std::erase_if(from.groups, [&](const auto& x) { return x.id == id; });
+        const auto at = std::ranges::find_if(from.groups, [&](const auto& x) { return &x == g; });
+        auto moved = std::move(*at);
+        from.groups.erase(at);
         std::erase(from.order, id);
         auto& into = all[to];
         if (!into.order.empty()) into.order.push_back(id);
