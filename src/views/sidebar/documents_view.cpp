@@ -11,6 +11,7 @@
 #include "views/menu/popup.hpp"
 #include "views/model/labels/conversation_labels.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -35,9 +36,15 @@ struct VaultRow {
 std::vector<VaultRow> vault_rows(const std::vector<records::VaultEntry>& tree, const std::optional<std::string>& workspace,
                                  bool all_workspaces) {
   // The fetch of every workspace already keys each folder "@" + id; one workspace's answer holds
-  // the host's paths, which the page reaches under the workspace's key.
-  const std::string prefix = all_workspaces || !workspace ? std::string() : "@" + *workspace + "/";
+  // the host's paths, which the page reaches under the workspace's key: its tree's node ids.
   std::vector<VaultRow> out;
+  if (!all_workspaces && workspace) {
+    for (auto& node : build_vault_nodes(*workspace, tree)) {
+      if (!node.folder && node.label.ends_with(".md")) node.label.resize(node.label.size() - 3);
+      out.push_back({std::move(node.id), std::move(node.label), node.folder});
+    }
+    return out;
+  }
   for (const auto& entry : tree) {
     std::visit(
         [&](const auto& node) {
@@ -45,7 +52,7 @@ std::vector<VaultRow> vault_rows(const std::vector<records::VaultEntry>& tree, c
           constexpr bool folder = std::is_same_v<Node, records::VaultEntry::Folder>;
           std::string name = node.name;
           if (!folder && name.ends_with(".md")) name.resize(name.size() - 3);
-          out.push_back({prefix + node.path, std::move(name), folder});
+          out.push_back({node.path, std::move(name), folder});
         },
         static_cast<const records::VaultEntry::variant&>(entry));
   }

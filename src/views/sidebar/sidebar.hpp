@@ -1341,6 +1341,9 @@ class Sidebar {
   // One pane of a split tab: its conversation's row when the sidebar knows it, else a row of its
   // own ("pane." + id).
   ui::AnyElement render_pane_row(const records::TabSummary& tab, const PaneRowEntry& entry, ui::Context<Sidebar>& cx);
+  // A group's visible spaces, one top-level row each in list order, nothing kept.
+  std::vector<ui::AnyElement> render_space_rows(std::span<const records::SpaceSummary* const> spaces,
+                                                const SpaceListContext& list, ui::Context<Sidebar>& cx);
   // The row of each of the space's child spaces, one level below `depth`, in order.
   std::vector<ui::AnyElement> render_child_space_rows(const records::SpaceSummary& space, std::size_t depth,
                                                       const SpaceListContext& list, ui::Context<Sidebar>& cx);

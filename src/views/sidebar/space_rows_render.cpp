@@ -102,8 +102,8 @@ ui::Div SidebarRender::with_space_menu(ui::Div row, const records::SpaceSummary&
 
 std::vector<records::PullRequestBadge> Sidebar::collect_space_pull_rows(const records::SpaceSummary& space,
                                                                         const records::PaneSummary* pane) const {
-  std::vector<records::PullRequestBadge> pulls;
-  if (space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
+  std::vector<records::PullRequestBadge> pulls =
+      records::PullRequestBadge::make_list_from_optional(space.git ? space.git->pull_request : std::nullopt);
   if (pane && pane->conversation_id)
     if (const auto* agent = sidebar::find_conversation(conversations(), *pane->conversation_id))
       for (auto& b : linked_pull_request_states(*agent)) pulls.push_back(std::move(b));

@@ -125,11 +125,11 @@ void push_failed_rows(const Look& look, const std::string& error, std::vector<ui
 
 }  // namespace
 
-std::vector<ui::AnyElement> render_space_rows(Sidebar& s, std::span<const records::SpaceSummary* const> spaces,
-                                              const SpaceListContext& list, ui::Context<Sidebar>& cx) {
+std::vector<ui::AnyElement> Sidebar::render_space_rows(std::span<const records::SpaceSummary* const> spaces,
+                                                       const SpaceListContext& list, ui::Context<Sidebar>& cx) {
   std::vector<ui::AnyElement> out;
   out.reserve(spaces.size());
-  for (const auto* space : spaces) out.push_back(s.render_space_row(*space, 0, list, std::nullopt, cx));
+  for (const auto* space : spaces) out.push_back(render_space_row(*space, 0, list, std::nullopt, cx));
   return out;
 }
 
@@ -421,7 +421,7 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
 
   auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
   if (!collapsed) {
-    std::vector<ui::AnyElement> rows = sidebar::render_space_rows(s, visible, list, cx);
+    std::vector<ui::AnyElement> rows = s.render_space_rows(visible, list, cx);
     if (rows.empty())
       rows.push_back(ui::div()
                          .py(ui::rems(0.25f))

@@ -451,11 +451,11 @@ ui::AnyElement HostsSettings::render_host_card(const records::Host& host, ui::Wi
   return ui::AnyElement(ui::div().flex_col().child(std::move(header)).child(views::ui::render_settings_card(app, std::move(rows))));
 }
 
-std::vector<ui::AnyElement> HostsSettings::render_host_cards(const std::vector<records::Host>& hosts, ui::Window& window,
-                                                             ui::Context<HostsSettings>& cx) {
+std::vector<ui::AnyElement> render_host_cards(HostsSettings& page, const std::vector<records::Host>& hosts, ui::Window& window,
+                                              ui::Context<HostsSettings>& cx) {
   std::vector<ui::AnyElement> cards;
   cards.reserve(hosts.size());
-  for (const auto& host : hosts) cards.push_back(render_host_card(host, window, cx));
+  for (const auto& host : hosts) cards.push_back(page.render_host_card(host, window, cx));
   return cards;
 }
 
@@ -470,7 +470,7 @@ ui::AnyElement HostsSettings::render(ui::Window& window, ui::Context<HostsSettin
           p.refresh_profile(hcx);
         }),
         "hosts-failed")));
-  column = std::move(column).children(render_host_cards(list_hosts_(), window, cx));
+  column = std::move(column).children(render_host_cards(*this, list_hosts_(), window, cx));
   auto add = ui::kit::button("add-host", "Add a host\u2026")
                  .on_click(cx.listener([](HostsSettings&, const ui::ClickEvent&, ui::Window&, ui::Context<HostsSettings>& hcx) {
                    hcx.emit(AddHostRequested{});

@@ -94,9 +94,8 @@ class HostsSettings {
   };
   tasks::hosts::HostRoutes routes() const;
   std::string display_name(const records::Host& host) const;
-  // One card per host entry, in order.
-  std::vector<ui::AnyElement> render_host_cards(const std::vector<records::Host>& hosts, ui::Window& window,
-                                                ui::Context<HostsSettings>& cx);
+  friend std::vector<ui::AnyElement> render_host_cards(HostsSettings& page, const std::vector<records::Host>& hosts,
+                                                       ui::Window& window, ui::Context<HostsSettings>& cx);
   ui::AnyElement render_host_card(const records::Host& host, ui::Window& window, ui::Context<HostsSettings>& cx);
   // The host's name field (made once per host, with the name shown then) and its error line.
   ui::AnyElement render_name_field(const records::Host& host, const std::string& name, const std::string& fallback,
@@ -111,6 +110,9 @@ class HostsSettings {
   std::optional<std::string> profile_failure_;
 };
 
+// One card per host entry, in order.
+std::vector<ui::AnyElement> render_host_cards(HostsSettings& page, const std::vector<records::Host>& hosts, ui::Window& window,
+                                              ui::Context<HostsSettings>& cx);
 
 // After the host list changed under the page (an icon picked): with `refresh`, this computer's
 // profile is read again; the page, when still open, is drawn again and tells its listeners; then

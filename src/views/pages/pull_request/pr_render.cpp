@@ -631,21 +631,21 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
 
 // ---- commits ----
 
-std::vector<ui::AnyElement> PullRequestPage::render_commit_rows(const std::vector<std::size_t>& positions,
-                                                                const std::vector<records::PullRequestCommitEntry>& commits,
-                                                                std::int64_t now, ui::Context<PullRequestPage>& cx) {
+std::vector<ui::AnyElement> render_commit_rows(PullRequestPage& page, const std::vector<std::size_t>& positions,
+                                               const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
+                                               ui::Context<PullRequestPage>& cx) {
   std::vector<ui::AnyElement> rows;
   rows.reserve(positions.size());
-  for (const auto i : positions) rows.push_back(render_commit_row(commits[i], now, cx));
+  for (const auto i : positions) rows.push_back(render_commit_row(page, commits[i], now, cx));
   return rows;
 }
 
-ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
-                                                  Cx& cx) {
+ui::AnyElement render_commit_row(PullRequestPage& page, const records::PullRequestCommitEntry& commit, std::int64_t now,
+                                 Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool expanded = expanded_commits_.contains(commit.sha);
-  const bool copied = copied_sha_ == commit.sha;
+  const bool expanded = page.expanded_commits_.contains(commit.sha);
+  const bool copied = page.copied_sha_ == commit.sha;
   std::string authors;
   auto shown = [](const records::CommitPerson& p) { return p.login ? *p.login : p.name; };
   if (commit.authors.size() == 1) authors = shown(commit.authors[0]);
@@ -654,7 +654,7 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
     authors = shown(commit.authors[0]) + " and " + std::to_string(commit.authors.size() - 1) + " others";
   const std::string when = sp::commit_time_text(state::relative_time::format_ago(commit.authored_at, now));
 
-  auto avatars = ui::div().mt(look.px(1)).child(render_avatar_stack(commit.authors, 3, cx.app()));
+  auto avatars = ui::div().mt(look.px(1)).child(page.render_avatar_stack(commit.authors, 3, cx.app()));
 
   auto title_line = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).child(ui::AnyElement(
       ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().text_size(look.px(13)).text_color(
@@ -762,7 +762,7 @@ ui::AnyElement build_commit_day_group(const CommitDay& day, PullRequestPage& pag
                                         ui::text(day.heading))))
                                     .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
                                         ui::text(std::to_string(day.commits.size())))))))
-          .child(ui::AnyElement(ui::render_card(cx.app(), page.render_commit_rows(day.commits, commits, now, cx)))));
+          .child(ui::AnyElement(ui::render_card(cx.app(), render_commit_rows(page, day.commits, commits, now, cx)))));
 }
 
 std::vector<ui::AnyElement> render_commit_placeholders(ui::App& app) {

@@ -291,12 +291,8 @@ class PullRequestPage {
   ui::AnyElement render_tab_bar(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_conversation(const records::PullRequestView& request, ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_commits(ui::Context<PullRequestPage>& cx);
-  ui::AnyElement render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
-                                   ui::Context<PullRequestPage>& cx);
-  // One row per position, each the commit at that position of `commits`, in the positions' order.
-  std::vector<ui::AnyElement> render_commit_rows(const std::vector<std::size_t>& positions,
-                                                 const std::vector<records::PullRequestCommitEntry>& commits,
-                                                 std::int64_t now, ui::Context<PullRequestPage>& cx);
+  friend ui::AnyElement render_commit_row(PullRequestPage& page, const records::PullRequestCommitEntry& commit,
+                                          std::int64_t now, ui::Context<PullRequestPage>& cx);
   // One card of the conversation: the author's avatar and login ("ghost" without one), a review's
   // verdict, how long ago, then the body (when it is not blank) as forge text with the id
   // "pr-timeline-<id>". The page passes its forge text and its loaded avatar pictures; without
@@ -459,6 +455,14 @@ class PullRequestPage {
   // Made on the first visit to the checks view and kept for later ones.
   std::optional<ui::View<pull_checks::ChecksPane>> checks_pane_;
 };
+
+// One commit of the commits tab: title, authors, time, the copy and expand controls.
+ui::AnyElement render_commit_row(PullRequestPage& page, const records::PullRequestCommitEntry& commit, std::int64_t now,
+                                 ui::Context<PullRequestPage>& cx);
+// One row per position, each the commit at that position of `commits`, in the positions' order.
+std::vector<ui::AnyElement> render_commit_rows(PullRequestPage& page, const std::vector<std::size_t>& positions,
+                                               const std::vector<records::PullRequestCommitEntry>& commits, std::int64_t now,
+                                               ui::Context<PullRequestPage>& cx);
 
 // One comment of a review thread: the author's avatar (given), login ("ghost" without one) and age
 // over its text; every comment after the first has a line above it.

@@ -183,12 +183,12 @@ void ShortcutsSettings::apply_overrides(keymap::KeyOverrides overrides, Cx& cx) 
   cx.notify();
 }
 
-std::vector<ui::AnyElement> ShortcutsSettings::render_command_rows(const std::vector<const state::CommandSpec*>& commands,
-                                                                   const keymap::EffectiveKeys& resolved, Cx& cx) {
+std::vector<ui::AnyElement> render_command_rows(ShortcutsSettings& page, const std::vector<const state::CommandSpec*>& commands,
+                                                const keymap::EffectiveKeys& resolved, ui::Context<ShortcutsSettings>& cx) {
   std::vector<ui::AnyElement> rows;
   rows.reserve(commands.size());
   for (std::size_t i = 0; i < commands.size(); ++i)
-    rows.push_back(render_shortcut_row(*commands[i], resolved, i + 1 == commands.size(), cx));
+    rows.push_back(page.render_shortcut_row(*commands[i], resolved, i + 1 == commands.size(), cx));
   return rows;
 }
 
@@ -323,7 +323,7 @@ ui::AnyElement ShortcutsSettings::render(ui::Window&, Cx& cx) {
                                      .child(ui::text("No shortcut matches.")));
   }
   for (const auto& [name, commands] : groups) {
-    auto rows = render_command_rows(commands, resolved, cx);
+    auto rows = render_command_rows(*this, commands, resolved, cx);
     root = std::move(root).child(ui::div()
                                      .id("shortcut-group-" + name)
                                      .flex_col()

@@ -69,10 +69,10 @@ class ShortcutsSettings {
   std::vector<state::keymap::CommandBinding> bindings() const;
   static ui::Task<> chord_timeout(views::tasks::ViewTask<ShortcutsSettings> task, core::Keystroke stroke,
                                   std::uint32_t generation);
-  // One row per command of a group, in order, the group's last one marked last.
-  std::vector<ui::AnyElement> render_command_rows(const std::vector<const state::CommandSpec*>& commands,
-                                                  const state::keymap::EffectiveKeys& keys,
-                                                  ui::Context<ShortcutsSettings>& cx);
+  friend std::vector<ui::AnyElement> render_command_rows(ShortcutsSettings& page,
+                                                         const std::vector<const state::CommandSpec*>& commands,
+                                                         const state::keymap::EffectiveKeys& keys,
+                                                         ui::Context<ShortcutsSettings>& cx);
   ui::AnyElement render_shortcut_row(const state::CommandSpec& command, const state::keymap::EffectiveKeys& keys,
                                     bool last, ui::Context<ShortcutsSettings>& cx);
 
@@ -87,5 +87,10 @@ class ShortcutsSettings {
   std::uint32_t generation_ = 0;
   ui::Task<> second_key_wait_;
 };
+
+// One row per command of a group, in order, the group's last one marked last.
+std::vector<ui::AnyElement> render_command_rows(ShortcutsSettings& page, const std::vector<const state::CommandSpec*>& commands,
+                                                const state::keymap::EffectiveKeys& keys,
+                                                ui::Context<ShortcutsSettings>& cx);
 
 }  // namespace views::pages::shortcuts_settings

@@ -12,6 +12,7 @@
 #include "views/app_tabs/tab_set.hpp"
 #include "views/blocks/ui/offset_bounds.hpp"
 #include "views/model/lists/record_lists.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/workbench/workbench.hpp"
@@ -94,9 +95,8 @@ bool bound_to_space(const records::SavedPage& page) {
 // The workspaces the tabs' spaces belong to that the sidebar does not show, each once, in tab
 // order ("general" stands for every workspace).
 std::vector<std::string> tab_workspaces(const sidebar::Sidebar& sidebar, const std::vector<state::AppTab>& tabs) {
-  std::vector<std::string> scope;
-  if (sidebar.all_workspaces()) scope = sidebar.workspace_ids();
-  else if (sidebar.current_workspace()) scope.push_back(*sidebar.current_workspace());
+  std::vector<std::string> scope = sidebar.all_workspaces() ? sidebar.workspace_ids()
+                                                            : ::strings::make_list_from_optional(sidebar.current_workspace());
   std::vector<std::string> out;
   auto add = [&](const std::string& id) {
     if (std::find(scope.begin(), scope.end(), id) == scope.end() && std::find(out.begin(), out.end(), id) == out.end())

@@ -39,11 +39,8 @@ struct SpaceListContext {
   SharedIds ids = std::make_shared<const std::vector<std::string>>();
 };
 
-// The spaces list's iterators, one space row each in list order: a group's visible spaces at the
-// top level with nothing kept, and what a folded list still shows, each record's kept rows under
-// its space at `depth`.
-std::vector<ui::AnyElement> render_space_rows(Sidebar& s, std::span<const records::SpaceSummary* const> spaces,
-                                              const SpaceListContext& list, ui::Context<Sidebar>& cx);
+// What a folded spaces list still shows, one space row each in list order, each record's kept
+// rows under its space at `depth`.
 std::vector<ui::AnyElement> render_kept_space_rows(Sidebar& s, std::vector<CollapsedSpaceRows> kept, std::size_t depth,
                                                    const SpaceListContext& list, ui::Context<Sidebar>& cx);
 
