@@ -42,7 +42,7 @@ struct StartTab {
   // or no space could take it), so that the page keeps what the user typed until it did.
   std::function<void(bool started, ui::App&)> answered;
 };
-struct WorkspacesChanged {};
+struct TabsChanged {};
 struct SwitchWorkspace {
   std::string workspace;
 };
@@ -74,11 +74,10 @@ struct IssueViewsChanged {
   std::string key;
   state::issue_view::IssueViews views;
 };
+// The list and the text that travel with the issue are handed to the start form as they are: from
+// the agents board, the seats of the default tool and the one running the fewest agents.
 struct StartAgent {
   records::IssueEntry issue;
-  std::vector<json::Value> linked;
-  std::optional<std::string> text;
-  // From the agents board: the seats of the default tool and the one running the fewest agents.
   std::vector<std::string> seats = {};
   std::optional<std::string> seat = std::nullopt;
 };
@@ -107,7 +106,7 @@ struct StopRunning {
 }  // namespace page_event
 
 struct PageEvent {
-  using Kind = std::variant<page_event::Open, page_event::StartTab, page_event::WorkspacesChanged,
+  using Kind = std::variant<page_event::Open, page_event::StartTab, page_event::TabsChanged,
                             page_event::SwitchWorkspace, page_event::NewDocument, page_event::DocumentChanged,
                             page_event::OpenSpace, page_event::ShowOnboarding, page_event::AddHost,
                             page_event::NewIssue, page_event::IssueChanged, page_event::IssueViewsChanged,

@@ -1130,9 +1130,11 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Home; }));
   EXPECT_EQ(root(o).sidebar().read(h.app()).current_workspace(), "w1");
 
-  // A page that changed what the host holds moves the workspaces counter once.
+  // A page that changed what the host holds moves the tabs and the workspaces counters once each.
+  const auto tabs = state::changes::current_count(state::changes::ChangeTopic::tabs);
   const auto workspaces = state::changes::current_count(state::changes::ChangeTopic::workspaces);
-  emit({views::page_event::WorkspacesChanged{}});
+  emit({views::page_event::TabsChanged{}});
+  EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::tabs), tabs + 1);
   EXPECT_EQ(state::changes::current_count(state::changes::ChangeTopic::workspaces), workspaces + 1);
 
   // An agent the host does not know: the failure shows and nothing opens.

@@ -801,7 +801,7 @@ TEST(CanvasSplit, TheNewPaneIsTheFirstAnsweredPaneTheTabDidNotHave) {
 TEST(CanvasEvents, PagesPassTheCanvasRequestsOnAsTheirOwn) {
   using views::canvas::CanvasEvent;
   const auto refresh = views::pages::page_event_of(CanvasEvent{CanvasEvent::Refresh{}});
-  EXPECT_TRUE(std::holds_alternative<views::page_event::WorkspacesChanged>(refresh.event));
+  EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(refresh.event));
 
   const auto card = views::pages::page_event_of(CanvasEvent{CanvasEvent::Open{"s1", "t1", "p2", "c1"}});
   const auto* at = std::get_if<views::page_event::OpenSpace>(&card.event);

@@ -515,7 +515,7 @@ TEST_F(Settings, HostChoicesAreSentOneKeyAtATimeAndTellTheRootView) {
     ASSERT_TRUE(window->click(c.click));
     ASSERT_TRUE(settle([&] { return patches().size() == 1 && !events->empty(); }));
     EXPECT_EQ(patches()[0], c.body);
-    EXPECT_TRUE(std::holds_alternative<views::page_event::WorkspacesChanged>(events->back().event));
+    EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(events->back().event));
     // The chosen option is the selected one now: a second click sends nothing.
     ASSERT_TRUE(window->click(c.click));
     h.run_until_idle();
@@ -539,7 +539,7 @@ TEST_F(Settings, ARefusedTabNamingSaysWhyAndGoesBackToWhatTheHostHolds) {
     return false;
   };
   ASSERT_TRUE(settle([&] { return !events->empty() && notified(); }));
-  EXPECT_TRUE(std::holds_alternative<views::page_event::WorkspacesChanged>(events->back().event));
+  EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>(events->back().event));
   EXPECT_FALSE(window->find("alert-ok").has_value());
   ASSERT_TRUE(page().app_settings().preferences);
   EXPECT_EQ(page().app_settings().preferences->tab_naming, "agent");
@@ -623,7 +623,7 @@ TEST_F(Settings, TheHostsPageIsMadeWithThePageAndItsEventsReachTheRootView) {
   events->clear();
   ASSERT_TRUE(window->click("add-host"));
   ASSERT_TRUE(settle([&] { return events->size() == 2; }));
-  EXPECT_TRUE(std::holds_alternative<views::page_event::WorkspacesChanged>((*events)[0].event));
+  EXPECT_TRUE(std::holds_alternative<views::page_event::TabsChanged>((*events)[0].event));
   EXPECT_TRUE(std::holds_alternative<views::page_event::AddHost>((*events)[1].event));
 }
 

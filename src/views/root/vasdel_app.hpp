@@ -542,7 +542,7 @@ class VasdelApp {
   std::optional<records::SavedPage> page_before_settings_;
   // The page to open once the sidebar shows its workspace (a tab of another workspace shown, or an
   // item the host was asked about); page visits are not recorded meanwhile.
-  std::optional<records::SavedPage> pending_switch_page_;
+  std::optional<records::SavedPage> pending_page_;
   // The page the current app tab asked to show when it was switched to.
   std::optional<state::history::Requested> requested_page_;
   std::function<core::Instant()> clock_ = &core::now;

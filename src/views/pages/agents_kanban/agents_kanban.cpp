@@ -267,7 +267,7 @@ void AgentsKanban::open_card_agent(std::size_t index, Cx& cx) {
 
 void AgentsKanban::start_agent_on_card(const ab::BoardCard& card, Cx& cx) {
   if (!card.issue || card.has_live_agents) return;
-  page_event::StartAgent start{issue_span()[*card.issue], {}, std::nullopt};
+  page_event::StartAgent start{issue_span()[*card.issue]};
   if (const auto& options = settings_.agent_options) {
     for (const auto* seat : ab::collect_tool_seats(options->seats, options->default_tool)) start.seats.push_back(seat->seat);
     start.seat = ab::suggest_seat(options->seats, options->default_tool, agents_);

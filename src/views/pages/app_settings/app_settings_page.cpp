@@ -135,12 +135,12 @@ AppSettingsPage::AppSettingsPage(api::client::Client api, AppSettingsSection sec
   const ui::AnyView hosts_view = hosts_settings_;
   subscriptions_.push_back(cx.template subscribe_any<hosts::AddHostRequested>(
       hosts_view, [](AppSettingsPage&, const hosts::AddHostRequested&, ui::Context<AppSettingsPage>& pcx) {
-        pcx.emit(PageEvent{page_event::WorkspacesChanged{}});
+        pcx.emit(PageEvent{page_event::TabsChanged{}});
         pcx.emit(PageEvent{page_event::AddHost{}});
       }));
   subscriptions_.push_back(cx.template subscribe_any<hosts::HostsChanged>(
       hosts_view, [](AppSettingsPage&, const hosts::HostsChanged&, ui::Context<AppSettingsPage>& pcx) {
-        pcx.emit(PageEvent{page_event::WorkspacesChanged{}});
+        pcx.emit(PageEvent{page_event::TabsChanged{}});
       }));
 
   // A flashed colour never outlives the page.
@@ -191,7 +191,7 @@ void AppSettingsPage::emit_open_page_event(PageLocation location, ui::Context<Ap
   cx.emit(PageEvent{page_event::Open{std::move(location)}});
 }
 
-void AppSettingsPage::settings_written(ui::Context<AppSettingsPage>& cx) { cx.emit(PageEvent{page_event::WorkspacesChanged{}}); }
+void AppSettingsPage::settings_written(ui::Context<AppSettingsPage>& cx) { cx.emit(PageEvent{page_event::TabsChanged{}}); }
 
 void AppSettingsPage::show_welcome(ui::Context<AppSettingsPage>& cx) { cx.emit(PageEvent{page_event::ShowOnboarding{}}); }
 

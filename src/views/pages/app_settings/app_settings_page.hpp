@@ -33,7 +33,7 @@
 // the first time the section shows and kept for the page's life.
 //
 // The page emits `PageEvent`s: Open (breadcrumbs, links, a provider sign-in's terminal),
-// ShowOnboarding ("Show again"), and WorkspacesChanged after every host setting's answer but the
+// ShowOnboarding ("Show again"), and TabsChanged after every host setting's answer but the
 // storage folder's (the root view has the sidebar read the host again).
 namespace views::pages::app_settings {
 

@@ -919,7 +919,7 @@ void IssuePage::apply_agent_started(const records::StartedIssue& started, Cx& cx
   cx.emit(PageEvent{page_event::IssueChanged{started.issue}});
   // The host need not tell of the tab and conversation it made: the sidebar asks for its lists
   // now, so the new agent is listed at once rather than at its next minute's look.
-  cx.emit(PageEvent{page_event::WorkspacesChanged{}});
+  cx.emit(PageEvent{page_event::TabsChanged{}});
   cx.emit(PageEvent{page_event::OpenSpace{started.space_id, started.tab_id, started.conversation_id}});
   reload_requested_ = true;
   cx.notify();

@@ -159,7 +159,7 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
     return;
   }
   // The page opens once the sidebar has switched; nothing shown before then is recorded.
-  pending_switch_page_ = tab.location.page;
+  pending_page_ = tab.location.page;
   (void)session_.set_workspace_page(tab.location.workspace, tab.location.page);
   save_session();
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {

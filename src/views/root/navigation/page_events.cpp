@@ -29,7 +29,10 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
                                    window, scx, e.answered);
             });
           },
-          [&](const pe::WorkspacesChanged&) {
+          [&](const pe::TabsChanged&) {
+            // What a page changed on the host (a tab, a host, a setting) may move the workspaces'
+            // listing as well as the tabs: the views watching either fetch again.
+            state::changes::bump(state::changes::ChangeTopic::tabs);
             state::changes::bump(state::changes::ChangeTopic::workspaces);
             with_sidebar([](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
           },

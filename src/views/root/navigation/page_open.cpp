@@ -202,7 +202,7 @@ bool VasdelApp::show_listing_target(const PageLocation& location, ui::Context<Va
   auto listing = page_.view.downcast<pages::listing::ListingPage>();
   auto target = pages::listing::listing_target_for(location, cx.app());
   if (!listing || !target || listing->read(cx.app()).kind() != target->kind) return false;
-  pending_switch_page_.reset();
+  pending_page_.reset();
   requested_page_.reset();
   listing->update(cx.app(), [&](pages::listing::ListingPage& p, ui::Context<pages::listing::ListingPage>& pcx) {
     p.show_target(std::move(*target), pcx);
@@ -261,7 +261,7 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   const auto saved = records::SavedPage::from_page_target(location);
   // The workspace the request was made in: an answer naming it opens the page here.
   auto asked_in = s.current_workspace();
-  pending_switch_page_ = saved;
+  pending_page_ = saved;
   run_host_call(
       api_,
       [lookup = *lookup](const api::client::Client& api) -> std::optional<std::string> {
@@ -281,8 +281,8 @@ void VasdelApp::apply_loaded_space_for_page(const std::optional<std::string>& lo
                                             const std::optional<records::SavedPage>& saved, ui::Window& window,
                                             ui::Context<VasdelApp>& cx) {
   // A switch meanwhile shows that workspace's page, which clears the token: the answer is stale.
-  if (!pending_switch_page_ || pending_switch_page_ != saved) return;
-  pending_switch_page_.reset();
+  if (!pending_page_ || !saved || !records::SavedPage::equals(*pending_page_, *saved)) return;
+  pending_page_.reset();
   if (!located || located == asked_in)
     build_page_view(location, window, cx);
   else if (saved)
@@ -303,7 +303,7 @@ void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Con
 }
 
 void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
-  pending_switch_page_ = page;
+  pending_page_ = page;
   (void)session_.set_workspace_page(workspace, std::move(page));
   save_session();
   sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.switch_workspace(workspace, scx); });
@@ -318,8 +318,8 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
   if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
   // The page this switch was made for is known to live here (the host located it, or its app tab
   // names this workspace): it is shown without asking the host again.
-  const bool switched_for = pending_switch_page_ == page;
-  pending_switch_page_.reset();
+  const bool switched_for = pending_page_ == page;
+  pending_page_.reset();
   if (std::holds_alternative<sp::Space>(page)) {
     open_page_location(pl::Home{}, window, cx);
     open_target(page, window, cx);
@@ -370,8 +370,8 @@ void VasdelApp::apply_loaded_page_target(const records::SavedPage& page, const s
   records::SavedPage resolved = records::SavedPage::keep_if_still_there(page, check).value_or(sp::Home{});
   if (resolved == page || workspace_key(cx.app()) != workspace) return;
   // The user may have moved on while the host was asked: only the page still shown gives way.
-  if (capture_current_page(cx.app()) != page && pending_switch_page_ != page) return;
-  pending_switch_page_.reset();
+  if (capture_current_page(cx.app()) != page && pending_page_ != page) return;
+  pending_page_.reset();
   open_target(std::move(resolved), window, cx);
 }
 

@@ -94,7 +94,7 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
 }
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
-  pending_switch_page_.reset();
+  pending_page_.reset();
   requested_page_.reset();
   // Away from the workbench no pane is on screen: the pooled terminals are shown nowhere (ended
   // ones go, the pool keeps to its bound) until a workbench shows its own again.
@@ -305,7 +305,7 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                    save_session();
                    restore_sidebar_folds(cx);
                    if (settled_under_page) {
-                     pending_switch_page_.reset();
+                     pending_page_.reset();
                      if (page_.view.downcast<pages::issues::IssuesPage>() || page_.view.downcast<pages::pipeline::PipelinePage>())
                        return;
                      return open_page_location(page_.location, window, cx);
@@ -379,7 +379,7 @@ void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
 
 void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
   // What shows while the sidebar waits for a space, or for a workspace switch, is not a visit.
-  if (pending_switch_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
+  if (pending_page_ || sidebar_.read(cx.app()).has_pending_space_open()) return;
   const auto key = workspace_key(cx.app());
   if (!key) return;
   auto page = capture_current_page(cx.app());

@@ -277,7 +277,7 @@ void Sidebar::start_tab_in_space_by_id(std::optional<std::string> space_id, std:
                                        std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
                                        ui::Context<Sidebar>& cx, std::function<void(bool, ui::App&)> answered) {
   std::optional<records::SpaceSummary> space;
-  if (space_id) space = find_space(*space_id);
+  if (space_id) space = listed_space(*this, *space_id);
   start_tab_in_space(std::move(space), std::move(launch), std::move(prompt), open, window, cx, std::move(answered));
 }
 
