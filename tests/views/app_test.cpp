@@ -2786,6 +2786,37 @@ TEST_F(RootView, ANewConversationInASpaceNotYetListedStartsThereOnceItIs) {
   EXPECT_EQ(h.requests_to("POST /api/spaces/home-w1/tabs"), 0u);
 }
 
+// A conversation picked in the palette opens in its space only when the sidebar shows that space:
+// one whose space the sidebar keeps for another workspace is left alone.
+TEST_F(RootView, APickedConversationOpensOnlyInASpaceTheSidebarShows) {
+  auto o = open();
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).find_space("api").has_value(); }));
+  records::SpaceSummary kept = *root(o).sidebar().read(h.app()).find_space("api");
+  kept.id = "elsewhere";
+  root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>&) {
+    records::SpaceListing listing;
+    listing.ungrouped.push_back(kept);
+    s.other_workspace_spaces.emplace_back("w2", std::move(listing));
+  });
+  auto pick = [&](std::string space) {
+    in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+      views::AppCommand command;
+      command.kind = views::AppCommand::Kind::OpenConversation;
+      records::ConversationSummary c;
+      c.id = "c-" + space;
+      c.space_id = space;
+      command.conversation = std::make_shared<const records::ConversationSummary>(std::move(c));
+      r.run_command(std::move(command), w, cx);
+    });
+    settle();
+  };
+  pick("elsewhere");
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
+  pick("api");
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Workbench; }));
+}
+
 }  // namespace
 
 // The start-an-agent form offers the repositories of the issue's own workspace, whether the sidebar

@@ -83,10 +83,13 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
     case K::OpenConversation:
       // Only a space the sidebar lists: a conversation of another workspace is left alone.
       if (!command.conversation) return;
-      return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
-        const auto& c = *command.conversation;
-        if (auto space = s.find_space(c.space_id)) s.click_space_row(*space, std::nullopt, std::nullopt, c.id, scx);
-      });
+      if (auto space = find_space_in_sidebar(command.conversation->space_id, cx.app())) {
+        const std::string id = command.conversation->id;
+        return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
+          s.click_space_row(*space, std::nullopt, std::nullopt, id, scx);
+        });
+      }
+      return;
     case K::OpenDocument: return open_page_location(page_location::Document{command.id}, window, cx);
     case K::NewDocument:
       return with_sidebar([&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
