@@ -65,6 +65,15 @@ struct DocumentEntry {
   static bool is_sibling_before(const DocumentEntry& a, const DocumentEntry& b);
   // Siblings in the order above, stably.
   static void sort_siblings(std::vector<const DocumentEntry*>& siblings);
+  // The tree walk's first stack: the roots in reverse, each at depth 0, so that taking from the top
+  // yields them in their given order.
+  template <typename Root>
+  static std::vector<std::pair<Root, std::size_t>> seed_tree_stack(std::span<const Root> roots) {
+    std::vector<std::pair<Root, std::size_t>> stack;
+    stack.reserve(roots.size());
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, 0);
+    return stack;
+  }
   // The documents in [first, last) whose parent is `parent` (an absent one matches an absent parent).
   static std::vector<const DocumentEntry*> select_children(std::span<const DocumentEntry> documents, std::size_t first,
                                                            std::size_t last, const std::optional<std::string>& parent);

@@ -145,9 +145,9 @@ TEST(DocumentTree, SelectionsMatchParentsExactly) {
 
 TEST(RecordLists, TheTreeWalksFirstStack) {
   const std::vector<std::size_t> roots = {3, 7, 9};
-  EXPECT_EQ(views::order::document_tree::seed_tree_stack<std::size_t>(roots),
+  EXPECT_EQ(records::DocumentEntry::seed_tree_stack<std::size_t>(roots),
             (std::vector<std::pair<std::size_t, std::size_t>>{{9, 0}, {7, 0}, {3, 0}}));
-  EXPECT_TRUE(views::order::document_tree::seed_tree_stack<std::size_t>({}).empty());
+  EXPECT_TRUE(records::DocumentEntry::seed_tree_stack<std::size_t>({}).empty());
 }
 
 }  // namespace

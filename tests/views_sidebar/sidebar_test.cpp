@@ -668,12 +668,12 @@ TEST(SidebarListings, BorrowedPairs) {
     for (const auto& p : pairs) out.emplace_back(p.first);
     return out;
   };
-  EXPECT_EQ(ids(views::sidebar::borrow_workspace_listings(std::string("w1"), current, others)),
+  EXPECT_EQ(ids(views::sidebar::Sidebar::borrow_workspace_listings(std::string("w1"), current, others)),
             (std::vector<std::string>{"w1", "w2", "w3"}));
-  EXPECT_EQ(ids(views::sidebar::borrow_workspace_listings(std::string("w1"), std::nullopt, others)),
+  EXPECT_EQ(ids(views::sidebar::Sidebar::borrow_workspace_listings(std::string("w1"), std::nullopt, others)),
             (std::vector<std::string>{"w2", "w3"}));
-  EXPECT_EQ(ids(views::sidebar::pair_workspace_listings(others)), (std::vector<std::string>{"w2", "w3"}));
-  EXPECT_EQ(views::sidebar::collect_space_listings(others)[1], &others[1].second);
+  EXPECT_EQ(ids(views::sidebar::Sidebar::pair_workspace_listings(others)), (std::vector<std::string>{"w2", "w3"}));
+  EXPECT_EQ(views::sidebar::Sidebar::collect_space_listings(others)[1], &others[1].second);
 }
 
 }  // namespace

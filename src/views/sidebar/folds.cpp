@@ -54,10 +54,10 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
 void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   std::vector<sidebar::PinScopeEntry> entries;
   if (all_workspaces_) {
-    entries = sidebar::pair_workspace_listings(workspace_listings_);
+    entries = Sidebar::pair_workspace_listings(workspace_listings_);
   } else {
     // One workspace: only its own listing, and only once both it and its id are known.
-    for (const auto& [id, listing] : sidebar::borrow_workspace_listings(current_workspace_, current_listing_, {}))
+    for (const auto& [id, listing] : Sidebar::borrow_workspace_listings(current_workspace_, current_listing_, {}))
       entries.emplace_back(std::string(id), listing);
   }
   std::optional<records::Pin> selected;

@@ -281,6 +281,15 @@ class Sidebar {
   static std::vector<sidebar::StatusItem> keep_changed_pairs(const std::vector<sidebar::StatusItem>& items,
                                                              const std::map<std::string, records::AgentActivity>& known);
   // One reference per conversation, then one per terminal agent; nothing skipped, nothing copied.
+  // The sidebar's (workspace id, listing) entries walked as the render and the spaces list need
+  // them; the references borrow from the sidebar's lists and must not outlive them.
+  static std::vector<const records::SpaceListing*> collect_space_listings(const std::vector<sidebar::WorkspaceListing>& entries);
+  static std::vector<std::pair<std::string, const records::SpaceListing*>> pair_workspace_listings(
+      const std::vector<sidebar::WorkspaceListing>& entries);
+  // The current workspace's pair first (when both its id and its listing are there), then the others.
+  static std::vector<std::pair<std::string_view, const records::SpaceListing*>> borrow_workspace_listings(
+      const std::optional<std::string>& current_id, const std::optional<records::SpaceListing>& current,
+      const std::vector<sidebar::WorkspaceListing>& others);
   static std::vector<AgentRef> collect_agent_refs(const std::vector<records::ConversationSummary>& conversations,
                                                   const std::vector<records::ShellAgent>& shell_agents);
   // The tabs by number (stable: equal numbers keep the host's order), one row each: a tab with one

@@ -218,7 +218,7 @@ std::vector<views::order::document_tree::DocumentTreeRow> records::DocumentEntry
   DocumentEntry::sort_siblings(roots);
 
   std::vector<DocumentTreeRow> rows;
-  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
+  auto stack = DocumentEntry::seed_tree_stack<const DocumentEntry*>(roots);
   while (!stack.empty() && rows.size() <= documents.size()) {
     auto [doc, depth] = stack.back();
     stack.pop_back();

@@ -31,16 +31,6 @@ struct DocumentPlacement {
   bool operator==(const DocumentPlacement&) const = default;
 };
 
-// The walk's first stack: the roots in reverse, each at depth 0, so that taking from the top
-// yields them in their given order.
-template <typename Root>
-std::vector<std::pair<Root, std::size_t>> seed_tree_stack(std::span<const Root> roots) {
-  std::vector<std::pair<Root, std::size_t>> stack;
-  stack.reserve(roots.size());
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, 0);
-  return stack;
-}
-
 // A row the tree shows: the document, its depth, and whether it stands open (a folder whose
 // children follow it, one level deeper).
 struct ShownRow {

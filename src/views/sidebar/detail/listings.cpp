@@ -3,10 +3,11 @@
 #include <unordered_map>
 
 #include "views/model/spaces/space_lists.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views::sidebar {
 
-std::vector<const records::SpaceListing*> collect_space_listings(const std::vector<WorkspaceListing>& entries) {
+std::vector<const records::SpaceListing*> Sidebar::collect_space_listings(const std::vector<WorkspaceListing>& entries) {
   std::vector<const records::SpaceListing*> out;
   out.reserve(entries.size());
   for (const auto& [id, listing] : entries) out.push_back(&listing);
@@ -15,13 +16,13 @@ std::vector<const records::SpaceListing*> collect_space_listings(const std::vect
 
 std::vector<const records::SpaceListing*> shown_listings(const std::optional<records::SpaceListing>& current,
                                                          const std::vector<WorkspaceListing>& all, bool all_mode) {
-  if (all_mode) return collect_space_listings(all);
+  if (all_mode) return Sidebar::collect_space_listings(all);
   std::vector<const records::SpaceListing*> out;
   if (current) out.push_back(&*current);
   return out;
 }
 
-std::vector<std::pair<std::string, const records::SpaceListing*>> pair_workspace_listings(
+std::vector<std::pair<std::string, const records::SpaceListing*>> Sidebar::pair_workspace_listings(
     const std::vector<WorkspaceListing>& entries) {
   std::vector<std::pair<std::string, const records::SpaceListing*>> out;
   out.reserve(entries.size());
@@ -29,7 +30,7 @@ std::vector<std::pair<std::string, const records::SpaceListing*>> pair_workspace
   return out;
 }
 
-std::vector<std::pair<std::string_view, const records::SpaceListing*>> borrow_workspace_listings(
+std::vector<std::pair<std::string_view, const records::SpaceListing*>> Sidebar::borrow_workspace_listings(
     const std::optional<std::string>& current_id, const std::optional<records::SpaceListing>& current,
     const std::vector<WorkspaceListing>& others) {
   std::vector<std::pair<std::string_view, const records::SpaceListing*>> out;

@@ -15,17 +15,10 @@ namespace views::sidebar {
 
 using WorkspaceListing = std::pair<std::string, records::SpaceListing>;
 
-std::vector<const records::SpaceListing*> collect_space_listings(const std::vector<WorkspaceListing>& entries);
 // The listings on screen: every workspace's in all-workspaces mode, else the current one's (none
 // before it has loaded).
 std::vector<const records::SpaceListing*> shown_listings(const std::optional<records::SpaceListing>& current,
                                                          const std::vector<WorkspaceListing>& all, bool all_mode);
-std::vector<std::pair<std::string, const records::SpaceListing*>> pair_workspace_listings(
-    const std::vector<WorkspaceListing>& entries);
-// The current workspace's pair first (when both its id and its listing are there), then the others.
-std::vector<std::pair<std::string_view, const records::SpaceListing*>> borrow_workspace_listings(
-    const std::optional<std::string>& current_id, const std::optional<records::SpaceListing>& current,
-    const std::vector<WorkspaceListing>& others);
 
 // One block of a listing's top level: a group, or an ungrouped space that is not a brain space,
 // with the key the lazy list builds it under ("group-block:<id>", "space-block:<id>").
