@@ -38,6 +38,11 @@ const core::HostApiError::Status* explained_refusal(const core::AppError& error)
   return status.status < 500 && !status.message.empty() && !is_made_up(status) ? &status : nullptr;
 }
 
+// A gateway's answer (a hub in front of a host, a proxy): it could not get an answer from the
+// server behind it, so that server did not answer. Saying it "ran into an error" would blame a
+// host that never saw the request.
+bool from_gateway(const core::HostApiError::Status& status) { return status.status == 502 || status.status == 504; }
+
 std::string with_detail(std::string_view reason, std::string_view detail) {
   if (detail.empty()) return std::string(reason);
   return fmt::format("{} ({})", reason, detail);
@@ -50,8 +55,11 @@ std::string failure_reason(const core::AppError& error) {
   if (const core::HostApiError* host = error.host_error(); host && host->is_unauthorized()) return error.message();
   // The host answered, with a failure of its own: saying it did not answer would send the user
   // to look at the connection.
-  if (const core::HostApiError* host = error.host_error())
-    return std::string(std::get<core::HostApiError::Status>(host->kind).status >= 500 ? kHostError : kRefused);
+  if (const core::HostApiError* host = error.host_error()) {
+    const auto& status = std::get<core::HostApiError::Status>(host->kind);
+    if (from_gateway(status)) return std::string(kNoAnswer);
+    return std::string(status.status >= 500 ? kHostError : kRefused);
+  }
   if (records::is_oversized_answer(error)) return error.message();
   if (records::is_unreadable_answer(error)) return std::string(kUnreadable);
   // It took the request and kept it: the host is there, saying it is away would mislead.
@@ -109,8 +117,9 @@ std::string failure_with_detail(const core::AppError& error) {
   if (const core::HostApiError* host = error.host_error(); host && !host->is_unauthorized() && !explained_refusal(error)) {
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status >= 500)
-      return with_detail(kHostError, status.message.empty() || is_made_up(status) ? fmt::format("status {}", status.status)
-                                                                                  : status.message);
+      return with_detail(from_gateway(status) ? kNoAnswer : kHostError,
+                         status.message.empty() || is_made_up(status) ? fmt::format("status {}", status.status)
+                                                                      : status.message);
     return with_detail(kRefused, fmt::format("status {}", status.status));
   }
   // How the answer broke is a parser's words: the log has them.

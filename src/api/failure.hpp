@@ -30,11 +30,13 @@ bool in_hosts_words(const core::AppError& error);
 std::optional<std::string> hosts_own_words(const core::AppError& error);
 
 // Whether the failure is a host that was not reached at all: no answer of any kind, not even one
-// that came too late or could not be read.
+// that came too late or could not be read, or only a gateway's (502, 504) saying it could not
+// reach the host behind it.
 bool is_unreached(const core::AppError& error);
 
 // The reason with the failure's own words after it where they say more: "the host ran into an
-// error (disk full)" for a status of 500 or more, "the host refused the request (status 404)" for
+// error (disk full)" for a status of 500 or more ("the server did not answer (Build box is
+// unreachable)" for a gateway's 502 or 504), "the host refused the request (status 404)" for
 // a refusal without words, "the server did not answer (Connection refused)"; an answer that could
 // not be read and a request the host kept past its time are the reason alone (a parser's words
 // are for the log). A status's message the client made up for an answer without words ("GET

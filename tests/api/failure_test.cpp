@@ -22,8 +22,14 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
        "the title is taken", "the title is taken", nullptr},
       {"a host error", core::AppError(core::HostApiError::status(500, "disk full")), "the host ran into an error",
        "the host ran into an error (disk full)", "the host ran into an error (disk full)"},
-      {"a host error without words", core::AppError(core::HostApiError::status(502, "")), "the host ran into an error",
-       "the host ran into an error (status 502)", nullptr},
+      {"a host error without words", core::AppError(core::HostApiError::status(500, "")), "the host ran into an error",
+       "the host ran into an error (status 500)", nullptr},
+      // A gateway in front of the host (a hub, a proxy) could not reach it: the host did not answer.
+      {"a gateway that could not reach the host", core::AppError(core::HostApiError::status(502, "Build box is unreachable")),
+       "the server did not answer", "the server did not answer (Build box is unreachable)",
+       "the server did not answer (Build box is unreachable)"},
+      {"a gateway's time-out without words", core::AppError(core::HostApiError::status(504, "")), "the server did not answer",
+       "the server did not answer (status 504)", nullptr},
       {"a refusal without words", core::AppError(core::HostApiError::status(404, "")), "the host refused the request",
        "the host refused the request (status 404)", nullptr},
       {"an answer of the wrong shape", records::unreadable_answer(json::Error{"invalid type: integer `3`, expected a string", 1, 9}),
@@ -66,7 +72,7 @@ TEST(FailureWords, EachKindOfFailureIsToldApart) {
   EXPECT_EQ(api::failure_sentence(core::AppError("Name the label.")), "The server did not answer (Name the label.).");
   // A page that could not load: the host's own words after a failure of its own, never a parser's.
   EXPECT_EQ(api::load_failure_sentence("the checks", core::AppError(core::HostApiError::status(502, "Bad gateway from GitHub"))),
-            "Could not load the checks: the host ran into an error (Bad gateway from GitHub).");
+            "Could not load the checks: the server did not answer (Bad gateway from GitHub).");
   EXPECT_EQ(api::load_failure_sentence("this pull request", records::unreadable_answer(json::Error{"EOF while parsing a string", 1, 590})),
             "Could not load this pull request: the host's answer could not be read.");
   EXPECT_EQ(api::load_failure_sentence("the checks", core::AppError(core::HostApiError::status(403, "no access"))),
@@ -102,7 +108,7 @@ TEST(FailureWords, AFailuresOwnTextLeavesOutWhatSaysNothingToAUser) {
       {core::AppError(core::HostApiError::status(404, "GET /api/spaces/s1/branches failed with 404")),
        "The host refused the request (status 404)."},
       {core::AppError(core::HostApiError::status(502, "POST /api/pairing-offers failed with 502")),
-       "The host ran into an error (status 502)."},
+       "The server did not answer (status 502)."},
       {records::unanswered_in_time("no answer within 45000 ms"), "The host did not answer in time."},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(api::shown_error_text(error), text) << error.message();

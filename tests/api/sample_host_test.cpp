@@ -675,8 +675,8 @@ TEST_F(SampleHost, AHostItListsIsReachedThroughItAndAnUnreachableOneIsSaidSo) {
   hosts.as_array().push_back(std::move(entry));
   host->put_records("hosts", std::move(hosts));
   EXPECT_EQ(must(get_bytes(through_hub("other"), "/api/marks"), "through the hub"), "[1,2,3]");
-  // A host the hub cannot reach is the hub's answer: a status with the hub's words, which the
-  // pages show as they come.
+  // A host the hub cannot reach is the hub's answer: a gateway's status with the hub's words,
+  // which the pages show after saying that the server did not answer.
   struct Case {
     const char* id;
     std::uint16_t status;
@@ -684,8 +684,8 @@ TEST_F(SampleHost, AHostItListsIsReachedThroughItAndAnUnreachableOneIsSaidSo) {
     const char* shown;  // what a page says it could not load, after "Could not load ...: "
   };
   const Case cases[] = {
-      {"build-box", 502, "Build box is unreachable", "the host ran into an error (Build box is unreachable)"},
-      {"laptop", 502, "Work laptop is unreachable", "the host ran into an error (Work laptop is unreachable)"},
+      {"build-box", 502, "Build box is unreachable", "the server did not answer (Build box is unreachable)"},
+      {"laptop", 502, "Work laptop is unreachable", "the server did not answer (Work laptop is unreachable)"},
       {"nobody", 404, "no such host", "no such host"},
   };
   for (const auto& c : cases) {
@@ -693,7 +693,7 @@ TEST_F(SampleHost, AHostItListsIsReachedThroughItAndAnUnreachableOneIsSaidSo) {
     const auto options = get_agent_options(through_hub(c.id));
     ASSERT_FALSE(options.has_value());
     EXPECT_EQ(api::load_failure_reason(options.error()), c.shown);
-    EXPECT_FALSE(api::is_unreached(options.error()));
+    EXPECT_EQ(api::is_unreached(options.error()), c.status == 502) << "a host the hub could not reach was not reached";
     const core::HostApiError* error = options.error().host_error();
     ASSERT_TRUE(error);
     ASSERT_TRUE(std::holds_alternative<core::HostApiError::Status>(error->kind));

@@ -685,9 +685,9 @@ TEST_F(ChatScreen, TheSmallRequestsSayWhatWentWrongInTheErrorsOwnWords) {
        [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); }, "the agent is not running"},
       {"a stop the host failed", "POST", "/api/conversations/{id}/chat/interrupt", Response::error(500, "disk full"),
        [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); }, "disk full"},
-      {"a mode the host failed", "PATCH", "/api/conversations/{id}/chat", Response::error(502, ""),
+      {"a mode the host failed", "PATCH", "/api/conversations/{id}/chat", Response::error(500, ""),
        [](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.set_permission_mode(std::string("plan"), w, cx); },
-       "The host ran into an error (status 502)."},
+       "The host ran into an error (status 500)."},
       {"an attachment the host failed", "PUT", "/api/attachments/{name}", Response::error(503, "starting"),
        [](ChatView& v, ui::Window& w, ChatView::Cx& cx) {
          const auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-notes.txt";

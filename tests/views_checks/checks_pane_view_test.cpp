@@ -463,7 +463,7 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
     o.window.draw();
     return o.window.find("pr-checks-failure").has_value();
   }));
-  constexpr const char* kSaid = "The host ran into an error (Bad gateway from GitHub).";
+  constexpr const char* kSaid = "The server did not answer (Bad gateway from GitHub).";
   EXPECT_TRUE(o.window.find_text(kSaid).has_value());
   expect_fills(o.window, "pr-checks-failure", "pr-checks", nullptr, kSaid, "failure");
   h.save_both_themes(o.window, build_png("failure"));

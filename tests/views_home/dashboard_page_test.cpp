@@ -237,7 +237,7 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
       {Response::text(std::string(5000, ' ') + R"(<meta http-equiv="content-security-policy" content="x">)"),
        "Could not open the page: This page came without its safety policy, so vasdel did not open it."},
       {Response::error(404, "no such dashboard page"), "Could not open the page: no such dashboard page"},
-      {Response::error(502, "bad gateway"), "Could not open the page: the host ran into an error (bad gateway)."},
+      {Response::error(502, "bad gateway"), "Could not open the page: the server did not answer (bad gateway)."},
       // A page larger than any answer the client reads is not read at all.
       {Response::text(std::string(kPolicyMeta) + std::string(33u << 20, 'x')),
        "Could not open the page: the host's answer is larger than 32\u00a0MiB"},
@@ -324,7 +324,7 @@ TEST_F(DashboardPageTest, EachOpenInBrowserClickIsARunOfItsOwn) {
   *answer = Response::error(502, "bad gateway");
   ASSERT_TRUE(window->click("dashboard-open"));
   ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
-  EXPECT_EQ(notices().back(), "Could not open the page: the host ran into an error (bad gateway).");
+  EXPECT_EQ(notices().back(), "Could not open the page: the server did not answer (bad gateway).");
   EXPECT_EQ(opener().calls().size(), 2u);
   for (const auto& call : opener().calls()) fs::remove(call.target);
 }

@@ -233,7 +233,7 @@ TEST_F(Notices, AFailedAnswerShowsWhyAndTheButtonsWorkAgain) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/t1/input") == 2; }));
   ASSERT_TRUE(h.run_until([&] {
     window.draw();
-    return window.find_text("The host ran into an error (status 502).").has_value();
+    return window.find_text("The server did not answer (status 502).").has_value();
   })) << "said in plain words, not the request line";
   EXPECT_FALSE(window.find_text("POST /api/tabs/t1/input failed with 502"));
 }

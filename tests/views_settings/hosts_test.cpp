@@ -314,7 +314,7 @@ TEST(HostsSettings, TestsRunOnTheServerForHostsBehindIt) {
 
   // Its failures (an error status, a body that is no report) are the test's result, saying why.
   const std::pair<Response, const char*> failures[] = {
-      {Response::error(502, "the hub is away"), "The host ran into an error (the hub is away)."},
+      {Response::error(502, "the hub is away"), "The server did not answer (the hub is away)."},
       {Response::json("[1, 2"), "The host's answer could not be read."}};
   for (const auto& [bad, said] : failures) {
     f.answer("POST", "/api/hosts/{id}/test", bad);

@@ -91,7 +91,7 @@ TEST(SidebarRequests, FailureTexts) {
   const std::pair<const char*, const char*> cases[] = {
       {"refused", "Not saved: no such group"},
       {"bare", "Not saved: DELETE /api/groups/bare failed with 404"},
-      {"other", "Not saved: the host ran into an error (bad gateway)."},
+      {"other", "Not saved: the server did not answer (bad gateway)."},
   };
   for (const auto& [group, text] : cases) {
     auto outcome = sb::send_delete_group(api, group);
