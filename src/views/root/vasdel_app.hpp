@@ -538,7 +538,7 @@ class VasdelApp {
   std::filesystem::path app_state_path_;
   records::ClientLayout layout_;
   // The back and forward history of each app tab, by tab id; pruned to the open tabs.
-  std::map<std::string, state::history::PageHistory> page_histories_;
+  std::map<std::string, state::history::PageHistory> tab_histories_;
   std::optional<records::SavedPage> page_before_settings_;
   // The page to open once the sidebar shows its workspace (a tab of another workspace shown, or an
   // item the host was asked about); page visits are not recorded meanwhile.
@@ -568,15 +568,15 @@ class VasdelApp {
   ui::Task<> inbox_badge_task_;
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
-  std::vector<std::uint8_t> closed_order_;
+  std::vector<std::uint8_t> close_order_;
 
-  std::optional<std::size_t> tab_drop_index_;
-  std::optional<std::size_t> tab_close_freeze_;
+  std::optional<std::size_t> new_tab_index_;
+  std::optional<std::size_t> held_tab_count_;
   views::app::TabTitles tab_titles_;
   // A page is being dragged in the window: the strip shows even with one tab to take it.
-  bool tab_drag_over_ = false;
-  ui::ScrollHandle tab_strip_scroll_;
-  std::shared_ptr<ui::Bounds> tab_strip_measure_ = std::make_shared<ui::Bounds>();
+  bool new_tab_pending_ = false;
+  ui::ScrollHandle tab_scroll_;
+  std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;
 
   std::optional<ui::View<palette::Palette>> palette_;

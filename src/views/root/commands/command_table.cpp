@@ -126,9 +126,9 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
 void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
   // The latest close decides what comes back: an app tab (0) or a closed entry (1).
   std::optional<std::uint8_t> last;
-  if (!closed_order_.empty()) {
-    last = closed_order_.back();
-    closed_order_.pop_back();
+  if (!close_order_.empty()) {
+    last = close_order_.back();
+    close_order_.pop_back();
   }
   if (last == 1 || (!last && !closed_entries_.empty())) {
     (void)reopen_last_closed_entry(window, cx);

@@ -151,7 +151,7 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
   auto at = app_tabs::index_of(session_.app_tabs, session_.app_tabs.active);
   if (!at) return;
   const state::AppTab tab = session_.app_tabs.tabs[*at];
-  tab_strip_scroll_.scroll_to_item(*at);
+  tab_scroll_.scroll_to_item(*at);
   requested_page_ = state::history::Requested{tab.location.page, clock_()};
   if (workspace_key(cx.app()) == tab.location.workspace) {
     open_target(tab.location.page, window, cx);
@@ -172,8 +172,8 @@ void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>&
 void VasdelApp::close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool was_current = session_.app_tabs.active == id;
   if (!session_.app_tabs.close(id)) return;
-  closed_order_.push_back(0);
-  std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
+  close_order_.push_back(0);
+  std::erase_if(tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   save_session();
   if (was_current) show_current_app_tab(window, cx);
   cx.notify();
@@ -189,8 +189,8 @@ void VasdelApp::close_app_tab_from_strip(const std::string& id, ui::Window& wind
   const std::size_t before = count_unpinned();
   const std::size_t tabs_before = session_.app_tabs.tabs.size();
   close_app_tab(id, window, cx);
-  if (unpinned && session_.app_tabs.tabs.size() < tabs_before && !tab_close_freeze_) {
-    tab_close_freeze_ = before;
+  if (unpinned && session_.app_tabs.tabs.size() < tabs_before && !held_tab_count_) {
+    held_tab_count_ = before;
     cx.notify();
   }
 }
@@ -201,8 +201,8 @@ void VasdelApp::close_other_app_tabs(const std::string& id, ui::Window& window, 
   (void)session_.app_tabs.select(id);
   const auto others = session_.app_tabs.collect_other_unpinned_ids(id);
   for (const auto& other : others)
-    if (session_.app_tabs.close(other)) closed_order_.push_back(0);
-  std::erase_if(page_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
+    if (session_.app_tabs.close(other)) close_order_.push_back(0);
+  std::erase_if(tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
   save_session();
   if (!was_current) show_current_app_tab(window, cx);
   cx.notify();
@@ -303,8 +303,8 @@ void VasdelApp::move_app_tab(const std::string& id, std::size_t target, ui::Cont
 
 void VasdelApp::reopen_closed_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (!session_.app_tabs.reopen_last_closed()) return;
-  if (auto it = std::find(closed_order_.rbegin(), closed_order_.rend(), 0); it != closed_order_.rend())
-    closed_order_.erase(std::next(it).base());
+  if (auto it = std::find(close_order_.rbegin(), close_order_.rend(), 0); it != close_order_.rend())
+    close_order_.erase(std::next(it).base());
   save_session();
   show_current_app_tab(window, cx);
 }
@@ -320,7 +320,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
                        std::move(shown.subtitle)});
     in.tabs.back().blocked = shown.blocked;
   }
-  in.show_single = tab_drag_over_ && window.has_active_drag();
+  in.show_single = new_tab_pending_ && window.has_active_drag();
   // Tabs of different workspaces say whose they are.
   const auto& tabs = session_.app_tabs.tabs;
   const bool mixed = std::any_of(tabs.begin(), tabs.end(), [&](const state::AppTab& t) {
@@ -336,25 +336,25 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   if (needed != sidebar.strip_ids())
     sidebar_.update(cx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>&) { s.set_tracked_workspaces(std::move(needed)); });
   if (!shows) {
-    tab_drop_index_.reset();
-    tab_close_freeze_.reset();
+    new_tab_index_.reset();
+    held_tab_count_.reset();
     return std::nullopt;
   }
   const auto unpinned = static_cast<std::size_t>(
       std::count_if(in.tabs.begin(), in.tabs.end(), [](const app_tabs::StripTab& t) { return !t.pinned; }));
-  if (tab_close_freeze_ && unpinned < *tab_close_freeze_) in.held_slots = *tab_close_freeze_ - unpinned;
-  else tab_close_freeze_.reset();
+  if (held_tab_count_ && unpinned < *held_tab_count_) in.held_slots = *held_tab_count_ - unpinned;
+  else held_tab_count_.reset();
   if (app_tabs::app_tabs_debug_enabled())
-    in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), tab_close_freeze_.has_value()};
-  in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
+    in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), held_tab_count_.has_value()};
+  in.drop_index = window.has_active_drag() ? new_tab_index_ : std::nullopt;
   in.sidebar_hidden = sidebar_collapsed_;
   in.context_shown = context_open_;
   if (tab_rename_) {
     in.renaming = tab_rename_->tab_id;
     in.rename_input = tab_rename_->input;
   }
-  in.scroll = tab_strip_scroll_;
-  in.plus_box = tab_strip_measure_;
+  in.scroll = tab_scroll_;
+  in.plus_box = tab_strip_bounds_;
   auto weak = cx.weak_view();
   auto with_app = [weak](auto f) {
     return [weak, f](auto&&... args) {
@@ -380,7 +380,7 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     a.close_app_tab_from_strip(id, w, acx);
   });
   in.on_release_held = with_app([](VasdelApp& a, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
-    if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
+    if (std::exchange(a.held_tab_count_, std::nullopt)) acx.notify();
   });
   in.on_start_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     a.start_app_tab_rename(id, w, acx);
@@ -396,21 +396,21 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   });
   in.on_drag_move = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, std::optional<ui::Point> p, ui::Window&,
                                 ui::App&, ui::Context<VasdelApp>& acx) {
-    if (std::exchange(a.tab_close_freeze_, std::nullopt)) acx.notify();
+    if (std::exchange(a.held_tab_count_, std::nullopt)) acx.notify();
     const auto slot = p ? a.tab_drop_index_at(drag.id, p->x) : std::nullopt;
-    if (slot == a.tab_drop_index_) return;
-    a.tab_drop_index_ = slot;
+    if (slot == a.new_tab_index_) return;
+    a.new_tab_index_ = slot;
     acx.notify();
   });
   in.on_drop = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
-    auto drop = std::exchange(a.tab_drop_index_, std::nullopt);
-    a.tab_close_freeze_.reset();
+    auto drop = std::exchange(a.new_tab_index_, std::nullopt);
+    a.held_tab_count_.reset();
     if (from && drop) {
       a.move_app_tab(drag.id, app_tabs::move_target(*from, *drop), acx);
     } else if (from && !drop) {
       // Let go over its own chip without getting anywhere: the drag was a click that moved a little.
-      const auto own = a.tab_strip_scroll_.bounds_for_item(*from);
+      const auto own = a.tab_scroll_.bounds_for_item(*from);
       if (own && own->contains(w.mouse_position()) && a.session_.app_tabs.select(drag.id)) {
         a.save_session();
         a.show_current_app_tab(w, acx);
@@ -421,15 +421,15 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   in.on_page_drag_move = with_app([](VasdelApp& a, const records::SavedPage&, std::optional<ui::Point> p, ui::Window&,
                                      ui::App&, ui::Context<VasdelApp>& acx) {
     const auto slot = p ? a.tab_drop_index_at(std::nullopt, p->x) : std::nullopt;
-    if (slot == a.tab_drop_index_) return;
-    a.tab_drop_index_ = slot;
+    if (slot == a.new_tab_index_) return;
+    a.new_tab_index_ = slot;
     acx.notify();
   });
   in.on_page_drop = with_app([](VasdelApp& a, const records::SavedPage& page, ui::Window& w, ui::App&,
                                 ui::Context<VasdelApp>& acx) {
-    a.tab_close_freeze_.reset();
-    const auto at = std::exchange(a.tab_drop_index_, std::nullopt);
-    a.tab_drag_over_ = false;
+    a.held_tab_count_.reset();
+    const auto at = std::exchange(a.new_tab_index_, std::nullopt);
+    a.new_tab_pending_ = false;
     a.open_in_new_tab(page, at, true, acx);
     a.show_current_app_tab(w, acx);
     acx.notify();
@@ -441,16 +441,16 @@ std::optional<std::size_t> VasdelApp::tab_drop_index_at(const std::optional<std:
   const auto& tabs = session_.app_tabs.tabs;
   std::vector<bool> pinned;
   for (const auto& tab : tabs) pinned.push_back(tab.pinned);
-  const std::vector<ui::Bounds> boxes = ui::collect_offset_bounds(tab_strip_scroll_, 0, tabs.size());
-  if (!dragged) return app_tabs::page_drop_index(pinned, boxes, *tab_strip_measure_, x);
+  const std::vector<ui::Bounds> boxes = ui::collect_offset_bounds(tab_scroll_, 0, tabs.size());
+  if (!dragged) return app_tabs::page_drop_index(pinned, boxes, *tab_strip_bounds_, x);
   const auto from = app_tabs::index_of(session_.app_tabs, *dragged);
   if (!from) return std::nullopt;
-  return app_tabs::tab_drop_index(pinned, *from, boxes, *tab_strip_measure_, x);
+  return app_tabs::tab_drop_index(pinned, *from, boxes, *tab_strip_bounds_, x);
 }
 
 void VasdelApp::note_page_drag(ui::Context<VasdelApp>& cx) {
-  if (tab_drag_over_) return;
-  tab_drag_over_ = true;
+  if (new_tab_pending_) return;
+  new_tab_pending_ = true;
   cx.notify();
 }
 
@@ -463,9 +463,9 @@ void VasdelApp::note_workbench_tab_drag(ui::Point pointer, ui::Context<VasdelApp
 }
 
 void VasdelApp::end_page_drag(ui::Context<VasdelApp>& cx) {
-  if (!tab_drag_over_ && !tab_drop_index_) return;
-  tab_drag_over_ = false;
-  tab_drop_index_.reset();
+  if (!new_tab_pending_ && !new_tab_index_) return;
+  new_tab_pending_ = false;
+  new_tab_index_.reset();
   cx.notify();
 }
 

@@ -26,7 +26,7 @@ void VasdelApp::save_closed_entries() {
 }
 
 void VasdelApp::record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>&) {
-  closed_order_.push_back(1);
+  close_order_.push_back(1);
   closed_entries_.push_back(std::move(entry));
   if (closed_entries_.size() > kMaxClosedInMemory) closed_entries_.erase(closed_entries_.begin());
   save_closed_entries();

@@ -390,20 +390,20 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
     // The current app tab follows the page shown (the first visit makes the first tab).
     tab_changed = sync_app_tab(*key, *page, cx.app());
     const std::string tab = session_.app_tabs.active;
-    std::erase_if(page_histories_, [&](const auto& entry) {
+    std::erase_if(tab_histories_, [&](const auto& entry) {
       if (entry.first == tab) return false;
       for (const auto& t : session_.app_tabs.tabs)
         if (t.id == entry.first) return false;
       return true;
     });
-    state::history::record_visit(page_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
+    state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, now);
   }
   if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
 }
 
 void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  auto it = page_histories_.find(session_.app_tabs.active);
-  if (it == page_histories_.end()) return;
+  auto it = tab_histories_.find(session_.app_tabs.active);
+  if (it == tab_histories_.end()) return;
   auto target = state::history::navigate(it->second, back, clock_());
   if (!target) return;
   if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);

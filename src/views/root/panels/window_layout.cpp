@@ -320,7 +320,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                                           ui::Window&, ui::Context<VasdelApp>& acx) { a.note_page_drag(acx); }))
              .capture_mouse_up(ui::MouseButton::Left,
                                cx.listener([](VasdelApp& a, const ui::MouseUpEvent&, ui::Window&, ui::Context<VasdelApp>& acx) {
-                                 if (!a.tab_drag_over_ && !a.tab_drop_index_) return;
+                                 if (!a.new_tab_pending_ && !a.new_tab_index_) return;
                                  acx.defer([](VasdelApp& d, ui::Context<VasdelApp>& dcx) { d.end_page_drag(dcx); });
                                }));
   root = with_window_actions(std::move(root), cx);
