@@ -2,6 +2,7 @@
 // anchors and clicks, and the edges of the segmented control and the group header.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "views/blocks/segments.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/blocks/controls.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/framed_toggle.hpp"
+#include "views/blocks/load_failed.hpp"
 #include "views/blocks/ui/framework_names.hpp"
 
 namespace {
@@ -235,6 +239,72 @@ TEST(SmallPieces, SegmentedControlAndGroupHeaderEdges) {
   const auto header = w.find("issues-group-status:todo");
   ASSERT_TRUE(header);
   EXPECT_EQ(children_of(*header).size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace views::ui;
+using blocks_test::Fixture;
+
+TEST(Buttons, PillFollowsTheZoomAndEachStyleKeepsItsColours) {
+  Fixture f;
+  f.zoom(150);
+  auto [w, v] = f.open([](ui::App& app) {
+    return ui::AnyElement(ui::div()
+                              .flex_col()
+                              .items_start()
+                              .child(render_button(app, "with-icon", "open", "Open", ButtonStyle::Accent))
+                              .child(render_button(app, "plain", std::nullopt, "Open", ButtonStyle::Accent))
+                              .child(render_button(app, "bordered", std::nullopt, "Open", ButtonStyle::ControlBordered))
+                              .child(render_button(app, "ghost", std::nullopt, "Docs", ButtonStyle::Ghost)));
+  });
+  const auto c = theme::get_or_build_current(f.app());
+  const auto with_icon = w.find("with-icon");
+  const auto plain = w.find("plain");
+  const auto ghost = w.find("ghost");
+  ASSERT_TRUE(with_icon && plain && ghost);
+  EXPECT_NEAR(plain->bounds.size.height, 42.0f, 0.01f);
+  EXPECT_EQ(plain->style->padding.left, ui::px(15));
+  EXPECT_EQ(plain->style->padding.right, ui::px(15));
+  EXPECT_EQ(plain->style->gap_x, ui::px(9));
+  EXPECT_EQ(plain->style->text->font_size, ui::px(18));
+  const auto bordered = w.find("bordered");
+  ASSERT_TRUE(bordered);
+  EXPECT_EQ(bordered->style->border_widths.top, 1);
+  EXPECT_EQ(blocks_test::children_of(*plain).size(), 1u);
+  // The 21-wide icon and one 9-wide gap are all that the icon adds to the same label.
+  EXPECT_NEAR(with_icon->bounds.size.width - plain->bounds.size.width, 21.0f + 9.0f, 0.01f);
+  EXPECT_EQ(with_icon->style->border_widths.top, 0);
+  ASSERT_TRUE(with_icon->style->background);
+  EXPECT_EQ(with_icon->style->background->color, theme::to_ui(c->accent()));
+  EXPECT_EQ(with_icon->style->text->color, theme::to_ui(c->on_accent()));
+  EXPECT_FALSE(ghost->style->background);
+  EXPECT_EQ(ghost->style->text->color, theme::to_ui(c->fg_subtle()));
+}
+
+TEST(Buttons, FramedToggleAsksForTheOtherStateAndLoadFailedOffersRetry) {
+  for (bool selected : {true, false}) {
+    Fixture f;
+    auto asked = std::make_shared<std::vector<bool>>();
+    auto retried = std::make_shared<int>(0);
+    auto [w, v] = f.open([selected, asked, retried](ui::App& app) {
+      return ui::AnyElement(
+          ui::div()
+              .flex_col()
+              .items_start()
+              .child(render_framed_toggle(app, "agents-history", "History", "history", selected,
+                                          [asked](bool on, ui::Window&, ui::App&) { asked->push_back(on); }))
+              .child(render_load_failed(app, "this document", "the server did not answer",
+                                        [retried](const ui::ClickEvent&, ui::Window&, ui::App&) { ++*retried; })));
+    });
+    ASSERT_TRUE(w.click(std::string("agents-history")));
+    EXPECT_EQ(*asked, std::vector<bool>{!selected});
+    EXPECT_TRUE(w.find_text("Could not load this document: the server did not answer."));
+    ASSERT_TRUE(w.click(std::string("load-failed-retry")));
+    EXPECT_EQ(*retried, 1);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 ui::Div inline_bar(ui::App& app, float font_size, ui::Length width, ui::Hsla color) {
   const Look look(app);
   // The bar's height at 100 % is a whole number of pixels.
-  const float h = std::round(font_size / look.z * 0.75f);
+  const float h = std::round(0.75f * font_size / look.z);
   // The no-break space gives the holder the height of one line at that size; the bar is laid
   // over it, centred on the line.
   return ui::div()
