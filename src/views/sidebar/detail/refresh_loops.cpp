@@ -100,15 +100,15 @@ ui::Task<> Sidebar::run_shell_agents_refresh(tasks::ViewTask<Sidebar> task, Loop
 namespace views::sidebar {
 
 ui::Task<> Sidebar::run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
-  // The UI thread's own timer: a step wakes that thread alone, where the pool's timer thread
-  // would wake to hand every step over to it. The queue's first answer is on its way at the start,
-  // so the first look waits a second like the idle ones.
-  co_await task.timer(1s);
+  // The pool's timer paces the steps, so a busy UI thread does not stretch the arc's beat. The
+  // queue's first answer is on its way at the start, so the first look waits a second like the
+  // idle ones.
+  co_await task.app().background_timer(1s);
   for (;;) {
     bool advanced = false;
     const bool ticked = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { advanced = s.advance_heavy_pulse(cx.app()); });
     if (!ticked) co_return;
-    co_await task.timer(advanced ? 83ms : 1s);
+    co_await task.app().background_timer(advanced ? 83ms : 1s);
   }
 }
 
