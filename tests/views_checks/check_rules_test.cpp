@@ -85,7 +85,9 @@ TEST(CheckText, LineNumberWidthGroupsAndVisibleLines) {
   EXPECT_TRUE(pc::groups_holding_lines(lines, {0}).empty());
   EXPECT_TRUE(pc::groups_holding_lines(lines, {6}).empty());
   EXPECT_TRUE(pc::group_holds_any(lines, 0, {5}));
-  EXPECT_FALSE(pc::group_holds_any(lines, 0, {3, 6}));
+  EXPECT_TRUE(pc::group_holds_any(lines, 0, {3, 6}));
+  EXPECT_FALSE(pc::group_holds_any(lines, 0, {6, 7}));
+  EXPECT_FALSE(pc::group_holds_any(lines, 8, {9}));  // a count of 0 reaches nothing
 
   // A (3), B, C (1), D, E: A reaches B, C and D, of which C takes D; E is in no group, so folding
   // A leaves it shown, and opening only C shows D.
@@ -95,11 +97,13 @@ TEST(CheckText, LineNumberWidthGroupsAndVisibleLines) {
   EXPECT_EQ(pc::visible_lines(nested, {}), (std::vector<std::size_t>{0, 4, 5}));
   EXPECT_EQ(pc::visible_lines(nested, {3}), (std::vector<std::size_t>{0, 3, 4, 5}));
   EXPECT_EQ(pc::groups_holding_lines(nested, {1, 3, 4}), (std::set<std::uint32_t>{1, 3}));
-  // The header's chevron shows a search opening its group for a match of its own, not one of C's.
+  // A header's caret shows open for a match anywhere in the lines its count reaches, C's included,
+  // and for none past them.
   EXPECT_TRUE(pc::group_holds_any(nested, 0, {2}));
   EXPECT_FALSE(pc::group_holds_any(nested, 0, {4}));
   EXPECT_TRUE(pc::group_holds_any(nested, 0, {1, 5}));
-  EXPECT_FALSE(pc::group_holds_any(nested, 0, {3, 5}));
+  EXPECT_TRUE(pc::group_holds_any(nested, 0, {3, 5}));
+  EXPECT_FALSE(pc::group_holds_any(nested, 0, {0, 4}));
   EXPECT_TRUE(pc::group_holds_any(nested, 2, {3}));
   EXPECT_FALSE(pc::group_holds_any(nested, 1, {2}));  // not a header
 }

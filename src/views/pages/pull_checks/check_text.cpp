@@ -57,22 +57,9 @@ std::size_t line_number_width(const std::vector<records::CheckLogLine>& lines) {
 bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_t header,
                      const std::vector<std::size_t>& sorted_indices) {
   if (header >= lines.size() || lines[header].kind != records::CheckLogLineKind::Group) return false;
-  const std::size_t last = header + std::min<std::size_t>(lines[header].group.value_or(0), lines.size() - 1 - header);
-  // The lines the header's count reaches are its own unless a header nested in its group also
-  // reaches them, as `records::log_line_groups` assigns them: `inner` holds the last line each
-  // nested header reaches, the latest on top.
-  std::vector<std::size_t> inner;
-  auto next = std::ranges::upper_bound(sorted_indices, header);
-  for (std::size_t i = header + 1; i <= last && next != sorted_indices.end(); ++i) {
-    while (!inner.empty() && inner.back() < i) inner.pop_back();
-    while (next != sorted_indices.end() && *next < i) ++next;
-    if (next == sorted_indices.end()) return false;
-    if (inner.empty() && *next == i) return true;
-    const auto& line = lines[i];
-    if (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0)
-      inner.push_back(i + std::min<std::size_t>(*line.group, lines.size()));
-  }
-  return false;
+  const std::size_t reach = lines[header].group.value_or(0);
+  const auto next = std::ranges::upper_bound(sorted_indices, header);
+  return next != sorted_indices.end() && *next - header <= reach;
 }
 
 std::vector<std::size_t> collect_visible_lines(std::span<const std::optional<std::uint32_t>> owners,

@@ -30,9 +30,8 @@ std::string line_link(std::string_view job_url, std::uint32_t step, std::uint32_
 // Decimal digits of the largest line number of a step (at least 1).
 std::size_t line_number_width(const std::vector<records::CheckLogLine>& lines);
 
-// Whether any of `sorted_indices` (ascending) is one of the lines the group headed by line
-// `header` holds itself, not through a group nested in it: whether a search opens that group.
-// Walks only the group's own span.
+// Whether any of `sorted_indices` (ascending) lies among the lines the header at `header` reaches
+// by its count, a group nested in it included: whether a search shows that header's caret open.
 bool group_holds_any(const std::vector<records::CheckLogLine>& lines, std::size_t header,
                      const std::vector<std::size_t>& sorted_indices);
 
