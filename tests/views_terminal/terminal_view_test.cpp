@@ -350,6 +350,12 @@ TEST_F(TerminalViewTest, KeysTypedWhileTheLinkIsDownAreToldAsNotSent) {
   window.draw();
   EXPECT_TRUE(window.find("terminal-link-lost"));
   EXPECT_TRUE(window.find_text("Not connected to the host: what you type is not sent. Reconnecting\u2026"));
+  // The window's "Reconnecting…" pill floats over the window's foot once the host is stuck; the
+  // note keeps to the pane's top so the pill never hides it.
+  const auto note = *window.bounds("terminal-link-lost");
+  const auto grid = *window.bounds("terminal");
+  EXPECT_LT(note.origin.y + note.size.height, grid.origin.y + grid.size.height / 2)
+      << "note at y " << note.origin.y << " in a grid " << grid.size.height << " high";
   ASSERT_TRUE(h.run_until([&] {
     window.draw_if_dirty();
     return !window.find("terminal-link-lost");

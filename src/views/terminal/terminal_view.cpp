@@ -718,15 +718,17 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
 
 namespace {
 
-// Over the bottom of the grid while the link to the host is down and something was typed: the
-// keys did not reach the terminal, and the pane says so instead of looking live.
+// Over the top of the grid while the link to the host is down and something was typed: the
+// keys did not reach the terminal, and the pane says so instead of looking live. It keeps to the
+// pane's top because the window's own "Reconnecting…" pill floats over the window's foot, where a
+// note at the pane's foot would be hidden under it.
 ui::Div render_link_lost_notice(const theme::ThemeColors& colors, float z) {
   return ui::div()
       .id("terminal-link-lost")
       .absolute()
       .left(ui::px(8 * z))
       .right(ui::px(8 * z))
-      .bottom(ui::px(8 * z))
+      .top(ui::px(8 * z))
       .flex_row()
       .items_center()
       .gap(ui::px(8 * z))
