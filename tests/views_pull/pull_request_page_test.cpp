@@ -273,6 +273,33 @@ TEST(PullRequestPage, ALongPathInAFileHeaderIsCutAtItsEnd) {
   }
 }
 
+// At the narrowest page the diff beside the changed-files panel is narrower than a file header's
+// fixed pieces: the "Viewed" toggle gives up its label first, and the path still shows its first
+// characters, so each header says which file it is and its toggle stays whole inside the row.
+TEST(PullRequestPage, AFileHeaderInANarrowDiffKeepsTheStartOfItsPath) {
+  test_support::AppDataFolder data("vasdel-pr-page-narrow-header", "pr-page-narrow-header");
+  views_test::ViewHarness h;
+  const std::string path = "config/handlers/handlers_01.toml";
+  std::string seed = seed_text();
+  const std::string from = "src/limits.rs";
+  for (auto at = seed.find(from); at != std::string::npos; at = seed.find(from, at + path.size())) seed.replace(at, from.size(), path);
+  auto o = open_page(h, {490, 700}, seed);
+  ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find("pr-header-viewed-" + path).has_value(); }));
+  const auto row = *o.window.bounds("pr-header-" + path);
+  const auto toggle = *o.window.bounds("pr-header-viewed-" + path);
+  EXPECT_LE(toggle.right(), row.right() + 0.5f) << "the toggle ends inside the row";
+  EXPECT_GE(toggle.size.width, 30.0f) << "the toggle keeps its check";
+  std::optional<std::string> shown;
+  for (const auto& op : o.window.window().scene().ops()) {
+    const auto* t = std::get_if<ui::draw::Text>(&op);
+    if (t && t->layout && row.contains(t->origin) && t->layout->text.starts_with("c")) shown = t->layout->text;
+  }
+  ASSERT_TRUE(shown.has_value()) << "no path drawn in the header";
+  const std::string kept = shown->ends_with("\u2026") ? shown->substr(0, shown->size() - std::string("\u2026").size()) : *shown;
+  EXPECT_GE(kept.size(), 8u) << *shown;
+  EXPECT_TRUE(path.starts_with(kept)) << *shown;
+}
+
 // A diff line longer than the list is wide scrolls sideways until its end is in sight, however
 // narrow the window, split into two sides or unified.
 TEST(PullRequestPage, ALongDiffLineScrollsSidewaysUntilItsEndShows) {

@@ -314,8 +314,17 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
   // Cut at its end, with "…": a path cut at its front would read as another path (dropped
   // folders and no mark that any were dropped read as an absolute one).
   std::string shown = file.old_path ? *file.old_path + " → " + file.path : file.path;
+  // However narrow the diff, the path keeps its first few characters (or all of it when shorter):
+  // the row's fixed pieces are wider than a narrow pane, and a path cut to nothing leaves a header
+  // that does not say which file it is. The "Viewed" toggle gives up its room first.
+  constexpr std::size_t kPathKeptChars = 8;
+  ui::Font mono;
+  mono.family = kMono;
+  const float path_width = app.text_system().line_width(shown, mono, 12);
+  const float kept_width =
+      app.text_system().line_width(std::string(kPathKeptChars, '0') + "\u2026", mono, 12);
   auto path = ui::div()
-                  .min_w(ui::px(0))
+                  .min_w(look.px(std::min(path_width, kept_width)))
                   .truncate()
                   .font_family(kMono)
                   .text_color(hsla(file.viewed ? c.fg_subtle() : c.fg_muted()))
@@ -365,7 +374,11 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
         ui::div()
             .id(prefix + "-viewed-" + file.path)
             .h(look.px(24))
-            .flex_none()
+            // Shrinks before anything else in a narrow pane (its label cut, the check kept).
+            .flex_grow(0)
+            .flex_shrink(1000)
+            .min_w(look.px(32))
+            .overflow_hidden()
             .flex_row()
             .items_center()
             .px(look.px(10))
@@ -380,8 +393,9 @@ ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std
               w.stop_propagation();
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_file_viewed_from_header(p, viewed, pcx); });
             })
-            .child(ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))
-            .child(ui::text("Viewed"))));
+            .child(ui::AnyElement(ui::div().flex_none().child(
+                ui::AnyElement(ui::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))))
+            .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().child(ui::text("Viewed"))))));
   }
   return ui::AnyElement(std::move(row));
 }
