@@ -628,6 +628,27 @@ TEST(HomeRequestsComing, TheSectionSaysTheyAreComingUntilTheyCome) {
   home.TearDown();
 }
 
+// Requests a host never answers for end when the request's time is up: the loading line gives way
+// to the failure in plain words with its Retry, and Retry brings the requests once the host answers.
+TEST(HomeRequestsComing, RequestsNeverAnsweredEndInTheFailureWithRetry) {
+  struct Home : HomeFromRoot {
+    void TestBody() override {}
+  } home;
+  home.h.limit_requests(std::chrono::milliseconds(400));
+  ASSERT_EQ(home.h.host.set_faults("GET /api/pull-requests=never"), "");
+  home.SetUp();
+  ASSERT_TRUE(home.shows("home-conversation-conv-2"));
+  ASSERT_TRUE(home.shows("load-failed-retry"));
+  EXPECT_FALSE(home.window->find("home-pulls-waiting"));
+  EXPECT_TRUE(home.window->find_text("Could not load pull requests: the host did not answer in time."))
+      << "the card says why it holds no requests";
+  ASSERT_EQ(home.h.host.set_faults(""), "");
+  home.h.host.drop_unanswered();
+  ASSERT_TRUE(home.window->click("load-failed-retry"));
+  ASSERT_TRUE(home.shows("home-pr-https://github.com/acme/api/pull/104"));
+  home.TearDown();
+}
+
 // The api space's overview over a list that failed: in the list and on the canvas alike, the
 // failure's line with its Retry (`failed`) and its words.
 struct OverviewOverAFailingList : HomeFromRoot {
