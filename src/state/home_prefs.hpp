@@ -89,16 +89,6 @@ struct HomePrefs {
   [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
 };
 
-// The home file as the home page uses it: its path for the current app id, its record (the
-// defaults when it can't be used), and a whole write through a temporary file.
-namespace home_file {
-inline std::filesystem::path resolve_path() { return HomePrefs::resolve_file_path(); }
-inline HomePrefs read(const std::filesystem::path& path) { return HomePrefs::load(path); }
-[[nodiscard]] inline core::Result<void> write(const HomePrefs& prefs, const std::filesystem::path& path) {
-  return prefs.save_to(path);
-}
-}  // namespace home_file
-
 }  // namespace state
 
 template <>

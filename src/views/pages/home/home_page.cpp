@@ -107,7 +107,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
     s.placeholder("Ask an agent to do something\u2026").multi_line(1, 8);
     return s;
   });
-  const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::home_file::read(prefs_path_);
+  const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::HomePrefs::load(prefs_path_);
   if (!prefs.draft.empty()) apply_saved_text(prefs.draft, cx);
   composer_events_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
       composer_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
@@ -459,7 +459,7 @@ void HomePage::save_composer_state(Cx& cx) {
   prefs.background = start_in_background_;
   prefs.agent = agent_pick_;
   // A failed write keeps the page working from what it holds.
-  (void)state::home_file::write(prefs, prefs_path_);
+  (void)prefs.save_to(prefs_path_);
 }
 
 void HomePage::store_start_in_background(bool value, Cx& cx) {
@@ -619,11 +619,11 @@ void HomePage::finish_start(core::Result<std::vector<std::string>> uploaded, Com
     if (weak.update(app, [&](HomePage& p, Cx& pcx) { p.start_answered(started, pcx); })) return;
     // The page went meanwhile: a started tab takes its text out of the kept composer.
     if (!started || prefs_path.empty()) return;
-    auto prefs = state::home_file::read(prefs_path);
+    auto prefs = state::HomePrefs::load(prefs_path);
     if (prefs.draft != sent) return;
     prefs.draft.clear();
     prefs.attachments.clear();
-    (void)state::home_file::write(prefs, prefs_path);
+    (void)prefs.save_to(prefs_path);
   };
   // Every uploaded file, pictures too, is named in the prompt by its place on the host; the
   // pictures also go with it as images, so that the agent sees them.

@@ -51,7 +51,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
   switch (kind) {
     case PageKind::Home:
       return app.new_view<pages::home::HomePage>([&](auto& cx) {
-        return pages::home::HomePage(host_api(app), state::home_file::resolve_path(), cx);
+        return pages::home::HomePage(host_api(app), state::HomePrefs::resolve_file_path(), cx);
       });
     case PageKind::FreeTerminal:
       if (const auto* t = std::get_if<page_location::FreeTerminal>(&request.location))
