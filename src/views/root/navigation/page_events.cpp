@@ -183,11 +183,11 @@ void VasdelApp::open_space_when_listed(std::string space, std::optional<std::str
             [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.wake_sidebar_refresh(rcx.app()); },
             [&](VasdelApp& root) {
               ui::App& app = task.app().app();
-              return moved_on(root, app) || root.find_sidebar_space(space, app).has_value();
+              return moved_on(root, app) || root.find_space_in_sidebar(space, app).has_value();
             },
             [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
               if (moved_on(root, rcx.app())) return;
-              auto found = root.find_sidebar_space(space, rcx.app());
+              auto found = root.find_space_in_sidebar(space, rcx.app());
               root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                 s.click_space_row(*found, tab, pane, conversation, scx);
               });

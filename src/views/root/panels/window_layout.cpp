@@ -128,11 +128,10 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const bool page_details = context_panel_.read(cx.app()).page_details().has_value();
   const bool context_has_content =
       page_details || !context::ContextPanel::collect_available_views(context_panel_.read(cx.app()).subject()).empty();
-  // A document's details (its outline and links) are opened from its own page too: without the
-  // toggle there, a closed column could not be opened while the document is shown.
+  // A closed column keeps its toggle only on the pages whose panes or properties it details; a
+  // document's details open through the window's context-panel action.
   const bool context_toggle_visible =
-      context_has_content && (page_.kind == ActivePage::Workbench || page_.kind == ActivePage::Issue || page_.kind == ActivePage::Editor ||
-                                 context_open_);
+      context_has_content && (page_.kind == ActivePage::Workbench || page_.kind == ActivePage::Issue || context_open_);
   const auto colors = theme::get_or_build_current(cx.app());
   const float z = theme::ui_zoom_factor(cx.app());
   // A narrow window keeps the page readable: the side columns give way to it.
@@ -260,6 +259,12 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                if (open == a.context_open_ && width == a.context_width_) return;
                a.context_open_ = open;
                a.context_width_ = width;
+               // The panel hears of the open state as the drag goes: a column dragged open starts
+               // fetching its views before the drop.
+               if (a.context_panel_.read(acx.app()).is_open() != open)
+                 a.context_panel_.update(acx.app(), [open](context::ContextPanel& p, ui::Context<context::ContextPanel>& pcx) {
+                   p.set_open(open, pcx);
+                 });
                acx.notify();
              }))
              .on_drop<SidebarResizeDrag>(cx.listener([](VasdelApp& a, const SidebarResizeDrag&, ui::Window&,
