@@ -3030,10 +3030,9 @@ TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
 
 namespace {
 
-// A document's details (its folder, links and outline): with the context column closed, the
-// document's page shows no context toggle; the window's context-panel action brings them up, and
-// the open column then has its toggle.
-TEST_F(RootView, ADocumentsDetailsOpenFromTheContextPanelAction) {
+// A document's details (its folder, links and outline) are opened from its own page: with the
+// context column closed, the page shows the toggle that brings them up.
+TEST_F(RootView, ADocumentsDetailsOpenFromItsOwnPage) {
   h.host.set_records("documents", R"({"w1": [{"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document",
       "title": "Runbook", "links": [], "position": 1.0, "createdAt": 1, "updatedAt": 2}]})");
   VasdelApp::StartValues start;
@@ -3042,14 +3041,11 @@ TEST_F(RootView, ADocumentsDetailsOpenFromTheContextPanelAction) {
   ASSERT_TRUE(shows_home_of_a_workspace(o));
   ASSERT_FALSE(root(o).context_open());
   open_location(o, views::PageLocation(views::page_location::Document{"d1"}));
-  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == ActivePage::Editor; }));
-  o.window.draw();
-  EXPECT_FALSE(o.window.find("context-toggle"));
+  ASSERT_TRUE(h.run_until_shown(o.window, "context-toggle"));
   EXPECT_FALSE(o.window.find("document-details-view"));
-  EXPECT_TRUE(o.window.window().dispatch_action(views::app::ToggleContextPanel{}));
+  ASSERT_TRUE(o.window.click("context-toggle"));
   EXPECT_TRUE(h.run_until_shown(o.window, "document-details-view"));
   EXPECT_TRUE(root(o).context_open());
-  EXPECT_TRUE(o.window.find("context-toggle"));
 }
 
 // A document the host takes and never answers, opened from the window (the host first asked

@@ -128,10 +128,11 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const bool page_details = context_panel_.read(cx.app()).page_details().has_value();
   const bool context_has_content =
       page_details || !context::ContextPanel::collect_available_views(context_panel_.read(cx.app()).subject()).empty();
-  // A closed column keeps its toggle only on the pages whose panes or properties it details; a
-  // document's details open through the window's context-panel action.
+  // A document's details (its outline and links) are opened from its own page too: without the
+  // toggle there, a closed column could not be opened while the document is shown.
   const bool context_toggle_visible =
-      context_has_content && (page_.kind == ActivePage::Workbench || page_.kind == ActivePage::Issue || context_open_);
+      context_has_content && (page_.kind == ActivePage::Workbench || page_.kind == ActivePage::Issue || page_.kind == ActivePage::Editor ||
+                                 context_open_);
   const auto colors = theme::get_or_build_current(cx.app());
   const float z = theme::ui_zoom_factor(cx.app());
   // A narrow window keeps the page readable: the side columns give way to it.
