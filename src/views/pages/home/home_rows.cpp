@@ -139,7 +139,13 @@ namespace {
 // The waiting mark of an idle agent queued or sent to the background; else its activity, with the
 // done mark for an idle one whose steps are all done and that was not looked at since.
 ui::AnyElement conversation_glyph(ui::App& app, const records::ConversationSummary& c, float size) {
-  return ui::make_row_state_icon(app, state::agent_status::classify(c), size);
+  using records::AgentActivity;
+  using records::WaitingKind;
+  if (c.activity != AgentActivity::Idle) return ui::make_finished_or_status_icon(app, c.activity, false, size);
+  if (c.waiting && (c.waiting->kind == WaitingKind::Queued || c.waiting->kind == WaitingKind::Background))
+    return ui::render_agent_status_icon(app, c.waiting->kind, size);
+  const bool finished = !c.steps.empty() && std::ranges::all_of(c.steps, [](const auto& s) { return s.done; }) && !c.seen;
+  return ui::make_finished_or_status_icon(app, c.activity, finished, size);
 }
 
 // The status glyph of an agent row, under `id`, with the agent's name and status phrase as its hover
