@@ -827,6 +827,24 @@ TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > fetched; }));
 }
 
+// A refresh the host refuses with a server status says the host's own reason after the noun, and
+// the requests are still fetched again.
+TEST_F(SidebarView, ASpacePullRequestRefreshTheHostFailsSaysTheHostsReason) {
+  h.host.route("POST", "/api/spaces/{id}/pull-requests/refresh", [](const test_support::Request&) {
+    return test_support::Response::error(502, "the forge could not be reached");
+  });
+  const auto fetched = h.requests_to("GET /api/pull-requests");
+  w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return menu_open(); }));
+  ASSERT_TRUE(w().click("menu-row-Refresh pull requests"));
+  ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
+  const std::string shown = root->read(h.app()).notifications().back().message;
+  // The host's reason as it gave it, as for a refusal carried in the answer: no "ran into an
+  // error" wrapping and no claim that it did not answer.
+  EXPECT_EQ(shown, "Could not refresh pull requests: the forge could not be reached");
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > fetched; }));
+}
+
 // "Rename branch…" asks for the new name with the branch's own in the field and sends it; "Switch
 // branch…" opens the branch picker titled for the space.
 TEST_F(SidebarView, TheSpaceMenuRenamesItsBranchAndOpensTheBranchPicker) {

@@ -186,7 +186,9 @@ void Sidebar::refresh_space_pull_requests(std::string space_id, ui::Window& wind
 void Sidebar::finish_space_pull_request_refresh(core::Result<records::RefreshedPullRequests> answer,
                                                 const std::string& wording, ui::Window& window,
                                                 ui::Context<Sidebar>& cx) {
-  if (!answer) notify_failure(window, "Could not refresh " + wording, answer.error());
+  // The error's own words after the noun: a host that failed with a status of its own still says
+  // why (the forge it could not reach), not that it did not answer.
+  if (!answer) tasks::notify_text(window, "Could not refresh " + wording + ": " + api::shown_error_text(answer.error()));
   else if (answer->error) tasks::notify_text(window, "Could not refresh " + wording + ": " + *answer->error);
   // Whatever the answer, the lists catch up with what the host now has.
   refresh_pull_requests(cx);
