@@ -218,6 +218,28 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   ASSERT_TRUE(o.window.click("file-compare-on-disk"));
   o.window.draw();
   EXPECT_FALSE(o.window.find("file-editor").has_value());
+  ASSERT_EQ(o.v().compare_choice(), 1);
+  // "Discard mine" takes the disk's text; the view is back on the user's side for the next change.
+  const auto sources = h.requests_to("GET /api/panes/p1/file/source");
+  ASSERT_TRUE(o.window.click("file-discard-mine"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return h.requests_to("GET /api/panes/p1/file/source") > sources && !o.v().state().loading_source &&
+           o.window.find("file-editor").has_value();
+  }));
+  EXPECT_EQ(o.v().compare_choice(), 0);
+  EXPECT_EQ(FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs")->editor.read(h.app()).rope().to_string(),
+            "changed again\n");
+  ASSERT_TRUE(o.window.click("file-editor"));
+  o.window.type("y");
+  ASSERT_TRUE(h.run_until([&] {
+    const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
+    return d && d->dirty;
+  }));
+  ASSERT_TRUE(h.host.seed(pane_files(base_time() + 1, "changed a third time\\n")));
+  o.view.update(h.app(), [](fv::FileView& v, ui::Context<fv::FileView>& cx) { v.start_background_load(cx); });
+  ASSERT_TRUE(o.shows("file-conflict"));
+  EXPECT_TRUE(o.window.find("file-editor").has_value());
   ASSERT_TRUE(o.window.click("file-keep-mine"));
   o.window.draw();
   EXPECT_TRUE(o.v().acknowledged_mtime().has_value());
@@ -236,11 +258,11 @@ TEST(FileViewPane, ShowsCodeEditsSavesAndWarnsOfAChangeOnDisk) {
   ASSERT_TRUE(o.window.click("file-edit"));
   ASSERT_TRUE(h.run_until([&] {
     const auto* d = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
-    return d && d->base_text == "changed again\n";
+    return d && d->base_text == "changed a third time\n";
   }));
   const auto* again = FileDrafts::draft_entry(h.app(), "p1", "/home/dana/api/src/limits.rs");
   EXPECT_FALSE(again->dirty);
-  EXPECT_EQ(again->editor.read(h.app()).rope().to_string(), "changed again\n");
+  EXPECT_EQ(again->editor.read(h.app()).rope().to_string(), "changed a third time\n");
   // The time accepted with "Keep mine" went with the source it was kept over.
   EXPECT_FALSE(o.v().acknowledged_mtime().has_value());
 }

@@ -150,6 +150,8 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
 void FileView::start_background_load(Cx& cx) { ft::start_background_load(*this, cx); }
 
 void FileView::apply_source(ui::Window& window, Cx& cx, core::Result<records::FileSource> result) {
+  // Fresh text from the host starts on the user's side: a later change on disk is compared from "Mine".
+  if (result && result->editable && result->text) compare_choice_ = 0;
   ft::apply_source(*this, window, cx, std::move(result));
 }
 
