@@ -675,7 +675,8 @@ std::vector<std::string_view> trimmed_pieces(std::string_view text, std::string_
 
 std::vector<std::string> quoted_lines(std::string_view text) {
   std::vector<std::string> out;
-  for (std::string_view line : lines_of(text)) out.push_back(line.empty() ? std::string(">") : "> " + std::string(line));
+  QuotedLines lines{text};
+  while (auto line = next_quoted_line(lines)) out.push_back(std::move(*line));
   return out;
 }
 
