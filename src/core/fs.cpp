@@ -165,18 +165,9 @@ namespace {
 Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, std::string_view contents,
                             Flush flush) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  const char* p = contents.data();
-  std::size_t left = contents.size();
   FileCalls& calls = file_calls();
-  while (left > 0) {
-    const ssize_t n = calls.write(tmp.fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(fmt::format("could not write {}: {}", tmp.path.string(), errno_text(errno)));
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (auto written = file_io::write_all(tmp.fd, contents); !written)
+    return fail(fmt::format("could not write {}: {}", tmp.path.string(), written.error().message()));
   // The data must be on disk before the name points at it, or a crash could leave an empty file.
   if (flush == Flush::to_disk && calls.fsync(tmp.fd) != 0) {
     return fail(fmt::format("could not write {}: {}", tmp.path.string(), errno_text(errno)));
@@ -407,3 +398,22 @@ Result<std::string> random_hex_token(std::size_t n) {
 }
 
 }  // namespace core
+
+namespace file_io {
+
+core::Result<void> write_all(int fd, std::string_view buffer) {
+  core::FileCalls& calls = core::file_calls();
+  while (!buffer.empty()) {
+    const ssize_t n = calls.write(fd, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::fail(std::strerror(errno));
+    }
+    if (n == 0) return core::fail("failed to write whole buffer");
+    buffer.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+}  // namespace file_io
+

@@ -56,3 +56,13 @@ Result<std::string> read_file(const std::filesystem::path& path,
 Result<std::string> random_hex_token(std::size_t n);
 
 }  // namespace core
+
+namespace file_io {
+
+// Writes the whole buffer to the open file `fd`, again after an interruption or a partial write.
+// A write that takes nothing fails with "failed to write whole buffer" rather than trying forever;
+// any other failure gives the system's words for it.
+core::Result<void> write_all(int fd, std::string_view buffer);
+
+}  // namespace file_io
+

@@ -325,3 +325,22 @@ TEST(ReadFile, ErrorsNameThePathAndRespectTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that takes no more bytes, as a full pipe or a device at its end answers.
+struct TakesNothing final : core::FileCalls {
+  ssize_t write(int, const void*, std::size_t) override { return 0; }
+};
+
+TEST(WriteAll, AWriteThatTakesNothingFailsInsteadOfTryingForever) {
+  test_support::TestFolder dir{"vasdel-fs"};
+  TakesNothing calls;
+  core::ScopedFileCalls scoped(calls);
+  const auto written = core::write_atomic(dir.path / "layout.json", "{}");
+  ASSERT_FALSE(written);
+  EXPECT_NE(written.error().message().find("failed to write whole buffer"), std::string::npos) << written.error().message();
+  EXPECT_TRUE(file_io::write_all(-1, ""));
+}
+
+}  // namespace

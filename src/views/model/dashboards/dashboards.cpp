@@ -98,16 +98,9 @@ core::Result<std::filesystem::path> make_private_folder(const std::filesystem::p
 core::Result<std::filesystem::path> write_new_file(const std::filesystem::path& path, std::string_view contents) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return core::fail(fmt::format("could not create {}: {}", path.string(), errno_text(errno)));
-  std::size_t done = 0;
-  while (done < contents.size()) {
-    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return core::fail(fmt::format("could not write {}: {}", path.string(), errno_text(err)));
-    }
-    done += static_cast<std::size_t>(n);
+  if (auto written = file_io::write_all(fd, contents); !written) {
+    ::close(fd);
+    return core::fail(fmt::format("could not write {}: {}", path.string(), written.error().message()));
   }
   if (::close(fd) != 0) return core::fail(fmt::format("could not write {}: {}", path.string(), errno_text(errno)));
   return path;
