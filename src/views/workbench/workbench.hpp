@@ -418,6 +418,10 @@ class Workbench {
   // The menu of the documents linked to the space, below their chip in the header; the click that
   // has just dismissed it leaves it closed.
   void toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx);
+  // One entry per (document id, title), in order: the title under the document icon; choosing one
+  // asks, through `weak`, for that document to be opened (nothing once the workbench is gone).
+  static std::vector<menu::MenuEntry> make_document_entries(const std::vector<std::pair<std::string, std::string>>& documents,
+                                                            const ui::WeakView<Workbench>& weak);
   // A space around this one opens it; this space shows its canvas; a tab or pane opens it.
   void open_crumb(const Crumb& crumb, WorkbenchContext& cx);
   // Opens `entries` at a window point in the workbench's one menu slot, closing what it held.
@@ -722,12 +726,3 @@ Workbench::ContextAnswers fetch_conversation_contexts(const api::client::Client&
                                                       const std::vector<std::string>& conversation_ids);
 
 }  // namespace views::workbench
-
-namespace views::menu {
-
-// One entry per (document id, title), in order: the title under the document icon; choosing one
-// asks, through `weak`, for that document to be opened (nothing once the workbench is gone).
-std::vector<MenuEntry> linked_document_entries(const std::vector<std::pair<std::string, std::string>>& documents,
-                                               const ui::WeakView<workbench::Workbench>& weak);
-
-}  // namespace views::menu

@@ -277,14 +277,10 @@ void Workbench::offer_agent_choice(PaneLaunch launch, bool ask, const records::A
 
 }  // namespace views::workbench
 
-namespace views::menu {
+namespace views::workbench {
 
-std::vector<MenuEntry> linked_document_entries(const std::vector<std::pair<std::string, std::string>>& documents,
-                                               const ui::WeakView<workbench::Workbench>& weak) {
-  using workbench::Workbench;
-  using workbench::WorkbenchContext;
-  using workbench::WorkbenchEvent;
-  namespace workbench_event = workbench::workbench_event;
+std::vector<menu::MenuEntry> Workbench::make_document_entries(
+    const std::vector<std::pair<std::string, std::string>>& documents, const ui::WeakView<Workbench>& weak) {
   std::vector<MenuEntry> entries;
   entries.reserve(documents.size());
   for (const auto& [id, title] : documents)
@@ -297,15 +293,11 @@ std::vector<MenuEntry> linked_document_entries(const std::vector<std::pair<std::
   return entries;
 }
 
-}  // namespace views::menu
-
-namespace views::workbench {
-
 void Workbench::toggle_linked_docs_menu(ui::Window& window, WorkbenchContext& cx) {
   const ui::Point at = below_control(*linked_docs_anchor_, cx.app());
   // A click on the chip that has just closed its menu leaves it closed.
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-  auto entries = views::menu::linked_document_entries(linked_docs_, cx.weak_view());
+  auto entries = make_document_entries(linked_docs_, cx.weak_view());
   show_menu(views::menu::open_popup_menu(at, std::nullopt, std::move(entries), window, cx,
                                          &Workbench::clear_open_menu),
             cx);
