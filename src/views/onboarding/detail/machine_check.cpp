@@ -33,14 +33,14 @@ LocalServerInstall install_kind(const hosts::InstallLocation& location, Platform
   return {};
 }
 
+// The install lookup already knows which system this program was built for.
 Platform current_platform() {
-#if defined(_WIN32)
-  return Platform::windows;
-#elif defined(__APPLE__)
-  return Platform::macos;
-#else
+  switch (hosts::install_location::running_platform()) {
+    case hosts::Platform::Windows: return Platform::windows;
+    case hosts::Platform::MacOs: return Platform::macos;
+    case hosts::Platform::Other: break;
+  }
   return Platform::linux;
-#endif
 }
 
 LocalServerInstall current_install() {
