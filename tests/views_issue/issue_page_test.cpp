@@ -854,9 +854,14 @@ TEST_F(IssuePageTest, ThePropertiesColumnStaysEmptyUntilTheIssueIsLoaded) {
       return p().load_state() == c.state && (*c.body == 0 || w().find(c.body));
     }));
     EXPECT_FALSE(w().find("issue-properties"));
-    // The column is the window's right 300 pixels: nothing in it says anything.
-    for (const auto& e : w().all())
+    // The column is the window's right 300 pixels: nothing in it says anything, and the panel's
+    // empty box still spans its whole width.
+    bool full_width_box = false;
+    for (const auto& e : w().all()) {
       if (e.bounds.left() >= 700 && !e.text.empty()) ADD_FAILURE() << "the column shows \"" << e.text << "\"";
+      if (e.bounds.left() >= 700 && e.style && e.style->width == ui::relative(1)) full_width_box = true;
+    }
+    EXPECT_TRUE(full_width_box);
     ASSERT_EQ(h.host.set_faults(""), "");
     (void)h.host.release_held();
   }

@@ -1190,10 +1190,11 @@ IssueProperties::IssueProperties(ui::WeakView<IssuePage> page, ui::Context<Issue
 ui::AnyElement IssueProperties::render(ui::Window&, ui::Context<IssueProperties>& cx) {
   // Without the page or its issue the column stays empty: the page body says whether the issue
   // is coming, failed or does not exist, and offers the one Retry.
+  // The empty column still takes the whole width it is given, as the filled one does.
   auto page = page_.upgrade();
-  if (!page) return ui::AnyElement(ui::div());
+  if (!page) return ui::AnyElement(ui::div().w_full());
   const IssuePage& p = page->read(cx.app());
-  if (!p.issue()) return ui::AnyElement(ui::div());
+  if (!p.issue()) return ui::AnyElement(ui::div().w_full());
   // The page builds the rows from a copy of its issue, dropped once they are built.
   const records::IssueEntry copy = *p.issue();
   return ui::AnyElement(
