@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <algorithm>
 #include <atomic>
 
 #include <fmt/format.h>
@@ -565,20 +566,44 @@ TEST(PullRequestPage, TheSectionControlPicksByPosition) {
   }
 }
 
-TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {
-  test_support::AppDataFolder data("vasdel-pr-page-failed", "pr-page-failed");
-  views_test::ViewHarness h;
-  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}",
-               [](const Request&) { return Response::error(500, "the repository is locked"); });
-  auto o = open_page(h);
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
-  const auto* failure = std::get_if<std::string>(&o.page().pull_request());
-  ASSERT_TRUE(failure);
-  EXPECT_NE(failure->find("the repository is locked"), std::string::npos) << *failure;
-  EXPECT_TRUE(o.window.find_text(*failure).has_value());
-  EXPECT_FALSE(o.window.find("pr-tab-bar").has_value());
-  EXPECT_TRUE(o.window.find_text("Pull requests").has_value());
-  EXPECT_FALSE(o.window.find("pr-open-forge").has_value());
+// A request the host fails says what could not be loaded, with the host's words, under the page's
+// header bar and nothing else of the page; Retry asks again at once and brings the request once
+// the host answers.
+TEST(PullRequestPage, AFailedRequestSaysWhatFailedAndRetryBringsIt) {
+  struct Case {
+    int status;
+    const char* words;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {500, "Internal error", "Could not load this pull request: the host ran into an error (Internal error)."},
+      {403, "the forge token has expired", "Could not load this pull request: the forge token has expired."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    test_support::AppDataFolder data("vasdel-pr-page-failed", "pr-page-failed");
+    views_test::ViewHarness h;
+    auto mended = std::make_shared<std::atomic<bool>>(false);
+    h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}", [c, mended](const Request&) {
+      return *mended ? Response::json(view_json()) : Response::error(c.status, c.words);
+    });
+    auto o = open_page(h);
+    ASSERT_TRUE(h.run_until_shown(o.window, "pr-failure-retry"));
+    const auto* failure = std::get_if<std::string>(&o.page().pull_request());
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, c.words);
+    EXPECT_TRUE(o.window.find_text(c.shown).has_value());
+    EXPECT_FALSE(o.window.find("pr-tab-bar").has_value());
+    EXPECT_TRUE(o.window.find_text("Pull requests").has_value());
+    EXPECT_FALSE(o.window.find("pr-open-forge").has_value());
+    *mended = true;
+    ASSERT_TRUE(o.window.click("pr-failure-retry"));
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.page().loaded_request() && o.window.find("pr-tab-bar").has_value();
+    }));
+    EXPECT_FALSE(o.window.find("pr-failure").has_value());
+  }
 }
 
 // An answer cut short or of the wrong types says so in words (the parser's own are no help to the
@@ -601,7 +626,7 @@ TEST(PullRequestPage, AnAnswerThatCannotBeReadIsNamedSoUntilTheRefreshBringsIt) 
     const auto* failure = std::get_if<std::string>(&o.page().pull_request());
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, "The host's answer could not be read.");
-    EXPECT_TRUE(o.window.find_text(*failure).has_value());
+    EXPECT_TRUE(o.window.find_text("Could not load this pull request: the host's answer could not be read.").has_value());
     *mended = true;
     o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
     EXPECT_TRUE(std::holds_alternative<std::string>(o.page().pull_request())) << "a failure never goes back to loading";
@@ -662,7 +687,11 @@ TEST(PullRequestPage, EachFaultOfTheHostIsToldOrWaitedFor) {
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->starts_with(c.said)) << *failure;
     EXPECT_EQ(failure->find("not answer"), std::string::npos) << *failure;
-    EXPECT_TRUE(o.window.find_text(*failure).has_value());
+    const auto all = o.window.all();
+    EXPECT_TRUE(std::ranges::any_of(all, [&](const auto& e) {
+      return e.text.starts_with("Could not load this pull request: ");
+    }));
+    EXPECT_TRUE(o.window.find("pr-failure-retry").has_value());
     ASSERT_EQ(h.host.set_faults(""), "");
     o.view.update(h.app(), [](Page& p, auto& cx) { p.refresh_tick(cx); });
     ASSERT_TRUE(h.run_until([&] {
@@ -685,7 +714,8 @@ TEST(PullRequestPage, ARequestTheHostKeepsIsSaidNotToHaveComeUntilTheRefreshBrin
     const char* loaded_text;  // or this text
   };
   const Case cases[] = {
-      {"/api/spaces/s1/pull-requests/42", nullptr, "pr-failure", "The host did not answer in time.", "pr-tab-bar", nullptr},
+      {"/api/spaces/s1/pull-requests/42", nullptr, "pr-failure",
+       "Could not load this pull request: the host did not answer in time.", "pr-tab-bar", nullptr},
       {"/api/spaces/s1/pull-requests/42/threads", "pr-tab-conversation", "pr-threads-failed",
        "The host did not answer in time.", nullptr, "Threads not on the current diff"},
   };

@@ -233,8 +233,14 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
                                         p.focus_handle_.focus(w);
                                       }))
                   .child(render_header_bar(cx));
-  if (const auto* failure = std::get_if<std::string>(&pull_request_)) {
-    return ui::AnyElement(std::move(root).child(views::ui::render_pane_message(cx.app(), "pr-failure", *failure)));
+  if (std::holds_alternative<std::string>(pull_request_)) {
+    // The host's words alone ("Internal error") would not say what failed, and the refresh comes
+    // only after a minute: the page names what it could not load and offers Retry at once.
+    const auto wording = request_wording(studio_mode(), std::nullopt);
+    return ui::AnyElement(std::move(root).child(views::ui::render_page_load_failed(
+        cx.app(), "this " + std::string(wording.lower_one), request_failure_reason_,
+        cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.retry_pull_request(pcx); }),
+        "pr-failure")));
   }
   const bool loaded = loaded_request() != nullptr;
   ui::AnyElement body = ui::AnyElement(ui::div());

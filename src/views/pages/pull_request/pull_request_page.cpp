@@ -12,9 +12,9 @@
 // lays out its rows again), and the diff rows only when a file's key does; a list of over 2,000
 // files has its tree, and over 50,000 rows their rows, made on another thread from shared copies,
 // while what was shown stays (or the loading rows before the first).
-// A load that failed shows the failure's own text in its place; nothing goes back to loading: the
-// request and its threads are asked for again by the 60-second refresh, a failed file list or diff
-// stays under its key.
+// A load that failed shows the failure in its place; nothing goes back to loading by itself: the
+// request and its threads are asked for again by the 60-second refresh (or at once by the Retry of
+// a request that never loaded), a failed file list or diff stays under its key.
 
 #include "views/pages/pull_request/pull_request_page.hpp"
 
@@ -131,6 +131,17 @@ void PullRequestPage::load_commits(Cx& cx) {
       cx);
 }
 
+void PullRequestPage::retry_pull_request(Cx& cx) {
+  if (!std::holds_alternative<std::string>(pull_request_)) return;
+  pull_request_ = Loading{};
+  load_pull_request(cx);
+  if (std::holds_alternative<std::string>(threads_)) {
+    threads_ = Loading{};
+    load_threads(cx);
+  }
+  cx.notify();
+}
+
 void PullRequestPage::retry_commits(Cx& cx) {
   if (!std::holds_alternative<std::string>(commits_)) return;
   commits_ = Loading{};
@@ -180,7 +191,10 @@ void PullRequestPage::refresh_tick(Cx& cx) {
 void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
   if (!answer) {
     // Once a request is shown a failed reload changes nothing.
-    if (!loaded_request()) pull_request_ = api::shown_error_text(answer.error());
+    if (!loaded_request()) {
+      pull_request_ = api::shown_error_text(answer.error());
+      request_failure_reason_ = api::load_failure_reason(answer.error());
+    }
     cx.notify();
     return;
   }

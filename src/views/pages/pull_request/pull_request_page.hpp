@@ -89,6 +89,9 @@ class PullRequestPage {
   void load_pull_request(ui::Context<PullRequestPage>& cx);
   void load_threads(ui::Context<PullRequestPage>& cx);
   void load_commits(ui::Context<PullRequestPage>& cx);
+  // Forgets the request's failure (and the threads', when they failed too) and asks the host for
+  // them again: the page shows itself coming until the answer.
+  void retry_pull_request(ui::Context<PullRequestPage>& cx);
   // Forgets the commits' failure and asks the host for them again.
   void retry_commits(ui::Context<PullRequestPage>& cx);
   // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
@@ -371,6 +374,9 @@ class PullRequestPage {
   std::uint32_t number_ = 0;
 
   LoadState<records::PullRequestView> pull_request_;
+  // Why the request could not be loaded, in the words the page says it with
+  // (`api::load_failure_reason`); set with the failure text above.
+  std::string request_failure_reason_;
   LoadState<std::vector<records::PullRequestThread>> threads_;
   LoadState<std::vector<records::PullRequestCommitEntry>> commits_;
   std::optional<std::string> commits_head_sha_;
