@@ -724,3 +724,26 @@ TEST(AppTabStrip, ABlockedAgentsTabCarriesADotOnItsIcon) {
 }  // namespace
 
 }  // namespace app_tabs_test
+
+namespace app_tabs_test {
+namespace {
+
+// Chips that no longer fit at their least width scroll inside the tab list: the "+" after it stays
+// whole inside the strip, and the last chip can be scrolled into sight.
+TEST(AppTabStrip, TheNewTabButtonStaysInSightWhenTheChipsDoNotFit) {
+  for (const float width : {900.0f, 400.0f, 300.0f}) {
+    SCOPED_TRACE(width);
+    ui::harness::TestApp t;
+    auto [w, view] = t.open<StripHost>({width, 120}, [](ui::Context<StripHost>&) { return StripHost(); });
+    const auto strip = w.bounds("app-tabs");
+    const auto plus = w.bounds("app-tab-new");
+    const auto list = w.bounds("app-tab-list");
+    ASSERT_TRUE(strip && plus && list);
+    EXPECT_LE(plus->right(), strip->right());
+    EXPECT_LE(strip->right(), width);
+    EXPECT_LE(list->right(), plus->left());
+  }
+}
+
+}  // namespace
+}  // namespace app_tabs_test

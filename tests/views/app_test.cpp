@@ -3072,3 +3072,50 @@ TEST_F(RootView, ADocumentNeverAnsweredFailsAfterOneReadsAttempts) {
 }  // namespace
 
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// The "+" of the app tabs stays whole inside the window and clear of the context column, however
+// many tabs there are: at the smallest window, where the context column gives way and the strip
+// keeps its margin as the card does, and beside an issue's properties.
+TEST_F(RootView, TheNewTabButtonStaysInSightBesideManyTabsAndTheContextColumn) {
+  h.host.set_records("issues", R"({"w1": [{"id": "i5", "identifier": "ACM-5", "workspaceId": "w1", "number": 5,
+    "title": "Rotate the keys", "status": "todo", "priority": "none", "labelIds": [], "links": [], "position": 1,
+    "createdBy": "owner", "createdAt": 1765000000000, "updatedAt": 1765900000000}]})");
+  ASSERT_TRUE(store_context_open());
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
+  in_root(o, [&](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_page_location(views::page_location::Issue{"i5"}, w, cx);
+    for (int i = 0; i < 5; ++i) r.open_in_new_tab(records::saved_page::Pipeline{}, std::nullopt, false, cx);
+  });
+  const auto plus_in_sight = [&](float width) -> testing::AssertionResult {
+    const auto plus = o.window.bounds("app-tab-new");
+    if (!plus) return testing::AssertionFailure() << "no +";
+    if (plus->right() > width) return testing::AssertionFailure() << "+ ends at " << plus->right() << " past " << width;
+    if (const auto column = o.window.bounds("context-column"); column && plus->right() > column->left())
+      return testing::AssertionFailure() << "+ ends at " << plus->right() << " under the context column at " << column->left();
+    return testing::AssertionSuccess();
+  };
+  for (const ui::Size size : {ui::Size{1440, 900}, ui::Size{760, 480}}) {
+    SCOPED_TRACE(size.width);
+    o.window.resize(size);
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find("app-tab-new").has_value(); }));
+    if (size.width > 1000) {
+      ASSERT_TRUE(h.run_until_shown(o.window, "issue-properties"));
+    }
+    EXPECT_TRUE(plus_in_sight(size.width));
+    // The strip ends where the card under it ends, whichever columns the window draws.
+    const auto strip = o.window.bounds("app-tabs");
+    const auto card = o.window.bounds("page-card");
+    ASSERT_TRUE(strip && card);
+    EXPECT_FLOAT_EQ(strip->right(), card->right());
+    EXPECT_LE(o.window.bounds("app-tab-new")->right(), card->right());
+    (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-many-tabs-" + std::to_string(int(size.width)) + ".png");
+  }
+}
+
+}  // namespace
+
+}  // namespace app_test

@@ -605,6 +605,10 @@ class VasdelApp {
   // In a window too narrow for both side columns, the context column keeps its place rather than
   // the sidebar.
   bool context_first_ = false;
+  // Which side columns this frame draws (a narrow window, or a column with nothing to show, leaves
+  // one out whatever its flag says): the tab strip lines up with the card by them.
+  bool sidebar_drawn_ = true;
+  bool context_drawn_ = false;
   bool window_active_ = true;
   // The notification pass: the agents' states it saw last (none until its first pass with data),
   // the cards shown and the number of the last pass that raised any.

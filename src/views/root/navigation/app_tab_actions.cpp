@@ -347,8 +347,8 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   if (app_tabs::app_tabs_debug_enabled())
     in.debug = app_tabs::StripInputs::Debug{window.has_active_drag(), held_tab_count_.has_value()};
   in.drop_index = window.has_active_drag() ? new_tab_index_ : std::nullopt;
-  in.sidebar_hidden = sidebar_collapsed_;
-  in.context_shown = context_open_;
+  in.sidebar_hidden = !sidebar_drawn_;
+  in.context_shown = context_drawn_;
   if (tab_rename_) {
     in.renaming = tab_rename_->tab_id;
     in.rename_input = tab_rename_->input;

@@ -150,6 +150,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                     context_first_);
   const bool context_shown = fit.context.has_value();
   const bool sidebar_shown = fit.sidebar.has_value();
+  sidebar_drawn_ = sidebar_shown;
+  context_drawn_ = context_shown;
   const float card_width = window_width - fit.sidebar.value_or(half_rem) - fit.context.value_or(half_rem);
   const bool details_shown = hand_details_panel((card_width - panes_least * z) / z, cx);
   context::set_panels_open(context_panel_, mirror_context_panel_, context_shown, details_shown, cx.app());
