@@ -30,6 +30,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/clock.hpp"
@@ -65,10 +66,20 @@ struct BackgroundExecutor::Impl {
     std::uint64_t span;  // 0: submitted before any span was marked, counted by no span
   };
   std::deque<Job> jobs;
-  // The first worker, which starts the timer thread and the other workers before it takes jobs;
-  // `workers` and `timer_thread` are its to write until it ends.
+  // The first worker, which starts the timer thread before it takes jobs; `timer_thread` is its
+  // to write until it ends.
   std::thread starter;
+  // The other workers, each started when a job finds no worker free to take it (under `mutex`):
+  // a pool no job needs yet holds no thread, and one started costs the processor its start and
+  // its first wait whether or not a job ever comes.
   std::vector<std::thread> workers;
+  std::size_t most = 1;      // workers the pool may have, the starter's included
+  std::size_t started = 1;   // workers started or being started, the starter's included
+  std::size_t spawning = 0;  // being started by a submit, not yet in `workers`
+  // Workers running a job: taken under `mutex`, given back without it once the job has run (a
+  // worker that has not yet looked for its next job counts as free: it will).
+  std::atomic<std::size_t> busy{0};
+  std::condition_variable spawned;
   std::atomic<std::size_t> pending{0};
   bool stopping = false;
   // Workers waiting for a job: a submit wakes one only when one waits (a wake is a system call;
@@ -115,9 +126,11 @@ struct BackgroundExecutor::Impl {
   }
 
   void work() {
+    bool fresh = true;
     for (;;) {
       Job job;
-      if (queued.load(std::memory_order_relaxed) == 0) linger();
+      // A worker is started for a job already queued: it has nothing to look for again.
+      if (!std::exchange(fresh, false) && queued.load(std::memory_order_relaxed) == 0) linger();
       {
         std::unique_lock lock(mutex);
         if (!stopping && jobs.empty()) {
@@ -129,8 +142,10 @@ struct BackgroundExecutor::Impl {
         job = std::move(jobs.front());
         jobs.pop_front();
         queued.store(jobs.size(), std::memory_order_relaxed);
+        ++busy;
       }
       job.fn();
+      --busy;
       finished(job.span);
       --pending;
     }
@@ -161,14 +176,12 @@ struct BackgroundExecutor::Impl {
 BackgroundExecutor::BackgroundExecutor(std::size_t threads) : impl_(std::make_unique<Impl>()) {
   if (threads == 0) threads = std::max<std::size_t>(2, std::thread::hardware_concurrency());
   // The pool is made while the program starts, on the UI thread: it waits for one thread's start
-  // instead of one for each processor. Jobs submitted meanwhile wait in the queue as for a busy
-  // pool; a worker the system refuses leaves the pool smaller.
-  impl_->starter = std::thread([impl = impl_.get(), threads] {
+  // (the starter, which starts the timer thread); the others start as jobs come that no worker is
+  // free for. Jobs submitted meanwhile wait in the queue as for a busy pool; a worker the system
+  // refuses leaves the pool smaller.
+  impl_->most = threads;
+  impl_->starter = std::thread([impl = impl_.get()] {
     impl->timer_thread = std::thread([impl] { impl->run_timers(); });
-    try {
-      for (std::size_t i = 1; i < threads; ++i) impl->workers.emplace_back([impl] { impl->work(); });
-    } catch (const std::system_error&) {
-    }
     impl->work();
   });
 }
@@ -187,9 +200,16 @@ void BackgroundExecutor::shutdown() {
     impl_->timer_stopping = true;
   }
   impl_->timer_cv.notify_all();
-  // The starter ends only after it started the others, so they are all known by then.
+  // The starter ends only after it started the timer thread, so that one is known by then; the
+  // other workers once no submit is still starting one.
   impl_->starter.join();
-  for (auto& t : impl_->workers) t.join();
+  std::vector<std::thread> workers;
+  {
+    std::unique_lock lock(impl_->mutex);
+    impl_->spawned.wait(lock, [&] { return impl_->spawning == 0; });
+    workers = std::move(impl_->workers);
+  }
+  for (auto& t : workers) t.join();
   if (impl_->timer_thread.joinable()) impl_->timer_thread.join();
 }
 
@@ -200,15 +220,40 @@ void BackgroundExecutor::submit(std::function<void()> job) {
     std::lock_guard lock(impl_->span_mutex);
     ++impl_->open_by_span[span];
   }
-  bool wake = false;
+  bool wake = false, grow = false;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->jobs.push_back(Impl::Job{std::move(job), span});
     impl_->queued.store(impl_->jobs.size(), std::memory_order_relaxed);
     // Every waiting worker will be woken by the jobs ahead of this one already.
     wake = impl_->idle >= impl_->jobs.size();
+    // No worker free (waiting, looking for a job, or starting) is left for this job: one more
+    // starts, up to the pool's size.
+    grow = !impl_->stopping && impl_->started < impl_->most &&
+           impl_->started - impl_->busy.load() < impl_->jobs.size();
+    if (grow) {
+      ++impl_->started;
+      ++impl_->spawning;
+    }
   }
   if (wake) impl_->cv.notify_one();
+  if (!grow) return;
+  std::thread worker;
+  try {
+    worker = std::thread([impl = impl_.get()] { impl->work(); });
+  } catch (const std::system_error&) {
+    // The pool stays smaller: the job waits for a worker already started.
+  }
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (worker.joinable()) {
+      impl_->workers.push_back(std::move(worker));
+    } else {
+      --impl_->started;
+    }
+    --impl_->spawning;
+  }
+  impl_->spawned.notify_all();
 }
 
 void BackgroundExecutor::submit_after(std::chrono::milliseconds delay, std::function<void()> fn) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -31,35 +32,78 @@ struct Gate {
 };
 
 // Each pool size: as many jobs as workers, each held until all of them run at once, which only
-// a pool with every worker started can do; submitted at once after the pool is made, before its
-// workers have started.
+// a pool with every worker started can do. The jobs come at once after the pool is made, before
+// its workers have started; once the pool has run a job and gone quiet; and from a job of the
+// pool itself, which a worker submits while it holds its own worker busy.
 TEST(BackgroundPool, EveryWorkerTakesJobsAtOnceAndTimersRun) {
-  for (const std::size_t workers : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
-    SCOPED_TRACE(workers);
-    Gate gate;
-    {
-      ui::BackgroundExecutor pool(workers);
-      pool.submit_after(0ms, [&] {
-        std::lock_guard lock(gate.mutex);
-        ++gate.done;
-        gate.cv.notify_all();
-      });
-      for (std::size_t i = 0; i < workers; ++i) {
-        pool.submit([&] {
+  enum class Come { AtOnce, AfterQuiet, FromAJob };
+  for (const Come come : {Come::AtOnce, Come::AfterQuiet, Come::FromAJob}) {
+    for (const std::size_t workers : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+      SCOPED_TRACE(testing::Message() << "come " << static_cast<int>(come) << ", workers " << workers);
+      Gate gate;
+      {
+        ui::BackgroundExecutor pool(workers);
+        if (come == Come::AfterQuiet) {
+          pool.submit([] {});
+          const auto until = core::now() + kLimit;
+          while (pool.pending() != 0 && core::now() < until) std::this_thread::yield();
+        }
+        pool.submit_after(0ms, [&] {
+          std::lock_guard lock(gate.mutex);
+          ++gate.done;
+          gate.cv.notify_all();
+        });
+        const auto held = [&] {
           std::unique_lock lock(gate.mutex);
           ++gate.arrived;
           gate.cv.notify_all();
           if (gate.cv.wait_for(lock, kLimit, [&] { return gate.arrived == workers; })) ++gate.together;
           ++gate.done;
           gate.cv.notify_all();
-        });
+        };
+        if (come == Come::FromAJob) {
+          pool.submit([&] {
+            for (std::size_t i = 1; i < workers; ++i) pool.submit(held);
+            held();
+          });
+        } else {
+          for (std::size_t i = 0; i < workers; ++i) pool.submit(held);
+        }
+        std::unique_lock lock(gate.mutex);
+        ASSERT_TRUE(gate.cv.wait_for(lock, kLimit, [&] { return gate.done == workers + 1; }));
       }
-      std::unique_lock lock(gate.mutex);
-      ASSERT_TRUE(gate.cv.wait_for(lock, kLimit, [&] { return gate.done == workers + 1; }));
+      EXPECT_EQ(gate.together, workers);
     }
-    EXPECT_EQ(gate.together, workers);
   }
 }
+
+#if defined(__linux__)
+// The threads of this process, as the system lists them.
+std::size_t process_threads() {
+  std::size_t n = 0;
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
+       it.increment(ec))
+    ++n;
+  return n;
+}
+
+// A pool that has only ever had one job at a time holds its first worker and its timer thread,
+// not a thread for every worker it may have: each started thread costs the processor whether or
+// not a job ever comes for it.
+TEST(BackgroundPool, APoolStartsNoWorkerNoJobNeeds) {
+  const std::size_t before = process_threads();
+  ui::BackgroundExecutor pool(8);
+  for (int i = 0; i < 3; ++i) {
+    std::atomic<bool> ran{false};
+    pool.submit([&] { ran = true; });
+    const auto until = core::now() + kLimit;
+    while (pool.pending() != 0 && core::now() < until) std::this_thread::yield();
+    ASSERT_TRUE(ran.load());
+  }
+  EXPECT_LE(process_threads(), before + 2);
+}
+#endif
 
 // Pools shut down while they may still be starting their threads: every thread is joined (a
 // thread left running would end the process), and a job submitted at once still runs.
