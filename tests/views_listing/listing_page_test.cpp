@@ -12,6 +12,7 @@
 
 #include "../views/root_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "core/base64.hpp"
 #include "core/fs.hpp"
 #include "support/fake_host_api.hpp"
 #include "state/changes/changes.hpp"
@@ -570,11 +571,20 @@ TEST_F(ListingPageTest, TheQueryComesBackOnANewPageAndTheSortDoesNot) {
   EXPECT_FALSE(cleared.with_agents);
 }
 
-// The authors' pictures are asked for as the requests arrive, each once, also for a request the
-// search leaves out; a row without a picture asks nothing.
-TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForAsTheRequestsArrive) {
-  h.host.route("GET", "/pictures/sam.png", [](auto&) { return test_support::Response::error(404, "no such picture"); });
+// The authors' pictures are asked for as the requests arrive, each once per page, also for a
+// request the search leaves out; a row without a picture asks nothing. A picture that came is
+// kept under its address; one that did not leaves its address with none, and is not asked again.
+TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForOncePerPageAsTheRequestsArrive) {
+  const std::string png = *core::base64_decode(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+  h.host.route("GET", "/pictures/sam.png", [&](auto&) {
+    test_support::Response r;
+    r.content_type = "image/png";
+    r.body = png;
+    return r;
+  });
   h.host.route("GET", "/pictures/dana.png", [](auto&) { return test_support::Response::error(404, "no such picture"); });
+  h.host.route("GET", "/pictures/kim.png", [](auto&) { return test_support::Response::error(404, "no such picture"); });
   state::PullFilter stored;
   stored.query = "blog";
   (void)views::pages::listing::save_list_filters(dir / "filters.json", stored);
@@ -582,10 +592,24 @@ TEST_F(ListingPageTest, TheAuthorsPicturesAreAskedForAsTheRequestsArrive) {
   data.pull_groups.edit()[0].pull_requests[0].author_avatar_url = h.host.url() + "/pictures/sam.png";
   data.pull_groups.edit()[0].pull_requests[1].author_avatar_url = h.host.url() + "/pictures/dana.png";
   data.pull_groups.edit()[0].pull_requests[2].author_avatar_url = h.host.url() + "/pictures/dana.png";
+  auto again = data;
   open(ListingKind::pulls, std::move(data));
   EXPECT_EQ(ids_with("list-pr-"), (std::vector<std::string>{pr_row("web", 112)}));
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /pictures/sam.png") == 1 && h.requests_to("GET /pictures/dana.png") == 1; }));
-  EXPECT_EQ(views::ui::remote_image_fetches(h.app()), 2u);
+  auto avatars = [&]() -> const listing::PullAvatars& { return view->read(h.app()).avatars(); };
+  ASSERT_TRUE(h.run_until([&] {
+    const auto sam = avatars().find(h.host.url() + "/pictures/sam.png");
+    return sam != avatars().end() && sam->second && h.requests_to("GET /pictures/dana.png") == 1;
+  }));
+  // The same requests again, with one more author: only the new picture is asked for.
+  again.scope_label = "All spaces";
+  again.pull_groups.edit()[1].pull_requests[0].author_avatar_url = h.host.url() + "/pictures/kim.png";
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(std::move(again), cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /pictures/kim.png") == 1; }));
+  EXPECT_EQ(h.requests_to("GET /pictures/sam.png"), 1u);
+  EXPECT_EQ(h.requests_to("GET /pictures/dana.png"), 1u);
+  ASSERT_EQ(avatars().size(), 3u);
+  EXPECT_FALSE(avatars().at(h.host.url() + "/pictures/dana.png"));
+  EXPECT_EQ(views::ui::remote_image_fetches(h.app()), 0u) << "the page keeps its own pictures";
 }
 
 TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored) {

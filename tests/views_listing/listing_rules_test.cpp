@@ -54,7 +54,7 @@ std::vector<std::uint32_t> numbers(const std::vector<PullRow>& rows, const std::
   return out;
 }
 
-// The avatars still to fetch: each address once, none the app already asked for, none for a
+// The avatars still to fetch: each address once, none the page already asked for, none for a
 // request without one, from the loose lists and the groups alike.
 TEST(PullRows, MissingAvatarUrlsAreListedOnce) {
   auto by = [](std::uint32_t number, std::optional<std::string> avatar) {
@@ -66,8 +66,8 @@ TEST(PullRows, MissingAvatarUrlsAreListedOnce) {
   const std::vector<records::PullRequestGroup> groups{group("api", {by(3, "https://a/sam"), by(4, "https://a/dana")}),
                                                       group("web", {by(5, "https://a/kim"), by(6, "https://a/sam")})};
   const std::vector<records::PullRequestSummary> more{by(7, "https://a/lee")};
-  views::ui::RemoteImages loaded;
-  loaded.emplace("https://a/kim", ui::ImageLoadResult{});
+  listing::PullAvatars loaded;
+  loaded.emplace("https://a/kim", nullptr);
   std::unordered_set<std::string> urls;
   listing::ListingPage::collect_missing_avatar_urls(loose, groups, more, loaded, urls);
   EXPECT_EQ(urls, (std::unordered_set<std::string>{"https://a/sam", "https://a/dana", "https://a/lee"}));

@@ -138,13 +138,14 @@ void ListingPage::toggle_history(bool open, Cx& cx) {
 
 // The board and the canvas get the host's lists with every delivery, shown or not.
 void ListingPage::forward_board_data(ui::App& app) {
-  if (!board_ || !canvas_) return;
-  board_->update(app, [&](agents_kanban::AgentsKanban& b, ui::Context<agents_kanban::AgentsKanban>& bcx) {
-    b.apply_listing(host_.spaces, data_->conversations, data_->shell_agents, host_.workspace_names, bcx);
-    b.apply_value(host_.issues, bcx);
-    b.set_issues_failure(host_.issues_failure, bcx);
-    b.set_agents_known(!(host_.conversations_failure && data_->conversations.empty()), bcx);
-  });
+  if (board_)
+    board_->update(app, [&](agents_kanban::AgentsKanban& b, ui::Context<agents_kanban::AgentsKanban>& bcx) {
+      b.apply_listing(host_.spaces, data_->conversations, data_->shell_agents, host_.workspace_names, bcx);
+      b.apply_value(host_.issues, bcx);
+      b.set_issues_failure(host_.issues_failure, bcx);
+      b.set_agents_known(!(host_.conversations_failure && data_->conversations.empty()), bcx);
+    });
+  if (!canvas_) return;
   // The running agents, one group card per space that has any. While the terminal agents are on
   // their way the agents already known show; none known yet is not "no agent runs".
   // The agents page keeps the conversations and terminal agents in its lists, not in `host_`.

@@ -300,8 +300,8 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
     rebuild_pull_rows(cx);
     // The authors' pictures are asked for as the requests arrive, before their rows are drawn.
     std::unordered_set<std::string> avatars;
-    collect_missing_avatar_urls({}, *pull_groups_, {}, ui::remote_images(cx.app()), avatars);
-    ui::fetch_remote_images(::strings::drain_set_members(std::move(avatars)), cx.app());
+    collect_missing_avatar_urls({}, *pull_groups_, {}, *avatars_, avatars);
+    for (const auto& url : ::strings::drain_set_members(std::move(avatars))) fetch_avatar(url, cx);
   }
   cx.notify();
 }
@@ -736,6 +736,28 @@ void ListingPage::apply_search_and_order(Cx& cx) {
         page.shown_pull_rows_ = std::move(made->rows);
         pcx.notify();
       });
+}
+
+void ListingPage::fetch_avatar(const std::string& url, Cx& cx) {
+  auto avatars = std::make_shared<PullAvatars>(*avatars_);
+  if (!avatars->emplace(url, nullptr).second) return;
+  avatars_ = std::move(avatars);
+  tasks::start_view_task(
+      cx, [url] { return ui::fetch_remote_image(url); },
+      [url](ListingPage& page, std::optional<std::shared_ptr<const ui::RenderImage>> image, Cx& pcx) {
+        page.store_avatar_task(url, std::move(image), pcx);
+      })
+      .detach();
+}
+
+void ListingPage::store_avatar_task(const std::string& url, std::optional<std::shared_ptr<const ui::RenderImage>> image,
+                                    Cx& cx) {
+  if (!image || !*image) return;
+  // The rows drawn share the pictures they were drawn with: a new picture makes a new set.
+  auto avatars = std::make_shared<PullAvatars>(*avatars_);
+  (*avatars)[url] = std::move(*image);
+  avatars_ = std::move(avatars);
+  cx.notify();
 }
 
 void ListingPage::set_connection(api::client::Client connection, Cx& cx) {

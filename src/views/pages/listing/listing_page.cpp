@@ -324,7 +324,7 @@ void ListingPage::set_overview_rows(EmptyTexts texts, ListingData data, Cx& cx) 
 
 void ListingPage::load_history(Cx& cx) {
   run_host_call(
-      [](const api::client::Client& api) { return api::client::list_archived_conversations(api); },
+      [](const api::client::Client& api) { return api::client::list_conversations_at(api, api::client::kArchivedConversationsPath); },
       [](ListingPage& p, core::Result<std::vector<records::ConversationSummary>> answer, Cx& pcx) {
         p.store_history_task(std::move(answer), pcx);
       },

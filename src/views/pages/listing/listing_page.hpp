@@ -274,11 +274,15 @@ struct ListingTarget {
 class ListingPage;
 // Where the pull-request table's virtual list stands: the rows, the shown order (indexes into the
 // rows) and the positions of that order still to draw, [at, end).
+// The authors' pictures of the pull-request table by address, each asked for once per page: none
+// while its fetch runs, and for good when the fetch brought no picture (the initial shows instead).
+using PullAvatars = std::map<std::string, std::shared_ptr<const ui::RenderImage>>;
 struct VisibleRowWalk {
   std::shared_ptr<const std::vector<PullRow>> rows;
   std::shared_ptr<const std::vector<std::size_t>> order;
   std::size_t at = 0;
   std::size_t end = 0;
+  std::shared_ptr<const PullAvatars> avatars = std::make_shared<const PullAvatars>();
 };
 // The row of the next position of the walk that the order and the rows hold: its cells at `now`
 // in a row that opens the request's page; none at the end.
@@ -363,7 +367,7 @@ class ListingPage {
   static void collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
                                           std::span<const records::PullRequestGroup> groups,
                                           std::span<const records::PullRequestSummary> more_loose,
-                                          const ui::RemoteImages& avatars, std::unordered_set<std::string>& urls);
+                                          const PullAvatars& avatars, std::unordered_set<std::string>& urls);
   // One entry per port of a process: "Open <host>:<port> in browser", opening "http://<host>:<port>".
   // Each path as the note of an archived conversation shows it: the rest after `base` and one "/"
   // when the path lies below the base (with something after the "/"), else the path unchanged.
@@ -581,6 +585,7 @@ class ListingPage {
   // The space of each agent row, in row order.
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
+  const PullAvatars& avatars() const { return *avatars_; }
   order::listing::ListSort sort() const { return {sort_column_, sort_direction_}; }
   // A row's click: opens the shared target through the page while it lives (nothing once it is
   // gone), letting its reference go either way.
@@ -685,6 +690,12 @@ class ListingPage {
   void load_history(ui::Context<ListingPage>& cx);
   // A history load's answer: kept and listed; a failure keeps what the history showed, silently.
   void store_history_task(core::Result<std::vector<records::ConversationSummary>> answer, ui::Context<ListingPage>& cx);
+  // Fetches the author's picture at `url` in the background, once: the address is kept with no
+  // picture meanwhile, whatever the fetch brings.
+  void fetch_avatar(const std::string& url, ui::Context<ListingPage>& cx);
+  // An avatar fetch's picture, kept under its address and drawn; none leaves the initial.
+  void store_avatar_task(const std::string& url, std::optional<std::shared_ptr<const ui::RenderImage>> image,
+                         ui::Context<ListingPage>& cx);
   // Asks for the runners, shows a changed answer, waits for the "runners" topic (15 s at most), and
   // again, until the page goes.
   ui::Task<> refresh_runners_loop(ui::Context<ListingPage>& cx);
@@ -779,7 +790,7 @@ class ListingPage {
                                                         const ui::WeakView<ListingPage>& page, ui::App& app);
   static std::vector<ui::AnyElement> render_pull_row_cells(ui::App& app, const PullRow& row,
                                                           const std::vector<ListingColumn>& columns, bool with_workspace,
-                                                          std::int64_t now);
+                                                          std::int64_t now, const PullAvatars& avatars);
   ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
   ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
   // What a click on a conversation's row does: a live one asks to be opened in its space; an
@@ -1053,6 +1064,7 @@ class ListingPage {
   std::shared_ptr<const AgentRecords> agent_records_ = std::make_shared<const AgentRecords>();
   const ListingData& row_data() const { return *agent_records_->data; }
   std::unordered_set<std::string> space_ids_;
+  std::shared_ptr<const PullAvatars> avatars_ = std::make_shared<const PullAvatars>();
   bool show_history_ = false;
   // History was just turned on: the list scrolls to its end, where the ended agents' section
   // stands, once that section is listed, so that the click shows what it added.

@@ -60,7 +60,7 @@ using order::listing::SortDirection;
 
 std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, const PullRow& row,
                                                              const std::vector<ListingColumn>& columns, bool with_workspace,
-                                                             std::int64_t now) {
+                                                             std::int64_t now, const PullAvatars& avatars) {
   const Look look(app);
   const auto& c = look.c();
   static constexpr std::string_view kLabels[] = {"Open", "Draft", "Merged", "Closed"};
@@ -99,7 +99,11 @@ std::vector<ui::AnyElement> ListingPage::render_pull_row_cells(ui::App& app, con
                       .child(ui::text(std::string(row.branch())).truncate()));
   if (const auto author = row.author()) {
     std::optional<ui::ImageSource> picture;
-    if (const auto avatar = row.avatar_url()) picture = ui::remote_image_source(std::string(*avatar));
+    if (const auto avatar = row.avatar_url())
+      if (const auto it = avatars.find(std::string(*avatar)); it != avatars.end() && it->second)
+        picture = ui::ImageSource::custom([image = it->second](ui::Window&, ui::App&) {
+          return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, image, {}};
+        });
     cells.push_back(ui::div()
                         .flex_row()
                         .items_center()
@@ -132,7 +136,7 @@ std::optional<ui::AnyElement> next_visible_row(VisibleRowWalk& walk, const std::
     const PullRow& row = (*walk.rows)[index];
     auto open = ListingPage::open_row_target_handler(
         std::make_shared<const PageLocation>(page_location::PullRequest{row.space_id(), row.number}), page);
-    return render_pull_row(app, row, ListingPage::render_pull_row_cells(app, row, columns, with_workspace, now),
+    return render_pull_row(app, row, ListingPage::render_pull_row_cells(app, row, columns, with_workspace, now, *walk.avatars),
                            std::move(open));
   }
   return std::nullopt;
@@ -210,10 +214,10 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     auto visible = visible_pull_rows_;
     auto list = ui::uniform_list(
                     "listing-pulls", visible->size(),
-                    [rows, visible, columns, with_workspace, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
+                    [rows, visible, columns, with_workspace, avatars = avatars_, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
                       const std::int64_t now = std::max<std::int64_t>(0, state::relative_time::now_millis());
                       std::vector<ui::AnyElement> out;
-                      VisibleRowWalk walk{rows, visible, range.start, range.end};
+                      VisibleRowWalk walk{rows, visible, range.start, range.end, avatars};
                       while (auto row = next_visible_row(walk, columns, with_workspace, now, weak, app))
                         out.push_back(std::move(*row));
                       return out;

@@ -320,7 +320,7 @@ namespace views::pages::listing {
 void ListingPage::collect_missing_avatar_urls(std::span<const records::PullRequestSummary> loose,
                                               std::span<const records::PullRequestGroup> groups,
                                               std::span<const records::PullRequestSummary> more_loose,
-                                              const ui::RemoteImages& avatars, std::unordered_set<std::string>& urls) {
+                                              const PullAvatars& avatars, std::unordered_set<std::string>& urls) {
   auto add = [&](const records::PullRequestSummary& pr) {
     if (pr.author_avatar_url) ::strings::insert_unless_excluded(avatars, urls, *pr.author_avatar_url);
   };
