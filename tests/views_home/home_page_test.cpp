@@ -1262,7 +1262,8 @@ struct HomeComposerTest : HomePageTest {
 
 // A copied file (its address with an escaped blank), an image and a file drop become chips; a
 // text that is not all files pastes as text; the remove badge deletes a pasted image's copy and
-// never the user's own file; clearing the composer takes the pasted copies with it.
+// never the user's own file; clearing the composer takes the pasted copies with it once an undo
+// can no longer bring them back.
 TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithThem) {
   const fs::path own = dir / "build log.txt";
   { std::ofstream(own) << "hello"; }
@@ -1353,8 +1354,54 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   window->draw();
   ASSERT_TRUE(window->click("home-clear"));
   EXPECT_TRUE(page().attachments().empty());
+  // The copy stays while an undo could bring it back; typing again lets it go.
+  EXPECT_TRUE(fs::exists(second));
+  ASSERT_TRUE(window->click("home-prompt"));
+  window->type("x");
   EXPECT_FALSE(fs::exists(second));
   EXPECT_TRUE(fs::exists(other));
+}
+
+// The bin then Undo in the prompt brings the whole draft back, its files with its text, a pasted
+// image's copy included; a draft of files alone comes back without any older text.
+TEST_F(HomeComposerTest, UndoAfterTheBinBringsBackTheFilesWithTheText) {
+  const fs::path notes = dir / "notes.txt";
+  { std::ofstream(notes) << "notes!"; }
+  constexpr unsigned char kPng[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 31, 21, 196, 137, 0, 0, 0, 13, 73, 68, 65, 84, 120, 156, 99, 136, 234, 185, 243, 31, 0, 5, 200, 2, 194, 217, 184, 55, 101, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
+  open();
+  struct Case {
+    const char* name;
+    const char* text;  // typed before the bin
+  };
+  for (const Case& c : {Case{"text and files", "please read this"}, Case{"files alone", ""}}) {
+    SCOPED_TRACE(c.name);
+    // Older text, typed and deleted: an undo must not bring it back in place of the draft.
+    ASSERT_TRUE(window->click("home-prompt"));
+    window->type("older");
+    view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
+    window->drop_files(window->bounds("home-composer")->center(), {notes.string()});
+    paste(ui::ClipboardItem{{ui::ClipboardImage{"png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng)}}});
+    ASSERT_EQ(page().attachments().size(), 2u);
+    const auto draft = page().attachments();
+    if (*c.text) window->type(c.text);
+    window->draw();
+    ASSERT_TRUE(window->click("home-clear"));
+    window->draw();
+    EXPECT_TRUE(page().attachments().empty());
+    EXPECT_EQ(composer_text(), "");
+    window->key("ctrl-z");
+    window->draw();
+    EXPECT_EQ(page().attachments(), draft);
+    EXPECT_EQ(composer_text(), c.text);
+    EXPECT_TRUE(fs::exists(draft[1])) << "the pasted image's copy is still there to send";
+    EXPECT_TRUE(window->find("home-view-1"));
+    EXPECT_EQ(state::HomePrefs::load(prefs).attachments, draft);
+    // Cleared again for the next case, for good this time.
+    ASSERT_TRUE(window->click("home-clear"));
+    window->type("y");
+    view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
+    EXPECT_FALSE(fs::exists(draft[1]));
+  }
 }
 
 // A press in the composer's frame but off its prompt (the padding where removed chips stood, the

@@ -325,6 +325,18 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                  .pt(ui::rems(0.5f))
                  .px(ui::rems(0.75f))
                  .pb(look.px(10))
+                 // Right after the bin, Undo in the prompt brings the files back along with the
+                 // text, which the prompt's own undo then restores.
+                 .capture_action<ui::kit::input::Undo>(
+                     cx.listener([](HomePage& p, const ui::kit::input::Undo&, ui::Window& w, Cx& pcx) {
+                       if (p.cleared_files_ && p.composer_.read(pcx.app()).focus_handle().is_focused(w)) {
+                         const bool with_text = p.cleared_files_->with_text;
+                         // Files alone came back: the prompt's history holds nothing of that
+                         // draft, and an undo there would bring back older text instead.
+                         if (p.take_back_clear(pcx) && !with_text) return;
+                       }
+                       w.propagate();
+                     }))
                  // Copied files and images become attachments; anything else pastes as text.
                  .capture_action<ui::kit::input::Paste>(
                      cx.listener([](HomePage& p, const ui::kit::input::Paste&, ui::Window& w, Cx& pcx) {

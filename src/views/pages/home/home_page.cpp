@@ -151,6 +151,9 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 }
 
 void HomePage::on_composer_event(const ui::kit::InputChangeEvent&, Cx& cx) {
+  // Typed over (or the bin's text taken back without its files, by a redo of the prompt's own):
+  // the cleared files can no longer come back with an undo.
+  forget_cleared_files();
   save_composer_state(cx);
   cx.notify();
 }
@@ -403,6 +406,7 @@ void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
 }
 
 void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {
+  forget_cleared_files();
   ::draft_attachments::add_paths(attachments_, paths);
   save_composer_state(cx);
   cx.notify();
@@ -466,6 +470,29 @@ void HomePage::store_start_in_background(bool value, Cx& cx) {
   start_in_background_ = value;
   save_composer_state(cx);
   cx.notify();
+}
+
+void HomePage::on_clear_click(Cx& cx) {
+  forget_cleared_files();
+  // Taken out first, so that the clearing below deletes none of them: an undo may still want them.
+  auto files = std::exchange(attachments_, {});
+  const bool with_text = !composer_.read(cx.app()).text().empty();
+  clear_composer(cx);
+  if (!files.empty()) cleared_files_ = ClearedFiles{std::move(files), with_text};
+}
+
+bool HomePage::take_back_clear(Cx& cx) {
+  if (!cleared_files_ || !composer_.read(cx.app()).text().empty() || !attachments_.empty()) return false;
+  attachments_ = std::exchange(cleared_files_, std::nullopt)->files;
+  save_composer_state(cx);
+  cx.notify();
+  return true;
+}
+
+void HomePage::forget_cleared_files() {
+  if (!cleared_files_) return;
+  const auto cleared = std::exchange(cleared_files_, std::nullopt);
+  for (const auto& path : cleared->files) delete_pasted_copy(path);
 }
 
 void HomePage::clear_composer(Cx& cx) {

@@ -211,7 +211,12 @@ class HomePage {
   // What the page's buttons, rows and links do when clicked, each inside an update of the page.
   void on_space_picker_toggle(ui::Window& window, Cx_& cx) { toggle_picker(window, cx); }
   void on_space_pick(std::string space_id, Cx_& cx) { choose_target(std::move(space_id), cx); }
-  void on_clear_click(Cx_& cx) { clear_composer(cx); }
+  // The bin: the draft goes, but Undo in the prompt brings it back whole, its files with its text
+  // (`take_back_clear`), until the composer changes otherwise.
+  void on_clear_click(Cx_& cx);
+  // Undo in the prompt right after the bin: the cleared files come back (the prompt's own undo
+  // brings the cleared text). False when there is nothing to bring back.
+  bool take_back_clear(Cx_& cx);
   // The platform's file prompt (files only, several at once, "Attach"); a cancelled prompt adds
   // nothing.
   void on_attach_click(ui::Window& window, Cx_& cx);
@@ -351,6 +356,14 @@ class HomePage {
   // The matching row the keys are on (0: the first, which Enter chooses unless moved).
   std::size_t picker_highlight_ = 0;
   std::vector<std::filesystem::path> attachments_;
+  // The files the bin took out of the draft, while Undo can still bring them back; pasted images
+  // among them are deleted only once they cannot (`forget_cleared_files`).
+  struct ClearedFiles {
+    std::vector<std::filesystem::path> files;
+    bool with_text = false;  // the bin took text too, which the prompt's undo brings back
+  };
+  std::optional<ClearedFiles> cleared_files_;
+  void forget_cleared_files();
   std::optional<std::string> target_;
   std::optional<state::AgentPick> agent_pick_;
   std::optional<views::menu::OpenMenu> open_menu_;
