@@ -1975,3 +1975,27 @@ TEST_F(CodebaseGraphViewTest, APannedGraphStaysBelowTheSwitchesAndTheSearchField
   window->draw();
   EXPECT_FALSE(graph().hovered()) << "a disc cut off under the toolbar";
 }
+
+namespace {
+
+// A host that keeps the first load a while: the empty frame says the host is still sending the
+// codebase, in every mode, until the files come; then the treemap takes its place.
+TEST_F(CodebaseGraphViewTest, AFirstLoadTheHostKeepsSaysItIsStillWaiting) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces/*/codebase-graph/files=held"), "");
+  open();
+  ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") == 1u; }));
+  EXPECT_FALSE(window->find("codebase-waiting")) << "not at once: most loads come before a word is needed";
+  ASSERT_TRUE(h.run_until_shown(*window, "codebase-waiting"));
+  EXPECT_TRUE(window->find_text("Still waiting for the host to send the codebase\u2026"));
+  const auto said = window->bounds("codebase-waiting");
+  const auto frame = window->bounds("codebase-graph");
+  ASSERT_TRUE(said && frame);
+  EXPECT_NEAR(said->center().x, frame->center().x, 1);
+  save("still-waiting");
+  h.host.release_held();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  EXPECT_FALSE(window->find("codebase-waiting"));
+}
+
+}  // namespace

@@ -277,6 +277,16 @@ core::Result<records::CodebaseFile> CodebaseGraphView::fetch_file_in_background(
 }
 
 void CodebaseGraphView::load(Cx& cx) {
+  // Until anything was shown, a host that keeps the load a while is said to, rather than leaving
+  // an empty frame that reads as a graph with nothing in it.
+  if (!answer_) {
+    load_slow_ = false;
+    load_patience_ = tasks::start_load_patience(cx, [](CodebaseGraphView& v, Cx& vcx) {
+      if (v.answer_ || v.error_) return;
+      v.load_slow_ = true;
+      vcx.notify();
+    });
+  }
   load_ = tasks::start_view_task(
       cx, [api = api_, space = space_id_, agents = agents_] { return load_map_in_background(api, space, agents); },
       &CodebaseGraphView::run_load_task);
@@ -1623,6 +1633,9 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
                        v.zoom_at_pointer(e, vcx);
                      }))
                      .child(render_canvas(window.rem_size(), cx));
+  if (load_slow_ && !answer_ && !error_)
+    surface = std::move(surface).child(ui::div().absolute().inset(ui::px(0)).flex_row().items_center().justify_center().child(
+        ui::render_still_waiting(app, "codebase-waiting", "the codebase")));
   if (mode_ == Mode::Treemap && model_) surface = std::move(surface).child(render_treemap_legend(cx));
   if ((mode_ == Mode::Dependencies && dependency_layout_) || (mode_ == Mode::Architecture && architecture_layout_))
     surface = std::move(surface).child(render_graph_key(cx));

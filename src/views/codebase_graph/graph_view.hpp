@@ -210,6 +210,7 @@ class CodebaseGraphView {
   std::optional<std::size_t> hovered() const { return hovered_; }
   const std::optional<records::CodebaseFiles>& answer() const { return answer_; }
   const std::optional<std::string>& error() const { return error_; }
+  bool load_slow() const { return load_slow_; }
   const std::shared_ptr<const state::codebase_layout::CodebaseModel>& model() const { return model_; }
   const std::shared_ptr<const state::codebase_layout::DependencyLayout>& dependency_layout() const { return dependency_layout_; }
   const std::shared_ptr<const state::codebase_layout::ArchitectureLayout>& architecture_layout() const {
@@ -282,6 +283,8 @@ class CodebaseGraphView {
   std::string focus_[3];
   std::optional<records::CodebaseFiles> answer_;
   std::optional<std::string> error_;
+  // The first load has been on its way a while: the empty frame says the host is still sending.
+  bool load_slow_ = false;
   std::shared_ptr<const state::codebase_layout::CodebaseModel> model_;
   std::shared_ptr<const state::codebase_layout::DependencyLayout> dependency_layout_;
   std::shared_ptr<const state::codebase_layout::ArchitectureLayout> architecture_layout_;
@@ -343,7 +346,7 @@ class CodebaseGraphView {
   bool layout_pending_ = false;
   // The layout shown was made for agents matched before: laid out again, and shown until then.
   bool layouts_stale_ = false;
-  ui::Task<> load_, detail_, search_, search_wait_, layout_, match_;
+  ui::Task<> load_, load_patience_, detail_, search_, search_wait_, layout_, match_;
 };
 
 // The space's graph view, built by the space overview when the graph is first shown.
