@@ -1903,8 +1903,8 @@ TEST_F(ListingPageTest, HistoryListsEachConversationOnceAndMakersComeFromEverySp
     for (const auto& r : v.read(h.app()).agent_rows()) out.push_back(r.id);
     return out;
   };
-  // Without the history a live conversation the host flags archived stays out as well.
-  EXPECT_EQ(row_ids(), (std::vector<std::string>{"c1", "c2"}));
+  // Without the history the live list is what shows, a conversation the host flags archived too.
+  EXPECT_EQ(row_ids(), (std::vector<std::string>{"c1", "c2", "f1"}));
   w.draw();
   EXPECT_TRUE(w.find_text("from Plan the split"));
   EXPECT_FALSE(w.find_text("from Elsewhere"));
@@ -1915,7 +1915,7 @@ TEST_F(ListingPageTest, HistoryListsEachConversationOnceAndMakersComeFromEverySp
   });
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).agent_rows().size() == 5; }));
   // "c1" once, as the live, working one; nothing of "ops"; the archived ones newest first, ahead of
-  // "f1", which stood in the table already (it showed as soon as the history was asked for).
+  // "f1", which stood in the table already.
   EXPECT_EQ(row_ids(), (std::vector<std::string>{"c1", "c2", "old-2", "old-1", "f1"}));
   w.draw();
   EXPECT_TRUE(w.find_text("Live one"));

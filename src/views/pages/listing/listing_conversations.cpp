@@ -50,10 +50,9 @@ std::vector<const records::ConversationSummary*> ListingPage::collect_conversati
     const std::vector<records::ConversationSummary>& live, const std::vector<records::ConversationSummary>* history,
     const std::unordered_set<std::string>& space_ids) {
   if (history) return collect_conversations_with_archived(live, *history, space_ids);
-  // Without the history a live conversation the host already flags archived stays out too.
   std::vector<const records::ConversationSummary*> out;
   for (const auto& c : live)
-    if (space_ids.contains(c.space_id) && !c.archived) out.push_back(&c);
+    if (space_ids.contains(c.space_id)) out.push_back(&c);
   order_by_last_activity(out);
   return out;
 }

@@ -31,6 +31,7 @@
 #include "api/failure.hpp"
 #include "views/model/agent_tree/agent_rows.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"
+#include "views/pages/home/home_order.hpp"
 #include "views/model/agent_status/agent_status.hpp"
 #include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
@@ -498,9 +499,8 @@ std::shared_ptr<ListingPage::AgentRowsMade> ListingPage::make_agent_rows(AgentRo
   // The archived conversations join only while the history shows.
   records->conversations = collect_conversation_rows(data.conversations, records->history.get(), ask.space_ids);
   collect_agent_facts(*records);
-  std::vector<const records::ShellAgent*> shells;
-  for (const auto& a : data.shell_agents)
-    if (ask.space_ids.contains(a.space_id)) shells.push_back(&a);
+  const std::vector<const records::ShellAgent*> shells =
+      views::order::home::select_entries_with_ids_in_set(data.shell_agents, ask.space_ids);
 
   std::unordered_map<std::string, const records::TabSummary*> tabs;
   collect_tabs(data.spaces, tabs);
