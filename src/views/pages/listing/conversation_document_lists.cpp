@@ -389,8 +389,8 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
           pcx.emit(PageEvent{page_event::ConversationsChanged{}});
         })));
   } else if (rows->empty()) {
-    body = ui::render_empty_state(cx.app(), "terminal", "No conversations yet",
-                                      {"Each conversation is an agent's tab. Start one from Home or in any space."}, {})
+    body = render_kind_empty_state(cx.app(), "terminal", "No conversations yet",
+                                   "Each conversation is an agent's tab. Start one from Home or in any space.")
                .id("listing-empty")
                .flex_1();
   } else {
@@ -587,16 +587,16 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   } else if (rows->empty() && !words.empty()) {
     body = no_matches(cx.app());
   } else if (rows->empty() && folder_id_) {
-    body = ui::render_empty_state(cx.app(), "folder", "This folder is empty", {"Documents moved into it show here."}, {})
+    body = render_kind_empty_state(cx.app(), "folder", "This folder is empty", "Documents moved into it show here.")
                .id("listing-empty")
                .flex_1();
   } else if (rows->empty()) {
     std::vector<ui::AnyElement> buttons;
     buttons.push_back(ui::render_button(cx.app(), "listing-new-document", "plus", "New document", ui::ButtonStyle::Accent)
                           .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { views::emit_new_document_request(pcx); })));
-    body = ui::render_empty_state(cx.app(), "document", "No documents yet",
-                                      {"Notes, specs and plans live here, linked to the groups and spaces they are about."},
-                                      std::move(buttons))
+    body = render_kind_empty_state(cx.app(), "document", "No documents yet",
+                                   "Notes, specs and plans live here, linked to the groups and spaces they are about.",
+                                   std::move(buttons))
                .id("listing-empty")
                .flex_1();
   } else {

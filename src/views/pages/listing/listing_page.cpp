@@ -1052,9 +1052,8 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
     std::string_view line = history ? "Agents that ran in a space, archived ones too, show here."
                                     : "Agents you start in a space show here while they work.";
     if (empty_texts_) line = history ? empty_texts_->second : empty_texts_->first;
-    const std::vector<std::string_view> lines{line};
-    return std::move(root).child(ui::render_empty_state(cx.app(), "canvas", history ? "No agents yet" : "No agents running",
-                                                            lines, {})
+    return std::move(root).child(render_kind_empty_state(cx.app(), "canvas", history ? "No agents yet" : "No agents running",
+                                                         line)
                                      .id("listing-empty")
                                      .flex_1());
   }

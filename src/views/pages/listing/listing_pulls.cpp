@@ -236,8 +236,8 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
           pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
         })));
   } else {
-    body = ui::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
-                                      {"Open " + plural_lower + " of this workspace's repositories show here."}, {})
+    body = render_kind_empty_state(cx.app(), "pull-request", "No " + plural_lower,
+                                   "Open " + plural_lower + " of this workspace's repositories show here.")
                .id("listing-empty")
                .flex_1();
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/common/row_slide.hpp"
@@ -34,6 +35,13 @@ float table_min_width(const std::vector<ListingColumn>& columns) {
   float width = 0;
   for (const auto& column : columns) width += column.width.value_or(column.min_width.value_or(0.f));
   return width;
+}
+
+ui::Div render_kind_empty_state(ui::App& app, std::string_view icon, std::string title, std::string_view line,
+                                std::vector<ui::AnyElement> actions) {
+  ::ui::ElementList description;
+  description.push_back(views::ui::render_description_line(line));
+  return views::ui::render_empty_state_with_elements(app, icon, std::move(title), std::move(description), std::move(actions));
 }
 
 ui::Div keep_whole_columns(ui::Div row, ui::Length height) {

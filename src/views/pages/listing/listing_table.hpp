@@ -84,4 +84,9 @@ ui::AnyElement build_status_row(ui::App& app, StatusRow row,
 // trailing columns go from all of them; the flexible columns left take up the room they leave.
 ui::Div keep_whole_columns(ui::Div row, ui::Length height);
 
+// A list kind's empty state: its icon, its title and its one line of description, with the
+// kind's actions below.
+ui::Div render_kind_empty_state(ui::App& app, std::string_view icon, std::string title, std::string_view line,
+                                std::vector<ui::AnyElement> actions = {});
+
 }  // namespace views::pages::listing
