@@ -166,10 +166,10 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(w().find("pane.p3"));
   EXPECT_TRUE(w().find("glyph.pane.p3"));
   EXPECT_TRUE(w().find_text("fixing"));
-  // The pane rows follow the order the host listed the panes in, not the split's layout; a layout
+  // The pane rows follow the split's layout, not the order the host listed the panes in; a layout
   // pane the host does not list leaves no gap.
-  EXPECT_LT(top_of("pane.p2"), top_of("pane.p3"));
-  EXPECT_NEAR(top_of("pane.p3") - top_of("pane.p2"), w().bounds("pane.p2")->size.height, 4.0f);
+  EXPECT_LT(top_of("pane.p3"), top_of("pane.p2"));
+  EXPECT_NEAR(top_of("pane.p2") - top_of("pane.p3"), w().bounds("pane.p3")->size.height, 4.0f);
   EXPECT_TRUE(events.opens().empty());
   EXPECT_EQ(sidebar.read(h.app()).folds().open_folders, (std::vector<std::string>{"tab.t2"}));
   save("tab-rows");
@@ -224,8 +224,6 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(w().find("pane.p2"));
 }
 
-// A pane row drags as a link to its tab at that pane (what the app tab strip opens where it is
-// dropped); a tab row drags as the tab itself, to be reordered among its space's tabs.
 TEST_F(SidebarTabRows, ATabsPaneListFollowsItsLayoutAndSkipsWhatItDoesNotList) {
   // The split tab's layout names p3, a pane it does not list, then p2: its pane list keeps the
   // label and one row for each listed pane of the layout, with no row for the missing one.
@@ -245,6 +243,8 @@ TEST_F(SidebarTabRows, ATabsPaneListFollowsItsLayoutAndSkipsWhatItDoesNotList) {
   });
 }
 
+// A pane row drags as a link to its tab at that pane (what the app tab strip opens where it is
+// dropped); a tab row drags as the tab itself, to be reordered among its space's tabs.
 TEST_F(SidebarTabRows, APaneRowDragsAsALinkToItsTabAtThatPane) {
   ASSERT_TRUE(w().click("caret.tab.t2"));
   ASSERT_TRUE(h.run_until_shown(w(), "pane.p2"));

@@ -2300,7 +2300,7 @@ template <typename F>
 SidebarClickListener(const ui::Context<Sidebar>&, F) -> SidebarClickListener<F>;
 
 // The sidebar's row lists: one row per record, in the records' order.
-// One row per pane of the tab, in the tab's order.
+// One row per pane of the tab, in the order its split layout places the panes.
 std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
 // One row per worktree of a discovered repository, in its order.
 std::vector<ui::AnyElement> render_worktree_rows(const std::vector<records::DiscoveredWorktree>& worktrees,

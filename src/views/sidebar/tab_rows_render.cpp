@@ -519,15 +519,9 @@ ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
 }
 
 std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx) {
-  // The open tab's children: one row per pane, in the order the host lists them.
+  // The open tab's children: its pane list, in the order its split places the panes.
   const bool current_tab = SidebarRender::selection(s).space == tab.space_id && s.active_tab_ == tab.id;
-  const auto current_pane = current_tab ? s.active_pane_ : std::nullopt;
-  std::vector<Sidebar::PaneRowEntry> entries;
-  entries.reserve(tab.panes.size());
-  for (const auto& pane : tab.panes)
-    entries.push_back({&pane, current_pane && *current_pane == pane.id,
-                       pane.activity == records::AgentActivity::Blocked});
-  return s.build_pane_row(cx, tab, entries);
+  return s.tab_pane_list(cx, tab, current_tab ? s.active_pane_ : std::nullopt).rows;
 }
 
 Sidebar::TabPaneList Sidebar::tab_pane_list(ui::Context<Sidebar>& cx, const records::TabSummary& tab,
