@@ -365,10 +365,8 @@ void Picker::choose_option_byte(std::uint8_t tab, Cx& cx) {
   cx.notify();
 }
 
-void Picker::use_url(Cx& cx) {
-  const std::string url = trimmed(url_input_.read(cx.app()).text());
-  if (url.empty()) return;
-  set_choice(IconChoice{IconChoice::Url{url}}, cx);
+void Picker::use_url(std::string url, ui::Window& window, Cx& cx) {
+  choose_icon(IconChoice{IconChoice::Url{std::move(url)}}, window, cx);
 }
 
 IconShape Picker::automatic_shape() const {
@@ -746,7 +744,10 @@ ui::AnyElement Picker::render_image_tab(Cx& cx) {
           .child(ui::div().id("icon-url-field").flex_1().h(look.px(28)).child(
               ui::kit::text_input(url_input_).text_size(12 * look.z)))
           .child(ui::kit::button("icon-url", "Use URL").ghost().disabled(no_url).on_click(
-              cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.use_url(pcx); }))));
+              cx.listener([](Picker& p, const ui::ClickEvent&, ui::Window& window, Cx& pcx) {
+                // The button is disabled while the address is blank, so a click always has one.
+                p.use_url(trimmed(p.url_input_.read(pcx.app()).text()), window, pcx);
+              }))));
   if (const auto* url = std::get_if<IconChoice::Url>(&choice_.value))
     column = std::move(column).child(
         small_text(look, "Saving downloads " + url->url + " (or that site's favicon).", c.fg_subtle()));

@@ -161,7 +161,8 @@ class Picker {
   void choose_icon(IconChoice choice, ui::Window& window, ui::Context<Picker>& cx);
   // The shown tab by its byte: Icons 0, Emoji 1, Image 2.
   void choose_option_byte(std::uint8_t tab, ui::Context<Picker>& cx);
-  void use_url(ui::Context<Picker>& cx);
+  // "Use URL": the picture at this address becomes the choice, replacing any earlier one.
+  void use_url(std::string url, ui::Window& window, ui::Context<Picker>& cx);
   // The glyph or initial the automatic icon shows (the one the host draws for it, else the kind's
   // own): what a colour or a fill given on the automatic icon is saved on.
   records::IconShape automatic_shape() const;
