@@ -156,8 +156,8 @@ void BM_IssueBodyFirstFrames(benchmark::State& state) {
     views::set_host_session(t->app(), views::HostSession{h, remote::connection::build_api_client({}, h)});
     (void)host->seed(seed);
     state.ResumeTiming();
-    auto [w, page] = t->open<views::pages::issue::IssuePage>({1200, 900}, [&](auto& cx) {
-      return views::pages::issue::IssuePage(views::host_api(t->app()), "i1", cx);
+    auto [w, page] = t->open<views::pages::issue::IssuePage>({1200, 900}, [&](ui::Window& win, auto& cx) {
+      return views::pages::issue::IssuePage(views::host_api(t->app()), "i1", win, cx);
     });
     // Each turn of the loop is timed whole: the work it runs on the UI thread (the answer taken
     // into the page, the description put into its editor) and the frame after it; the waits for

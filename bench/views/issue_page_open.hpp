@@ -68,8 +68,8 @@ struct OpenIssuePage {
   explicit OpenIssuePage(const std::string& seed) {
     use_fake_host(t, host, drafts);
     (void)host.seed(seed);
-    auto [w, p] = t.open<views::pages::issue::IssuePage>({1200, 900}, [&](ui::Context<views::pages::issue::IssuePage>& cx) {
-      return views::pages::issue::IssuePage(views::host_api(t.app()), "i1", cx);
+    auto [w, p] = t.open<views::pages::issue::IssuePage>({1200, 900}, [&](ui::Window& win, ui::Context<views::pages::issue::IssuePage>& cx) {
+      return views::pages::issue::IssuePage(views::host_api(t.app()), "i1", win, cx);
     });
     window.emplace(w);
     page = p;

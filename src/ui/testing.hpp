@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -88,11 +89,12 @@ class TestApp {
   App& app() { return *app_; }
 
   // Opens a window of `size` whose root is the view `build` makes, and draws its first frame.
+  // `build` takes the view's context, or the window and the context for a view made for its window.
   template <typename T, typename F>
   std::pair<TestWindow, View<T>> open(Size size, F&& build) {
     View<T> view;
-    auto handle = app_->open_window(WindowOptions{size, "test", {}}, [&](Window&, App& app) {
-      view = app.new_view<T>(std::forward<F>(build));
+    auto handle = app_->open_window(WindowOptions{size, "test", {}}, [&](Window& window, App& app) {
+      view = app.new_view<T>(in_window<T>(window, build));
       return AnyView(view);
     });
     if (!handle) core::fatal("could not open a test window: " + handle.error().message());
@@ -101,6 +103,14 @@ class TestApp {
     return {w, view};
   }
   TestWindow open_any(Size size, std::function<AnyView(Window&, App&)> build);
+  // `build` as `new_view` takes it: a builder of the window and the context gets `window` bound.
+  template <typename T, typename F>
+  static auto in_window(Window& window, F& build) {
+    return [&window, &build](Context<T>& cx) {
+      if constexpr (std::is_invocable_v<F&, Window&, Context<T>&>) return build(window, cx);
+      else return build(cx);
+    };
+  }
 
   // Runs posted work, tasks, background jobs and frames until nothing is left (or `limit`).
   void run_until_idle(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));

@@ -63,14 +63,15 @@ struct RootedView {
   ui::View<ui::kit::Root> root;
 };
 
-// Opens the view `build` makes (given the view's context) in a window of `size`, wrapped in the
-// kit's root as the app's windows are, so that what the view opens over itself is drawn.
+// Opens the view `build` makes (given the view's context, or the window and the context) in a
+// window of `size`, wrapped in the kit's root as the app's windows are, so that what the view
+// opens over itself is drawn.
 template <typename V, typename F>
 RootedView<V> open_in_root(ui::harness::TestApp& t, ui::Size size, F&& build) {
   ui::View<V> view;
   ui::View<ui::kit::Root> root;
   auto window = t.open_any(size, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<V>(std::forward<F>(build));
+    view = app.new_view<V>(ui::harness::TestApp::in_window<V>(w, build));
     root = ui::kit::make_root(w, app, ui::AnyView(view));
     return ui::AnyView(root);
   });

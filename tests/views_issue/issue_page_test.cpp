@@ -315,7 +315,7 @@ class IssuePageTest : public ::testing::Test {
     ui::kit::init(h.app());
     ASSERT_TRUE(h.host.seed(kHost));
     auto rooted = h.open_in_root<IssuePage>(
-        [&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(h.app()), id, cx); }, {1000, 720});
+        [&](ui::Window& win, ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(h.app()), id, win, cx); }, {1000, 720});
     page = rooted.view;
     root = rooted.root;
     window.emplace(std::move(rooted.window));
@@ -333,7 +333,7 @@ class IssuePageTest : public ::testing::Test {
     ui::kit::init(h.app());  // the inputs' keys
     ASSERT_TRUE(h.host.seed(seed));
     window.emplace(h.t.open_any({1000, 720}, [&](ui::Window& win, ui::App& app) {
-      page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), id, cx); });
+      page = app.new_view<IssuePage>([&](ui::Context<IssuePage>& cx) { return IssuePage(views::host_api(app), id, win, cx); });
       auto properties = views::pages::issue::properties_view_of(ui::AnyView(page), app);
       EXPECT_TRUE(properties) << "an issue page offers its properties to the context column";
       auto shown = app.new_view<PageWithProperties>([&](auto&) {
@@ -1200,6 +1200,25 @@ TEST_F(IssuePageTest, ClosingThePageRightAfterTypingSendsWhatWasTyped) {
   EXPECT_TRUE(h.run_until([&] { return state::changes::current_count(state::changes::ChangeTopic::issues) != issues_before; }));
 }
 
+// The refresh loop belongs to the window that shows the page: once that window is closed a change
+// of the issues wakes it for the last time, and it asks the host for nothing, even while someone
+// still holds the page.
+TEST_F(IssuePageTest, ClosingThePagesWindowEndsItsRefreshLoop) {
+  open("i2");
+  using views::change_counters::asleep_since;
+  ASSERT_TRUE(h.run_until([&] { return asleep_since(0) > 0; })) << "the refresh loop never waited";
+  const auto asked = h.requests_to("GET /api/issues/i2");
+  heard.reset();
+  root.reset();
+  h.app().close_window(w().handle());
+  window.reset();
+  state::changes::bump(state::changes::ChangeTopic::issues);
+  EXPECT_TRUE(h.run_until([&] { return asleep_since(0) == 0; })) << "the loop went on waiting";
+  ASSERT_TRUE(h.run_until_started_work_done());
+  EXPECT_EQ(h.requests_to("GET /api/issues/i2"), asked);
+  EXPECT_FALSE(page.downgrade().is_released()) << "the test holds the page";
+}
+
 // Typing a comment redraws the page and nothing more: the issue's autosave never starts from it.
 TEST_F(IssuePageTest, TypingACommentSchedulesNoSaveOfTheIssue) {
   open("i2");
@@ -1699,7 +1718,7 @@ TEST_F(IssuePageTest, ACommentLeftOnItsWayIsBackInTheBoxWhenTheIssueOpensAgain) 
       EXPECT_EQ(w().find("issue-comment-sending").has_value(), !c.host_took_it);
     }
     // Left for the list and opened again: a new page of the same issue.
-    auto [w2, p2] = h.open<IssuePage>([&](auto& cx) { return IssuePage(views::host_api(h.app()), "i2", cx); }, {1000, 720});
+    auto [w2, p2] = h.open<IssuePage>([&](ui::Window& win, auto& cx) { return IssuePage(views::host_api(h.app()), "i2", win, cx); }, {1000, 720});
     ASSERT_TRUE(h.run_until([&] {
       w2.draw();
       return p2.read(h.app()).detail().has_value();
@@ -1797,7 +1816,7 @@ TEST_F(IssuePageTest, ARefusedTitleIsKeptAndOfferedAgainAfterARestart) {
   views::drafts::Drafts::use_file(next.app(), h.drafts_file);
   ui::kit::init(next.app());
   ASSERT_TRUE(next.host.seed(kHost));
-  auto [w2, p2] = next.open<IssuePage>([&](auto& cx) { return IssuePage(views::host_api(next.app()), "i2", cx); }, {1000, 720});
+  auto [w2, p2] = next.open<IssuePage>([&](ui::Window& win, auto& cx) { return IssuePage(views::host_api(next.app()), "i2", win, cx); }, {1000, 720});
   ASSERT_TRUE(next.run_until([&] {
     w2.draw();
     return p2.read(next.app()).restored_draft();

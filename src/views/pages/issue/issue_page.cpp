@@ -124,7 +124,7 @@ bool is_folder(const records::DocumentEntry& d) { return d.kind == records::Docu
 
 // ---- construction, lists and links
 
-IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
+IssuePage::IssuePage(api::client::Client api, std::string issue_id, ui::Window& window, Cx& cx)
     : client_(std::move(api)), issue_id_(std::move(issue_id)) {
   // Diagrams, highlights and pictures in the issue's texts come from this page's host.
   forge_text::install_connection(cx.app(), client_);
@@ -175,7 +175,7 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
           state::changes::bump(state::changes::ChangeTopic::issues);
         });
   });
-  start_refresh_loop(cx);
+  start_refresh_loop(window, cx);
   properties_ = cx.new_view<IssueProperties>(
       [&](ui::Context<IssueProperties>& pcx) { return IssueProperties(cx.weak_view(), pcx); });
   // The panel draws again with every change of the page, once the page exists.
@@ -226,18 +226,13 @@ void IssuePage::load(Cx& cx) {
       window_, cx);
 }
 
-void IssuePage::start_refresh_loop(Cx& cx) {
-  refresh_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
+void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
+  // Bound to the page's window: once the page or that window is gone the loop ends.
+  refresh_task_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
     for (;;) {
       std::vector<change_counters::ChangeTopic> topics{change_counters::ChangeTopic::issues};  // named: GCC 12
       co_await views::change_counters::wait_for_change_or_timeout(std::move(topics), kRefreshTimeout);
-      // The page may be built before it is first drawn in a window: a wake then leaves the load
-      // to the first frame, which knows the window.
-      if (!task.update([](IssuePage& page, Cx& pcx) {
-            ui::Window* w = page.window_ ? pcx.app().window(*page.window_) : nullptr;
-            if (w) page.reload_on_change(*w, pcx);
-            else page.load(pcx);
-          }))
+      if (!task.update_in_window([](IssuePage& page, ui::Window& w, Cx& pcx) { page.reload_on_change(w, pcx); }))
         co_return;
     }
   });
@@ -1207,10 +1202,10 @@ std::optional<ui::AnyView> properties_view_of(const ui::AnyView& page, ui::App& 
   return ui::AnyView(issue->read(app).properties());
 }
 
-std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::App& app) {
+std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::Window& window, ui::App& app) {
   const auto* location = std::get_if<page_location::Issue>(&request.location);
   if (!location) return std::nullopt;
-  return ui::AnyView(app.new_view<IssuePage>([&](Cx& cx) { return IssuePage(host_api(app), location->id, cx); }));
+  return ui::AnyView(app.new_view<IssuePage>([&](Cx& cx) { return IssuePage(host_api(app), location->id, window, cx); }));
 }
 
 }  // namespace views::pages::issue

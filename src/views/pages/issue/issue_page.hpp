@@ -92,7 +92,8 @@ class IssuePage {
   static constexpr std::chrono::milliseconds kSaveDelay{400};
   static constexpr std::chrono::seconds kRefreshTimeout{60};
 
-  IssuePage(api::client::Client api, std::string issue_id, Cx& cx);
+  // `window` is the one that shows the page: its refresh loop runs there and ends when it closes.
+  IssuePage(api::client::Client api, std::string issue_id, ui::Window& window, Cx& cx);
   // The due-date menu with one more shortcut: `label`, the day `days` after `today` beside it,
   // which a choice works out again on the day it is made.
   static std::vector<menu::MenuEntry> make_due_shortcut_entry(std::vector<menu::MenuEntry> menu, std::string label,
@@ -269,7 +270,7 @@ class IssuePage {
   void on_title_event(const ui::kit::InputEnterEvent& event, Cx& cx);
   void on_description_event(const block_editor::BlockEditorEvent& event, Cx& cx);
   void on_comment_event(const block_editor::BlockEditorEvent& event, Cx& cx);
-  void start_refresh_loop(Cx& cx);
+  void start_refresh_loop(ui::Window& window, Cx& cx);
   // The refresh loop's wake (the host's issues changed, or a minute passed): load again.
   void reload_on_change(ui::Window& window, Cx& cx);
   void hand_editors_context(Cx& cx);
@@ -409,6 +410,6 @@ std::optional<IssueTimelineRow> next_activity_row(const std::vector<records::Iss
                                                   const ui::Look& look, std::int64_t now_ms, ui::App& app);
 
 // The page factory's entry for an issue location.
-std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::App& app);
+std::optional<ui::AnyView> build_issue_page(const PageRequest& request, ui::Window& window, ui::App& app);
 
 }  // namespace views::pages::issue
