@@ -22,21 +22,19 @@ IdSetChange IdSetTracker::sync(std::span<const IdSetItem> items) {
   std::unordered_set<std::string> next;
   next.reserve(items.size());
   for (const auto& item : items) next.insert(item.id);
+  return sync(items, std::move(next));
+}
+
+IdSetChange IdSetTracker::sync(std::span<const IdSetItem> items, std::unordered_set<std::string> ids) {
   IdSetChange change;
   change.added = diff_new_entries(items, ids_);
-  change.removed = diff_removed_keys(ids_, next);
-  change.count = next.size();
+  change.removed = diff_removed_keys(ids_, ids);
+  change.count = ids.size();
   change.changed = !synced_ || change.count != count_;
-  ids_ = std::move(next);
+  ids_ = std::move(ids);
   count_ = change.count;
   synced_ = true;
   return change;
-}
-
-void IdSetTracker::replace(std::unordered_set<std::string> ids) {
-  count_ = ids.size();
-  ids_ = std::move(ids);
-  synced_ = true;
 }
 
 }  // namespace views::ui

@@ -36,8 +36,8 @@ std::vector<std::string> diff_removed_keys(const std::unordered_set<std::string>
 class IdSetTracker {
  public:
   IdSetChange sync(std::span<const IdSetItem> items);
-  // Takes `ids` as the set now known, without working out what changed.
-  void replace(std::unordered_set<std::string> ids);
+  // The same where the caller has the items' distinct ids at hand already.
+  IdSetChange sync(std::span<const IdSetItem> items, std::unordered_set<std::string> ids);
   bool synced() const { return synced_; }
   std::size_t count() const { return count_; }
   const std::unordered_set<std::string>& ids() const { return ids_; }

@@ -1,6 +1,8 @@
 #include "views/sidebar/sidebar.hpp"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace views::sidebar {
 
@@ -15,8 +17,11 @@ void Sidebar::rebuild_blocked_agents() {
 }
 
 void Sidebar::sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows) {
+  std::vector<ui::IdSetItem> items;
+  items.reserve(rows.size());
+  for (const auto& row : rows) items.push_back({row.key, row.title, row.detail.value_or(std::string())});
   // Only the set is kept: nothing here acts on which agents came or went since the last refresh.
-  blocked_keys_.replace(sidebar::collect_blocked_keys(rows));
+  (void)blocked_keys_.sync(items, sidebar::collect_blocked_keys(rows));
 }
 
 }  // namespace views::sidebar

@@ -620,7 +620,7 @@ class Sidebar {
   // last refresh: their ids and how many, and whether a refresh has filled it yet.
   // Taken from the blocked conversations of the list in place and the terminal agents now.
   void rebuild_blocked_agents();
-  // Replaces the known keys by those of `rows` (`collect_blocked_keys`) and keeps their number.
+  // Syncs the tracker with `rows` (their keys through `collect_blocked_keys`), ignoring what changed.
   void sync_blocked_keys(std::span<const sidebar::BlockedAgentRow> rows);
   const ui::IdSetTracker& blocked_keys() const { return blocked_keys_; }
   // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
