@@ -96,7 +96,7 @@ TEST_F(SidebarRowMenus, TheHostsTabsShowUnderTheirSpaceAndAClosedTabsRowGoes) {
   EXPECT_TRUE(sidebar().find_space("s2")->tabs.empty());
   EXPECT_TRUE(w().find("tab.t2"));
 
-  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab("t1", "build", w().window(), cx); });
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_on_host("t1", "build", w().window(), cx); });
   ASSERT_TRUE(h.run_until([&] {
     w().draw();
     return !w().find("tab.t1").has_value();

@@ -189,7 +189,7 @@ TEST_F(SidebarScenario, MoveReorderAndCloseReachTheHostAndTheLists) {
   EXPECT_EQ(space_ids(spaces.listing().groups[0]), reordered);
 
   // Close the build tab: the host loses it, the list follows, and it can be reopened.
-  act([](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab("t1", "build", w, cx); });
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_on_host("t1", "build", w, cx); });
   auto tabs_of_a = [&] { return sidebar().find_space("a")->tabs.size(); };
   ASSERT_TRUE(h.run_until([&] { return tabs_of_a() == 0; }));
   EXPECT_TRUE(spaces.listing().groups[0].spaces[2].tabs.empty());

@@ -188,12 +188,12 @@ void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& wind
   cx.emit(SidebarEvent{sidebar::event::TabsChanged{}});
 }
 
-void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::close_tab_on_host(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {
   spawn_host_call([tab_id = std::move(tab_id), label = std::move(label)](
                     const api::client::Client& api) { return sidebar::send_close_tab(api, tab_id, label); },
                 window, cx);
 }
-void Sidebar::close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+void Sidebar::close_pane_on_host(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx) {
   spawn_host_call(
       [tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const api::client::Client& api) {
         return sidebar::send_close_pane(api, tab_id, pane_id);

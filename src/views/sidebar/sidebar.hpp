@@ -855,8 +855,8 @@ class Sidebar {
   void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // The sidebar's changes, each one host request through `spawn_host_call`.
-  void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
-  void close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_tab_on_host(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_pane_on_host(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void remove_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   void move_group_to_workspace(std::string group_id, std::string workspace_id, ui::Window& window,

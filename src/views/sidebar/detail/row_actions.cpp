@@ -455,7 +455,7 @@ void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window&
   std::function<void(ui::App&)> drop_unsaved;
   if (state::file_drafts::FileDrafts::any_pane_dirty(cx.app(), tab.panes))
     drop_unsaved = [panes = workbench::pane_ids(tab)](ui::App& app) { state::file_drafts::FileDrafts::clear_panes(app, panes); };
-  ui::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab, std::move(drop_unsaved));
+  ui::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab_on_host, std::move(drop_unsaved));
 }
 
 void Sidebar::close_tab_from_menu(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -472,13 +472,13 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
   if (unsaved) questions.push_back(workbench::confirm_discard_unsaved("pane", pane.label));
   if (auto warning = pane.close_pane_warning()) questions.push_back(std::move(*warning));
   if (questions.empty()) {
-    close_pane(tab_id, pane.id, window, cx);
+    close_pane_on_host(tab_id, pane.id, window, cx);
     return;
   }
   ui::confirm_in_turn(std::move(questions),
                           [weak = cx.weak_view(), tab_id, pane_id = pane.id, unsaved](ui::Window& w, ui::App& app) {
                             if (unsaved) state::file_drafts::FileDrafts::clear_pane(app, pane_id);
-                            (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
+                            (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane_on_host(tab_id, pane_id, w, scx); });
                           },
                           window);
 }
