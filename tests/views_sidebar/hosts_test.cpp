@@ -313,9 +313,8 @@ TEST_F(HostSwitcher, AHostTheHubCannotPairIsSaidInThePromptWithTheTextKept) {
   EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), known);
 }
 
-// A host this computer's server holds is removed there first: when the server refuses, the
-// window's notice says so in the server's words, no dialog holds the window, and the host stays
-// listed.
+// A host this computer's server holds is removed there first: when the server refuses, an alert
+// says so in the server's words, and the host stays listed.
 TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
   auto registry = remote::registry::host_registry();
   registry.local_address = h.host.url();
@@ -336,10 +335,12 @@ TEST_F(HostSwitcher, ARefusedRemovalSaysSoAndKeepsTheHost) {
     return test_support::Response::error(409, "the host is still pairing it");
   });
   ASSERT_TRUE(w().click("confirm-ok"));
-  ASSERT_TRUE(drawn_until([&] { return !notices().empty(); }));
-  EXPECT_EQ(notices(), std::vector<std::string>{"Could not remove the host: the host is still pairing it"});
-  EXPECT_FALSE(w().find("alert-ok"));
+  ASSERT_TRUE(drawn_until([&] { return w().find("alert-ok").has_value(); }));
+  EXPECT_TRUE(w().find_text("Could not remove the host: the host is still pairing it"));
+  EXPECT_TRUE(notices().empty());
   EXPECT_EQ(remote::registry::load_all_hosts(registry).size(), before);
+  ASSERT_TRUE(w().click("alert-ok"));
+  EXPECT_TRUE(drawn_until([&] { return !w().find("alert-ok").has_value(); }));
 }
 
 }  // namespace

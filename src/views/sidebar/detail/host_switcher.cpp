@@ -210,9 +210,8 @@ void Sidebar::await_host_removal(ui::WeakView<Sidebar> weak, std::string key, bo
       app, window.handle(), [key = std::move(key)] { return remove_host_in_background(key); },
       [weak = std::move(weak), current](core::Result<void> removed, ui::Window& win, ui::App& a) {
         if (!removed) {
-          // The host list stays as it was; the window's notice says why, without holding the window
-          // behind a dialog.
-          return tasks::notify_text(win, "Could not remove the host: " + removed.error().message());
+          // The host list stays as it was; the alert says why.
+          return dialogs::alert("Could not remove the host: " + removed.error().message(), win);
         }
         // The window cannot stay on a host it no longer knows: it goes back to this computer.
         if (current && weak.update_in(a, win, [](Sidebar& s, ui::Context<Sidebar>& c) { s.emit_switch_host(std::nullopt, c); }))
