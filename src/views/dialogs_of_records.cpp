@@ -76,7 +76,7 @@ void render_details_dialog(const DetailsContent& content, ui::kit::Dialog& d, ui
   d.width = 520 * look.z;
   d.title = dialog_title(look, *content.title);
   auto body = ui::div().id("details-rows").flex_col().gap(ui::rems(0.5f)).text_size(look.px(12));
-  for (const auto& row : content.rows) body = std::move(body).child(ui::render_detail_row(look, row.label, row.value));
+  ui::extend_children_with_detail_rows(body.child_elements(), content.rows, look);
   d.content.push_back(std::move(body));
   d.footer = ui::div()
                  .flex_row()
@@ -138,7 +138,7 @@ void render_archived_conversation(const ArchivedConversation& content, ui::kit::
                        .text_color(hsla(look.c().fg_faint()))
                        .child(ui::make_progress_ring(a, done, c->steps.size(), look.zoomed(12)))
                        .child(ui::text(std::to_string(done) + "/" + std::to_string(c->steps.size()))));
-    for (const auto& step : c->steps) rows.push_back(ui::render_step_row(look, step));
+    ui::extend_children_with_step_rows(rows, c->steps, look);
     sections.push_back(section(look, "Steps", std::move(rows)));
   }
   if (!c->written_paths.empty()) {

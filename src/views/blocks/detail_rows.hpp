@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,5 +36,20 @@ ui::Div render_detail_row(const Look& look, std::string_view label, std::string_
 // faint "issue-todo" icon, then the text, struck through with a 1-pixel line once done. The
 // step's current flag changes nothing here.
 ui::Div render_step_row(const Look& look, const records::ConversationStep& step);
+
+// Appends one `render_detail_row` per (label, value) pair to a container's children, in list order.
+template <typename Children, typename Pairs>
+void extend_children_with_detail_rows(Children& children, const Pairs& pairs, const Look& look) {
+  children.reserve(children.size() + std::size(pairs));
+  for (const auto& pair : pairs) children.push_back(ui::AnyElement(render_detail_row(look, pair.label, pair.value)));
+}
+
+// Appends one `render_step_row` per step to a container's children, in list order.
+template <typename Children>
+void extend_children_with_step_rows(Children& children, const std::vector<records::ConversationStep>& steps,
+                                    const Look& look) {
+  children.reserve(children.size() + steps.size());
+  for (const auto& step : steps) children.push_back(ui::AnyElement(render_step_row(look, step)));
+}
 
 }  // namespace views::ui
