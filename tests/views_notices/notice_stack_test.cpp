@@ -686,6 +686,18 @@ TEST_F(Notices, ChangingTheCardCountLaysThePileOutAgain) {
   views::notifications::Notifications::update_pref(h.app(), views::notifications::set_cards_on_screen, 1);
   EXPECT_GT(redrawn, 0u);
   EXPECT_TRUE(h.run_until([&] { return std::abs(height() - (two - 14)) < 0.5f; })) << height() << " from " << two;
+  // The card past the count fades out and is no longer drawn; given room again it fades back in,
+  // drawn from its first step above nothing.
+  const std::string back = "notice-wrap-" + stack().entries()[1].agent_id;
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return !window.find(back);
+  }));
+  views::notifications::Notifications::update_pref(h.app(), views::notifications::set_cards_on_screen, 2);
+  window.draw();
+  EXPECT_FALSE(window.find(back)) << "a card is drawn while it is still invisible";
+  EXPECT_TRUE(h.run_until([&] { return window.find(back).has_value(); }));
+  EXPECT_TRUE(h.run_until([&] { return std::abs(height() - two) < 0.5f; })) << height() << " from " << two;
 }
 
 // The agents of the tab the sidebar has open are on screen: while the window is active they get

@@ -106,7 +106,7 @@ float stack_height(std::span<const float> heights, bool expanded, std::size_t vi
   return height;
 }
 
-NoticeStack::NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client client, ui::Window& window,
+NoticeStack::NoticeStack(ui::WeakView<sidebar::Sidebar> sidebar, api::client::Client client, ui::Window& window,
                          ui::Context<NoticeStack>& cx)
     : sidebar_(std::move(sidebar)), client_(std::move(client)), window_(window.handle()) {
   auto& n = Notifications::ensure_global(cx.app());
@@ -147,6 +147,9 @@ void NoticeStack::apply_notice_update(const std::vector<std::string>& drop, cons
 }
 
 void NoticeStack::push_card(AgentNotice notice, ui::Window&, ui::Context<NoticeStack>& cx) {
+  // Without the sidebar a card could not say whose agent it is: the window is closing.
+  const auto sidebar = sidebar_.upgrade();
+  if (!sidebar) return;
   const bool needs_you = notice.needs_you;
   auto input = cx.template new_view<ui::kit::InputState>([needs_you](auto&) {
     ui::kit::InputState s;
@@ -154,7 +157,7 @@ void NoticeStack::push_card(AgentNotice notice, ui::Window&, ui::Context<NoticeS
     return s;
   });
   auto card = cx.template new_view<NoticeCard>([&](ui::Context<NoticeCard>& ccx) {
-    return NoticeCard(notice, sidebar_, cx.weak_view(), client_, input, window_, ccx);
+    return NoticeCard(notice, *sidebar, cx.weak_view(), client_, input, window_, ccx);
   });
   const core::Instant now = core::now();
   NoticeEntry entry;
@@ -214,9 +217,11 @@ ui::Task<> NoticeStack::tick_loop(tasks::ViewTask<NoticeStack> task) {
 void NoticeStack::open_notice_agent(NoticeCard& card, ui::Context<NoticeStack>& cx) {
   const CardAgent agent = card.find_agent(cx.app());
   if (std::holds_alternative<std::monostate>(agent)) return;
+  const auto sidebar = sidebar_.upgrade();
+  if (!sidebar) return;
   // The card's own dismissal, taken here: this stack is the one being updated.
   dismiss(card.agent_id(), cx);
-  (void)open_card_agent(agent, sidebar_, space_opener_, cx.app());
+  (void)open_card_agent(agent, *sidebar, space_opener_, cx.app());
 }
 
 void NoticeStack::dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx) {
@@ -395,11 +400,13 @@ ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>&
       else e.throw_y.retarget(swipe.thrown->second.y + e.height.value(now), dur(kThrow), now);
       e.opacity.retarget(0, dur(kThrow), now);
     }
-    const float opacity = e.laid_out ? std::clamp(e.opacity.value(now), 0.0f, 1.0f) : 0.0f;
-    if (e.laid_out && !e.exit_started && !swipe.thrown && opacity < 0.01f && e.opacity.to < 0.01f) continue;
+    // Frames go on while any card moves, drawn or not: a card fading in from nothing is skipped
+    // until its first visible step.
     for (const AnimationTrack* t : {&e.offset_y, &e.scale, &e.height, &e.opacity, &e.content_opacity, &e.throw_x, &e.throw_y})
       if (t->moving(now)) animating = true;
     if (e.exit_started) animating = true;
+    const float opacity = e.laid_out ? std::clamp(e.opacity.value(now), 0.0f, 1.0f) : 0.0f;
+    if (e.laid_out && !e.exit_started && !swipe.thrown && opacity < 0.01f) continue;
 
     const float scale = e.scale.value(now), height = e.height.value(now);
     const float a3 = opacity * opacity * opacity;

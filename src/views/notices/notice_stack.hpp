@@ -71,7 +71,7 @@ class NoticeStack {
  public:
   static constexpr std::string_view kTypeName = "NoticeStack";
 
-  NoticeStack(ui::View<sidebar::Sidebar> sidebar, api::client::Client client, ui::Window& window, ui::Context<NoticeStack>& cx);
+  NoticeStack(ui::WeakView<sidebar::Sidebar> sidebar, api::client::Client client, ui::Window& window, ui::Context<NoticeStack>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<NoticeStack>& cx);
 
@@ -126,7 +126,8 @@ class NoticeStack {
   std::vector<NoticeEntry> entries_;
   SpaceOpener space_opener_;
   DismissalKeeper dismissal_keeper_;
-  ui::View<sidebar::Sidebar> sidebar_;
+  // The root view owns the sidebar; each card gets a handle of its own while the sidebar lasts.
+  ui::WeakView<sidebar::Sidebar> sidebar_;
   api::client::Client client_;
   ui::WindowHandle window_;
   std::set<std::string> hovered_cards_;

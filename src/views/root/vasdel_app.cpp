@@ -232,7 +232,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
 
   // The agent cards, fed by a notification pass after each sidebar refresh.
   notices_ = cx.new_view<notices::NoticeStack>(
-      [&](ui::Context<notices::NoticeStack>& ncx) { return notices::NoticeStack(sidebar_, api_, window, ncx); });
+      [&](ui::Context<notices::NoticeStack>& ncx) { return notices::NoticeStack(sidebar_.downgrade(), api_, window, ncx); });
   // A card opens its agent as any other space request does, in this window (a gone root opens
   // nothing).
   notices_.update(cx.app(), [&](notices::NoticeStack& n, ui::Context<notices::NoticeStack>&) {
