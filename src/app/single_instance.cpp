@@ -121,7 +121,11 @@ std::unique_ptr<PipeServer> PipeServer::create(std::string_view name) {
 
 std::optional<std::string> PipeServer::accept_line() {
   const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (client < 0) return std::nullopt;
+  if (client < 0) {
+    // These say the socket itself is gone or no longer listens; the others belong to one client.
+    if (errno == EBADF || errno == EINVAL || errno == ENOTSOCK || errno == EOPNOTSUPP) listening_ = false;
+    return std::nullopt;
+  }
   // A client that connects and never writes must not stall the listener for long.
   timeval tv{2, 0};
   ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -163,7 +167,7 @@ std::optional<app::InstanceMessage> parse_line(std::string_view line) {
 }
 
 void serve_pipe(std::unique_ptr<PipeServer> server, core::Sender<app::InstanceMessage> tx) {
-  for (;;) {
+  while (server->listening()) {
     auto line = server->accept_line();
     if (!line) continue;
     if (auto msg = parse_line(*line)) (void)tx.send(std::move(*msg));

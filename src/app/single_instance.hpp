@@ -42,19 +42,23 @@ class PipeServer {
   // Blocks for the next connection and reads its one line; nothing when accepting or reading
   // failed, or the line is longer than kLineLimit or not UTF-8.
   std::optional<std::string> accept_line();
+  // False once accepting failed because the socket no longer listens: no client can come any more.
+  bool listening() const { return listening_; }
 
  private:
   PipeServer(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
   int fd_;
   std::filesystem::path path_;
+  bool listening_ = true;
 };
 
 // What a pipe line asks for: "show" or "pair <link>" after trimming (the link trimmed too);
 // anything else is nothing.
 std::optional<app::InstanceMessage> parse_line(std::string_view line);
 
-// The listener loop: every line that parses goes into the channel; runs until the process ends.
-[[noreturn]] void serve_pipe(std::unique_ptr<PipeServer> server, core::Sender<app::InstanceMessage> tx);
+// The listener loop: every line that parses goes into the channel; runs until the socket stops
+// listening (a failed accept of a client is only skipped).
+void serve_pipe(std::unique_ptr<PipeServer> server, core::Sender<app::InstanceMessage> tx);
 
 // Starts `serve_pipe` on a plain thread of its own; the start's failure when the system has no
 // thread to give.

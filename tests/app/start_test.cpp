@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -147,6 +149,33 @@ TEST(SingleInstance, TakesOverTheSocketOfACrashedCopy) {
     ::close(fd);
   }
   EXPECT_NE(single_instance::PipeServer::create(name), nullptr);
+}
+
+// A listener whose socket stops listening ends its loop instead of spinning on the failed accepts.
+TEST(SingleInstance, TheListenerLoopEndsWhenTheSocketNoLongerListens) {
+  const std::string name = "vasdel-ends-" + std::to_string(::getpid());
+  auto server = single_instance::PipeServer::create(name);
+  ASSERT_NE(server, nullptr);
+  const auto path = *single_instance::pipe_path(name);
+  // The server's own socket is the one bound to its path.
+  int listener = -1;
+  for (int fd = 3; fd < 1024 && listener < 0; ++fd) {
+    sockaddr_un addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 && addr.sun_family == AF_UNIX &&
+        path == addr.sun_path)
+      listener = fd;
+  }
+  ASSERT_GE(listener, 0);
+  // A client that was served first still counts.
+  auto [tx, rx] = core::channel<app::InstanceMessage>();
+  auto loop = std::async(std::launch::async, [server = std::move(server), tx = std::move(tx)]() mutable {
+    single_instance::serve_pipe(std::move(server), std::move(tx));
+  });
+  ASSERT_TRUE(single_instance::send_message(name, "show"));
+  ASSERT_TRUE(rx.recv().has_value());
+  ASSERT_EQ(::shutdown(listener, SHUT_RDWR), 0);
+  EXPECT_EQ(loop.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 TEST(Brand, BlackensAndSplitsTheMark) {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/channel.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/long_job.hpp"
 
 namespace views::tasks {
 
@@ -57,6 +59,17 @@ void notify_text(ui::Window& window, std::string text) {
   n.message = std::move(text);
   n.kind = ui::kit::NotificationKind::Error;
   ui::kit::push_notification(window, std::move(n));
+}
+
+void start_release_save(ui::App& app, std::function<bool()> send, std::function<void(ui::App&)> sent) {
+  auto [tx, rx] = core::channel<bool>();
+  ui::start_long_job([send = std::move(send), tx = std::move(tx)] { (void)tx.send(send()); });
+  app.spawn([ticket = InFlight(), rx = std::move(rx), sent = std::move(sent)](ui::AsyncApp a) mutable -> ui::Task<> {
+       const auto taken = co_await ui::recv(rx);
+       if (taken && *taken && a.is_alive()) sent(a.app());
+       ticket.end();
+     })
+      .detach();
 }
 
 }  // namespace views::tasks

@@ -277,6 +277,14 @@ class TaskGroup {
   std::vector<ui::Task<>> tasks_;
 };
 
+// ---- the last changes of a page that goes away ----
+
+// Runs `send` on a worker thread of its own, which nothing waits for and which outlives the page
+// (and anything queued on the background executor); a thread the system refuses ends the program.
+// When `send` reports that the host took the changes, `sent` runs on the UI thread while the app
+// lasts.
+void start_release_save(ui::App& app, std::function<bool()> send, std::function<void(ui::App&)> sent);
+
 // ---- notices ----
 
 // Pushes `text` as an error notification of the window (a fresh id each time, so two notices with

@@ -20,7 +20,6 @@
 #include "theme/colors.hpp"
 #include "ui/channel.hpp"
 #include "ui/kit/root.hpp"
-#include "ui/long_job.hpp"
 #include "views/blocks/look.hpp"
 #include "views/drafts.hpp"
 #include "views/tasks/app_task.hpp"
@@ -537,19 +536,12 @@ void EditorPage::flush_on_release(ui::App& app) {
   // The page is gone: the last edits go out from a thread of their own holding copies of what
   // they send. The host's answer only settles the copy kept on this computer: taken, it goes;
   // refused, it stays for the next time the document opens.
-  auto [sent, told] = core::channel<bool>();
-  auto started = ui::start_named_job(
-      "doc-flush", [api = api_, id = document_id_, t = std::move(t), c = std::move(c), sent = std::move(sent)]() mutable {
-        sent.send(api::client::update_document(api, id, t, c, std::nullopt).has_value());
-      });
-  if (!started) return;
-  app.spawn([ticket = tasks::InFlight(), told = std::move(told), key = draft_key(),
-             fields = std::move(fields)](ui::AsyncApp a) mutable -> ui::Task<> {
-       const auto saved = co_await ui::recv(told);
-       if (saved && *saved && a.is_alive()) drafts::Drafts::confirm_sent(a.app(), key, fields);
-       ticket.end();
-     })
-      .detach();
+  tasks::start_release_save(
+      app,
+      [api = api_, id = document_id_, t = std::move(t), c = std::move(c)] {
+        return api::client::update_document(api, id, t, c, std::nullopt).has_value();
+      },
+      [key = draft_key(), fields = std::move(fields)](ui::App& a) { drafts::Drafts::confirm_sent(a, key, fields); });
 }
 
 // ---- links ------------------------------------------------------------------------------------

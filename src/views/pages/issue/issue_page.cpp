@@ -165,10 +165,9 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, ui::Window& 
     records::IssuePatch patch = page.make_text_patch(title, content);
     auto fields = text_draft_fields(patch);
     drafts::Drafts::keep(app, page.text_draft_key(), title, fields);
-    tasks::start_app_task(
+    tasks::start_release_save(
         app, [api = page.client_, id = page.detail_->issue.id, patch = std::move(patch)] { return api::client::update_issue(api, id, patch).has_value(); },
-        [key = page.text_draft_key(), fields = std::move(fields)](bool saved, ui::App& a) {
-          if (!saved) return;
+        [key = page.text_draft_key(), fields = std::move(fields)](ui::App& a) {
           drafts::Drafts::confirm_sent(a, key, fields);
           // No page is left to hand the answer on: the lists that show the issue (the sidebar's
           // among them) read it again.
