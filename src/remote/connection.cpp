@@ -418,17 +418,22 @@ core::Result<HostResponse> perform_one(HostConnection& c, std::string_view metho
     return core::fail(std::move(text));
   }
   auto outcome = send_with_retry(c, method, path, body, content_type, limit, sink);
+  // A host reached through a hub: the hub's gateway answer says that it could not reach the host
+  // behind it, which is gone as surely as one that answers nothing; counted as an answer, the
+  // window would go on as if the host were there, with no word that it is not.
+  const bool hub_lost_host =
+      outcome && (outcome->status == 502 || outcome->status == 504) && current_host(c).via_url().has_value();
   {
     std::lock_guard lock(health_mutex);
     health.in_flight.erase(number);
     // A host that answered, however badly, is up: what it sent is the failure, not its absence.
-    if (outcome || records::is_unreadable_answer(outcome.error())) {
+    if ((outcome && !hub_lost_host) || (!outcome && records::is_unreadable_answer(outcome.error()))) {
       health.last_success = core::now();
       health.check_unanswered = false;
       health.failing = false;
       health.failures = 0;
       health.next_probe.reset();
-    } else if (records::is_unanswered_in_time(outcome.error())) {
+    } else if (!outcome && records::is_unanswered_in_time(outcome.error())) {
       // The host took the request and kept it: while it hung the in-flight rule saw it; once its
       // time is up it says nothing of the host's other routes, which may answer at once.
     } else if (health.last_success && sent_at <= *health.last_success) {

@@ -435,6 +435,44 @@ TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
   EXPECT_EQ(refused.error().message(), "Remote is not answering");
 }
 
+// A hub that cannot reach the host behind it answers as a gateway: that host is gone as surely as
+// one that answers nothing, and the window says it is reconnecting; the host's own failure relayed
+// by the hub, or a gateway's status from a host reached directly, is an answer like any other.
+TEST(Requests, AHubsGatewayAnswerForItsHostCountsAsNoAnswer) {
+  struct Case {
+    bool through_hub;
+    std::uint16_t status;
+    bool stuck;
+  };
+  const Case cases[] = {{true, 502, true}, {true, 504, true}, {true, 500, false}, {false, 502, false}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.status) + (k.through_hub ? " through the hub" : " directly"));
+    // The hub passes on what it gets from the host behind it, as it would its own gateway answer.
+    FakeHost hub, other;
+    std::atomic<bool> back = false;
+    other.route("GET", "/api/things", [&](const test_support::Request&) {
+      return back ? Response::json("[]") : Response::error(k.status, "Other box is unreachable");
+    });
+    ASSERT_TRUE(hub.seed(R"({"hosts": [{"id": "other", "name": "Other box", "local": false, "urls": [")" + other.url() +
+                         R"("]}]})"));
+    // Reached directly, the address must answer with the host's own id.
+    Host h = remote_host(k.through_hub ? "other" : "fake-host", {other.url()});
+    if (k.through_hub) h.via = hub.url() + "/";
+    auto c = build_api_client({}, h);
+    auto r = perform_request(*c, "GET", "/api/things", std::nullopt, std::nullopt);
+    ASSERT_TRUE(r) << r.error().message();
+    EXPECT_EQ(r->status, k.status) << "the caller still gets the hub's words";
+    EXPECT_EQ(health(*c).stuck, k.stuck);
+    back = true;
+    ASSERT_TRUE(test_support::wait_until(
+        [&] {
+          (void)perform_request(*c, "GET", "/api/things", std::nullopt, std::nullopt);
+          return !health(*c).stuck;
+        },
+        40s));
+  }
+}
+
 // A read the host takes and never answers ends when the request's time is up (made short here;
 // the test waits for the request to end, not for a time), as an answer that did not come in time,
 // which a view tells from a host it could not reach, asked once, and which holds back no other read.
