@@ -1175,6 +1175,25 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   EXPECT_EQ(state::Session::load(paths.session).issue_views_of("w1"), views);
 }
 
+// A space asked for before the sidebar lists it opens once it is listed, even when that is only
+// after a switch to its workspace made while the wait was under way.
+TEST_F(RootView, ASpaceAwaitedOpensOnceListedAcrossAWorkspaceSwitch) {
+  auto o = open();
+  ASSERT_TRUE(shows_home_of_a_workspace(o));
+  ASSERT_EQ(root(o).sidebar().read(h.app()).current_workspace(), "w1");
+  in_root(o, [](VasdelApp& r, ui::Window& w, ui::Context<VasdelApp>& cx) {
+    r.open_space_when_listed("docs", std::nullopt, std::nullopt, std::nullopt, w, cx);
+  });
+  EXPECT_EQ(root(o).page().kind, ActivePage::Home);
+  root(o).sidebar().update(h.app(), [](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& scx) {
+    s.switch_workspace("w2", scx);
+  });
+  EXPECT_TRUE(h.run_until([&] {
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    return bench && bench->read(h.app()).space().id == "docs";
+  }));
+}
+
 // A file given to a space goes to the host for that space, and the tab the host answers with
 // opens: the workbench of that space adds it itself; a workbench of another space never takes it.
 TEST_F(RootView, AFileGivenToASpaceOpensInThatSpacesWorkbench) {

@@ -425,9 +425,9 @@ TEST_F(Notices, WhileTheWindowIsInactiveANotificationComesAndItsDenyAnswers) {
   }));
 }
 
-// A terminal agent's system notification names its pane, not a conversation: a click on it still
-// opens the agent's space.
-TEST_F(Notices, AClickOnATerminalAgentsNotificationOpensItsSpace) {
+// A terminal agent's system notification names its pane, not a conversation: a click on it brings
+// the window up and takes the request, and opens no page, as for any conversation not listed.
+TEST_F(Notices, AClickOnATerminalAgentsNotificationOnlyTakesTheRequest) {
   auto list_shell_agent = [&](const char* activity) {
     h.host.set_records("shell-agents", std::string(R"([{"spaceId": "web", "tabId": "t1", "paneId": "t1-p2",
         "location": "1", "tool": "codex", "title": "Port the importer", "tabNumber": 1, "activity": ")") +
@@ -453,9 +453,11 @@ TEST_F(Notices, AClickOnATerminalAgentsNotificationOpensItsSpace) {
     return !tag.empty();
   }));
   EXPECT_NE(root.read(h.app()).page().kind, views::ActivePage::Workbench);
+  h.begin_step();
   notifier->activate({tag, std::nullopt});
-  ASSERT_TRUE(h.run_until([&] { return shows_workbench_of("web"); }));
-  EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).activated_tag, std::nullopt);
+  ASSERT_TRUE(h.run_until([&] { return !views::notifications::Notifications::ensure_global(h.app()).activated_tag; }));
+  ASSERT_TRUE(h.run_until_step_done());
+  EXPECT_NE(root.read(h.app()).page().kind, views::ActivePage::Workbench);
 }
 
 // The agent row's menu mutes the agent: the app-wide set, the session file and the sidebar's copy

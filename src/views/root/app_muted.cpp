@@ -26,11 +26,7 @@ void VasdelApp::open_notified_agent(ui::Window& window, ui::Context<VasdelApp>& 
   const sidebar::Sidebar& sidebar = sidebar_.read(cx.app());
   for (const auto& c : sidebar.conversations())
     if (c.id == id) return open_space_by_id(c.space_id, std::nullopt, std::nullopt, c.id, window, cx);
-  // A terminal agent's notification names its pane: without this its click would open nothing.
-  for (const auto& a : sidebar.shell_agents)
-    if (a.pane_id == id)
-      return open_space_by_id(a.space_id, a.tab_id.empty() ? std::nullopt : std::optional(a.tab_id), a.pane_id,
-                              std::nullopt, window, cx);
+  // Anything else the sidebar does not list as a conversation: the click only brought the window up.
 }
 
 void VasdelApp::sync_muted_agents(ui::Context<VasdelApp>& cx) {

@@ -165,28 +165,15 @@ void VasdelApp::open_space_when_listed(std::string space, std::optional<std::str
                                        std::optional<std::string> pane, std::optional<std::string> conversation,
                                        ui::Window& window, ui::Context<VasdelApp>& cx) {
   wake_sidebar_refresh(cx.app());
-  // The workspace shown as the wait begins (the one a located space was just switched to). A
-  // switch the user makes meanwhile ends the wait: a space asked for in the workspace left does
-  // not pull them back out of the one they went to, as the sidebar's own deferred open does not.
-  const sidebar::Sidebar& s = sidebar_.read(cx.app());
-  auto scope = std::pair{s.current_workspace(), s.all_workspaces()};
   tasks::spawn_view_task(
       cx, window.handle(),
-      [space = std::move(space), tab = std::move(tab), pane = std::move(pane), conversation = std::move(conversation),
-       scope = std::move(scope)](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
-        const auto moved_on = [&](const VasdelApp& root, ui::App& app) {
-          const sidebar::Sidebar& now = root.sidebar_.read(app);
-          return scope.first && std::pair{now.current_workspace(), now.all_workspaces()} != scope;
-        };
+      [space = std::move(space), tab = std::move(tab), pane = std::move(pane),
+       conversation = std::move(conversation)](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
         auto wait = wait_for_space(
             task.view(), task.app(), kOpenWhenListed,
             [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.wake_sidebar_refresh(rcx.app()); },
-            [&](VasdelApp& root) {
-              ui::App& app = task.app().app();
-              return moved_on(root, app) || root.find_space_in_sidebar(space, app).has_value();
-            },
+            [&](VasdelApp& root) { return root.find_space_in_sidebar(space, task.app().app()).has_value(); },
             [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-              if (moved_on(root, rcx.app())) return;
               auto found = root.find_space_in_sidebar(space, rcx.app());
               root.sidebar_.update(rcx.app(), [&](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) {
                 s.click_space_row(*found, tab, pane, conversation, scx);
