@@ -29,8 +29,8 @@ enum class DocumentLinkKind : std::uint8_t { Group, Space };
 enum class FileChangeStatus : std::uint8_t { Added, Deleted, Modified, Renamed, Copied };
 enum class FilePreviewKind : std::uint8_t { Code, Markdown, Image, Binary, TooLarge, Missing };
 enum class Forge : std::uint8_t { Github, Gitlab };
-// Any other word is `Unknown`, which has no word of its own.
-enum class GraphEdgeKind : std::uint8_t { Link, Wiki, Contains, Unknown };
+// Any other word is `Other`, which has no word of its own.
+enum class GraphEdgeKind : std::uint8_t { Link, Wiki, Contains, Other };
 enum class GraphNodeKind : std::uint8_t { Document, Folder, Group, Space, Issue, Unknown };
 enum class IconFill : std::uint8_t { Icon, Background };
 // Any word but the first three is `Default`.
@@ -62,7 +62,7 @@ struct IssueStatus {
 enum class LabelSource : std::uint8_t { Name, Agent, Number };
 enum class NotifyWhen : std::uint8_t { Always, Unfocused, NotOnScreen };
 enum class PipelineChecksState : std::uint8_t { Passing, Failing, Pending };
-enum class PipelineStage : std::uint8_t { Working, Ready, Batch, Main, Released, Unknown };
+enum class PipelineStage : std::uint8_t { Working, Ready, Batch, Main, Released, Other };
 enum class PullRequestStatus : std::uint8_t { Open, Draft, Merged, Closed };
 enum class ReviewDecision : std::uint8_t { Approved, ChangesRequested, ReviewRequired };
 enum class ReviewVerdict : std::uint8_t { Approved, ChangesRequested, Commented };
@@ -164,7 +164,7 @@ JSON_COMPILED_ONCE(records::Forge);
 template <>
 inline constexpr auto description<records::GraphEdgeKind> =
     enumeration<records::GraphEdgeKind>("link", "wiki", "contains")
-        .fallback_to(records::GraphEdgeKind::Unknown);
+        .fallback_to(records::GraphEdgeKind::Other);
 JSON_COMPILED_ONCE(records::GraphEdgeKind);
 template <>
 inline constexpr auto description<records::GraphNodeKind> =
@@ -203,7 +203,7 @@ JSON_COMPILED_ONCE(records::PipelineChecksState);
 template <>
 inline constexpr auto description<records::PipelineStage> =
     enumeration<records::PipelineStage>("working", "ready", "batch", "main", "released")
-        .fallback_to(records::PipelineStage::Unknown);
+        .fallback_to(records::PipelineStage::Other);
 JSON_COMPILED_ONCE(records::PipelineStage);
 template <>
 inline constexpr auto description<records::PullRequestStatus> =

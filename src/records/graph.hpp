@@ -30,7 +30,7 @@ struct WorkspaceGraphNode {
 struct WorkspaceGraphEdge {
   std::string source;
   std::string target;
-  GraphEdgeKind kind = GraphEdgeKind::Unknown;
+  GraphEdgeKind kind = GraphEdgeKind::Other;
   bool operator==(const WorkspaceGraphEdge&) const = default;
 };
 

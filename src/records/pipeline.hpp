@@ -38,7 +38,7 @@ struct PipelinePullRequest {
 
 struct PipelineItem {
   PipelineIssue issue;
-  PipelineStage stage = PipelineStage::Unknown;
+  PipelineStage stage = PipelineStage::Other;
   std::optional<std::string> waiting;
   std::optional<std::string> branch;
   std::optional<PipelinePullRequest> pull_request;

@@ -8,6 +8,13 @@
 
 namespace records {
 
+std::string FreeTerminal::folder_name() const {
+  std::string_view rest = folder;
+  while (rest.ends_with('/')) rest.remove_suffix(1);
+  if (rest.empty()) return "/";
+  return std::string(rest.substr(rest.rfind('/') + 1));
+}
+
 namespace {
 void collect_panes(const PaneLayout& layout, std::vector<std::string>& out) {
   if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) {

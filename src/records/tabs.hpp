@@ -339,6 +339,10 @@ struct FreeTerminal {
   std::string title;
   std::optional<std::string> branch;
   bool operator==(const FreeTerminal&) const = default;
+
+  // The folder's own name: its last "/"-separated part once trailing "/" are gone; "/" when
+  // nothing is left.
+  std::string folder_name() const;
 };
 
 // The answer of GET "/api/tabs/{id}": a tab and the pane it points at.

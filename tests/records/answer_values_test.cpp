@@ -684,7 +684,7 @@ TEST(AnswerValues, Pipeline) {
                                                                                                "OPEN", true, ChecksState::Pending},
                                                            .conversation_id = "conv-9",
                                                            .batch_id = "batch-1"},
-                                              PipelineItem{.issue = {"iss-4", "APP-4", "Later"}, .stage = PipelineStage::Unknown}},
+                                              PipelineItem{.issue = {"iss-4", "APP-4", "Later"}, .stage = PipelineStage::Other}},
                                     .batches = {IntegrationBatch{.id = "batch-1",
                                                                  .space_id = "space-6",
                                                                  .version = "1.4.0",
@@ -768,7 +768,7 @@ TEST(AnswerValues, Graph) {
       WorkspaceGraph{.nodes = {WorkspaceGraphNode{"n-1", GraphNodeKind::Issue, "APP-1", "ws-1", 4, "todo"},
                                WorkspaceGraphNode{"n-2", GraphNodeKind::Space, "app", "ws-2", 1, std::nullopt}},
                      .edges = {WorkspaceGraphEdge{"n-1", "n-2", GraphEdgeKind::Wiki},
-                               WorkspaceGraphEdge{"n-2", "n-1", GraphEdgeKind::Unknown}}});
+                               WorkspaceGraphEdge{"n-2", "n-1", GraphEdgeKind::Other}}});
 }
 
 TEST(AnswerValues, Inbox) {

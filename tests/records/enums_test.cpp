@@ -46,8 +46,8 @@ TEST(Enumerations, CatchAllsNeverFailOnAWord) {
   EXPECT_EQ(records_test::read_ok<RunnerState>(R"("awaiting")"), RunnerState::Unknown);
   EXPECT_EQ(records_test::read_ok<RunnerState>(R"("unknown")"), RunnerState::Unknown);
   EXPECT_EQ(records_test::read_ok<GraphEdgeKind>(R"("contains")"), GraphEdgeKind::Contains);
-  EXPECT_EQ(records_test::read_ok<GraphEdgeKind>(R"("contain")"), GraphEdgeKind::Unknown);
-  EXPECT_EQ(records_test::read_ok<PipelineStage>(R"("shipped")"), PipelineStage::Unknown);
+  EXPECT_EQ(records_test::read_ok<GraphEdgeKind>(R"("contain")"), GraphEdgeKind::Other);
+  EXPECT_EQ(records_test::read_ok<PipelineStage>(R"("shipped")"), PipelineStage::Other);
   // A catch-all takes words, not other kinds of value.
   EXPECT_EQ(value_error<WaitingKind>("7"), "invalid type: integer `7`, expected string or map");
 }

@@ -95,7 +95,7 @@ TEST(Pipeline, Quirks) {
   EXPECT_EQ(item.stage, PipelineStage::Ready);
   EXPECT_FALSE(item.pull_request || item.waiting || item.batch_id);
   EXPECT_EQ(read_ok<PipelineItem>(R"({"issue":["i","x","t"],"stage":{"ready":null}})").stage, PipelineStage::Ready);
-  EXPECT_EQ(read_ok<PipelineItem>(R"({"issue":["i","x","t"],"stage":"shipping"})").stage, PipelineStage::Unknown);
+  EXPECT_EQ(read_ok<PipelineItem>(R"({"issue":["i","x","t"],"stage":"shipping"})").stage, PipelineStage::Other);
   expect_errors<PipelineView>({
       {R"({"items":null})", "invalid type: null, expected a sequence"},
       {R"({"items":[{"issue":["i","x","t"],"stage":null}]})", "expected value"},

@@ -30,7 +30,7 @@ TEST(WorkspaceGraph, Quirks) {
   EXPECT_EQ(g.nodes[0].kind, GraphNodeKind::Unknown);
   EXPECT_EQ(g.nodes[0].status, std::nullopt);
   EXPECT_EQ(g.nodes[1].kind, GraphNodeKind::Issue);
-  EXPECT_EQ(g.edges[0].kind, GraphEdgeKind::Unknown);
+  EXPECT_EQ(g.edges[0].kind, GraphEdgeKind::Other);
   EXPECT_EQ(g.edges[1].kind, GraphEdgeKind::Wiki);
 }
 

@@ -21,7 +21,9 @@ TEST(FreeTerminalPage, FolderNames) {
   };
   for (const auto& c : std::vector<Case>{{"/home/dana", "dana"}, {"/home/dana/", "dana"}, {"/", "/"}, {"///", "/"},
                                          {"", "/"}, {"work", "work"}, {"/a//b//", "b"}}) {
-    EXPECT_EQ(views::free_terminal::folder_name(c.folder), c.name) << c.folder;
+    records::FreeTerminal terminal;
+    terminal.folder = c.folder;
+    EXPECT_EQ(terminal.folder_name(), c.name) << c.folder;
   }
   EXPECT_EQ(views::free_terminal::pane_id_of("t1"), "free:t1");
 }

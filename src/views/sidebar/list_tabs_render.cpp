@@ -162,7 +162,7 @@ std::vector<ui::AnyElement> Sidebar::build_free_terminal_rows(ui::Context<Sideba
     row = std::move(row)
               .child(ui::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())))
               .child(ui::div().flex_1().min_w(ui::px(0)).child(
-                  ui::make_truncated_text(free_terminal::folder_name(terminal.folder))))
+                  ui::make_truncated_text(terminal.folder_name())))
               .on_click(SidebarClickListener(cx, [terminal_id = terminal.id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                                 ui::Context<Sidebar>& scx) {
                 free_terminal::open_terminal_row(sb, terminal_id, scx);

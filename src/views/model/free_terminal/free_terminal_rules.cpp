@@ -1,7 +1,5 @@
 #include "views/model/free_terminal/free_terminal_rules.hpp"
 
-#include "views/model/text/path_text.hpp"
-
 namespace views::free_terminal {
 
 namespace {
@@ -17,8 +15,6 @@ std::string_view space_action_label(std::string_view folder_path, const std::vec
     if (without_trailing_slashes(p) == folder) return "Open in space";
   return "Make this folder a space";
 }
-
-std::string folder_name(std::string_view folder) { return state::text::last_path_component(folder); }
 
 std::string pane_id_of(std::string_view terminal_id) { return "free:" + std::string(terminal_id); }
 

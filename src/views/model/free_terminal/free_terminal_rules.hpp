@@ -7,8 +7,6 @@
 // What a free terminal's rows and page say of its folder, without a view.
 namespace views::free_terminal {
 
-// The last "/"-separated part of the folder after trailing "/" are removed; "/" when none is left.
-std::string folder_name(std::string_view folder);
 // The pane id under which a free terminal's screen is reached: "free:<id>".
 std::string pane_id_of(std::string_view terminal_id);
 // The label of a folder's space action: "Open in space" when a space's path equals the folder's

@@ -106,7 +106,7 @@ ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerm
   ui::AnyElement body = ui::div();
   if (found != terminals_.end()) {
     const records::FreeTerminal record = *found;
-    crumbs.push_back({folder_name(record.folder), nullptr});
+    crumbs.push_back({record.folder_name(), nullptr});
     if (record.branch) {
       middle = views::ui::render_tag(
                    app, ui::AnyElement(views::ui::make_icon("branch", 12 * z, theme::to_ui(colors->fg_subtle()))),
