@@ -1318,6 +1318,29 @@ TEST_F(SidebarView, ARenameWaitsForTheHostAndARefusalIsANoticeUnderItsTitle) {
   }
 }
 
+// A name the host took is shown at once on the group or space with that id, trimmed, and the
+// sidebar redraws by itself; a blank name changes nothing, and a workspace is never renamed by it.
+TEST_F(SidebarView, ARenameTakenIsShownTrimmedAndABlankOneChangesNothing) {
+  const auto rename = [&](const char* id, const char* name) {
+    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_rename(id, name, cx); });
+  };
+  rename("d", "   ");
+  w().draw_if_dirty();
+  EXPECT_TRUE(w().find_text("docs"));
+  rename("d", "  handbook ");
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw_if_dirty();
+    return w().find_text("handbook").has_value() && !w().find_text("docs").has_value();
+  }));
+  rename("g1", "Platform");
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw_if_dirty();
+    return w().find_text("Platform").has_value();
+  }));
+  rename("w1", "Elsewhere");
+  EXPECT_EQ(sidebar.read(h.app()).workspaces().front().name, "Acme");
+}
+
 // A repository whose worktrees are listed under it shows its own checkout as a branch row first:
 // the tabs that run there sit under that row, which folds them; the worktrees follow.
 TEST(SidebarBranchRow, ARepositoryListsItsCheckoutsTabsUnderItsBranchRowBeforeItsWorktrees) {

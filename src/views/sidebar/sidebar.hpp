@@ -1295,8 +1295,8 @@ class Sidebar {
   void prompt_move_to_group(const records::SpaceSummary& space, std::string group_name, ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_delete_group(std::string group_id, std::string name, ui::Window& window, ui::Context<Sidebar>& cx);
   void confirm_remove_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
-  // The trimmed name, when not empty, on every shown group, space or workspace with that id.
-  void apply_rename(const std::string& id, const std::string& name);
+  // The trimmed name, when not empty, on every shown group or space with that id; redraws.
+  void apply_rename(const std::string& id, const std::string& name, ui::Context<Sidebar>& cx);
   std::vector<ui::AnyElement> render_running_section(ui::Context<Sidebar>& cx);
   // The shown spaces in the sidebar's order, and beside each its family of labels (the space and
   // the spaces below it, by branch or name).

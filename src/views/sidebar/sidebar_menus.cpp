@@ -72,16 +72,15 @@ void Sidebar::after_branch_action(const Weak& weak, ui::Window& window, ui::App&
   (void)weak.update_in(app, window, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh_after_pick(scx); });
 }
 
-void Sidebar::apply_rename(const std::string& id, const std::string& name) {
+void Sidebar::apply_rename(const std::string& id, const std::string& name, ui::Context<Sidebar>& cx) {
   Sidebar& s = *this;
   const auto clean = trimmed(name);
   if (clean.empty()) return;
   if (s.current_listing_) apply_rename_in(*s.current_listing_, id, clean);
   for (auto& [ws, listing] : s.workspace_listings_) apply_rename_in(listing, id, clean);
-  for (auto& w : s.workspaces_)
-    if (w.id == id) w.name = clean;
   // What was made from the listings (the agents tab's spaces and their names) shows the old name.
   ++s.listings_replaced_;
+  cx.notify();
 }
 
 void Sidebar::open_create_worktree_picker(const records::SpaceSummary& space, ui::Window& window,
@@ -166,8 +165,7 @@ void SidebarRender::prompt_rename(Sidebar& s, dialogs::PromptRequest request, ta
   request = std::move(request).then([weak = cx.weak_view(), id = std::move(id), accepted](ui::Window& w, ui::App& app) {
     if (!*accepted) return;
     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      sb.apply_rename(id, **accepted);
-      scx.notify();
+      sb.apply_rename(id, **accepted, scx);
     });
   });
   s.show_prompt(std::move(request), window, cx);
