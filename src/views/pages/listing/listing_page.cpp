@@ -876,26 +876,26 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const AgentRecords& 
   else
     cells.push_back(ui::div());
 
-  StatusRow status_row;
-  status_row.id = (row.shell ? "list-shell-" : "list-conversation-") + key;
-  status_row.key = key;
+  ListRow list_row;
+  list_row.element_id = (row.shell ? "list-shell-" : "list-conversation-") + key;
+  list_row.key = key;
   // The table has a cell per column whatever the columns.
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
-    status_row.cells.push_back(build_table_cell(app, columns[i], std::move(cells[i])));
+    list_row.cells.push_back(build_table_cell(app, columns[i], std::move(cells[i])));
   std::optional<std::string> tab;
   if (row.shell) tab = shell->tab_id;
   else if (conv->tab) tab = conv->tab->id;
   std::optional<std::string> conversation;
   if (!row.shell) conversation = conv->id;
   if (row.shell)
-    status_row.on_click = [weak, space_id, tab, conversation](ui::Window& w, ui::App& a) {
+    list_row.on_click = [weak, space_id, tab, conversation](ui::Window& w, ui::App& a) {
       (void)weak.update_in(a, w, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}}); });
     };
   else
-    status_row.on_click = conversation_row_action(*conv, place, weak);
+    list_row.on_click = conversation_row_action(*conv, place, weak);
   // A row whose agent changed status lights up once; one that moved when the list was rebuilt
   // slides from where it stood.
-  return build_status_row(app, std::move(status_row), row_motion_.flashes, row_motion_.moves, !app.reduced_motion());
+  return build_status_row(app, std::move(list_row), row_motion_.flashes, row_motion_.moves, !app.reduced_motion());
 }
 
 namespace {

@@ -158,11 +158,11 @@ ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::Any
   return menu::add_page_link_actions(std::move(id), std::move(row), std::move(link->open), std::move(link->drag));
 }
 
-ui::AnyElement build_status_row(ui::App& app, StatusRow row,
+ui::AnyElement build_status_row(ui::App& app, ListRow row,
                                 const std::unordered_map<std::string, state::row_motion::StatusFlash>& status,
                                 const std::unordered_map<std::string, state::row_motion::RowMove>& motion, bool live) {
   const Look look(app);
-  auto box = table_row_box(look, row.id);
+  auto box = table_row_box(look, row.element_id);
   if (row.key)
     if (const auto change = status.find(*row.key); change != status.end())
       box = std::move(box).relative().child(ui::render_flash_overlay(
@@ -172,10 +172,10 @@ ui::AnyElement build_status_row(ui::App& app, StatusRow row,
   const state::row_motion::RowMove* move = nullptr;
   if (row.key)
     if (const auto it = motion.find(*row.key); it != motion.end()) move = &it->second;
-  auto slid = ui::apply_row_slide(app, row.key.value_or(row.id), std::move(box), move);
-  if (!row.link) return slid;
-  return menu::add_page_link_actions(std::move(row.id), std::move(slid), std::move(row.link->open),
-                                     std::move(row.link->drag));
+  auto slid = ui::apply_row_slide(app, row.key.value_or(row.element_id), std::move(box), move);
+  if (!row.page) return slid;
+  return menu::add_page_link_actions(std::move(row.element_id), std::move(slid), std::move(row.page->open),
+                                     std::move(row.page->drag));
 }
 
 }  // namespace views::pages::listing

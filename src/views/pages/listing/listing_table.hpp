@@ -61,20 +61,21 @@ ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::Any
                                std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link,
                                bool whole_columns = false);
 
-// A listing row that can show its row's status change and slide in when it moved: its element id,
-// its cells (already laid out for their columns), its click and page link.
-struct StatusRow {
-  std::string id;
-  std::optional<std::string> key;  // what the row's status change and move are recorded under
+// One row of a listing table that can show its row's status change and slide in when it moved:
+// its cells (already laid out for their columns), its key, the page it links to, its element id
+// and its click.
+struct ListRow {
   std::vector<ui::AnyElement> cells;
+  std::optional<std::string> key;  // what the row's status change and move are recorded under
+  std::optional<RowLink> page;
+  std::string element_id;
   std::function<void(ui::Window&, ui::App&)> on_click;
-  std::optional<RowLink> link;
 };
 
 // A table row as `build_table_row` makes it, with the status highlight of the row's key before
 // the cells when `status` holds a change for it (fading when `live`, steady otherwise), and the
 // finished row handed with the key's move in `motion` (or none) to the row slide.
-ui::AnyElement build_status_row(ui::App& app, StatusRow row,
+ui::AnyElement build_status_row(ui::App& app, ListRow row,
                                 const std::unordered_map<std::string, state::row_motion::StatusFlash>& status,
                                 const std::unordered_map<std::string, state::row_motion::RowMove>& motion, bool live);
 
