@@ -833,6 +833,9 @@ TEST_F(ListingPageTest, AProcessNameShowsItsWholeCommandOnOneLineBesideIt) {
       // 59 characters in 109 bytes: under the limit, so nothing is cut (nor split inside a character).
       {"characters are counted, not bytes", accented, "web " + accented},
       {"longer than 80 characters", "make  " + std::string(100, 'x'), "web make " + std::string(74, 'x') + "\u2026"},
+      // The first 79 characters stand as they are, a blank at the cut too.
+      {"cut just after a blank", std::string(78, 'a') + " " + std::string(10, 'b'),
+       "web " + std::string(78, 'a') + " \u2026"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,6 +40,7 @@
 #include "views/common/labels.hpp"
 #include "views/pages/listing/listing_table.hpp"
 #include "views/common/remote_image.hpp"
+#include "views/model/held_messages/held_messages.hpp"
 #include "views/common/texts.hpp"
 #include "views/common/pr_cards.hpp"
 #include "views/dialogs.hpp"
@@ -333,7 +334,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                              .child(ui::text(title).truncate()));
   if (detail != title) {
     // The whole command, its program's folder too: the name beside it is often the short form.
-    std::string shortened = strings::shorten(detail, 80);
+    std::string shortened = state::held_messages::one_line_preview(detail);
     name = std::move(name).child(
         ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
   }
