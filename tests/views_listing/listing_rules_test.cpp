@@ -570,7 +570,7 @@ TEST(ProcessDetails, PairsTextAndStopQuestions) {
   EXPECT_EQ(text.substr(0, text.find('\n')), row.title());
   EXPECT_EQ(text.back(), details.back().second.back());
 
-  const auto q = listing::process_stop_confirmation(*listing::stop_action(row));
+  const auto q = listing::process_stop_confirmation(*row.stop_action());
   ASSERT_TRUE(q);
   EXPECT_EQ(q->title, "Stop " + row.title() + "?");
   EXPECT_EQ(q->detail, "This sends SIGTERM to process 4242. Start it again from its terminal.");

@@ -220,6 +220,11 @@ std::optional<std::string_view> RunningRow::cwd() const {
                     item);
 }
 
+std::optional<ProcessAction> RunningRow::stop_action() const {
+  if (!stoppable) return std::nullopt;
+  return ProcessAction{stop(), processes(), title(), "stop"};
+}
+
 RunningRef RunningRow::stop() const {
   return std::visit(core::Overloaded{
                         [](const records::RunningProcess* p) -> RunningRef { return StopProcess{p->pid}; },

@@ -112,6 +112,9 @@ struct RunningRow {
   const std::optional<std::string>& branch() const { return space.get().branch; }  // of the space it runs in
   RunningRef stop() const;
   std::uint32_t processes() const;  // a build's: the processes in its tree
+  // What the row's stop asks for: "stop" with its target, its processes and its title; none when
+  // the row cannot be stopped.
+  std::optional<ProcessAction> stop_action() const;
   // A process's own ports; a running container's TCP host ports, each once; none for the rest.
   std::vector<std::uint16_t> ports() const;
 

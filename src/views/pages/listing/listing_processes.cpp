@@ -404,9 +404,10 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
     buttons = std::move(buttons).child(action_button("process-" + act->action + "-" + key, restart ? "restart" : "play",
                                                      restart ? "Restart container" : "Start container", *act));
   }
-  if (auto stop = stop_action(row)) {
-    buttons = std::move(buttons).child(action_button("process-stop-" + key, "stop", tasks::listing::stop_tooltip(row), *stop));
-  }
+  // The button stands when the row offers a stop; its click asks for the row's stop action.
+  if (make_stop_action(row))
+    if (auto stop = row.stop_action())
+      buttons = std::move(buttons).child(action_button("process-stop-" + key, "stop", tasks::listing::stop_tooltip(row), *stop));
   cells.push_back(std::move(buttons));
 
   const std::string id = "list-process-" + key;

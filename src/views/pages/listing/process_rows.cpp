@@ -117,13 +117,6 @@ std::string process_host_name(const std::vector<std::string>& urls) {
   return "localhost";
 }
 
-std::optional<ProcessAction> stop_action(const ProcessRow& row) {
-  // The confirmation words a build's processes and the row's name beside the entry's own action.
-  auto stop = ListingPage::make_stop_action(row);
-  if (!stop) return std::nullopt;
-  return ProcessAction{std::move(stop->target), row.processes(), row.title(), std::move(stop->action)};
-}
-
 std::optional<ProcessAction> container_action(const ProcessRow& row) {
   if (!is_container(row)) return std::nullopt;
   return ProcessAction{row.stop(), 0, row.title(), row.active ? "restart" : "start"};
@@ -179,7 +172,7 @@ std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::s
   if (auto act = container_action(row))
     second.push_back({Does::Act, act->action == "restart" ? "Restart container" : "Start container",
                       act->action == "restart" ? "restart" : "play", "", std::move(act)});
-  if (auto stop = stop_action(row))
+  if (auto stop = row.stop_action())
     second.push_back({Does::Act, "Stop " + lower(process_kind_name(row)), "stop", "", std::move(stop)});
   if (!second.empty()) {
     out.push_back({});

@@ -40,8 +40,6 @@ std::string port_address(std::string_view host, std::uint16_t port);
 // brackets); "localhost" when it has none (this computer, or a host reached only by relay).
 std::string process_host_name(const std::vector<std::string>& urls);
 
-// The stop the row's button and menu offer; none when it cannot be stopped.
-std::optional<ProcessAction> stop_action(const ProcessRow& row);
 // A container's restart (running) or start (not running); none for other rows.
 std::optional<ProcessAction> container_action(const ProcessRow& row);
 
