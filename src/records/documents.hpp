@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,11 @@ struct DocumentEntry {
   // group, each in its own order; the keys are not kept.
   // The titles of the documents (folders left out), in order.
   static std::vector<std::string> collect_document_titles(const std::vector<DocumentEntry>& documents);
+  // The link menu's documents: the first 40 of the workspace that are no folders, each titled
+  // "Untitled" for a blank title; a choice hands the new link and `links` on to `add_link`.
+  static std::vector<views::menu::MenuEntry> collect_link_entries(
+      const std::vector<DocumentEntry>& documents, const std::string& workspace_id, const std::vector<IssueLink>& links,
+      const std::function<void(IssueLink, std::vector<IssueLink>, ui::Window&, ui::App&)>& add_link);
   // The titles of one workspace's documents (folders left out), in order; none without a workspace.
   static std::vector<std::string> collect_workspace_document_titles(const std::vector<DocumentEntry>& documents,
                                                                     const std::optional<std::string>& workspace);

@@ -23,6 +23,13 @@
 #include "records/tabs.hpp"
 #include "json/json.hpp"
 
+namespace ui {
+class App;
+class Window;
+}  // namespace ui
+namespace views::menu {
+struct MenuEntry;
+}  // namespace views::menu
 namespace views::sidebar {
 class Sidebar;
 struct WorkspaceWithIcon;
@@ -30,6 +37,7 @@ struct WorkspaceWithIcon;
 
 namespace records {
 
+struct IssueLink;
 struct Pin;
 struct SpaceSummary;
 struct SpaceListing;
@@ -113,6 +121,11 @@ struct SpaceSummary {
   static SpaceSummary placeholder_for_draft(const DraftStarted& started);
   // The spaces' ids, in order.
   static std::vector<std::string> collect_ids(std::span<const SpaceSummary> spaces);
+  // The link menu's spaces, in the given order, but the brain space (it holds no code); a choice
+  // hands the new link and `links` on to `add_link`.
+  static std::vector<views::menu::MenuEntry> collect_link_entries(
+      const std::vector<const SpaceSummary*>& spaces, const std::vector<IssueLink>& links,
+      const std::function<void(IssueLink, std::vector<IssueLink>, ui::Window&, ui::App&)>& add_link);
   // The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
   static void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
                              std::span<const TabSummary> last, std::set<std::string>& ids);

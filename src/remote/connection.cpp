@@ -678,11 +678,13 @@ std::thread start_event_stream(Connection connection, HostEventHandler on_event,
 
 // ---- The connection report ---------------------------------------------------------------------
 
-std::vector<std::uint8_t> parse_ipv4_octets(std::string_view host) {
+std::optional<std::vector<std::uint8_t>> parse_ipv4_octets(std::string_view host) {
   registry::Ipv4Pieces walk;
   for (std::string_view piece : core::split(host, '.')) walk.pieces.push_back(piece);
   std::vector<std::uint8_t> out;
   while (auto octet = registry::next_ipv4_octet(walk)) out.push_back(*octet);
+  // The walk skips a piece that is no number: one skipped and the host is no dotted address.
+  if (out.size() != walk.pieces.size()) return std::nullopt;
   return out;
 }
 
@@ -698,10 +700,9 @@ std::string address_kind(std::string_view address) {
   // An IPv4 address: exactly three dots and four plain decimal numbers. The number reader takes a
   // sign before a number; an address written with one is a name, not an address.
   const bool only_digits_and_dots = h.find_first_not_of("0123456789.") == std::string::npos;
-  if (const auto ip = only_digits_and_dots && std::ranges::count(h, '.') == 3 ? parse_ipv4_octets(h)
-                                                                               : std::vector<std::uint8_t>{};
-      ip.size() == 4) {
-    const int a = ip[0], b = ip[1];
+  if (const auto ip = only_digits_and_dots && std::ranges::count(h, '.') == 3 ? parse_ipv4_octets(h) : std::nullopt;
+      ip && ip->size() == 4) {
+    const int a = (*ip)[0], b = (*ip)[1];
     if (a == 100 && b >= 64 && b <= 127) return "tailscale";
     if (a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168))
       return "lan";

@@ -251,10 +251,9 @@ std::thread start_event_stream(Connection connection, HostEventHandler on_event,
 records::HostConnectionReport build_connection_report(const Host& host);
 // "lan", "public" or "tailscale".
 std::string address_kind(std::string_view address);
-// The numbers of a lower-cased host name split at every "." (`registry::next_ipv4_octet`): the
-// pieces that read as numbers from 0 to 255, in order; a piece that does not is left out, so only
-// a host of four such pieces gives four numbers.
-std::vector<std::uint8_t> parse_ipv4_octets(std::string_view host);
+// The numbers of a lower-cased host name split at every "." (`registry::next_ipv4_octet`), in
+// order; none when a piece (an empty one too) does not read as a number from 0 to 255.
+std::optional<std::vector<std::uint8_t>> parse_ipv4_octets(std::string_view host);
 
 }  // namespace remote::connection
 

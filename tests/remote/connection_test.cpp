@@ -657,14 +657,15 @@ TEST(Report, KindsOfAddresses) {
 }
 
 TEST(Report, Ipv4Octets) {
-  // A piece that is no number from 0 to 255 is left out: the host then gives fewer than four.
-  using Octets = std::vector<std::uint8_t>;
+  // A piece that is no number from 0 to 255 (an empty one too) makes the host no dotted address.
+  using Octets = std::optional<std::vector<std::uint8_t>>;
+  using V = std::vector<std::uint8_t>;
   const std::pair<const char*, Octets> cases[] = {
-      {"192.168.1.20", Octets{192, 168, 1, 20}}, {"+1.2.3.4", Octets{1, 2, 3, 4}},
-      {"10.0.0.256", Octets{10, 0, 0}},           {"10..0.1", Octets{10, 0, 1}},
-      {"a.b.c.d", Octets{}},                      {"1.+.3.4", Octets{1, 3, 4}},
-      {"1.-.3.4", Octets{1, 3, 4}},               {"1.2", Octets{1, 2}},
-      {"999999999999999999999.1.1.1", Octets{1, 1, 1}}, {"010.0.0.1", Octets{10, 0, 0, 1}},
+      {"192.168.1.20", V{192, 168, 1, 20}}, {"+1.2.3.4", V{1, 2, 3, 4}},
+      {"10.0.0.256", std::nullopt},                 {"10..0.1", std::nullopt},
+      {"a.b.c.d", std::nullopt},                    {"1.+.3.4", std::nullopt},
+      {"1.-.3.4", std::nullopt},                    {"1.2", V{1, 2}},
+      {"999999999999999999999.1.1.1", std::nullopt}, {"010.0.0.1", V{10, 0, 0, 1}},
   };
   for (const auto& [host, octets] : cases) EXPECT_EQ(parse_ipv4_octets(host), octets) << host;
 }

@@ -2397,6 +2397,11 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   EXPECT_FLOAT_EQ(moves.at("c2").offset, -76.f);
   EXPECT_TRUE(w.find("slide-c1-" + gen));
   EXPECT_TRUE(w.find("slide-c2-" + gen));
+  // Each record goes at its own end: the slides (240 ms) are dropped while the flash (600 ms)
+  // still shows.
+  const auto flash_until = flashes.at("c1").until;
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).row_motion().moves.empty(); }));
+  EXPECT_LT(core::now(), flash_until) << "the slides leave before the flash ends";
   // Once their time is up the page drops them by itself and draws the rows in place: each slide
   // started exactly where its row was drawn before.
   ASSERT_TRUE(h.run_until([&] {

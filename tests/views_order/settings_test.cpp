@@ -4,12 +4,18 @@
 #include <vector>
 
 #include "views/model/settings/settings.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
 
 namespace settings_test {
 
 namespace {
 
 using namespace views::order::settings;
+using ::strings::split_ascii_alnum_runs;
+using views::pages::app_settings::AppSettingsPage;
+using views::pages::home::filter_picker_groups;
+using views::pages::sound_settings::select_notification_rows;
+using views::pages::writing_settings::select_provider_choices;
 using state::settings_nav::score_hit;
 using state::settings_nav::group_pages_for_client;
 using state::settings_nav::search;
@@ -142,7 +148,7 @@ TEST(SettingsOrders, GalleryKeepsWhatTheFilterNames) {
                     theme("acme", "Acme", "", "dark", "brands")};
   auto shown = [&](const char* filter) {
     Strings out;
-    for (const auto& s : group_gallery_themes(gallery, filter))
+    for (const auto& s : AppSettingsPage::group_gallery_themes(gallery, filter))
       for (const auto& g : s.groups)
         for (const auto& r : g.rows) out.push_back(std::string(s.label) + "/" + std::string(g.label) + "/" + std::string(r.label));
     return out;
@@ -152,7 +158,7 @@ TEST(SettingsOrders, GalleryKeepsWhatTheFilterNames) {
   EXPECT_EQ(shown("brands"), (Strings{"Brands/Dark/Acme"}));
   EXPECT_EQ(shown("blue"), (Strings{"Popular/Dark/Night"}));
   EXPECT_TRUE(shown("nothing").empty());
-  EXPECT_EQ(group_gallery_themes(gallery, "blue")[0].groups[0].rows[0].position, 0u);
+  EXPECT_EQ(AppSettingsPage::group_gallery_themes(gallery, "blue")[0].groups[0].rows[0].position, 0u);
 }
 
 TEST(SettingsOrders, PickerGroupsKeepMatchingGroupsWhole) {

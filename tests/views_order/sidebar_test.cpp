@@ -9,6 +9,7 @@
 #include "views/model/pr_card/pr_card.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/blocks/status.hpp"
+#include "views/model/strings/text_lists.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/common/inbox_badge/held_message_menu.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -117,8 +118,8 @@ TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
     EXPECT_TRUE(collect_marker_dots({}).empty());
   }
 
-  EXPECT_EQ(collect_trimmed_lines("  a \r\n\n b"), (std::vector<std::string_view>{"a", "b"}));
-  EXPECT_TRUE(collect_trimmed_lines(" \n\t").empty());
+  EXPECT_EQ(::strings::collect_trimmed_lines("  a \r\n\n b"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_TRUE(::strings::collect_trimmed_lines(" \n\t").empty());
 
   records::PullRequestSummary pr;
   pr.checks = records::ChecksState::Pending;

@@ -42,7 +42,7 @@ TEST(StartupOrders, ReviewsAndQueue) {
 
 TEST(StartupOrders, RunTimes) {
   std::vector<double> times = {3, std::nan(""), 0.0, -0.0, 1};
-  views::terminal::bench::sort_run_times(times);
+  ::bench::sort_run_times(times);
   EXPECT_TRUE(std::signbit(times[0]));
   EXPECT_EQ(times[2], 1);
   EXPECT_TRUE(std::isnan(times[4]));

@@ -8,20 +8,6 @@
 
 namespace views::ui {
 
-std::optional<core::Instant> last_motion_end(const state::row_motion::RowMotion& motion) {
-  std::optional<core::Instant> last;
-  const auto take = [&](core::Instant t) {
-    if (!last || t > *last) last = t;
-  };
-  for (const auto& [id, f] : motion.flashes) take(f.until);
-  for (const auto& [id, m] : motion.moves) take(m.until);
-  return last;
-}
-
-}  // namespace views::ui
-
-namespace views::ui {
-
 ui::AnyElement apply_row_slide(ui::App& app, std::string_view row_id, ui::Div row, const state::row_motion::RowMove* move) {
   if (!move) return ui::AnyElement(std::move(row));
   std::string id = "slide-";

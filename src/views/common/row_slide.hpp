@@ -12,9 +12,6 @@ namespace views::ui {
 
 inline constexpr std::chrono::milliseconds kRowSlideTime{240};
 
-// When the last of the motion's records ends; none with no records.
-std::optional<core::Instant> last_motion_end(const state::row_motion::RowMotion& motion);
-
 }  // namespace views::ui
 
 namespace views::ui {

@@ -549,8 +549,13 @@ void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::
 }
 
 void RichField::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
-                                               std::optional<ui::Utf16Range> selected, ui::Window&,
+                                               std::optional<ui::Utf16Range> selected, ui::Window& window,
                                                ui::Context<RichField>& cx) {
+  replace_and_mark_text(range, text, selected, window, cx);
+}
+
+void RichField::replace_and_mark_text(std::optional<ui::Utf16Range> range, std::string_view text,
+                                      std::optional<ui::Utf16Range> selected, ui::Window&, ui::Context<RichField>& cx) {
   std::size_t s = selected_range_.start, e = selected_range_.end;
   if (range) std::tie(s, e) = convert_from_utf16_range(content_->text, std::min(range->start, range->end), std::max(range->start, range->end));
   else if (marked_range_) std::tie(s, e) = *marked_range_;

@@ -305,6 +305,11 @@ class RichField {
   void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
                                       std::optional<ui::Utf16Range> selected, ui::Window& window,
                                       ui::Context<RichField>& cx);
+  // An input method's composition: the range given (else the composition, else the selection)
+  // becomes `text`, marked as still composed; the selection is `selected` within it (UTF-16
+  // units), else the caret after it.
+  void replace_and_mark_text(std::optional<ui::Utf16Range> range, std::string_view text,
+                             std::optional<ui::Utf16Range> selected, ui::Window& window, ui::Context<RichField>& cx);
   void unmark_text(ui::Window& window, ui::Context<RichField>& cx);
   std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range range, ui::Window& window, ui::Context<RichField>& cx);
   // The screen rectangle of a UTF-16 range from the last paint's layout: from its start's place to

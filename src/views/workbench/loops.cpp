@@ -43,11 +43,15 @@ std::vector<std::string> Workbench::shown_conversations() const {
 
 void Workbench::run_context_refresh_loop(WorkbenchContext& cx) {
   context_loop_task_ = tasks::spawn_view_task(
-      cx, [api = api_, wake = context_wake_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
+      cx, [wake = context_wake_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
         for (;;) {
           wake->take_all();
+          api::client::Client api;
           std::vector<std::string> ids;
-          if (!task.update([&](Workbench& w, WorkbenchContext&) { ids = w.shown_conversations(); }))
+          if (!task.update([&](Workbench& w, WorkbenchContext&) {
+                api = w.api_;
+                ids = w.shown_conversations();
+              }))
             co_return;
           if (!ids.empty()) {
             // One after another, in pane order; a failure does not stop the others.

@@ -268,10 +268,17 @@ void Workbench::reconcile_focus() {
 void Workbench::run_tab_refresh_loop(WorkbenchContext& cx) {
   tab_loop_task_ = tasks::spawn_view_task(
       cx,
-      [api = api_, space = space_.id, wake = tab_wake_,
-       changes = tab_changes_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
+      [wake = tab_wake_, changes = tab_changes_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
         for (;;) {
           wake->take_all();
+          // Each pass reads the client and the space from the workbench as it is then.
+          api::client::Client api;
+          std::string space;
+          if (!task.update([&](Workbench& w, WorkbenchContext&) {
+                api = w.api_;
+                space = w.space_.id;
+              }))
+            co_return;
           const std::uint64_t fetched_at = changes->load();
           auto job = task.background([api, space] { return api::client::list_space_tabs(api, space); });
           auto answer = co_await job;

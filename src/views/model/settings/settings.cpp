@@ -1,4 +1,5 @@
 #include "views/model/settings/settings.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
 
 #include <algorithm>
 
@@ -9,27 +10,11 @@
 
 namespace views::order::settings {
 
-namespace {
-
 bool contains(std::string_view haystack, std::string_view needle) { return haystack.find(needle) != std::string_view::npos; }
 
 std::string lowered_filter(std::string_view typed) { return strings::lower_full(core::trim_unicode(typed)); }
 
-}  // namespace
-
 using state::settings_nav::score_hit;
-
-std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && alnum(text[i])) continue;
-    if (i > start) out.push_back(text.substr(start, i - start));
-    start = i + 1;
-  }
-  return out;
-}
 
 void score_model_choice(std::span<const std::string> words, std::vector<ModelChoiceHit>& hits,
                         const ModelChoice& choice, std::string_view search_text) {
@@ -46,7 +31,40 @@ std::vector<ModelChoice> sort_model_hits(std::vector<ModelChoiceHit> hits) {
   return out;
 }
 
-std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
+std::vector<PickerItem> select_group_items_by_query(std::span<const PickerItem> items, std::string_view query,
+                                                    bool group_matched) {
+  if (group_matched || query.empty()) return {items.begin(), items.end()};
+  std::vector<PickerItem> out;
+  for (const auto& item : items)
+    if (contains(strings::lower_full(item.label), query)) out.push_back(item);
+  return out;
+}
+
+}  // namespace views::order::settings
+
+namespace strings {
+
+std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && alnum(text[i])) continue;
+    if (i > start) out.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  return out;
+}
+
+}  // namespace strings
+
+namespace views::pages::app_settings {
+
+using order::settings::GalleryGroupRows;
+using order::settings::GalleryRow;
+using order::settings::GallerySectionRows;
+
+std::vector<GalleryRow> AppSettingsPage::select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
                                               const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
                                               std::string_view filter) {
   std::vector<GalleryRow> out;
@@ -58,7 +76,7 @@ std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::Gall
   return out;
 }
 
-std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme::GalleryTheme> themes,
+std::vector<GalleryGroupRows> AppSettingsPage::select_gallery_groups(std::span<const state::theme::GalleryTheme> themes,
                                                     const state::theme::GallerySection& section, std::string_view filter) {
   std::vector<GalleryGroupRows> out;
   for (const auto& g : section.groups) {
@@ -68,8 +86,8 @@ std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme
   return out;
 }
 
-std::vector<GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter) {
-  const std::string f = lowered_filter(filter);
+std::vector<GallerySectionRows> AppSettingsPage::group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter) {
+  const std::string f = order::settings::lowered_filter(filter);
   std::vector<GallerySectionRows> out;
   for (const auto& s : gallery.sections) {
     auto groups = select_gallery_groups(gallery.themes, s, f);
@@ -78,24 +96,22 @@ std::vector<GallerySectionRows> group_gallery_themes(const state::theme::Gallery
   return out;
 }
 
-std::vector<PickerItem> select_group_items_by_query(std::span<const PickerItem> items, std::string_view query,
-                                                    bool group_matched) {
-  if (group_matched || query.empty()) return {items.begin(), items.end()};
-  std::vector<PickerItem> out;
-  for (const auto& item : items)
-    if (contains(strings::lower_full(item.label), query)) out.push_back(item);
-  return out;
-}
+}  // namespace views::pages::app_settings
+
+namespace views::pages::home {
+
+using order::settings::PickerGroup;
+using order::settings::PickerItem;
 
 std::vector<PickerItem> filter_group_items(const PickerGroup& group, std::string_view filter, bool group_matched) {
   return select_group_items_by_query(group.items, filter, group_matched);
 }
 
 std::vector<PickerGroup> filter_picker_groups(std::span<const PickerGroup> groups, std::string_view filter) {
-  const std::string f = lowered_filter(filter);
+  const std::string f = order::settings::lowered_filter(filter);
   std::vector<PickerGroup> out;
   for (const auto& g : groups) {
-    const bool matched = !f.empty() && contains(strings::lower_full(g.name), f);
+    const bool matched = !f.empty() && order::settings::contains(::strings::lower_full(g.name), f);
     auto items = filter_group_items(g, f, matched);
     if (items.empty()) continue;
     PickerGroup kept{g.name, g.icon, std::move(items)};
@@ -103,6 +119,12 @@ std::vector<PickerGroup> filter_picker_groups(std::span<const PickerGroup> group
   }
   return out;
 }
+
+}  // namespace views::pages::home
+
+namespace views::pages::writing_settings {
+
+using order::settings::ProviderChoice;
 
 std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus& status) {
   using records::WritingProvider;
@@ -117,11 +139,11 @@ std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus
   return out;
 }
 
-}  // namespace views::order::settings
+}  // namespace views::pages::writing_settings
 
 namespace state::settings_nav {
 
-using views::order::settings::split_ascii_alnum_runs;
+using ::strings::split_ascii_alnum_runs;
 
 namespace {
 

@@ -27,6 +27,13 @@ bool theme_matches_search(const state::theme::GallerySection& section, const sta
 
 }  // namespace theme
 
+namespace strings {
+
+// The maximal runs of a-z and 0-9; every other character separates.
+std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text);
+
+}  // namespace strings
+
 namespace views::order::settings {
 
 using state::settings_nav::Entry;
@@ -36,10 +43,12 @@ using state::settings_nav::Page;
 
 inline constexpr std::string_view kDesktopClient = "desktop";
 
-using state::settings_nav::SettingsSearchHit;
+// Whether `needle` occurs in `haystack`, byte for byte.
+bool contains(std::string_view haystack, std::string_view needle);
+// A typed filter as the lists match it: trimmed of white space, fully lower-cased.
+std::string lowered_filter(std::string_view typed);
 
-// The maximal runs of a-z and 0-9; every other character separates.
-std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text);
+using state::settings_nav::SettingsSearchHit;
 
 
 // ---- Model choices ----
@@ -79,14 +88,7 @@ struct GallerySectionRows {
   std::string_view label;
   std::vector<GalleryGroupRows> groups;
 };
-std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
-                                              const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
-                                              std::string_view filter);
-std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme::GalleryTheme> themes,
-                                                    const state::theme::GallerySection& section, std::string_view filter);
-// The gallery as shown for the typed filter (trimmed and lower-cased here); empty groups and
-// sections left out.
-std::vector<GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter);
+// The gallery's selections are the appearance settings' own (`AppSettingsPage::group_gallery_themes`).
 
 // ---- Grouped pickers ----
 struct PickerItem {
@@ -104,11 +106,6 @@ struct PickerGroup {
 // whose lower-cased label holds it, in order.
 std::vector<PickerItem> select_group_items_by_query(std::span<const PickerItem> items, std::string_view query,
                                                     bool group_matched);
-// `filter` trimmed and lower-cased.
-std::vector<PickerItem> filter_group_items(const PickerGroup& group, std::string_view filter, bool group_matched);
-// The groups with the items the typed filter keeps (all of a group whose name holds it); empty
-// groups dropped.
-std::vector<PickerGroup> filter_picker_groups(std::span<const PickerGroup> groups, std::string_view filter);
 
 // ---- Writing providers, notification rows, seats ----
 struct ProviderChoice {
@@ -116,8 +113,28 @@ struct ProviderChoice {
   std::string_view label;
   bool operator==(const ProviderChoice&) const = default;
 };
+}  // namespace views::order::settings
+
+namespace views::pages::home {
+
+// `filter` trimmed and lower-cased.
+std::vector<order::settings::PickerItem> filter_group_items(const order::settings::PickerGroup& group,
+                                                            std::string_view filter, bool group_matched);
+// The groups with the items the typed filter keeps (all of a group whose name holds it); empty
+// groups dropped.
+std::vector<order::settings::PickerGroup> filter_picker_groups(std::span<const order::settings::PickerGroup> groups,
+                                                               std::string_view filter);
+
+}  // namespace views::pages::home
+
+namespace views::pages::writing_settings {
+
 // All four with the host's agent; without it only the Anthropic API and Ollama.
-std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus& status);
+std::vector<order::settings::ProviderChoice> select_provider_choices(const records::WritingStatus& status);
+
+}  // namespace views::pages::writing_settings
+
+namespace views::pages::sound_settings {
 
 // The system-notification rows shown: all five while notifications are on, else the first two
 // (an agent needs you, an agent finished).
@@ -127,7 +144,7 @@ std::vector<Row> select_notification_rows(std::vector<Row> rows, bool on) {
   return rows;
 }
 
-}  // namespace views::order::settings
+}  // namespace views::pages::sound_settings
 
 // The settings catalog's search: how a query's hits rank and which come first.
 namespace state::settings_nav {

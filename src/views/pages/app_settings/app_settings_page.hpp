@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "views/drafts.hpp"
 #include "views/page_location.hpp"
 #include "views/page_request.hpp"
+#include "views/model/settings/settings.hpp"
 #include "views/pages/app_settings/tasks/app_settings_tasks.hpp"
 #include "views/pages/app_settings/tasks/host_update.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
@@ -138,6 +140,17 @@ class AppSettingsPage {
   // One box per text, unstyled: the lines take the text style of the box their caller puts the
   // run in (a setting's boxed list of lines, the context panel's summary lines).
   static void push_text_lines(std::vector<ui::AnyElement>& out, const std::vector<std::string>& lines);
+  // The theme gallery as the appearance settings list it for a filter: the themes of one
+  // section's group that the filter finds, a section's groups with any, the sections with any
+  // (the filter trimmed and lower-cased by the last).
+  static std::vector<order::settings::GalleryRow> select_gallery_themes(
+      std::span<const state::theme::GalleryTheme> themes, const state::theme::GallerySection& section,
+      const state::theme::GalleryGroup& group, std::string_view filter);
+  static std::vector<order::settings::GalleryGroupRows> select_gallery_groups(
+      std::span<const state::theme::GalleryTheme> themes, const state::theme::GallerySection& section,
+      std::string_view filter);
+  static std::vector<order::settings::GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery,
+                                                                              std::string_view filter);
   void commit_agent_limit(ui::App& app, ui::Context<AppSettingsPage>& cx);
   // `custom` false returns the host to its own default (the value is not used).
   void set_agent_limit(bool custom, std::uint32_t value, ui::Context<AppSettingsPage>& cx);

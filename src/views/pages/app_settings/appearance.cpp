@@ -187,7 +187,7 @@ ui::AnyElement AppSettingsPage::render_theme_gallery(std::string_view search, st
   auto choose = choose_on(weak);
 
   std::vector<GroupedSection> sections;
-  for (const auto& section : order::settings::group_gallery_themes(gallery, query)) {
+  for (const auto& section : group_gallery_themes(gallery, query)) {
     GroupedSection grouped{std::string(section.label), {}, ui::AnyElement(ui::div())};
     auto groups = ui::div().flex_col().gap(ui::rems(1.5f));
     for (const auto& group : section.groups) {

@@ -119,30 +119,13 @@ std::optional<MenuEntry> next_link_space_entry(const std::vector<const records::
   return std::nullopt;
 }
 
-std::vector<MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
-                                            const std::string& workspace_id, const std::vector<records::IssueLink>& links,
-                                            const LinkChange& add_link) {
-  std::vector<MenuEntry> docs;
-  std::size_t position = 0, given = 0;
-  while (auto entry = next_link_document_entry(documents, position, given, workspace_id, links, add_link))
-    docs.push_back(std::move(*entry));
-  return docs;
-}
-
-std::vector<MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
-                                            const std::vector<records::IssueLink>& links, const LinkChange& add_link) {
-  std::vector<MenuEntry> space_rows;
-  std::size_t position = 0;
-  while (auto entry = next_link_space_entry(spaces, position, links, add_link)) space_rows.push_back(std::move(*entry));
-  return space_rows;
-}
-
 std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::vector<records::DocumentEntry>& documents,
                                     const std::vector<records::SpaceSummary>& spaces,
                                     const std::vector<records::IssueLink>& links, Action add_url, LinkChange add_link) {
-  std::vector<MenuEntry> docs = collect_link_entries(documents, workspace_id, links, add_link);
+  std::vector<MenuEntry> docs = records::DocumentEntry::collect_link_entries(documents, workspace_id, links, add_link);
   if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
-  std::vector<MenuEntry> space_rows = collect_link_entries(records::SpaceSummary::collect_tree_refs(spaces), links, add_link);
+  std::vector<MenuEntry> space_rows =
+      records::SpaceSummary::collect_link_entries(records::SpaceSummary::collect_tree_refs(spaces), links, add_link);
   if (space_rows.empty()) space_rows.push_back(MenuEntry::item("No spaces yet").as_disabled());
 
   std::vector<MenuEntry> out;
@@ -153,6 +136,26 @@ std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::
 }
 
 }  // namespace views::pages::issue
+
+std::vector<views::menu::MenuEntry> records::DocumentEntry::collect_link_entries(
+    const std::vector<DocumentEntry>& documents, const std::string& workspace_id, const std::vector<IssueLink>& links,
+    const std::function<void(IssueLink, std::vector<IssueLink>, ui::Window&, ui::App&)>& add_link) {
+  std::vector<views::menu::MenuEntry> docs;
+  std::size_t position = 0, given = 0;
+  while (auto entry = views::pages::issue::next_link_document_entry(documents, position, given, workspace_id, links, add_link))
+    docs.push_back(std::move(*entry));
+  return docs;
+}
+
+std::vector<views::menu::MenuEntry> records::SpaceSummary::collect_link_entries(
+    const std::vector<const SpaceSummary*>& spaces, const std::vector<IssueLink>& links,
+    const std::function<void(IssueLink, std::vector<IssueLink>, ui::Window&, ui::App&)>& add_link) {
+  std::vector<views::menu::MenuEntry> space_rows;
+  std::size_t position = 0;
+  while (auto entry = views::pages::issue::next_link_space_entry(spaces, position, links, add_link))
+    space_rows.push_back(std::move(*entry));
+  return space_rows;
+}
 
 namespace views::issues {
 

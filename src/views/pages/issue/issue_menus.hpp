@@ -80,15 +80,6 @@ std::optional<menu::MenuEntry> next_link_document_entry(const std::vector<record
 std::optional<menu::MenuEntry> next_link_space_entry(const std::vector<const records::SpaceSummary*>& spaces,
                                                      std::size_t& position, const std::vector<records::IssueLink>& links,
                                                      const LinkChange& add_link);
-// The first 40 documents of the workspace that are no folders, "Untitled" for a blank title.
-std::vector<menu::MenuEntry> collect_link_entries(const std::vector<records::DocumentEntry>& documents,
-                                                  const std::string& workspace_id,
-                                                  const std::vector<records::IssueLink>& links,
-                                                  const LinkChange& add_link);
-// The spaces, in the given order, but the brain space.
-std::vector<menu::MenuEntry> collect_link_entries(const std::vector<const records::SpaceSummary*>& spaces,
-                                                  const std::vector<records::IssueLink>& links,
-                                                  const LinkChange& add_link);
 // "URL…", then the "Document" and "Space" submenus.
 std::vector<menu::MenuEntry> link_entries(const std::string& workspace_id,
                                           const std::vector<records::DocumentEntry>& documents,

@@ -627,7 +627,7 @@ void ListingPage::take_agent_rows(std::shared_ptr<AgentRowsMade> made, Cx& cx) {
   const auto now = core::now();
   (void)state::row_motion::prune_expired(row_motion_, now);
   state::row_motion::record_row_changes(row_motion_, made->changes, made->moves, now);
-  if (ui::last_motion_end(row_motion_)) settle_row_motion_task(cx);
+  if (state::row_motion::next_expiry(row_motion_)) settle_row_motion_task(cx);
 }
 
 std::vector<state::agent_status::SectionItem> make_tree_entries(std::span<const AgentRow> rows,
@@ -687,9 +687,10 @@ void ListingPage::settle_row_motion_task(Cx& cx) {
   motion_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
     for (;;) {
       std::optional<core::Instant> end;
-      if (!task.update([&](ListingPage& p, Cx&) { end = ui::last_motion_end(p.row_motion_); }) || !end) co_return;
-      // A frame after the last one ends, so that its final frame is drawn without it.
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*end + std::chrono::milliseconds(16) - core::now());
+      if (!task.update([&](ListingPage& p, Cx&) { end = state::row_motion::next_expiry(p.row_motion_); }) || !end)
+        co_return;
+      // Each record goes at its own end, so a flash or slide that is over stops being drawn then.
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*end - core::now());
       if (wait.count() > 0) co_await task.timer(wait);
       if (!task.update([](ListingPage& p, Cx& pcx) {
             if (state::row_motion::prune_expired(p.row_motion_, core::now())) pcx.notify();

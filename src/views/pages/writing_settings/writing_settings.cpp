@@ -628,7 +628,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
     const auto shown = *shown_provider();
     std::vector<WritingProvider> offered;
     std::vector<std::string> labels;
-    for (const auto& choice : views::order::settings::select_provider_choices(*status_)) {
+    for (const auto& choice : writing_settings::select_provider_choices(*status_)) {
       offered.push_back(choice.provider);
       labels.emplace_back(choice.label);
     }

@@ -21,23 +21,6 @@ std::string_view section_name(SidebarSection section) {
   return "running";
 }
 
-std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool last = end == std::string_view::npos;
-    if (last) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = core::trim_unicode(line);
-    if (!line.empty()) out.push_back(line);
-    if (last) break;
-    start = end + 1;
-  }
-  return out;
-}
-
 }  // namespace views::order::sidebar
 
 namespace views::sidebar {

@@ -27,9 +27,6 @@ namespace views::order::sidebar {
 enum class SidebarSection : std::uint8_t { Spaces, Agents, Pulls, Running };
 std::string_view section_name(SidebarSection section);
 
-// The non-empty lines of a text, each trimmed.
-std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
-
 // One thing the running section lists.
 struct RunningThing {
   std::uint8_t kind = 0;  // 0 process, 1 container, 2 build

@@ -34,6 +34,8 @@ std::string command_or_default(const char* command) {
 
 }  // namespace
 
+}  // namespace views::terminal
+
 namespace bench {
 
 void type_command(std::string command, api::terminal::TerminalSession connection, std::shared_ptr<SentAt> sent_at,
@@ -43,7 +45,7 @@ void type_command(std::string command, api::terminal::TerminalSession connection
     std::lock_guard lock(sent_at->mutex);
     sent_at->at = std::chrono::steady_clock::now();
   }
-  send_input_text(connection, BenchState::typed_line(command));
+  views::terminal::send_input_text(connection, views::terminal::BenchState::typed_line(command));
 }
 
 bool is_frame_time_before(double a, double b) { return views::order::total_order_less(a, b); }
@@ -51,6 +53,8 @@ bool is_frame_time_before(double a, double b) { return views::order::total_order
 void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin(), times.end(), is_frame_time_before); }
 
 }  // namespace bench
+
+namespace views::terminal {
 
 std::optional<BenchState> BenchState::from_env() {
   static std::atomic<bool> taken{false};
@@ -82,7 +86,7 @@ std::string BenchState::typed_line(std::string_view command) {
 
 std::string BenchState::echo_report(std::vector<double> samples) {
   if (samples.empty()) return "BENCH echo_ms median=0.00 min=0.00 max=0.00";
-  bench::sort_run_times(samples);
+  ::bench::sort_run_times(samples);
   return fmt::format("BENCH echo_ms median={:.2f} min={:.2f} max={:.2f}", samples[samples.size() / 2], samples.front(),
                      samples.back());
 }
@@ -100,7 +104,7 @@ void BenchState::on_output(std::string_view bytes) {
       // The wait before typing blocks its job, so it holds no worker of the shared pool.
       ui::start_long_job([command = command_, connection = *connection_, link = command_link_,
                       delay = type_delay_] {
-        bench::type_command(command, connection, link, delay);
+        ::bench::type_command(command, connection, link, delay);
       });
       return;
     }

@@ -19,8 +19,6 @@
 //   BENCH throughput_ms=<ms> bytes=<n> frames=<n> avg_layout_ms=<ms>
 //   BENCH echo_ms median=<ms> min=<ms> max=<ms>
 // on standard error; with KT_BENCH_EXIT=1 the program then ends with exit code 0.
-namespace views::terminal {
-
 namespace bench {
 
 // When the command was typed; written by the command's thread, read by the report.
@@ -41,6 +39,8 @@ bool is_frame_time_before(double a, double b);
 void sort_run_times(std::vector<double>& times);
 
 }  // namespace bench
+
+namespace views::terminal {
 
 class BenchState {
  public:
