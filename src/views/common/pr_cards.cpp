@@ -141,17 +141,22 @@ PullRequestCard make_pull_request_card(const records::PullRequestBadge& badge, s
   return card;
 }
 
-PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestBadge>& badges, std::string space_id,
-                                         std::int64_t now_ms) {
-  PullRequestsCard out{std::move(space_id), {}};
-  out.entries.reserve(badges.size());
+std::vector<PullRequestsCardEntry> PullRequestsCard::build_rows(const std::vector<records::PullRequestBadge>& badges,
+                                                                std::int64_t now_ms) {
+  std::vector<PullRequestsCardEntry> entries;
+  entries.reserve(badges.size());
   for (const auto& badge : badges) {
     PullRequestsCardEntry entry{badge, std::nullopt};
     if (auto data = state::pr_card::lookup_cached_card(badge.url))
       entry.card = state::pr_card::describe_pull_request(*data, now_ms);
-    out.entries.push_back(std::move(entry));
+    entries.push_back(std::move(entry));
   }
-  return out;
+  return entries;
+}
+
+PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestBadge>& badges, std::string space_id,
+                                         std::int64_t now_ms) {
+  return PullRequestsCard{std::move(space_id), PullRequestsCard::build_rows(badges, now_ms)};
 }
 
 std::string PullRequestCard::badge_line() const {

@@ -77,6 +77,10 @@ class PullRequestsCard {
   std::string space_id;
   std::vector<PullRequestsCardEntry> entries;
   ui::AnyElement render(ui::Window& window, ui::Context<PullRequestsCard>& cx);
+  // One entry per request, in order, with its card lines when the card cache holds data for its
+  // address (against `now_ms`).
+  static std::vector<PullRequestsCardEntry> build_rows(const std::vector<records::PullRequestBadge>& badges,
+                                                       std::int64_t now_ms);
 };
 
 class LastActionHint {

@@ -31,6 +31,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "views/pages/home/composer_attachments.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/blocks/group_hover.hpp"
 #include "views/blocks/hover_card.hpp"
 #include "views/last_action_block.hpp"
 #include "views/common/agent_menus.hpp"
@@ -122,7 +123,7 @@ void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx)
                                     .child(ui::text(facts.detail).truncate()))));
     }
     // The badge shows while the pointer is over its chip; its click stays with it.
-    chip = std::move(chip).child(
+    chip = std::move(chip).child(ui::reveal_on_group_hover(
         ui::div()
             .id("home-unattach-" + std::to_string(i))
             .absolute()
@@ -138,12 +139,12 @@ void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx)
             .justify_center()
             .cursor_pointer()
             .opacity(0)
-            .group_hover(group, ui::HoverStyle().opacity(1))
             .child(ui::make_icon("close", look.zoomed(10), hsla(c.fg_muted())))
             .on_click(cx.listener([i](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
               w.stop_propagation();
               p.remove_attachment(i, pcx);
-            })));
+            })),
+        group));
     out.push_back(std::move(chip));
   }
 }
