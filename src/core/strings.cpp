@@ -153,7 +153,7 @@ std::string join_without_whitespace(std::span<const std::string> texts) {
   return out;
 }
 
-std::size_t count_words(std::span<const std::string> texts) {
+std::size_t count_words(std::span<const std::string_view> texts) {
   static constexpr std::u32string_view kMarks = U"#()*>[]_`|~";
   std::size_t count = 0;
   for (const auto& text : texts) {

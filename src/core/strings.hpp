@@ -41,7 +41,7 @@ std::string fold_latin_accents(std::string_view text);
 std::string join_without_whitespace(std::span<const std::string> texts);
 // Words split at white space and at # ( ) * > [ ] _ ` | ~; a word counts when it holds a letter
 // or a digit and no "://" (a bare link is not a word).
-std::size_t count_words(std::span<const std::string> texts);
+std::size_t count_words(std::span<const std::string_view> texts);
 
 // Steps through the lines of a text: each without its "\n" and a "\r" just before it; a last line
 // without an ending is a line too; an empty text has none, and a final "\n" adds no empty line.

@@ -51,7 +51,7 @@ TEST(Strings, IssueKeysAreLettersThenDigitsAroundOneDash) {
 
 TEST(Strings, CountsWordsButNotLinksOrMarks) {
   struct Case {
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
     std::size_t words;
   };
   const Case cases[] = {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/strings.hpp"
 #include "views/model/document_outline/document_outline.hpp"
 
 namespace {
@@ -117,7 +118,7 @@ TEST(DocumentOutline, WordsAndReadingTime) {
   };
   for (const auto& c : cases) {
     const std::vector<std::string_view> texts{c.text};
-    EXPECT_EQ(outline::count_document_words(texts), c.words) << c.text;
+    EXPECT_EQ(::strings::count_words(texts), c.words) << c.text;
   }
   const std::vector<std::pair<std::size_t, std::uint32_t>> minutes = {
       {0, 0}, {1, 1}, {344, 1}, {345, 2}, {574, 2}, {575, 3}};

@@ -5,7 +5,6 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "views/model/text_utils/text_utils.hpp"
 
 namespace state::document_outline {
 
@@ -31,14 +30,6 @@ Fence fence_of(std::string_view line) {
   if (rest.starts_with("```")) return Fence::Backtick;
   if (rest.starts_with("~~~")) return Fence::Tilde;
   return Fence::None;
-}
-
-bool is_separator(char32_t c) {
-  switch (c) {
-    case '#': case '(': case ')': case '*': case '>': case '[': case ']': case '_': case '`': case '|': case '~':
-      return true;
-    default: return core::is_unicode_space(c);
-  }
 }
 
 }  // namespace
@@ -139,33 +130,6 @@ std::vector<WikiLink> collect_wiki_links(std::string_view text, const std::vecto
     }
   }
   return links;
-}
-
-bool is_word(std::string_view token) {
-  if (token.find("://") != std::string_view::npos) return false;
-  for (std::size_t i = 0; i < token.size();) {
-    if (views::rich_text::is_word_char(core::decode_utf8(token, i))) return true;
-  }
-  return false;
-}
-
-std::size_t count_document_words(const std::vector<std::string_view>& texts) {
-  std::size_t words = 0;
-  for (const auto text : texts) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size();) {
-      std::size_t next = i;
-      const bool end = i == text.size();
-      const bool cut = end || is_separator(core::decode_utf8(text, next));
-      if (cut) {
-        if (i > start && is_word(text.substr(start, i - start))) ++words;
-        if (end) break;
-        start = next;
-      }
-      i = next;
-    }
-  }
-  return words;
 }
 
 std::uint32_t reading_minutes(std::size_t words) {

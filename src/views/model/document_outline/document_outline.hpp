@@ -37,10 +37,6 @@ std::vector<OutlineItem> collect_outline(const std::vector<std::string_view>& pr
 // the first folder.
 std::vector<WikiLink> collect_wiki_links(std::string_view text, const std::vector<records::DocumentEntry>& documents);
 
-// A token is a word when it holds a letter or digit and is no web address ("://").
-bool is_word(std::string_view token);
-// Tokens cut at Unicode white space and at # ( ) * > [ ] _ ` | ~, counted when they are words.
-std::size_t count_document_words(const std::vector<std::string_view>& texts);
 // Minutes at 230 words a minute, rounded, at least 1; 0 words read none.
 std::uint32_t reading_minutes(std::size_t words);
 

@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "api/client_documents.hpp"
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/list.hpp"
@@ -108,7 +109,7 @@ DetailsFacts read_details_facts(std::string_view content, const std::vector<reco
   const auto prose = outline::lines_outside_code_fences(content);
   DetailsFacts facts;
   facts.outline = outline::collect_outline(prose);
-  facts.words = outline::count_document_words(prose);
+  facts.words = ::strings::count_words(prose);
   facts.links = EditorPage::drop_self_links(outline::collect_wiki_links(content, documents), shown_id);
   return facts;
 }
