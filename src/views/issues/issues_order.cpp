@@ -299,14 +299,9 @@ std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<con
 }
 
 void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::string> order_list, bool none_last) {
-  std::unordered_map<std::string_view, std::uint64_t> place;
-  for (std::size_t i = order_list.size(); i-- > 0;) place.insert_or_assign(order_list[i], i);
-  auto rank = [&](std::string_view key) -> std::uint64_t {
-    if (none_last && key == "none") return std::numeric_limits<std::uint64_t>::max();
-    const auto it = place.find(key);
-    return it == place.end() ? order_list.size() : it->second;
-  };
-  std::ranges::stable_sort(groups, [&](const IssueGroup& a, const IssueGroup& b) { return rank(a.key) < rank(b.key); });
+  std::ranges::stable_sort(groups, [&](const IssueGroup& a, const IssueGroup& b) {
+    return group_sorts_before(a.key, b.key, none_last, order_list);
+  });
 }
 
 std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGrouping grouping, bool show_empty_groups,
