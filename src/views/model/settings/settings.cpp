@@ -1,5 +1,4 @@
 #include "views/model/settings/settings.hpp"
-#include "views/pages/app_settings/app_settings_page.hpp"
 
 #include <algorithm>
 
@@ -58,45 +57,6 @@ std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text) {
 
 }  // namespace strings
 
-namespace views::pages::app_settings {
-
-using order::settings::GalleryGroupRows;
-using order::settings::GalleryRow;
-using order::settings::GallerySectionRows;
-
-std::vector<GalleryRow> AppSettingsPage::select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
-                                              const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
-                                              std::string_view filter) {
-  std::vector<GalleryRow> out;
-  for (std::size_t i = 0; i < themes.size(); ++i) {
-    const auto& t = themes[i];
-    if (::theme::theme_matches_search(section, group, filter, t))
-      out.push_back({i, t.label, t.description});
-  }
-  return out;
-}
-
-std::vector<GalleryGroupRows> AppSettingsPage::select_gallery_groups(std::span<const state::theme::GalleryTheme> themes,
-                                                    const state::theme::GallerySection& section, std::string_view filter) {
-  std::vector<GalleryGroupRows> out;
-  for (const auto& g : section.groups) {
-    auto rows = select_gallery_themes(themes, section, g, filter);
-    if (!rows.empty()) out.push_back({g.label, std::move(rows)});
-  }
-  return out;
-}
-
-std::vector<GallerySectionRows> AppSettingsPage::group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter) {
-  const std::string f = order::settings::lowered_filter(filter);
-  std::vector<GallerySectionRows> out;
-  for (const auto& s : gallery.sections) {
-    auto groups = select_gallery_groups(gallery.themes, s, f);
-    if (!groups.empty()) out.push_back({s.label, std::move(groups)});
-  }
-  return out;
-}
-
-}  // namespace views::pages::app_settings
 
 namespace views::pages::home {
 
