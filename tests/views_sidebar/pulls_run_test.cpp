@@ -72,7 +72,9 @@ std::string seed() {
          make(99, "Not shown", "open", "z", 1000, true, false, "failing") + R"(]}]},
   "running": {"w1": {"containerError": "docker is not running", "spaces": [
     {"spaceId": "s1", "processes": [
-        {"pid": 10, "name": "node", "command": "node server.js", "ports": [3000], "canStop": true},
+        {"pid": 10, "name": "node", "command": "node server.js", "ports": [3000], "canStop": true,
+         "children": [{"pid": 12, "name": "node", "command": "node worker.js --id 2"},
+                      {"pid": 13, "name": "node", "command": "node worker.js --id 3", "label": "mailer"}]},
         {"pid": 11, "name": "helper", "command": "vasdel-helper --watch", "ports": [], "vasdel": "helper"}],
      "containers": [{"id": "c1", "name": "api-db-1", "image": "postgres:16", "state": "exited", "ports": []},
                     {"id": "c2", "name": "stack-web-1", "image": "nginx:1", "state": "exited", "ports": [],
@@ -358,6 +360,22 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
     EXPECT_TRUE(shows(id)) << id;
   EXPECT_NE(text_of("tree-row.run-b-b1").find("fix/login"), std::string::npos);  // the worktree's branch names it
   save_both("run-by-kind");
+}
+
+// A process's workers are folded under it until its caret opens them, one level deeper; a worker
+// the host gave no label is named by its command, since a row of a dot alone would say nothing.
+TEST_F(SidebarPullsRun, AProcessUnfoldsItsWorkersAndNamesAnUnlabelledOneByItsCommand) {
+  open();
+  click("tab-Run");
+  ASSERT_TRUE(shows("tree-row.run-p-10"));
+  EXPECT_FALSE(shows("tree-row.run-w-12"));
+  click("caret.run.workers.s1.node server.js");
+  ASSERT_TRUE(shows("tree-row.run-w-12"));
+  EXPECT_EQ(text_of("tree-row.run-w-12"), "node worker.js --id 2");
+  EXPECT_EQ(text_of("tree-row.run-w-13"), "mailer");
+  EXPECT_GT(w().bounds("tree-row.run-w-12")->origin.x, w().bounds("tree-row.run-p-10")->origin.x);
+  click("caret.run.workers.s1.node server.js");
+  EXPECT_FALSE(shows("tree-row.run-w-12"));
 }
 
 TEST_F(SidebarPullsRun, AQueuedHeavyCommandLeavesTheQueueFromItsRow) {

@@ -13,7 +13,7 @@ void Sidebar::toggle_tree_row(const std::string& key, ui::Context<Sidebar>& cx) 
 void Sidebar::toggle_row_from_caret(const std::string& key, ui::Window& window, ui::Context<Sidebar>& cx) {
   // The caret sits on its row, whose own click would open or fold it a second time.
   window.stop_propagation();
-  toggle_collapse_key(key, cx);
+  toggle_tree_row(key, cx);
 }
 
 Sidebar::RowState Sidebar::tree_row_state(std::string key, bool open_by_default) const {
