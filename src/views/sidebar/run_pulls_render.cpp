@@ -181,9 +181,7 @@ sidebar::TreeRowAction outside_pull_action(std::string label, std::string_view i
 
 std::function<void(ui::Window&, ui::App&)> open_checkout(ui::WeakView<Sidebar> weak, std::string space_id) {
   return [weak = std::move(weak), space_id = std::move(space_id)](ui::Window& w, ui::App& app) {
-    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-      if (auto space = sb.find_space(space_id)) sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
-    });
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_space_by_id(space_id, scx); });
   };
 }
 
@@ -363,8 +361,7 @@ ui::AnyElement pulls::render_pull_request_row(Sidebar& s, const PullsTree& tree,
   if (pr.checkout)
     row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch",
                                       [space_id = pr.checkout->space_id](Sidebar& sb, ui::Window&, ui::Context<Sidebar>& scx) {
-                                        if (auto space = sb.find_space(space_id))
-                                          sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
+                                        sb.open_space_by_id(space_id, scx);
                                       }));
   else if (conversation)
     row.actions.push_back(pull_action("Open " + records::ConversationSummary::format_label(*conversation), "bot",

@@ -1239,6 +1239,9 @@ class Sidebar {
                        ui::Context<Sidebar>& cx);
   // Opens the tab (at the pane, when given) in its space, when the space is listed.
   void open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
+  // The listed space of that id, opened as a click on its row would (no tab, pane or
+  // conversation); an id no longer listed does nothing.
+  void open_space_by_id(const std::string& space_id, ui::Context<Sidebar>& cx);
   // One pane of a tab's pane list with what its row shows of it: whether it is the current pane
   // and whether its agent is blocked.
   struct PaneRowEntry {

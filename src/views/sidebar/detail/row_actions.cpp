@@ -555,6 +555,10 @@ void Sidebar::open_space_by_id(const records::TabSummary& tab, const records::Pa
                   pane ? pane->conversation_id : std::nullopt, cx);
 }
 
+void Sidebar::open_space_by_id(const std::string& space_id, ui::Context<Sidebar>& cx) {
+  if (const auto space = listed_space(*this, space_id)) click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, cx);
+}
+
 std::vector<menu::MenuEntry> Sidebar::build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak) {
   std::vector<menu::MenuEntry> entries;
   // A sidebar already gone has nothing to run them: the row keeps only its target's entries.
