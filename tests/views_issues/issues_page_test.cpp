@@ -756,6 +756,23 @@ TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
   EXPECT_EQ(h.host.seen_requests().size(), sent);
 }
 
+// A change of an issue the page does not list (a hand-over left it out meanwhile) is not announced
+// before the host answers, and is sent all the same; the host's answer is then announced.
+TEST_F(IssuesPageTest, AChangeOfAnIssueNotListedIsSentButNotAnnouncedFirst) {
+  open();
+  hold_changes();
+  hand_over();
+  const auto before = events_of<views::page_event::IssueChanged>().size();
+  records::IssuePatch patch;
+  patch.status = IssueStatus::Done;
+  IssueEntry gone = p().issues()->at(0);
+  gone.id = "99";
+  ui::Window& win = w().window();
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.commit_issue_patch("99", patch, gone, win, cx); });
+  EXPECT_EQ(events_of<views::page_event::IssueChanged>().size(), before);
+  EXPECT_TRUE(h.run_until([&] { return !seen("PATCH /api/issues/99").empty(); }));
+}
+
 // The issues handed over are the sidebar's own list: a change made on the page shows there and
 // leaves the sidebar's list as the host gave it until the host's answer comes back through it.
 // Many issues are copied for it on another thread, the change standing over them meanwhile.

@@ -600,10 +600,13 @@ void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
 
 void IssuesPage::commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, records::IssueEntry before,
                                     ui::Window& window, Cx& cx) {
-  const auto* issue = find_issue(issue_id);
-  if (!issue) return;
-  auto sent = *issue;
-  cx.emit(PageEvent{page_event::IssueChanged{sent}});
+  // An issue the page no longer lists (a newer hand-over left it out) is not announced before the
+  // host answers, but its change is still sent.
+  std::optional<records::IssueEntry> sent;
+  if (const auto* issue = find_issue(issue_id)) {
+    sent = *issue;
+    cx.emit(PageEvent{page_event::IssueChanged{*sent}});
+  }
   cx.notify();
   run_host_call(
       client_,
@@ -613,7 +616,10 @@ void IssuesPage::commit_issue_patch(const std::string& issue_id, records::IssueP
       [before = std::move(before), sent = std::move(sent)](IssuesPage& page, core::Result<records::IssueEntry> answer,
                                                             ui::Window&, Cx& pcx) {
         // A refused change must not look saved: the issue goes back to how the host has it.
-        if (!answer) return page.undo_refused_change(before, sent, pcx);
+        if (!answer) {
+          if (sent) page.undo_refused_change(before, *sent, pcx);
+          return;
+        }
         pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
       },
       window, cx, "Issue change not saved");
