@@ -321,6 +321,16 @@ Sidebar::SpaceVisitor Sidebar::find_space_visitor(std::string id, std::optional<
   };
 }
 
+const records::SpaceSummary* Sidebar::find_listed_space(std::string_view id) const {
+  const records::SpaceSummary* found = nullptr;
+  visit_spaces([&](const records::SpaceSummary& s) {
+    if (s.id != id) return true;
+    found = &s;
+    return false;
+  });
+  return found;
+}
+
 Sidebar::SpaceVisitor Sidebar::collect_spaces(std::vector<records::SpaceSummary>& spaces) {
   return [&spaces](const records::SpaceSummary& s) {
     spaces.push_back(s);

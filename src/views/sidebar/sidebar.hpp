@@ -439,6 +439,9 @@ class Sidebar {
   // where it is first listed).
   using SpaceVisitor = std::function<bool(const records::SpaceSummary&)>;
   static SpaceVisitor find_space_visitor(std::string id, std::optional<records::SpaceSummary>& slot);
+  // The first listed space whose id is `id`, where the listings hold it, or null. It points into
+  // the listings: read it before they next change (within one render), and copy what is kept.
+  const records::SpaceSummary* find_listed_space(std::string_view id) const;
   // A copy of each visited space, appended to `spaces`.
   static SpaceVisitor collect_spaces(std::vector<records::SpaceSummary>& spaces);
   // Each visited space's folder path, appended to `paths`.

@@ -551,10 +551,9 @@ std::vector<ui::AnyElement> Sidebar::build_pane_row(ui::Context<Sidebar>& cx, co
 ui::Div Sidebar::add_conversation_create_button(ui::Div row,
                                                 const records::ConversationSummary& conversation,
                                                 ui::Context<Sidebar>& cx) {
-  Sidebar& s = *this;
-  // Only the sidebar's own listings: a space of another workspace offers nothing here.
-  std::optional<records::SpaceSummary> space;
-  s.visit_spaces(Sidebar::find_space_visitor(conversation.space_id, space));
+  // Only the sidebar's own listings: a space of another workspace offers nothing here. The
+  // button keeps its own copy of the space; the listed one is only read.
+  const records::SpaceSummary* space = find_listed_space(conversation.space_id);
   if (!space) return row;
   return Sidebar::add_create_in_button(std::move(row), "conversation-row." + conversation.id,
                               "create-in-conversation." + conversation.id, *space, space->name, 28, cx);
@@ -610,8 +609,9 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
 
   // Only a space the sidebar lists names the folder and offers its create menu: one known from
   // another scope's cached listing is not shown here.
-  std::optional<records::SpaceSummary> space;
-  s.visit_spaces(Sidebar::find_space_visitor(tab.space_id, space));
+  // The row reads the listed space where it is: a copy of it (with every child space) per row
+  // would cost more than the rest of a long list's rows.
+  const records::SpaceSummary* space = s.find_listed_space(tab.space_id);
   std::string path;
   if (space) path = space->path;
   // A tab an agent was started in offers, while hovered, what can be started in its space.
