@@ -61,8 +61,18 @@ ui::AnyElement render_conversation_status_cell(ui::App& app, const records::Conv
   const std::string id = "list-status-" + conversation.id;
   if (conversation.archived)
     return ui::div().id(id).flex_none().child(ui::make_icon("archive", look.zoomed(14), hsla(look.c().fg_faint())));
-  return wrap_status_tooltip(id, ui::make_row_state_icon(app, agent_status::classify(conversation), look.zoomed(14)),
-                         seat_of(conversation), std::nullopt, agent_status::conversation_snapshot(conversation));
+  // An idle conversation waiting in the queue or in the background has that mark; a live one its
+  // activity's; an idle one whose steps are all done and not yet seen the done mark.
+  const float size = look.zoomed(14);
+  const auto& waiting = conversation.waiting;
+  ui::AnyElement icon =
+      conversation.activity == records::AgentActivity::Idle && waiting && waiting->kind != records::WaitingKind::Other
+          ? ui::render_agent_status_icon(app, waiting->kind, size)
+      : conversation.activity != records::AgentActivity::Idle
+          ? ui::make_finished_or_status_icon(app, conversation.activity, false, size)
+          : ui::make_finished_or_status_icon(app, conversation.activity, agent_status::is_done_unseen(conversation), size);
+  return wrap_status_tooltip(id, std::move(icon), seat_of(conversation), std::nullopt,
+                             agent_status::conversation_snapshot(conversation));
 }
 
 ui::AnyElement render_conversation_logo_cell(ui::App& app, const records::ConversationSummary& conversation) {

@@ -332,12 +332,9 @@ std::vector<ui::AnyElement> ListingPage::render_conversation_rows(std::span<cons
     std::vector<ui::AnyElement> cells;
     cells.push_back(render_conversation_status_cell(app, conv));
     cells.push_back(render_conversation_logo_cell(app, conv));
-    cells.push_back(ui::div()
-                        .min_w(ui::px(0))
-                        .text_size(look.px(13))
-                        .font_weight(500)
-                        .text_color(hsla(conv.archived ? c.fg_subtle() : c.fg()))
-                        .child(ui::text(conversation_row_label(conv)).truncate()));
+    // The conversations listing shows no agent tree: every title stands at the top.
+    cells.push_back(render_space_title(conversation_row_label(conv), hsla(conv.archived ? c.fg_subtle() : c.fg()), 0,
+                                       std::nullopt, conv.id, app));
     if (with_workspace) cells.push_back(render_workspace_cell(conv.space_id, app));
     // The repository it runs in; a worktree's own branch is the next cell.
     cells.push_back(render_space_cell(place ? place->owner : nullptr, "list-" + conv.id, app));
