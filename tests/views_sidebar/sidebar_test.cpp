@@ -749,7 +749,7 @@ TEST(SidebarDragGhost, TheChipHasTheMenusLook) {
     theme::set_ui_zoom_percent(h.app(), c.zoom);
     const views::sidebar::SidebarDrag item{views::sidebar::drag::Space{"s1"}, std::make_shared<const std::string>(c.label)};
     auto [w, v] = h.open<views::sidebar::DragGhost>(
-        [&](ui::Context<views::sidebar::DragGhost>&) { return views::sidebar::DragGhost({}, item); },
+        [&](ui::Context<views::sidebar::DragGhost>&) { return views::sidebar::DragGhost(item.label); },
         {300, 80});
     const views::ui::Look look(h.app());
     const auto chip = w.find("drag-ghost");

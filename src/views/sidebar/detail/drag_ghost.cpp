@@ -6,14 +6,14 @@
 namespace views::sidebar {
 
 ui::AnyElement DragGhost::render(ui::Window&, ui::Context<DragGhost>& cx) {
-  return ui::render_drag_chip(cx.app(), item_.label ? *item_.label : std::string(),
+  return ui::render_drag_chip(cx.app(), label_ ? *label_ : std::string(),
                                   {ui::DragChipKind::Row, "drag-ghost", false});
 }
 
 ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDrag& item, ui::App& app) {
   // The sidebar draws what a drag offers (the ungroup zone) once the drag has begun.
   app.defer([sidebar](ui::App& a) { (void)sidebar.update(a, [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); }); });
-  return app.new_view<DragGhost>([&](ui::Context<DragGhost>&) { return DragGhost(sidebar, item); });
+  return app.new_view<DragGhost>([&](ui::Context<DragGhost>&) { return DragGhost(item.label); });
 }
 
 ui::Div Sidebar::make_drag_source(ui::Div row, SidebarDrag item, ui::Context<Sidebar>& cx) {

@@ -12,18 +12,15 @@ namespace views::sidebar {
 
 class Sidebar;
 
-// It holds the sidebar that started the drag (weakly) and a copy of what is dragged (its label
-// shared with the drag), and never changes.
+// It holds only the label of what is dragged, shared with the drag, and never changes.
 class DragGhost {
  public:
   static constexpr std::string_view kTypeName = "DragGhost";
-  DragGhost(ui::WeakView<Sidebar> sidebar, SidebarDrag item) : sidebar_(std::move(sidebar)), item_(std::move(item)) {}
+  explicit DragGhost(std::shared_ptr<const std::string> label) : label_(std::move(label)) {}
   ui::AnyElement render(ui::Window& window, ui::Context<DragGhost>& cx);
-  const SidebarDrag& item() const { return item_; }
 
  private:
-  ui::WeakView<Sidebar> sidebar_;
-  SidebarDrag item_;
+  std::shared_ptr<const std::string> label_;
 };
 
 // The preview of a sidebar drag: a new ghost with a copy of the payload.
