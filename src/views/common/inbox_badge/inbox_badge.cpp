@@ -344,13 +344,10 @@ PartyDescription describe_party(const std::vector<std::optional<std::string>>& k
       if (p.id == t.pane_id && p.tool) out.tool = p.tool;
     // The tab's title parts: its label, and its number beside it only where the label does not
     // already say it.
-    const auto& tab = t.tab;
-    const bool one_agent_pane = tab.panes.size() == 1 && tab.panes.front().tool;
-    if (tab.naming == records::TabNaming::Both &&
-        (tab.label_source == records::LabelSource::Agent || (tab.label_source == records::LabelSource::Name && one_agent_pane)))
-      out.number = std::to_string(tab.number);
-    out.label = tab.label;
-    out.tab = tab.label_source == records::LabelSource::Number;
+    auto parts = records::TabSummary::make_title_parts(t.tab);
+    out.number = std::move(parts.number);
+    out.label = std::move(parts.label);
+    out.tab = t.tab.label_source == records::LabelSource::Number;
   } else {
     out.label = fallback_name ? *fallback_name : "an agent";
   }
@@ -412,7 +409,7 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
   std::vector<HeldMessageRow> rows;
   sidebar::collect_held_message_rows(entry.messages, rows);
   // Oldest first, the order the agent gets them; each message's row is the one at its own place.
-  const auto queue = InboxMessage::collect_in_creation_order(entry.messages);
+  const auto queue = state::held_messages::sort_by_created(entry.messages);
   const auto now = now_ms();
   for (std::size_t i = 0; i < queue.size(); ++i) {
     const InboxMessage* message = &queue[i].get();
