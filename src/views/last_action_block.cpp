@@ -203,7 +203,7 @@ BlockContent block_content(std::string_view last_action, const std::optional<std
   out.tool = parsed.tool;
   out.shell = parsed.kind == state::last_action::LastActionKind::Command;
   out.code = out.shell && command && !command->empty() ? *command : parsed.detail;
-  out.file_name = out.shell ? "command.sh" : "";
+  out.file_name = std::string(highlight_file_name(parsed.kind).value_or(""));
   return out;
 }
 
@@ -246,11 +246,17 @@ ui::AnyElement code_text(std::string text, const std::vector<HighlightRun>& runs
 
 }  // namespace
 
-PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind) {
+std::optional<std::string_view> highlight_file_name(state::last_action::LastActionKind kind) {
+  if (kind == state::last_action::LastActionKind::Command) return std::string_view("command.sh");
+  return std::nullopt;
+}
+
+PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind,
+                                       std::optional<std::string_view> file_name) {
   using Kind = state::last_action::LastActionKind;
   const ui::Look look(app);
   PreparedActionText out;
-  const SharedCode answer = kind == Kind::Command ? cached_highlighted_code(app, shown_text) : nullptr;
+  const SharedCode answer = file_name ? cached_highlighted_code(app, shown_text) : nullptr;
   if (answer) {
     std::tie(out.text, out.runs) = highlighted_text(*answer);
   } else {
@@ -258,10 +264,9 @@ PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text
     if (kind == Kind::File && !out.text.empty()) out.runs.push_back({0, out.text.size(), ui::hsla(look.c().fg())});
   }
   if (kind == Kind::Command) {
-    auto calls = state::vasdel_command::find_cli_invocations(shown_text);
+    out.marks = state::vasdel_command::find_cli_invocations(shown_text);
     // Found in the command as written: a call the highlighted text does not reach is not marked.
-    std::erase_if(calls, [&](const auto& range) { return range.second > out.text.size(); });
-    mark_cli_invocations(out.runs, calls, ui::hsla(look.c().accent()));
+    std::erase_if(out.marks, [&](const auto& range) { return range.second > out.text.size(); });
   }
   return out;
 }
@@ -308,7 +313,8 @@ void keep_shown_part(PreparedActionText& prepared) {
 ui::AnyElement inline_chip_block(const state::last_action::LastAction& parsed, std::string_view shown_text, bool cut,
                                  ui::App& app) {
   const ui::Look look(app);
-  auto prepared = prepare_action_text(app, shown_text, parsed.kind);
+  auto prepared = prepare_action_text(app, shown_text, parsed.kind, highlight_file_name(parsed.kind));
+  mark_cli_invocations(prepared.runs, prepared.marks, ui::hsla(look.c().accent()));
   if (cut) keep_shown_part(prepared);
   const ui::Hsla base = ui::hsla(look.c().fg_muted());
   auto box = ui::div().relative().min_w(ui::px(0));
@@ -352,7 +358,8 @@ ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, co
   const auto parsed = state::last_action::parse_last_action(last_action);
   const bool shell = parsed.kind == state::last_action::LastActionKind::Command;
   const std::string shown = !compact && shell && command && !command->empty() ? *command : parsed.detail;
-  auto prepared = prepare_action_text(app, shown, parsed.kind);
+  auto prepared = prepare_action_text(app, shown, parsed.kind, highlight_file_name(parsed.kind));
+  mark_cli_invocations(prepared.runs, prepared.marks, ui::hsla(c.accent()));
   auto tile = ui::apply_tile_style(app, ui::div().id("last-action-frame"))
                   .relative()
                   .flex_row()
@@ -374,7 +381,7 @@ ui::AnyElement render_last_action(ui::App& app, std::string_view last_action, co
                  .flex_basis(ui::relative(0))
                  .min_w(ui::px(0))
                  .child(code_text(std::move(prepared.text), prepared.runs, ui::hsla(c.fg_muted()))))
-      .child(make_highlight_trigger(shown, shell ? "command.sh" : ""));
+      .child(make_highlight_trigger(shown, std::string(highlight_file_name(parsed.kind).value_or(""))));
 }
 
 std::string dialog_shown_text(std::string_view last_action, const std::optional<std::string>& full_command) {

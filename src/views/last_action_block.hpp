@@ -111,14 +111,19 @@ BlockContent block_content(std::string_view last_action, const std::optional<std
 std::string block_key(std::string_view last_action, const std::optional<std::string>& command);
 
 // The text a block or the dialog shows of a last action, with its colours: the host's highlighting
-// of a shell command once it has answered (tabs as four spaces), else a file's path in `fg`; the
-// calls of the program's own tool in the accent either way.
+// of the text under `file_name` once it has answered (tabs as four spaces), else a file's path in
+// `fg`; and, for a shell command, the byte ranges of the calls of the program's own tool, which
+// `mark_cli_invocations` then draws in the accent over the colours.
 struct PreparedActionText {
   std::string text;
   std::vector<HighlightRun> runs;
+  std::vector<std::pair<std::size_t, std::size_t>> marks;
   bool operator==(const PreparedActionText&) const = default;
 };
-PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind);
+PreparedActionText prepare_action_text(ui::App& app, std::string_view shown_text, state::last_action::LastActionKind kind,
+                                       std::optional<std::string_view> file_name);
+// The file name a shown text is highlighted as: "command.sh" for a shell command, none otherwise.
+std::optional<std::string_view> highlight_file_name(state::last_action::LastActionKind kind);
 
 // How many spaces of the monospace code leave room for a chip laid over its first line: the chip
 // (its label `label_width` wide plus its padding, at most 128 pixels) and a gap of 8, in characters

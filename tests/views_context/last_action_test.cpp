@@ -388,7 +388,10 @@ TEST(PreparedText, PathsInTheForegroundCommandsHighlightedOnceAnsweredWithTheToo
       {"a call past the highlighted text is not marked", "ls && vasdel list", Kind::Command, "ls", {{0, 2}}, {}},
   };
   for (const auto& c : cases) {
-    const auto prepared = prepare_action_text(app, c.shown, c.kind);
+    auto prepared = prepare_action_text(app, c.shown, c.kind, highlight_file_name(c.kind));
+    // The marks are the calls found, applied over the colours as the blocks do.
+    EXPECT_EQ(prepared.marks, c.accented) << c.what;
+    mark_cli_invocations(prepared.runs, prepared.marks, accent);
     EXPECT_EQ(prepared.text, c.want_text) << c.what;
     std::vector<Range> runs;
     for (const auto& r : prepared.runs) {
