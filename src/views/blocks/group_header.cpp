@@ -71,6 +71,27 @@ ui::Div render_section_header(ui::App& app, std::string id, std::string title, b
   return section_header_row(app, std::move(id), std::move(title), open);
 }
 
+ui::Div render_section_header(ui::App& app, std::string id, std::optional<ui::AnyElement> icon, ui::AnyElement label,
+                              bool open) {
+  const ui::Look look(app);
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.25f))
+                 .h(look.px(24))
+                 .px(ui::rems(0.5f))
+                 .rounded(look.px(6))
+                 .text_size(look.px(12))
+                 .font_weight(500)
+                 .text_color(ui::hsla(c.fg_subtle()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(ui::hsla(c.hover())).text_color(ui::hsla(c.fg_muted())));
+  if (icon) row = std::move(row).child(std::move(*icon));
+  return std::move(row).child(std::move(label)).child(ui::make_caret_icon(app, open));
+}
+
 ui::Div render_counted_section(ui::App& app, std::string id, std::string title, std::size_t count, bool open) {
   const ui::Look look(app);
   return section_header_row(app, std::move(id), std::move(title), open)

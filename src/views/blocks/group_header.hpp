@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/ui.hpp"
@@ -22,6 +23,12 @@ ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading
 // × zoom high, text 12 of weight 500 in `fg-subtle` (`fg` under the pointer), a pointing-hand
 // cursor. The caller adds the click that opens and closes the section.
 ui::Div render_section_header(ui::App& app, std::string id, std::string title, bool open);
+// The header of a fold of a navigation list: 24 × zoom high, a 0.25 rem gap, 0.5 rem on each side,
+// corners of 6 × zoom, text 12 of weight 500 in `fg-subtle` (on the `hover` background in
+// `fg-muted` under the pointer), a pointing-hand cursor; the icon, the label, then the caret turned
+// for `open`. The caller adds the click that opens and closes the fold.
+ui::Div render_section_header(ui::App& app, std::string id, std::optional<ui::AnyElement> icon, ui::AnyElement label,
+                              bool open);
 // The same header with the section's item count after the title, in `fg-faint`.
 ui::Div render_counted_section(ui::App& app, std::string id, std::string title, std::size_t count, bool open);
 

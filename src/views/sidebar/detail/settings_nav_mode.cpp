@@ -13,6 +13,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/blocks/group_header.hpp"
 #include "views/model/settings/jump.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -45,10 +46,10 @@ SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
   return *slot;
 }
 
-ui::Div nav_row(const Look& look, std::string id, bool fixed_height = true) {
-  auto row = ui::div().id(std::move(id));
-  row = fixed_height ? std::move(row).h(look.px(28)) : std::move(row).min_h(look.px(28)).py(ui::rems(0.25f));
-  return std::move(row)
+ui::Div nav_row(const Look& look, std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .h(look.px(28))
       .flex_row()
       .items_center()
       .gap(ui::rems(0.5f))
@@ -68,7 +69,6 @@ ui::AnyElement truncated(std::string text) {
 std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<PageLocation>& current,
                                               ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  const auto& c = look.c();
   const auto workspace = s.settings_workspace();
   std::vector<ui::AnyElement> out;
   for (const auto& g : state::settings_nav::group_pages_for_client(state::settings_nav::get_nav(), order::settings::kDesktopClient)) {
@@ -82,25 +82,11 @@ std::vector<ui::AnyElement> render_group_list(Sidebar& s, const std::optional<Pa
     }
     const std::string key = "settings." + g.group->id;
     const bool open = s.is_section_open(key);
-    auto header = ui::div()
-                      .id("settings-group-" + g.group->id)
+    auto header = ui::render_section_header(cx.app(), "settings-group-" + g.group->id, std::move(icon), truncated(label), open)
                       .flex_1()
                       .min_w(ui::px(0))
-                      .flex_row()
-                      .items_center()
-                      .gap(ui::rems(0.25f))
-                      .h(look.px(24))
-                      .px(ui::rems(0.5f))
-                      .rounded(look.px(6))
-                      .text_size(look.px(12))
-                      .font_weight(500)
-                      .text_color(hsla(c.fg_subtle()))
-                      .cursor_pointer()
-                      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
                       .on_click(SidebarClickListener(cx, [key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                   ui::Context<Sidebar>& scx) { sb.toggle_section(key, scx); }));
-    if (icon) header = std::move(header).child(std::move(*icon));
-    header = std::move(header).child(truncated(label)).child(ui::make_caret_icon(cx.app(), open));
     auto block = ui::div()
                      .flex_col()
                      .gap(ui::px(1))
@@ -125,13 +111,16 @@ std::vector<ui::AnyElement> render_search_results(Sidebar& s, const std::vector<
   for (std::size_t i = 0; i < hits.size(); ++i) {
     const auto& hit = hits[i];
     auto texts = hit_texts(hit, workspace ? std::optional(workspace->second) : std::nullopt);
-    auto row = nav_row(look, "settings-found-" + texts.key, false)
+    auto row = ui::build_list_row(cx.app(), "settings-found-" + texts.key)
+                   .h(ui::auto_length())
+                   .min_h(look.px(28))
+                   .py(ui::rems(0.25f))
                    .child(ui::make_icon(hit.page->icon, look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div()
                               .flex_1()
                               .min_w(ui::px(0))
                               .flex_col()
-                              .child(ui::make_truncated_text(texts.title))
+                              .child(ui::build_truncated_label(texts.title))
                               .child(ui::div()
                                          .text_size(look.px(11))
                                          .line_height(look.px(14))
