@@ -81,6 +81,16 @@ std::optional<ui::AnyElement> make_port_chip(const ui::Look& look, const std::ve
       ui::make_faint_label(look, "+" + std::to_string(ports.size() - 1))));
 }
 
+void stop_process_entry(const std::optional<RunningAction>& target, ui::WeakView<Sidebar> weak,
+                        std::vector<menu::MenuEntry>& entries) {
+  if (target) entries.push_back(ui::make_icon_menu_entry("Stop process", "stop", *target, std::move(weak)));
+}
+
+void stop_build_entry(const std::optional<RunningAction>& target, ui::WeakView<Sidebar> weak,
+                      std::vector<menu::MenuEntry>& entries) {
+  if (target) entries.push_back(ui::make_icon_menu_entry("Stop build", "stop", *target, std::move(weak)));
+}
+
 }  // namespace views::sidebar::running
 
 namespace views::sidebar {
@@ -360,23 +370,13 @@ void Sidebar::finish_stop_running_item(Sidebar& s, const run::RunningAction& act
 
 // ---- Row menus (built when they open) ----
 
-void RunPullsParts::stop_process_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
-                                       std::vector<menu::MenuEntry>& entries) {
-  if (target) entries.push_back(ui::make_icon_menu_entry("Stop process", "stop", *target, std::move(weak)));
-}
-
-void RunPullsParts::stop_build_entry(const std::optional<run::RunningAction>& target, ui::WeakView<Sidebar> weak,
-                                     std::vector<menu::MenuEntry>& entries) {
-  if (target) entries.push_back(ui::make_icon_menu_entry("Stop build", "stop", *target, std::move(weak)));
-}
-
 std::vector<menu::MenuEntry> RunPullsParts::process_menu(ui::App& app, const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                          const records::RunningProcess& p, const records::SpaceSummary& space) {
   const std::string name = run::process_display_name(p);
   std::vector<menu::MenuEntry> extra;
   std::optional<run::RunningAction> stop;
   if (!p.vasdel && p.can_stop) stop = run::RunningAction{run::RunningAction::Process{name, p.pid}};
-  stop_process_entry(stop, weak, extra);
+  run::stop_process_entry(stop, weak, extra);
   auto entries = s.build_running_row_menu(p.ports, space.id, name, "process:" + std::to_string(p.pid),
                                         {{"Copy command", p.command}}, run::process_details(p, space.name, now_millis()),
                                         std::move(extra), weak);
@@ -412,7 +412,7 @@ std::vector<menu::MenuEntry> RunPullsParts::build_menu(ui::App& app, const Sideb
   std::vector<menu::MenuEntry> extra;
   std::optional<run::RunningAction> stop;
   if (b.can_stop) stop = run::RunningAction{run::RunningAction::Build{name, b.pid, b.processes, b.is_queued()}};
-  stop_build_entry(stop, weak, extra);
+  run::stop_build_entry(stop, weak, extra);
   auto entries = s.build_running_row_menu({}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
                                         run::build_details(b, space.name, now_millis()), std::move(extra), weak);
   if (b.agent_id) entries.insert(entries.begin(), Sidebar::make_open_agent_entry(app, *b.agent_id, space.id, weak));

@@ -66,12 +66,6 @@ struct RunPullsParts {
                                                           std::string title, std::optional<std::string> hint,
                                                           std::optional<std::string> count, ui::Context<Sidebar>& cx,
                                                           const records::SpaceSummary* space = nullptr);
-  // A process or build row's "Stop process" / "Stop build" entry, appended to `entries` when the
-  // row has something to stop; choosing it hands the target to the sidebar's stop action.
-  static void stop_process_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
-                                 std::vector<menu::MenuEntry>& entries);
-  static void stop_build_entry(const std::optional<sidebar::running::RunningAction>& target, ui::WeakView<Sidebar> weak,
-                               std::vector<menu::MenuEntry>& entries);
   // Each row's whole menu, from the record as the sidebar holds it when the menu opens.
   static std::vector<menu::MenuEntry> process_menu(ui::App& app, const Sidebar& s, ui::WeakView<Sidebar> weak,
                                                    const records::RunningProcess& p, const records::SpaceSummary& space);
@@ -95,6 +89,12 @@ std::optional<ui::AnyElement> make_port_chip(const ui::Look& look, const std::ve
 // One copy entry per (label, text), in order: the "copy" icon, and a click puts the text on the
 // clipboard.
 std::vector<menu::MenuEntry> make_copy_entries(std::vector<std::pair<std::string, std::string>> pairs);
+// A process or build row's "Stop process" / "Stop build" entry, appended to `entries` when the
+// row has something to stop; choosing it hands the target to the sidebar's stop action.
+void stop_process_entry(const std::optional<RunningAction>& target, ui::WeakView<Sidebar> weak,
+                        std::vector<menu::MenuEntry>& entries);
+void stop_build_entry(const std::optional<RunningAction>& target, ui::WeakView<Sidebar> weak,
+                      std::vector<menu::MenuEntry>& entries);
 }  // namespace running
 
 }  // namespace views::sidebar
