@@ -344,7 +344,7 @@ ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part) {
   if (!notice) return ui::div();
   const Look k(app);
   return ui::div()
-      .px(ui::px(8 * k.z))
+      .px(ui::rems(0.5f))
       .text_size(ui::px(12))
       .text_color(k.c(notice->level == "error" ? k.colors->danger() : k.colors->fg_faint()))
       .child(ui::text(notice->text));
