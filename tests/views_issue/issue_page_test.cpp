@@ -301,15 +301,18 @@ struct PageWithProperties {
   static constexpr std::string_view kTypeName = "PageWithProperties";
   ui::AnyView page;
   std::optional<ui::AnyView> properties;
+  float properties_width = 300;
   ui::AnyElement render(ui::Window&, ui::Context<PageWithProperties>&) {
     auto row = ui::div().size_full().flex_row().child(ui::div().flex_1().min_w(ui::px(0)).h_full().flex_col().child(page));
-    if (properties) row = std::move(row).child(ui::div().w(ui::px(300)).h_full().flex_none().overflow_y_scroll().child(*properties));
+    if (properties) row = std::move(row).child(ui::div().w(ui::px(properties_width)).h_full().flex_none().overflow_y_scroll().child(*properties));
     return row;
   }
 };
 
 class IssuePageTest : public ::testing::Test {
  protected:
+  // How wide `open` makes the column of the page's properties.
+  float properties_width = 300;
   // The page of `id` alone in the window's root, neither drawn nor waited for.
   void open_page_only(std::string id) {
     ui::kit::init(h.app());
@@ -337,7 +340,7 @@ class IssuePageTest : public ::testing::Test {
       auto properties = views::pages::issue::properties_view_of(ui::AnyView(page), app);
       EXPECT_TRUE(properties) << "an issue page offers its properties to the context column";
       auto shown = app.new_view<PageWithProperties>([&](auto&) {
-        return PageWithProperties{ui::AnyView(page), properties};
+        return PageWithProperties{ui::AnyView(page), properties, properties_width};
       });
       root = ui::kit::make_root(win, app, ui::AnyView(shown));
       return ui::AnyView(*root);
@@ -621,6 +624,20 @@ TEST_F(IssuePageTest, LabelsThatFailedToLoadSayWhyAndRetryBringsThem) {
   click("issue-labels");
   EXPECT_FALSE(w().find_text("Retry"));
   EXPECT_TRUE(w().find("menu-row-bug"));
+}
+
+// The due date's clock stands on the line of its words, set or not, in a narrow column (the
+// smallest window's): the trigger is one row as tall as the status's, never the icon alone above
+// the words.
+TEST_F(IssuePageTest, TheDueDateKeepsItsClockBesideItsWords) {
+  properties_width = 220;
+  for (const char* id : {"i2", "i3"}) {
+    SCOPED_TRACE(id);
+    open(id);
+    ASSERT_TRUE(h.run_until_shown(w(), "issue-due"));
+    draw();
+    EXPECT_EQ(w().bounds("issue-due")->size.height, w().bounds("issue-status")->size.height);
+  }
 }
 
 TEST_F(IssuePageTest, TheDuePromptRefusesOtherFormsAndArchivingLeavesForTheActiveIssues) {

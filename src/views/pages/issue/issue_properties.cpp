@@ -164,9 +164,13 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   IssuePage::push_label_chips(chips, shown, app, weak);
   labels = std::move(labels).children(std::move(chips));
 
+  // The clock and its words stay on one line, the words cut where the column is narrow: a wrap
+  // would stand the icon alone above them.
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
+                 .flex_nowrap()
                  .child(ui::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
-                 .child(ui::text(issue.due_date ? format_due_date(*issue.due_date) : "Set due date"))
+                 .child(ui::div().min_w(ui::px(0)).truncate().child(
+                     ui::text(issue.due_date ? format_due_date(*issue.due_date) : "Set due date")))
                  .on_click(opens(&IssuePage::open_due_date_menu));
 
   const records::IssueEntry* parent = nullptr;
