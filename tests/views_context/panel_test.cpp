@@ -562,6 +562,29 @@ TEST_F(Panel, TheCodebaseFilterIsAFieldAcrossThePanelThatTakesWhatIsTyped) {
   }
 }
 
+// While filtering every folder on the way to a match shows open, and a click on one still opens
+// or closes it: the choice shows once the filter is cleared.
+TEST_F(Panel, AFolderClickedWhileFilteringKeepsItsChoiceAfterTheFilter) {
+  open(false, ContextView::Codebase);
+  auto s = agent_subject();
+  s.conversation_id.reset();
+  set(s);
+  ASSERT_TRUE(wait_for("codebase-src"));
+  EXPECT_FALSE(w().find("codebase-src/main.ts"));
+  w().click(w().bounds("codebase-filter")->center());
+  w().type("retry");
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("codebase-src/http/retry.ts").has_value(); }));
+  ASSERT_TRUE(w().click("codebase-src"));
+  w().draw();
+  EXPECT_TRUE(w().find("codebase-src/http/retry.ts")) << "the filtered tree keeps its folders open";
+  // Back in the field, the filter is taken away.
+  w().click(w().bounds("codebase-filter")->center());
+  w().key("end");
+  for (int i = 0; i < 5; ++i) w().key("backspace");
+  ASSERT_TRUE(h.run_until_drawn(w(), [&] { return w().find("codebase-README.md").has_value(); }));
+  EXPECT_TRUE(w().find("codebase-src/main.ts")) << "the folder clicked while filtering is open";
+}
+
 // While the listing is on its way the view shows its four loading bars, sized with the zoom.
 TEST_F(Panel, CodebaseLoadingBarsFollowTheZoom) {
   std::atomic<bool> answer = false;

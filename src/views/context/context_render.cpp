@@ -90,7 +90,7 @@ ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry
   };
   if (const auto* folder = std::get_if<context::WrittenFolderEntry>(&entry)) {
     std::string key = tree.key + ":" + folder->path;
-    auto row = style(ui::render_tree_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
+    auto row = style(ui::render_folder_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
                                            folder->depth, ui::FolderMark{folder->open}),
                      folder->depth);
     return ui::AnyElement(std::move(row).on_click([weak, key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
@@ -101,7 +101,7 @@ ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry
   const context::WrittenFile& file = tree.files[leaf.index];
   const auto state = ContextPanel::make_written_file_row(file, std::nullopt, leaf.name, weak);
   const std::string id = "written-file-" + tree.key + ":" + file.id_name;
-  auto row = style(ui::render_tree_row(app, id, ui::make_filling_text(state.display), leaf.depth,
+  auto row = style(ui::render_folder_row(app, id, ui::make_filling_text(state.display), leaf.depth,
                                        ui::FileMark{state.path}),
                    leaf.depth)
                  .on_click(file.on_open);
@@ -295,7 +295,7 @@ void ContextPanel::view_tab_specs(const std::vector<ContextView>& available, std
   }
 }
 
-std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<FileRow>& rows, bool filtering,
+std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<FileRow>& rows,
                                                            const std::string& space_id, const std::string& folder,
                                                            const ui::WeakView<ContextPanel>& weak, ui::App& app) {
   const ui::Look look(app);
@@ -304,17 +304,18 @@ std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<Fil
   std::vector<ui::AnyElement> out;
   out.reserve(rows.size());
   for (const auto& entry : rows) {
-    const ui::TreeRowIcon mark =
-        entry.folder ? ui::TreeRowIcon(ui::FolderMark{entry.open || filtering}) : ui::FileMark{entry.path};
-    auto row = ui::render_tree_row(app, "codebase-" + entry.path, ui::make_filling_text(entry.name), entry.depth, mark)
+    const ui::TreeRowIcon mark = entry.folder ? ui::TreeRowIcon(ui::FolderMark{entry.open}) : ui::FileMark{entry.path};
+    auto row = ui::render_folder_row(app, "codebase-" + entry.path, ui::make_filling_text(entry.name), entry.depth, mark)
                    .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
                    .pr(ui::rems(0.5f))
                    .rounded(look.px(6));
-    if (entry.folder && !filtering)
+    // A folder opens and closes while filtering too: the filtered tree shows every folder on the
+    // way to a match, and the choice holds once the filter is cleared.
+    if (entry.folder)
       row = std::move(row).on_click([weak, path = entry.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
         (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_folder(path, pcx); });
       });
-    else if (!entry.folder)
+    else
       row = std::move(row).on_click([weak, full = root + "/" + entry.path, space_id](const ui::ClickEvent& e, ui::Window&,
                                                                                      ui::App& a) {
         (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
@@ -526,7 +527,7 @@ struct PanelRender {
       column = std::move(column).child(ContextPanel::render_caption(cx.app(), "No file matches.").id("codebase-no-match"));
     auto list = ui::div().id("codebase-rows").flex_col().mx(px(-8));
     const auto file_rows = static_cast<std::size_t>(std::ranges::count_if(rows, [](const FileRow& r) { return !r.folder; }));
-    for (auto& row : ContextPanel::render_file_rows(rows, filtering, sid, listing.folder, cx.weak_view(), cx.app()))
+    for (auto& row : ContextPanel::render_file_rows(rows, sid, listing.folder, cx.weak_view(), cx.app()))
       list = std::move(list).child(std::move(row));
     column = std::move(column).child(std::move(list));
     std::string note;

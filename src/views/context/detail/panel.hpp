@@ -197,9 +197,9 @@ class ContextPanel {
   // The agent's non-blank summary lines, taken over, each in a box of its own.
   static void push_plain_lines(std::vector<ui::AnyElement>& out, std::vector<std::string> lines);
   // One row per visible entry of the files tab, in order: "codebase-<path>", indented 12 × depth
-  // + 8; a folder toggles open (shown open while `filtering`, and then not clickable), a file opens
-  // as `folder` (without its trailing "/") + "/" + its path in the space.
-  static std::vector<ui::AnyElement> render_file_rows(const std::vector<FileRow>& rows, bool filtering,
+  // + 8; a folder toggles open, a file opens as `folder` (without its trailing "/") + "/" + its
+  // path in the space.
+  static std::vector<ui::AnyElement> render_file_rows(const std::vector<FileRow>& rows,
                                                       const std::string& space_id, const std::string& folder,
                                                       const ui::WeakView<ContextPanel>& weak, ui::App& app);
   // Every text of the set that starts with the prefix, less the prefix.
