@@ -864,16 +864,18 @@ TEST(SubmenuGeometry, TheAimBridgeSpansFromTheStartToTheNearEdge) {
     ui::Point start;
     ui::Bounds sub;
     ui::Bounds bridge;
+    float zoom = 1;
   };
   const Case cases[] = {
       {"to the right", {190, 120}, right, ui::Bounds::from_ltrb(190, 90, 212, 306)},
       {"start below the submenu", {190, 320}, right, ui::Bounds::from_ltrb(190, 90, 212, 320)},
       {"to the left", {-2, 120}, left, ui::Bounds::from_ltrb(-20, 90, -2, 306)},
       {"no start point", {nan, nan}, right, ui::Bounds::from_ltrb(212, 90, 212, 306)},
+      {"zoomed to 150 %: 9 past the submenu", {190, 120}, right, ui::Bounds::from_ltrb(190, 87, 212, 309), 1.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto b = views::menu::aim_bridge(c.start, row, c.sub);
+    const auto b = views::menu::aim_bridge(c.start, row, c.sub, c.zoom);
     EXPECT_FLOAT_EQ(b.left(), c.bridge.left());
     EXPECT_FLOAT_EQ(b.top(), c.bridge.top());
     EXPECT_FLOAT_EQ(b.right(), c.bridge.right());

@@ -37,13 +37,14 @@ float near_edge_x(ui::Bounds parent, ui::Bounds submenu) {
   return parent.left() + parent.right() <= submenu.left() + submenu.right() ? submenu.left() : submenu.right();
 }
 
-ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu) {
+ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu, float zoom) {
   // std::fmin and std::fmax take the number when the other operand is NaN.
   const float edge = near_edge_x(row, submenu);
+  const float slack = kAimSlack * zoom;
   const float left = std::fmin(start.x, edge);
   const float right = std::fmax(start.x, edge);
-  const float top = std::fmin(start.y, submenu.top() - kAimSlack);
-  const float bottom = std::fmax(start.y, submenu.bottom() + kAimSlack);
+  const float top = std::fmin(start.y, submenu.top() - slack);
+  const float bottom = std::fmax(start.y, submenu.bottom() + slack);
   return ui::Bounds{{left, top}, {right - left, bottom - top}};
 }
 

@@ -45,9 +45,9 @@ AimCheck aim_at_submenu(const SubmenuAim& aim, ui::Point pointer, float now_ms, 
 float near_edge_x(ui::Bounds parent, ui::Bounds submenu);
 
 // While the pointer travels from `start` toward the open submenu, the area it crosses: from the
-// start to the submenu's near edge, and from the higher of the start and 6 above the submenu to
-// the lower of the start and 6 below it. Drawn over the menu, it keeps the rows on the way from
-// lighting up. A NaN coordinate gives way to the other one.
-ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu);
+// start to the submenu's near edge, and from the higher of the start and 6 × `zoom` above the
+// submenu to the lower of the start and 6 × `zoom` below it. Drawn over the menu, it keeps the rows
+// on the way from lighting up. A NaN coordinate gives way to the other one.
+ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu, float zoom);
 
 }  // namespace views::menu

@@ -283,7 +283,7 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
   if (!state->aiming) return row;
   // Over the menu and the submenu while the pointer heads for it: the rows it crosses stay unlit
   // and open nothing.
-  const ui::Bounds bridge = aim_bridge(state->aim.anchor, rb, *state->submenu_bounds);
+  const ui::Bounds bridge = aim_bridge(state->aim.anchor, rb, *state->submenu_bounds, z);
   return std::move(row).child(
       ui::deferred(ui::anchored().position(bridge.origin).child(
                        ui::div().id("menu-aim-bridge").w(ui::px(bridge.size.width)).h(ui::px(bridge.size.height)).occlude()))
