@@ -109,20 +109,20 @@ TEST(CanvasCards, SpaceTreeFromTabsPanesAndParentTabs) {
   EXPECT_TRUE(a.note_is_last_action);
   EXPECT_EQ(group.children[1].line, "Tab 4 \u00b7 0 panes");
   EXPECT_EQ(group.children[1].status, sc::CardStatus::NoActivity);
-  // Agents: the cards that run one, as the canvas's own count has them: A (working) and C's
-  // conversation (its terminal closed); not B, D, E, F and G, whose panes report no activity, nor
-  // C's file. Tabs: every kind-1 card.
-  EXPECT_EQ(group.note, "2 agents \u00b7 7 tabs");
-  EXPECT_EQ(sc::summarize_agents({group}).active, 2u) << "the card and the canvas's header count alike";
+  // Agents: every card the group lists, A, B, the two panes of C, D, E, F and G, whether or not
+  // its pane reports an activity. Tabs: every kind-1 card.
+  EXPECT_EQ(group.note, "8 agents \u00b7 7 tabs");
   EXPECT_EQ(group.status, sc::CardStatus::Working);
 
   const auto empty = sc::build_space_cards(space("s2", "web"), {}, {});
   EXPECT_TRUE(empty.children.empty());
   EXPECT_EQ(empty.note, "0 agents \u00b7 0 tabs");
   EXPECT_EQ(empty.status, sc::CardStatus::NoActivity);
-  // A shell in a pane is no agent; one that reports an activity is.
+  // A pane that reports no activity counts as an agent as well; so does a tab with no panes.
   const auto shell = sc::build_space_cards(space("s3", "x"), {tab("T", 1, {pane("p", 1)})}, {});
-  EXPECT_EQ(shell.note, "0 agents \u00b7 1 tab");
+  EXPECT_EQ(shell.note, "1 agent \u00b7 1 tab");
+  const auto bare = sc::build_space_cards(space("s4", "y"), {tab("U", 1, {})}, {});
+  EXPECT_EQ(bare.note, "1 agent \u00b7 1 tab");
   auto working = pane("p", 1);
   working.activity = records::AgentActivity::Working;
   const auto one = sc::build_space_cards(space("s3", "x"), {tab("T", 1, {working})}, {});

@@ -259,9 +259,8 @@ CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<Canva
   card.children = std::move(children);
   std::vector<const CanvasCard*> agents;
   flatten_cards(card.children, agents);
-  // Counted as the canvas's own count of agents is: a shell or a file in a pane is no agent.
-  const auto running = std::ranges::count_if(agents, [](const CanvasCard* a) { return runs_agent(*a); });
-  card.note = counted(static_cast<std::size_t>(running), "agent") + " \u00b7 " + counted(count_tab_cards(card.children), "tab");
+  // Every card the group lists is one of its agents, a pane that reports nothing included.
+  card.note = counted(agents.size(), "agent") + " \u00b7 " + counted(count_tab_cards(card.children), "tab");
   CardStatus rank = CardStatus::NoActivity;
   for (std::size_t i = 0; i < agents.size(); ++i) rank = i == 0 ? agents[i]->status : std::min(rank, agents[i]->status);
   card.status = rank;

@@ -107,7 +107,7 @@ std::size_t count_tab_cards(const std::vector<CanvasCard>& cards);
 // Whether an agent runs in the card's pane or tab: it reports an activity and shows no file.
 bool runs_agent(const CanvasCard& card);
 // The cards of a group's agents: every card depth first, a tab card of panes standing for its
-// panes; the group counts those that run an agent.
+// panes.
 void flatten_cards(const std::vector<CanvasCard>& cards, std::vector<const CanvasCard*>& out);
 CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<CanvasCard> children);
 // The group card of a space with its tabs, child tabs under the tab they were opened from.
