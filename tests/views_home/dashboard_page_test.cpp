@@ -157,26 +157,29 @@ TEST_F(DashboardPageTest, RefreshSendsOneRequestAndWaitsForItsConversation) {
   save("refreshing-light");
 }
 
-// Short of room in the header the dashboard's name keeps its room: the status line before the
-// buttons gives way first, cut with "…", and the buttons stay whole inside the window.
-TEST_F(DashboardPageTest, ANarrowHeaderCutsTheStatusBeforeTheName) {
+// The subtitle leads the header's actions, before Refresh and Open conversation; short of room in
+// the header the dashboard's name gives way and the actions stay whole inside the window.
+TEST_F(DashboardPageTest, TheSubtitleLeadsTheHeaderActions) {
   ASSERT_TRUE(h.host.seed(seed(", \"refreshRequestedAt\": " + std::to_string(now_ms()))));
   open();
   ASSERT_TRUE(shows("Refreshing in its conversation\u2026"));
-  const auto wide_title = window->bounds("crumb-0-Release health");
-  const auto wide_status = window->bounds("dashboard-subtitle");
-  ASSERT_TRUE(wide_title && wide_status);
-  window->resize(ui::Size{500, 700});
-  window->draw();
-  const auto title = window->bounds("crumb-0-Release health");
-  const auto status = window->bounds("dashboard-subtitle");
-  const auto button = window->bounds("dashboard-conversation");
-  ASSERT_TRUE(title && status && button);
-  EXPECT_GE(title->size.width, wide_title->size.width - 0.5f) << "the name is cut";
-  EXPECT_LT(status->size.width, wide_status->size.width) << "the status keeps its whole width";
-  EXPECT_GT(status->size.width, 0);
-  EXPECT_LE(button->right(), 500);
-  EXPECT_GE(status->left(), title->right());
+  for (const float width : {1200.f, 500.f}) {
+    SCOPED_TRACE(width);
+    window->resize(ui::Size{width, 700});
+    window->draw();
+    const auto title = window->bounds("crumb-0-Release health");
+    const auto status = window->bounds("dashboard-subtitle");
+    const auto refresh = window->bounds("dashboard-refresh");
+    const auto button = window->bounds("dashboard-conversation");
+    ASSERT_TRUE(status && refresh && button);
+    EXPECT_LE(status->right(), refresh->left()) << "the subtitle comes first";
+    EXPECT_NEAR(refresh->left() - status->right(), 8, 0.5f) << "the row's gap";
+    EXPECT_LE(refresh->right(), button->left());
+    EXPECT_LE(button->right(), width);
+    if (title) {
+      EXPECT_LE(title->left(), status->left());
+    }
+  }
   save("narrow-refreshing");
 }
 

@@ -206,13 +206,14 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                                          ui::kit::text_tooltip(std::move(why)), ui::TipRule::Element);
   }
 
-  // The subtitle stands in the header's status, which gives way before the dashboard's name does.
-  auto status = ui::div().id("dashboard-subtitle").min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-      ui::text(subtitle).truncate());
+  // The subtitle leads the header's actions, just before the buttons it speaks for.
+  auto status = ui::div().id("dashboard-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+      ui::text(subtitle));
   auto actions = ui::div()
                      .flex_row()
                      .items_center()
                      .gap(ui::px(8))
+                     .child(std::move(status))
                      .child(std::move(refresh))
                      .child(std::move(conversation_button));
 
@@ -267,8 +268,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                     .flex_col()
                     .child(views::ui::render_settings_card(cx.app(), std::move(card_rows)));
   return std::move(root)
-      .child(ui::render_page_header(cx.app(), {ui::BreadcrumbItem{d.title, nullptr}}, ui::AnyElement(), std::move(actions),
-                                        ui::AnyElement(std::move(status))))
+      .child(ui::render_page_header(cx.app(), {ui::BreadcrumbItem{d.title, nullptr}}, ui::AnyElement(), std::move(actions)))
       .child(ui::div()
                  .id("dashboard-scroll")
                  .flex_1()
