@@ -183,7 +183,7 @@ void PromptState::submit(const std::shared_ptr<PromptDialogContent>& op, std::op
       [op, after, confirm_draft](auto result, ui::Window& w, ui::App& ap) {
         op->state.busy = false;
         if (!result) {
-          op->state.error = api::failure_sentence(result.error());
+          op->state.error = api::shown_error_text(result.error());
           w.refresh();
           return;
         }

@@ -180,10 +180,10 @@ TEST_F(Dialogs, AStayOpenPromptShowsItsFailureAndKeepsTheText) {
   EXPECT_EQ(after, 1);
 }
 
-// The line under a stay-open prompt's field reads as a form's does: the host's own words as they
-// came, a host that failed or was not reached in a sentence of the app's, and a check of what was
-// typed in its own words.
-TEST_F(Dialogs, AStayOpenPromptsFailureLineIsWordedAsTheFormsAre) {
+// The line under a stay-open prompt's field is the failure's own text: the host's words and a
+// transport's as they came, a check of what was typed in its own words; only a parser's words,
+// which say nothing to a user, give way to a sentence of the app's.
+TEST_F(Dialogs, AStayOpenPromptsFailureLineIsTheErrorsOwnText) {
   struct Case {
     const char* name;
     core::AppError error;
@@ -191,9 +191,8 @@ TEST_F(Dialogs, AStayOpenPromptsFailureLineIsWordedAsTheFormsAre) {
   };
   const Case cases[] = {
       {"the host's refusal", core::AppError(core::HostApiError::status(409, "that name is taken")), "that name is taken"},
-      {"the host's own failure", core::AppError(core::HostApiError::status(500, "disk full")),
-       "The host ran into an error (disk full)."},
-      {"no host", core::AppError("Connection refused"), "The server did not answer (Connection refused)."},
+      {"the host's own failure", core::AppError(core::HostApiError::status(500, "disk full")), "disk full"},
+      {"no host", core::AppError("Connection refused"), "Connection refused"},
       {"an unreadable answer", records::unreadable_answer(json::Error{"missing field `id`", 1, 12}),
        "The host's answer could not be read."},
       {"a check of the text", api::plain_refusal("Type the workspace name exactly to confirm."),

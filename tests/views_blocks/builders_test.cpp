@@ -396,6 +396,23 @@ TEST(Inputs, ADeferredFillPutsItsTextInOnce) {
   EXPECT_EQ(f.app().read(input).text(), "typed since");
 }
 
+// Filling a one-line input with the text it holds leaves its caret; a text area's whole text is
+// replaced whatever it held, the caret at the end.
+TEST(Inputs, AOneLineFillKeepsAnEqualTextAndAWholeReplacementMovesTheCaret) {
+  Fixture f;
+  auto input = f.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
+  const auto caret_at_start = [&] {
+    f.app().update(input, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.select({0, 0}, false, cx); });
+  };
+  views::ui::set_input_text(f.app(), input, "draft");
+  caret_at_start();
+  views::ui::set_input_text(f.app(), input, "draft");
+  EXPECT_EQ(f.app().read(input).cursor(), 0u) << "an equal text changes nothing";
+  views::ui::replace_input_text(f.app(), input, "draft");
+  EXPECT_EQ(f.app().read(input).text(), "draft");
+  EXPECT_EQ(f.app().read(input).cursor(), 5u) << "the whole text replaced, the caret at its end";
+}
+
 TEST(Chrome, PageHeaderAndSearchFieldAtZoom) {
   Fixture f;
   f.zoom(150);

@@ -192,11 +192,14 @@ TEST(AppSettingsLoads, ProvidersAndTheirOptionsApplyApart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
     Fixture f;
-    f.h.host.route("GET", c.failing, [](auto&) { return Response::error(503, "providers are starting"); });
+    f.h.host.route("GET", c.failing, [](auto&) { return Response::error(409, "providers are starting"); });
     f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) { tasks::load_providers(cx, views::host_api(f.h.app())); });
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(!f.state().providers.empty(), c.providers_shown);
     EXPECT_EQ(f.state().providers_error.has_value(), c.error_shown);
+    if (c.error_shown) {
+      EXPECT_EQ(f.state().providers_error, std::optional<std::string>("providers are starting")) << "the error's own text";
+    }
     EXPECT_EQ(f.state().agent_options.has_value(), c.options);
   }
 }

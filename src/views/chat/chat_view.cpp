@@ -90,7 +90,7 @@ ChatView::ChatView(api::client::Client host, std::string conversation_id, std::o
   // What was typed here and never reached the agent comes back into the composer.
   if (const auto* draft = drafts::Drafts::find(cx.app(), draft_key()); draft && draft->field("message")) {
     const std::string text = *draft->field("message");
-    ui::set_input_text(cx.app(), input_, text);
+    ui::replace_input_text(cx.app(), input_, text);
   }
   load_chat(cx);
   load_context(cx);
@@ -259,7 +259,7 @@ void ChatView::submit_input(Cx& cx) {
     return;
   }
   attachments_.clear();
-  ui::set_input_text(cx.app(), input_, "");
+  ui::replace_input_text(cx.app(), input_, "");
   send_message(std::move(*outgoing), cx);
 }
 
@@ -436,7 +436,7 @@ void ChatView::dismiss_failure(Cx& cx) {
     const std::string& typed = cx.app().read(input_).text();
     std::string text = typed.empty() ? refused.text : refused.text + "\n\n" + typed;
     attachments_.insert(attachments_.begin(), refused.attachments.begin(), refused.attachments.end());
-    ui::set_input_text(cx.app(), input_, std::move(text));
+    ui::replace_input_text(cx.app(), input_, std::move(text));
   }
   cx.notify();
 }

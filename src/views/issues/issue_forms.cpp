@@ -312,7 +312,7 @@ void NewIssueState::restore_draft(ui::App& app) {
     s.set_text(title, icx);
     s.select_all(icx);
   });
-  ui::set_input_text(app, description_input_, description);
+  ui::replace_input_text(app, description_input_, description);
 }
 
 bool NewIssueState::take_tab(const ui::KeyDownEvent& e, bool backwards, const ui::View<ui::kit::InputState>& to,
@@ -427,7 +427,7 @@ void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool
   }
   if (!answer) {
     submitting_ = false;
-    error_ = api::failure_sentence(answer.error());
+    error_ = api::shown_error_text(answer.error());
     cx.notify();
     return;
   }
@@ -438,7 +438,7 @@ void NewIssueState::finish_create(core::Result<records::IssueEntry> answer, bool
       s.set_text("", icx);
       s.focus(window, icx);
     });
-    ui::set_input_text(app, description_input_, "", &window);
+    ui::replace_input_text(app, description_input_, "", &window);
     submitting_ = false;
     cx.notify();
     if (on_created_) on_created_(*answer, false, window, app);
@@ -738,7 +738,7 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
 void StartState::finish_start(core::Result<records::StartedIssue> answer, ui::Window& window, ui::Context<StartState>& cx) {
   if (!answer) {
     starting_ = false;
-    error_ = api::failure_sentence(answer.error());
+    error_ = api::shown_error_text(answer.error());
     cx.notify();
     return;
   }

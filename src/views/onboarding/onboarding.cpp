@@ -490,7 +490,7 @@ void Onboarding::apply_listed_workspace(std::optional<records::WorkspaceSummary>
     // it would lose what the user typed
     // (OnboardingTest.ARefusedWorkspaceStepKeepsWhatWasTypedUntilTheHostTakesIt).
     if (!drafts::Drafts::find(cx.app(), kNameDraft))
-      ui::set_input_text(cx.app(), workspace_name_input_, picked->name);
+      ui::replace_input_text(cx.app(), workspace_name_input_, picked->name);
     imports_panel_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
     workspace_ = WorkspaceChoice{std::move(picked->id), std::move(picked->name)};
   }

@@ -115,7 +115,7 @@ void apply_providers(AppSettingsState& s, Providers answer) {
     s.providers_loaded = true;
     s.providers_error.reset();
   } else {
-    s.providers_error = api::load_failure_text(answer.providers.error());
+    s.providers_error = api::shown_error_text(answer.providers.error());
   }
   if (answer.options) s.agent_options = std::move(*answer.options);
   else s.agent_options.reset();
