@@ -153,6 +153,9 @@ TEST(SidebarAllWorkspacesLists, WorkspacesOfOneNameFoldApart) {
   ASSERT_TRUE(s.window->click("section.workspace.w1"));
   ASSERT_TRUE(s.shows("row.s1b"));
   EXPECT_FALSE(s.window->find("row.s2"));
+  // A folded workspace that keeps no space still shows its header, the one way to unfold it.
+  ASSERT_TRUE(s.window->click("section.workspace.w2"));
+  ASSERT_TRUE(s.shows("row.s2"));
 }
 
 TEST(SidebarAllWorkspacesLists, EachWorkspaceStandsApartAsASectionOfItsOwn) {

@@ -393,10 +393,11 @@ namespace views::ui {
 
 namespace views::chat {
 
-ui::AnyElement MessageView::render(ui::Window&, ui::Context<MessageView>& cx) {
-  ui::App& app = cx.app();
+ui::AnyElement MessageView::render(ui::Window&, ui::Context<MessageView>& cx) { return render_message(chat_, row_, cx.app()); }
+
+ui::AnyElement render_message(const ui::WeakView<ChatView>& chat, const MessageRow& kept, ui::App& app) {
   const Look k(app);
-  const auto& m = row_.message;
+  const auto& m = kept.message;
   if (m.role == records::ChatRole::User) {
     auto bubble = ui::div()
                       .flex_col()
@@ -427,11 +428,11 @@ ui::AnyElement MessageView::render(ui::Window&, ui::Context<MessageView>& cx) {
                     .text_size(k.px(14))
                     .line_height(k.px(22))
                     .text_color(k.c(k.colors->fg()));
-  for (std::size_t i = 0; i < m.parts.size(); ++i) column = std::move(column).child(render_part(app, chat_, row_, i));
+  for (std::size_t i = 0; i < m.parts.size(); ++i) column = std::move(column).child(render_part(app, chat, kept, i));
   if (m.error)
     column = std::move(column).child(
         ui::div().text_size(k.px(12)).text_color(k.c(k.colors->danger())).child(ui::text(*m.error)));
-  if (m.done && !row_.studio) {
+  if (m.done && !kept.studio) {
     if (auto footer = usage_footer(m); !footer.empty())
       column = std::move(column).child(
           ui::div().id("usage-" + m.id).text_size(k.px(11)).text_color(k.c(k.colors->fg_faint())).child(ui::text(footer)));

@@ -61,6 +61,10 @@ ui::AnyElement render_code_block(ui::App& app, std::string text);
 ui::Div render_request_card(ui::App& app, ui::AnyElement title, std::vector<ui::AnyElement> body,
                             std::optional<ui::AnyElement> footer);
 ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part);
+// One kept message of the transcript, drawn by its role: a user's as a bubble of its parts, a
+// system message as its notice line, the agent's as its parts in order with its error and its
+// cost and token footer (not in a studio conversation). Its clicks reach the chat view.
+ui::AnyElement render_message(const ui::WeakView<ChatView>& chat, const MessageRow& row, ui::App& app);
 
 class MessageView {
  public:

@@ -52,6 +52,7 @@
 #include "views/pages/listing/listing_conversations.hpp"
 #include "views/pages/listing/process_kinds.hpp"
 #include "views/menu/copy_entry.hpp"
+#include "views/rich_text/format_runs.hpp"
 #include "views/pages/listing/listing_kinds.hpp"
 #include "views/common/page_header.hpp"
 #include "views/blocks/ui/children.hpp"
@@ -65,14 +66,14 @@ using order::listing::SortDirection;
 
 namespace {
 
-// How wide `title` is drawn in a header: 12 × zoom, weight 500, in the kit's face.
-float header_title_width(ui::App& app, std::string_view title, float size) {
+// How wide `title` is drawn in a header: 12 × zoom, weight 500, in the kit's face, as one plain
+// formatted span on that font.
+float header_title_width(ui::App& app, std::string_view title, float size, ui::Hsla color) {
   ui::TextLayoutRequest request;
   request.text = std::string(title);
-  ui::TextRun run;
-  run.len = request.text.size();
-  run.font = ui::Font{ui::kit::theme(app).font_family, ui::FontWeight{500}, ui::FontStyle::Normal};
-  request.runs.push_back(std::move(run));
+  const ui::Font base{ui::kit::theme(app).font_family, ui::FontWeight{500}, ui::FontStyle::Normal};
+  rich_text::make_format_runs({rich_text::FormatSpan{.color = color, .len = request.text.size()}}, base,
+                              Look(app).z, request.runs);
   request.font_size = size;
   request.line_height = size * 1.25f;
   return app.text_system().layout(request)->width;
@@ -124,7 +125,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
       content.push_back(ui::make_icon(*column.icon, look.zoomed(14), color));
       if (active) content.push_back(ui::div().flex_none().ml(look.px(6)).flex_row().items_center().child(arrow()));
     } else {
-      float least = header_title_width(app, column.title, look.zoomed(12));
+      float least = header_title_width(app, column.title, look.zoomed(12), color);
       if (title_icon) least += look.zoomed(12);
       if (active) least += look.zoomed(12);
       auto title = ui::build_sized_text(column.title, look.zoomed(12), color).min_w(ui::px(0)).font_weight(500);
