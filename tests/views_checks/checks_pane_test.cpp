@@ -127,6 +127,22 @@ TEST(ChecksPane, AFailedAnswerShowsOnlyWhileNothingIsLoaded) {
   EXPECT_EQ(pane.selected_run, 1u);
 }
 
+// A failed checks answer, log or rerun is told in the error's own text, as the host said it.
+TEST(ChecksPane, FailuresShowTheErrorsOwnText) {
+  const auto failure = [] { return std::unexpected(core::AppError(core::HostApiError::status(500, "the forge is down"))); };
+  checks::ChecksPaneState pane;
+  checks::apply_checks(pane, failure());
+  ASSERT_TRUE(std::holds_alternative<std::string>(pane.checks));
+  EXPECT_EQ(std::get<std::string>(pane.checks), "the forge is down");
+  checks::apply_job_log(pane, 7, failure());
+  ASSERT_TRUE(std::holds_alternative<std::string>(pane.job_logs[7]));
+  EXPECT_EQ(std::get<std::string>(pane.job_logs[7]), "the forge is down");
+  pane.rerunning = true;
+  EXPECT_FALSE(checks::apply_rerun_result(pane, failure()));
+  EXPECT_FALSE(pane.rerunning);
+  EXPECT_EQ(pane.rerun_error, std::optional<std::string>("the forge is down"));
+}
+
 TEST(ChecksPane, FinishedJobsLoseTheirIncompleteLogs) {
   auto log = [](std::uint64_t id, bool complete) {
     records::CheckJobLog l;

@@ -243,7 +243,7 @@ TEST(ChecksPaneView, ALogThatCouldNotLoadSaysSoAndIsRetried) {
     const char* said;
   };
   const Case cases[] = {
-      {"status:500", "The host ran into an error (Internal server error)."},
+      {"status:500", "Internal server error"},
       {"status:404:the log has expired", "the log has expired"},
       {"truncated", "The host's answer could not be read."},
   };
@@ -311,7 +311,8 @@ TEST(ChecksPaneView, ANarrowWindowKeepsTheJobStatesWholeAndTheButtonsInside) {
     ASSERT_GT(words, 0);
     run_name = wide.window.bounds("pr-checks-run-title")->size.width;
   }
-  ASSERT_EQ(h.host.set_faults("GET /api/spaces/s1/pull-requests/42/checks/jobs/72/log=status:500"), "");
+  constexpr const char* kWhy = "the log store is compacting the logs of older runs and takes no reads until it is done";
+  ASSERT_EQ(h.host.set_faults(std::string("GET /api/spaces/s1/pull-requests/42/checks/jobs/72/log=status:500:") + kWhy), "");
   auto [window, view] = h.open<BesideSidebar>(
       [&](auto& cx) { return BesideSidebar{cx.app().template new_view<Pane>([&](auto& pcx) {
                         return Pane(views::host_api(h.app()), "s1", 42, pcx);
@@ -338,7 +339,7 @@ TEST(ChecksPaneView, ANarrowWindowKeepsTheJobStatesWholeAndTheButtonsInside) {
     window.draw();
     return window.find("pr-checks-log-retry-72-2").has_value();
   }));
-  const auto why = window.find_text("The host ran into an error (Internal server error).");
+  const auto why = window.find_text(kWhy);
   ASSERT_TRUE(why);
   EXPECT_GT(why->bounds.size.height, 1.5f * 15);
   EXPECT_LE(why->bounds.origin.x + why->bounds.size.width, right + 0.5f);
@@ -463,7 +464,7 @@ TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
     o.window.draw();
     return o.window.find("pr-checks-failure").has_value();
   }));
-  constexpr const char* kSaid = "The server did not answer (Bad gateway from GitHub).";
+  constexpr const char* kSaid = "Bad gateway from GitHub";
   EXPECT_TRUE(o.window.find_text(kSaid).has_value());
   expect_fills(o.window, "pr-checks-failure", "pr-checks", nullptr, kSaid, "failure");
   h.save_both_themes(o.window, build_png("failure"));
@@ -502,12 +503,12 @@ TEST(ChecksPaneView, EachFaultOfTheHostIsToldOrWaitedFor) {
     const char* said;  // the start of what the pane says; nothing when the checks come or stay coming
   };
   const Case cases[] = {
-      {"status:500", "The host ran into an error (Internal server error)."},
+      {"status:500", "Internal server error"},
       {"status:403:no access to the runs", "no access to the runs"},
       {"cut", "The host's answer could not be read."},
       {"wrong-types", "The host's answer could not be read."},
       {"not-json", "The host's answer could not be read."},
-      {"huge", "The host's answer is larger than"},
+      {"huge", "the host's answer is larger than"},
       {"slow:2000", nullptr},
       {"never", nullptr},
   };

@@ -69,7 +69,7 @@ bool is_step_expanded(const ChecksPaneState& pane, std::uint64_t job, const reco
 
 Moved apply_checks(ChecksPaneState& pane, core::Result<records::ChecksView> answer) {
   if (!answer) {
-    if (!pane.loaded()) pane.checks = api::failure_sentence(answer.error());
+    if (!pane.loaded()) pane.checks = api::shown_error_text(answer.error());
     return {};
   }
   records::ChecksView& view = *answer;
@@ -131,13 +131,13 @@ void apply_job_log(ChecksPaneState& pane, std::uint64_t job, core::Result<record
   if (answer)
     pane.job_logs[job] = std::make_shared<const records::CheckJobLog>(std::move(*answer));
   else
-    pane.job_logs[job] = api::failure_sentence(answer.error());
+    pane.job_logs[job] = api::shown_error_text(answer.error());
 }
 
 bool apply_rerun_result(ChecksPaneState& pane, core::Result<void> answer) {
   pane.rerunning = false;
   if (!answer) {
-    pane.rerun_error = api::failure_sentence(answer.error());
+    pane.rerun_error = api::shown_error_text(answer.error());
     return false;
   }
   return true;
