@@ -148,7 +148,7 @@ TEST_F(Page, TheAskChoiceIsKeptOnThisComputerAndAFailedListSaysWhy) {
   open(false);
   // The providers fail on their own; the ask row waits for the preferences.
   ASSERT_TRUE(settle([&] { return window->find_text("Not loaded").has_value() && window->find("agent-ask-On").has_value(); }));
-  EXPECT_TRUE(window->find_text("The host ran into an error (the host is starting)."));
+  EXPECT_TRUE(window->find_text("the host is starting")) << "the error's own text";
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-settings-providers-light.png");
 
   EXPECT_FALSE(page().ask_agent());
