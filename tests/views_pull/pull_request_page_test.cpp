@@ -936,7 +936,7 @@ TEST(PullRequestPage, EveryTabThatCouldNotLoadSaysItAlike) {
   ASSERT_TRUE(page && bar);
   const ui::Bounds body{{page->left(), bar->bottom()}, {page->size.width, page->bottom() - bar->bottom()}};
   EXPECT_TRUE(views_test::said_like_a_load_failure(
-      o.window, "The host ran into an error (the forge is down).", "pr-checks-retry", body));
+      o.window, "the forge is down", "pr-checks-retry", body));
 }
 
 // Threads on their way are no failure: the conversation shows no thread section and no failure for
