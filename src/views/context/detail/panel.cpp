@@ -27,6 +27,7 @@
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action_block.hpp"
+#include "views/tasks/app_task.hpp"
 #include "views/tasks/task_frame.hpp"
 
 namespace views::context {
@@ -385,21 +386,19 @@ core::Result<records::CodebaseListing> ContextPanel::load_space_files_in_backgro
 
 void ContextPanel::fetch_and_show_image(const std::string& conversation_id, const std::string& item_key,
                                         dialogs::ImageViewer viewer, ui::Window& window, ui::Context<ContextPanel>& cx) {
-  run_host_call(
-      host_,
-      [conversation_id, item_key](const api::client::Client& api) {
-        return load_item_image_in_background(api, conversation_id, item_key);
-      },
-      [viewer = std::move(viewer)](ContextPanel&, core::Result<api::client::Picture> answer, ui::Window& w,
-                                   ui::Context<ContextPanel>&) mutable {
+  // A task of the window, not of the panel: the picture asked for is shown even when the panel
+  // went meanwhile, as long as the window is there.
+  tasks::start_window_task(
+      cx.app(), window.handle(),
+      [api = host_, conversation_id, item_key] { return load_item_image_in_background(api, conversation_id, item_key); },
+      [viewer = std::move(viewer)](core::Result<api::client::Picture> answer, ui::Window& w, ui::App&) mutable {
         // A picture that cannot be had, or read, is not shown: the library row still says what it is.
         if (!answer) return;
         auto data = picture_data(std::move(*answer));
         if (!data) return;
         viewer.image = ui::ImageSource::from_data(std::move(*data));
         dialogs::open_image_viewer(std::move(viewer), w);
-      },
-      window, cx);
+      });
 }
 
 std::optional<std::string> ContextPanel::library_image_key(const records::LibraryItem& item) const {
