@@ -1885,7 +1885,10 @@ TEST_F(LateAnswers, AnOldTabListKeepsAClosedTabClosed) {
     if (all) host->set_records("tabs", json::write_compact(*all));
     return std::string("{}");
   });
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_and_move_focus("t2", w, cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) {
+    const auto t2 = *std::ranges::find(wb.tabs(), std::string("t2"), &records::TabSummary::id);
+    wb.close_tab_and_move_focus(t2, w, cx);
+  });
   ASSERT_TRUE(h.run_until([&] { return close->held(); }));
   const auto closed = [&] { return bench().tabs().size() == 1 && bench().tabs()[0].id == "t1"; };
   ASSERT_TRUE(closed());
@@ -2665,11 +2668,18 @@ TEST_F(WorkbenchScreen, ClosingATabListedTwiceRemovesEveryCopy) {
   ASSERT_TRUE(h.host.seed(seed));
   open("s1", "t2");
   ASSERT_EQ(bench().tabs().size(), 3u);
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_and_move_focus("t2", w, cx); });
+  const auto t2 = *std::ranges::find(bench().tabs(), std::string("t2"), &records::TabSummary::id);
+  act([&](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_and_move_focus(t2, w, cx); });
   ASSERT_EQ(bench().tabs().size(), 1u);
   EXPECT_EQ(bench().tabs()[0].id, "t1");
   EXPECT_EQ(bench().active_tab(), "t1");
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t2") == 1; }));
+  // A close confirmed after the tab already left the list (a refresh took it) still reaches the
+  // host, and leaves the strip as it is.
+  act([&](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_and_move_focus(t2, w, cx); });
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t2") == 2; }));
+  ASSERT_EQ(bench().tabs().size(), 1u);
+  EXPECT_EQ(bench().active_tab(), "t1");
 }
 
 // A host's tab and pane names with line breaks and a right-to-left override: every place that

@@ -613,12 +613,13 @@ void Workbench::finish_close_pane(records::ClosedPane answered, std::optional<st
   place_and_open(*this, std::move(*answered.tab), std::move(pane), cx);
 }
 
-void Workbench::close_tab_and_move_focus(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
+void Workbench::close_tab_and_move_focus(const TabSummary& closed, ui::Window& window, WorkbenchContext& cx) {
+  const std::string tab_id = closed.id;
+  // A tab a refresh took off the list meanwhile is still closed on the host.
   const TabSummary* tab = find_tab(tabs_, tab_id);
-  if (!tab) return;
-  const std::string label = tab->label;
+  const std::string label = tab ? tab->label : closed.label;
   // The tab leaves at once: the neighbour that takes its place is the one after it, else before.
-  const auto index = static_cast<std::size_t>(tab - tabs_.data());
+  const auto index = tab ? static_cast<std::size_t>(tab - tabs_.data()) : std::size_t{0};
   if (active_tab_ == tab_id && take_focus()) {
     const std::size_t next = index + 1 < tabs_.size() ? index + 1 : (index > 0 ? index - 1 : index);
     if (next != index) {
@@ -1153,10 +1154,10 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
   std::vector<std::string> panes = pane_ids(tab);
   const bool unsaved = state::file_drafts::FileDrafts::any_dirty(cx.app(), panes);
   // The drafts of all its panes go first, as for a pane.
-  dialogs::DialogCallback close = [weak = cx.weak_view(), tab_id = tab.id, panes = std::move(panes)](ui::Window& w,
-                                                                                                   ui::App& app) {
+  dialogs::DialogCallback close = [weak = cx.weak_view(), closed = tab, panes = std::move(panes)](ui::Window& w,
+                                                                                                ui::App& app) {
     state::file_drafts::FileDrafts::clear_panes(app, panes);
-    (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) { wb.close_tab_and_move_focus(tab_id, w, c); });
+    (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) { wb.close_tab_and_move_focus(closed, w, c); });
   };
   if (unsaved) {
     confirm_or_run(confirm_discard_unsaved("tab", tab.label), std::move(close), window, cx);

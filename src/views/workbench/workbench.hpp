@@ -336,7 +336,8 @@ class Workbench {
   void close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> next_pane,
                   bool was_active, ui::Window& window, WorkbenchContext& cx);
   // The tab leaves the list at once (its neighbour takes its place), then the host closes it.
-  void close_tab_and_move_focus(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx);
+  // The tab leaves the strip at once (its neighbour takes the focus), then the host closes it.
+  void close_tab_and_move_focus(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
   // The host's side of a close: the tab is already off the list; `label` names it for reopening.
   void close_tab_on_host(const std::string& tab_id, const std::string& label, ui::Window& window,
                          WorkbenchContext& cx);
