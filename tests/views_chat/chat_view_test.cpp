@@ -738,6 +738,13 @@ TEST_F(ChatScreen, TheComposersRemSpacingsIgnoreTheZoom) {
   EXPECT_FLOAT_EQ(input->left() - box->left(), 1 + 12);  // the border, then 0.75 rem
   EXPECT_FLOAT_EQ(input->top() - box->top(), 1 + 8);     // the border, then 0.5 rem
   EXPECT_FLOAT_EQ(600 - box->bottom(), 8);               // 0.5 rem under the box
+  // The chat's own sides, 8 each, follow the zoom; the list reaches 6 into them and gives them
+  // back as its own spacing, so the messages and the box share their edges.
+  EXPECT_FLOAT_EQ(box->left(), 8 * 1.5f);
+  EXPECT_FLOAT_EQ(820 - box->right(), 8 * 1.5f);
+  const auto list = window->bounds("chat-list");
+  ASSERT_TRUE(list);
+  EXPECT_FLOAT_EQ(list->left(), 2 * 1.5f);
   EXPECT_FLOAT_EQ(label->bounds.left() - mode->left(), 8);
   EXPECT_FLOAT_EQ(mode->size.height, 28 * 1.5f);
   save("composer-zoom-150");

@@ -100,7 +100,7 @@ struct ChatRender {
                      .flex_row()
                      .flex_wrap()
                      .items_center()
-                     .gap(px(4))
+                     .gap(ui::rems(0.25f))
                      .text_size(px(12))
                      .text_color(c(colors->fg_faint()))
                      .child(views::ui::render_key_cap(*colors, z, "Enter"))
@@ -110,7 +110,7 @@ struct ChatRender {
                      .child(ui::text("adds a line \u00b7"))
                      .child(views::ui::render_key_cap(*colors, z, "Esc"))
                      .child(ui::text("stops the agent"));
-    auto column = ui::div().id("chat-empty").flex_col().gap(px(8)).pb(px(8));
+    auto column = ui::div().id("chat-empty").flex_col().gap(ui::rems(0.5f)).pb(ui::rems(0.5f));
     if (v.tool_) column = std::move(column).child(ui::make_agent_tool_logo(cx.app(), *v.tool_, 20 * z));
     return std::move(column)
         .child(ui::div().text_size(px(15)).font_medium().text_color(c(colors->fg())).child(ui::text("What should the agent do?")))
@@ -122,7 +122,7 @@ struct ChatRender {
   ui::AnyElement thinking_row() {
     std::vector<ui::AnyElement> three;
     ChatView::push_working_dots(cx.app(), three, 0, 3);
-    auto dots = ui::div().flex_row().gap(px(4)).children(std::move(three));
+    auto dots = ui::div().flex_row().gap(ui::rems(0.25f)).children(std::move(three));
     ui::AnyElement shown;
     if (cx.app().reduced_motion()) {
       shown = std::move(dots);
@@ -137,7 +137,7 @@ struct ChatRender {
         .h(px(24))
         .flex_row()
         .items_center()
-        .gap(px(8))
+        .gap(ui::rems(0.5f))
         .text_size(px(13))
         .text_color(c(colors->fg_faint()))
         .child(std::move(shown))
@@ -193,7 +193,7 @@ struct ChatRender {
   }
 
   ui::AnyElement failure_row(const std::vector<const records::ChatMessage*>& ordered) {
-    auto failure = ui::div().id("chat-failure").flex_row().flex_wrap().items_center().gap(px(8));
+    auto failure = ui::div().id("chat-failure").flex_row().flex_wrap().items_center().gap(ui::rems(0.5f));
     if (!error_already_shown(ordered, *v.reply_.error))
       failure = std::move(failure).child(
           ui::div().flex_shrink().text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.reply_.error)));
@@ -368,8 +368,7 @@ struct ChatRender {
           }));
       box = std::move(box).mt(px(-12));
     }
-    // The side spacing stands in for the chat root's own, so the box lines up with the messages.
-    return ui::div().flex_none().pb(ui::rems(0.5f)).px(px(12)).child(std::move(column).child(std::move(box)));
+    return ui::div().flex_none().pb(ui::rems(0.5f)).child(std::move(column).child(std::move(box)));
   }
 
   ui::AnyElement render() {
@@ -432,9 +431,10 @@ struct ChatRender {
                     .size_full()
                     .flex_col()
                     .gap(px(20))
-                    .pt(px(16))
-                    .pb(px(24))
-                    .px(px(12))
+                    .pt(ui::rems(1))
+                    .pb(ui::rems(1.5f))
+                    .mx(px(-6))
+                    .px(px(6))
                     .overflow_y_scroll()
                     .track_scroll(v.scroll_)
                     .on_scroll_wheel([weak = cx.weak_view()](const ui::ScrollWheelEvent& e, ui::Window&, ui::App& a) {
@@ -498,7 +498,7 @@ struct ChatRender {
               .child(ui::div()
                          .id("chat-latest")
                          .h(px(28))
-                         .px(px(12))
+                         .px(ui::rems(0.75f))
                          .rounded_full()
                          .flex_row()
                          .items_center()
@@ -523,6 +523,7 @@ struct ChatRender {
         .size_full()
         .flex_col()
         .min_h(ui::px(0))
+        .px(px(8))
         .bg(c(colors->app()))
         .text_color(c(colors->fg()))
         .on_key_down([weak = cx.weak_view()](const ui::KeyDownEvent& e, ui::Window& w, ui::App& a) {
