@@ -401,7 +401,7 @@ ui::AnyElement render_message(const ui::WeakView<ChatView>& chat, const MessageR
   if (m.role == records::ChatRole::User) {
     auto bubble = ui::div()
                       .flex_col()
-                      .gap(k.px(4))
+                      .gap(ui::rems(0.25f))
                       .max_w(ui::relative(0.85f))
                       .rounded(k.px(14))
                       .bg(k.c(k.colors->control()))
@@ -424,7 +424,7 @@ ui::AnyElement render_message(const ui::WeakView<ChatView>& chat, const MessageR
                     .w_full()
                     .min_w(ui::px(0))
                     .flex_col()
-                    .gap(k.px(8))
+                    .gap(ui::rems(0.5f))
                     .text_size(k.px(14))
                     .line_height(k.px(22))
                     .text_color(k.c(k.colors->fg()));
