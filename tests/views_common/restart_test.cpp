@@ -116,7 +116,7 @@ TEST(AppRestart, WhatTheUserSeesAtEachStep) {
     const char* current;  // the text of current.txt
     bool find_program;
     bool start_works;
-    const char* alert;
+    const char* notice;
     fs::path launched;
   };
   const Case cases[] = {
@@ -142,14 +142,16 @@ TEST(AppRestart, WhatTheUserSeesAtEachStep) {
       return {};
     };
     views::app::restart_app(window.window(), h.app(), steps);
-    // A failure stays in an alert the user closes, not a passing notice.
-    EXPECT_TRUE(wrapped.read(h.app()).notifications().empty());
-    if (c.alert) {
-      EXPECT_TRUE(views_test::shows_text(window, c.alert));
-      EXPECT_TRUE(window.find("alert-ok"));
+    // A failure is a notification of the window; no dialog opens and the app keeps running.
+    if (c.notice) {
+      const auto& shown = wrapped.read(h.app()).notifications();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].message, c.notice);
+      EXPECT_EQ(wrapped.read(h.app()).dialog_count(), 0u);
       EXPECT_FALSE(h.app().quitting());
       continue;
     }
+    EXPECT_TRUE(wrapped.read(h.app()).notifications().empty());
     EXPECT_EQ(wrapped.read(h.app()).dialog_count(), 0u);
     EXPECT_TRUE(h.app().quitting());
     ASSERT_EQ(started.size(), 1u);

@@ -9,7 +9,7 @@
 
 #include "core/text.hpp"
 #include "state/paths.hpp"
-#include "views/dialogs.hpp"
+#include "views/tasks/task_frame.hpp"
 
 extern char** environ;
 
@@ -58,13 +58,13 @@ core::Result<std::filesystem::path> running_program_path() {
 void restart_app(ui::Window& window, ui::App& app, const RestartSteps& steps) {
   auto program = steps.program_path();
   if (!program) {
-    dialogs::alert("Could not find this app's program: " + program.error().message(), window);
+    tasks::notify_text(window, "Could not find this app's program: " + program.error().message());
     return;
   }
   const std::string launch = core::lossy_utf8(state::resolve_current_program_path(*program).string());
   const auto command = sidebar::updates::build_relaunch_command(static_cast<std::uint32_t>(::getpid()), launch);
   if (auto started = steps.start(command); !started) {
-    dialogs::alert("Could not restart the app: " + started.error().message(), window);
+    tasks::notify_text(window, "Could not restart the app: " + started.error().message());
     return;
   }
   app.quit();

@@ -33,8 +33,8 @@ struct RestartSteps {
 };
 
 // Starts the relaunch and quits; a program path that cannot be found or a relaunch that cannot be
-// started is shown in an alert over `window` ("Could not find this app's program: …", "Could not restart the
-// app: …") and the app keeps running.
+// started is shown as a notification of `window` ("Could not find this app's program: …", "Could
+// not restart the app: …") and the app keeps running.
 void restart_app(ui::Window& window, ui::App& app, const RestartSteps& steps = {});
 
 }  // namespace views::app
