@@ -297,7 +297,7 @@ ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name) {
       .child(ui::div().truncate().min_w(ui::px(0)).child(ui::text(std::string(name))));
 }
 
-std::optional<ui::AnyElement> render_user_part(ui::App& app, const records::ChatPart& part) {
+std::optional<ui::AnyElement> render_message_part(ui::App& app, const records::ChatPart& part) {
   if (const auto* t = std::get_if<records::ChatPart::Text>(&part)) return ui::AnyElement(ui::text(t->text));
   if (const auto* a = std::get_if<records::ChatPart::Attachment>(&part)) return render_attachment_chip(app, a->attachment.name);
   return std::nullopt;
@@ -411,7 +411,7 @@ ui::AnyElement render_message(const ui::WeakView<ChatView>& chat, const MessageR
                       .line_height(k.px(24))
                       .text_color(k.c(k.colors->fg()));
     for (const auto& part : m.parts)
-      if (auto shown = render_user_part(app, part)) bubble = std::move(bubble).child(std::move(*shown));
+      if (auto shown = render_message_part(app, part)) bubble = std::move(bubble).child(std::move(*shown));
     return ui::div().id("message-" + m.id).w_full().flex_row().justify_end().child(std::move(bubble));
   }
   if (m.role == records::ChatRole::System) {

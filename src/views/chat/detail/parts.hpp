@@ -54,7 +54,7 @@ ui::AnyElement render_collapsible(ui::App& app, const ui::WeakView<ChatView>& ch
 ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name);
 // One part of a user's message in its bubble: a text as its plain text, an attachment as its pill;
 // any other kind shows nothing.
-std::optional<ui::AnyElement> render_user_part(ui::App& app, const records::ChatPart& part);
+std::optional<ui::AnyElement> render_message_part(ui::App& app, const records::ChatPart& part);
 ui::AnyElement render_code_block(ui::App& app, std::string text);
 // The card that frames a permission or question: the title (weight 500, fg), the body in order,
 // then the footer (the request's buttons; none once it is answered), 0.5 rem apart.
