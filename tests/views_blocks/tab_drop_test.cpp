@@ -42,11 +42,11 @@ TEST(TabDrop, InsertionIndexByTheSlotsMiddles) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     // The end zone starts at 10 for the case that asks for it.
-    EXPECT_EQ(views::ui::drop_slot_at(kSlots, kSlots.size(), c.x, c.from_this_strip, c.dragged, c.range,
+    EXPECT_EQ(views::ui::tab_drop_index(kSlots, kSlots.size(), c.x, c.from_this_strip, c.dragged, c.range,
                                             c.end_zone, 10),
               c.drop);
   }
-  EXPECT_EQ(views::ui::drop_slot_at({}, 0, 50, false, 0, std::nullopt, false, 0), (TabDrop{TabDropKind::Insert, 0}));
+  EXPECT_EQ(views::ui::tab_drop_index({}, 0, 50, false, 0, std::nullopt, false, 0), (TabDrop{TabDropKind::Insert, 0}));
 }
 
 // A pane tab bar drops onto a tab within its middle half; outside it, onto the dragged tab's own

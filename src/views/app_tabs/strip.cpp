@@ -37,7 +37,7 @@ ui::TabDrop drop_at(std::size_t n, const std::vector<ui::Bounds>& boxes, std::op
   slots.reserve(boxes.size());
   for (const auto& b : boxes) slots.push_back({b.left(), b.size.width});
   const bool end_zone = plus && plus->size.width > 0;
-  return ui::drop_slot_at(slots, n, x, from_this_strip, dragged, ui::TabDropRange{low, high}, end_zone,
+  return ui::tab_drop_index(slots, n, x, from_this_strip, dragged, ui::TabDropRange{low, high}, end_zone,
                                 end_zone ? plus->left() : 0.0f);
 }
 

@@ -31,7 +31,7 @@ const DropTab* find_tab(const TabDragContext& context, std::string_view id) {
 
 }  // namespace
 
-TabDrop drop_slot_at(std::span<const TabSlot> slots, std::size_t count, float pointer_x, bool from_this_strip,
+TabDrop tab_drop_index(std::span<const TabSlot> slots, std::size_t count, float pointer_x, bool from_this_strip,
                        std::size_t dragged, std::optional<TabDropRange> range, bool end_zone, float end_x) {
   std::vector<std::pair<float, float>> pairs;
   pairs.reserve(slots.size());

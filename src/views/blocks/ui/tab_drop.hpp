@@ -40,7 +40,7 @@ struct TabDropRange {
 // every slot is passed, or when `end_zone` is set and the pointer is at or right of `end_x`),
 // clamped to `range`; no move when the drag started in this strip (`from_this_strip`) and the
 // index is the dragged tab's own or the one after it.
-TabDrop drop_slot_at(std::span<const TabSlot> slots, std::size_t count, float pointer_x, bool from_this_strip,
+TabDrop tab_drop_index(std::span<const TabSlot> slots, std::size_t count, float pointer_x, bool from_this_strip,
                        std::size_t dragged, std::optional<TabDropRange> range, bool end_zone, float end_x);
 
 // A tab of a pane's tab bar as a drop sees it: its id and whether it may not be merged with.
@@ -56,7 +56,7 @@ struct TabDragContext {
 
 // A pane tab bar's drop: onto the tab under the pointer when the pointer is within its middle half
 // (0.25 to 0.75 of its width, the width taken as at least 1), the tab is not the dragged one's own
-// slot, and both tabs are in the strip's list and may be merged; otherwise as `drop_slot_at`.
+// slot, and both tabs are in the strip's list and may be merged; otherwise as `tab_drop_index`.
 TabDrop resolve_tab_drop_target(std::span<const std::pair<float, float>> slots, std::size_t count, float pointer_x,
                                 bool from_this_strip, std::size_t dragged, std::optional<TabDropRange> range,
                                 bool end_zone, float end_x, const TabDragContext& context);
