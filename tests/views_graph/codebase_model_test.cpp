@@ -185,6 +185,7 @@ TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
            {"web", "lib/util", "util", false, false, "util"},
            {"web", "lib/util", "util", true, false, "util (files)"},
            {"web", "webx/a", "a", false, false, "a"},  // the prefix ends at "/"
+           {"web", "lib", "", true, false, "src (files)"},  // outside the module, without a name
        }) {
     // "web" is held twice in every case but the first two, as a module's siblings are.
     std::vector<cl::LayoutUnit> units{unit(c.path, c.name, c.loose)};

@@ -857,15 +857,15 @@ std::vector<std::string> label_nodes(const std::vector<state::codebase_layout::L
       // A module alone in its key is named by it, whatever files it stands for.
       label = std::string(last_part(k));
     } else {
+      // Its path within the module, or its own name when the path lies outside it.
+      std::string rest = u.label;
       if (folder_prefix(k, u.path)) {
-        std::string rest = u.path.substr(k.size() + 1);
+        rest = u.path.substr(k.size() + 1);
         if (starts_with(rest, "src/")) rest.erase(0, 4);
         else if (rest == "src") rest.clear();
-        label = !rest.empty() ? rest : (u.loose ? "src" : u.label);
-      } else {
-        label = u.label;
       }
-      if (u.loose) label += " (files)";
+      if (u.loose) label = (rest.empty() ? std::string("src") : rest) + " (files)";
+      else label = !rest.empty() ? rest : u.label;
     }
     out.push_back(std::move(label));
   }
