@@ -316,9 +316,7 @@ void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
     time_drafts_[start ? 0 : 1].settle(cx.app(), text, text);
   } else {
     error = std::string(kTimeRefusal);
-    restoring_time_ = true;
     ui::replace_input_text(cx.app(), input, stored);
-    restoring_time_ = false;
     // The refused text is gone from the field; it must not come back when the page is made again.
     time_drafts_[start ? 0 : 1].settle(cx.app(), stored, stored);
   }
@@ -620,8 +618,6 @@ using sound_settings::SoundSettings;
 
 void on_quiet_hours_event(SoundSettings& page, bool start, const ui::kit::InputChangeEvent& event,
                           ui::Context<SoundSettings>& cx) {
-  // The field set back to the stored time is no typing.
-  if (page.restoring_time_) return;
   page.time_drafts_[start ? 0 : 1].typed(cx.app(), event.text);
   page.time_error_.reset();
   cx.notify();

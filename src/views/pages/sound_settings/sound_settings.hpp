@@ -141,9 +141,6 @@ class SoundSettings {
   std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
   ui::View<ui::kit::InputState> quiet_start_input_;
   ui::View<ui::kit::InputState> quiet_end_input_;
-  // Set while the page itself puts the stored time back into a field, so that the change it
-  // reports does not clear the refusal it goes with.
-  bool restoring_time_ = false;
   std::array<drafts::FieldDraft, 2> time_drafts_;  // what is typed in the two times until it is kept
   std::array<SliderState, 2> volume_sliders_;
   SliderState cards_slider_{1, 10, 1, 3};
