@@ -298,10 +298,10 @@ TEST_F(Panel, TheSpaceRowTakesTheSidebarsIconOfTheSpace) {
   EXPECT_EQ(icon_in("details-row-space"), "icons/brain.svg");
 }
 
-// A space with no picture or icon of its own shows the picture that stands for it (the root view
-// hands over its nearest enclosing space's): a worktree the sidebar lists shows its repository's
-// picture, not the branch; a picture or an icon of its own still wins.
-TEST_F(Panel, ASpaceWithoutAPictureOfItsOwnShowsTheOneThatStandsForIt) {
+// The picture the root view hands over stands in for a space the sidebar holds no icon for; a
+// worktree it does not hold shows the branch, and a space the sidebar holds shows the sidebar's
+// entry as it is.
+TEST_F(Panel, ASpaceWithoutAnIconEntryShowsThePictureHandedOverAndAWorktreeItsBranch) {
   open(true);
   const auto image_in = [&](const std::string& id) {
     const auto row = w().bounds(id);
@@ -311,37 +311,37 @@ TEST_F(Panel, ASpaceWithoutAPictureOfItsOwnShowsTheOneThatStandsForIt) {
         return true;
     return false;
   };
-  auto repository = std::make_shared<ui::RenderImage>();
-  repository->id = 77;
-  repository->size = {32, 32};
-  records::IconAppearance rocket;
-  rocket.source = records::IconSource::Custom;
-  rocket.draw = records::IconShape{records::icon_shape::Emoji{"\U0001F680"}};
+  auto picture = std::make_shared<ui::RenderImage>();
+  picture->id = 77;
+  picture->size = {32, 32};
   struct Case {
     const char* name;
-    std::optional<records::IconAppearance> own_icon;
-    bool handed_picture;
+    records::SpaceKind kind;
+    bool listed;
     bool picture_shown;
+    const char* icon;  // when no picture shows
   };
   const Case cases[] = {
-      {"no picture of its own: the repository's", std::nullopt, true, true},
-      {"nothing stands for it: the branch", std::nullopt, false, false},
-      {"an icon of its own", rocket, true, false},
+      {"a space not listed: the picture handed over", records::SpaceKind::Folder, false, true, nullptr},
+      {"a worktree not listed: the branch", records::SpaceKind::Worktree, false, false, "icons/branch.svg"},
+      {"a worktree listed without a picture: the sidebar's entry", records::SpaceKind::Worktree, true, false,
+       "icons/branch.svg"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    views::entity_icon::store_icon_entries(
-        h.app(), {{"s1", views::entity_icon::IconIdentity{c.own_icon, "login-fix", std::nullopt,
-                                                           views::entity_icon::IconKind::Worktree}}});
+    if (c.listed)
+      views::entity_icon::store_icon_entries(
+          h.app(), {{"s1", views::entity_icon::IconIdentity{std::nullopt, "login-fix", std::nullopt,
+                                                             views::entity_icon::IconKind::Worktree}}});
     FocusedAgentContext s = agent_subject();
-    s.space_kind = records::SpaceKind::Worktree;
-    s.space_picture = c.handed_picture ? repository : nullptr;
+    s.space_kind = c.kind;
+    s.space_picture = picture;
     set(s);
     w().window().refresh();
     w().draw();
     EXPECT_EQ(image_in("details-row-space"), c.picture_shown);
-    if (!c.picture_shown && !c.own_icon) {
-      EXPECT_EQ(icon_in("details-row-space"), "icons/branch.svg");
+    if (c.icon) {
+      EXPECT_EQ(icon_in("details-row-space"), c.icon);
     }
   }
 }

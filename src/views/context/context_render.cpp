@@ -749,17 +749,12 @@ struct PanelRender {
                             : s.space_kind == records::SpaceKind::Worktree ? entity_icon::IconKind::Worktree
                                                                            : entity_icon::IconKind::Space;
     // The sidebar's icon of a space it lists: every other row of that space shows it. A space it
-    // does not list shows its kind: a worktree the branch, a space the space icon. A space with no
-    // picture or icon of its own shows the picture that stands for it, its nearest enclosing
-    // space's: a worktree its repository's.
+    // does not list shows its kind: a worktree the branch, a space the picture the root view
+    // handed over for it, else the space icon.
     const auto listed = s.space_kind == records::SpaceKind::Brain ? std::nullopt : entity_icon::lookup_icon_entry(cx.app(), s.icon_key);
     auto identity = listed ? *listed : entity_icon::IconIdentity{std::nullopt, s.space_label, std::nullopt, space_kind};
-    if (!identity.picture && !identity.appearance && s.space_picture) {
+    if (!listed && identity.kind == entity_icon::IconKind::Space && s.space_picture)
       identity.picture = entity_icon::picture_of(s.space_picture);
-      // A worktree's own icon is always its branch; the picture is the enclosing space's, drawn as
-      // a space's.
-      if (identity.kind == entity_icon::IconKind::Worktree) identity.kind = entity_icon::IconKind::Space;
-    }
     ui::AnyElement space_icon = entity_icon::render_icon(cx.app(), identity, 12 * z());
     grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
     if (s.branch)
