@@ -383,6 +383,25 @@ TEST_F(LibraryPictures, PicturesShowInTheirRowsAndOpenInTheViewer) {
   EXPECT_FALSE(w().find("image-viewer-box"));
 }
 
+// A click on a library row drawn for the agent the panel showed before opens nothing: its file's
+// path is relative to that agent's folder, and would be opened in the folder of the agent shown now.
+TEST_F(LibraryPictures, ARowDrawnForTheAgentShownBeforeOpensNothing) {
+  records::LibraryItem file;
+  file.kind = "file";
+  file.key = "notes";
+  file.path = "notes.md";
+  const auto click = ContextPanel::open_library_item_handler(view->downgrade(), "s1", std::string("c1"));
+  click(file, w().window(), h.app());
+  ASSERT_EQ(opened, std::vector<std::string>{"/src/api/notes.md"});
+  FocusedAgentContext other;
+  other.space_id = "s2";
+  other.conversation_id = "c2";
+  other.written_root = "/src/web";
+  view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(other, cx); });
+  click(file, w().window(), h.app());
+  EXPECT_EQ(opened, std::vector<std::string>{"/src/api/notes.md"}) << "nothing opened in the other agent's folder";
+}
+
 TEST_F(LibraryPictures, APictureWhoseThumbnailFailedIsAskedForAgainOnAClick) {
   ASSERT_TRUE(drawn_until([&] { return picture_requests() == 2 && panel().library_images().size() == 2; }));
   ASSERT_TRUE(drawn_until([&] {
