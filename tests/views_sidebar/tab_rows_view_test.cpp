@@ -824,6 +824,33 @@ TEST_F(SidebarTabRows, AConversationsHeldMessagesShowUnderItsCurrentStep) {
   EXPECT_TRUE(w().find("conversation.c1"));
 }
 
+
+// A plain tab row shows its pane's glyph and its title, nothing more: the messages the host holds
+// for a terminal pane show on that pane in the workbench, while a conversation's row has its badge.
+TEST_F(SidebarTabRows, APlainTabRowHoldsOnlyItsGlyphAndTitle) {
+  records::InboxEntry conversation;
+  conversation.id = "inbox-c1";
+  conversation.kind = "conversation";
+  conversation.conversation_id = "c1";
+  records::InboxEntry terminal;
+  terminal.id = "inbox-p1";
+  terminal.kind = "pane";
+  terminal.pane_id = "p1";
+  records::InboxMessage message;
+  message.id = "m1";
+  message.text = "Rebase on main first";
+  conversation.messages = terminal.messages = {message};
+  views::inbox_badge::inbox_state().entries = {conversation, terminal};
+  h.app().refresh_windows();
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("inbox-indicator-row-c1").has_value() && w().find("tab.t1").has_value();
+  }));
+  EXPECT_FALSE(w().find("inbox-indicator-tab-t1"));
+  views::inbox_badge::inbox_state().entries.clear();
+  h.app().refresh_windows();
+}
+
 }  // namespace
 
 }  // namespace tab_rows_view_test

@@ -600,7 +600,6 @@ ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& ta
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(s.render_pane_glyph(pane, bl.color, bl.hover, cx)))
             .child(render_title_cell(records::TabSummary::make_title_parts(tab), cx.app()))
-            .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(SidebarClickListener(cx, [held](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_tab_row(*held, scx);
             }));
