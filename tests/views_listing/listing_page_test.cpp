@@ -2400,8 +2400,11 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
   // Each record goes at its own end: the slides (240 ms) are dropped while the flash (600 ms)
   // still shows.
   const auto flash_until = flashes.at("c1").until;
+  EXPECT_LT(moves.at("c1").until, flash_until);
   ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).row_motion().moves.empty(); }));
-  EXPECT_LT(core::now(), flash_until) << "the slides leave before the flash ends";
+  // Read without trusting the machine's pace: a flash may only be gone once its own time is up.
+  EXPECT_TRUE(!v.read(h.app()).row_motion().flashes.empty() || core::now() >= flash_until)
+      << "the flash stays until its own end, after the slides left";
   // Once their time is up the page drops them by itself and draws the rows in place: each slide
   // started exactly where its row was drawn before.
   ASSERT_TRUE(h.run_until([&] {
