@@ -2046,7 +2046,7 @@ TEST_F(RootView, OpeningASpaceReusesItsWorkbenchAndFollowsItsCanvasChoice) {
     root(o).sidebar().update(h.app(), [&](views::sidebar::Sidebar& s, ui::Context<views::sidebar::Sidebar>& cx) {
       if (!ask_canvas) return s.click_space_row(*s.find_space(id), tab, std::nullopt, std::nullopt, cx);
       views::sidebar::event::OpenSpace e;
-      e.space = id;
+      e.space = *s.find_space(id);
       e.tab = tab;
       e.canvas = true;
       cx.emit(views::sidebar::SidebarEvent{std::move(e)});

@@ -117,7 +117,7 @@ TEST(ConversationMenu, OpenGoesToTheSpaceWithTheConversationAndNoTab) {
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events.back().event);
   ASSERT_NE(open, nullptr);
-  EXPECT_EQ(open->space, "s1");
+  EXPECT_EQ(open->space.id, "s1");
   EXPECT_EQ(open->tab, std::nullopt);
   EXPECT_EQ(open->conversation, std::optional<std::string>(busy.id));
 }

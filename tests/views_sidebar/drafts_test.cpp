@@ -184,7 +184,7 @@ struct Heard {
     if (const auto* c = std::get_if<views::sidebar::event::DraftSpaceClosed>(&e.event))
       closed.push_back(c->path);
     if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
-      opened.push_back(open->space);
+      opened.push_back(open->space.id);
     if (const auto* page = std::get_if<views::sidebar::event::OpenPage>(&e.event))
       if (const auto* space = std::get_if<views::page_location::Space>(&page->location)) opened.push_back(space->space);
   }

@@ -341,7 +341,7 @@ struct SidebarFooter : views_test::SidebarTest {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)
       if (const auto* o = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
-        out.push_back(o->space + " at " + o->tab.value_or("-"));
+        out.push_back(o->space.id + " at " + o->tab.value_or("-"));
     return out;
   }
 

@@ -537,7 +537,7 @@ TEST_F(SidebarHostCalls, OnlyTheListedSpacesOpenFromTheirRows) {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)
       if (const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
-        out.push_back(open->space + " " + open->tab.value_or("-") + " " + open->pane.value_or("-") + " " +
+        out.push_back(open->space.id + " " + open->tab.value_or("-") + " " + open->pane.value_or("-") + " " +
                       open->conversation.value_or("-"));
     return out;
   };
@@ -591,7 +591,7 @@ TEST_F(SidebarHostCalls, ANewDraftSpaceOpensAtOnceAtItsFirstTab) {
     return std::nullopt;
   };
   ASSERT_TRUE(h.run_until([&] { return opened().has_value(); }));
-  EXPECT_EQ(opened()->space, "d9");
+  EXPECT_EQ(opened()->space.id, "d9");
   EXPECT_EQ(opened()->tab, "t9");
   EXPECT_FALSE(sidebar.read(h.app()).find_space("d9"));
 

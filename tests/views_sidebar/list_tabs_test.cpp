@@ -660,7 +660,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   const auto* on_canvas = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(on_canvas);
-  EXPECT_EQ(on_canvas->space, "s1");
+  EXPECT_EQ(on_canvas->space.id, "s1");
   EXPECT_TRUE(on_canvas->canvas);
   EXPECT_FALSE(on_canvas->tab || on_canvas->pane || on_canvas->conversation);
   EXPECT_EQ(view.read(h.app()).shown_location(), std::optional(views::PageLocation{views::page_location::Space{"s1"}}));
@@ -681,7 +681,7 @@ TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
   bool opened = false;
   for (const auto& e : listener.read(h.app()).events)
     if (const auto* o = std::get_if<views::sidebar::event::OpenSpace>(&e.event))
-      opened = o->space == "s1" && o->tab == std::optional<std::string>("t2") && !o->pane;
+      opened = o->space.id == "s1" && o->tab == std::optional<std::string>("t2") && !o->pane;
   EXPECT_TRUE(opened);
   listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_tree_row_space("s9", "t1", cx); });

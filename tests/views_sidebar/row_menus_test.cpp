@@ -223,7 +223,7 @@ TEST_F(SidebarRowMenus, FreeTerminalMenuOpensItsFoldersSpaceOrClosesIt) {
   ASSERT_EQ(event_count(), 1u);
   const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
-  EXPECT_EQ(open->space, "s1");
+  EXPECT_EQ(open->space.id, "s1");
 
   // Nothing runs in it: it closes at once.
   h.host.clear_requests();

@@ -955,7 +955,7 @@ TEST_F(SidebarScenario, APendingOpenOutlivesAListingFetchedBeforeIt) {
   ASSERT_TRUE(h.run_until([&] { return !listener.read(h.app()).events.empty(); }));
   const auto* open = std::get_if<views::sidebar::event::OpenSpace>(&listener.read(h.app()).events[0].event);
   ASSERT_TRUE(open);
-  EXPECT_EQ(open->space, "new");
+  EXPECT_EQ(open->space.id, "new");
   EXPECT_EQ(open->tab, "t9");
   EXPECT_GE(asked->load(), 2);
 

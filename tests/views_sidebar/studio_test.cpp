@@ -199,7 +199,7 @@ TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTa
   ASSERT_EQ(events.size(), 1u);
   const auto* space = std::get_if<views::sidebar::event::OpenSpace>(&events[0].event);
   ASSERT_TRUE(space);
-  EXPECT_EQ(space->space, "s1");
+  EXPECT_EQ(space->space.id, "s1");
   EXPECT_EQ(space->tab, std::nullopt) << "the workbench finds the conversation's pane itself";
   EXPECT_EQ(space->conversation, std::optional<std::string>("c1"));
   // The Conversations row opens the newest listed chat.

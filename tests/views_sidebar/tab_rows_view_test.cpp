@@ -203,7 +203,11 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   ASSERT_TRUE(h.run_until_drawn(w(), [&] { return !events.opens().empty(); }));
   auto opens = events.opens();
   ASSERT_EQ(opens.size(), 1u);
-  EXPECT_EQ(opens[0].space, "s1");
+  // The request carries the listed space itself, so the root view has its name and folder.
+  EXPECT_EQ(opens[0].space.id, "s1");
+  EXPECT_EQ(opens[0].space.name, "api");
+  EXPECT_EQ(opens[0].space.path, "/src/api");
+  EXPECT_FALSE(opens[0].canvas);
   EXPECT_EQ(opens[0].tab, std::optional<std::string>("t2"));
   EXPECT_EQ(opens[0].pane, std::optional<std::string>("p3"));
   EXPECT_FALSE(w().find("caret.tab.t2"));
@@ -733,7 +737,7 @@ TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
     w().draw();
     return !events.opens().empty();
   }));
-  EXPECT_EQ(events.opens().back().space.rfind("discovered-", 0), 0u);
+  EXPECT_EQ(events.opens().back().space.id.rfind("discovered-", 0), 0u);
   const auto& seen = events.seen;
   EXPECT_TRUE(std::any_of(seen.begin() + static_cast<std::ptrdiff_t>(before), seen.end(), [](const views::sidebar::SidebarEvent& e) {
     return std::holds_alternative<views::sidebar::event::TabsChanged>(e.event);

@@ -71,7 +71,7 @@ void Sidebar::open_group_space(const records::SpaceSummary& space, ui::Context<S
   selection_ = page_location::Space{space.id};
   active_tab_.reset();
   active_pane_.reset();
-  cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::nullopt, std::nullopt, std::nullopt, true}});
+  cx.emit(SidebarEvent{sidebar::event::OpenSpace{space, std::nullopt, std::nullopt, std::nullopt, true}});
   cx.notify();
 }
 

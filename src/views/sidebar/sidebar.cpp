@@ -493,7 +493,7 @@ void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<
   selection_ = page_location::Space{space.id};
   active_tab_ = tab;
   active_pane_ = pane;
-  cx.emit(SidebarEvent{sidebar::event::OpenSpace{space.id, std::move(tab), std::move(pane), std::move(conversation)}});
+  cx.emit(SidebarEvent{sidebar::event::OpenSpace{space, std::move(tab), std::move(pane), std::move(conversation)}});
   cx.notify();
 }
 

@@ -161,7 +161,7 @@ struct OpenPage {
   PageLocation location;
 };
 struct OpenSpace {
-  std::string space;
+  records::SpaceSummary space;
   std::optional<std::string> tab;
   std::optional<std::string> pane;
   std::optional<std::string> conversation;

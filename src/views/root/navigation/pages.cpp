@@ -249,14 +249,14 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                          }
                      return build_studio_page(std::move(conversation), window, cx);
                    }
-                   const auto listed = sidebar_.read(cx.app()).find_space(e.space);
-                   switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
+                   const auto listed = sidebar_.read(cx.app()).find_space(e.space.id);
+                   switch_trace::mark_switch(switch_trace::open_label(e.space.id, e.tab, e.conversation));
                    // canvas.json is read afresh: the canvas may have been left in another window.
                    const bool canvas_space =
-                       state::canvas::is_space_canvas_mode(e.space);
+                       state::canvas::is_space_canvas_mode(e.space.id);
                    const auto bench_of_space = [&]() -> std::optional<ui::View<workbench::Workbench>> {
                      auto wb = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
-                     if (wb && wb->read(cx.app()).space().id == e.space) return wb;
+                     if (wb && wb->read(cx.app()).space().id == e.space.id) return wb;
                      return std::nullopt;
                    };
                    const auto shown = bench_of_space();
@@ -276,9 +276,9 @@ void VasdelApp::on_sidebar_event(const sidebar::SidebarEvent& event, ui::Window&
                      after_open();
                      return;
                    }
-                   const bool kept = kept_page_ && kept_page_->key == kept_key(pl::Space{e.space});
+                   const bool kept = kept_page_ && kept_page_->key == kept_key(pl::Space{e.space.id});
                    show_page(ActivePage::Workbench,
-                             PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation},
+                             PageRequest{pl::Space{e.space.id}, e.tab, e.pane, e.conversation},
                              listed ? listed->name : "Space", window, cx);
                    if (auto opened = bench_of_space()) {
                      // A workbench kept from an earlier visit still moves to what was asked for,
