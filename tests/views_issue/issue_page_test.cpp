@@ -1165,7 +1165,7 @@ TEST_F(IssuePageTest, TitleAndDescriptionSaveThemselvesOnceTheTypingStops) {
 
   // Clearing the title sends nothing: a title is never saved blank.
   h.app().update_in(p().title_input(), &w().window(), [&](ui::kit::InputState& st, auto& scx) { st.set_text("", scx); });
-  page.update(h.app(), [](IssuePage& pg, IssuePage::Cx& cx) { pg.schedule_save(cx); });
+  h.update_in_window(w(), page, [](IssuePage& pg, ui::Window& win, IssuePage::Cx& cx) { pg.schedule_save(win, cx); });
   ASSERT_TRUE(h.run_until([&] { return p().save_state().kind == SaveState::Kind::Idle; }));
   EXPECT_EQ(sent().size(), 2u);
   save("edited");
@@ -1233,6 +1233,23 @@ TEST_F(IssuePageTest, ClosingThePagesWindowEndsItsRefreshLoop) {
   EXPECT_TRUE(h.run_until([&] { return asleep_since(0) == 0; })) << "the loop went on waiting";
   ASSERT_TRUE(h.run_until_started_work_done());
   EXPECT_EQ(h.requests_to("GET /api/issues/i2"), asked);
+  EXPECT_FALSE(page.downgrade().is_released()) << "the test holds the page";
+}
+
+// The autosave runs in the window the typing was in: once that window is closed, the armed save
+// comes to nothing (the page's release saves what it holds instead).
+TEST_F(IssuePageTest, ClosingThePagesWindowDropsItsArmedAutosave) {
+  open("i2");
+  focus_title();
+  w().type(" now");
+  ASSERT_TRUE(p().autosave_armed());
+  heard.reset();
+  root.reset();
+  h.app().close_window(w().handle());
+  window.reset();
+  ASSERT_TRUE(h.run_until([&] { return !p().autosave_armed(); })) << "the armed save never ran out";
+  ASSERT_TRUE(h.run_until_started_work_done());
+  EXPECT_EQ(h.requests_to("PATCH"), 0u);
   EXPECT_FALSE(page.downgrade().is_released()) << "the test holds the page";
 }
 

@@ -162,7 +162,7 @@ ui::AnyElement IssuePage::render(ui::Window& window, Cx& cx) {
                                                     detail_ ? render_save_state(cx) : ui::AnyElement()));
   if (restored_draft_)
     page = std::move(page).child(drafts::render_restored_note(
-        cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.save_restored_draft(pcx); }),
+        cx.app(), cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.save_restored_draft(w, pcx); }),
         cx.listener([](IssuePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.discard_restored_draft(w, pcx); })));
   page = std::move(page).child(render_body(window, cx));
   if (!open_menu_) return ui::AnyElement(std::move(page).child(views::ui::render_open_menu(cx.app(), open_menu_)));

@@ -411,13 +411,15 @@ void IssuePage::open_link(const std::string& link, Cx& cx) {
 void IssuePage::on_title_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   // A title is one line: pasted or typed line breaks become spaces before the change is saved.
   // The field is typed into only once the page is drawn, which names its window.
-  if (ui::Window* w = window_ ? cx.app().window(*window_) : nullptr) views::ui::fold_line_breaks(title_input_, *w, cx.app());
-  schedule_save(cx);
+  ui::Window* w = page_window(cx);
+  if (!w) return;
+  views::ui::fold_line_breaks(title_input_, *w, cx.app());
+  schedule_save(*w, cx);
 }
 
 void IssuePage::on_title_event(const ui::kit::InputEnterEvent&, Cx& cx) {
   const auto& blocks = cx.app().read(description_editor_).blocks();
-  ui::Window* window = window_ ? cx.app().window(*window_) : nullptr;
+  ui::Window* window = page_window(cx);
   if (blocks.empty() || !window) return;
   cx.app().update_in(blocks.front().field, window, [&](rich_text::RichField& f, ui::Context<rich_text::RichField>& fcx) {
     f.focus_at(0, *window, fcx);
@@ -428,7 +430,9 @@ void IssuePage::on_description_event(const BlockEditorEvent& event, Cx& cx) {
   switch (event.kind) {
     case BlockEditorEvent::Kind::Changed:
       description_edited_ = true;
-      return schedule_save(cx);
+      // The editor is typed into only once the page is drawn, which names its window.
+      if (ui::Window* w = page_window(cx)) schedule_save(*w, cx);
+      return;
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
     case BlockEditorEvent::Kind::OpenWritingSettings:
       return ui::emit_open_writing_settings(cx);
@@ -514,10 +518,10 @@ void IssuePage::settle_comment_draft(const records::IssueDetail& loaded, ui::Win
   ui::kit::push_notification(window, std::move(n));
 }
 
-void IssuePage::save_restored_draft(Cx& cx) {
+void IssuePage::save_restored_draft(ui::Window& window, Cx& cx) {
   restored_draft_ = false;
   save_state_ = SaveState{SaveState::Kind::Saving, {}};
-  save_text_edits(cx);
+  save_text_edits(window, cx);
   cx.notify();
 }
 
@@ -551,20 +555,22 @@ bool IssuePage::has_unsaved_edits(ui::App& app) const {
   return title != saved_title_ || content != saved_content_;
 }
 
-void IssuePage::schedule_save(Cx& cx) {
+ui::Window* IssuePage::page_window(Cx& cx) const { return window_ ? cx.app().window(*window_) : nullptr; }
+
+void IssuePage::schedule_save(ui::Window& window, Cx& cx) {
   if (!detail_) return;
   // Until the save goes out the text is only on screen: the window asks before it closes.
   drafts::Drafts::set_typing(cx.app(), text_draft_key(), true);
   restored_draft_ = false;
   save_state_ = SaveState{SaveState::Kind::Saving, {}};
-  save_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
+  save_task_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
     co_await task.timer(kSaveDelay);
-    (void)task.update([](IssuePage& page, Cx& pcx) { page.save_text_edits(pcx); });
+    (void)task.update_in_window([](IssuePage& page, ui::Window& w, Cx& pcx) { page.save_text_edits(w, pcx); });
   });
   cx.notify();
 }
 
-void IssuePage::save_text_edits(Cx& cx) {
+void IssuePage::save_text_edits(ui::Window& window, Cx& cx) {
   auto [title, content] = read_edits(cx.app());
   drafts::Drafts::set_typing(cx.app(), text_draft_key(), false);
   if (title == saved_title_ && content == saved_content_) {
@@ -583,14 +589,14 @@ void IssuePage::save_text_edits(Cx& cx) {
         return api::client::update_issue(api, id, patch);
       },
       [title = std::move(title), content = std::move(content)](IssuePage& page, core::Result<records::IssueEntry> answer,
-                                                               Cx& pcx) mutable {
-        page.apply_text_save_result(std::move(answer), std::move(title), std::move(content), pcx);
+                                                               ui::Window& w, Cx& pcx) mutable {
+        page.apply_text_save_result(std::move(answer), std::move(title), std::move(content), w, pcx);
       },
-      cx);
+      window, cx);
 }
 
 void IssuePage::apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content,
-                                       Cx& cx) {
+                                       ui::Window&, Cx& cx) {
   if (!answer) {
     save_state_ = SaveState{SaveState::Kind::Failed, api::failure_with_detail(answer.error())};
     cx.notify();

@@ -138,8 +138,9 @@ class IssuePage {
   void send_comment(Cx& cx);
   // The comment box takes the keyboard (its last block), unless one of its blocks has it.
   void focus_comment_box(Cx& cx);
-  // Arms the title and description autosave (a newer edit replaces the armed one).
-  void schedule_save(Cx& cx);
+  // Arms the title and description autosave in the page's window (a newer edit replaces the
+  // armed one; a closed window never saves from it).
+  void schedule_save(ui::Window& window, Cx& cx);
   // The title as typed (the saved one when it is blank) and the description (the saved one
   // until the user edits it).
   std::pair<std::string, std::string> read_edits(ui::App& app) const;
@@ -207,9 +208,11 @@ class IssuePage {
   // The title and description show text kept from an earlier session that the host has not
   // confirmed; "Save now" sends it, "Discard" goes back to the host's text and drops the draft.
   bool restored_draft() const { return restored_draft_; }
-  void save_restored_draft(Cx& cx);
+  void save_restored_draft(ui::Window& window, Cx& cx);
   void discard_restored_draft(ui::Window& window, Cx& cx);
   const SaveState& save_state() const { return save_state_; }
+  // An autosave is set and its delay has not run out yet.
+  bool autosave_armed() const { return save_task_.valid() && !save_task_.is_ready(); }
   const std::string& saved_title() const { return saved_title_; }
   const std::string& saved_content() const { return saved_content_; }
   const std::vector<records::IssueLabel>& labels() const { return labels_; }
@@ -243,8 +246,11 @@ class IssuePage {
   void apply_labels(std::vector<records::IssueLabel> labels, Cx& cx);
   void load_labels(Cx& cx);
   void apply_review_marked(records::IssueEntry entry, Cx& cx);
-  void save_text_edits(Cx& cx);
-  void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content, Cx& cx);
+  void save_text_edits(ui::Window& window, Cx& cx);
+  void apply_text_save_result(core::Result<records::IssueEntry> answer, std::string title, std::string content,
+                              ui::Window& window, Cx& cx);
+  // The window the page was drawn in, while it is open: the edits' autosave runs in it.
+  ui::Window* page_window(Cx& cx) const;
   void apply_comment_result(std::string text, std::optional<core::AppError> failure, Cx& cx);
   // Puts the text of a comment that was not sent back into the box, before anything typed since.
   void give_back_comment(const std::string& text, ui::Window& window, Cx& cx);
