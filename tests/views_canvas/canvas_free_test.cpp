@@ -409,6 +409,21 @@ TEST(CanvasProvenance, AncestorsAndParentsOfACard) {
   }
 }
 
+// The drag's known ids come from the parent map's cards and the top-level cards: a card below a
+// top-level card counts through the map alone, and what the set held before stays.
+TEST(CanvasProvenance, NodeIdsAreTheParentMapsCardsThenTheTopLevelCards) {
+  const std::vector<sc::CanvasCard> tops = {card("r", 0, {card("x", 1, {card("d", 2)})}), card("s", 0)};
+  std::unordered_map<std::string, std::string> parents;
+  for (const auto& top : tops) prov::map_parents(top, parents);
+  std::unordered_set<std::string> ids{"kept"};
+  prov::collect_node_ids(parents, tops, ids);
+  EXPECT_EQ(ids, (std::unordered_set<std::string>{"kept", "x", "d", "r", "s"}));
+  // Without the top-level cards, only the cards below one.
+  std::unordered_set<std::string> below;
+  prov::collect_node_ids(parents, {}, below);
+  EXPECT_EQ(below, (std::unordered_set<std::string>{"x", "d"}));
+}
+
 TEST(CanvasProvenance, PositionsWithValueSkipAbsentAndZeroInsideTheRange) {
   using V = std::optional<std::uint64_t>;
   const std::vector<V> values = {3, V{}, 0, 1, 2, V{}, 7};

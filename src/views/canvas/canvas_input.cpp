@@ -60,7 +60,9 @@ CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
 }
 
 std::unordered_set<std::string> AgentCanvas::collect_known_ids(const std::vector<sc::CanvasCard>& trees) {
-  return sc::collect_card_ids(trees);
+  std::unordered_set<std::string> known;
+  state::canvas_provenance::collect_node_ids(map_card_parents(trees), trees, known);
+  return known;
 }
 
 sc::CanvasLayout AgentCanvas::layout_for_kind() const {

@@ -74,6 +74,12 @@ void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::st
   }
 }
 
+void collect_node_ids(const std::unordered_map<std::string, std::string>& parents,
+                      std::span<const ProvenanceNode> nodes, std::unordered_set<std::string>& out) {
+  for (const auto& [id, parent] : parents) out.insert(id);
+  for (const auto& node : nodes) out.insert(node.id);
+}
+
 bool collect_ancestors(std::string_view target, const ProvenanceNode& node, std::vector<std::string>& path) {
   if (node.id == target) return true;
   path.push_back(node.id);

@@ -146,6 +146,10 @@ void collect_descendants(std::size_t item, const ChildIndex& children, std::vect
                          std::vector<std::size_t>& out, DescendantWalk& stack);
 // Records id -> parent id for every card below `node` (a later value for an id replaces one before).
 void map_parents(const CanvasCard& node, std::unordered_map<std::string, std::string>& parents);
+// Adds every card id the parent map holds (each card below a top-level node), then the id of each
+// node itself: together every card of the trees once.
+void collect_node_ids(const std::unordered_map<std::string, std::string>& parents,
+                      std::span<const ProvenanceNode> nodes, std::unordered_set<std::string>& out);
 
 struct Point {
   float x = 0, y = 0;
