@@ -124,6 +124,11 @@ TEST(SidebarAllWorkspacesLists, AFoldedSectionKeepsTheSpaceShown) {
   EXPECT_TRUE(s.window->find("row.s2"));
   // The kept row hangs under the folded header as the open rows do.
   EXPECT_FLOAT_EQ(s.window->bounds("row.s1")->left(), s.window->bounds("row.s2")->left());
+  // It is still a top-level space: its menu moves it to a group.
+  s.window->click(s.window->bounds("row.s1")->center(), ui::MouseButton::Right);
+  ASSERT_TRUE(s.shows("menu-row-Move to group\u2026"));
+  ASSERT_TRUE(s.window->key("escape"));
+  ASSERT_TRUE(s.hides("menu-row-Move to group\u2026"));
   ASSERT_TRUE(s.window->click("section.workspace.w1"));
   ASSERT_TRUE(s.shows("row.s1b"));
 

@@ -277,7 +277,7 @@ ui::AnyElement Sidebar::render_space_row(const records::SpaceSummary& space, std
     row = R::open_space_on_click(std::move(row), space, agent_tab, agent_pane, cx);
   }
 
-  row = R::with_space_menu(std::move(row), space, depth == 0 && !given, list.group_name, agent_tab, agent_pane, cx);
+  row = R::with_space_menu(std::move(row), space, depth == 0, list.group_name, agent_tab, agent_pane, cx);
 
   // Top-level spaces are dragged between groups and places.
   auto target = Sidebar::row_nav_target(space, agent_tab, agent_pane);
