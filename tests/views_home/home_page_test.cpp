@@ -1333,7 +1333,8 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   h.show_theme(*window, records::ThemeMode::Kind::Light);
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-attachments-light.png");
 
-  // The thumbnail opens the preview; its remove badge takes the pasted copy with it.
+  // The thumbnail opens the preview; its remove badge takes the pasted copy with it (once no
+  // undo can bring the card back).
   ASSERT_TRUE(window->click("home-view-1"));
   window->draw();
   EXPECT_TRUE(window->find("image-viewer-box"));
@@ -1344,8 +1345,9 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   window->draw();
   EXPECT_FALSE(window->find("image-viewer-box")) << "the badge over the thumbnail keeps its click";
   EXPECT_EQ(page().attachments(), (std::vector<fs::path>{own, other}));
-  EXPECT_FALSE(fs::exists(pasted));
+  EXPECT_TRUE(fs::exists(pasted)) << "kept while Undo can still bring the card back";
   ASSERT_TRUE(window->click("home-unattach-0"));
+  EXPECT_FALSE(fs::exists(pasted)) << "gone once the next removal leaves no undo for it";
   EXPECT_TRUE(fs::exists(own));  // the user's own file stays
 
   paste(ui::ClipboardItem{{ui::ClipboardImage{"png", png}}});
@@ -1402,6 +1404,46 @@ TEST_F(HomeComposerTest, UndoAfterTheBinBringsBackTheFilesWithTheText) {
     view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
     EXPECT_FALSE(fs::exists(draft[1]));
   }
+}
+
+// A card taken off with its × comes back where it stood with Ctrl+Z, the typed text untouched; the
+// next Ctrl+Z is the prompt's own again. Typing after the × lets the card go for good.
+TEST_F(HomeComposerTest, UndoAfterACardsCrossBringsTheCardBackAndKeepsTheText) {
+  const fs::path notes = dir / "notes.txt", data = dir / "data.json";
+  { std::ofstream(notes) << "notes!"; }
+  { std::ofstream(data) << "{}"; }
+  open();
+  ASSERT_TRUE(window->click("home-prompt"));
+  window->drop_files(window->bounds("home-composer")->center(), {notes.string(), data.string()});
+  window->type("please read these");
+  window->draw();
+  ASSERT_EQ(page().attachments(), (std::vector<fs::path>{notes, data}));
+
+  for (const char* cross : {"home-unattach-0", "home-unattach-1"}) {
+    SCOPED_TRACE(cross);
+    ASSERT_TRUE(window->click(cross));
+    window->draw();
+    ASSERT_EQ(page().attachments().size(), 1u);
+    window->key("ctrl-z");
+    window->draw();
+    EXPECT_EQ(page().attachments(), (std::vector<fs::path>{notes, data}));
+    EXPECT_EQ(composer_text(), "please read these");
+    EXPECT_EQ(state::HomePrefs::load(prefs).attachments, page().attachments());
+  }
+  // Nothing more of the cards to take back: the prompt's undo has the text's steps again.
+  window->key("ctrl-z");
+  window->draw();
+  EXPECT_NE(composer_text(), "please read these");
+  EXPECT_EQ(page().attachments().size(), 2u);
+
+  view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
+  window->type("again");
+  window->draw();
+  ASSERT_TRUE(window->click("home-unattach-1"));
+  window->type("!");
+  window->key("ctrl-z");
+  window->draw();
+  EXPECT_EQ(page().attachments(), std::vector<fs::path>{notes}) << "typed over: the card stays gone";
 }
 
 // A press in the composer's frame but off its prompt (the padding where removed chips stood, the

@@ -414,9 +414,10 @@ void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& path
 
 void HomePage::remove_attachment(std::size_t index, Cx& cx) {
   if (index < attachments_.size()) {
-    const auto path = attachments_[index];
+    forget_cleared_files();
+    // Kept (a pasted copy included) while Undo can still put it back.
+    removed_card_ = RemovedCard{attachments_[index], index};
     attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
-    delete_pasted_copy(path);
   }
   save_composer_state(cx);
   cx.notify();
@@ -489,7 +490,18 @@ bool HomePage::take_back_clear(Cx& cx) {
   return true;
 }
 
+bool HomePage::take_back_removed_card(Cx& cx) {
+  if (!removed_card_) return false;
+  auto card = *std::exchange(removed_card_, std::nullopt);
+  const auto at = std::min(card.index, attachments_.size());
+  attachments_.insert(attachments_.begin() + static_cast<std::ptrdiff_t>(at), std::move(card.file));
+  save_composer_state(cx);
+  cx.notify();
+  return true;
+}
+
 void HomePage::forget_cleared_files() {
+  if (const auto card = std::exchange(removed_card_, std::nullopt)) delete_pasted_copy(card->file);
   if (!cleared_files_) return;
   const auto cleared = std::exchange(cleared_files_, std::nullopt);
   for (const auto& path : cleared->files) delete_pasted_copy(path);

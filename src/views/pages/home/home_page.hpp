@@ -217,6 +217,9 @@ class HomePage {
   // Undo in the prompt right after the bin: the cleared files come back (the prompt's own undo
   // brings the cleared text). False when there is nothing to bring back.
   bool take_back_clear(Cx_& cx);
+  // Undo in the prompt right after a card's ×: the card comes back where it stood. False when
+  // there is none to bring back.
+  bool take_back_removed_card(Cx_& cx);
   // The platform's file prompt (files only, several at once, "Attach"); a cancelled prompt adds
   // nothing.
   void on_attach_click(ui::Window& window, Cx_& cx);
@@ -363,6 +366,13 @@ class HomePage {
     bool with_text = false;  // the bin took text too, which the prompt's undo brings back
   };
   std::optional<ClearedFiles> cleared_files_;
+  // The card last taken off with its ×, and where it stood, while Undo can still put it back.
+  struct RemovedCard {
+    std::filesystem::path file;
+    std::size_t index = 0;
+  };
+  std::optional<RemovedCard> removed_card_;
+  // Lets go of what the bin or a card's × kept for an undo (deleting pasted copies among them).
   void forget_cleared_files();
   std::optional<std::string> target_;
   std::optional<state::AgentPick> agent_pick_;
