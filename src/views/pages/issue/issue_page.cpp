@@ -1083,18 +1083,18 @@ void IssuePage::open_status_menu(records::IssueStatus shown, ui::Window& window,
                   kMenuWidth, Anchor::Status, window, cx);
 }
 
-void IssuePage::open_priority_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_priority_menu(records::IssuePriority shown, ui::Window& window, Cx& cx) {
   if (!detail_) return;
-  show_menu(views::issues::build_priority_menu_entries(cx.app(), detail_->issue.priority,
+  show_menu(views::issues::build_priority_menu_entries(cx.app(), shown,
                                    on_page_choice(cx.weak_view(), [](IssuePage& p, records::IssuePriority v, ui::Window& w,
                                                                      Cx& c) { p.set_priority(v, w, c); })),
                   kMenuWidth, Anchor::Priority, window, cx);
 }
 
-void IssuePage::open_labels_menu(ui::Window& window, Cx& cx) {
+void IssuePage::open_labels_menu(std::vector<std::string> label_ids, ui::Window& window, Cx& cx) {
   if (!detail_) return;
   const auto weak = cx.weak_view();
-  auto entries = label_entries(cx.app(), labels_, detail_->issue.label_ids,
+  auto entries = label_entries(cx.app(), labels_, label_ids,
                                on_page_choice(weak, [](IssuePage& p, std::string id, ui::Window& w, Cx& c) { p.toggle_label(id, w, c); }),
                                on_page_action(weak, [](IssuePage& p, ui::Window& w, Cx& c) { p.prompt_new_label(w, c); }));
   if (labels_failure_) {
@@ -1158,10 +1158,7 @@ void IssuePage::type_in_parent_menu(const ui::KeyDownEvent& event, ui::Window& w
   if (open_menu_) parent_query_ = std::move(query);
 }
 
-void IssuePage::open_parent(Cx& cx) {
-  if (!detail_ || !detail_->issue.parent_id) return;
-  ui::emit_open_issue_page(*detail_->issue.parent_id, cx);
-}
+void IssuePage::open_parent(const std::string& parent_id, Cx& cx) { ui::emit_open_issue_page(parent_id, cx); }
 
 void IssuePage::clear_parent(ui::Window& window, Cx& cx) { set_parent(std::nullopt, window, cx); }
 

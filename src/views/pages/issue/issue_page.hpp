@@ -187,8 +187,9 @@ class IssuePage {
   // The property menus, each under its own button; none while no issue is loaded.
   // `shown`: the status the panel showed when it was drawn, the one the menu marks.
   void open_status_menu(records::IssueStatus shown, ui::Window& window, Cx& cx);
-  void open_priority_menu(ui::Window& window, Cx& cx);
-  void open_labels_menu(ui::Window& window, Cx& cx);
+  void open_priority_menu(records::IssuePriority shown, ui::Window& window, Cx& cx);
+  // `label_ids`: the issue's labels as its button showed them, which the menu marks.
+  void open_labels_menu(std::vector<std::string> label_ids, ui::Window& window, Cx& cx);
   void open_due_date_menu(ui::Window& window, Cx& cx);
   void open_parent_menu(ui::Window& window, Cx& cx);
   // While the parent menu is open, a typed character or Backspace changes its query and the menu
@@ -196,7 +197,7 @@ class IssuePage {
   void type_in_parent_menu(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
   void open_link_menu(ui::Window& window, Cx& cx);
   // The parent's title opens its page; the cross beside it takes the parent off.
-  void open_parent(Cx& cx);
+  void open_parent(const std::string& parent_id, Cx& cx);
   void clear_parent(ui::Window& window, Cx& cx);
   // The sub-issues' "+": the root view opens the new-issue form under this issue.
   void request_sub_issue(Cx& cx);

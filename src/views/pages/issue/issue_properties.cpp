@@ -145,7 +145,9 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   auto priority = property_button(app, "issue-priority", anchor(Anchor::Priority), false)
                       .child(views::issues::render_issue_priority_icon(app, issue.priority, look.zoomed(16)))
                       .child(ui::text(std::string(views::issues::priority_label(issue.priority))))
-                      .on_click(opens(&IssuePage::open_priority_menu));
+                      .on_click([weak, shown = issue.priority](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                        (void)weak.update_in(a, w, [&](IssuePage& p, Cx& pcx) { p.open_priority_menu(shown, w, pcx); });
+                      });
 
   // The labels the issue names, in its order; ids the workspace does not know are left out.
   // Each chip keeps the place of its id in the issue's list, which removing it takes out.
@@ -155,7 +157,10 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
     while (issue.label_ids[at] != l->id) ++at;
     shown.emplace_back(at++, l);
   }
-  auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(&IssuePage::open_labels_menu));
+  auto labels = property_button(app, "issue-labels", anchor(Anchor::Labels), shown.empty())
+                    .on_click([weak, ids = issue.label_ids](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      (void)weak.update_in(a, w, [&](IssuePage& p, Cx& pcx) { p.open_labels_menu(ids, w, pcx); });
+                    });
   // An issue with labels whose names could not be read must not look unlabelled.
   if (shown.empty())
     labels = std::move(labels).child(
@@ -188,7 +193,7 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
                     .flex_nowrap()
                     .child(views::issues::render_issue_status_icon(app, parent->status, look.zoomed(14)))
                     .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
-                    .on_click(on_page(weak, [](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent(pcx); }));
+                    .on_click(on_page(weak, [id = parent->id](IssuePage& p, ui::Window&, Cx& pcx) { p.open_parent(id, pcx); }));
     auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(ui::set_text_tooltip(
                                                                      std::move(chip), "issue-parent", parent->title)),
                                             records::SavedPage(records::saved_page::Issue{parent->id}), parent->identifier);
