@@ -13,6 +13,7 @@
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/sidebar_order.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/section_header.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/menu/copy_entry.hpp"
 #include "records/discovery.hpp"
@@ -242,18 +243,11 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
                        .text_color(hsla(c.fg_faint()))
                        .child(ui::text("No repository found under the folders yet.")));
   if (hidden > 0)
-    rows.push_back(ui::div()
-                       .id("discovered-hidden-toggle")
-                       .flex_row()
-                       .items_center()
+    rows.push_back(build_nav_row(look, "discovered-hidden-toggle")
                        .h(look.px(24))
-                       .px(ui::rems(0.5f))
-                       .rounded(look.px(6))
                        .text_size(look.px(12))
                        .font_weight(400)
                        .text_color(hsla(c.fg_faint()))
-                       .cursor_pointer()
-                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
                        .child(ui::text(sidebar::hidden_toggle_text(hidden, s.show_hidden_discovered_)))
                        .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                          sb.toggle_show_hidden_discovered(scx);
