@@ -1507,6 +1507,29 @@ TEST_F(EditorScreen, EverySlashMenuEntryMakesItsBlockAndSavesItsMarkdown) {
   }
 }
 
+// The blocks used last lead the block menu only: in the document-link menu a title that reads like
+// a block's id keeps its place in the list of titles.
+TEST_F(EditorScreen, RecentBlocksLeadTheBlockMenuAloneNotTheDocumentTitles) {
+  open("");
+  act([&](BlockEditor& e, ui::Window&, auto&) { e.set_document_titles({"Alpha", "table"}); });
+  state::slash_menu::record_use("table");
+  focus(0);
+  type("/");
+  ASSERT_TRUE(ed().slash_menu().has_value());
+  const auto root = ed().visible_slash_items(h.app());
+  ASSERT_FALSE(root.empty());
+  EXPECT_EQ(root.front().entry.id, "table") << "the block used last leads the block menu";
+  const auto at = std::ranges::find_if(root, [](const auto& i) { return i.entry.id == "doc-link"; });
+  ASSERT_NE(at, root.end());
+  for (auto k = at - root.begin(); k > 0; --k) key("down");
+  key("enter");
+  ASSERT_TRUE(ed().slash_menu().has_value());
+  ASSERT_EQ(ed().slash_menu()->mode, views::block_editor::SlashMenuMode::DocumentLink);
+  std::vector<std::string> titles;
+  for (const auto& item : ed().visible_slash_items(h.app())) titles.push_back(item.title);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Alpha", "table"}));
+}
+
 // Each row of the code languages and of the diagram templates, picked from its sub-menu by the
 // keys, makes the block its row names and saves it so: the rows are listed in the order below,
 // each showing its label (and a language its id as the hint).

@@ -1051,13 +1051,15 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       }
       return state::slash_menu::clone_block_choices(state::slash_menu::search_entries(entries, query, recent), entries);
     }
+    // The blocks used last lead the block menu alone: a language, a template or a document title
+    // that happens to read like a block's id keeps its place in its own list.
     case SlashMenuMode::CodeLanguage:
-      return state::slash_menu::make_language_items(state::slash_menu::search_languages(language_rows(), query, recent),
+      return state::slash_menu::make_language_items(state::slash_menu::search_languages(language_rows(), query, {}),
                                                     code_languages());
     case SlashMenuMode::Diagram:
-      return make_diagram_items(state::slash_menu::search_diagrams(diagram_rows(), query, recent));
+      return make_diagram_items(state::slash_menu::search_diagrams(diagram_rows(), query, {}));
     case SlashMenuMode::DocumentLink: {
-      for (const std::uint64_t i : state::slash_menu::search_texts(document_titles_, query, recent)) {
+      for (const std::uint64_t i : state::slash_menu::search_texts(document_titles_, query, {})) {
         if (out.size() == 50) break;
         SlashMenuItem it;
         it.kind = SlashMenuItem::Kind::Document;
