@@ -241,6 +241,24 @@ TEST_F(EditorScreen, MarkdownShortcutsAndMarksWhileTyping) {
   EXPECT_EQ(ed().blocks()[1].kind.tag, Tag::Check) << "a fence is a shortcut of paragraphs only";
 }
 
+// A nested list item turned into another kind leaves its list depth behind: only list items are
+// written indented, so a quote drawn indented would come back unindented once the document is
+// saved and opened again.
+TEST_F(EditorScreen, ANestedItemTurnedIntoAQuoteReadsBackAsItWasShown) {
+  open("- a\n  - b\n");
+  ASSERT_EQ(ed().blocks()[1].indent, 1u);
+  focus(1);
+  type(" /quote");
+  key("enter");
+  ASSERT_EQ(ed().blocks()[1].kind.tag, Tag::Quote);
+  const auto shown = ed().blocks()[1].indent;
+  const std::string saved = markdown();
+  act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown(saved, w, cx); });
+  ASSERT_EQ(ed().blocks().size(), 2u) << saved;
+  EXPECT_EQ(ed().blocks()[1].kind.tag, Tag::Quote);
+  EXPECT_EQ(ed().blocks()[1].indent, shown) << saved;
+}
+
 TEST_F(EditorScreen, UndoAndRedoInAField) {
   open("abc");
   focus(0);
