@@ -1102,13 +1102,14 @@ void BlockEditor::refresh_mentionables(Cx& cx) {
   const auto now = std::chrono::steady_clock::now();
   if (mentions_loaded_at_ && now - *mentions_loaded_at_ < std::chrono::seconds(15)) return;
   mentions_loaded_at_ = now;
-  // A failed load keeps the list the menus have.
-  mention_load_ = tasks::start_view_task(
+  // A failed load keeps the list the menus have; an editor gone by then takes nothing.
+  tasks::start_view_task(
       cx,
       [source = mention_source_] { return source(); },
       [](BlockEditor& e, core::Result<std::vector<records::Mentionable>> list, Cx& ecx) {
         if (list) e.store_suggestions(std::move(*list), ecx);
-      });
+      })
+      .detach();
 }
 
 void BlockEditor::store_suggestions(std::vector<records::Mentionable> list, Cx& cx) {

@@ -644,7 +644,6 @@ class BlockEditor {
   // What a rendered table's link handler sends a clicked link through (the relay takes it).
   core::Sender<std::string> link_sender_;
   ui::Task<> link_task_;
-  ui::Task<> mention_load_;
   // What the windowed render knows: each block's height where it was drawn, where the editor
   // stood at its last paint, the blocks' offsets and the range built at the last render.
   struct Measure {
