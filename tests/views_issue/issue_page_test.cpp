@@ -1833,6 +1833,33 @@ TEST_F(IssuePageTest, ATitleTypedAsThePageGoesIsSentAndKeptUntilTheHostTakesIt) 
   }
 }
 
+// A description typed as the page goes, to a host that takes the change and never answers: the
+// issue opened again has the text back and says it is not saved, rather than "Saving…" for ever.
+TEST_F(IssuePageTest, ADescriptionLeftWithAHostThatNeverAnswersIsSaidNotSavedOnReturn) {
+  views::drafts::Drafts::confirm(h.app(), "issue:i2");
+  open("i2");
+  h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) { return test_support::Response::hang(); });
+  type_in_block(p().description_editor(), 0, " UNSENT1");
+  const auto gone = page.downgrade();
+  heard.reset();
+  page = {};
+  root.reset();
+  h.app().close_window(w().handle());
+  window.reset();
+  ASSERT_TRUE(h.run_until([&] { return gone.is_released(); }));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/issues/i2") >= 1; }));
+
+  open("i2");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return h.app().read(p().description_editor()).export_markdown(h.app()).find("UNSENT1") != std::string::npos;
+  }));
+  draw();
+  EXPECT_TRUE(p().restored_draft());
+  EXPECT_EQ(views_test::text_within(w(), "issue-save-state"), "Not saved: the host has not confirmed it yet");
+  h.host.drop_unanswered();
+}
+
 // A title the host refuses stays on this computer; the next start opens the issue with it, says
 // so, sends nothing until asked and never shows it as saved; "Save now" sends it.
 TEST_F(IssuePageTest, ARefusedTitleIsKeptAndOfferedAgainAfterARestart) {
