@@ -3138,3 +3138,34 @@ TEST_F(RootView, TheNewTabButtonStaysInSightBesideManyTabsAndTheContextColumn) {
 }  // namespace
 
 }  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// The current app tab stays in sight when the window narrows until the chips no longer fit,
+// whether the strip had scrolled or not.
+TEST_F(RootView, TheCurrentTabStaysInSightWhenTheWindowNarrows) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_space_listing(); }));
+  in_root(o, [&](VasdelApp& r, ui::Window&, ui::Context<VasdelApp>& cx) {
+    for (int i = 0; i < 4; ++i) r.open_in_new_tab(records::saved_page::Pipeline{}, std::nullopt, false, cx);
+    r.open_in_new_tab(records::saved_page::Pipeline{}, std::nullopt, true, cx);
+  });
+  const auto& tabs = root(o).session().app_tabs;
+  ASSERT_GE(tabs.tabs.size(), 5u);
+  const std::string current = "app-tab-" + tabs.active;
+  ASSERT_EQ(tabs.tabs.back().id, tabs.active) << "the last one is the current tab";
+  for (const ui::Size size : {ui::Size{1440, 900}, ui::Size{760, 480}}) {
+    SCOPED_TRACE(size.width);
+    o.window.resize(size);
+    ASSERT_TRUE(h.run_until_drawn(o.window, [&] { return o.window.find(current).has_value(); }));
+    const auto list = o.window.bounds("app-tab-list");
+    const auto chip = o.window.bounds(current);
+    ASSERT_TRUE(list && chip);
+    EXPECT_GE(chip->left(), list->left() - 0.5f);
+    EXPECT_LE(chip->right(), list->right() + 0.5f) << "the current chip is cut at the list's end";
+  }
+}
+
+}  // namespace
+}  // namespace app_test

@@ -576,6 +576,18 @@ class VasdelApp {
   // A page is being dragged in the window: the strip shows even with one tab to take it.
   bool new_tab_pending_ = false;
   ui::ScrollHandle tab_scroll_;
+  // What the tab list's room and the current tab were when the current chip was last brought into
+  // sight: a narrower window, a column opening beside the strip or another tab made current
+  // scrolls it into sight again, while the user's own scrolling in between is left alone.
+  struct TabStripFit {
+    float window_width = 0;
+    bool sidebar = false;
+    bool context = false;
+    std::size_t tabs = 0;
+    std::string current;
+    bool operator==(const TabStripFit&) const = default;
+  };
+  std::optional<TabStripFit> tab_strip_fit_;
   std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
   std::optional<app_tabs::TabRename> tab_rename_;
 

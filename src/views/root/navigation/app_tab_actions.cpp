@@ -354,6 +354,13 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     in.rename_input = tab_rename_->input;
   }
   in.scroll = tab_scroll_;
+  if (const auto at = app_tabs::index_of(session_.app_tabs, session_.app_tabs.active); at && !window.has_active_drag()) {
+    TabStripFit fit{window.viewport_size().width, sidebar_drawn_, context_drawn_, in.tabs.size(), session_.app_tabs.active};
+    if (fit != tab_strip_fit_) {
+      tab_scroll_.scroll_to_item(*at);
+      tab_strip_fit_ = std::move(fit);
+    }
+  }
   in.plus_box = tab_strip_bounds_;
   auto weak = cx.weak_view();
   auto with_app = [weak](auto f) {
