@@ -399,6 +399,16 @@ class IssuePageTest : public ::testing::Test {
     return out;
   }
   // From now on the host refuses every change of an issue.
+  // The page goes with its window, as when the user leaves it; waits until it is released.
+  void close_page() {
+    const auto gone = page.downgrade();
+    heard.reset();
+    page = {};
+    root.reset();
+    h.app().close_window(w().handle());
+    window.reset();
+    ASSERT_TRUE(h.run_until([&] { return gone.is_released(); }));
+  }
   void refuse_changes() {
     h.host.route("PATCH", "/api/issues/{id}",
                  [](const test_support::Request&) { return test_support::Response::error(500, "disk full"); });
@@ -1814,13 +1824,7 @@ TEST_F(IssuePageTest, ATitleTypedAsThePageGoesIsSentAndKeptUntilTheHostTakesIt) 
     focus_title();
     w().type(" now");
     // Gone before its save was due.
-    const auto gone = page.downgrade();
-    heard.reset();
-    page = {};
-    root.reset();
-    h.app().close_window(w().handle());
-    window.reset();
-    ASSERT_TRUE(h.run_until([&] { return gone.is_released(); }));
+    close_page();
     ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/issues/i2") == patches + 1; }));
     if (!refused) {
       EXPECT_TRUE(h.run_until([&] { return views::drafts::Drafts::find(h.app(), "issue:i2") == nullptr; }));
@@ -1840,13 +1844,7 @@ TEST_F(IssuePageTest, ADescriptionLeftWithAHostThatNeverAnswersIsSaidNotSavedOnR
   open("i2");
   h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) { return test_support::Response::hang(); });
   type_in_block(p().description_editor(), 0, " UNSENT1");
-  const auto gone = page.downgrade();
-  heard.reset();
-  page = {};
-  root.reset();
-  h.app().close_window(w().handle());
-  window.reset();
-  ASSERT_TRUE(h.run_until([&] { return gone.is_released(); }));
+  close_page();
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/issues/i2") >= 1; }));
 
   open("i2");
