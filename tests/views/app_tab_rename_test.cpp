@@ -382,8 +382,12 @@ TEST_F(AppTabRename, APageOfASpaceKnownOnlyForTheStripMovesToItsWorkspace) {
     return root().sidebar().read(h.app()).current_workspace() == "w2" &&
            std::holds_alternative<views::page_location::Overview>(root().page().location);
   }));
-  // Located once: the switch made for the page shows it without asking where it lives again.
-  EXPECT_EQ(h.requests_to("GET /api/locate/space/blog"), asked_before + 1);
+  // Located to find its workspace, and at most once more when that workspace shows its stored
+  // page: the answer naming the workspace shown ends it there, never going round again.
+  ASSERT_TRUE(h.run_until_step_done());
+  const std::size_t asked = h.requests_to("GET /api/locate/space/blog") - asked_before;
+  EXPECT_GE(asked, 1u);
+  EXPECT_LE(asked, 2u);
 }
 
 // A tab of a space in a workspace the sidebar does not show keeps the name it had, and the sidebar

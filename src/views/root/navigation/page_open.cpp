@@ -316,18 +316,9 @@ void VasdelApp::switch_workspace(std::string workspace, ui::Window& window, ui::
 void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
   records::SavedPage page = sp::Home{};
   if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
-  // The page this switch was made for is known to live here (the host located it, or its app tab
-  // names this workspace): it is shown without asking the host again.
-  const bool switched_for = pending_page_ == page;
   pending_page_.reset();
-  if (std::holds_alternative<sp::Space>(page)) {
-    open_page_location(pl::Home{}, window, cx);
-    open_target(page, window, cx);
-  } else if (auto location = switched_for ? PageLocation::from_saved_page(page) : std::nullopt) {
-    build_page_view(std::move(*location), window, cx);
-  } else {
-    open_target(page, window, cx);
-  }
+  if (std::holds_alternative<sp::Space>(page)) open_page_location(pl::Home{}, window, cx);
+  open_target(page, window, cx);
 
   // The page may name something removed since it was kept: the host is asked in the background.
   using state::saved_page_check::Presence;
