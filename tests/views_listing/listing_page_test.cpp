@@ -2634,17 +2634,16 @@ TEST_F(ListingPageTest, ASearchKeepsATerminalAgentThatMatches) {
   auto data = pull_data();
   data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
   data.shell_agents = {terminal_agent("web", "tab-p1", "p1")};
-  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, cx); }, {1280, 600});
-  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
-  w.draw();
-  ASSERT_TRUE(w.find("list-status-p1"));
-  ASSERT_TRUE(w.find("list-status-c1"));
-  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_query("web", cx); });
+  open(ListingKind::agents, data);
+  window->draw();
+  ASSERT_TRUE(window->find("list-status-p1"));
+  ASSERT_TRUE(window->find("list-status-c1"));
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_query("web", cx); });
   ASSERT_TRUE(h.run_until([&] {
-    w.draw();
-    return !w.find("list-status-c1").has_value();
+    window->draw();
+    return !window->find("list-status-c1").has_value();
   }));
-  EXPECT_TRUE(w.find("list-status-p1")) << "the terminal agent's row was filtered out";
+  EXPECT_TRUE(window->find("list-status-p1")) << "the terminal agent's row was filtered out";
 }
 
 // In a narrow column the title keeps its room and the maker's long name gives way, on one line.
