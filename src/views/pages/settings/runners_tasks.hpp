@@ -146,7 +146,6 @@ void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::opt
 template <ShowsRunners V>
 void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string key, json::Value body) {
   AddRunnerForm& form = v.runners_section().runner_forms[key];
-  if (form.pending) return;
   form.pending = true;
   form.error.reset();
   cx.notify();
