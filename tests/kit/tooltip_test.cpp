@@ -72,6 +72,39 @@ TEST(KitTooltip, OpensAfterTheDelayBelowTheElementAndClosesOnLeave) {
   EXPECT_FALSE(kit::tooltip_open(s.w->window(), "tip"));
 }
 
+// A tooltip's trigger holding another one (a tab and its close button): over the inner one only
+// its own tooltip shows, whether the pointer came straight onto it or rested on the outer first;
+// back on the outer, the outer's shows again.
+TEST(KitTooltip, AnInnerTriggerShowsItsTooltipAlone) {
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(40)).child(kit::with_tooltip(
+        "tab-tip",
+        div().id("tab").w(px(160)).h(px(28)).flex_row().justify_end().child(
+            kit::with_tooltip("close-tip", div().id("close").w(px(16)).h(px(16)), kit::text_tooltip("Close tab"))),
+        kit::text_tooltip("Architecture / Acme"))));
+  });
+  const auto tab = *s.w->bounds("tab");
+  const auto close = *s.w->bounds("close");
+  for (const bool rest_on_tab_first : {false, true}) {
+    SCOPED_TRACE(rest_on_tab_first ? "from the tab" : "straight onto the close button");
+    s.w->mouse_move({380, 280});
+    s.settle();
+    if (rest_on_tab_first) {
+      s.w->mouse_move({tab.left() + 10, tab.center().y});
+      s.settle();
+      ASSERT_TRUE(s.w->find_text("Architecture / Acme"));
+    }
+    s.w->mouse_move(close.center());
+    s.settle();
+    EXPECT_TRUE(s.w->find_text("Close tab"));
+    EXPECT_FALSE(s.w->find_text("Architecture / Acme")) << "two tooltips drawn over each other";
+  }
+  s.w->mouse_move({tab.left() + 10, tab.center().y});
+  s.settle();
+  EXPECT_TRUE(s.w->find_text("Architecture / Acme"));
+  EXPECT_FALSE(s.w->find_text("Close tab"));
+}
+
 TEST(KitTooltip, PressHidesItAndAnEmptyViewShowsNothing) {
   bool suppress = false;
   Screen s([&](Window&, App&) {

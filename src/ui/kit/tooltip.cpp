@@ -72,6 +72,29 @@ void redraw_after(Window& window, std::chrono::milliseconds d, std::optional<Ent
 }
 std::string state_key(Window& window, const std::string& id) { return window.global_id(id + "#tooltip"); }
 
+// The triggers under the pointer, window-wide: a tooltip whose trigger holds another one under the
+// pointer (a tab's close button inside the tab) gives way to it, so that one tooltip shows at a time.
+struct HoveredTriggers {
+  std::vector<std::weak_ptr<TooltipState>> states;
+};
+constexpr const char* kHoveredKey = "kit-tooltip-hovered-triggers";
+
+bool inner_trigger_hovered(Window& window, const std::shared_ptr<TooltipState>& outer) {
+  auto& listed = window.element_state_ptr<HoveredTriggers>(kHoveredKey)->states;
+  std::erase_if(listed, [](const auto& w) {
+    const auto st = w.lock();
+    return !st || !st->over_trigger;
+  });
+  const Bounds& o = outer->trigger;
+  return std::ranges::any_of(listed, [&](const auto& w) {
+    const auto st = w.lock();
+    if (!st || st == outer || st->suppressed) return false;
+    const Bounds& b = st->trigger;
+    const bool smaller = b.size.width * b.size.height < o.size.width * o.size.height;
+    return smaller && b.left() >= o.left() && b.right() <= o.right() && b.top() >= o.top() && b.bottom() <= o.bottom();
+  });
+}
+
 // The tooltip builds while its view lays out, before any element id is pushed, so its id alone
 // would be shared by every view that shows an element of that id: each view keeps a state of its
 // own, and the id's entry lists them for `tooltip_open`.
@@ -114,7 +137,10 @@ AnyElement Tooltip::build(Window& window) {
   const auto delay = delay_;
   // Open after the delay; close once the pointer is neither on the element nor (for hoverable
   // tooltips) on the tooltip, after the grace period.
-  if (!st->view && st->over_trigger && !st->suppressed && !window.has_active_drag() && now - st->entered >= delay) {
+  const bool inner_hovered = st->over_trigger && inner_trigger_hovered(window, st);
+  if (st->view && inner_hovered) st->view.reset();
+  if (!st->view && st->over_trigger && !st->suppressed && !inner_hovered && !window.has_active_drag() &&
+      now - st->entered >= delay) {
     AnyView v = build_ ? build_(window, window.app()) : AnyView();
     if (v) st->view = std::move(v);
   }
@@ -133,6 +159,7 @@ AnyElement Tooltip::build(Window& window) {
                                 .inset(px(0)))
                      .on_hover([st, delay, owner](bool h, Window& w, App&) {
                        st->over_trigger = h;
+                       if (h) w.element_state_ptr<HoveredTriggers>(kHoveredKey)->states.push_back(st);
                        // Passing over elements while dragging something, and coming to rest on one
                        // at the drop, is no request to read about them: the tooltip waits until the
                        // pointer has left and come back.
