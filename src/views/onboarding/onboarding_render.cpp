@@ -770,7 +770,7 @@ struct Render {
                            .flex_row()
                            .items_center()
                            .gap(ui::rems(0.5f))
-                           .child(settings::render_badge(app, "Ctrl K", false))
+                           .child(views::ui::render_badge(app, "Ctrl K", false))
                            .child(render_next_step_button(cx.weak_view(), "next-search", "Search",
                                                           {OnboardingOutcome::Kind::Search, std::nullopt}))),
         true));

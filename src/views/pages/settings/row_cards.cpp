@@ -121,11 +121,6 @@ ui::Div render_setting_hint(ui::App& app, std::string text) {
       .child(ui::text(std::move(text)));
 }
 
-
-ui::Div render_badge(ui::App& app, std::string text, bool accent) {
-  return views::ui::render_badge(app, std::move(text), accent);
-}
-
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color) {
   const Look look(app);
   return ui::div()

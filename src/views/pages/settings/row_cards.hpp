@@ -30,8 +30,6 @@ ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_
                                bool tinted = true);
 // The error line under a field: 11 on 15, at most 240 wide, in the danger colour.
 ui::Div render_setting_hint(ui::App& app, std::string text);
-// A key-cap badge ("Enter", "Ctrl K"): text 10.5, weight 500; accent or plain colours.
-ui::Div render_badge(ui::App& app, std::string text, bool accent);
 // A bar in place of a line of text at `font_size` (scaled), `width` wide (scaled).
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color);
 
