@@ -357,8 +357,8 @@ void install_action_routes(FakeHost& host, const Store& store) {
   });
 
   // A closed tab is kept under its id, so that the "closed" object its close answered brings it
-  // back as it was.
-  store_route(host, store, "POST", "/api/tabs/reopen", [store](const Request& r) {
+  // back as it was: at the place it had in its space, its agents' conversations no longer archived.
+  store_route(host, store, "POST", "/api/tabs/reopen", [store, &host](const Request& r) {
     const json::Value closed = parsed_body(r);
     const std::string tab_id = text_member(closed, "tabId");
     json::Value tab;
@@ -372,9 +372,29 @@ void install_action_routes(FakeHost& host, const Store& store) {
       const std::string space = text_member(tab, "spaceId");
       json::Value* found = all.as_object().find(space);
       json::Value& tabs = found && found->is_array() ? *found : all.as_object().insert(space, json::Array{});
-      tabs.as_array().push_back(tab);
+      auto& list = tabs.as_array();
+      const json::Value* index = closed.is_object() ? closed.as_object().find("index") : nullptr;
+      const std::size_t at = index && index->kind() == json::Value::Kind::Unsigned
+                                 ? std::min<std::size_t>(index->as_unsigned(), list.size())
+                                 : list.size();
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), tab);
       return Response::empty();
     });
+    bool restored = false;
+    (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
+      const json::Value* panes = tab.find("panes");
+      if (!panes || !panes->is_array()) return Response::empty();
+      for (const auto& pane : panes->as_array()) {
+        const std::string conversation = text_member(pane, "conversationId");
+        if (conversation.empty()) continue;
+        json::Value* summary = find_by(list, "id", conversation);
+        if (!summary || !summary->is_object()) continue;
+        summary->as_object().insert("archived", false);
+        restored = true;
+      }
+      return Response::empty();
+    });
+    if (restored) host.publish_event(R"({"type":"changed","topic":"conversations"})");
     return Response::json(compact(tab));
   });
   store_route(host, store, "POST", "/api/spaces/{id}/files", [store](const Request& r) {

@@ -417,7 +417,10 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
       SpaceTabs* space = nullptr;
       TabSummary* tab = all.find(r.params.at("tab"), &space);
       if (!tab) return not_found("tab");
-      std::string closed = fmt::format(R"({{"closed":{{"tabId":"{}","spaceId":"{}"}}}})", tab->id, tab->space_id);
+      // Its place in the space goes with it, so that a reopen puts it back there.
+      const auto index = static_cast<std::size_t>(tab - space->data());
+      std::string closed = fmt::format(R"({{"closed":{{"tabId":"{}","spaceId":"{}","index":{}}}}})", tab->id,
+                                       tab->space_id, index);
       const std::string id = tab->id;
       taken = *tab;
       std::erase_if(*space, [&](const auto& t) { return t.id == id; });

@@ -1568,6 +1568,48 @@ TEST_F(RootView, AReopenedTabOfTheShownSpaceOpensInItsWorkbench) {
   EXPECT_EQ(bench()->read(h.app()).tabs().size(), 2u);
 }
 
+// A closed agent tab brought back by the reopen command (on the sample host's own tabs) is back
+// at its place, the first, and its agent's conversation is listed again rather than left archived.
+TEST_F(RootView, AReopenedAgentTabIsBackAtItsPlaceWithItsConversation) {
+  ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") +
+                          R"({"id": "t0", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login",
+                              "labelSource": "name", "naming": "agent", "activity": "idle",
+                              "panes": [{"id": "p0", "number": 1, "label": "1", "name": "Fix login",
+                                         "conversationId": "c1", "mode": "chat", "activity": "idle"}],
+                              "layout": {"kind": "pane", "paneId": "p0"}}, )" +
+                          kBuildTab + ", " + kDocsTab + R"(]},
+      "conversations": [{"id": "c1", "seat": "s1", "agentSessionId": "a1", "mode": "chat", "spaceId": "web", "title": "Fix login",
+                         "activity": "idle"}]})"));
+  auto o = open();
+  ASSERT_TRUE(open_web_space(o, "t0", "p0"));
+  const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
+  const auto order = [&] {
+    std::vector<std::string> ids;
+    if (auto b = bench())
+      for (const auto& t : b->read(h.app()).tabs()) ids.push_back(t.id);
+    return ids;
+  };
+  const auto archived = [&] {
+    const auto list = h.host.records_value("conversations");
+    const json::Value* c = list && list->is_array() && !list->as_array().empty() ? &list->as_array()[0] : nullptr;
+    const json::Value* flag = c ? c->find("archived") : nullptr;
+    return flag && flag->is_bool() && flag->as_bool();
+  };
+  ASSERT_TRUE(h.run_until([&] { return bench() && bench()->read(h.app()).active_tab() == "t0" && order().size() == 3; }));
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::CloseTab{}));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t0") == 1 && order().size() == 2; }));
+  EXPECT_TRUE(archived());
+  ASSERT_TRUE(h.run_until([&] { return !root(o).closed_entries().empty(); }));
+  EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{"tab.reopen-closed"}));
+  const std::vector<std::string> as_before{"t0", "t1", "t2"};
+  EXPECT_TRUE(h.run_until([&] {
+    return h.requests_to("POST /api/tabs/reopen") == 1 && order() == as_before && !archived() &&
+           bench()->read(h.app()).active_tab() == "t0";
+  }));
+  EXPECT_EQ(order(), as_before);
+  EXPECT_FALSE(archived());
+}
+
 // The host says its pull requests changed: the sidebar fetches them at once, not at its loop's period.
 TEST_F(RootView, APullRequestEventFetchesThePullRequestsAgain) {
   auto o = open();
