@@ -134,7 +134,7 @@ TEST_F(StrictHost, TheSampleHostServesTheRoutesTheViewsCall) {
       {"DELETE", "/api/terminals/term-1", "", 204, ""},
       {"DELETE", "/api/terminals/term-1", "", 404, "no such terminal"},
       {"POST", "/api/terminals", "", 201, R"("folder":"~")"},
-      {"DELETE", "/api/tabs/w-acme-api-t1", "", 200, R"({"closed":{"tabId":"w-acme-api-t1","spaceId":"w-acme-api"}})"},
+      {"DELETE", "/api/tabs/w-acme-api-t1", "", 200, R"({"closed":{"tabId":"w-acme-api-t1","spaceId":"w-acme-api","index":0}})"},
       {"POST", "/api/tabs/reopen", R"({"tabId":"w-acme-api-t1","spaceId":"w-acme-api"})", 200, R"("id":"w-acme-api-t1")"},
       {"POST", "/api/tabs/reopen", R"({"tabId":"w-acme-api-t1","spaceId":"w-acme-api"})", 404, "no such closed tab"},
       {"POST", "/api/spaces/w-acme-api/files", R"({"path":"/home/dana/src/api/README.md","conversationId":null})", 200,
