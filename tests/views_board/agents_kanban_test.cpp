@@ -396,6 +396,30 @@ TEST_F(AgentsKanbanTest, LanesBySpaceAreKeptInTheFile) {
   EXPECT_TRUE(kanban().lanes());
 }
 
+// A worktree is listed inside its repository's space; its agents' lane is named after it, not
+// taken for a space that is gone.
+TEST_F(AgentsKanbanTest, AWorktreesLaneIsNamedAfterTheWorktree) {
+  open();
+  records::SpaceSummary repository = space("s1", "api");
+  records::SpaceSummary worktree = space("s1-fix", "api-fix-login");
+  worktree.kind = records::SpaceKind::Worktree;
+  repository.children.push_back(worktree);
+  board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
+    k.set_agents({repository}, {conversation("c-fix", "s1-fix", records::AgentActivity::Working, "Fix the redirect")}, {},
+                 std::nullopt, cx);
+    k.set_issues(shared({}), cx);
+  });
+  window->draw();
+  ASSERT_TRUE(window->click("kanban-lanes"));
+  window->draw();
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("kanban-lane-s1-fix").has_value();
+  }));
+  EXPECT_TRUE(window->find_text("api-fix-login"));
+  EXPECT_FALSE(window->find_text("Removed space"));
+}
+
 TEST_F(AgentsKanbanTest, KeysMoveTheSelectionOpenAndStart) {
   open();
   push_sample();
