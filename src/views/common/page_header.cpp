@@ -51,8 +51,7 @@ ui::Div render_header_crumb(ui::App& app, BreadcrumbItem crumb, std::size_t inde
   // Short of room a crumb cuts its name with "…" rather than being clipped mid-letter.
   auto row = ui::div().flex_row().items_center().gap(look.px(6));
   if (is_last) row = std::move(row).min_w(ui::px(0));
-  else if (is_short_crumb(crumb)) row = std::move(row).flex_none();
-  else row = std::move(row).min_w(ui::px(0)).flex_shrink();
+  else row = std::move(row).flex_none();
   if (index > 0) row = std::move(row).child(crumb_chevron(look));
   return std::move(row).child(crumb_label(look, std::move(crumb), index, is_last));
 }
