@@ -405,7 +405,7 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto target = effective_target();
-  const auto groups = filter_space_groups(cx.app());
+  const auto groups = matching_target_groups(cx.app());
   // Its rows keep their height and the list scrolls: rows that gave way to the list's height
   // would squeeze together and leave nothing to scroll.
   auto list = ui::div()

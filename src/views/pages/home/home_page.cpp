@@ -328,7 +328,7 @@ std::optional<SpacePickerGroup> HomePage::filter_target_group(std::string_view q
   return kept;
 }
 
-std::vector<SpacePickerGroup> HomePage::filter_space_groups(ui::App& app) const {
+std::vector<SpacePickerGroup> HomePage::matching_target_groups(ui::App& app) const {
   const std::string query = core::to_lower_unicode(core::trim_unicode(space_search_.read(app).text()));
   std::vector<SpacePickerGroup> out;
   for (const auto& g : lists_.space_groups)
@@ -371,7 +371,7 @@ bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& c
   }
   // Enter goes on to the search field, whose Enter chooses the highlighted match.
   if (key != "down" && key != "up") return false;
-  const auto groups = filter_space_groups(cx.app());
+  const auto groups = matching_target_groups(cx.app());
   std::size_t rows = 0;
   for (const auto& g : groups) rows += g.rows.size();
   if (rows == 0) return true;
@@ -399,7 +399,7 @@ void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
   // The first match, unless Down and Up moved the highlight to another.
   std::size_t k = 0;
   std::optional<std::string> chosen;
-  for (const auto& g : filter_space_groups(cx.app()))
+  for (const auto& g : matching_target_groups(cx.app()))
     for (const auto& r : g.rows)
       if (k++ <= picker_highlight_) chosen = r.id;
   if (chosen) choose_target(std::move(*chosen), cx);

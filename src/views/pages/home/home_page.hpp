@@ -193,7 +193,7 @@ class HomePage {
   // The picker's groups for its search text (trimmed of white space, lower-cased): a group whose
   // name holds the text keeps every row, another keeps the rows whose name holds it, and a group
   // left without rows is dropped (with no text too).
-  std::vector<SpacePickerGroup> filter_space_groups(ui::App& app) const;
+  std::vector<SpacePickerGroup> matching_target_groups(ui::App& app) const;
   // One group for `query` (already trimmed and lower-cased): none when no row stays.
   static std::optional<SpacePickerGroup> filter_target_group(std::string_view query, const SpacePickerGroup& group);
   static bool target_matches_query(std::string_view query, bool group_matched, const SpacePickerRow& row);
