@@ -97,6 +97,16 @@ struct RootView : ::testing::Test {
   using Opened = views_test::OpenedRoot;
   Opened open(VasdelApp::StartValues start = {}) { return views_test::open_root(h, paths, {1200, 800}, std::move(start)); }
   const VasdelApp& root(const Opened& o) { return o.view.read(h.app()); }
+  auto workbench(const Opened& o) {
+    return root(o).page().view.downcast<views::workbench::Workbench>();
+  }
+  // The shown workbench's tabs in strip order (none while no workbench is shown).
+  std::vector<std::string> workbench_tab_ids(const Opened& o) {
+    std::vector<std::string> ids;
+    if (auto b = workbench(o))
+      for (const auto& t : b->read(h.app()).tabs()) ids.push_back(t.id);
+    return ids;
+  }
   // Waits until the window shows the home page of a workspace the sidebar has chosen: where the
   // keyboard's commands that act on the current workspace can run.
   bool shows_home_of_a_workspace(Opened& o) {
@@ -1582,13 +1592,8 @@ TEST_F(RootView, AReopenedAgentTabIsBackAtItsPlaceWithItsConversation) {
                          "activity": "idle"}]})"));
   auto o = open();
   ASSERT_TRUE(open_web_space(o, "t0", "p0"));
-  const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
-  const auto order = [&] {
-    std::vector<std::string> ids;
-    if (auto b = bench())
-      for (const auto& t : b->read(h.app()).tabs()) ids.push_back(t.id);
-    return ids;
-  };
+  const auto bench = [&] { return workbench(o); };
+  const auto order = [&] { return workbench_tab_ids(o); };
   const auto archived = [&] {
     const auto list = h.host.records_value("conversations");
     const json::Value* c = list && list->is_array() && !list->as_array().empty() ? &list->as_array()[0] : nullptr;
@@ -3028,13 +3033,7 @@ TEST_F(RootView, ATabDraggedAlongTheWorkbenchsRowMovesThere) {
   ASSERT_TRUE(h.host.seed(std::string(R"({"tabs": {"web": [)") + kBuildTab + ", " + kDocsTab + "]}}"));
   auto o = open();
   ASSERT_TRUE(open_web_space(o, "t1", "p1"));
-  const auto bench = [&] { return root(o).page().view.downcast<views::workbench::Workbench>(); };
-  const auto order = [&] {
-    std::vector<std::string> ids;
-    if (auto b = bench())
-      for (const auto& t : b->read(h.app()).tabs()) ids.push_back(t.id);
-    return ids;
-  };
+  const auto order = [&] { return workbench_tab_ids(o); };
   // The sidebar's tab rows carry the same ids: the chips wanted are the ones in the tab bar.
   const auto chip = [&](const std::string& id) -> std::optional<ui::Bounds> {
     const auto bar = o.window.bounds("tab-bar");
