@@ -177,7 +177,9 @@ class DocumentPageScreen : public ::testing::Test {
         {"kind": "file", "path": "README.MD", "name": "README.MD"}, {"kind": "file", "path": "tool.bin", "name": "tool.bin"}],
         "w2": []},
       "vault-documents": {"docs/a.md": "# A\n\nSee [[README]] and [the site](https://example.com).\n",
-                          "docs/b.yml": "key: value\n", "README.MD": "# Readme"}
+                          "docs/b.yml": "key: value\n", "README.MD": "# Readme",
+                          "docs/team.md": "---\ntitle: Team notes\nowners: [Dana, Sam]\n---\n# Notes\n\nSee [[README]].\n",
+                          "docs/rule.md": "---\nNot front matter: the block never closes\n"}
     })json");
     auto [w, p] = h.open<DocumentPage>([&](auto& cx) { return DocumentPage(views::host_api(h.app()), path, cx); }, {800, 600});
     window.emplace(std::move(w));
@@ -270,6 +272,32 @@ TEST_F(DocumentPageScreen, MarkdownIsDrawnAsForgeTextAndItsLinksStayInTheVault) 
   EXPECT_EQ(calls[0].target, "https://example.com");
   h.app().update(page, [&](DocumentPage& p, auto& pcx) { p.follow_link("#top", pcx); });
   EXPECT_EQ(calls.size(), 1u) << "an anchor does nothing";
+}
+
+// A note's front matter is shown as a table of its keys above the text, never as text of the
+// note (a rule and a heading made of its lines); a block that is not front matter stays text.
+TEST_F(DocumentPageScreen, ANotesFrontMatterIsATableAboveItsText) {
+  open("@w1/docs/team.md");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Notes").has_value();
+  }));
+  for (const char* cell : {"title", "owners", "Team notes", "Dana, Sam"})
+    EXPECT_TRUE(window->find_text(cell).has_value()) << cell;
+  for (const auto& e : window->all()) EXPECT_EQ(e.text.find("title:"), std::string::npos) << e.text;
+  const auto table = window->bounds("note-table-@w1/docs/team.md");
+  const auto text = window->bounds("note-@w1/docs/team.md");
+  ASSERT_TRUE(table && text);
+  EXPECT_LE(table->bottom(), text->top()) << "the table stands above the text";
+  h.app().update(page, [&](DocumentPage& p, auto& pcx) { p.follow_link("wiki:README", pcx); });
+  EXPECT_EQ(opened(), "@w1/README.MD") << "the body's links still lead into the vault";
+
+  open("@w1/docs/rule.md");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Not front matter: the block never closes").has_value();
+  }));
+  EXPECT_FALSE(window->find("note-table-@w1/docs/rule.md").has_value());
 }
 
 TEST_F(DocumentPageScreen, FilesShowByKindAndTheRestOffersADownload) {

@@ -18,8 +18,10 @@
 #include "views/blocks/load_failed.hpp"
 #include "views/blocks/look.hpp"
 #include "views/change_counters.hpp"
+#include "views/common/forge_text/forge_look.hpp"
 #include "views/common/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
+#include "views/model/markdown_frontmatter/markdown_frontmatter.hpp"
 #include "views/common/page_header.hpp"
 
 namespace views {
@@ -292,10 +294,7 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
                                       .border(1)
                                       .border_color(hsla(c.panel_line())));
           } else {
-            if (core::to_lower_ascii(path_).ends_with(".md"))
-              return forge_text::render_forge_text(
-                  cx.app(), "note-" + path_, state::vault::wiki_links_to_markdown(state.document.content), false,
-                  [links = links_](const std::string& url, ui::Window&, ui::App&) { views::send_text_copy(links, url); });
+            if (core::to_lower_ascii(path_).ends_with(".md")) return render_note(state.document.content, cx);
             return ui::AnyElement(ui::div()
                                       .font_family("JetBrainsMono Nerd Font")
                                       .text_size(look.px(12))
@@ -321,6 +320,25 @@ ui::AnyElement DocumentPage::render_body(Cx& cx) {
                                      .child(ui::text("Download it")));
   }
   return ui::AnyElement(std::move(body));
+}
+
+// A note's front matter is the note's properties, not its text: it is cut off and shown as a
+// table above the body, as forges show a markdown file, and only the body is converted.
+ui::AnyElement DocumentPage::render_note(const std::string& content, Cx& cx) const {
+  namespace fm = state::markdown_frontmatter;
+  const auto split = fm::split_front_matter(content);
+  auto body = forge_text::render_forge_text(
+      cx.app(), "note-" + path_, state::vault::wiki_links_to_markdown(split.entries ? split.body : content), false,
+      [links = links_](const std::string& url, ui::Window&, ui::App&) { views::send_text_copy(links, url); });
+  const std::string table = split.entries ? fm::front_matter_table(*split.entries) : std::string();
+  if (table.empty()) return body;
+  return ui::AnyElement(ui::div()
+                            .id("note-front-matter-" + path_)
+                            .flex_col()
+                            .w_full()
+                            .gap(ui::rems(forge_text::make_markdown_style(cx.app()).paragraph_gap))
+                            .child(forge_text::render_forge_text(cx.app(), "note-table-" + path_, table, true))
+                            .child(std::move(body)));
 }
 
 ui::Task<> DocumentPage::follow_links(core::Receiver<std::string> links, Cx& cx) {

@@ -105,6 +105,7 @@ class DocumentPage {
   // One entry of the folder on show; a click opens it (a file or a folder alike).
   ui::AnyElement render_listing_row(const state::vault::VaultTreeNode& node, Cx& cx);
   ui::AnyElement render_body(Cx& cx);
+  ui::AnyElement render_note(const std::string& content, Cx& cx) const;
 
   api::client::Client api_;
   std::string path_;
