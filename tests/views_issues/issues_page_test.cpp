@@ -1696,6 +1696,44 @@ TEST_F(IssuesPageTest, AViewChosenAlongANarrowRowLeavesAWholeViewAtItsStart) {
   }
 }
 
+// A view chosen in a narrow row comes to rest whole in sight; the last one stands among the views
+// before it, the row ending with it, never alone before an empty track.
+TEST_F(IssuesPageTest, AViewChosenInANarrowRowComesToRestAmongItsNeighbours) {
+  open("active", {440, 600});
+  hand_over();
+  for (float width = 400; width <= 760; width += 20)
+    for (const auto& [view, pill] : kViewPills) {
+      SCOPED_TRACE(view + " at " + std::to_string(int(width)));
+      w().resize(ui::Size{width, 600});
+      act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("active", cx); });
+      act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view(view, cx); });
+      // The row comes to rest (it does not go back and forth between two places).
+      std::optional<ui::Bounds> last;
+      ASSERT_TRUE(h.run_until([&] {
+        draw();
+        const auto now = w().bounds(pill);
+        const bool still = now && last && std::abs(now->left() - last->left()) < 0.5f;
+        last = now;
+        return still;
+      }));
+      if (!w().find("issues-views-list")) continue;  // every view fits
+      const auto row = *w().bounds("issues-views-row");
+      const auto shown = *w().bounds(pill);
+      ASSERT_GE(shown.left(), row.left() - 0.5f);
+      ASSERT_LE(shown.right(), row.right() + 0.5f);
+      if (view != "agents") continue;
+      const float blank = row.right() - shown.right();
+      // The view just before the first one whole in sight: the blank after the chosen view is
+      // narrower than the part of it out of sight, else it would have stood whole there.
+      for (std::size_t i = kViewPills.size(); i-- > 0;) {
+        const auto at = *w().bounds(kViewPills[i].second);
+        if (at.left() >= row.left() - 0.5f) continue;
+        EXPECT_LT(blank, row.left() - at.left()) << kViewPills[i].second << " could stand whole where the row is empty";
+        break;
+      }
+    }
+}
+
 // As narrow as the page gets beside the sidebar, an open search leaves the views room to show the
 // current one whole, a saved view chosen last among them too.
 TEST_F(IssuesPageTest, AnOpenSearchLeavesTheCurrentViewInSightInANarrowPage) {

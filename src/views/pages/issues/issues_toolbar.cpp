@@ -35,26 +35,34 @@ ui::AnyElement probe(std::shared_ptr<ui::Bounds> cell) {
 void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui::ScrollHandle& scroll, float room, float margin, ui::App& app) {
   const auto page = weak.upgrade();
   if (!page) return;
-  const auto item = scroll.bounds_for_item(page->read(app).views_current_);
+  const std::size_t current = page->read(app).views_current_;
+  const auto item = scroll.bounds_for_item(current);
   if (!item) return;  // not laid out yet
   const ui::Bounds b = scroll.bounds();
   const float most = std::max(0.0f, scroll.max_offset().x + b.size.width - room), was = scroll.offset().x;
   const float left = item->left() - was - b.left(), right = item->right() - was - b.left();
-  // At either end of the row there is no margin, and the clamp to the ends leaves the pill whole.
+  // The first and the last view have no views beyond them on their side: no margin there, so
+  // the last view's own place at the row's end is where it stays.
+  const std::size_t count = iv::list_views(page->read(app).views_).size();
+  const float end_margin = current + 1 < count ? margin : 0.0f, start_margin = current > 0 ? margin : 0.0f;
   float x = was;
-  if (right + x > room - margin) x = std::clamp(room - margin - right, -most, 0.0f);
-  if (x < -0.5f && left + x < margin) x = std::clamp(margin - left, -most, 0.0f);
+  if (right + x > room - end_margin) x = std::clamp(room - end_margin - right, -most, 0.0f);
+  if (x < -0.5f && left + x < start_margin) x = std::clamp(start_margin - left, -most, 0.0f);
   // The row starts with a whole view at its left edge, not with the empty track of a view cut
-  // there: moved on, it goes on to the next view's start; moved back, to the start of the view
-  // before the current one when both stand whole, else of the current one.
-  const std::size_t current = page->read(app).views_current_;
+  // there: moved on (or left where a view is cut), it goes on to the next view's start; moved
+  // back, to the start of the view before the current one when both stand whole, else of the
+  // current one.
   const auto start_of = [&](std::size_t i) -> std::optional<float> {
     const auto at = scroll.bounds_for_item(i);
     if (!at) return std::nullopt;
     return at->left() - was - b.left();
   };
   float tail = page->read(app).views_tail_;
-  if (x < was - 0.5f) {
+  if (x > was + 0.5f && x < -0.5f) {
+    x = std::clamp(-left, -most, 0.0f);
+    if (const auto before = current > 0 ? start_of(current - 1) : std::nullopt; before && right - *before <= room - end_margin)
+      x = std::clamp(-*before, -most, 0.0f);
+  } else if (x < -0.5f) {
     for (std::size_t i = 0; i <= current; ++i)
       if (const auto start = start_of(i); start && *start >= -x - 0.5f) {
         // Near the row's end that start lies past where the row can go: the track after the last
@@ -63,10 +71,6 @@ void IssuesRender::reveal_current(const ui::WeakView<IssuesPage>& weak, const ui
         x = std::clamp(-*start, -most, 0.0f);
         break;
       }
-  } else if (x > was + 0.5f && x < -0.5f) {
-    x = std::clamp(-left, -most, 0.0f);
-    if (const auto before = current > 0 ? start_of(current - 1) : std::nullopt; before && right - *before <= room)
-      x = std::clamp(-*before, -most, 0.0f);
   }
   const bool grown = tail > page->read(app).views_tail_ + 0.5f;
   const bool moved = std::abs(x - was) > 0.5f;
