@@ -933,6 +933,20 @@ TEST_F(SidebarLoops, TheWorkspaceListComingLastWakesTheListsThatDependOnIt) {
   }));
 }
 
+// The agents waiting for the user follow every list a loop takes in: a terminal agent that
+// blocks is among them as soon as the terminal agents' answer is in, not at the next pass of the
+// workspaces.
+TEST_F(SidebarLoops, ATerminalAgentThatBlocksIsAmongTheWaitingOnesOnceItsListIsIn) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return started(); }));
+  EXPECT_FALSE(sidebar().blocked_keys().ids().contains("pane:p9"));
+  h.host.set_records("shell-agents", R"([{"spaceId": "s1", "tabId": "t2", "paneId": "p9", "location": "2",
+      "tool": "codex", "activity": "blocked", "title": "Port the importer", "tabNumber": 2}])");
+  state::changes::bump(ChangeTopic::shell_agents);
+  ASSERT_TRUE(h.run_until([&] { return lists().shell_agents.size() == 1; }));
+  EXPECT_TRUE(sidebar().blocked_keys().ids().contains("pane:p9"));
+}
+
 TEST_F(SidebarLoops, ASpaceOfAnotherWorkspaceShownIsFoundByItsId) {
   std::string seed = kSeed;
   const std::string empty_w2 = R"("w2": {"groups": [], "ungrouped": [], "order": []})";

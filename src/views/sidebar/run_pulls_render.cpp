@@ -102,10 +102,8 @@ ui::AnyElement Sidebar::render_tab_page_row(ListingKind kind, std::string_view i
   // Its menu and middle click open the same page in a new tab, as the other page rows do.
   NavTarget target{NavTarget::Page{std::move(page)}};
   if (!tooltip) return sidebar::wrap_row_with_target(std::move(row), std::move(target), cx);
-  NavTarget for_menu = target.duplicate();
-  row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
-  auto tipped = ui::AnyElement(ui::set_text_tooltip(std::move(row), id, std::move(*tooltip)));
-  return sidebar::with_row_target_menu(std::move(id), std::move(tipped), std::move(for_menu), cx);
+  return sidebar::wrap_row_with_target(ui::set_text_tooltip(std::move(row), std::move(id), std::move(*tooltip)),
+                                       std::move(target), cx);
 }
 
 ui::AnyElement pulls::render_pull_group(Sidebar& s, PullGroup g, ui::Context<Sidebar>& cx) {

@@ -396,15 +396,13 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
   auto settings_box = round_button(look, "app-settings", "settings", true);
   if (in_settings) settings_box = std::move(settings_box).bg(hsla(c.hover()));
   const PageLocation settings_page = page_location::AppSettings{AppSettingsSection::general};
-  settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
   auto settings_tip = ui::set_text_tooltip(std::move(settings_box), "app-settings", "Settings")
                           .on_click(SidebarClickListener(cx, [](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
                                                    ui::Context<Sidebar>& scx) {
                             sb.open_app_settings(e.modifiers().control, scx);
                           }));
-  // Like every row that leads to a page, the button offers that page in a new tab.
-  auto settings = sidebar::with_row_target_menu("app-settings", ui::AnyElement(std::move(settings_tip)),
-                                                NavTarget{NavTarget::Page{settings_page}}, cx);
+  // Like every row that leads to a page, the button drags as that page and offers it in a new tab.
+  auto settings = sidebar::wrap_row_with_target(std::move(settings_tip), NavTarget{NavTarget::Page{settings_page}}, cx);
   // The app's one copy of the sound settings: what plays the alerts and the sound settings page
   // read the same flag this button turns.
   const bool muted = sounds::Sounds::copy_settings(cx.app()).muted;

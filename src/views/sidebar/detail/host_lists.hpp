@@ -171,7 +171,8 @@ struct SidebarShown {
   bool all_workspaces = false;
   const std::vector<records::WorkspaceSummary>* workspaces = nullptr;
   std::optional<std::string> current_workspace;
-  // The workspaces shown besides the current one.
+  // The sidebar's list of the workspaces shown besides the current one, as it holds it: the
+  // current one too when it is listed, and the list kept in all-workspaces mode.
   std::vector<std::string> other_workspace_ids;
   // The ids of the workspaces in view: every listed one in all-workspaces mode, else the current.
   std::vector<std::string> shown_ids() const;

@@ -17,7 +17,7 @@ SidebarShown shown_of(const Sidebar& sidebar) {
   shown.all_workspaces = sidebar.all_workspaces();
   shown.workspaces = &sidebar.workspaces();
   shown.current_workspace = sidebar.current_workspace();
-  shown.other_workspace_ids = sidebar.collect_workspace_scope().other_workspace_ids;
+  shown.other_workspace_ids = sidebar.workspace_ids();
   return shown;
 }
 

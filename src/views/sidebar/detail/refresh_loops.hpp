@@ -94,6 +94,9 @@ ui::Task<> Sidebar::run_refresh_loop_beside(tasks::ViewTask<Sidebar> task, LoopT
       // again (or fails again) frees nothing. The redraw comes either way: a frame drawn the same
       // as the one shown paints nothing and does not put off the window's quiet.
       if (apply(s, shown, std::move(answer))) cx.app().trim_heap_when_quiet();
+      // What is made from the lists follows every answer taken in, changed or not: the agents
+      // waiting for the user, and the statuses seen.
+      s.rebuild_blocked_agents();
       s.refresh_status_snapshot();
       cx.notify();
     });

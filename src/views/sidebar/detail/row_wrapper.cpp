@@ -63,16 +63,33 @@ std::string row_id_of(const ui::Div& row, std::string_view fallback) {
 }
 }  // namespace
 
-ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
-  if (!target) return ui::AnyElement(std::move(row));
-  // The gestures and the menu each keep their own copy of the target; the builder's goes with
-  // the call.
-  NavTarget for_gestures = target->duplicate();
-  NavTarget for_menu = target->duplicate_twin();
-  target->release_texts();
+namespace {
+// The gestures and the menu each keep their own copy of the target; the builder's goes with the
+// call. Gives the row's id and the menu's copy.
+std::pair<std::string, NavTarget> attach_target_copies(ui::Div& row, NavTarget& target, ui::Context<Sidebar>& cx) {
+  NavTarget for_gestures = target.duplicate();
+  NavTarget for_menu = target.duplicate_twin();
+  target.release_texts();
   std::string id = row_id_of(row, "sidebar-target-row");
   row = attach_row_target_gestures(std::move(row), std::move(for_gestures), cx);
+  return {std::move(id), std::move(for_menu)};
+}
+}  // namespace
+
+ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
+  if (!target) return ui::AnyElement(std::move(row));
+  auto [id, for_menu] = attach_target_copies(row, *target, cx);
   return with_row_target_menu(std::move(id), ui::AnyElement(std::move(row)), std::move(for_menu), cx);
+}
+
+ui::AnyElement wrap_row_with_target(ui::TipDiv row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
+  if (!target) return ui::AnyElement(std::move(row));
+  std::optional<std::pair<std::string, NavTarget>> copies;
+  row.edit([&](ui::Div div) {
+    copies.emplace(attach_target_copies(div, *target, cx));
+    return div;
+  });
+  return with_row_target_menu(std::move(copies->first), ui::AnyElement(std::move(row)), std::move(copies->second), cx);
 }
 
 ui::AnyElement with_row_target_menu(std::string row_id, ui::AnyElement row, NavTarget target, ui::Context<Sidebar>& cx) {

@@ -6,6 +6,7 @@
 
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/menu/entries.hpp"
 #include "views/page_location.hpp"
 #include "views/model/wording/wording.hpp"
@@ -25,8 +26,9 @@ ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target,
 // The row with its target's gestures and its right-click menu (the kit's, "context-menu-" + the
 // row's id); without a target, the row as it is.
 ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
-// Only the right-click menu of a target, on a row already wrapped further (a tooltip) whose id is
-// `row_id`.
+// The same for a row that shows its own tooltip: the gestures go on the row, the menu around it.
+ui::AnyElement wrap_row_with_target(ui::TipDiv row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
+// Only the right-click menu of a target, on a row already wrapped further whose id is `row_id`.
 ui::AnyElement with_row_target_menu(std::string row_id, ui::AnyElement row, NavTarget target, ui::Context<Sidebar>& cx);
 
 // A row's right-click menu when the row has no entries of its own: that entry and its separator.
