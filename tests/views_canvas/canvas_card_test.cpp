@@ -83,7 +83,7 @@ TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
   // Expert sizes: a stored size, else the large default, also while nothing runs in the card (a
   // closed terminal, a chat, an unknown conversation); other cards keep their simple size: a group
   // card 264 x 68, the rest 264 x 108.
-  const std::map<std::string, std::pair<float, float>> sizes = {{"tab:a", {600, 400}}, {"tab:d", {500, 300}}};
+  const point_map::Points sizes = {{"tab:a", {600, 400}}, {"tab:d", {500, 300}}};
   const std::pair<std::size_t, std::pair<float, float>> expected[] = {
       {0, {600, 400}}, {1, {880, 540}}, {2, {880, 540}}, {3, {500, 300}}, {4, {880, 540}},
       {5, {264, 68}},  {6, {264, 108}}, {7, {264, 108}}, {9, {264, 108}}};

@@ -38,18 +38,15 @@ void write_program(const fs::path& path, const std::string& body) {
   fs::permissions(path, fs::perms::owner_all);
 }
 
-// The relaunch's waiting shell for the old process `old`, by its command line; 0 until it runs.
-pid_t find_watcher(pid_t old) {
-  const std::string wanted = "vasdel-restart";
-  const std::string old_text = std::to_string(old);
+// The relaunch's waiting shell, by its command line (`script` its last argument); 0 until it runs.
+pid_t find_watcher(const std::string& script) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream in(entry.path() / "cmdline", std::ios::binary);
     std::vector<std::string> args;
     for (std::string arg; std::getline(in, arg, '\0');) args.push_back(arg);
-    for (std::size_t i = 0; i + 1 < args.size(); ++i)
-      if (args[i] == wanted && args[i + 1] == old_text) return static_cast<pid_t>(std::stoi(name));
+    if (!args.empty() && args.back() == script) return static_cast<pid_t>(std::stoi(name));
   }
   return 0;
 }
@@ -86,11 +83,12 @@ TEST(AppRestart, TheRelaunchStartsTheProgramOnceTheOldProcessIsGone) {
     pause();
     _exit(0);
   }
-  ASSERT_TRUE(views::app::start_detached(views::sidebar::updates::build_relaunch_command(static_cast<std::uint32_t>(old), program.string())));
+  const auto command = views::sidebar::updates::build_relaunch_command(static_cast<std::uint32_t>(old), program.string());
+  ASSERT_TRUE(views::app::start_detached(command));
   // Until the old process ends, the waiting shell looks for it again and again, a pause between
   // looks; two pauses seen mean it has found the old process alive at least twice.
   pid_t watcher = 0;
-  ASSERT_TRUE(test_support::wait_until([&] { return (watcher = find_watcher(old)) != 0; }));
+  ASSERT_TRUE(test_support::wait_until([&] { return (watcher = find_watcher(command.args.back())) != 0; }));
   std::set<pid_t> pauses;
   ASSERT_TRUE(test_support::wait_until([&] {
     for (pid_t child : children_of(watcher)) pauses.insert(child);
@@ -100,6 +98,24 @@ TEST(AppRestart, TheRelaunchStartsTheProgramOnceTheOldProcessIsGone) {
   kill(old, SIGTERM);
   waitpid(old, nullptr, 0);
   EXPECT_TRUE(test_support::wait_until([&] { return fs::exists(marker); }));
+}
+
+// A non-interactive shell whose script waits for the process, then starts the path quoted.
+TEST(AppRestart, TheRelaunchCommandQuotesThePath) {
+  struct Case {
+    const char* path;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"/opt/vasdel/app-2.0/vasdel", "while kill -0 4242 2>/dev/null; do sleep 0.1; done; exec '/opt/vasdel/app-2.0/vasdel'"},
+      {"/home/o'neil/it's/vasdel", "while kill -0 4242 2>/dev/null; do sleep 0.1; done; exec '/home/o'\\''neil/it'\\''s/vasdel'"},
+      {"/tmp/$HOME `x` \\n/vasdel", "while kill -0 4242 2>/dev/null; do sleep 0.1; done; exec '/tmp/$HOME `x` \\n/vasdel'"},
+  };
+  for (const auto& c : cases) {
+    const auto command = views::sidebar::updates::build_relaunch_command(4242, c.path);
+    EXPECT_EQ(command.program, "/bin/sh") << c.path;
+    EXPECT_EQ(command.args, (std::vector<std::string>{"-c", c.script})) << c.path;
+  }
 }
 
 TEST(AppRestart, WhatTheUserSeesAtEachStep) {
@@ -155,8 +171,9 @@ TEST(AppRestart, WhatTheUserSeesAtEachStep) {
     EXPECT_EQ(wrapped.read(h.app()).dialog_count(), 0u);
     EXPECT_TRUE(h.app().quitting());
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].args.back(), c.launched.string());
-    EXPECT_EQ(started[0].args[started[0].args.size() - 2], std::to_string(getpid()));
+    const auto wanted = views::sidebar::updates::build_relaunch_command(static_cast<std::uint32_t>(getpid()), c.launched.string());
+    EXPECT_EQ(started[0].program, wanted.program);
+    EXPECT_EQ(started[0].args, wanted.args);
   }
 }
 

@@ -897,11 +897,13 @@ TEST_F(ListingPageTest, ALongProcessListingKeepsItsRowsWhileTheNewOnesAreMade) {
     SCOPED_TRACE(long_list ? "long" : "short");
     auto data = pull_data();
     data.running = listing(long_list, "web");
+    data.running_count = ListingPage::kRowsMadeAtOnce;
     open(ListingKind::processes, std::move(data), 1600);
     if (long_list) {
       EXPECT_TRUE(window->find("listing-processes-loading").has_value());
       EXPECT_FALSE(window->find("listing-empty").has_value());
-      EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+      EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 " + std::to_string(ListingPage::kRowsMadeAtOnce) + " running")
+          << "the host's count, while the rows are still being made";
       rows_in();
       EXPECT_FALSE(window->find("listing-processes-loading").has_value());
     }
@@ -925,12 +927,13 @@ TEST_F(ListingPageTest, ALongProcessListingKeepsItsRowsWhileTheNewOnesAreMade) {
   }
 }
 
-// A failed load says why in one error line, makes up no count, claims no "Nothing running" (the
-// host could not say what runs), and the next listing takes its place.
-TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineAndNoEmptyState) {
+// A failed load says why in one error line with the empty state under it, and the next listing
+// takes its place; before the first answer there is neither.
+TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineOverTheEmptyState) {
   open(ListingKind::processes, pull_data());
   EXPECT_FALSE(window->find("listing-empty")) << "nothing is said before the host has answered";
-  EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+  EXPECT_FALSE(window->find("processes-error-0"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 0 running");
   view->update(h.app(), [&](ListingPage& p, auto& cx) {
     auto d = pull_data();
     d.running = listing::RunningFailed{"the host's answer could not be read"};
@@ -939,9 +942,9 @@ TEST_F(ListingPageTest, AFailedProcessesLoadShowsItsErrorLineAndNoEmptyState) {
   window->draw();
   EXPECT_EQ(text_of("processes-error-0"), "Could not load what is running: the host's answer could not be read");
   EXPECT_FALSE(window->find("processes-error-1")) << "one line for the failure";
-  EXPECT_FALSE(window->find("listing-empty")) << "a failure is not an empty listing";
-  EXPECT_FALSE(window->find_text("Nothing running"));
-  EXPECT_EQ(text_of("listing-subtitle"), "Acme");
+  EXPECT_TRUE(window->find("listing-empty"));
+  EXPECT_TRUE(window->find_text("Nothing running"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 0 running");
   save("processes-failed");
 
   view->update(h.app(), [&](ListingPage& p, auto& cx) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -169,13 +170,20 @@ TEST(AppSettingsLoads, AFailedUpdateStatusIsToldUnlessTheHostHasNoRoute) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    f.h.host.route("GET", "/api/updates",
-                   [status = c.status](auto&) { return Response::error(static_cast<std::uint16_t>(status), "down"); });
-    f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) {
-      start_settings_loads(cx, views::host_api(f.h.app()), false);
+    // The first load answers; the next fails, and the status it had is gone with it.
+    auto failing = std::make_shared<std::atomic<bool>>(false);
+    f.h.host.route("GET", "/api/updates", [status = c.status, failing](auto&) {
+      if (!failing->load()) return Response::json(R"({"enabled":true,"current":"1.0.0"})");
+      return Response::error(static_cast<std::uint16_t>(status), "down");
     });
-    ASSERT_TRUE(f.settle());
-    EXPECT_FALSE(f.state().updates.update_status.has_value());
+    for (bool fail : {false, true}) {
+      failing->store(fail);
+      f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) {
+        start_settings_loads(cx, views::host_api(f.h.app()), false);
+      });
+      ASSERT_TRUE(f.settle());
+      EXPECT_EQ(f.state().updates.update_status.has_value(), !fail);
+    }
     EXPECT_EQ(f.state().updates_error.has_value(), c.told);
     EXPECT_TRUE(f.notices().empty());
   }

@@ -133,7 +133,7 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
   if (auto it = prefs.collapsed.find(key_); it != prefs.collapsed.end())
     collapsed_.insert(it->second.begin(), it->second.end());
   expert_ = prefs.expert;
-  if (auto it = prefs.sizes.find(key_); it != prefs.sizes.end()) sizes_ = it->second;
+  if (auto it = prefs.sizes.find(key_); it != prefs.sizes.end()) point_map::extend_from_ordered_map(sizes_, it->second);
   if (auto it = prefs.positions.find(key_); it != prefs.positions.end())
     for (const auto& [mode, places] : it->second)
       for (const auto& [id, at] : places) positions_[mode][id] = {at.first, at.second};

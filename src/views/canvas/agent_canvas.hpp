@@ -15,6 +15,7 @@
 
 #include "core/clock.hpp"
 #include "core/error.hpp"
+#include "core/point_map.hpp"
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/tabs.hpp"
@@ -162,7 +163,7 @@ class AgentCanvas {
   // terminal runs now (the card keeps its place when the agent starts or stops); every other card
   // is 264 x 108.
   static std::pair<float, float> measure_card(const state::canvas::CanvasCard& card, bool expert,
-                                              const std::map<std::string, std::pair<float, float>>& sizes);
+                                              const point_map::Points& sizes);
   static state::canvas::ConversationsById index_records_by_id(const std::vector<records::ConversationSummary>& conversations);
   static constexpr float kMinZoom = 0.1f;
   // From this zoom out, a card that is no live terminal keeps only its icon and name.
@@ -338,7 +339,7 @@ class AgentCanvas {
 
   const std::optional<std::string>& selected_card() const { return selected_card_; }
   const std::map<std::string, ui::View<terminal::TerminalView>>& card_terminals() const { return card_terminals_; }
-  const std::map<std::string, std::pair<float, float>>& card_sizes() const { return sizes_; }
+  const point_map::Points& card_sizes() const { return sizes_; }
   const std::map<std::string, std::map<std::string, state::canvas::CanvasPoint>>& positions() const { return positions_; }
 
   const std::vector<state::canvas::CanvasCard>& cards() const { return cards_; }
@@ -452,7 +453,7 @@ class AgentCanvas {
   bool space_held_ = false;
   ui::FocusHandle focus_handle_;
   std::optional<std::string> selected_card_;
-  std::map<std::string, std::pair<float, float>> sizes_;
+  point_map::Points sizes_;
   std::map<std::string, std::map<std::string, state::canvas::CanvasPoint>> positions_;
   struct PanDrag {
     ui::Point pointer;

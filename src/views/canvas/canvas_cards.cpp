@@ -83,7 +83,7 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
 bool is_terminal_card(const sc::CanvasCard& card, bool expert) { return expert && sc::can_be_opened(card); }
 
 std::pair<float, float> AgentCanvas::measure_card(const sc::CanvasCard& card, bool expert,
-                                                  const std::map<std::string, std::pair<float, float>>& sizes) {
+                                                  const point_map::Points& sizes) {
   if (!is_terminal_card(card, expert)) return sc::measure_card(card);
   if (auto it = sizes.find(card.id); it != sizes.end()) return it->second;
   return {880, 540};

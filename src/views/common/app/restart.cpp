@@ -16,10 +16,18 @@ extern char** environ;
 namespace views::sidebar::updates {
 
 app::RestartCommand build_relaunch_command(std::uint32_t pid, const std::string& program) {
-  return app::RestartCommand{
-      "/bin/sh",
-      {"-c", "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"", "vasdel-restart",
-       std::to_string(pid), program}};
+  // The path goes into the script single-quoted, where the shell gives every character its plain
+  // meaning; a quote inside it closes the string, is written escaped and opens it again (a doubled
+  // quote would read as two strings side by side and drop the quote from the path).
+  std::string quoted;
+  for (char c : program) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  // The wait ends once the process is gone (or cannot be asked about), then the program starts in
+  // the shell's place.
+  std::string script = "while kill -0 " + std::to_string(pid) + " 2>/dev/null; do sleep 0.1; done; exec '" + quoted + "'";
+  return app::RestartCommand{"/bin/sh", {"-c", std::move(script)}};
 }
 
 }  // namespace views::sidebar::updates

@@ -41,9 +41,8 @@ void restart_app(ui::Window& window, ui::App& app, const RestartSteps& steps = {
 
 namespace views::sidebar::updates {
 
-// The command that starts the app again once this process has ended: a shell that waits until
-// process `pid` is gone, then starts `program`. The id and the path go in as the script's own
-// arguments, never into its text, so no character of the path can change what the script does.
+// The command that starts the app again once this process has ended: a non-interactive shell
+// whose script waits until process `pid` is gone, then starts `program`, its path single-quoted.
 app::RestartCommand build_relaunch_command(std::uint32_t pid, const std::string& program);
 
 }  // namespace views::sidebar::updates

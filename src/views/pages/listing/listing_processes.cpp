@@ -547,8 +547,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
   // changed, so that a scroll or a hover costs what is in sight.
   refresh_process_table(cx);
   // A long listing's first rows, or a table for them, still being made over a table that shows
-  // none: they are coming, not missing ("Nothing running" or "No matches" would be a guess), and
-  // not yet counted.
+  // none: they are coming, not missing ("Nothing running" or "No matches" would be a guess).
   const bool coming = (process_rows_pending_ && process_rows_->empty()) || !kept_processes_ ||
                       (asked_process_table_ && kept_processes_->table->groups.empty());
   const std::vector<ui::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
@@ -561,10 +560,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
                                 .id("listing-subtitle")
                                 .text_size(look.px(12))
                                 .text_color(hsla(c.fg_subtle()))
-                                // A count only of what the host told: none before it did or when it could not.
-                                .child(std::holds_alternative<records::RunningListing>(host_.running) && !coming
-                                           ? host_.scope_label + " \u00b7 " + std::to_string(running_count_) + " running"
-                                           : host_.scope_label))
+                                .child(host_.scope_label + " \u00b7 " + std::to_string(running_count_) + " running"))
                      .child(ui::render_segmented_control(
                                 cx.app(), "processes-group", segments, process_grouping_, false,
                                 [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
@@ -645,10 +641,6 @@ ui::AnyElement ListingPage::render_processes(ui::Window& window, Cx& cx) {
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
     // The host has not answered yet: nothing is said about what runs.
     body = ui::div().id("listing-processes-waiting").flex_1();
-  } else if (std::holds_alternative<RunningFailed>(host_.running)) {
-    // The host could not say what runs: the error line above tells it, and "Nothing running"
-    // under it would claim what nobody knows.
-    body = ui::div().id("listing-processes-failed").flex_1();
   } else if (coming) {
     // A long listing's rows still being made: they are coming, not missing.
     body = render_rows_coming(cx.app(), "listing-processes-loading");

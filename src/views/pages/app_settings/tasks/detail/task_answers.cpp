@@ -98,11 +98,12 @@ void apply_update_status(AppSettingsState& s, core::Result<records::UpdateStatus
     s.updates_error.reset();
     return;
   }
-  // Only a host without the route has no status to give; an answer cut short or unreadable, or an
-  // error of the host's own, says nothing about its age.
+  // A failed load leaves no status, an earlier one included. Only a host without the route has no
+  // status to give; any other failure is told as it is (with a way to try again), so that a
+  // current host that could not answer is not shown as an older one.
+  s.updates.update_status.reset();
   const core::HostApiError* host = answer.error().host_error();
   if (host && host->http_status() == 404) {
-    s.updates.update_status.reset();
     s.updates_error.reset();
     return;
   }
