@@ -699,9 +699,9 @@ TEST_F(EditorScreen, AttachmentsAndLoadedDocuments) {
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-attachment");
 }
 
-// An attachment's card names its block by the attachment: a click focuses that attachment's
-// block even after the blocks above it changed, and of two blocks of one attachment the last.
-TEST_F(EditorScreen, AnAttachmentsCardFocusesTheBlockOfItsAttachment) {
+// A click on an attachment's card focuses the block of that card, also when another block shows
+// the same attachment.
+TEST_F(EditorScreen, AnAttachmentsCardFocusesItsOwnBlock) {
   open("![Plan.pdf](attachment:att1)\n\n![Call.mp3](attachment:att2)\n\nAfter\n\n![Plan.pdf](attachment:att1)");
   ASSERT_EQ(ed().blocks().size(), 4u);
   const auto focused_index = [&]() -> std::optional<std::size_t> {
@@ -709,23 +709,17 @@ TEST_F(EditorScreen, AnAttachmentsCardFocusesTheBlockOfItsAttachment) {
       if (ed().focused_field() == ed().blocks()[i].field.id()) return i;
     return std::nullopt;
   };
-  const struct {
-    const char* id;
-    std::optional<std::size_t> focused;
-  } cases[] = {{"att2", 1}, {"att1", 3}, {"gone", 3}};
-  for (const auto& c : cases) {
-    act([&](BlockEditor& e, ui::Window&, auto& cx) { e.focus_block_with_id(c.id, cx); });
+  for (const std::size_t card_of : {std::size_t{0}, std::size_t{1}, std::size_t{3}}) {
+    act([](BlockEditor& e, ui::Window&, auto& cx) { e.focus_block(2, cx); });
     h.run_until_idle();
-    EXPECT_EQ(focused_index(), c.focused) << c.id;
+    window->draw();
+    // The attachment cards are numbered by their block's index.
+    const auto card = window->bounds("attachment-" + std::to_string(card_of));
+    ASSERT_TRUE(card.has_value()) << card_of;
+    window->click(ui::Point{card->center().x, card->top() + 3});
+    h.run_until_idle();
+    EXPECT_EQ(focused_index(), card_of);
   }
-  act([](BlockEditor& e, ui::Window&, auto& cx) { e.focus_block(2, cx); });
-  h.run_until_idle();
-  window->draw();
-  const auto card = window->bounds("attachment-1");
-  ASSERT_TRUE(card.has_value());
-  window->click(ui::Point{card->center().x, card->top() + 3});
-  h.run_until_idle();
-  EXPECT_EQ(focused_index(), 1u);
 }
 
 TEST_F(EditorScreen, AFoundAttachmentsButtonsHandItToTheOwnerWithoutFocusingTheBlock) {

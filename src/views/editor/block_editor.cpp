@@ -639,9 +639,8 @@ void BlockEditor::on_preview_click(const std::string& attachment_id, Cx& cx) {
     }
 }
 
-void BlockEditor::focus_block_with_id(const std::string& attachment_id, Cx& cx) {
-  for (std::size_t i = 0; i < blocks_.size(); ++i)
-    if (blocks_[i].kind.tag == Tag::Attachment && blocks_[i].kind.text == attachment_id) focus_block(i, cx);
+void BlockEditor::on_attachment_card_click(std::size_t index, Cx& cx) {
+  cx.defer([index](BlockEditor& e, Cx& dcx) { e.focus_block(index, dcx); });
 }
 
 void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
@@ -1318,7 +1317,7 @@ ui::AnyElement BlockEditor::render_attachment_button(std::string_view name, std:
   return ui::attach_element_tooltip(ui::AnyElement(std::move(button)), id, ui::build_text_tooltip_owned(std::move(tooltip)));
 }
 
-ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordinal,
+ui::AnyElement BlockEditor::render_block(std::size_t index, const ListOrdinals& ordinals,
                                          ui::Window&, Cx& cx) {
   ui::App& app = cx.app();
   const ui::Look look(app);
@@ -1348,7 +1347,9 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
 
   if (b.kind.tag == Tag::Table && state::blocks::parse_table(text)) {
     auto row = ui::div().id(row_id).w_full().mt(look.px(gap)).flex_col().gap(ui::rems(0.5f));
-    if (focused) row = std::move(row).child(code_box(ui::div().w_full().child(ui::cached(b.field))));
+    if (focused)
+      row = std::move(row).child(code_box(ui::div().w_full().text_size(ui::px(style.font_size)).line_height(
+          ui::px(style.line_height)).child(ui::cached(b.field))));
     state::forge_markdown::ForgeMarkdownOptions options;
     options.keep_empty_rows = true;  // a new table's empty rows are where the user writes
     const std::string md = state::forge_markdown::convert_forge_markdown(
@@ -1358,14 +1359,13 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                      .id("table-" + id_text)
                      .w_full()
                      .cursor(ui::Cursor::IBeam)
-                     .child(ui::kit::markdown_view("doc-table-" + id_text, md)
-                                .on_link_click([links = link_sender_](const std::string& url, ui::Window&, ui::App&) {
-                                  (void)links.send(url);
-                                })
-                                .on_table_cell_click([weak = cx.weak_view(), field = b.field.id()](
-                                                         std::size_t row, std::size_t column, ui::Window&, ui::App& a) {
-                                  (void)weak.update(a, [&](BlockEditor& e, Cx& ecx) { e.on_table_cell_click(field, row, column, ecx); });
-                                }));
+                     .child(forge_text::render_forge_text(
+                         app, "doc-table-" + id_text, md, true,
+                         [links = link_sender_](const std::string& url, ui::Window&, ui::App&) { (void)links.send(url); },
+                         [weak = cx.weak_view(), field = b.field.id()](std::size_t row, std::size_t column, ui::Window&,
+                                                                      ui::App& a) {
+                           (void)weak.update(a, [&](BlockEditor& e, Cx& ecx) { e.on_table_cell_click(field, row, column, ecx); });
+                         }));
     if (!focused)
       table = std::move(table).on_click(cx.listener([field = b.field.id()](BlockEditor& e, const ui::ClickEvent&,
                                                                            ui::Window&, Cx& ecx) {
@@ -1399,9 +1399,8 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                     .items_center()
                     .gap(ui::rems(0.5f))
                     .cursor(ui::Cursor::IBeam)
-                    .on_click(cx.listener([id = b.kind.text](BlockEditor&, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
-                      // After the click's own update: the press may have moved the focus first.
-                      ecx.defer([id](BlockEditor& e, Cx& dcx) { e.focus_block_with_id(id, dcx); });
+                    .on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
+                      e.on_attachment_card_click(index, ecx);
                     }));
     if (record) {
       const bool media = record->kind == "audio" || record->kind == "video";
@@ -1457,7 +1456,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, std::uint32_t ordina
                                      .flex_none()
                                      .pr(ui::rems(0.25f))
                                      .text_color(ui::hsla(c.fg_subtle()))
-                                     .child(ui::text(std::to_string(ordinal) + ".")));
+                                     .child(ui::text(std::to_string(ordinals.of(index)) + ".")));
       break;
     case Tag::Check: {
       const bool checked = b.kind.checked;
@@ -1961,7 +1960,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
     const std::size_t from = std::max(a, at);
     spacer(at, from);
     // Only the numbers of the items built are needed.
-    const auto ordinals = list_ordinals(blocks_, from, b);
+    const ListOrdinals ordinals{from, list_ordinals(blocks_, from, b)};
     for (std::size_t i = from; i < b; ++i) {
       // A block drawn for the first time gets its field now.
       field_at(i, &window, cx);
@@ -1983,7 +1982,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
                        .w_full()
                        .h_full();
       root = std::move(root).child(
-          ui::div().w_full().flex_col().relative().child(render_block(i, ordinals[i - from], window, cx)).child(std::move(probe)));
+          ui::div().w_full().flex_col().relative().child(render_block(i, ordinals, window, cx)).child(std::move(probe)));
     }
     at = std::max(at, b);
   }

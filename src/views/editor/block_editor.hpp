@@ -237,6 +237,16 @@ std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks)
 // The same for the blocks [from, to) only (to - from values), reading back no further than the
 // start of the list `from` stands in.
 std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks, std::size_t from, std::size_t to);
+// The list ordinals of the blocks from `first` on, as one render builds them: a long document
+// numbers only the stretch it draws.
+struct ListOrdinals {
+  std::size_t first = 0;
+  std::vector<std::uint32_t> numbers;
+  // The number of block `index` (0 for a block outside the stretch or not a numbered item).
+  std::uint32_t of(std::size_t index) const {
+    return index >= first && index - first < numbers.size() ? numbers[index - first] : 0;
+  }
+};
 // The row's top gap before block `index`, in px at 100%.
 float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index);
 
@@ -309,10 +319,6 @@ class BlockEditor {
   // A click on a block that shows its field's text only while focused (a table, a diagram): the
   // block of that field takes the focus, unless it has it already.
   void focus_clicked_block(ui::EntityId field, ui::Context<BlockEditor>& cx);
-  // The attachment blocks of `attachment_id` take the focus in turn: the last one keeps it. A
-  // card's click asks by the attachment it shows, which still names its block once the blocks
-  // above have moved.
-  void focus_block_with_id(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
   // A click on an attachment's picture: the first attachment block of that attachment takes the
   // focus, whichever of its blocks showed the picture clicked.
   void on_preview_click(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
@@ -451,6 +457,8 @@ class BlockEditor {
   }
   void on_tail_click(ui::Window& window, ui::Context<BlockEditor>& cx) { click_tail(window, cx); }
   void on_block_click(std::size_t index, ui::Context<BlockEditor>& cx) { focus_block(index, cx); }
+  // After the click's own update: the press may have moved the focus first.
+  void on_attachment_card_click(std::size_t index, ui::Context<BlockEditor>& cx);
   void on_table_click(ui::EntityId field, ui::Context<BlockEditor>& cx) { focus_clicked_block(field, cx); }
   // A click on a table's cell puts the caret at the end of that cell's text in the table's source.
   void on_table_cell_click(ui::EntityId field, std::size_t row, std::size_t column, ui::Context<BlockEditor>& cx);
@@ -542,8 +550,8 @@ class BlockEditor {
   void follow_moved_caret(const ui::View<rich_text::RichField>& field, ui::Window& window,
                           ui::Context<BlockEditor>& cx);
   void toggle_check(std::size_t index, ui::Context<BlockEditor>& cx);
-  // `ordinal`: the block's number if it is a numbered item (list_ordinals).
-  ui::AnyElement render_block(std::size_t index, std::uint32_t ordinal, ui::Window& window,
+  // `ordinals`: the list ordinals of the blocks being built (ListOrdinals::of gives this block's).
+  ui::AnyElement render_block(std::size_t index, const ListOrdinals& ordinals, ui::Window& window,
                               ui::Context<BlockEditor>& cx);
   ui::AnyElement render_slash_popup(ui::Window& window, ui::Context<BlockEditor>& cx);
   // The document up to the prompt's caret, as markdown: the blocks before block `index` and the

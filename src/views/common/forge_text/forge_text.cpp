@@ -307,7 +307,8 @@ std::vector<TextPart> split_parts(std::string_view text) {
   return parts;
 }
 
-ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string& text, const LinkHandler& on_link) {
+ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string& text, const LinkHandler& on_link,
+                                ui::kit::MarkdownCellHandler on_cell = {}) {
   const ui::Look look(app);
   auto view = ui::kit::markdown_view(std::move(id), text)
                   .on_node(map_code_block_node)
@@ -323,6 +324,7 @@ ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string&
   // The setters change the view in place (a move-assignment to itself would empty it).
   (void)std::move(view).text_style(std::move(style));
   if (on_link) (void)std::move(view).on_link_click(on_link);
+  if (on_cell) (void)std::move(view).on_table_cell_click(std::move(on_cell));
   return ui::AnyElement(std::move(view));
 }
 
@@ -332,7 +334,8 @@ ui::ImageSource make_image_source(const std::string& url) {
   return ui::ImageSource::custom([url](ui::Window& w, ui::App& a) { return load_image(url, w, a); });
 }
 
-ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared, LinkHandler on_link) {
+ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared, LinkHandler on_link,
+                                 ui::kit::MarkdownCellHandler on_cell) {
   std::shared_ptr<const std::string> text;
   std::uint64_t key = 0;
   if (prepared) {
@@ -362,7 +365,7 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
       cache.insert(key, text);
     }
   }
-  if (text->size() < kLongText) return markdown_element(app, std::move(id), *text, on_link);
+  if (text->size() < kLongText) return markdown_element(app, std::move(id), *text, on_link, std::move(on_cell));
   auto& parts_of = app.global<TextParts>();
   if (prepared) key = hash_texts({*text});
   auto& parts = parts_of.by_key[key];

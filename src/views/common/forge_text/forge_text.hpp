@@ -81,9 +81,10 @@ void install_connection(ui::App& app, api::client::Client connection);
 using LinkHandler = std::function<void(const std::string& url, ui::Window&, ui::App&)>;
 
 // `source` under the element id `id`: forge markdown (converted, once per text per process), or
-// with `prepared` display text already converted.
+// with `prepared` display text already converted. `on_cell` hears a click on a table cell (row
+// and column of the text's tables) while the text is drawn whole, below the long-text size.
 ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared = false,
-                                 LinkHandler on_link = {});
+                                 LinkHandler on_link = {}, ui::kit::MarkdownCellHandler on_cell = {});
 
 // A markdown file of a pane at one version: its front matter as a table above the converted body,
 // its relative pictures read from the pane ("vasdel-asset:" addresses).
