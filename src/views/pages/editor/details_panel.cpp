@@ -58,7 +58,8 @@ ui::AnyElement plain_value(const ui::Look& look, std::string id, std::string tex
 std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(ui::WeakView<EditorPage> weak,
                                                                                 PageLocation location) {
   return [weak, location = std::move(location)](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-    (void)weak.update(app, [&](EditorPage& page, Cx& pcx) { page.emit_open_location(location, pcx); });
+    PageLocation copy = location.duplicate_for_event();
+    (void)weak.update(app, [&](EditorPage& page, Cx& pcx) { page.emit_open_location(std::move(copy), pcx); });
   };
 }
 
@@ -365,7 +366,7 @@ void EditorPage::apply_backlinks(std::optional<records::DocumentBacklinks> answe
   cx.notify();
 }
 
-void EditorPage::emit_open_location(const PageLocation& location, Cx& cx) { cx.emit(PageEvent{page_event::Open{location.duplicate_for_event()}}); }
+void EditorPage::emit_open_location(PageLocation location, Cx& cx) { cx.emit(PageEvent{page_event::Open{std::move(location)}}); }
 
 void EditorPage::scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx) {
   const auto bounds = cx.app().read(editor_).nth_heading_bounds(index);

@@ -188,7 +188,8 @@ class EditorPage {
   // The backlinks' answer: a list replaces the one shown; a failure (none) keeps it.
   void apply_backlinks(std::optional<records::DocumentBacklinks> answer, Cx& cx);
   // A details row or a crumb that carries a page: the page asks to open it.
-  void emit_open_location(const PageLocation& location, Cx& cx);
+  // `location` is the caller's own copy: the event carries it.
+  void emit_open_location(PageLocation location, Cx& cx);
   void scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx);
   void move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx);
   // The host's answer to a move into `target` (none: the top level): a failure is said in the

@@ -90,7 +90,9 @@ ui::AnyElement EditorPage::render_link_row(const records::DocumentLink& link, st
 
 std::function<void(ui::Window&, ui::App&)> EditorPage::link_to_page(ui::WeakView<EditorPage> page, PageLocation location) {
   return [page, location = std::move(location)](ui::Window&, ui::App& app) {
-    (void)page.update(app, [&](EditorPage& p, Cx& pcx) { p.emit_open_location(location, pcx); });
+    // The closure keeps its own location for the next click; the event takes a copy.
+    PageLocation copy = location.duplicate_for_event();
+    (void)page.update(app, [&](EditorPage& p, Cx& pcx) { p.emit_open_location(std::move(copy), pcx); });
   };
 }
 
