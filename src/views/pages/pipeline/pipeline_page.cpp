@@ -166,7 +166,7 @@ ui::Task<> PipelinePage::run_refresh_loop(tasks::ViewTask<PipelinePage> task, ap
     } else if (!task.update([&](PipelinePage& p, Cx& pcx) { p.apply_load_failure(answer.error(), pcx); })) {
       co_return;
     }
-    co_await views::change_counters::wait_for_change_or_timeout(kWatched, std::chrono::seconds(30));
+    co_await state::changes::wait_for_change(std::chrono::seconds(30), kWatched);
   }
 }
 
