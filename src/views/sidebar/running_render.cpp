@@ -543,7 +543,7 @@ ui::AnyElement Sidebar::render_container_row(Sidebar& s, const records::RunningC
 }
 
 ui::AnyElement Sidebar::render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
-                                        std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
+                                        std::optional<std::string> secondary, std::size_t depth, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const bool queued = b.is_queued();
@@ -621,7 +621,7 @@ void Sidebar::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows, c
       else if (r.container)
         emit("run-c-" + r.container->id, depth, [&] { return Sidebar::render_container_row(s, *r.container, *space, row.label, cx); });
       else if (r.build)
-        emit("run-b-" + r.build->id, depth, [&] { return Sidebar::render_build_row(s, *r.build, *space, depth, row.label, cx); });
+        emit("run-b-" + r.build->id, depth, [&] { return Sidebar::render_build_row(s, *r.build, *space, row.label, depth, cx); });
       continue;
     }
     std::string key, title;

@@ -1327,7 +1327,7 @@ class Sidebar {
                                              const records::SpaceSummary& space, std::optional<std::string> secondary,
                                              ui::Context<Sidebar>& cx);
   static ui::AnyElement render_build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
-                                         std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+                                         std::optional<std::string> secondary, std::size_t depth, ui::Context<Sidebar>& cx);
   // What a running row's menu lists, built when it opens from the sidebar's listing at that moment
   // (rows are rebuilt on every render, menus rarely opened).
   using RunningMenuMaker = std::function<std::vector<menu::MenuEntry>(ui::App&, const Sidebar&, ui::WeakView<Sidebar>)>;

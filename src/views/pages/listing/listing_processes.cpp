@@ -121,7 +121,7 @@ std::optional<ui::AnyElement> ListingPage::render_runners_block(ui::Length talle
   const auto& session = host_session(cx.app());
   const std::optional<records::Host> host = session.api ? std::optional(session.host) : std::nullopt;
   const auto one_line = [&](std::string text, float size, ui::Hsla color) {
-    return ui::text(std::move(text)).truncate().whitespace_nowrap().text_size(look.px(size)).text_color(color);
+    return ui::build_sized_text_owned(std::move(text), look.zoomed(size), color);
   };
   const auto list_row = [&](std::string id, bool indent) {
     return ui::build_section_row(cx.app(), std::move(id), look.zoomed(8), indent);
