@@ -1289,7 +1289,7 @@ ui::Div CodebaseGraphView::with_agent_chips(ui::Div box, const std::vector<std::
   return std::move(box).child(std::move(chips));
 }
 
-std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(float rem, Cx& cx) {
+std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
   if (!model_ || !pointer_ || !hovered_ || !*canvas_bounds_) return std::nullopt;
   const auto tile = tile_at(*hovered_);
   if (!tile) return std::nullopt;
@@ -1319,7 +1319,7 @@ std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(float rem, Cx& c
                       ui::div()
                           .id("codebase-tooltip")
                           .absolute()
-                          .left(ui::px(left + 0.75f * rem))
+                          .left(ui::px(left + 12))
                           .top(ui::px(top + treemap_top()))
                           .flex_col()
                           .max_w(ui::px(320))
@@ -1644,7 +1644,7 @@ ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
   // Over the file panel, since a tip kept inside a narrow map reaches past it onto the panel, and
   // under the search's list, which lies over the map.
   if (mode_ == Mode::Treemap)
-    if (auto tip = render_tooltip(window.rem_size(), cx)) surface = std::move(surface).child(std::move(*tip));
+    if (auto tip = render_tooltip(cx)) surface = std::move(surface).child(std::move(*tip));
   surface = std::move(surface).child(render_search(window, cx));
   if (mode_ != Mode::Treemap)
     if (auto panel = render_group_panel(cx)) surface = std::move(surface).child(std::move(*panel));

@@ -268,7 +268,7 @@ class CodebaseGraphView {
   ui::AnyElement render_graph_key(ui::Context<CodebaseGraphView>& cx);
   // The key with a last row of chips of the agents whose files the layout's units hold.
   ui::Div with_agent_chips(ui::Div box, const std::vector<std::vector<std::size_t>>& unit_agents, ui::App& app) const;
-  std::optional<ui::AnyElement> render_tooltip(float rem, ui::Context<CodebaseGraphView>& cx);
+  std::optional<ui::AnyElement> render_tooltip(ui::Context<CodebaseGraphView>& cx);
   ui::AnyElement render_file_panel(ui::Context<CodebaseGraphView>& cx);
   std::optional<ui::AnyElement> render_group_panel(ui::Context<CodebaseGraphView>& cx);
 
