@@ -1249,6 +1249,11 @@ struct HomeComposerTest : HomePageTest {
   }
   const home::HomePage& page() { return view->read(h.app()); }
   std::string composer_text() { return page().composer().read(h.app()).text(); }
+  // A 1×1 PNG, as an image on the clipboard.
+  static ui::ClipboardItem png_item() {
+    static constexpr unsigned char kPng[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 31, 21, 196, 137, 0, 0, 0, 13, 73, 68, 65, 84, 120, 156, 99, 136, 234, 185, 243, 31, 0, 5, 200, 2, 194, 217, 184, 55, 101, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
+    return ui::ClipboardItem{{ui::ClipboardImage{"png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng)}}};
+  }
   // Ctrl-V in the composer with `item` on the clipboard.
   void paste(ui::ClipboardItem item) {
     h.app().clipboard().write(std::move(item));
@@ -1299,9 +1304,7 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   EXPECT_EQ(composer_text(), "");
 
   // A 1×1 PNG from the clipboard is written beside "home.json" and attached.
-  constexpr unsigned char kPng[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 31, 21, 196, 137, 0, 0, 0, 13, 73, 68, 65, 84, 120, 156, 99, 136, 234, 185, 243, 31, 0, 5, 200, 2, 194, 217, 184, 55, 101, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
-  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
-  paste(ui::ClipboardItem{{ui::ClipboardImage{"png", png}}});
+  paste(png_item());
   ASSERT_EQ(page().attachments().size(), 2u);
   const fs::path pasted = page().attachments()[1];
   EXPECT_EQ(pasted.parent_path(), state::HomePrefs::pasted_folder(prefs));
@@ -1350,7 +1353,7 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   EXPECT_FALSE(fs::exists(pasted)) << "gone once the next removal leaves no undo for it";
   EXPECT_TRUE(fs::exists(own));  // the user's own file stays
 
-  paste(ui::ClipboardItem{{ui::ClipboardImage{"png", png}}});
+  paste(png_item());
   ASSERT_EQ(page().attachments().size(), 2u);
   const fs::path second = page().attachments()[1];
   window->draw();
@@ -1369,7 +1372,6 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
 TEST_F(HomeComposerTest, UndoAfterTheBinBringsBackTheFilesWithTheText) {
   const fs::path notes = dir / "notes.txt";
   { std::ofstream(notes) << "notes!"; }
-  constexpr unsigned char kPng[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 31, 21, 196, 137, 0, 0, 0, 13, 73, 68, 65, 84, 120, 156, 99, 136, 234, 185, 243, 31, 0, 5, 200, 2, 194, 217, 184, 55, 101, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
   open();
   struct Case {
     const char* name;
@@ -1382,7 +1384,7 @@ TEST_F(HomeComposerTest, UndoAfterTheBinBringsBackTheFilesWithTheText) {
     window->type("older");
     view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
     window->drop_files(window->bounds("home-composer")->center(), {notes.string()});
-    paste(ui::ClipboardItem{{ui::ClipboardImage{"png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng)}}});
+    paste(png_item());
     ASSERT_EQ(page().attachments().size(), 2u);
     const auto draft = page().attachments();
     if (*c.text) window->type(c.text);
@@ -1444,6 +1446,18 @@ TEST_F(HomeComposerTest, UndoAfterACardsCrossBringsTheCardBackAndKeepsTheText) {
   window->key("ctrl-z");
   window->draw();
   EXPECT_EQ(page().attachments(), std::vector<fs::path>{notes}) << "typed over: the card stays gone";
+
+  // A pasted image's card brought back still has its picture: the copy is our only one.
+  view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
+  paste(png_item());
+  ASSERT_EQ(page().attachments().size(), 2u);
+  const fs::path pasted = page().attachments()[1];
+  ASSERT_TRUE(window->click("home-unattach-1"));
+  window->draw();
+  window->key("ctrl-z");
+  window->draw();
+  ASSERT_EQ(page().attachments(), (std::vector<fs::path>{notes, pasted}));
+  EXPECT_TRUE(fs::exists(pasted)) << "the card came back without its image";
 }
 
 // A press in the composer's frame but off its prompt (the padding where removed chips stood, the

@@ -141,8 +141,7 @@ void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx)
             .opacity(0)
             .child(ui::make_icon("close", look.zoomed(10), hsla(c.fg_muted())))
             .on_click(cx.listener([i](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-              w.stop_propagation();
-              p.remove_attachment(i, pcx);
+              views::pages::home::remove_attachment(p, i, w, pcx);
             })),
         group));
     out.push_back(std::move(chip));

@@ -412,7 +412,8 @@ void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& path
   cx.notify();
 }
 
-void HomePage::remove_attachment(std::size_t index, Cx& cx) {
+void HomePage::remove_attachment(std::size_t index, ui::Window& window, Cx& cx) {
+  window.stop_propagation();
   if (index < attachments_.size()) {
     forget_cleared_files();
     // Kept (a pasted copy included) while Undo can still put it back.
@@ -421,6 +422,10 @@ void HomePage::remove_attachment(std::size_t index, Cx& cx) {
   }
   save_composer_state(cx);
   cx.notify();
+}
+
+void remove_attachment(HomePage& page, std::size_t index, ui::Window& window, Cx& cx) {
+  page.remove_attachment(index, window, cx);
 }
 
 std::filesystem::path HomePage::pasted_folder() const {

@@ -253,8 +253,9 @@ class HomePage {
   void follow_up_start(std::vector<std::filesystem::path> files, ComposerStart start, Cx_& cx);
   // Adds readable plain files not attached yet, then keeps the composer's state.
   void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
-  // Takes attachment `index` out (a pasted copy is deleted with it); the state is kept either way.
-  void remove_attachment(std::size_t index, Cx_& cx);
+  // Takes attachment `index` out, the click going no further; the state is kept either way. A
+  // pasted copy stays on disk while Undo can still bring its card back (`forget_cleared_files`).
+  void remove_attachment(std::size_t index, ui::Window& window, Cx_& cx);
   // Pasted or dropped items that stand for files become attachments; false when none did, so
   // the text area pastes them as text.
   bool accept_clipboard_items(const ui::ClipboardItem& item, Cx_& cx);
@@ -330,8 +331,8 @@ class HomePage {
   // Asks the root view to open the conversation in its space (and its tab when it has one).
   void request_open_conversation(std::string space_id, std::string conversation_id, std::optional<std::string> tab_id,
                                  ui::Context<HomePage>& cx);
-  friend void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
-                                    std::optional<std::string> tab_id, ui::Context<HomePage>& cx);
+  friend void open_conversation_row(HomePage& page, std::string space_id, std::optional<std::string> tab_id,
+                                    std::string conversation_id, ui::Context<HomePage>& cx);
   // A row of the open requests: the forge's mark, the title, the age, the place and its number.
   // One row per document, in order: its icon, title ("Untitled" when empty) and age; a click opens it.
   void build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,
@@ -439,8 +440,12 @@ class HomePage {
   ui::Task<> guard_task_;
 };
 
-// The click of a conversation row: the page asks to open the conversation.
-void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
-                           std::optional<std::string> tab_id, ui::Context<HomePage>& cx);
+// The click of an attachment chip's remove badge.
+void remove_attachment(HomePage& page, std::size_t index, ui::Window& window, ui::Context<HomePage>& cx);
+
+// The click of a conversation row, holding the row's space, tab (when it has one) and conversation:
+// the page asks to open the conversation.
+void open_conversation_row(HomePage& page, std::string space_id, std::optional<std::string> tab_id,
+                           std::string conversation_id, ui::Context<HomePage>& cx);
 
 }  // namespace views::pages::home

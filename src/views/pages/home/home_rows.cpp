@@ -244,7 +244,7 @@ void HomePage::render_conversation_rows(const std::vector<const records::Convers
             .child(place_and_meter(space_label(c.space_id, cx.app()), c.context_percent, look, cx.app()))
             .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                                    id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-              open_conversation_row(p, space, id, tab, pcx);
+              open_conversation_row(p, space, tab, id, pcx);
             })));
   }
 }
@@ -254,8 +254,8 @@ void HomePage::request_open_conversation(std::string space_id, std::string conve
   cx.emit(PageEvent{page_event::OpenSpace{std::move(space_id), std::move(tab_id), std::move(conversation_id)}});
 }
 
-void open_conversation_row(HomePage& page, std::string space_id, std::string conversation_id,
-                           std::optional<std::string> tab_id, Cx& cx) {
+void open_conversation_row(HomePage& page, std::string space_id, std::optional<std::string> tab_id,
+                           std::string conversation_id, Cx& cx) {
   page.request_open_conversation(std::move(space_id), std::move(conversation_id), std::move(tab_id), cx);
 }
 
@@ -348,7 +348,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
                    records::ConversationSummary::display_label(c), std::move(detail), build_row_detail_text(cx.app(), {steps}))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        open_conversation_row(p, space, id, tab, pcx);
+        open_conversation_row(p, space, tab, id, pcx);
       }));
 }
 
