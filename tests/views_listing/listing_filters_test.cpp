@@ -82,7 +82,11 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
   state::ListingFilters page = everything_set();
   page.agents.query = "typed but not stored";
   ASSERT_TRUE(lf::clear_chip_filter(page, ListingKind::processes, "kind"));
-  lf::store_filters(path, ListingKind::processes, page);
+  const auto save = [&] {
+    ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::processes, page.agents, page.pulls,
+                                                         filters_file::make_saved_filter(page.processes)));
+  };
+  save();
   const state::ListingFilters back = views::pages::listing::load_list_filters(path);
   EXPECT_EQ(back.processes.kind, std::nullopt);
   EXPECT_EQ(back.agents, stored.agents);  // the other listings keep what the file held
@@ -94,14 +98,9 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
   for (const auto& [held, saved] : {std::pair<const char*, std::optional<std::string>>{"Servers", std::nullopt},
                                     {"containers", "containers"}}) {
     page.processes.kind = held;
-    lf::store_filters(path, ListingKind::processes, page);
+    save();
     EXPECT_EQ(views::pages::listing::load_list_filters(path).processes.kind, saved) << held;
   }
-
-  // No file: nothing written.
-  std::filesystem::remove_all(dir);
-  lf::store_filters(std::nullopt, ListingKind::agents, page);
-  EXPECT_FALSE(std::filesystem::exists(dir));
 }
 
 // The saver takes the listing on screen and all three records: only that listing's record goes into

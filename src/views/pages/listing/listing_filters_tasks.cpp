@@ -57,24 +57,6 @@ bool clear_chip_filter(state::ListingFilters& filters, ListingKind kind, std::st
   return false;
 }
 
-void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
-                   const state::ListingFilters& filters) {
-  if (!path) return;
-  switch (kind) {
-    case ListingKind::agents:
-    case ListingKind::pulls:
-    case ListingKind::processes:
-    case ListingKind::conversations:
-    case ListingKind::documents: {
-      // The saved form of the process kind: a kind the file would not read back is not written.
-      (void)views::pages::listing::save_list_filters(*path, kind, filters.agents, filters.pulls,
-                                                     filters_file::make_saved_filter(filters.processes));
-      break;
-    }
-  }
-}
-
-
 std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id(); }
 
 std::string stop_tooltip(const state::running_rows::RunningRow& row) {

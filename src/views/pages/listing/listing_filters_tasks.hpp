@@ -14,7 +14,7 @@
 #include "views/model/running_rows/running_rows.hpp"
 
 // The listing page's filter bar as its updates change it: each chip of a filter that is set clears
-// that one filter and stores the filters; the refresh loop's runners overview replaces the one shown
+// that one filter; the refresh loop's runners overview replaces the one shown
 // only when it differs; a process row's stop button asks the page's owner to stop its entry.
 namespace views::tasks::listing {
 
@@ -23,11 +23,6 @@ namespace views::tasks::listing {
 // Only the agents, pulls and processes listings have filters.
 bool clear_chip_filter(state::ListingFilters& filters, ListingKind kind, std::string_view chip);
 
-// Stores the listing's filter in the filters file, the other listings' as the file holds them;
-// nothing without a file or for a listing without filters. A failed write is not reported: the
-// filters stay in the page.
-void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
-                   const state::ListingFilters& filters);
 // What a click on a process row's action button asks the page's owner to do.
 struct RunningEntryAction {
   state::running_rows::RunningRef target;
