@@ -659,6 +659,31 @@ TEST(PopupMenu, AimingTowardTheSubmenuKeepsItOpenUntilThePointerRests) {
 }
 
 // A menu of a fixed width is exactly that wide and keeps its rows 20 px (zoomed) inside it.
+// A submenu draws its entries with the width limits they carry: one of its own stays, one
+// without stays without.
+TEST(PopupMenu, ASubmenusRowsKeepTheirOwnWidthLimits) {
+  Fixture f;
+  const std::string narrow = "A long destination that the entry keeps narrow for its own reasons";
+  const std::string free = "A long destination without a limit of its own, cut at the panel's edge";
+  f.view.update(f.h.app(), [&](MenuHost& h, auto&) {
+    h.entries = [narrow, free] {
+      std::vector<MenuEntry> out;
+      out.push_back(MenuEntry::item("Move to")
+                        .with_children({MenuEntry::item(narrow).with_width_limit(120), MenuEntry::item(free)}));
+      return out;
+    };
+  });
+  f.right_click({40, 40});
+  const auto row = *f.window.bounds("menu-row-Move to");
+  f.window.mouse_move({row.left() + 20, row.center().y});
+  f.settle();
+  const auto kept = f.window.bounds("menu-row-" + narrow), open = f.window.bounds("menu-row-" + free);
+  ASSERT_TRUE(kept && open);
+  EXPECT_LE(kept->size.width, 120.5);
+  EXPECT_GT(open->size.width, 150);
+  EXPECT_NEAR(open->size.height, 30, 0.5) << "one line, as a row without a limit";
+}
+
 TEST(PopupMenu, AFixedWidthMenuKeepsItsRowsInside) {
   Fixture f;
   theme::set_ui_zoom_percent(f.h.app(), 150);
@@ -759,10 +784,10 @@ TEST(MenuEntries, SeparatorsAreNormalised) {
   for (const auto& c : cases) EXPECT_EQ(labels_of(views::menu::normalize_separators(c.in)), c.out);
 }
 
-// A row's menu starts with "Open in new tab" and a separator, tidied: an end marker cuts the
-// row's entries short, and no separator is left first, doubled or last.
+// A row's menu starts with "Open in new tab" and a separator, tidied: no separator is left first,
+// doubled or last.
 TEST(MenuEntries, OpenInNewTabLeadsATidiedList) {
-  const auto sep = MenuEntry::separator(), end = MenuEntry::end_marker();
+  const auto sep = MenuEntry::separator();
   const auto a = MenuEntry::item("A"), b = MenuEntry::item("B");
   struct Case {
     std::vector<MenuEntry> row;
@@ -772,9 +797,7 @@ TEST(MenuEntries, OpenInNewTabLeadsATidiedList) {
       {{}, {"Open in new tab"}},
       {{sep, a}, {"Open in new tab", "-", "A"}},
       {{a, sep, sep, b, sep}, {"Open in new tab", "-", "A", "-", "B"}},
-      {{a, end, b}, {"Open in new tab", "-", "A"}},
-      {{a, sep, end, b}, {"Open in new tab", "-", "A"}},
-      {{end, a}, {"Open in new tab"}},
+      {{a, sep}, {"Open in new tab", "-", "A"}},
   };
   const views::menu::OpenInNewTabTarget target = views::menu::make_action([](ui::Window&, ui::App&) {});
   for (const auto& c : cases) EXPECT_EQ(labels_of(views::menu::prepend_open_in_new_tab(target, c.row)), c.out);

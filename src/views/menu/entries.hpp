@@ -67,10 +67,10 @@ struct EntryState {
   bool disabled = false;
 };
 
-// One entry of a menu's list. Build with `MenuEntry::item("Label")` and the setters,
-// `MenuEntry::separator()`, or `MenuEntry::end_marker()` (nothing after it is shown).
+// One entry of a menu's list: an item (build with `MenuEntry::item("Label")` and the setters) or
+// a separator (`MenuEntry::separator()`).
 struct MenuEntry {
-  enum class Kind : std::uint8_t { Entry, Separator, End } kind = Kind::Entry;
+  enum class Kind : std::uint8_t { Entry, Separator } kind = Kind::Entry;
   std::optional<MenuIcon> icon;
   std::vector<MenuEntry> children;           // non-empty: a submenu row
   std::optional<float> row_max_width;        // already scaled
@@ -110,14 +110,7 @@ struct MenuEntry {
     e.heading = true;
     return e;
   }
-  // Cuts the list short: the entries after it are not shown.
-  static MenuEntry end_marker() {
-    MenuEntry e;
-    e.kind = Kind::End;
-    return e;
-  }
   bool is_separator() const { return kind == Kind::Separator; }
-  bool is_end_marker() const { return kind == Kind::End; }
 
   [[nodiscard]] MenuEntry with_icon(MenuIcon i) &&;
   [[nodiscard]] MenuEntry with_description(std::string t) &&;
@@ -167,8 +160,8 @@ std::string chord_hint(std::string_view chord);
 // The entries in order without a separator at the start, after another separator, or at the end.
 std::vector<MenuEntry> normalize_separators(const std::vector<MenuEntry>& entries);
 
-// The entries in order up to an end marker, without a separator that would come first or right
-// after another separator, and without one left at the end.
+// The entries in order, without a separator that would come first or right after another
+// separator, and without one left at the end.
 std::vector<MenuEntry> tidy_menu_entries(std::vector<MenuEntry> entries);
 
 }  // namespace views::menu

@@ -59,7 +59,6 @@ std::vector<MenuEntry> tidy_menu_entries(std::vector<MenuEntry> entries) {
   std::vector<MenuEntry> out;
   out.reserve(entries.size());
   for (auto& e : entries) {
-    if (e.is_end_marker()) break;
     if (e.is_separator() && (out.empty() || out.back().is_separator())) continue;
     out.push_back(std::move(e));
   }

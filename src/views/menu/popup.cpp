@@ -407,7 +407,6 @@ std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vec
   auto level = std::make_shared<MenuHoverState>();
   const ui::WeakView<PopupMenu> self = cx.weak_view();
   for (const MenuEntry& e : normalize_separators(entries)) {
-    if (e.is_end_marker()) break;
     if (e.is_separator()) {
       if (!menu.items().empty() && menu.items().back().kind != PopupMenu::Item::Kind::Separator) menu.separator();
       continue;
@@ -471,9 +470,7 @@ void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, 
   }
   if (!state->submenu) {
     const float z = zoom(app);
-    std::vector<MenuEntry> nested = state->entry.children;
-    for (auto& n : nested)
-      if (!n.is_separator()) n.row_max_width = (kSubmenuMaxWidth - 20) * z;
+    const std::vector<MenuEntry>& nested = state->entry.children;
     std::shared_ptr<MenuHoverState> level;
     auto root = state->root_menu;
     auto sub = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
