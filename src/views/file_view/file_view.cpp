@@ -141,8 +141,10 @@ FileView::FileView(api::client::Client client, std::string pane_id, records::Pan
   code_view_subscription_ = ui::observe_code_view(cx.app(), [weak = cx.weak_view()](ui::App& app) {
     (void)weak.update(app, [](FileView&, Cx& vcx) { vcx.notify(); });
   });
-  if (FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path)) editing_ = true;
+  if (FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path)) editing_ = true;
   else if (FileDrafts::take_pane_mark(cx.app(), state_.pane_id)) editing_ = true;
+  // Text typed here in an earlier session and never saved comes back in the editor, not as a
+  // reading view that hides it.
   else if (FileDrafts::kept_text(cx.app(), state_.pane_id, state_.path)) editing_ = true;
   start_background_load(cx);
 }
