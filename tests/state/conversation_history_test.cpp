@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,6 +158,12 @@ TEST_F(DayStarts, LocalMidnightsDaysBeforeTheReference) {
       // Back from 01:00 to 00:00 on 2023-11-05: the first of the two midnights.
       {"a midnight twice", "America/Havana", 1'699'203'600'000, 0, 1'699'156'800'000},
       {"at midnight itself", "Europe/Berlin", 1'710'457'200'000, 0, 1'710'457'200'000},
+      // Dates off the calendar give whole days back and never end the program.
+      {"days back past the calendar's start", "UTC", 0, 4'294'967'295u, -4'294'967'295LL * 86'400'000},
+      {"a reference past the calendar's end", "UTC", std::numeric_limits<std::int64_t>::max(), 1,
+       std::numeric_limits<std::int64_t>::max() - 86'400'000},
+      {"the first instant there is", "UTC", std::numeric_limits<std::int64_t>::min(), 6,
+       std::numeric_limits<std::int64_t>::min()},
   };
   for (const auto& c : cases) {
     zone(c.zone);

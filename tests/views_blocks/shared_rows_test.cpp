@@ -302,7 +302,7 @@ TEST(TreeRow, TheDepthIndentsAndOnlyAFolderOrANamedIconWithACaretEndsInOne) {
   for (const auto& c : cases) {
     Fixture f;
     auto [w, v] = f.open([&](ui::App& app) {
-      return ui::AnyElement(views::ui::render_folder_row(app, "row", ui::AnyElement(ui::div().id("label").w(ui::px(40)).h(ui::px(10))),
+      return ui::AnyElement(views::ui::render_tree_row(app, "row", ui::AnyElement(ui::div().id("label").w(ui::px(40)).h(ui::px(10))),
                                                        c.depth, c.icon));
     });
     const auto row = w.find("row");

@@ -7,7 +7,7 @@
 
 namespace views::ui {
 
-ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
+ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
                           const ui::TreeRowIcon& icon) {
   using ui::hsla;
   using ui::Look;

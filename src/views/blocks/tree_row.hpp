@@ -33,7 +33,7 @@ using TreeRowIcon = std::variant<FolderMark, FileMark, NamedMark>;
 // fg-faint, open or not: the caret tells which; a file's type icon; a named icon in its colour;
 // 14 pixels), the label, and last the caret of a folder (always) or of a named icon (unless None).
 // The caller adds its own children, click handling and style.
-ui::Div render_folder_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
+ui::Div render_tree_row(ui::App& app, std::string id, ui::AnyElement label, std::uint64_t depth,
                           const ui::TreeRowIcon& icon);
 
 }  // namespace views::ui

@@ -90,7 +90,7 @@ ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry
   };
   if (const auto* folder = std::get_if<context::WrittenFolderEntry>(&entry)) {
     std::string key = tree.key + ":" + folder->path;
-    auto row = style(ui::render_folder_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
+    auto row = style(ui::render_tree_row(app, "written-folder-" + key, ui::make_filling_text(folder->name),
                                            folder->depth, ui::FolderMark{folder->open}),
                      folder->depth);
     return ui::AnyElement(std::move(row).on_click([weak, key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
@@ -101,7 +101,7 @@ ui::AnyElement build_written_file_row(const context::WrittenFileTreeEntry& entry
   const context::WrittenFile& file = tree.files[leaf.index];
   const auto state = ContextPanel::make_written_file_row(file, std::nullopt, leaf.name, weak);
   const std::string id = "written-file-" + tree.key + ":" + file.id_name;
-  auto row = style(ui::render_folder_row(app, id, ui::make_filling_text(state.display), leaf.depth,
+  auto row = style(ui::render_tree_row(app, id, ui::make_filling_text(state.display), leaf.depth,
                                        ui::FileMark{state.path}),
                    leaf.depth)
                  .on_click(file.on_open);
@@ -305,7 +305,7 @@ std::vector<ui::AnyElement> ContextPanel::render_file_rows(const std::vector<Fil
   out.reserve(rows.size());
   for (const auto& entry : rows) {
     const ui::TreeRowIcon mark = entry.folder ? ui::TreeRowIcon(ui::FolderMark{entry.open}) : ui::FileMark{entry.path};
-    auto row = ui::render_folder_row(app, "codebase-" + entry.path, ui::make_filling_text(entry.name), entry.depth, mark)
+    auto row = ui::render_tree_row(app, "codebase-" + entry.path, ui::make_filling_text(entry.name), entry.depth, mark)
                    .pl(look.px(12 * static_cast<float>(entry.depth) + 8))
                    .pr(ui::rems(0.5f))
                    .rounded(look.px(6));

@@ -441,12 +441,12 @@ AnyElement settings_section(ui::App& app, const Look& look) {
   e.input_tokens = 1234567;
   e.output_tokens = 89;
   e.cost_usd = 0.01234;
-  usage = std::move(usage).child(pages::writing_settings::render_usage_entry(app, e, kNow));
+  usage = std::move(usage).child(pages::writing_settings::WritingSettings::render_usage_row(app, e, kNow));
   e.provider = records::WritingProvider::Agent;
   e.model = "opus";
   e.action = "Shorten";
   e.at = double(kNow - 2 * 86'400'000);
-  usage = std::move(usage).child(pages::writing_settings::render_usage_entry(app, e, kNow));
+  usage = std::move(usage).child(pages::writing_settings::WritingSettings::render_usage_row(app, e, kNow));
   return section(look, "SETTINGS", col(look, 10).child(std::move(tiles)).child(std::move(usage)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <unordered_set>
@@ -35,13 +36,30 @@ bool local_time(std::int64_t seconds, std::tm& out) {
 
 std::int64_t local_day(const std::tm& t) { return days_from_civil(t.tm_year + 1900LL, t.tm_mon + 1LL, t.tm_mday); }
 
+// The calendar the day limits are counted in: years -262143 to 262142, far beyond any date the
+// system clock reports.
+const std::int64_t kFirstDay = days_from_civil(-262'143, 1, 1);
+const std::int64_t kLastDay = days_from_civil(262'142, 12, 31);
+
+bool in_calendar(std::int64_t day) { return day >= kFirstDay && day <= kLastDay; }
+
 }  // namespace
 
 std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back) {
-  const std::int64_t fallback = reference_ms - static_cast<std::int64_t>(days_back) * kDayMs;
+  // Whole days back from the reference; at the ends of the 64-bit range it stops there.
+  std::int64_t fallback = 0;
+  if (__builtin_sub_overflow(reference_ms, static_cast<std::int64_t>(days_back) * kDayMs, &fallback))
+    fallback = std::numeric_limits<std::int64_t>::min();
+  const std::int64_t seconds = floor_div(reference_ms, 1000);
+  if (!in_calendar(floor_div(seconds, 86'400))) return fallback;
   std::tm local{};
-  if (!local_time(floor_div(reference_ms, 1000), local)) return fallback;
-  const std::int64_t target = local_day(local) - static_cast<std::int64_t>(days_back);
+  if (!local_time(seconds, local)) return fallback;
+  // A local date pushed off the calendar by the zone's offset, or days back past its start, have
+  // no midnight to give: the whole days back stand for it rather than ending the program.
+  const std::int64_t today = local_day(local);
+  if (!in_calendar(today)) return fallback;
+  const std::int64_t target = today - static_cast<std::int64_t>(days_back);
+  if (!in_calendar(target)) return fallback;
   // Local midnight of the target date read as if it were UTC: the instants sought are that minus
   // an offset in effect then. The offsets around it (a day and a half either side) cover a change
   // of the clocks on that date; each candidate is kept only when it really reads as that midnight.

@@ -520,7 +520,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   };
   if (const auto* folder = std::get_if<sp::TreeRow::Folder>(&tree_row.row)) {
     return ui::AnyElement(
-        ui::render_folder_row(app, "pr-folder-" + folder->path, label(folder->name, false), folder->depth,
+        ui::render_tree_row(app, "pr-folder-" + folder->path, label(folder->name, false), folder->depth,
                                   ui::FolderMark{folder->expanded})
             .on_click([page, p = folder->path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
               (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
@@ -532,7 +532,7 @@ ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::siz
   for (const auto& t : *cx.threads)
     if (t.path == file.path) ++threads;
   const bool current = cx.current_index == file_row.file;
-  auto row = ui::render_folder_row(app, "pr-file-" + file.path,
+  auto row = ui::render_tree_row(app, "pr-file-" + file.path,
                                        label(file_row.name, file.status == records::FileChangeStatus::Deleted), file_row.depth,
                                        ui::FileMark{file.path})
                  .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {

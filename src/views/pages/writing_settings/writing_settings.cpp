@@ -592,7 +592,7 @@ ui::AnyElement WritingSettings::render_usage(Cx& cx) {
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     auto lines = ui::div().id("writing-usage-recent").flex_col().py(ui::rems(0.5f));
-    for (const auto& entry : usage.recent) lines = std::move(lines).child(render_usage_entry(cx.app(), entry, now_ms));
+    for (const auto& entry : usage.recent) lines = std::move(lines).child(render_usage_row(cx.app(), entry, now_ms));
     rows.push_back(ui::AnyElement(std::move(lines)));
   } else {
     rows.push_back(ui::AnyElement(ui::div()
@@ -703,7 +703,7 @@ ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
   return ui::AnyElement(std::move(root));
 }
 
-ui::AnyElement render_usage_entry(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms) {
+ui::AnyElement WritingSettings::render_usage_row(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms) {
   const ui::Look look(app);
   const auto& c = look.c();
   const std::string tokens =

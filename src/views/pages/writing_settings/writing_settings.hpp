@@ -85,6 +85,9 @@ class WritingSettings {
   static core::Result<records::WritingStatus> save_key_in_background(const api::client::Client& api,
                                                                       const std::string& provider,
                                                                       const std::optional<std::string>& key);
+  // One of the month's recent requests: when, what, which model (cut with "…"), "1,234 in · 89
+  // out" and the cost, on one row.
+  static ui::AnyElement render_usage_row(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms);
   void finish_settings_save(core::Result<records::WritingStatus> answer,
                             const std::optional<std::pair<std::string, std::string>>& field,
                             ui::Context<WritingSettings>& cx);
@@ -145,9 +148,5 @@ class WritingSettings {
   std::optional<menu::OpenMenu> seat_menu_;
   std::shared_ptr<ui::Bounds> seat_bounds_ = std::make_shared<ui::Bounds>();
 };
-
-// One of the month's recent requests: when, what, which model (cut with "…"), "1,234 in · 89
-// out" and the cost, on one row.
-ui::AnyElement render_usage_entry(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms);
 
 }  // namespace views::pages::writing_settings
