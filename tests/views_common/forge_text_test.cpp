@@ -83,19 +83,19 @@ TEST(ForgeTextRules, BlocksAndSummaries) {
     n.literal = std::move(literal);
     return n;
   };
-  auto mermaid = ft::map_code_block_node(code(" Mermaid ", "graph TD\n"));
+  auto mermaid = ft::render_code_block(code(" Mermaid ", "graph TD\n"));
   ASSERT_TRUE(mermaid);
   EXPECT_EQ(mermaid->name, "mermaid");
   EXPECT_EQ(mermaid->text, "graph TD");
   EXPECT_EQ(mermaid->plain_text, "```mermaid\ngraph TD\n```") << "the diagram's markdown names it in lower case";
-  EXPECT_EQ(ft::map_code_block_node(code("details", "Sum\nbody\n"))->name, "details");
-  EXPECT_EQ(ft::map_code_block_node(code("Details", "x\n"))->name, "code") << "details is matched exactly";
-  auto toml = ft::map_code_block_node(code("toml", "a = 1\n"));
+  EXPECT_EQ(ft::render_code_block(code("details", "Sum\nbody\n"))->name, "details");
+  EXPECT_EQ(ft::render_code_block(code("Details", "x\n"))->name, "code") << "details is matched exactly";
+  auto toml = ft::render_code_block(code("toml", "a = 1\n"));
   ASSERT_TRUE(toml && toml->attribute("language"));
   EXPECT_EQ(*toml->attribute("language"), "toml");
-  EXPECT_FALSE(ft::map_code_block_node(code("", "x\n"))->attribute("language"));
+  EXPECT_FALSE(ft::render_code_block(code("", "x\n"))->attribute("language"));
   Node paragraph;
-  EXPECT_FALSE(ft::map_code_block_node(paragraph));
+  EXPECT_FALSE(ft::render_code_block(paragraph));
 
   // A details block's summary and body.
   EXPECT_EQ(state::text::split_first_line("  Sum  \nbody\nmore"), (std::pair<std::string, std::string>{"Sum", "body\nmore"}));

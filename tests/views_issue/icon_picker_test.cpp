@@ -9,9 +9,7 @@
 #include <set>
 
 #include "json/json.hpp"
-#include "remote/icon.hpp"
 #include "state/icon_catalog.hpp"
-#include "ui/image.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -55,59 +53,27 @@ TEST(IconPickerRules, PicturesAreSniffedAndCheckedBeforeTheyAreChosen) {
             "Could not read the file (No such file or directory).");
 }
 
-// The host takes an uploaded icon only as an icon file: an icon file goes as it is, a PNG inside
-// one unchanged, any other picture as a PNG inside one; a picture that does not decode is not sent.
-TEST(IconPickerRules, AnUploadGoesAsAnIconFileWhateverThePictureWas) {
+// An uploaded picture goes to the host as the file's own bytes, labelled an icon whatever its
+// format; nothing is turned into another format on the way.
+TEST(IconPickerRules, AnUploadGoesAsTheFileItselfLabelledAnIcon) {
   views_test::ViewHarness h;
-  const std::string svg =
-      R"(<svg xmlns="http://www.w3.org/2000/svg" width="6" height="4"><rect width="6" height="4" fill="red"/></svg>)";
-  const auto drawn = ui::decode_image(svg);
-  ASSERT_TRUE(drawn) << drawn.error().message();
-  const auto png = ui::encode_png(**drawn);
-  ASSERT_TRUE(png) << png.error().message();
-  const auto ico = remote::icon::png_to_icon(*png);
-  ASSERT_TRUE(ico);
-  // A one-pixel GIF.
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="6" height="4"/>)";
+  const std::string png = "\x89PNG\r\n\x1a\n and the rest";
+  const std::string ico("\0\0\1\0\1\0", 6);
   const std::string gif("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02" "D\x01\0;", 35);
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::optional<ui::Size> inner;  // the size of the PNG inside the icon file sent; none: nothing sent
-    std::optional<std::string> exact;  // the body sent, when it is known byte for byte
-  };
-  const Case cases[] = {
-      {"icon file", *ico, ui::Size{6, 4}, *ico},
-      {"png", *png, ui::Size{6, 4}, *ico},
-      {"svg", svg, ui::Size{6, 4}, std::nullopt},
-      {"gif", gif, ui::Size{1, 1}, std::nullopt},
-      {"broken gif", "GIF89a and nothing else", std::nullopt, std::nullopt},
-  };
   const auto save = save_icon(0, "g1", views::host_api(h.app()));
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& bytes : {svg, png, ico, gif}) {
+    SCOPED_TRACE(bytes);
     h.host.clear_requests();
-    const auto saved = save(IconChange{IconChange::Upload{c.bytes}});
+    const auto saved = save(IconChange{IconChange::Upload{bytes}});
+    ASSERT_TRUE(saved) << saved.error().message();
     std::vector<test_support::SeenRequest> puts;
     for (const auto& r : h.host.seen_requests())
       if (r.method == "PUT") puts.push_back(r);
-    if (!c.inner) {
-      EXPECT_FALSE(saved);
-      EXPECT_TRUE(puts.empty());
-      continue;
-    }
-    ASSERT_TRUE(saved) << saved.error().message();
     ASSERT_EQ(puts.size(), 1u);
     EXPECT_EQ(puts[0].target, "/api/groups/g1/icon");
     EXPECT_EQ(puts[0].content_type, "image/x-icon");
-    if (c.exact) {
-      EXPECT_EQ(puts[0].body, *c.exact);
-    }
-    const auto inner = remote::icon::icon_to_png(puts[0].body);
-    ASSERT_TRUE(inner) << inner.error().message();
-    const auto decoded = ui::decode_image(*inner, "png");
-    ASSERT_TRUE(decoded) << decoded.error().message();
-    EXPECT_EQ((*decoded)->size.width, c.inner->width);
-    EXPECT_EQ((*decoded)->size.height, c.inner->height);
+    EXPECT_EQ(puts[0].body, bytes);
   }
 }
 

@@ -120,7 +120,7 @@ TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePict
   auto prompts = std::make_shared<ui::FakePathPrompts>();
   h.app().services().path_prompts = prompts;
   const auto picture = std::filesystem::path(VASDEL_BINARY_DIR) / "views-workspace-settings-icon.png";
-  // A real picture: the upload makes it the icon file the host takes.
+  // A real picture, as a user would choose one.
   const auto drawn = ui::decode_image(R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8"/></svg>)");
   ASSERT_TRUE(drawn);
   const auto png = ui::encode_png(**drawn);

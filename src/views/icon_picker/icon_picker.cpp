@@ -20,7 +20,6 @@
 #include "views/blocks/runs.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/ui/input_text.hpp"
-#include "views/common/icon_files.hpp"
 #include "views/common/title_input.hpp"
 #include "views/model/strings/text_lists.hpp"
 #include "views/tasks/task_frame.hpp"
@@ -165,12 +164,7 @@ SaveIcon save_icon(std::uint8_t kind, std::string id, api::client::Client api) {
         [&](const auto& c) -> core::Result<void> {
           using C = std::decay_t<decltype(c)>;
           if constexpr (std::is_same_v<C, IconChange::Custom>) return api::client::set_icon(api, word, id, c.body);
-          else if constexpr (std::is_same_v<C, IconChange::Upload>) {
-            // The host takes an uploaded icon only as an icon file: other pictures are made one.
-            auto ico = ui::picture_to_icon_file(c.bytes);
-            if (!ico) return std::unexpected(std::move(ico.error()));
-            return api::client::upload_icon(api, word, id, std::move(*ico));
-          }
+          else if constexpr (std::is_same_v<C, IconChange::Upload>) return api::client::upload_icon(api, word, id, c.bytes);
           else if constexpr (std::is_same_v<C, IconChange::Url>) return api::client::set_icon_url(api, word, id, c.url);
           else return api::client::delete_icon(api, word, id);
         },

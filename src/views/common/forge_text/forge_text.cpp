@@ -208,7 +208,7 @@ std::pair<float, float> diagram_display_size(float width, float height) {
   return {width * s, height * s};
 }
 
-std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node) {
+std::optional<ui::kit::CustomBlock> render_code_block(const ui::kit::MarkdownNode& node) {
   if (node.kind != ui::kit::MarkdownNode::Kind::CodeBlock || !node.fenced) return std::nullopt;
   const std::string language(core::trim_unicode(node.info));
   std::string code = node.literal;
@@ -311,10 +311,12 @@ ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string&
                                 ui::kit::MarkdownCellHandler on_cell = {}) {
   const ui::Look look(app);
   auto view = ui::kit::markdown_view(std::move(id), text)
-                  .on_node(map_code_block_node)
+                  .on_node(static_cast<std::optional<ui::kit::CustomBlock> (*)(const ui::kit::MarkdownNode&)>(
+                      render_code_block))
                   .block_renderer("mermaid", render_mermaid_block)
                   .block_renderer("details", render_details)
-                  .block_renderer("code", render_code_block)
+                  .block_renderer("code", static_cast<ui::AnyElement (*)(const ui::kit::CustomBlock&, ui::Window&,
+                                                                         ui::App&)>(render_code_block))
                   .image_source(make_image_source)
                   .markdown_style(make_markdown_style(app));
   ui::TextStyleRefinement style;

@@ -106,8 +106,9 @@ std::pair<std::string, std::vector<code_view::ColorRun>> code_line_content(std::
 // and nothing else of the style set.
 std::vector<ui::StyledRange> highlight_ranges(const std::vector<code_view::ColorRun>& spans);
 
-// The kit's node callback: fenced code becomes the "mermaid", "details" or "code" block.
-std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node);
+// The kit's node callback: fenced code becomes the "mermaid", "details" or "code" block; any
+// other node is left to the kit.
+std::optional<ui::kit::CustomBlock> render_code_block(const ui::kit::MarkdownNode& node);
 // A summary as plain words: marks, images and web addresses of links dropped, spaces folded.
 std::string summary_label(std::string_view summary);
 // The theme the host draws diagrams in: ten members in a fixed order (the panel, text, subtle
@@ -124,6 +125,7 @@ std::string diagram_color_text(const theme::Color& color);
 // How a diagram of that size shows: never enlarged, never wider than 680 (before the zoom).
 std::pair<float, float> diagram_display_size(float width, float height);
 
+// The "code" block drawn: its lines in the code font, highlighted once the colours are known.
 ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app);
 ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app);
 ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app);

@@ -417,7 +417,6 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                   .track_scroll(picker_scroll_)
                   .p(look.px(4));
   bool any = false;
-  std::size_t k = 0;
   for (const auto& g : groups) {
     if (lists_.space_groups.size() > 1)
       list = std::move(list).child(ui::div()
@@ -453,7 +452,6 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.on_space_pick(id, pcx);
                      }));
-      if (k++ == picker_highlight_) row = std::move(row).bg(hsla(c.hover()));
       if (target && *target == r.id)
         row = std::move(row).child(ui::make_icon("check", look.zoomed(14), hsla(c.accent())));
       list = std::move(list).child(std::move(row));
@@ -488,7 +486,7 @@ ui::AnyElement HomePage::render_space_picker(ui::Window& window, Cx& cx) {
   const float below = window.viewport_size().height - look.zoomed(16) - (picker_anchor_->top() + look.zoomed(30));
   picker = std::move(picker).max_h(ui::px(std::max(below, look.zoomed(160))));
   // Its keys come before its search field's, as a menu's do: Escape closes it and gives the keys
-  // back to the composer; Down and Up walk the rows the search field's Enter chooses from.
+  // back to the composer.
   picker = std::move(picker).capture_key_down(cx.listener([](HomePage& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
     const auto& m = e.keystroke.modifiers;
     if (m.control || m.alt || m.shift || m.platform) return;

@@ -234,7 +234,6 @@ void HomePage::focus_composer_at_end(ui::Window& window, Cx& cx) {
 
 void HomePage::reset_space_search(ui::Window& window, Cx& cx) {
   picker_scroll_.set_offset({0, 0});
-  picker_highlight_ = 0;
   space_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
     s.set_text("", icx);
     s.focus(window, icx);
@@ -357,7 +356,6 @@ void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
 
 void HomePage::on_target_search_event(const ui::kit::InputChangeEvent&, Cx& cx) {
   picker_scroll_.set_offset({0, 0});
-  picker_highlight_ = 0;
   cx.notify();
 }
 
@@ -369,40 +367,12 @@ bool HomePage::handle_picker_key(std::string_view key, ui::Window& window, Cx& c
     cx.notify();
     return true;
   }
-  // Enter goes on to the search field, whose Enter chooses the highlighted match.
-  if (key != "down" && key != "up") return false;
-  const auto groups = matching_target_groups(cx.app());
-  std::size_t rows = 0;
-  for (const auto& g : groups) rows += g.rows.size();
-  if (rows == 0) return true;
-  picker_highlight_ = std::min(picker_highlight_, rows - 1);
-  if (key == "down" && picker_highlight_ + 1 < rows) ++picker_highlight_;
-  if (key == "up" && picker_highlight_ > 0) --picker_highlight_;
-  // The list's children are the groups' headers (when there are several groups) and their rows.
-  const bool headed = lists_.space_groups.size() > 1;
-  std::size_t child = 0, k = 0;
-  for (const auto& g : groups) {
-    if (headed) ++child;
-    if (picker_highlight_ < k + g.rows.size()) {
-      child += picker_highlight_ - k;
-      break;
-    }
-    k += g.rows.size();
-    child += g.rows.size();
-  }
-  picker_scroll_.scroll_to_item(child);
-  cx.notify();
-  return true;
+  return false;
 }
 
 void HomePage::on_target_search_event(const ui::kit::InputEnterEvent&, Cx& cx) {
-  // The first match, unless Down and Up moved the highlight to another.
-  std::size_t k = 0;
-  std::optional<std::string> chosen;
   for (const auto& g : matching_target_groups(cx.app()))
-    for (const auto& r : g.rows)
-      if (k++ <= picker_highlight_) chosen = r.id;
-  if (chosen) choose_target(std::move(*chosen), cx);
+    if (!g.rows.empty()) return choose_target(g.rows.front().id, cx);
 }
 
 void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {

@@ -203,10 +203,8 @@ class HomePage {
   // matches (none: nothing happens).
   void on_target_search_event(const ui::kit::InputChangeEvent& event, Cx_& cx);
   void on_target_search_event(const ui::kit::InputEnterEvent& event, Cx_& cx);
-  // The picker's own keys, ahead of its search field: Down and Up move the highlight over the
-  // matching rows (keeping it in sight) for the search field's Enter to choose, Escape closes.
+  // The picker's own keys, ahead of its search field: Escape closes it.
   bool handle_picker_key(std::string_view key, ui::Window& window, Cx_& cx);
-  std::size_t picker_highlight() const { return picker_highlight_; }
 
   // What the page's buttons, rows and links do when clicked, each inside an update of the page.
   void on_space_picker_toggle(ui::Window& window, Cx_& cx) { toggle_picker(window, cx); }
@@ -357,8 +355,6 @@ class HomePage {
   std::optional<std::chrono::steady_clock::time_point> picker_closed_at_;
   // The space picker's list: a new search shows its best matches from the top.
   ui::ScrollHandle picker_scroll_;
-  // The matching row the keys are on (0: the first, which Enter chooses unless moved).
-  std::size_t picker_highlight_ = 0;
   std::vector<std::filesystem::path> attachments_;
   // The files the bin took out of the draft, while Undo can still bring them back; pasted images
   // among them are deleted only once they cannot (`forget_cleared_files`).
