@@ -932,6 +932,42 @@ TEST(ContextPanelKinds, WordsGiveKindCodesAndNoneGivesTheDefault) {
   EXPECT_EQ(ContextPanel::kinds_or_default({"bogus"}), (std::vector<std::uint8_t>{0, 3}));
 }
 
+// The window's context panel starts as the saved layout left it (shown or hidden, its tab, its
+// scope); the mirror starts hidden on the library in the agent scope whatever the layout says.
+TEST(WindowPanels, TheContextPanelStartsFromTheSavedLayoutAndTheMirrorFromNothing) {
+  struct Case {
+    bool context_open;
+    std::optional<std::string> tab, scope;
+    bool library_workspace;
+    ContextView view;
+    std::uint8_t scope_code;
+  };
+  const std::vector<Case> cases = {
+      {true, "codebase", "space", true, ContextView::Codebase, 2},
+      {false, "Codebase", std::nullopt, true, ContextView::Library, 3},
+      {true, std::nullopt, "Space", false, ContextView::Library, 0},
+      {false, "library", "", true, ContextView::Library, 3},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    records::ClientLayout layout;
+    layout.context_open = c.context_open;
+    layout.agent_panel_tab = c.tab;
+    layout.library_scope = c.scope;
+    layout.library_workspace = c.library_workspace;
+    const auto panel = new_context_panel(h.app(), layout, {});
+    const ContextPanel& p = panel.read(h.app());
+    EXPECT_EQ(p.is_open(), c.context_open) << c.tab.value_or("-");
+    EXPECT_EQ(p.remembered_view(), c.view) << c.tab.value_or("-");
+    EXPECT_EQ(p.shown_scope(), c.scope_code) << c.scope.value_or("-");
+    const auto mirror = new_mirror_context_panel(h.app(), panel);
+    const ContextPanel& m = mirror.read(h.app());
+    EXPECT_FALSE(m.is_open());
+    EXPECT_EQ(m.remembered_view(), ContextView::Library);
+    EXPECT_EQ(m.shown_scope(), 0);
+  }
+}
+
 TEST(WindowPanels, LibraryItemsOpenTheirPageOrTheirAddress) {
   views_test::ViewHarness h;
   std::vector<ContextPanelEvent::Kind> pages;

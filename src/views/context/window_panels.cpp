@@ -56,7 +56,9 @@ ui::View<ContextPanel> new_context_panel(ui::App& app, const records::ClientLayo
   const ContextView remembered = state::layout::shows_codebase_tab(layout) ? ContextView::Codebase : ContextView::Library;
   const std::uint8_t scope = scope_number(state::layout::library_scope(layout)).value_or(0);
   auto panel = app.new_view<ContextPanel>(
-      [&](ui::Context<ContextPanel>& cx) { return ContextPanel({false, remembered, scope, std::nullopt}, cx); });
+      [&](ui::Context<ContextPanel>& cx) {
+        return ContextPanel({false, remembered, scope, std::nullopt, layout.context_open}, cx);
+      });
   panel.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>&) {
     p.hooks.event = hooks.event;
     p.hooks.open_item = [event = hooks.event](const OpenItemEvent& e, ui::App& a) { open_item(e, event, a); };
