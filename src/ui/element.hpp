@@ -107,8 +107,8 @@ class AnyElement {
   }
   // Whether the last frame skipped the element: nothing of it could be seen.
   bool culled() const { return culled_; }
-  // Whether it stays in sight up and down (and is drawn over its later siblings).
-  bool stays_in_sight_y() const;
+  // Whether it stays in sight sideways or up and down, and so is drawn over its later siblings.
+  bool stays_in_sight() const;
 
  private:
   void bounds_of_skipped() const;

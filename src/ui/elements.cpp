@@ -712,9 +712,9 @@ void AnyElement::prepaint(Point parent_origin, Window& window) {
     }
   if (!culled_) e_->prepaint(bounds_, window);
 }
-bool AnyElement::stays_in_sight_y() const {
+bool AnyElement::stays_in_sight() const {
   const Style* style = e_ ? e_->own_style() : nullptr;
-  return style && style->rare && style->rare->stays_in_sight_y;
+  return style && style->rare && (style->rare->stays_in_sight_x || style->rare->stays_in_sight_y);
 }
 void AnyElement::prepaint_as(Bounds bounds, Window& window) {
   skipped_in_ = nullptr;
@@ -760,7 +760,7 @@ LayoutId Div::request_layout(Window& w) {
     }
     const LayoutId id = children_[i].request_layout(w);
     scratch.push_back(id);
-    kept_on_top_ = kept_on_top_ || children_[i].stays_in_sight_y();
+    kept_on_top_ = kept_on_top_ || children_[i].stays_in_sight();
   }
   if (ia_ && !ia_->group_hover.empty()) apply_group_hover_padding(w);
   layout_id_ = w.layout_engine().add(
@@ -833,13 +833,18 @@ void Div::prepaint(Bounds bounds, Window& w) {
   Interactivity* ia = ia_.get();
   const bool scroll_x = style_.overflow_x == Overflow::Scroll;
   const bool scroll_y = style_.overflow_y == Overflow::Scroll;
-  // What stays in sight over a scrolled box hides what scrolls under it from the pointer.
+  // What stays in sight over a scrolled box hides what scrolls under it from the pointer: up and
+  // down, everything the box scrolls; sideways, the siblings drawn under it (the row it belongs to
+  // still takes the pointer there).
   const bool over_scrolled = style_.rare && style_.rare->stays_in_sight_y && w.upward_scroller() != kNoHitbox;
-  has_hitbox_ = (wants_hitbox(ia, style_) || over_scrolled) && !bounds.intersect(w.content_mask()).empty();
+  const bool over_sideways = style_.rare && style_.rare->stays_in_sight_x && w.sideways_scrolled() != 0;
+  has_hitbox_ = (wants_hitbox(ia, style_) || over_scrolled || over_sideways) && !bounds.intersect(w.content_mask()).empty();
   std::string key;
   if (has_hitbox_) {
-    hitbox_ = over_scrolled && !(ia && ia->more().occlude) ? w.insert_hitbox_over(bounds, w.upward_scroller())
-                                                           : w.insert_hitbox(bounds, ia && ia->more().occlude);
+    const bool occlude = ia && ia->more().occlude;
+    hitbox_ = over_scrolled && !occlude    ? w.insert_hitbox_over(bounds, w.upward_scroller())
+              : over_sideways && !occlude ? w.insert_hitbox_over(bounds, w.kept_floor())
+                                          : w.insert_hitbox(bounds, occlude);
     key = id_ ? w.global_id("") : w.anonymous_id(bounds);
   }
   if (ia && ia->group && has_hitbox_) w.push_group(*ia->group, hitbox_);
@@ -934,15 +939,18 @@ void Div::prepaint(Bounds bounds, Window& w) {
   const float upward = scroll_y ? w.exchange_upward_scrolled(-scroll_offset.y) : 0;
   const float upward_top = scroll_y ? w.exchange_upward_top(bounds.top()) : 0;
   const HitboxId scroller = scroll_y ? w.exchange_upward_scroller(has_hitbox_ ? hitbox_ : kNoHitbox) : kNoHitbox;
-  // Children that stay in sight up and down come last, so that they take the pointer over the
-  // siblings scrolled under them as they are drawn over them.
+  // Children that stay in sight come last, so that they take the pointer over the siblings
+  // scrolled under them as they are drawn over them.
+  const HitboxId before_children = w.last_hitbox();
   for (std::uint32_t i = visit_first_; i < visit_end_; ++i)
-    if (!kept_on_top_ || !children_[i].stays_in_sight_y()) children_[i].prepaint(origin, w);
+    if (!kept_on_top_ || !children_[i].stays_in_sight()) children_[i].prepaint(origin, w);
   if (kept_on_top_) {
     const float parent_bottom = w.exchange_kept_parent_bottom(bounds.bottom());
+    const HitboxId floor = w.exchange_kept_floor(before_children);
     for (std::uint32_t i = visit_first_; i < visit_end_; ++i)
-      if (children_[i].stays_in_sight_y()) children_[i].prepaint(origin, w);
+      if (children_[i].stays_in_sight()) children_[i].prepaint(origin, w);
     (void)w.exchange_kept_parent_bottom(parent_bottom);
+    (void)w.exchange_kept_floor(floor);
   }
   if (scroll_y) {
     (void)w.exchange_upward_scrolled(upward);
@@ -1024,10 +1032,10 @@ void Div::paint(Bounds bounds, Window& w) {
   if (!((clip_x || clip_y) && !visible && !must_visit_)) {
     const auto end = static_cast<std::uint32_t>(std::min<std::size_t>(visit_end_, children_.size()));
     for (std::uint32_t i = visit_first_; i < end; ++i)
-      if (!kept_on_top_ || !children_[i].stays_in_sight_y()) children_[i].paint(w);
+      if (!kept_on_top_ || !children_[i].stays_in_sight()) children_[i].paint(w);
     if (kept_on_top_)
       for (std::uint32_t i = visit_first_; i < end; ++i)
-        if (children_[i].stays_in_sight_y()) children_[i].paint(w);
+        if (children_[i].stays_in_sight()) children_[i].paint(w);
   }
   if (clip_x || clip_y) {
     w.scene_pop_clip();

@@ -161,7 +161,8 @@ struct RareStyle {
   std::optional<float> aspect_ratio;  // width / height
   std::optional<float> opacity;
   // Stays where it is in sight while the nearest container around it that scrolls sideways is
-  // scrolled: a group's label in a wide table belongs to its row, not to the column under it.
+  // scrolled, and is drawn over its later siblings there: a group's label or a row's name in a
+  // wide table belongs to its row, not to the column under it.
   bool stays_in_sight_x = false;
   // Stays at the top of the nearest container around it that scrolls up and down, and is drawn
   // over its later siblings there: a board's column headers over the cards scrolled under them.

@@ -24,10 +24,13 @@
 // moves its offset by as much before its children are placed. At the very top nothing moves.
 // An element that says `stays_in_sight_x()` is not carried off by the innermost box around it that
 // scrolls sideways: it moves back by that box's sideways offset while prepainting (it is always
-// visited, since where it was laid out may be scrolled away), as a group's label in a wide table.
+// visited, since where it was laid out may be scrolled away), as a group's label or a row's name
+// cell in a wide table. It is prepainted and painted after its siblings, so that it is drawn over
+// the cells scrolled under it and takes the pointer there, from them and not from its row (give it
+// a background: the row's own, so the cells under it do not show through).
 // One that says `stays_in_sight_y()` keeps to the top of the innermost box around it that scrolls up
-// and down the same way, and is prepainted and painted after its siblings, so that it is drawn over
-// what scrolls under it and takes the pointer there: a board's column headers over its cards.
+// and down the same way, and is prepainted and painted after its siblings too, so that it is drawn
+// over what scrolls under it and takes the pointer there: a board's column headers over its cards.
 // One that says `stays_in_sight_y_in_parent(below)` keeps `below` under that box's top only while
 // its parent is in sight there, goes up with the parent's end, and never lies lower than it is laid
 // out: a group's title over its rows, under the table's column titles, until the next group's takes

@@ -353,6 +353,13 @@ class Window {
   // prepainted (`kNoHitbox` outside any); set for its children and put back after them.
   HitboxId upward_scroller() const { return upward_scroller_; }
   HitboxId exchange_upward_scroller(HitboxId id) { return std::exchange(upward_scroller_, id); }
+  // The hitbox inserted last (`kNoHitbox` before any).
+  HitboxId last_hitbox() const { return hitboxes_.empty() ? kNoHitbox : static_cast<HitboxId>(hitboxes_.size() - 1); }
+  // While the children that stay in sight are prepainted, the last hitbox inserted before their
+  // siblings: one that stays in sight sideways hides from the pointer what was drawn under it down
+  // to there, and no further (its parent, a row, still takes the pointer).
+  HitboxId kept_floor() const { return kept_floor_; }
+  HitboxId exchange_kept_floor(HitboxId id) { return std::exchange(kept_floor_, id); }
   bool is_hovered(HitboxId id) const;
   Bounds hitbox_bounds(HitboxId id) const { return hitboxes_[id].bounds; }
   void on_mouse_event(MouseListener l) { mouse_listeners_.push_back(std::move(l)); }
@@ -485,6 +492,7 @@ class Window {
   float upward_top_ = 0;
   float kept_parent_bottom_ = 0;
   HitboxId upward_scroller_ = kNoHitbox;
+  HitboxId kept_floor_ = kNoHitbox;
   // Rounded masks of this frame, and per entry of masks_ the innermost rounded one (-1: none), so
   // presses in the cut-off corners of a rounded clipping container miss its children.
   std::vector<RoundedClip> rounded_clips_;

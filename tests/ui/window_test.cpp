@@ -221,6 +221,47 @@ TEST(Window, AnElementThatStaysInSightIsNotCarriedOffBySidewaysScrolling) {
   EXPECT_EQ(view.read(t.app()).clicks, 1);
 }
 
+// A row's cell that stays in sight sideways is drawn over the cells scrolled under it and takes
+// the pointer from them where it is drawn, while its row still takes the click there; the cells
+// beside it keep theirs.
+TEST(Window, ACellThatStaysInSightSidewaysIsDrawnOverTheCellsScrolledUnderIt) {
+  struct Pane {
+    ScrollHandle scroll;
+    int name_clicks = 0, cell_clicks = 0, row_clicks = 0;
+    AnyElement render(Window&, Context<Pane>& cx) {
+      auto row = div().id("row").flex_none().flex_row().w(px(400)).h(px(20)).on_click(
+          cx.listener([](Pane& p, const ClickEvent&, Window&, Context<Pane>&) { ++p.row_clicks; }));
+      row = std::move(row).child(div().id("name").flex_none().w(px(40)).h(px(20)).bg(rgb(0xff0000)).stays_in_sight_x().on_click(
+          cx.listener([](Pane& p, const ClickEvent&, Window&, Context<Pane>&) { ++p.name_clicks; })));
+      for (int i = 0; i < 9; ++i)
+        row = std::move(row).child(div().id("cell-" + std::to_string(i)).flex_none().w(px(40)).h(px(20)).bg(rgb(0x0000ff)).on_click(
+            cx.listener([](Pane& p, const ClickEvent&, Window&, Context<Pane>&) { ++p.cell_clicks; })));
+      return div().size_full().child(
+          div().id("pane").w(px(100)).h(px(60)).overflow_scroll().track_scroll(scroll).flex_col().child(std::move(row)));
+    }
+  };
+  harness::TestApp t;
+  auto [w, view] = t.open<Pane>({200, 200}, [](Context<Pane>&) { return Pane{}; });
+  const Bounds pane = *w.bounds("pane");
+  w.scroll_pixels(pane.center(), {-110, 0});
+  ASSERT_EQ(view.read(t.app()).scroll.offset(), (Point{-110, 0}));
+  const Bounds name = *w.bounds("name");
+  EXPECT_EQ(name.left(), pane.left()) << "the cell keeps to the pane's left";
+  ASSERT_TRUE(w.bounds("cell-2")->contains(name.center())) << "a cell lies under it";
+  const Rgba seen = w.pixels().at(static_cast<int>(name.center().x), static_cast<int>(name.center().y));
+  EXPECT_GT(seen.r, 0.9f) << "it is drawn over the cell scrolled under it";
+  EXPECT_LT(seen.b, 0.1f);
+  w.click(name.center());
+  t.run_until_idle();
+  EXPECT_EQ(view.read(t.app()).name_clicks, 1);
+  EXPECT_EQ(view.read(t.app()).cell_clicks, 0) << "the cell under it does not take the click";
+  EXPECT_EQ(view.read(t.app()).row_clicks, 1) << "its row does";
+  w.click(w.bounds("cell-3")->center());
+  t.run_until_idle();
+  EXPECT_EQ(view.read(t.app()).cell_clicks, 1) << "a cell beside it takes its own click";
+  EXPECT_EQ(view.read(t.app()).name_clicks, 1);
+}
+
 // In a container scrolled down (and sideways), a header that stays in sight keeps to the top
 // while the rows move up under it, follows its columns sideways, is drawn over the rows and takes
 // the clicks where it is drawn.

@@ -159,6 +159,35 @@ class ListingPageTest : public ::testing::Test {
     return out;
   }
   void save(const std::string& name) { h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-listing-" + name); }
+  // Where a text is drawn within the height of a band (a header row, a group's title).
+  std::optional<ui::Bounds> text_in_band(const std::string& text, const ui::Bounds& band) const {
+    for (const auto& e : window->find_all_text(text))
+      if (e.bounds.center().y > band.top() && e.bounds.center().y < band.bottom()) return e.bounds;
+    return std::nullopt;
+  }
+  // The first process row's stop button clicked: the page's owner is asked to stop its process.
+  void expect_the_first_rows_stop_asked() {
+    ASSERT_TRUE(window->click("process-stop-api.0"));
+    ASSERT_EQ(listing_events.size(), 1u);
+    const auto* action = std::get_if<listing::ProcessAction>(&listing_events[0].event);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->action, "stop");
+    EXPECT_EQ(std::get<state::running_rows::StopProcess>(action->target).pid, 4242u);
+  }
+  // The processes table dragged by its sideways bar to its end: whether the first row's stop
+  // button came into sight at the table's right.
+  bool scroll_processes_to_their_last_column() {
+    const auto box = window->bounds("listing-scroll");
+    const auto bar = window->bounds("listing-scroll-hscrollbar");
+    if (!box || !bar) return false;
+    const float y = bar->center().y;
+    window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
+    return h.run_until([&] {
+      window->draw();
+      const auto stop = window->bounds("process-stop-api.0");
+      return stop && stop->right() <= box->right() + 0.5f;
+    });
+  }
 
   test_support::AppDataFolder folder{"vasdel-listing-page-test"};
   const std::filesystem::path& dir = folder.path;
@@ -727,12 +756,7 @@ TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   window->mouse_move({5, 5});
 
   // The stop button asks the page's owner; so does the row's menu.
-  ASSERT_TRUE(window->click("process-stop-api.0"));
-  ASSERT_EQ(listing_events.size(), 1u);
-  const auto* action = std::get_if<listing::ProcessAction>(&listing_events[0].event);
-  ASSERT_TRUE(action);
-  EXPECT_EQ(action->action, "stop");
-  EXPECT_EQ(std::get<state::running_rows::StopProcess>(action->target).pid, 4242u);
+  expect_the_first_rows_stop_asked();
 
   const auto row = window->bounds("list-process-api.0");
   ASSERT_TRUE(row);
@@ -3790,24 +3814,51 @@ TEST_F(ListingPageTest, AWideProcessesTableKeepsItsBarUnderItsRowsAndItsGroupNam
   const auto section = window->bounds("list-section-space.api");
   ASSERT_TRUE(section);
   // The group's name, as its header shows it.
-  const auto label = [&]() -> std::optional<ui::Bounds> {
-    for (const auto& e : window->find_all_text("api"))
-      if (e.bounds.center().y > section->top() && e.bounds.center().y < section->bottom()) return e.bounds;
-    return std::nullopt;
-  };
-  const auto before = label();
+  const auto before = text_in_band("api", *section);
   ASSERT_TRUE(before);
-  const float y = bar->center().y;
-  window->drag({bar->left() + 2, y}, {bar->right() + 200, y});
-  ASSERT_TRUE(h.run_until([&] {
-    window->draw();
-    const auto stop = window->bounds("process-stop-api.0");
-    return stop && stop->right() <= box->right() + 0.5f;
-  })) << "scrolled to the table's end";
-  const auto after = label();
+  ASSERT_TRUE(scroll_processes_to_their_last_column());
+  const auto after = text_in_band("api", *section);
   ASSERT_TRUE(after);
   EXPECT_NEAR(after->left(), before->left(), 0.5f) << "the group's name stays where it was";
   EXPECT_GE(after->left(), box->left());
+}
+
+// Scrolled sideways to the far columns, each row still says which process it is: its state and
+// name stay at the table's left, drawn over the cells scrolled under them, with their column
+// titles above them; the stop button beside them is in sight and takes its click, and a click on
+// the name still opens the row's space.
+TEST_F(ListingPageTest, AWideProcessesTableKeepsEachRowsNameBesideItsButtons) {
+  auto data = pull_data();
+  data.running = running_listing();
+  open(ListingKind::processes, std::move(data), 760);
+  const auto head = window->bounds("list-head");
+  ASSERT_TRUE(head);
+  const auto name = window->bounds("process-name-api.0");
+  const auto status = window->bounds("process-status-api.0");
+  const auto name_title = text_in_band("Name", *head);
+  ASSERT_TRUE(name && status && name_title);
+  ASSERT_TRUE(scroll_processes_to_their_last_column());
+  const auto name_after = window->bounds("process-name-api.0");
+  const auto status_after = window->bounds("process-status-api.0");
+  const auto name_title_after = text_in_band("Name", *head);
+  ASSERT_TRUE(name_after && status_after && name_title_after);
+  EXPECT_NEAR(name_after->left(), name->left(), 0.5f) << "the name stays at the table's left";
+  EXPECT_NEAR(status_after->left(), status->left(), 0.5f) << "so does the state";
+  EXPECT_NEAR(name_title_after->left(), name_title->left(), 0.5f) << "and the column's title above it";
+  EXPECT_TRUE(window->find_text("node server.js")) << "the command beside the name is drawn";
+  const auto stop = window->bounds("process-stop-api.0");
+  ASSERT_TRUE(stop);
+  EXPECT_GE(stop->left(), name_after->right()) << "the button is beside the name, not under it";
+
+  expect_the_first_rows_stop_asked();
+
+  page_events.clear();
+  window->click(ui::Point{name_after->left() + 4, name_after->center().y});
+  h.t.run_until_idle();
+  ASSERT_EQ(page_events.size(), 1u);
+  const auto* opened = std::get_if<views::page_event::OpenSpace>(&page_events[0].event);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->space, "api");
 }
 
 // A long processes listing has its table filtered, sorted and grouped on another thread: while

@@ -156,6 +156,7 @@ ui::AnyElement render_header_cell(ui::App& app, const ListingColumn& column, std
   }
   if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
   if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
+  if (column.stays_in_sight) cell = std::move(cell).stays_in_sight_x().bg(hsla(c.app()));
   if (active) cell = std::move(cell).bg(hsla(c.hover()));
   if (column.sortable) {
     cell = std::move(cell).cursor_pointer().on_click([page, position](const ui::ClickEvent&, ui::Window&, ui::App& a) {

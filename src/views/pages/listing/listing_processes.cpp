@@ -87,11 +87,13 @@ constexpr float kTableHeadHeight = 36.f;
 // A window at least this tall (× zoom) leaves the processes table room under half a page of runners.
 constexpr float kTallPage = 800.f;
 
-// The processes table's columns.
+// The processes table's columns. A row's state and name stay at the table's left while it
+// scrolls sideways to the far columns, so the stop and restart buttons there still say whose
+// they are.
 std::vector<ListingColumn> process_columns() {
   return {
-      {36.f, std::nullopt, "Status", "status-idle", false, true},
-      {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth},
+      {36.f, std::nullopt, "Status", "status-idle", false, true, std::nullopt, true},
+      {std::nullopt, std::nullopt, "Name", std::nullopt, false, true, kTitleMinWidth, true},
       {110.f, std::nullopt, "Kind", std::nullopt, false, true},
       {150.f, std::nullopt, "Space", std::nullopt, false, true},
       {160.f, std::nullopt, "Branch", std::nullopt, false, true},
@@ -422,6 +424,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .border_b(1)
                      .border_color(hsla(c.line()).scale_alpha(0.6f))
                      .cursor_pointer()
+                     .group(std::string(kTableRowGroup))
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
   for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
     element = std::move(element).child(build_table_cell(app, columns[i], std::move(cells[i])));

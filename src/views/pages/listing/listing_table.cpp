@@ -117,6 +117,11 @@ ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::A
   }
   if (column.min_width) cell = std::move(cell).min_w(look.px(*column.min_width));
   if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
+  if (column.stays_in_sight)
+    cell = std::move(cell)
+               .stays_in_sight_x()
+               .bg(hsla(look.c().app()))
+               .group_hover(std::string(kTableRowGroup), ui::HoverStyle().bg(hsla(look.c().hover())));
   return cell;
 }
 

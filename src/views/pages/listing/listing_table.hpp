@@ -27,8 +27,15 @@ struct ListingColumn {
   bool sortable = false;
   // A column without a width is never squeezed below this (the last action needs room to be read).
   std::optional<float> min_width = std::nullopt;
+  // Kept at the table's left while it scrolls sideways, drawn over the cells scrolled under it:
+  // the columns that say which row is which, beside the far columns' buttons.
+  bool stays_in_sight = false;
   bool operator==(const ListingColumn&) const = default;
 };
+
+// The hover group of a row whose cells stay in sight: such a cell stands on the page's colour
+// and takes the row's hover colour with the rest of the row.
+inline constexpr std::string_view kTableRowGroup = "table-row";
 
 // The least width a table's own title column keeps however narrow the window: a title cut to a
 // few letters names nothing, so a narrow table scrolls sideways instead.
