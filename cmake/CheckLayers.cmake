@@ -168,6 +168,10 @@ set(request_shapes "check_status|send_json|read_body|read|send_read|without_answ
 set(requests 0)
 foreach(f IN LISTS view_files)
   file(RELATIVE_PATH rel "${SOURCE_DIR}/src/views" "${f}")
+  # The one read a view makes along the client's road itself: the sidebar's heavy queue.
+  if(rel STREQUAL "sidebar/detail/heavy_fetch.cpp")
+    continue()
+  endif()
   file(STRINGS "${f}" calls REGEX "api::client::(${request_shapes})[ \t]*[<(;]")
   foreach(line IN LISTS calls)
     string(REGEX MATCH "api::client::(${request_shapes})" shape "${line}")

@@ -39,9 +39,7 @@ struct Word {
   std::string_view text;
 };
 
-// One path segment or query value: ASCII letters, digits and "-", ".", "_", "~" kept, every other
-// byte as "%" and two upper-case hex digits.
-inline std::string percent_encode(std::string_view s) { return core::percent_encode(s); }
+// One path segment or query value: `percent_encode` (core/url.hpp).
 
 namespace detail {
 inline std::string segment(std::string_view s) { return percent_encode(s); }

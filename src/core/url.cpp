@@ -5,11 +5,15 @@
 
 #include "core/strings.hpp"
 
-namespace core {
+namespace api::client {
 
 std::string percent_encode(std::string_view bytes) {
   return boost::urls::encode(bytes, boost::urls::unreserved_chars);
 }
+
+}  // namespace api::client
+
+namespace core {
 
 std::string percent_decode(std::string_view text) {
   std::string out;

@@ -84,7 +84,7 @@ std::vector<std::string> Host::collect_urls() const {
 
 std::optional<std::string> Host::via_url() const {
   if (!via) return std::nullopt;
-  return fmt::format("{}/h/{}", trim_trailing_slashes(*via), core::percent_encode(id));
+  return fmt::format("{}/h/{}", trim_trailing_slashes(*via), api::client::percent_encode(id));
 }
 
 Host Host::new_local(std::string_view address) {

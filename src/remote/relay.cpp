@@ -269,7 +269,7 @@ core::Result<void> RelaySocket::send_text(std::string text) const {
 // ---- Operations ----------------------------------------------------------------------------
 
 std::string client_address(std::string_view relay_url, std::string_view host_id) {
-  return std::string(trim_trailing(relay_url, '/')) + "/v1/client/" + core::percent_encode(host_id);
+  return std::string(trim_trailing(relay_url, '/')) + "/v1/client/" + api::client::percent_encode(host_id);
 }
 
 std::string close_code_text(std::uint16_t code) {

@@ -94,7 +94,7 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
   std::size_t space_count = 0, tab_count = 0, pane_count = 0, pull_count = 0, issue_count = 0, document_count = 0;
   for (const auto& w : workspaces) {
     SCOPED_TRACE(w.id);
-    const std::string q = "?workspace=" + core::percent_encode(w.id);
+    const std::string q = "?workspace=" + api::client::percent_encode(w.id);
     const auto listing = must(read<rec::SpaceListing>(client, "/api/spaces" + q), "spaces");
     std::vector<std::string> ids;
     for (const auto& g : listing.groups) collect(g.spaces, ids);
@@ -116,7 +116,7 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
         bool found = false;
         for (const auto& id : ids) {
           auto checks = read<rec::ChecksView>(client, fmt::format("/api/spaces/{}/pull-requests/{}/checks",
-                                                                   core::percent_encode(id), pr.number));
+                                                                   api::client::percent_encode(id), pr.number));
           if (!checks) {
             const core::HostApiError* e = checks.error().host_error();
             EXPECT_TRUE(e && e->http_status() == 404) << checks.error().message();
@@ -128,9 +128,9 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
           for (const auto& run : checks->runs)
             for (const auto& job : run.jobs)
               EXPECT_TRUE(read<rec::CheckJobLog>(client, fmt::format("/api/spaces/{}/pull-requests/{}/checks/jobs/{}/log",
-                                                                     core::percent_encode(id), pr.number, job.id)))
+                                                                     api::client::percent_encode(id), pr.number, job.id)))
                   << job.id;
-          EXPECT_TRUE(read<rec::BranchListing>(client, fmt::format("/api/spaces/{}/branches", core::percent_encode(id)))) << id;
+          EXPECT_TRUE(read<rec::BranchListing>(client, fmt::format("/api/spaces/{}/branches", api::client::percent_encode(id)))) << id;
         }
         EXPECT_TRUE(found) << pr.number;
       }

@@ -274,7 +274,7 @@ TEST_F(ScaledHost, TheCopiesReadThroughTheClient) {
   std::size_t pulls = 0, logs = 0;
   for (const auto& w : workspaces) {
     SCOPED_TRACE(w.id);
-    const std::string q = "?workspace=" + core::percent_encode(w.id);
+    const std::string q = "?workspace=" + api::client::percent_encode(w.id);
     must(api::client::read<rec::SpaceListing>(client, "/api/spaces" + q), "spaces");
     must(api::client::read<std::vector<rec::IssueEntry>>(client, "/api/issues" + q), "issues");
     for (const auto& g : must(api::client::read<std::vector<rec::PullRequestGroup>>(client, "/api/pull-requests" + q), "pulls")) {

@@ -5,11 +5,11 @@
 namespace {
 
 TEST(PercentEncode, KeepsUnreservedAndEncodesEveryOtherByte) {
-  EXPECT_EQ(core::percent_encode("a b/c"), "a%20b%2Fc");
-  EXPECT_EQ(core::percent_encode("x-y_z.1~"), "x-y_z.1~");
-  EXPECT_EQ(core::percent_encode("\xC3\xA9"), "%C3%A9");
-  EXPECT_EQ(core::percent_encode(std::string_view("\0+%?#&=", 7)), "%00%2B%25%3F%23%26%3D");
-  EXPECT_EQ(core::percent_encode(""), "");
+  EXPECT_EQ(api::client::percent_encode("a b/c"), "a%20b%2Fc");
+  EXPECT_EQ(api::client::percent_encode("x-y_z.1~"), "x-y_z.1~");
+  EXPECT_EQ(api::client::percent_encode("\xC3\xA9"), "%C3%A9");
+  EXPECT_EQ(api::client::percent_encode(std::string_view("\0+%?#&=", 7)), "%00%2B%25%3F%23%26%3D");
+  EXPECT_EQ(api::client::percent_encode(""), "");
 }
 
 // What the host and documents write by hand decodes as written; what is not an escape stays.
@@ -19,7 +19,7 @@ TEST(PercentDecode, DecodesEscapesAndKeepsEverythingElse) {
       {"100%", "100%"},       {"%%41", "%A"},   {"", ""},          {"%00x", std::string_view("\0x", 2)},
   };
   for (const auto& c : cases) EXPECT_EQ(core::percent_decode(c.in), c.want) << c.in;
-  EXPECT_EQ(core::percent_decode(core::percent_encode("any /?#& text \xE2\x80\xAE")), "any /?#& text \xE2\x80\xAE");
+  EXPECT_EQ(core::percent_decode(api::client::percent_encode("any /?#& text \xE2\x80\xAE")), "any /?#& text \xE2\x80\xAE");
 }
 
 }  // namespace

@@ -152,10 +152,6 @@ bool Sidebar::apply_home_dir(Sidebar& sidebar, const SidebarShown&, std::optiona
 
 // ---- Heavy queue, update status, discovery ----
 
-core::Result<records::HeavyQueue> Sidebar::fetch_heavy_queue(SidebarWorkspaceScope, const Client& api) {
-  return api::client::get_heavy_queue(api);
-}
-
 bool Sidebar::apply_heavy_queue(Sidebar& sidebar, const SidebarShown&, core::Result<records::HeavyQueue> answer) {
   if (!answer) {
     const bool dropped = std::exchange(sidebar.heavy_queue, std::nullopt).has_value();
