@@ -14,6 +14,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/controls.hpp"
 #include "views/blocks/entity_icon.hpp"
 #include "views/common/title_input.hpp"
 #include "views/blocks/icons.hpp"
@@ -52,27 +53,6 @@ const theme::Color& priority_color(const theme::ThemeColors& c, records::IssuePr
   if (p == P::None) return c.fg_subtle();
   if (p == P::Urgent) return c.priority_urgent();
   return c.priority();
-}
-
-// A button that shows a choice and opens its menu below it.
-ui::Div select_button(const ui::Look& look, std::string id, ui::AnyElement icon, std::string label) {
-  return ui::div()
-      .id(std::move(id))
-      .flex_row()
-      .items_center()
-      .gap(look.px(6))
-      .h(look.px(26))
-      .px(look.px(8))
-      .rounded(look.px(6))
-      .border(1)
-      .border_color(hsla(look.c().line()))
-      .cursor_pointer()
-      .text_size(look.px(12))
-      .text_color(hsla(look.c().fg_muted()))
-      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-      .child(std::move(icon))
-      .child(ui::text(std::move(label)))
-      .child(ui::make_icon("chevron-down", 12 * look.z, hsla(look.c().fg_faint())));
 }
 
 ui::AnyElement error_line(const ui::Look& look, const std::string& text) {
@@ -481,7 +461,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
   if (sub || request_.workspaces.size() < 2) {
     workspace = ui::div().id("new-issue-workspace-name").flex_row().items_center().gap(look.px(6)).child(initial()).child(ui::text(ws_name));
   } else {
-    workspace = select_button(look, "new-issue-workspace", initial(), ws_name)
+    workspace = ui::make_select_button(cx.app(), "new-issue-workspace", initial(), ws_name)
                     .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w,
                                              ui::Context<NewIssueState>& scx) {
                       std::vector<FormChoice> choices;
@@ -507,7 +487,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
                     .child(ui::div().id("new-issue-name").text_color(hsla(c.fg_muted())).child(ui::text(new_issue_form_name(sub, studio))));
 
   auto status_picker =
-      select_button(look, "new-issue-status", ui::make_icon(status_icon(status_), 14 * look.z, hsla(status_color(c, status_))),
+      ui::make_select_button(cx.app(), "new-issue-status", ui::make_icon(status_icon(status_), 14 * look.z, hsla(status_color(c, status_))),
                     std::string(status_label(status_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
             auto choices = coloured_choices(kStatuses, status_label, status_icon, status_color, ui::Look(scx.app()).c());
@@ -516,7 +496,7 @@ ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueSta
             s.show_menu(e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
           }));
   auto priority_picker =
-      select_button(look, "new-issue-priority",
+      ui::make_select_button(cx.app(), "new-issue-priority",
                     ui::make_icon(priority_icon(priority_), 16 * look.z, hsla(priority_color(c, priority_))),
                     std::string(priority_label(priority_)))
           .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
