@@ -1724,6 +1724,31 @@ TEST_F(EditorScreen, ADiagramIsDrawnAgainInTheColoursOfANewTheme) {
   EXPECT_EQ((*backgrounds)[1], views::forge_text::diagram_theme(h.app()).find("bg")->as_string());
 }
 
+// A block that stops being a diagram lets its picture go: made a diagram again, it shows the
+// picture of its new source only, not the one it had before.
+TEST_F(EditorScreen, ABlockThatIsNoLongerADiagramForgetsItsPicture) {
+  open("```mermaid\ngraph TD\n```");
+  act([&](BlockEditor& e, ui::Window&, auto& cx) {
+    e.set_diagram_renderer([](const std::string&, const json::Value&) -> core::Result<records::RenderedDiagram> {
+      return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="80"/>)", 200, 80};
+    }, cx);
+  });
+  const auto field = ed().blocks()[0].field.id();
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return ed().cached_diagram(field, "graph TD") != nullptr;
+  }));
+  EXPECT_TRUE(ed().cached_diagram(field, "graph LR") != nullptr) << "another source of the block shows its last picture";
+  focus(0);
+  key("home");
+  key("backspace");
+  ASSERT_EQ(ed().blocks()[0].kind.tag, Tag::Paragraph);
+  ASSERT_EQ(ed().blocks()[0].field.id(), field);
+  window->draw();
+  EXPECT_EQ(ed().cached_diagram(field, "graph LR"), nullptr);
+  EXPECT_FALSE(window->find("diagram-frame-" + std::to_string(field.value) + "-inline").has_value());
+}
+
 TEST_F(EditorScreen, ADiagramDeletedDuringThePauseIsNeverDrawn) {
   open("```mermaid\ngraph TD\n  A-->B\n```");
   auto calls = std::make_shared<std::atomic<int>>(0);

@@ -1684,6 +1684,14 @@ void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
   // goes with it.
   const auto in_use = collect_source_set(sources);
   std::erase_if(diagram_renders_, [&](const auto& entry) { return !in_use.contains(entry.first); });
+  // A block that is no longer a diagram keeps neither its last picture nor its frame (a picture
+  // of an attachment has a frame of its own, kept by its block).
+  std::unordered_set<ui::EntityId> diagram_fields;
+  for (const auto& [field, source] : sources) diagram_fields.insert(field);
+  std::erase_if(last_pictures_, [&](const auto& entry) { return !diagram_fields.contains(entry.first); });
+  std::erase_if(diagram_frames_, [&](const auto& entry) {
+    return entry.second.stem.starts_with("diagram-frame-") && !diagram_fields.contains(entry.first);
+  });
   std::erase_if(diagram_jobs_, [&](const auto& job) { return !in_use.contains(job.first); });
   for (std::string& source : wanted) start_render_job(std::move(source), cx);
 }
@@ -1839,7 +1847,7 @@ std::optional<ui::View<diagram_frame::DiagramFrame>> BlockEditor::picture_frame(
     f.set_title(std::move(title), fcx);
     if (image) f.set_image(std::move(image), natural.width, natural.height, fcx);
     // The frame holds the picture's own text: nothing is copied.
-    else f.show_render(std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width, natural.height, fcx);
+    else f.set_diagram(std::shared_ptr<const std::string>(drawn, &drawn->svg), natural.width, natural.height, fcx);
   });
   return it->second.view;
 }
