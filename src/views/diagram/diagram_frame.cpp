@@ -224,7 +224,7 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
                             : pannable                                        ? ui::Cursor::OpenHand
                             : expanded                                        ? ui::Cursor::Arrow
                                                                               : ui::Cursor::IBeam;
-  auto frame = ui::div().id(id).group(id_).relative().overflow_hidden().cursor(cursor).child(std::move(canvas)).child(
+  auto frame = ui::div().id(id).relative().overflow_hidden().cursor(cursor).child(std::move(canvas)).child(
       std::move(toolbar));
   if (expanded) frame = std::move(frame).flex_1().min_h(ui::px(0)).w_full();
   else frame = std::move(frame).w_full().h(ui::px(inline_height())).rounded(ui::px(6));
@@ -252,11 +252,13 @@ ui::AnyElement DiagramFrame::render_canvas(DiagramView view, float scale, ui::Wi
 }
 
 ui::AnyElement DiagramFrame::render(ui::Window& window, Cx& cx) {
-  auto inline_canvas = render_canvas(DiagramView::Inline, window.scale_factor(), window, cx);
-  if (!expanded_) return inline_canvas;
-
   const ui::Look look(cx.app());
   const auto& c = look.c();
+  // The framed box: its hover group shows the inline toolbar.
+  auto outer = ui::div().group(id_).w_full().rounded(ui::px(6)).border_1().border_color(hsla(c.line())).child(
+      render_canvas(DiagramView::Inline, window.scale_factor(), window, cx));
+  if (!expanded_) return ui::AnyElement(std::move(outer));
+
   const ui::Size viewport = window.viewport_size();
   auto close = ui::set_text_tooltip(
       ui::build_icon_button(look, {id_ + "-close", "close", hsla(c.fg_subtle()), 28, 14, 6.0f, true})
@@ -298,11 +300,8 @@ ui::AnyElement DiagramFrame::render(ui::Window& window, Cx& cx) {
                                          .child(ui::text(title_).truncate()))
                               .child(std::move(close)))
                    .child(render_canvas(DiagramView::Expanded, window.scale_factor(), window, cx));
-  return ui::AnyElement(
-      ui::div()
-          .w_full()
-          .child(std::move(inline_canvas))
-          .child(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3)));
+  return ui::AnyElement(std::move(outer).child(
+      ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3)));
 }
 
 }  // namespace views::diagram_frame

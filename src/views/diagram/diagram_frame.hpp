@@ -40,11 +40,6 @@ class DiagramFrame {
   // Replaces the picture with an SVG text of that natural size; the same text again changes
   // nothing (its size and raster stay).
   void set_diagram(std::shared_ptr<const std::string> svg, float width, float height, Cx& cx);
-  // The block editor hands a diagram block's rendered picture over on each upkeep: the frame
-  // takes it through `set_diagram`.
-  void show_render(std::shared_ptr<const std::string> svg, float width, float height, Cx& cx) {
-    set_diagram(std::move(svg), width, height, cx);
-  }
   // Replaces the picture with a ready image of that natural size.
   void set_image(std::shared_ptr<const ui::RenderImage> image, float width, float height, Cx& cx);
   void set_title(std::string title, Cx& cx);
