@@ -133,22 +133,19 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     };
   };
   channel_tasks_.push_back(tasks::spawn_view_task(cx, messages(std::move(b_rx))));
-  // C: the sidebar's pull requests fetch again, once for a burst of wake-ups.
+  // C: the sidebar's pull requests fetch again, once per event (a refresh the user did not ask for).
   channel_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(c_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (co_await ui::recv(rx)) {
-      while (rx.try_recv()) {
-      }
       const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         root.sidebar_.update(rcx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh_pull_requests(scx); });
       });
       if (!woke) co_return;
     }
   }));
-  // A: the sidebar fetches again, once for a burst of wake-ups.
+  // A: each wake-up goes on to the sidebar's own wake-up channel; its loop makes one pass for a
+  // burst of them.
   event_task_ = tasks::spawn_view_task(cx, [rx = std::move(a_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (co_await ui::recv(rx)) {
-      while (rx.try_recv()) {
-      }
       const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         root.sidebar_.update(rcx.app(), [](sidebar::Sidebar& s, ui::Context<sidebar::Sidebar>& scx) { s.refresh(scx); });
       });
