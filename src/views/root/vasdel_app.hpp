@@ -259,8 +259,8 @@ class VasdelApp {
   // every tenth look; opens the space once it is listed.
   void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
-  // A copy of the space the sidebar lists under this id, or none.
-  std::optional<records::SpaceSummary> find_sidebar_space(std::string_view id, ui::App& app) const;
+  // A copy of the first space of this id that the sidebar lists (`Sidebar::visit_spaces`), or none.
+  std::optional<records::SpaceSummary> find_listed_space(std::string_view id, ui::App& app) const;
   // The first space of this id among those the sidebar shows (`Sidebar::visit_spaces`: the current
   // workspace's, or every workspace's while all are shown), each before its children. A space the
   // sidebar fetched only for the app tab strip does not count: it lives in another workspace.

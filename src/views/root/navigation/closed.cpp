@@ -82,7 +82,7 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
       });
       return;
     }
-    if (auto space = find_sidebar_space(tab->space_id, cx.app())) {
+    if (auto space = find_listed_space(tab->space_id, cx.app())) {
       sidebar_.update(cx.app(), [&](sidebar::Sidebar& sb, ui::Context<sidebar::Sidebar>& scx) {
         sb.click_space_row(*space, tab->id, std::nullopt, std::nullopt, scx);
       });
@@ -106,8 +106,9 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
   notify_failure(window, "Not reopened", result.error());
 }
 
-std::optional<records::SpaceSummary> VasdelApp::find_sidebar_space(std::string_view id, ui::App& app) const {
-  return sidebar_.read(app).find_space(id);
+std::optional<records::SpaceSummary> VasdelApp::find_listed_space(std::string_view id, ui::App& app) const {
+  // The start loop and the space waits look the space up the one way.
+  return find_space_in_sidebar(id, app);
 }
 
 std::optional<records::SpaceSummary> VasdelApp::find_space_in_sidebar(std::string_view id, ui::App& app) const {
@@ -173,8 +174,8 @@ void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Windo
     std::optional<records::SpaceSummary> found;
     auto wait = wait_for_space(
         task.view(), task.app(), kNewTabWait, [](VasdelApp&, ui::Context<VasdelApp>&) {},
-        [&](VasdelApp& root) { return root.find_sidebar_space(space, task.app().app()).has_value(); },
-        [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { found = root.find_sidebar_space(space, rcx.app()); },
+        [&](VasdelApp& root) { return root.find_listed_space(space, task.app().app()).has_value(); },
+        [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { found = root.find_listed_space(space, rcx.app()); },
         [](VasdelApp&, ui::Context<VasdelApp>&) {});
     co_await wait;
     // Either way the tab starts: in the space once listed, else where the sidebar would start one.
