@@ -401,9 +401,6 @@ ui::AnyElement render_position_marker(ui::App& app, std::size_t number, bool fir
 
 std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& entry) {
   using menu::MenuEntry;
-  const ui::Look look(app);
-  const float z = look.z;
-  const auto waiting = ui::hsla(look.c().status_waiting());
   std::vector<MenuEntry> out;
   out.push_back(MenuEntry::heading_item(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
   std::vector<HeldMessageRow> rows;
@@ -418,8 +415,8 @@ std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& e
     out.push_back(MenuEntry::item(state::held_messages::one_line_preview(row.text))
                       .with_description("from " + row.sender)
                       .with_detail(state::relative_time::format_ago(state::relative_time::whole_millis(row.created_at), now))
-                      .with_leading([z, waiting, n = i + 1, first, last] {
-                        return position_marker(z, waiting, n, first, last, std::nullopt);
+                      .with_leading([&app, n = i + 1, first, last] {
+                        return render_position_marker(app, n, first, last, std::nullopt);
                       })
                       .on_select([entry, m = *message](ui::Window& w, ui::App&) { open_waiting_message_dialog(entry, m, w); }));
   }
