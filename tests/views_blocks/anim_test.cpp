@@ -74,12 +74,12 @@ TEST(AnimationCurves, DotRingFadesFromItsColour) {
 }
 
 TEST(AnimationCurves, BrandMarkAndRevealEase) {
-  EXPECT_EQ(brand_mark_intro(0.45f, 1).opacity, 0);  // b below 0.35
-  EXPECT_EQ(brand_mark_intro(1, 1).opacity, 1);
-  EXPECT_NEAR(brand_mark_intro(1, 2).side, 360, 1e-3);
-  EXPECT_NEAR(brand_mark_intro(0.4f, 1).side, 154.8f, 1e-3);
+  EXPECT_EQ(measure_brand_mark_intro(0.45f, 1).opacity, 0);  // b below 0.35
+  EXPECT_EQ(measure_brand_mark_intro(1, 1).opacity, 1);
+  EXPECT_NEAR(measure_brand_mark_intro(1, 2).side, 360, 1e-3);
+  EXPECT_NEAR(measure_brand_mark_intro(0.4f, 1).side, 154.8f, 1e-3);
   float widest = 0;
-  for (int i = 0; i <= 200; ++i) widest = std::max(widest, brand_mark_intro(static_cast<float>(i) / 200, 1).side);
+  for (int i = 0; i <= 200; ++i) widest = std::max(widest, measure_brand_mark_intro(static_cast<float>(i) / 200, 1).side);
   EXPECT_GT(widest, 180);  // the overshoot
   const std::pair<float, float> ease[] = {{0, 0}, {0.4f, 0}, {0.2f, 0}, {0.7f, 0.96875f}, {1, 1}, {1.5f, 1}};
   for (const auto& [t, v] : ease) EXPECT_NEAR(views::onboarding::reveal_ease(t), v, 1e-5) << t;

@@ -55,13 +55,29 @@ Curve row_slide(float z, float distance) {
   return [z, distance](ui::Div d, float t) { return std::move(d).top(ui::px(z * (1 - t) * distance)); };
 }
 
-BrandMarkIntro brand_mark_intro(float t, float z) {
+BrandMarkIntro measure_brand_mark_intro(float t, float z) {
   const float b = 1.2f * t - 0.2f;
   const float c0 = clamp01((b - 0.35f) / 0.06f), c1 = clamp01((b - 0.35f) / 0.30f);
   const float c2 = clamp01((b - 0.35f) / 0.60f), c3 = clamp01(b / 0.45f);
   const float k = c1 - 1;
   const float s = 1 + 2.4f * k * k * k + 1.4f * k * k;
   return {c0, z * 180 * (0.86f + 0.14f * s), ease_out_cubic(c3), ease_out_cubic(c2)};
+}
+
+Curve brand_mark_intro(float z, std::function<ui::AnyElement(float, float)> glow) {
+  return [z, glow = std::move(glow)](ui::Div d, float t) {
+    const BrandMarkIntro intro = measure_brand_mark_intro(t, z);
+    return std::move(d)
+        .child(glow(intro.glow_a, intro.glow_b))
+        .child(ui::div()
+                   .absolute()
+                   .inset(ui::px(0))
+                   .flex_row()
+                   .items_center()
+                   .justify_center()
+                   .opacity(intro.opacity)
+                   .child(ui::svg().path("brand/mark.svg").full_color().w(ui::px(intro.side)).h(ui::px(intro.side)).flex_none()));
+  };
 }
 
 Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw) {

@@ -37,7 +37,11 @@ struct BrandMarkIntro {
   float side = 0;
   float glow_a = 0, glow_b = 0;
 };
-BrandMarkIntro brand_mark_intro(float t, float z);
+BrandMarkIntro measure_brand_mark_intro(float t, float z);
+// The brand mark growing in: the element gets the glow `glow` draws from the two glow eases, then
+// over the whole of it a centred layer at the intro's opacity holding "brand/mark.svg" at the
+// intro's side.
+Curve brand_mark_intro(float z, std::function<ui::AnyElement(float glow_a, float glow_b)> glow);
 // The element gets, as its child, the brand mark `draw` makes at progress p: t when the animation
 // runs forward, 1 − t when it runs back.
 Curve brand_mark_step(bool forward, std::function<ui::AnyElement(float)> draw);

@@ -12,8 +12,7 @@ ui::View<ui::kit::InputState> make_form_input(ui::App& app, std::string placehol
     state.placeholder(std::move(placeholder));
     return state;
   });
-  if (!text.empty())
-    ui::set_input_text(app, input, std::move(text));
+  if (!text.empty()) ui::set_input_default_text_owned(app, input, std::move(text));
   return input;
 }
 

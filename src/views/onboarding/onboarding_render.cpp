@@ -393,20 +393,11 @@ struct Render {
       mark = std::move(mark_box).child(ui::svg().path("brand/mark.svg").full_color().size_full());
     } else {
       ui::Animation anim{1200ms, false, ui::easing::linear};
-      mark = ui::with_animation<ui::Div>(std::move(mark_box), "welcome-mark", anim, [app = &app, z](ui::Div d, float t) {
-        // The dots gather (the first glow ease) and fade (the second) while the mark grows in.
-        const views::anim::BrandMarkIntro intro = views::anim::brand_mark_intro(t, z);
-        return std::move(d)
-            .child(new_particles_canvas(*app, intro.glow_a, intro.glow_b))
-            .child(ui::div()
-                       .absolute()
-                       .inset(ui::px(0))
-                       .flex_row()
-                       .items_center()
-                       .justify_center()
-                       .opacity(intro.opacity)
-                       .child(ui::svg().path("brand/mark.svg").full_color().w(ui::px(intro.side)).h(ui::px(intro.side)).flex_none()));
-      });
+      // The dots gather (the first glow ease) and fade (the second) while the mark grows in.
+      mark = ui::with_animation<ui::Div>(std::move(mark_box), "welcome-mark", anim,
+                                         views::anim::brand_mark_intro(z, [app = &app](float glow_a, float glow_b) {
+                                           return ui::AnyElement(new_particles_canvas(*app, glow_a, glow_b));
+                                         }));
     }
     auto word_box = ui::div()
                         .relative()
