@@ -129,7 +129,6 @@ ui::AnyElement icons(ui::App& app) {
 struct Table {
   bool linked_second = false;
   int clicks_first = 0, clicks_second = 0;
-  int opened = 0;
   ui::AnyElement render(ui::Window&, ui::Context<Table>& cx) {
     auto& app = cx.app();
     const std::vector<listing::ListingColumn> columns = {
@@ -146,9 +145,7 @@ struct Table {
       cells.push_back(listing::build_table_cell(app, columns[2], ui::text(updated).id(id + "-updated")));
       std::optional<listing::RowLink> link;
       if (linked) {
-        link = listing::RowLink{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
-                                    [weak](ui::Window&, ui::App& a) { (void)weak.update(a, [](Table& t, auto&) { ++t.opened; }); }),
-                                views::menu::PageDrag{records::saved_page::Home{}, title}};
+        link = listing::RowLink{records::saved_page::Home{}, title};
       }
       return listing::build_table_row(
           app, id, std::move(cells),
@@ -186,6 +183,11 @@ TEST(ListingTable, CellsTakeTheirColumnsWidthsAndRowsAnswerClicks) {
       theme::set_ui_zoom_percent(h.app(), zoom);
       const float z = zoom / 100.f;
       auto [window, view] = h.open<Table>([](auto&) { return Table{}; }, {640, 320});
+      // A linked row opens its page through the window's page opener.
+      std::vector<records::SavedPage> opened;
+      views::page_link::register_page_opener(window.window(), [&](records::SavedPage page, ui::Window&, ui::App&) {
+        opened.push_back(std::move(page));
+      });
       const auto row = *window.bounds("pr-1");
       EXPECT_NEAR(row.size.width, 640, 0.5);
       EXPECT_GE(row.size.height, 40 * z - 0.5);
@@ -215,7 +217,8 @@ TEST(ListingTable, CellsTakeTheirColumnsWidthsAndRowsAnswerClicks) {
       EXPECT_FALSE(window.find("pr-2-page").has_value());
       window.click(row.center(), ui::MouseButton::Middle);
       h.run_until_idle();
-      EXPECT_EQ(view.read(h.app()).opened, 1);
+      ASSERT_EQ(opened.size(), 1u);
+      EXPECT_TRUE(std::holds_alternative<records::saved_page::Home>(opened[0]));
       EXPECT_EQ(view.read(h.app()).clicks_first, 1);
 
       EXPECT_TRUE(window.find_text("No pull requests match these filters").has_value());

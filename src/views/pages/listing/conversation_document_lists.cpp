@@ -446,9 +446,7 @@ std::vector<ui::AnyElement> ListingPage::render_document_rows(std::span<const Do
     // The row drags as its page, and a middle click or its menu opens that page in a new tab.
     const records::SavedPage page = is_folder ? records::SavedPage{records::saved_page::Folder{d.id}}
                                               : records::SavedPage{records::saved_page::Document{d.id}};
-    RowLink link{std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
-                     [page](ui::Window& w, ui::App& app) { page_link::open_page_via_handler(page, w, app); }),
-                 menu::PageDrag{page, title}};
+    RowLink link{page, title};
     out.push_back(build_table_row(
         app, "list-doc-" + d.id, std::move(wrapped),
         ListingPage::open_row_target_handler(std::make_shared<const PageLocation>(target), weak),

@@ -160,7 +160,7 @@ ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::Any
   if (whole_columns) row = keep_whole_columns(std::move(row), look.px(40));
   row = finish_table_row(std::move(row), std::move(cells), std::move(on_click));
   if (!link) return row;
-  return menu::add_page_link_actions(std::move(id), std::move(row), std::move(link->open), std::move(link->drag));
+  return page_link::make_page_link(std::move(id), std::move(row), std::move(link->page), std::move(link->title));
 }
 
 ui::AnyElement build_status_row(ui::App& app, ListRow row,
@@ -179,8 +179,8 @@ ui::AnyElement build_status_row(ui::App& app, ListRow row,
     if (const auto it = motion.find(*row.key); it != motion.end()) move = &it->second;
   auto slid = ui::apply_row_slide(app, row.key.value_or(row.element_id), std::move(box), move);
   if (!row.page) return slid;
-  return menu::add_page_link_actions(std::move(row.element_id), std::move(slid), std::move(row.page->open),
-                                     std::move(row.page->drag));
+  return page_link::make_page_link(std::move(row.element_id), std::move(slid), std::move(row.page->page),
+                                   std::move(row.page->title));
 }
 
 }  // namespace views::pages::listing

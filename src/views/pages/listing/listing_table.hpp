@@ -56,8 +56,8 @@ ui::AnyElement build_yielding_padding();
 // What a row stands for when it can be opened as a page: it then drags as that page, a middle
 // click opens it, and its right-click menu offers "Open in new tab".
 struct RowLink {
-  menu::PageOpenAction open;
-  std::optional<menu::PageDrag> drag;
+  records::SavedPage page;
+  std::string title;
 };
 
 // A row of cells, at least 40 px high at 100 %, a faint line under it, the hover colour under
