@@ -726,7 +726,7 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
   EXPECT_EQ(events.count<views::sidebar::event::OpenSpace>(), opened);
 }
 
-// The header's "+" offers what can be started, then the new items, each entry once.
+// The header's "+" offers the create entries (with the new documents), then the new items.
 TEST_F(SidebarView, TheHeadersCreateMenuStartsThingsThenMakesNewItems) {
   ASSERT_TRUE(w().click("create"));
   ASSERT_TRUE(h.run_until([&] {
@@ -736,8 +736,8 @@ TEST_F(SidebarView, TheHeadersCreateMenuStartsThingsThenMakesNewItems) {
   std::vector<std::string> rows;
   for (const auto& e : w().all())
     if (e.id.starts_with("menu-row-")) rows.push_back(e.id.substr(9));
-  EXPECT_EQ(rows, (std::vector<std::string>{"New conversation", "New terminal", "New space", "Choose folder\u2026",
-                                            "New group\u2026"}));
+  EXPECT_EQ(rows, (std::vector<std::string>{"New conversation", "New terminal", "New document", "New folder",
+                                            "New terminal", "New space", "Choose folder\u2026", "New group\u2026"}));
   EXPECT_GE(top_of("menu-row-New conversation"), w().bounds("create")->bottom() + 4);
 }
 

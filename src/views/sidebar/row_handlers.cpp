@@ -42,7 +42,6 @@ void Sidebar::open_new_document_menu_below(const std::string& workspace_id, cons
 }
 
 void Sidebar::open_top_create_menu(const ui::Bounds& button, ui::Window& window, ui::Context<Sidebar>& cx) {
-  if (open_menu_.has_value()) return SidebarRender::close_menu(*this, cx);
   open_create_menu_below(SidebarRender::header_create_menu(*this, cx), button, window, cx);
 }
 

@@ -1293,8 +1293,8 @@ class Sidebar {
   // (when it is this row's) otherwise.
   void track_tab_drag(const std::string& key, const std::string& tab_id, const std::string& space_id, const ui::DragMoveEvent<SidebarDrag>& e, ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".
-  // "New terminal" (unless left out), "New space", "Choose folder…", "New group…".
-  std::vector<menu::MenuEntry> build_new_item_menu(ui::Context<Sidebar>& cx, bool with_terminal = true);
+  // "New terminal", "New space", "Choose folder…", "New group…".
+  std::vector<menu::MenuEntry> build_new_item_menu(ui::Context<Sidebar>& cx);
   void prompt_rename_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_rename_group(std::string group_id, std::string name, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_rename_branch(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx);

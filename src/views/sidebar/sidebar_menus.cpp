@@ -593,7 +593,7 @@ std::vector<menu::MenuEntry> Sidebar::build_create_menu(const std::string& works
           sb.start_tab_in_space(brain, std::nullopt, std::nullopt, true, w, scx);
         })));
     m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
-        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
+      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
     m.push_back(MenuEntry::separator());
   }
   m.push_back(MenuEntry::item("New space").with_icon(MenuIcon::named("space")).on_select(
@@ -624,16 +624,15 @@ std::vector<menu::MenuEntry> Sidebar::build_workspace_icon_entries(const std::st
   return m;
 }
 
-std::vector<menu::MenuEntry> Sidebar::build_new_item_menu(ui::Context<Sidebar>& cx, bool with_terminal) {
+std::vector<menu::MenuEntry> Sidebar::build_new_item_menu(ui::Context<Sidebar>& cx) {
   Sidebar& s = *this;
   using menu::MenuEntry;
   using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   const auto workspace = s.all_workspaces_ ? std::nullopt : s.current_workspace_;
   std::vector<MenuEntry> m;
-  if (with_terminal)
-    m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
-        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
+  m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
+      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
   m.push_back(MenuEntry::item("New space").with_icon(MenuIcon::named("space")).on_select(
       on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
         sb.start_draft_space(workspace, std::nullopt, w, scx);
@@ -654,15 +653,9 @@ std::vector<menu::MenuEntry> SidebarRender::header_create_menu(Sidebar& s, ui::C
     for (auto& e : s.build_new_document_menu(std::nullopt, std::nullopt, weak)) m.push_back(std::move(e));
     return m;
   }
-  m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
-      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, w, scx);
-      })));
-  m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
-      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { sb.create_free_terminal(w, scx); })));
+  m = s.add_create_entries(weak);
   m.push_back(MenuEntry::separator());
-  // The new-item entries follow without their own "New terminal": it is just above.
-  for (auto& e : s.build_new_item_menu(cx, false)) m.push_back(std::move(e));
+  for (auto& e : s.build_new_item_menu(cx)) m.push_back(std::move(e));
   return m;
 }
 

@@ -142,6 +142,11 @@ ui::AnyElement render_retry_row(std::string id, std::function<void(Sidebar&, ui:
 }
 
 ui::Div render_create_button(std::string id, std::string group, CreateOpener open, ui::Context<Sidebar>& cx) {
+  return render_create_button(std::move(id), std::move(group), std::move(open), cx, true);
+}
+
+ui::Div render_create_button(std::string id, std::string group, CreateOpener open, ui::Context<Sidebar>& cx,
+                             bool stop_click) {
   const Look look(cx.app());
   const auto& c = look.c();
   // Where the button was last drawn: its menu opens under it.
@@ -150,10 +155,10 @@ ui::Div render_create_button(std::string id, std::string group, CreateOpener ope
       .relative()
       .opacity(0)
       .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
-      .on_click(SidebarClickListener(cx, [bounds, open = std::move(open)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                             ui::Context<Sidebar>& scx) {
-        // The row under the button folds or opens on a click: this one is the button's own.
-        w.stop_propagation();
+      .on_click(SidebarClickListener(cx, [bounds, open = std::move(open), stop_click](Sidebar& sb, const ui::ClickEvent&,
+                                                                                ui::Window& w, ui::Context<Sidebar>& scx) {
+        // A row under the button that folds or opens on a click: this click is the button's own.
+        if (stop_click) w.stop_propagation();
         if (open) open(sb, *bounds, w, scx);
       }));
   // Hidden until the pointer is over its row.
@@ -252,7 +257,8 @@ ui::Div Sidebar::render_section(std::string key, std::string title, std::vector<
                : sidebar::CreateOpener([key](Sidebar& sb, const ui::Bounds& button, ui::Window& w, ui::Context<Sidebar>& scx) {
                    sb.open_section_create_menu(key, button, w, scx);
                  });
-    auto create_box = sidebar::render_create_button("create-in-" + key, group, std::move(opener), cx);
+    // The section's title beside it folds the section, not the row under both: the click goes on.
+    auto create_box = sidebar::render_create_button("create-in-" + key, group, std::move(opener), cx, false);
     row = std::move(row).child(ui::set_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title));
   }
   // Dragged, the row carries the section; held over it, another section, a group or a document

@@ -24,6 +24,9 @@ using CreateOpener = std::function<void(Sidebar&, const ui::Bounds& button, ui::
 // The round plus button of a row: it shows while the pointer is over the row of the hover group
 // `group`, and a click runs `open` (not the row's own click).
 ui::Div render_create_button(std::string id, std::string group, CreateOpener open, ui::Context<Sidebar>& cx);
+// The same, the click going on to the elements under the button unless `stop_click`.
+ui::Div render_create_button(std::string id, std::string group, CreateOpener open, ui::Context<Sidebar>& cx,
+                             bool stop_click);
 
 // The mark of where a dragged row would land on `row`, when the sidebar's drop target is `key`:
 // an accent bar a pixel above the row (before) or below it (after), or the row tinted with the
