@@ -376,9 +376,10 @@ TEST_F(ChatScreen, AStreamedErrorStaysUntilAFinishedMessageComes) {
   EXPECT_FALSE(chat().load_error());
 }
 
-// The live stream shows the transcript though the history failed: the failure names what is
-// missing, the composer's modes, not the conversation on screen; it still retries.
-TEST_F(ChatScreen, AFailedHistoryUnderAStreamedTranscriptNamesWhatIsMissing) {
+// The live stream shows the transcript though the history failed: the failure names the load
+// that failed, the conversation's history, not one thing of it (the composer's modes) nor the
+// conversation on screen; it still retries.
+TEST_F(ChatScreen, AFailedHistoryUnderAStreamedTranscriptNamesTheHistory) {
   const auto streamed = std::make_shared<std::atomic<int>>(0);
   h.host.route("GET", "/api/conversations/{id}/chat/events", [streamed](const Request&) {
     if (streamed->fetch_add(1) > 0) return Response::hang();
@@ -392,7 +393,7 @@ TEST_F(ChatScreen, AFailedHistoryUnderAStreamedTranscriptNamesWhatIsMissing) {
   open();
   ASSERT_TRUE(wait_for([&] { return !chat().messages().empty() && chat().load_failed(); }));
   const std::string said =
-      "Could not load this conversation's permission modes: the host ran into an error (Internal server error).";
+      "Could not load this conversation's history: the host ran into an error (Internal server error).";
   EXPECT_EQ(chat().load_error(), std::optional<std::string>(said));
   EXPECT_TRUE(window->find_text(said));
   EXPECT_TRUE(window->find_text("Fix the login timeout"));

@@ -181,9 +181,10 @@ void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
 
 std::optional<std::string> ChatView::load_error() const {
   if (!load_error_ || !load_failed_) return load_error_;
-  // The live stream shows the transcript all the same; then what the history alone brings, the
-  // modes of the composer's mode button, is what is missing.
-  const std::string_view subject = messages_.empty() ? "this conversation" : "this conversation's permission modes";
+  // The live stream may show messages all the same: then the conversation is on screen, and what
+  // failed is the load of its history (the whole transcript with what the agent waits on, whether
+  // it runs and the modes it offers), whatever of it is missing.
+  const std::string_view subject = messages_.empty() ? "this conversation" : "this conversation's history";
   return "Could not load " + std::string(subject) + ": " + *load_error_ + ".";
 }
 
