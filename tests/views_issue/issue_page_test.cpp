@@ -636,17 +636,45 @@ TEST_F(IssuePageTest, LabelsThatFailedToLoadSayWhyAndRetryBringsThem) {
   EXPECT_TRUE(w().find("menu-row-bug"));
 }
 
-// The due date's clock stands on the line of its words, set or not, in a narrow column (the
-// smallest window's): the trigger is one row as tall as the status's, never the icon alone above
-// the words.
-TEST_F(IssuePageTest, TheDueDateKeepsItsClockBesideItsWords) {
-  properties_width = 220;
-  for (const char* id : {"i2", "i3"}) {
-    SCOPED_TRACE(id);
-    open(id);
-    ASSERT_TRUE(h.run_until_shown(w(), "issue-due"));
+// The due date's words are shown whole, set or not, and its clock stands beside them, never alone
+// above them: on one line where the column has room, and where it has not (228 leaves the value
+// 108, as the window's context column does at its first width) the words wrap beside the clock
+// rather than being cut.
+TEST_F(IssuePageTest, TheDueDateShowsItsWordsWholeBesideItsClock) {
+  struct Case {
+    float width;
+    const char* id;
+    bool one_line;
+  };
+  const Case cases[] = {{360, "i3", true}, {228, "i3", false}, {228, "i2", true}};
+  std::optional<float> whole_width;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.width)) + " " + c.id);
+    properties_width = c.width;
+    open(c.id);
+    ASSERT_TRUE(h.run_until_shown(w(), "issue-due-text"));
     draw();
-    EXPECT_EQ(w().bounds("issue-due")->size.height, w().bounds("issue-status")->size.height);
+    const auto due = w().bounds("issue-due");
+    const auto words = w().bounds("issue-due-text");
+    const auto status = w().bounds("issue-status");
+    ASSERT_TRUE(due && words && status);
+    std::optional<ui::Bounds> clock;
+    for (const auto& e : w().all())
+      if (e.text.empty() && e.id.empty() && due->contains(e.bounds.center()) && e.bounds.right() <= words->left() &&
+          e.bounds.size.width > 0 && e.bounds.size.width < 20)
+        clock = e.bounds;
+    ASSERT_TRUE(clock) << "the clock before the words";
+    EXPECT_GE(clock->center().y, words->top()) << "the clock beside the words, not above them";
+    EXPECT_LE(clock->center().y, words->bottom());
+    EXPECT_LE(words->right(), due->right()) << "the words inside their button";
+    if (c.one_line) {
+      EXPECT_EQ(due->size.height, status->size.height) << "one line, as tall as the status";
+      if (std::string(c.id) == "i3") whole_width = words->size.width;
+    } else {
+      ASSERT_TRUE(whole_width);
+      EXPECT_LT(words->size.width, *whole_width) << "the column is narrower than the words";
+      EXPECT_GT(due->size.height, status->size.height) << "so they wrap, whole, beside the clock";
+    }
   }
 }
 

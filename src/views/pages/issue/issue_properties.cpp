@@ -169,12 +169,12 @@ ui::AnyElement IssueProperties::render_panel(const IssuePage& page, const record
   IssuePage::push_label_chips(chips, shown, app, weak);
   labels = std::move(labels).children(std::move(chips));
 
-  // The clock and its words stay on one line, the words cut where the column is narrow: a wrap
-  // would stand the icon alone above them.
+  // The clock stays beside its words: a wrap of the button would stand it alone above them. Where
+  // the column is narrow the words wrap beside it instead, whole ("Set due" over "date").
   auto due = property_button(app, "issue-due", anchor(Anchor::Due), !issue.due_date)
                  .flex_nowrap()
                  .child(ui::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
-                 .child(ui::div().min_w(ui::px(0)).truncate().child(
+                 .child(ui::div().id("issue-due-text").child(
                      ui::text(issue.due_date ? format_due_date(*issue.due_date) : "Set due date")))
                  .on_click(opens(&IssuePage::open_due_date_menu));
 
