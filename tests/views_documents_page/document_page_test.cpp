@@ -80,17 +80,18 @@ TEST(VaultRules, WikiLinksAndClickedLinks) {
     std::string link;
     VaultLinkTarget target;
   };
-  using K = VaultLinkTarget::Kind;
+  using File = VaultLinkTarget::File;
+  using Outside = VaultLinkTarget::Outside;
   const std::vector<Click> clicks = {
-      {"wiki:A", {K::File, "@w1/docs/a.md"}},
-      {"wiki:@w2/a", {K::File, "@w2/a.md"}},
-      {"wiki:readme.MD", {K::File, "@w1/README.md"}},
+      {"wiki:A", {File{"@w1/docs/a.md"}}},
+      {"wiki:@w2/a", {File{"@w2/a.md"}}},
+      {"wiki:readme.MD", {File{"@w1/README.md"}}},
       {"wiki:Nowhere", {}},
-      {"HTTPS://example.com", {K::Outside, "HTTPS://example.com"}},
-      {"mailto:a@b.c", {K::Outside, "mailto:a@b.c"}},
-      {"#checks", {K::Outside, "#checks"}},
-      {"deploy.md#checks", {K::File, here}},
-      {"../a.md", {K::File, "@w1/docs/a.md"}},
+      {"HTTPS://example.com", {Outside{"HTTPS://example.com"}}},
+      {"mailto:a@b.c", {Outside{"mailto:a@b.c"}}},
+      {"#checks", {Outside{"#checks"}}},
+      {"deploy.md#checks", {File{here}}},
+      {"../a.md", {File{"@w1/docs/a.md"}}},
       {"../a", {}},
       {"../../../../x.md", {}},
       {"1:odd.md", {}},

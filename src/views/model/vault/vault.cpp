@@ -172,7 +172,7 @@ std::optional<std::string> resolve_link_path(std::string_view link, ResolveMode 
 VaultLinkTarget classify_link(std::string_view link, std::string_view current_path,
                               const std::vector<std::string>& files) {
   auto resolved = [](std::optional<std::string> path) {
-    return path ? VaultLinkTarget{VaultLinkTarget::Kind::File, std::move(*path)} : VaultLinkTarget{};
+    return path ? VaultLinkTarget{VaultLinkTarget::File{std::move(*path)}} : VaultLinkTarget{};
   };
   if (link.starts_with("wiki:"))
     return resolved(resolve_link_path(::strings::replace_text(link.substr(5), "%20", " "), ResolveMode::ByName,
@@ -180,9 +180,9 @@ VaultLinkTarget classify_link(std::string_view link, std::string_view current_pa
   if (const auto colon = link.find(':'); colon != std::string_view::npos && colon > 0) {
     bool letters = true;
     for (char c : link.substr(0, colon)) letters = letters && is_ascii_letter(c);
-    if (letters) return {VaultLinkTarget::Kind::Outside, std::string(link)};
+    if (letters) return {VaultLinkTarget::Outside{std::string(link)}};
   }
-  if (link.starts_with('#')) return {VaultLinkTarget::Kind::Outside, std::string(link)};
+  if (link.starts_with('#')) return {VaultLinkTarget::Outside{std::string(link)}};
   const std::string path = ::strings::replace_text(link.substr(0, link.find('#')), "%20", " ");
   return resolved(resolve_link_path(path, ResolveMode::Relative, current_path, files));
 }

@@ -44,9 +44,21 @@ std::vector<std::string> markdown_file_keys(const std::vector<VaultTreeNode>& ro
 // Every [[name#section|label]] becomes [label](wiki:name) with the name's spaces as "%20".
 std::string wiki_links_to_markdown(std::string_view text);
 
+// What a clicked link of a vault document names: a vault file, an address outside the vault (as
+// written), or nothing.
 struct VaultLinkTarget {
-  enum class Kind : std::uint8_t { File, Outside, Unresolved } kind = Kind::Unresolved;
-  std::string value;  // File: the vault path; Outside: the link as written
+  struct File {
+    std::string path;
+    bool operator==(const File&) const = default;
+  };
+  struct Outside {
+    std::string link;
+    bool operator==(const Outside&) const = default;
+  };
+  struct Unresolved {
+    bool operator==(const Unresolved&) const = default;
+  };
+  std::variant<File, Outside, Unresolved> target = Unresolved{};
   bool operator==(const VaultLinkTarget&) const = default;
 };
 enum class ResolveMode : std::uint8_t { Relative, ByName };

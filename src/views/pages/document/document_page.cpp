@@ -216,14 +216,11 @@ void DocumentPage::apply_loaded_content(tasks::document::DocumentContent loaded,
 
 void DocumentPage::follow_link(std::string target, Cx& cx) {
   const auto link = state::vault::classify_link(target, path_, state::vault::markdown_file_keys(roots_));
-  switch (link.kind) {
-    case state::vault::VaultLinkTarget::Kind::File:
-      return emit_open_location(PageLocation(page_location::Doc{link.value}), cx);
-    case state::vault::VaultLinkTarget::Kind::Outside:
-      if (!link.value.starts_with('#')) (void)cx.app().services().opener->open_url(link.value);
-      return;
-    case state::vault::VaultLinkTarget::Kind::Unresolved: return;
-  }
+  using Target = state::vault::VaultLinkTarget;
+  if (const auto* file = std::get_if<Target::File>(&link.target))
+    return emit_open_location(PageLocation(page_location::Doc{file->path}), cx);
+  if (const auto* outside = std::get_if<Target::Outside>(&link.target))
+    if (!outside->link.starts_with('#')) (void)cx.app().services().opener->open_url(outside->link);
 }
 
 ui::AnyElement DocumentPage::render_listing_row(const VaultTreeNode& node, Cx& cx) {
