@@ -306,9 +306,8 @@ TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
     return sidebar().pull_request_groups.error() && sidebar().running.error();
   }));
   click("tab-PRs");
-  // In the user's words, never the parser's; the header's refresh button asks again.
-  EXPECT_TRUE(text_of("pulls-error").starts_with("Could not load pull requests: "));
-  EXPECT_NE(text_of("pulls-error").find("the host ran into an error (forge down)."), std::string::npos) << text_of("pulls-error");
+  // The failure's own text after what did not load; the header's refresh button asks again.
+  EXPECT_EQ(text_of("pulls-error"), "Could not load pull requests: forge down");
   const auto asked = h.requests_to("POST /api/pull-requests/refresh");
   EXPECT_FALSE(shows("pulls-retry"));
   click("pulls-refresh");

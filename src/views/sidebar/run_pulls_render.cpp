@@ -494,10 +494,11 @@ ui::AnyElement Sidebar::render_pulls_section(ui::Window&, ui::Context<Sidebar>& 
       out.push_back(RunPullsParts::section_line(
           look, "pulls-refresh-error", "Could not refresh " + lower + ": " + *error, hsla(c.danger()), false));
     if (const auto* failed = s.pull_request_groups.error()) {
-      // In the user's words; the header's refresh button asks again.
-      out.push_back(RunPullsParts::section_line(
-          look, "pulls-error", "Could not load " + lower + ": " + api::load_failure_reason(*failed) + ".",
-          hsla(c.danger()), false));
+      // The failure's own text (a parser's words are left to the log); the header's refresh button
+      // asks again.
+      out.push_back(RunPullsParts::section_line(look, "pulls-error",
+                                                "Could not load " + lower + ": " + api::shown_error_text(*failed),
+                                                hsla(c.danger()), false));
       return;
     }
     // A long list is shown once its order is in.

@@ -58,7 +58,9 @@ const WriteShare kStorageShare{[](const records::Preferences& from, records::Pre
                                {&AppSettingsState::pending_storage_value, &AppSettingsState::pending_storage_placeholder}};
 
 // The write's mark cleared, then its answer taken in but for what `other` owns, or its failure put
-// in the page.
+// in the page. The agent limit and the storage folder are saved apart, and an answer can come back
+// after the other field's newer save: its copy of that field is older than the page's, so the
+// page's stays (and what is typed in it is kept).
 void take_write_answer(AppSettingsState& state, core::Result<records::Preferences> answer, bool AppSettingsState::*saving,
                        std::optional<std::string> AppSettingsState::*error, const WriteShare& other) {
   state.*saving = false;
