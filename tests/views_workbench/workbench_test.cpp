@@ -2709,7 +2709,7 @@ namespace {
 TEST(DetailsColumn, TheLayoutsWidthAndTheDragsAskAreHeldToTheColumnsBounds) {
   using views::workbench::DetailsColumn;
   using views::workbench::details_width_from_layout;
-  using views::workbench::resize_side_panel;
+  using views::workbench::next_details_column;
   const struct {
     std::optional<float> stored;
     float width;
@@ -2730,7 +2730,7 @@ TEST(DetailsColumn, TheLayoutsWidthAndTheDragsAskAreHeldToTheColumnsBounds) {
       {{300, true}, std::numeric_limits<float>::quiet_NaN(), {300, true}},
   };
   for (const auto& c : drags)
-    EXPECT_EQ(resize_side_panel(c.now, c.asked), c.next) << c.asked;
+    EXPECT_EQ(next_details_column(c.now, c.asked), c.next) << c.asked;
 }
 
 views::context::FocusedAgentContext agent_pane_subject() {

@@ -1,6 +1,7 @@
 // The agent details column beside the body: the window's details panel, handed over by the root
 // view, shown while it has an agent to show, and sized or hidden by the user.
 
+#include "theme/theme.hpp"
 #include "views/context/window_panels.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -38,13 +39,14 @@ void Workbench::toggle_details(WorkbenchContext& cx) {
   cx.notify();
 }
 
-void Workbench::drag_details_edge(float asked, WorkbenchContext& cx) {
-  const DetailsColumn now{details_width_, details_open_};
-  const DetailsColumn next = resize_side_panel(now, asked);
+void resize_side_panel(Workbench& wb, const ui::Bounds& area, float pointer_x, WorkbenchContext& cx) {
+  const float asked = (area.right() - pointer_x) / theme::ui_zoom_factor(cx.app());
+  const DetailsColumn now{wb.details_width_, wb.details_open_};
+  const DetailsColumn next = next_details_column(now, asked);
   if (next == now) return;
   if (next.shown != now.shown) cx.emit(WorkbenchEvent{workbench_event::DetailsToggled{next.shown}});
-  details_width_ = next.width;
-  details_open_ = next.shown;
+  wb.details_width_ = next.width;
+  wb.details_open_ = next.shown;
   cx.notify();
 }
 

@@ -10,7 +10,7 @@ float details_width_from_layout(std::optional<float> stored) {
   return std::clamp(*stored, kDetailsMinWidth, kDetailsMaxWidth);
 }
 
-DetailsColumn resize_side_panel(DetailsColumn now, float asked) {
+DetailsColumn next_details_column(DetailsColumn now, float asked) {
   // A pointer past the window's edge or a zoom of nothing asks for nothing sensible: leave it.
   if (std::isnan(asked)) return now;
   if (asked < kDetailsHideBelow) return {now.width, false};

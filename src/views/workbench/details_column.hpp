@@ -25,6 +25,6 @@ float details_width_from_layout(std::optional<float> stored);
 // The column after one pointer move of its edge's drag, `asked` being the width the pointer asks
 // for (pixels at 100 % zoom): below 200 hidden at the width it had, else shown at the width held
 // to 264 ..= 560.
-DetailsColumn resize_side_panel(DetailsColumn now, float asked);
+DetailsColumn next_details_column(DetailsColumn now, float asked);
 
 }  // namespace views::workbench

@@ -141,6 +141,12 @@ struct TabDropSlot {
 };
 using WorkbenchContext = ui::Context<Workbench>;
 
+// One pointer move of the details column's edge ("details-resize") over the drag area `area`: the
+// width the pointer asks for (the area's right edge less the pointer's x, at 100 % zoom) hides the
+// column below 200 or sizes it within 264 ..= 560; a change of shown or hidden is told to the
+// root view, and the workbench redraws only on a change.
+void resize_side_panel(Workbench& wb, const ui::Bounds& area, float pointer_x, WorkbenchContext& cx);
+
 // What a pane's header and content show besides the pane's record: when none of it changed, the
 // last rendering of them stands.
 struct PaneCellState {
@@ -263,8 +269,6 @@ class Workbench {
   void toggle_details(WorkbenchContext& cx);
   // The tab body's "toggle-details".
   void on_toggle_details_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
-  // One pointer move of the column's edge; `asked` in pixels at 100 % zoom. Redraws only on a change.
-  void drag_details_edge(float asked, WorkbenchContext& cx);
   // A click on the column's edge: a double click with the mouse puts the default width back; a
   // single click, or one from the keyboard, changes nothing.
   void on_details_resize_click(const ui::ClickEvent& event, ui::Window& window, WorkbenchContext& cx);
@@ -503,6 +507,7 @@ class Workbench {
 
  private:
   friend struct Render;
+  friend void resize_side_panel(Workbench& wb, const ui::Bounds& area, float pointer_x, WorkbenchContext& cx);
   friend ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, WorkbenchContext& cx);
 
   // Runs `call(api)` in the background, then `apply(this, result, window, cx)` here; a failure

@@ -1386,7 +1386,7 @@ ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, Workbench
           .on_drag_move<DetailsResizeDrag>(
               cx.listener([](Workbench& w, const ui::DragMoveEvent<DetailsResizeDrag>& e, ui::Window&,
                              WorkbenchContext& c2) {
-                w.drag_details_edge((e.bounds.right() - e.position.x) / theme::ui_zoom_factor(c2.app()), c2);
+                resize_side_panel(w, e.bounds, e.position.x, c2);
               }))
           .on_drop<DetailsResizeDrag>(cx.listener([](Workbench& w, const DetailsResizeDrag&, ui::Window&,
                                                      WorkbenchContext& c2) {
