@@ -72,9 +72,9 @@ TEST(RecordLists, OneOpenInNewTabPerMenu) {
       std::move(rest), views::NavTarget{views::NavTarget::Page{views::page_location::Home{}}}, {});
   std::vector<std::string> labels;
   for (const auto& e : menu) labels.push_back(e.is_separator() ? "-" : e.label);
-  // The entry and its separator come first; the row's entries follow as they were, its own
-  // separator included (the popup folds the two when it draws them).
-  EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "-", "open in new tab", "Rename"}));
+  // The entry and its separator come first; the row's entries follow, its own separator right
+  // after the first one dropped.
+  EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "open in new tab", "Rename"}));
 }
 
 }  // namespace

@@ -149,14 +149,13 @@ TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
   // The menu's entries keep their own copy of the target; a gone sidebar opens nothing.
   auto entries = views::sidebar::build_open_in_new_tab_menu(
       views::NavTarget{views::NavTarget::Page{views::page_location::Pipeline{}}}, view.downgrade());
-  // The entry and its separator, nothing after it.
-  ASSERT_EQ(entries.size(), 2u);
+  // The entry alone: a separator with nothing after it is dropped.
+  ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].label, "Open in new tab");
   ASSERT_TRUE(entries[0].icon);
   const auto* icon = std::get_if<views::menu::MenuIcon::Named>(&entries[0].icon->kind);
   ASSERT_NE(icon, nullptr);
   EXPECT_EQ(icon->name, "open");
-  EXPECT_TRUE(entries[1].is_separator());
   (*entries[0].on_click)(w().window(), h.app());
   ASSERT_EQ(new_tab_opens().size(), 1u);
   EXPECT_EQ(new_tab_opens()[0].location, views::PageLocation{views::page_location::Pipeline{}});

@@ -182,13 +182,8 @@ std::vector<MenuEntry> add_open_in_new_tab_entry(std::vector<MenuEntry> rest, Na
       [sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
         views::sidebar::open_in_new_tab(sidebar, target, app);
       });
-  // The row's own entries follow the entry and its separator as they are; the popup menu folds
-  // separators that end up adjacent or last when it draws them.
-  std::vector<MenuEntry> out;
-  out.push_back(open_in_new_tab_entry(std::move(open)));
-  out.push_back(MenuEntry::separator());
-  for (auto& e : remove_open_in_new_tab_entries(std::move(rest))) out.push_back(std::move(e));
-  return out;
+  // One such entry per menu: the row's own are dropped before this one goes in front.
+  return prepend_open_in_new_tab(std::move(open), remove_open_in_new_tab_entries(std::move(rest)));
 }
 
 }  // namespace views::menu
