@@ -394,7 +394,7 @@ void Workbench::reload_files_when_writers_changed(WorkbenchContext& cx) {
   });
 }
 
-void Workbench::show_reopened_tab(records::TabSummary tab, WorkbenchContext& cx) {
+void Workbench::add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx) {
   const std::string id = tab.id;
   upsert_tab(std::move(tab));
   open_tab(id, std::nullopt, cx);

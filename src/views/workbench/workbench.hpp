@@ -292,7 +292,7 @@ class Workbench {
   void upsert_tab(records::TabSummary tab);
   // A tab the host made elsewhere joins the list, opens with no pane named, and the tab list is
   // read again.
-  void show_reopened_tab(records::TabSummary tab, WorkbenchContext& cx);
+  void add_tab_and_open(records::TabSummary tab, WorkbenchContext& cx);
   // `fetched_at` is the count of local tab changes when the list was asked for: a list asked for
   // before the latest change may not hold it, so it is dropped and asked for again.
   void apply_tab_list(core::Result<std::vector<records::TabSummary>> answer, std::uint64_t fetched_at,

@@ -78,7 +78,7 @@ void VasdelApp::apply_reopened_entry(const records::ClosedEntry& entry,
     auto shown = page_.kind == ActivePage::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
     if (shown && shown->read(cx.app()).space().id == tab->space_id) {
       shown->update(cx.app(), [&](workbench::Workbench& wb, workbench::WorkbenchContext& wcx) {
-        wb.show_reopened_tab(*tab, wcx);
+        wb.add_tab_and_open(*tab, wcx);
       });
       return;
     }
