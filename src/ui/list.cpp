@@ -147,6 +147,9 @@ struct ListState::Impl {
   bool follow_end = false;
   float hint = 0;
   float viewport = 0;
+  // Moves with every change from outside the list's own prepaint (items spliced, scrolled, heights
+  // forgotten), so a list that kept its rows knows when they may no longer be the ones to show.
+  std::uint64_t version = 0;
   std::vector<std::pair<std::size_t, Bounds>> laid_out;
   std::function<void(const ListScrollEvent&, Window&, App&)> handler;
   ItemRange visible;
@@ -257,6 +260,7 @@ std::size_t ListState::item_count() const { return impl_->count; }
 
 void ListState::splice(ItemRange old_range, std::size_t count) {
   auto& s = *impl_;
+  ++s.version;
   old_range.end = std::min(old_range.end, s.count);
   old_range.start = std::min(old_range.start, old_range.end);
   s.heights.erase(s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.start),
@@ -271,6 +275,7 @@ void ListState::splice(ItemRange old_range, std::size_t count) {
 
 void ListState::reset(std::size_t count) {
   auto& s = *impl_;
+  ++s.version;
   s.count = count;
   s.heights.assign(count, -1.0f);
   s.rebuild_sums();
@@ -279,6 +284,7 @@ void ListState::reset(std::size_t count) {
 }
 
 void ListState::remeasure() {
+  ++impl_->version;
   std::fill(impl_->heights.begin(), impl_->heights.end(), -1.0f);
   impl_->rebuild_sums();
 }
@@ -289,6 +295,7 @@ void ListState::scroll_to_px(float y) { scroll_by(y - scroll_top_px()); }
 
 void ListState::scroll_to(ListOffset offset) {
   auto& s = *impl_;
+  ++s.version;
   s.top = offset;
   if (s.top.item_ix >= s.count) s.top = {s.count ? s.count - 1 : 0, 0};
   s.follow_end = false;
@@ -296,6 +303,7 @@ void ListState::scroll_to(ListOffset offset) {
 
 void ListState::scroll_by(float pixels) {
   auto& s = *impl_;
+  ++s.version;
   const float y = std::clamp(s.offset_of(s.top) + pixels, 0.0f, s.max_offset());
   s.top = s.at(y);
   s.follow_end = s.alignment == ListAlignment::Bottom && y >= s.max_offset() - 0.5f;
@@ -306,6 +314,7 @@ bool ListState::is_at_end() const {
   return s.follow_end || s.offset_of(s.top) >= s.max_offset() - 0.5f;
 }
 void ListState::scroll_to_end() {
+  ++impl_->version;
   impl_->top = impl_->at(impl_->max_offset());
   impl_->follow_end = true;
 }
@@ -316,7 +325,11 @@ std::optional<Bounds> ListState::bounds_for_item(std::size_t index) const {
   return std::nullopt;
 }
 
-void ListState::set_row_height_hint(float height) { impl_->hint = height; }
+void ListState::set_row_height_hint(float height) {
+  if (impl_->hint == height) return;
+  impl_->hint = height;
+  ++impl_->version;
+}
 void ListState::set_scroll_handler(std::function<void(const ListScrollEvent&, Window&, App&)> handler) {
   impl_->handler = std::move(handler);
 }
@@ -362,62 +375,87 @@ LayoutId List::request_layout(Window& w) {
 
 void List::prepaint(Bounds bounds, Window& w) {
   auto& s = *state_.impl();
-  items_.clear();
   s.laid_out.clear();
   s.viewport = bounds.size.height;
   const bool visible = !bounds.intersect(w.content_mask()).empty();
-  if (!visible) return;
+  if (!visible) {
+    items_.clear();
+    placed_.clear();
+    kept_settled_ = false;
+    return;
+  }
   hitbox_ = w.insert_hitbox(bounds, false);
-  LayoutEngine& layout = w.layout_engine();
-  auto measure = [&](std::size_t ix) {
-    AnyElement el = render_(ix, w, w.app());
-    if (!el) el = AnyElement(div());
-    const LayoutId id = el.request_layout(w);
-    layout.compute(id, KnownSize{bounds.size.width, std::nullopt}, {bounds.size.width, kFarBelow});
-    s.set_height(ix, layout.bounds(id).size.height);
-    return el;
-  };
-  const float vh = bounds.size.height;
-  std::vector<std::pair<std::size_t, float>> placed;  // item, y relative to the list top
-  if (s.count > 0) {
-    if (s.follow_end) {
-      // Fill from the last item upwards.
-      float y = vh;
-      for (std::size_t ix = s.count; ix-- > 0;) {
-        AnyElement el = measure(ix);
-        y -= s.heights[ix];
-        items_.emplace_back(ix, std::move(el));
-        placed.emplace_back(ix, y);
-        if (y <= -s.overdraw) break;
-      }
-      std::reverse(items_.begin(), items_.end());
-      std::reverse(placed.begin(), placed.end());
-      if (!placed.empty() && placed.front().second > 0 && s.alignment == ListAlignment::Top) {
-        const float shift = placed.front().second;
-        for (auto& p : placed) p.second -= shift;
-      }
-      s.top = s.at(std::max(0.0f, s.total() - vh));
-    } else {
-      s.clamp_top();
-      float y = -s.top.offset_in_item;
-      for (std::size_t ix = s.top.item_ix; ix < s.count && y < vh + s.overdraw; ++ix) {
-        AnyElement el = measure(ix);
-        placed.emplace_back(ix, y);
-        y += s.heights[ix];
-        items_.emplace_back(ix, std::move(el));
-      }
-      // Items grew or vanished: a list scrolled past its end moves back.
-      if (y < vh && s.top.item_ix > 0) {
+  // The rows of the frame before stand as they were when nothing moved them since and that frame
+  // found them where it began (a fresh pass would render and place the same rows).
+  const bool reuse = kept_ && kept_settled_ && kept_version_ == s.version && kept_size_ == bounds.size &&
+                     w.reuse_kept(*kept_);
+  if (!reuse) {
+    items_.clear();
+    placed_.clear();
+    if (!kept_) kept_ = std::make_unique<Window::ViewCache>();
+    w.begin_keeping(*kept_);
+    LayoutEngine& layout = w.layout_engine();
+    const ListOffset top_before = s.top;
+    const bool follow_before = s.follow_end;
+    bool heights_moved = false;
+    auto measure = [&](std::size_t ix) {
+      AnyElement el = render_(ix, w, w.app());
+      if (!el) el = AnyElement(div());
+      const LayoutId id = el.request_layout(w);
+      layout.compute(id, KnownSize{bounds.size.width, std::nullopt}, {bounds.size.width, kFarBelow});
+      const float h = layout.bounds(id).size.height;
+      if (s.heights[ix] != h) heights_moved = true;
+      s.set_height(ix, h);
+      return el;
+    };
+    const float vh = bounds.size.height;
+    if (s.count > 0) {
+      if (s.follow_end) {
+        // Fill from the last item upwards.
+        float y = vh;
+        for (std::size_t ix = s.count; ix-- > 0;) {
+          AnyElement el = measure(ix);
+          y -= s.heights[ix];
+          items_.emplace_back(ix, std::move(el));
+          placed_.push_back(y);
+          if (y <= -s.overdraw) break;
+        }
+        std::reverse(items_.begin(), items_.end());
+        std::reverse(placed_.begin(), placed_.end());
+        if (!placed_.empty() && placed_.front() > 0 && s.alignment == ListAlignment::Top) {
+          const float shift = placed_.front();
+          for (float& p : placed_) p -= shift;
+        }
+        s.top = s.at(std::max(0.0f, s.total() - vh));
+      } else {
         s.clamp_top();
+        float y = -s.top.offset_in_item;
+        for (std::size_t ix = s.top.item_ix; ix < s.count && y < vh + s.overdraw; ++ix) {
+          AnyElement el = measure(ix);
+          placed_.push_back(y);
+          y += s.heights[ix];
+          items_.emplace_back(ix, std::move(el));
+        }
+        // Items grew or vanished: a list scrolled past its end moves back.
+        if (y < vh && s.top.item_ix > 0) {
+          s.clamp_top();
+        }
       }
     }
+    w.end_keeping(*kept_);
+    kept_size_ = bounds.size;
+    kept_version_ = s.version;
+    kept_settled_ = !heights_moved && s.follow_end == follow_before && s.top.item_ix == top_before.item_ix &&
+                    s.top.offset_in_item == top_before.offset_in_item;
   }
   w.push_content_mask(bounds);
+  w.push_layout_engine(kept_->engine);
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    const float y = bounds.top() + placed[i].second;
+    const float y = bounds.top() + placed_[i];
     items_[i].second.prepaint({bounds.left(), y}, w);
     s.laid_out.emplace_back(items_[i].first, items_[i].second.bounds());
   }
+  w.pop_layout_engine();
   w.pop_content_mask();
   s.visible = items_.empty() ? ItemRange{} : ItemRange{items_.front().first, items_.back().first + 1};
   const std::shared_ptr<ListState::Impl> impl = state_.impl();
@@ -428,6 +466,7 @@ void List::prepaint(Bounds bounds, Window& w) {
     const float before = impl->offset_of(impl->top);
     const float y = std::clamp(before - dy, 0.0f, impl->max_offset());
     if (y == before) return;
+    ++impl->version;
     impl->top = impl->at(y);
     impl->follow_end = impl->alignment == ListAlignment::Bottom && y >= impl->max_offset() - 0.5f;
     w.stop_propagation();

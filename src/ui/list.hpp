@@ -125,7 +125,7 @@ class ListState {
   void splice(ItemRange old_range, std::size_t count);
   void reset(std::size_t count);
   // Forgets every measured height; all items are measured again when shown. For when the items
-  // changed, not for every frame: the items in sight are measured each frame anyway, and those out
+  // changed, not for every frame: the items in sight are measured as they are rendered anyway, and those out
   // of sight would count at a guessed height, so a long list of tall items would stop short of its
   // end.
   void remeasure();
@@ -180,7 +180,14 @@ class List : public Element, public Styled<List> {
   ListState state_;
   RenderFn render_;
   std::vector<std::pair<std::size_t, AnyElement>> items_;
+  std::vector<float> placed_;  // each item's top, from the list's top
   HitboxId hitbox_ = 0;
+  // The rows in sight, kept with their layout for the frames after while nothing they show may
+  // have changed (see `Window::reuse_kept`).
+  std::unique_ptr<Window::ViewCache> kept_;
+  Size kept_size_;
+  std::uint64_t kept_version_ = 0;
+  bool kept_settled_ = false;
 };
 
 List list(ListState state, List::RenderFn render);

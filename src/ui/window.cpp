@@ -42,6 +42,11 @@
 //
 // - `cached(view)` keeps a child view's elements and layout until it is notified (or a view it shows
 //   is), the window is refreshed, or the text style it inherits changes.
+// - A virtual list kept with a cached view's elements keeps the rows it rendered, laid out, while
+//   it stands where it stood: the same size, the same list state, rows settled (a frame rendered
+//   them at the heights and scroll top it began with), no view shown in them notified, and none
+//   of them asking for every frame. A notify elsewhere in the window (the sidebar, a status view)
+//   then costs the list's rows nothing.
 // - `Window::refresh()` renders everything again; `Window::repaint()` draws a new frame and leaves
 //   cached views alone. Hover, wheel scrolling and list scrolling only repaint; a change of a view's
 //   state notifies that view.
@@ -193,6 +198,9 @@ namespace ui {
 
 namespace {
 
+// How many notifies between two frames the window tells apart for kept elements.
+constexpr std::size_t kNotifiedLogBound = 512;
+
 // The element trees a frame replaced (the window's own, a cached view's rendered again), by
 // window: freed once the frame is presented, so that it reaches the screen without waiting for
 // them. Windows live on the UI thread alone.
@@ -276,6 +284,12 @@ void Window::repaint() {
 
 void Window::notify_view(EntityId id) {
   ++change_epoch_;
+  if (notified_.size() >= kNotifiedLogBound) {
+    notified_.clear();
+    notified_from_ = change_epoch_;
+  } else {
+    notified_.emplace_back(change_epoch_, id);
+  }
   for (auto& [view, cache] : view_caches_)
     if (view == id || std::find(cache->views.begin(), cache->views.end(), id) != cache->views.end())
       cache->valid = false;
@@ -381,6 +395,8 @@ void Window::begin_keeping(ViewCache& c) {
   c.rem = rem_size_;
   c.inherited = text_style();
   c.epoch = change_epoch_;
+  c.refreshes = refresh_epoch_;
+  c.frame = frame_count_;
   c.views.clear();
   c.states.clear();
   c.nested.clear();
@@ -397,7 +413,16 @@ void Window::end_keeping(ViewCache& c) {
 }
 
 bool Window::reuse_kept(ViewCache& c) {
-  if (!c.valid || c.epoch != change_epoch_ || c.rem != rem_size_ || !(c.inherited == text_style())) return false;
+  if (!c.valid || c.refreshes != refresh_epoch_ || c.rem != rem_size_ || !(c.inherited == text_style())) return false;
+  if (c.epoch != change_epoch_) {
+    // Views were notified since: only those shown inside count. The log reaches back to the
+    // frame before, so the elements must have been checked in it.
+    if (c.frame + 1 != frame_count_ || c.epoch < notified_from_) return false;
+    for (const auto& [epoch, id] : notified_)
+      if (epoch > c.epoch && std::find(c.views.begin(), c.views.end(), id) != c.views.end()) return false;
+  }
+  c.epoch = change_epoch_;
+  c.frame = frame_count_;
   keep_noted(c);
   c.engine.truncate(c.nodes);  // nodes its elements added while painting
   return true;
@@ -525,8 +550,14 @@ void Window::draw() {
   if (invalidate_caches_) {
     invalidate_caches_ = false;
     ++change_epoch_;
+    ++refresh_epoch_;
     for (auto& [_, cache] : view_caches_) cache->valid = false;
   }
+  // Elements kept in the last frame were checked at or after its start: older notifies are
+  // behind every one of them.
+  std::erase_if(notified_, [from = last_frame_epoch_](const auto& n) { return n.first <= from; });
+  notified_from_ = std::max(notified_from_, last_frame_epoch_);
+  last_frame_epoch_ = change_epoch_;
   engines_.assign(1, &layout_);
   cache_stack_.clear();
   render_stack_.clear();

@@ -311,8 +311,10 @@ class Window {
   // Elements an element renders while prepainting (a virtual list's rows), kept by it between
   // frames: `begin_keeping` records in `keep` what they note (views shown, element state, time)
   // and lays them out in its engine until `end_keeping`. `reuse_kept` says whether they may be
-  // shown again unchanged (no view notified, the window not refreshed, nothing inherited changed)
-  // and, if so, notes again what they noted; the caller then prepaints them in `keep.engine`.
+  // shown again unchanged (no view they show notified, the window not refreshed, nothing
+  // inherited changed, nothing they built asking for every frame) and, if so, notes again what
+  // they noted; the caller then prepaints them in `keep.engine`. Their owner is an element kept
+  // with a cached view's elements, so a notify of the view that built it makes a new owner.
   void begin_keeping(ViewCache& keep);
   void end_keeping(ViewCache& keep);
   bool reuse_kept(ViewCache& keep);
@@ -473,6 +475,14 @@ class Window {
   std::vector<EntityId> render_stack_;  // cached views being rendered, outermost first
   bool invalidate_caches_ = false;       // at the start of the next frame
   std::uint64_t change_epoch_ = 0;       // counts notifies and refreshes, for kept elements
+  std::uint64_t refresh_epoch_ = 0;      // counts refreshes alone
+  // The views notified (at which change epoch) since the last frame began, and the epoch at its
+  // start: elements kept in the last frame see from it which of the views they show changed.
+  // Past a bound (a window not drawn while views change) it is emptied and nothing kept before
+  // is reused.
+  std::vector<std::pair<std::uint64_t, EntityId>> notified_;
+  std::uint64_t last_frame_epoch_ = 0;
+  std::uint64_t notified_from_ = 0;  // the log holds every notify after this epoch
   Scene scene_;
   Scene last_scene_;        // the frame before, which layers compare their ops with
   // The icons of this frame turned by a live turn, and the squares they may paint.
@@ -568,7 +578,8 @@ struct Window::ViewCache {
   std::vector<EntityId> views;           // views rendered inside it
   std::vector<EntityId> nested;          // cached views inside it, kept while it is reused
   std::vector<StateEntry*> states;       // element state its render used
-  std::uint64_t epoch = 0;               // kept elements: the change epoch they were built in
+  std::uint64_t epoch = 0;               // kept elements: the change epoch they were last checked in
+  std::uint64_t refreshes = 0;           // kept elements: the refresh epoch they were built in
   KeptLayer layer;  // its ops as one layer
 };
 

@@ -1,6 +1,7 @@
 // Cached views, skipping what cannot be seen, and deferred elements inside deferred ones.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <set>
@@ -389,31 +390,47 @@ struct ListPanel {
 
 struct ListShell {
   View<ListPanel> panel;
+  View<Inner> beside;  // a view of the window outside the list's cached view
   AnyElement render(Window&, Context<ListShell>&) {
-    return div().size_full().text_color(white()).child(cached(panel));
+    return div().size_full().text_color(white()).child(cached(panel)).child(
+        div().absolute().top(px(0)).right(px(0)).child(AnyView(beside)));
   }
 };
+
+// A shell around a cached panel of a list, with a view shown in one of the rows and one beside.
+template <typename Shell, typename Panel>
+std::pair<harness::TestWindow, View<Shell>> open_kept_list(harness::TestApp& t, View<Panel>& panel, View<Inner>& inner,
+                                                          View<Inner>& beside) {
+  return t.open<Shell>({200, 300}, [&](Context<Shell>& cx) {
+    inner = cx.template new_view<Inner>([](Context<Inner>&) { return Inner{}; });
+    beside = cx.template new_view<Inner>([](Context<Inner>&) {
+      Inner i;
+      i.label = "beside";
+      return i;
+    });
+    panel = cx.template new_view<Panel>([&](Context<Panel>&) {
+      Panel p;
+      p.in_row = inner;
+      return p;
+    });
+    return Shell{panel, beside};
+  });
+}
+
+std::optional<Hsla> quad_background(harness::TestWindow& w, const std::string& id) {
+  const auto b = w.bounds(id);
+  for (const DrawOp& op : w.window().scene().ops())
+    if (const auto* q = std::get_if<draw::Quad>(&op); q && b && q->bounds == *b) return q->background.color;
+  return std::nullopt;
+}
 
 TEST(CachedView, AVirtualListKeepsItsRowsUntilTheyMayHaveChanged) {
   harness::TestApp t;
   View<ListPanel> panel;
-  View<Inner> inner;
-  auto [w, shell] = t.open<ListShell>({200, 300}, [&](Context<ListShell>& cx) {
-    inner = cx.new_view<Inner>([](Context<Inner>&) { return Inner{}; });
-    panel = cx.new_view<ListPanel>([&](Context<ListPanel>&) {
-      ListPanel p;
-      p.in_row = inner;
-      return p;
-    });
-    return ListShell{panel};
-  });
+  View<Inner> inner, beside;
+  auto [w, shell] = open_kept_list<ListShell>(t, panel, inner, beside);
   auto rows = [&] { return *t.app().read(panel).rows; };
-  auto background = [&](const std::string& id) -> std::optional<Hsla> {
-    const auto b = w.bounds(id);
-    for (const DrawOp& op : w.window().scene().ops())
-      if (const auto* q = std::get_if<draw::Quad>(&op); q && b && q->bounds == *b) return q->background.color;
-    return std::nullopt;
-  };
+  auto background = [&](const std::string& id) { return quad_background(w, id); };
   const int first = rows();
   ASSERT_EQ(first, 16);  // the height probe and the 15 rows in view
 
@@ -426,6 +443,13 @@ TEST(CachedView, AVirtualListKeepsItsRowsUntilTheyMayHaveChanged) {
   EXPECT_EQ(*w.bounds("krow-3"), (Bounds{{0, 60}, {200, 20}}));
   EXPECT_EQ(background("krow-3"), Hsla(rgb(0xff0000)));
   EXPECT_EQ(background("krow-4"), Hsla(rgb(0x101010)));
+
+  // A view elsewhere in the window that changes leaves them too.
+  t.app().update(beside, [](Inner& i, Context<Inner>& cx) { i.label = "beside 2"; cx.notify(); });
+  t.draw_dirty_windows();
+  EXPECT_EQ(rows(), first);
+  EXPECT_TRUE(painted(w.window(), "beside 2"));
+  EXPECT_TRUE(painted(w.window(), "row 3"));
 
   // A view shown inside a row that changes renders the rows again.
   t.app().update(inner, [](Inner& i, Context<Inner>& cx) { i.label = "inner 2"; cx.notify(); });
@@ -445,6 +469,109 @@ TEST(CachedView, AVirtualListKeepsItsRowsUntilTheyMayHaveChanged) {
   const int animated = rows();
   w.window().repaint();
   w.draw();
+  EXPECT_GT(rows(), animated);
+}
+
+// The list of rows of their own heights, the same way: its rows in sight stay, laid out, while
+// nothing they show may have changed, and a frame that reuses them paints what a fresh one paints.
+struct HeightsPanel {
+  std::shared_ptr<int> rows = std::make_shared<int>(0);
+  ListState state{200};
+  View<Inner> in_row;
+  bool animate = false;
+  AnyElement render(Window&, Context<HeightsPanel>&) {
+    return div().size_full().flex_col().child(list(state, [this](std::size_t i, Window& w, App&) {
+                                                   ++*rows;
+                                                   if (animate) w.request_animation_frame();
+                                                   if (i == 0) return AnyElement(div().id("hrow-0").h(px(20)).child(AnyView(in_row)));
+                                                   return AnyElement(div()
+                                                                         .id(element_id("hrow-", i))
+                                                                         .h(px(16 + static_cast<float>(i % 3) * 6))
+                                                                         .bg(rgb(0x101010))
+                                                                         .hover(HoverStyle().bg(rgb(0xff0000)))
+                                                                         .child(text("row " + std::to_string(i))));
+                                                 })
+                                                  .id("hlist")
+                                                  .flex_1()
+                                                  .min_h(px(0)));
+  }
+};
+
+struct HeightsShell {
+  View<HeightsPanel> panel;
+  View<Inner> beside;
+  AnyElement render(Window&, Context<HeightsShell>&) {
+    return div().size_full().flex_col().text_color(white()).child(AnyView(beside)).child(
+        div().flex_1().min_h(px(0)).flex_col().child(cached(panel)));
+  }
+};
+
+TEST(CachedView, AListOfRowsOfTheirOwnHeightsKeepsThemUntilTheyMayHaveChanged) {
+  harness::TestApp t;
+  View<HeightsPanel> panel;
+  View<Inner> inner, beside;
+  auto [w, shell] = open_kept_list<HeightsShell>(t, panel, inner, beside);
+  auto rows = [&] { return *t.app().read(panel).rows; };
+  auto background = [&](const std::string& id) { return quad_background(w, id); };
+  auto redraw = [&] {
+    w.window().repaint();
+    w.draw();
+  };
+  // The first frame measures the rows it shows; the next finds them at those heights.
+  redraw();
+  const int settled = rows();
+  ASSERT_GT(settled, 0);
+
+  // Repaints, hovering and a view elsewhere changing leave the rows, which still paint, hit and
+  // hover where they stand.
+  redraw();
+  const auto row2 = w.bounds("hrow-2");
+  ASSERT_TRUE(row2);
+  w.mouse_move(row2->center());
+  t.app().update(beside, [](Inner& i, Context<Inner>& cx) { i.label = "beside 2"; cx.notify(); });
+  t.draw_dirty_windows();
+  EXPECT_EQ(rows(), settled);
+  EXPECT_TRUE(painted(w.window(), "beside 2"));
+  EXPECT_TRUE(painted(w.window(), "row 3"));
+  EXPECT_EQ(w.bounds("hrow-2"), row2);
+  EXPECT_EQ(background("hrow-2"), Hsla(rgb(0xff0000)));
+  EXPECT_EQ(background("hrow-3"), Hsla(rgb(0x101010)));
+  // What a frame that rendered every row paints.
+  const auto kept = w.pixels().rgba;
+  w.window().refresh();
+  w.draw();
+  EXPECT_GT(rows(), settled);
+  EXPECT_TRUE(w.pixels().rgba == kept);
+  EXPECT_EQ(w.bounds("hrow-2"), row2);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes{
+      {"a view shown in a row changed",
+       [&] { t.app().update(inner, [](Inner& i, Context<Inner>& cx) { i.label = "inner 2"; cx.notify(); }); }},
+      {"scrolled by the wheel", [&] { w.scroll_pixels({50, 100}, {0, -30}); }},
+      {"the items replaced, with no notify", [&] { ListState(t.app().read(panel).state).reset(150); }},
+      {"many views changed at once elsewhere",
+       [&] {
+         for (int i = 0; i < 600; ++i) t.app().update(beside, [](Inner&, Context<Inner>& cx) { cx.notify(); });
+       }},
+      {"scrolled from outside, with no notify", [&] { ListState(t.app().read(panel).state).scroll_to({40, 0}); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    redraw();
+    redraw();
+    const int before = rows();
+    change();
+    redraw();
+    EXPECT_GT(rows(), before);
+  }
+  EXPECT_TRUE(painted(w.window(), "row 40"));
+
+  // Rows that change with time are rendered for every frame.
+  t.app().update(panel, [](HeightsPanel& p, Context<HeightsPanel>& cx) { p.animate = true; cx.notify(); });
+  t.draw_dirty_windows();
+  redraw();
+  const int animated = rows();
+  redraw();
   EXPECT_GT(rows(), animated);
 }
 
