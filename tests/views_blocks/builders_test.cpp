@@ -731,15 +731,16 @@ TEST(Segments, SelectionClicksAndMenus) {
   EXPECT_TRUE(w.find_text("0"));
   EXPECT_TRUE(w.find("agents-sort-more-1"));
   EXPECT_FALSE(w.find("agents-sort-more-2"));  // a menu, but not selected
+  // The selected segment's click reaches the step as well: the step decides what changes.
   w.click(std::string("agents-sort-recent"));
-  EXPECT_TRUE(chosen.empty());  // the selected segment
+  EXPECT_EQ(chosen, std::vector<std::size_t>{1});
   w.click(std::string("agents-sort-name"));
-  EXPECT_EQ(chosen, std::vector<std::size_t>{2});
+  EXPECT_EQ(chosen, (std::vector<std::size_t>{1, 2}));
   w.click(w.bounds("agents-sort-name")->center(), ui::MouseButton::Right);
   EXPECT_EQ(menus.size(), 1u);
   w.click(std::string("agents-sort-more-1"));
   EXPECT_EQ(menus.size(), 2u);
-  EXPECT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen.size(), 2u) << "the more button's click stays with it";
 }
 
 TEST(ThemeCards, GridRowsAndFillers) {

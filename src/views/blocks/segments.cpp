@@ -80,9 +80,9 @@ ui::AnyElement render_segment(ui::App& app, const SegmentContext& context, std::
       (*menu)(e.position, e.position, w, a);
     });
   }
-  seg = std::move(seg).on_click([on_select = context.on_select, index, selected](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
-    if (selected || !on_select) return;
-    (*on_select)(index, w, a);
+  // The chosen segment's click reaches its step too: the step decides whether anything changes.
+  seg = std::move(seg).on_click([on_select = context.on_select, index](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    if (on_select) (*on_select)(index, w, a);
   });
   return seg;
 }
