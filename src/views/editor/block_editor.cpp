@@ -639,8 +639,9 @@ void BlockEditor::on_preview_click(const std::string& attachment_id, Cx& cx) {
     }
 }
 
-void BlockEditor::on_attachment_card_click(std::size_t index, Cx& cx) {
-  cx.defer([index](BlockEditor& e, Cx& dcx) { e.focus_block(index, dcx); });
+void BlockEditor::focus_block_with_id(const std::string& attachment_id, Cx& cx) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    if (blocks_[i].kind.tag == Tag::Attachment && blocks_[i].kind.text == attachment_id) focus_block(i, cx);
 }
 
 void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
@@ -1400,7 +1401,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const ListOrdinals& 
                     .gap(ui::rems(0.5f))
                     .cursor(ui::Cursor::IBeam)
                     .on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
-                      e.on_attachment_card_click(index, ecx);
+                      e.on_block_click(index, ecx);
                     }));
     if (record) {
       const bool media = record->kind == "audio" || record->kind == "video";

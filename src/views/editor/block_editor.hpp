@@ -322,6 +322,10 @@ class BlockEditor {
   // A click on an attachment's picture: the first attachment block of that attachment takes the
   // focus, whichever of its blocks showed the picture clicked.
   void on_preview_click(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
+  // Every attachment block of `attachment_id` takes the focus in turn, so the last one keeps it.
+  // A card's own click focuses its block by index instead: with one attachment shown twice, the
+  // id alone cannot tell the cards apart.
+  void focus_block_with_id(const std::string& attachment_id, ui::Context<BlockEditor>& cx);
   void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
   const std::vector<std::string>& document_titles() const { return document_titles_; }
@@ -457,8 +461,6 @@ class BlockEditor {
   }
   void on_tail_click(ui::Window& window, ui::Context<BlockEditor>& cx) { click_tail(window, cx); }
   void on_block_click(std::size_t index, ui::Context<BlockEditor>& cx) { focus_block(index, cx); }
-  // After the click's own update: the press may have moved the focus first.
-  void on_attachment_card_click(std::size_t index, ui::Context<BlockEditor>& cx);
   void on_table_click(ui::EntityId field, ui::Context<BlockEditor>& cx) { focus_clicked_block(field, cx); }
   // A click on a table's cell puts the caret at the end of that cell's text in the table's source.
   void on_table_cell_click(ui::EntityId field, std::size_t row, std::size_t column, ui::Context<BlockEditor>& cx);
