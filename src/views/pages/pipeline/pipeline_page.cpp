@@ -209,11 +209,6 @@ void PipelinePage::toggle_pick(const std::string& issue_id, Cx& cx) {
   cx.notify();
 }
 
-void PipelinePage::clear_selection_after_integrate(Cx& cx) {
-  selected_.clear();
-  cx.notify();
-}
-
 void PipelinePage::reload(Cx& cx) {
   selected_.clear();
   load_task_ = start_loading(cx);
@@ -273,8 +268,7 @@ void PipelinePage::open_integrate_prompt(ui::Window& window, Cx& cx) {
                      .with_text(suggest_next_version(base))
                      .then([weak = cx.weak_view()](ui::Window&, ui::App& app) {
                        (void)weak.update(app, [](PipelinePage& p, Cx& pcx) {
-                         p.clear_selection_after_integrate(pcx);
-                         // The new batch shows as soon as the host lists it.
+                         // The picks are dropped and the new batch shows as soon as the host lists it.
                          p.reload(pcx);
                        });
                      });

@@ -61,8 +61,6 @@ class PipelinePage {
   // The agents by conversation id; a map equal to the one held changes nothing and repaints nothing.
   void set_agents(std::unordered_map<std::string, PipelineAgent> agents, ui::Context<PipelinePage>& cx);
   void toggle_pick(const std::string& issue_id, ui::Context<PipelinePage>& cx);
-  // A batch the host made of the picked issues: nothing stays picked.
-  void clear_selection_after_integrate(ui::Context<PipelinePage>& cx);
   void reload(ui::Context<PipelinePage>& cx);
   // A loaded listing: the picks keep only issues still ready in it; an equal listing changes
   // nothing else and repaints nothing.
