@@ -730,9 +730,9 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   EXPECT_EQ(h.requests_to("POST /api/server/restart"), 1u);
 }
 
-// A refused install or restart is told in an alert in the host's words (no notice), and the status
-// loop's answers are stored again.
-TEST_F(SidebarFooter, ARefusedUpdateActionSaysWhyInAnAlertAndClearsTheWait) {
+// A refused install or restart is told in a window notice in the host's words (no dialog), and the
+// status loop's answers are stored again.
+TEST_F(SidebarFooter, ARefusedUpdateActionSaysWhyInANoticeAndClearsTheWait) {
   open();
   view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.update_status->restart_required = true;
@@ -742,22 +742,22 @@ TEST_F(SidebarFooter, ARefusedUpdateActionSaysWhyInAnAlertAndClearsTheWait) {
   h.host.route("POST", "/api/server/restart", [](const Request&) { return Response::error(403, "restarts are off"); });
   ASSERT_TRUE(shows_text("Restart to update"));
   click("update-notice");
-  EXPECT_TRUE(h.run_until([&] { return shows_text("restarts are off"); }));
-  EXPECT_TRUE(shows("alert-ok"));
-  EXPECT_TRUE(root->read(h.app()).notifications().empty());
+  EXPECT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() == 1; }));
+  EXPECT_NE(root->read(h.app()).notifications().front().message.find("restarts are off"), std::string::npos);
+  EXPECT_FALSE(shows("alert-ok"));
   EXPECT_TRUE(shows_text("Restart to update"));
   EXPECT_FALSE(sidebar().update_restarting);
   EXPECT_FALSE(sidebar().update_action_running);
 }
 
-TEST_F(SidebarFooter, ARefusedInstallSaysWhyInAnAlertAndClearsTheWait) {
+TEST_F(SidebarFooter, ARefusedInstallSaysWhyInANoticeAndClearsTheWait) {
   open();
   h.host.route("POST", "/api/updates/install", [](const Request&) { return Response::error(409, "an install runs already"); });
   ASSERT_TRUE(shows_text("Update to 0.2.0"));
   click("update-notice");
-  EXPECT_TRUE(h.run_until([&] { return shows_text("an install runs already"); }));
-  EXPECT_TRUE(shows("alert-ok"));
-  EXPECT_TRUE(root->read(h.app()).notifications().empty());
+  EXPECT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() == 1; }));
+  EXPECT_NE(root->read(h.app()).notifications().front().message.find("an install runs already"), std::string::npos);
+  EXPECT_FALSE(shows("alert-ok"));
   EXPECT_FALSE(sidebar().update_action_running);
 }
 

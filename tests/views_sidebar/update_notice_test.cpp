@@ -53,7 +53,7 @@ struct ClickCase {
   const char* what;
   const char* updates;
   const char* label;
-  std::string alert;  // the alert the click leaves open, "" for none
+  std::string notice;  // the notice the click shows, "" for none
   std::string clipboard;
   std::vector<std::string> urls;
 };
@@ -92,16 +92,15 @@ TEST_P(UpdateNoticeClick, DoesWhatTheNoticeSays) {
     for (const auto& call : opener().calls()) urls.push_back(call.target);
     return urls;
   };
-  const auto alert_shown = [&] {
-    w().draw();
-    return c.alert.empty() ? !w().find("alert-ok") : w().find("alert-ok") && shows_text(c.alert);
+  const auto notice_shown = [&] {
+    const auto shown = notices();
+    return c.notice.empty() ? shown.empty() : shown == std::vector<std::string>{c.notice};
   };
   EXPECT_TRUE(h.run_until([&] {
-    return alert_shown() && h.app().clipboard().read_text().value_or("") == c.clipboard && opened() == c.urls;
+    return notice_shown() && h.app().clipboard().read_text().value_or("") == c.clipboard && opened() == c.urls;
   }));
-  EXPECT_TRUE(alert_shown());
-  // The command stays on screen in an alert the user closes, not in a passing notice.
-  EXPECT_TRUE(notices().empty());
+  EXPECT_TRUE(notice_shown()) << (notices().empty() ? std::string("no notice") : notices().front());
+  EXPECT_FALSE(w().find("alert-ok")) << "a window notice, no dialog";
   EXPECT_EQ(h.app().clipboard().read_text().value_or(""), c.clipboard);
   EXPECT_EQ(opened(), c.urls);
   EXPECT_EQ(h.requests_to("POST /api/"), 0u) << "nothing is asked of the host";
@@ -123,10 +122,10 @@ TEST_F(UpdateNotice, ARefusedInstallSaysWhyAndPollsNothing) {
   h.host.clear_requests();
   const auto running = views::tasks::measure().in_flight;
   click_notice();
-  // Told in an alert, in the host's words.
-  ASSERT_TRUE(h.run_until([&] { return shows_text("another install runs"); }));
-  EXPECT_TRUE(w().find("alert-ok"));
-  EXPECT_TRUE(notices().empty());
+  // Told in a window notice, in the host's words.
+  ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
+  EXPECT_NE(notices().front().find("another install runs"), std::string::npos) << notices().front();
+  EXPECT_FALSE(w().find("alert-ok"));
   // The install's task is over: nothing follows it.
   ASSERT_TRUE(h.run_until([&] { return views::tasks::measure().in_flight <= running; }));
   EXPECT_EQ(h.requests_to("GET /api/updates"), 0u);

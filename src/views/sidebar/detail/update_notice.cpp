@@ -213,7 +213,12 @@ void Sidebar::fail_update_action(const core::AppError& error, ui::Window& window
   cx.notify();
 }
 
-void Sidebar::show_update_error(const core::AppError& error, ui::Window& window) { dialogs::alert(error.message(), window); }
+void Sidebar::show_update_error(const core::AppError& error, ui::Window& window) {
+  ui::kit::Notification n;
+  n.message = error.message();
+  n.kind = ui::kit::NotificationKind::Error;
+  ui::kit::push_notification(window, std::move(n));
+}
 
 void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Window& window, ui::Context<Sidebar>& cx) {
   using N = sidebar::UpdateNotice;
@@ -235,8 +240,9 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     const auto command = sidebar::waiting_update_command(update_status);
     if (!command) return;
     cx.app().clipboard().write_text(*command);
-    // The command is the user's next step: it stays on screen until they close it.
-    dialogs::alert(sidebar::copied_update_command_text(*command), window);
+    ui::kit::Notification n;
+    n.message = sidebar::copied_update_command_text(*command);
+    ui::kit::push_notification(window, std::move(n));
     return;
   }
   if (std::holds_alternative<N::RestartRequired>(notice.kind)) {
