@@ -122,7 +122,7 @@ struct LogSpanLength {
 // A log holds a million lines, most of their spans without a colour: the colours are held on the
 // heap, a pointer each, rather than in every span.
 struct CheckLogSpan {
-  LogSpanLength length;
+  LogSpanLength text;  // the span's text, kept as the bytes it covers
   json::OptionalBox<CheckLogColor> fg;
   json::OptionalBox<CheckLogColor> bg;
   bool bold = false;
@@ -236,7 +236,7 @@ inline constexpr auto json::description<records::LogSpanLength> =
 template <>
 inline constexpr auto json::description<records::CheckLogSpan> = json::record(
     "CheckLogSpan",
-    json::required("text", &records::CheckLogSpan::length).read_only(),
+    json::required("text", &records::CheckLogSpan::text).read_only(),
     json::defaulted("fg", &records::CheckLogSpan::fg),
     json::defaulted("bg", &records::CheckLogSpan::bg),
     json::defaulted("bold", &records::CheckLogSpan::bold),

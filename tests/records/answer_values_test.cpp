@@ -251,7 +251,7 @@ TEST(AnswerValues, Checks) {
                                                                       .kind = CheckLogLineKind::Error,
                                                                       .text = "boom",
                                                                       .spans = std::vector<CheckLogSpan>{CheckLogSpan{
-                                                                          .length = "boom",
+                                                                          .text = "boom",
                                                                           .fg = CheckLogColor{std::uint8_t{9}},
                                                                           .bg = CheckLogColor{std::string("#102030")},
                                                                           .bold = true,

@@ -66,7 +66,7 @@ TEST(CheckLogSpan, CoversTheBytesOfItsTextAsRead) {
     const auto line = read_ok<CheckLogLine>(c.line_json);
     ASSERT_TRUE(line.spans) << c.line_json;
     std::vector<std::size_t> got;
-    for (const auto& span : *line.spans) got.push_back(span.length.size());
+    for (const auto& span : *line.spans) got.push_back(span.text.size());
     EXPECT_EQ(got, c.lengths) << c.line_json;
   }
   expect_errors<CheckLogSpan>({

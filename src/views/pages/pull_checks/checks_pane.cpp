@@ -148,7 +148,7 @@ std::vector<StyleRun> span_runs(ui::App& app, const records::CheckLogLine& line)
   for (const auto& span : *line.spans) {
     StyleRun run;
     run.start = at;
-    run.end = at + span.length.size();
+    run.end = at + span.text.size();
     at = run.end;
     if (run.end > line.text.size()) continue;
     run.color = resolve_log_color(app, span.fg);
