@@ -319,6 +319,25 @@ struct Markers {
 
 // One marker per agent, in the order asked for: its id, a tooltip with its name and status, and
 // a click that opens the agent where it runs.
+// The "Idle" header's icons grow with the UI zoom like its text and gaps: the label starts twice
+// as far in at 200 %, the 0.5 rem padding aside.
+TEST_F(AgentsKanbanTest, TheIdleHeaderScalesWithTheZoom) {
+  open();
+  push_sample();
+  const auto label_offset = [&] {
+    window->draw();
+    const auto header = window->bounds("kanban-idle-all");
+    const auto label = window->find_text("Idle");
+    EXPECT_TRUE(header && label);
+    return header && label ? label->bounds.left() - header->left() : 0.0f;
+  };
+  const float at_100 = label_offset();
+  theme::set_ui_zoom_percent(h.app(), 200);
+  board->update(h.app(), [](AgentsKanban&, auto& cx) { cx.notify(); });
+  const float at_200 = label_offset();
+  EXPECT_NEAR(at_200 - 8, 2 * (at_100 - 8), 1.0f);
+}
+
 TEST_F(AgentsKanbanTest, AgentMarkersNameTheirAgentAndOpenIt) {
   open();
   push_sample();

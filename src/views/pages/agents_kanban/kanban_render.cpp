@@ -237,7 +237,7 @@ ui::AnyElement AgentsKanban::render_card_agent_row(const std::vector<std::size_t
       const auto done = static_cast<std::uint64_t>(
           std::ranges::count_if(conversation->steps, [](const auto& s) { return s.done; }));
       inner = std::move(inner)
-                  .child(ui::make_progress_ring(cx.app(), done, conversation->steps.size(), 12))
+                  .child(ui::make_progress_ring(cx.app(), done, conversation->steps.size(), look.zoomed(12)))
                   .child(ui::text(std::to_string(done) + "/" + std::to_string(conversation->steps.size())));
     }
     // The last action reads as it does in the lists (its tool's chip, then the detail); without
@@ -442,7 +442,7 @@ ui::AnyElement AgentsKanban::render_column_body(ab::ColumnKind column, const Lan
                                 .cursor_pointer()
                                 .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())))
                                 .child(ui::make_caret_icon(cx.app(), idle_open_))
-                                .child(ui::make_agent_status_icon(cx.app(), records::AgentActivity::Idle, 12))
+                                .child(ui::make_agent_status_icon(cx.app(), records::AgentActivity::Idle, look.zoomed(12)))
                                 .child(ui::text("Idle"))
                                 .child(ui::text(std::to_string(idle.size())))
                                 .on_click(cx.listener([](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
