@@ -7,7 +7,7 @@ namespace path_text_test {
 
 namespace {
 
-namespace t = state::text;
+namespace t = ::text;
 
 TEST(PathText, PathsBreaksAndFirstLines) {
   struct Path {

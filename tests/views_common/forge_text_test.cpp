@@ -98,9 +98,9 @@ TEST(ForgeTextRules, BlocksAndSummaries) {
   EXPECT_FALSE(ft::render_code_block(paragraph));
 
   // A details block's summary and body.
-  EXPECT_EQ(state::text::split_first_line("  Sum  \nbody\nmore"), (std::pair<std::string, std::string>{"Sum", "body\nmore"}));
-  EXPECT_EQ(state::text::split_first_line(" only "), (std::pair<std::string, std::string>{"only", ""}));
-  EXPECT_EQ(state::text::split_first_line("\xC2\xA0Sum\xC2\xA0\nbody"), (std::pair<std::string, std::string>{"Sum", "body"}));
+  EXPECT_EQ(::text::split_first_line("  Sum  \nbody\nmore"), (std::pair<std::string, std::string>{"Sum", "body\nmore"}));
+  EXPECT_EQ(::text::split_first_line(" only "), (std::pair<std::string, std::string>{"only", ""}));
+  EXPECT_EQ(::text::split_first_line("\xC2\xA0Sum\xC2\xA0\nbody"), (std::pair<std::string, std::string>{"Sum", "body"}));
   struct Label {
     std::string summary, label;
   };

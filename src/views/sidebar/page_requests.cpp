@@ -88,7 +88,7 @@ void Sidebar::copy_issues_with_changes(ui::Context<Sidebar>& cx) {
 namespace views::sidebar {
 
 std::string free_terminal_label(const records::FreeTerminal& terminal) {
-  return state::text::path_label_with_detail(terminal.folder, terminal.tool);
+  return ::text::path_label_with_detail(terminal.folder, terminal.tool);
 }
 
 void Sidebar::close_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {

@@ -518,7 +518,7 @@ ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& 
 ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window&, ui::App& app) {
   const ui::Look look(app);
   const auto& c = look.c();
-  const auto [summary, body] = state::text::split_first_line(block.text);
+  const auto [summary, body] = ::text::split_first_line(block.text);
   const std::uint64_t id = hash_texts({"details", block.text});
   const bool open = details_open(app, id);
   auto section = ui::div()

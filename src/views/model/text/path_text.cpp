@@ -5,7 +5,7 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
-namespace state::text {
+namespace text {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::pair<std::string, std::string> split_first_line(std::string_view text) {
   return {std::string(core::trim_unicode(text.substr(0, feed))), std::string(text.substr(feed + 1))};
 }
 
-}  // namespace state::text
+}  // namespace text

@@ -7,7 +7,7 @@
 
 // Small texts the terminal view, the sidebar and the rich text share: a path's last part, a path
 // label with its detail, Markdown hard breaks and a text's first line.
-namespace state::text {
+namespace text {
 
 // The text after the last "/" once trailing "/" are removed; "/" when nothing is left.
 std::string last_path_component(std::string_view path);
@@ -18,4 +18,4 @@ std::string collapse_hard_breaks(std::string_view text);
 // The first line without the white space at its ends, and everything after its line feed.
 std::pair<std::string, std::string> split_first_line(std::string_view text);
 
-}  // namespace state::text
+}  // namespace text
