@@ -56,9 +56,9 @@ void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
   if (all_workspaces_) {
     entries = Sidebar::pair_workspace_listings(workspace_listings_);
   } else {
-    // One workspace: only its own listing, and only once both it and its id are known.
-    for (const auto& [id, listing] : Sidebar::borrow_workspace_listings(current_workspace_, current_listing_, {}))
-      entries.emplace_back(std::string(id), listing);
+    // One workspace: only its own listing, once it is loaded (under the empty id while the
+    // workspace is not known).
+    if (current_listing_) entries.emplace_back(current_workspace_.value_or(std::string()), &*current_listing_);
   }
   std::optional<records::Pin> selected;
   if (selection_ && active_tab_)

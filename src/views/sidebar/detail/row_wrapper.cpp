@@ -23,7 +23,9 @@ void open_in_new_tab(const ui::WeakView<Sidebar>& sidebar, const NavTarget& targ
 ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
   if (!target) return row;
   // A row that already drags (a document moved in its tree, a space or tab reordered) keeps its
-  // own drag.
+  // own drag: the page drag in its place would leave it no way to be moved
+  // (`DocumentsTree.TheDropMarkFollowsThePointerAndGoesWithTheDrag`,
+  // `SidebarView.DraggedSpacesGoIntoGroupsAndBesideOtherSpaces`).
   const auto* interactivity = row.interactivity();
   if (!(interactivity && interactivity->drag)) row = Sidebar::make_row_draggable(std::move(row), *target);
   return std::move(row).on_mouse_down(
