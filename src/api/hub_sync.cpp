@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "api/client.hpp"
 #include "api/client_host.hpp"
+#include "core/text.hpp"
 #include "remote/connection.hpp"
 #include "remote/registry.hpp"
 #include "records/unreadable.hpp"
@@ -17,7 +19,49 @@ namespace {
 
 void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c_str()); }
 
+// Whether `address` begins with one of `schemes` (each with its "://"), in any letter case.
+bool has_scheme(std::string_view address, std::initializer_list<std::string_view> schemes) {
+  const std::string lower = core::to_lower_ascii(address.substr(0, 8));
+  return std::any_of(schemes.begin(), schemes.end(), [&](std::string_view s) {
+    return lower.starts_with(s) && address.size() > s.size();
+  });
+}
+
 }  // namespace
+
+Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
+                        const connection::Connection* local) {
+  std::optional<std::string> picture;
+  // The icon is fetched from the hub by its path; a path must not reach another address.
+  if (entry.icon && entry.icon->starts_with('/')) {
+    if (cached && cached->icon_url == entry.icon && cached->icon) {
+      picture = cached->icon;
+    } else if (local) {
+      // An icon file comes back as the PNG of its largest picture; a failed fetch, an icon that
+      // does not decode or an unrecognised picture is no picture.
+      if (auto fetched = api::client::fetch_image(*local, *entry.icon)) picture = encode_host_picture(fetched->bytes);
+    }
+  }
+  Host host = records::hub_entry_from_hub_host(entry, local_address, picture);
+  if (!picture) host.icon_url.reset();
+  // Addresses the hub lists are only ever web addresses (and the relay a websocket one); any
+  // other is dropped rather than tried.
+  std::erase_if(host.urls, [](const std::string& u) { return !has_scheme(u, {"http://", "https://"}); });
+  if (host.last_url && !has_scheme(*host.last_url, {"http://", "https://"})) host.last_url.reset();
+  if (host.relay_url && !has_scheme(*host.relay_url, {"ws://", "wss://"})) host.relay_url.reset();
+  return host;
+}
+
+std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const std::vector<Host>& current,
+                                   std::string_view local_address, const connection::Connection* local) {
+  std::vector<Host> out;
+  for (const auto& entry : hub_hosts) {
+    if (entry.local) continue;
+    const auto cached = std::find_if(current.begin(), current.end(), [&](const Host& h) { return h.id == entry.id; });
+    out.push_back(host_from_hub_host(entry, local_address, cached == current.end() ? nullptr : &*cached, local));
+  }
+  return out;
+}
 
 core::Result<HubSyncResult> fetch_hub_state(const connection::Connection& local, const HostFile& file,
                                             std::string_view local_address) {
@@ -41,7 +85,7 @@ core::Result<HubSyncResult> fetch_hub_state(const connection::Connection& local,
       if (auto r = api::client::rename_host(local, h.id, *h.custom_name); !r)
         warn(fmt::format("could not keep the name of {}: {}", h.name, r.error().message()));
     }
-    if (auto picture = h.icon ? decode_host_picture(*h.icon) : std::nullopt) {
+    if (auto picture = h.icon ? views::host_profile::decode_icon_image(*h.icon) : std::nullopt) {
       if (auto r = api::client::upload_host_icon(local, h.id, std::move(picture->bytes)); !r)
         warn(fmt::format("could not keep the icon of {}: {}", h.name, r.error().message()));
     }
@@ -50,7 +94,7 @@ core::Result<HubSyncResult> fetch_hub_state(const connection::Connection& local,
     list = api::client::list_hub_hosts(local);
     if (!list) return std::unexpected(list.error());
   }
-  result.hub_hosts = make_hub_entries(*list, file.hub, local_address, local.get());
+  result.hub_hosts = make_hub_entries(*list, file.hub, local_address, &local);
   return result;
 }
 

@@ -51,60 +51,9 @@ core::Result<HostFile> change_file(const std::filesystem::path& path, Change cha
   return file;
 }
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
-// Whether `address` begins with one of `schemes` (each with its "://"), in any letter case.
-bool has_scheme(std::string_view address, std::initializer_list<std::string_view> schemes) {
-  const std::string lower = core::to_lower_ascii(address.substr(0, 8));
-  return std::any_of(schemes.begin(), schemes.end(), [&](std::string_view s) {
-    return lower.starts_with(s) && address.size() > s.size();
-  });
-}
-
 void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c_str()); }
 
 }  // namespace
-
-Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
-                    connection::HostConnection* c) {
-  std::optional<std::string> picture;
-  // The icon is fetched from the hub by its path; a path must not reach another address.
-  if (entry.icon && entry.icon->starts_with('/')) {
-    if (cached && cached->icon_url == entry.icon && cached->icon) {
-      picture = cached->icon;
-    } else if (c) {
-      auto r = connection::perform_request(*c, "GET", *entry.icon, std::nullopt, std::nullopt);
-      if (r && is_success(r->status)) {
-        // An icon file is kept as the PNG of its largest picture; one that does not decode is
-        // no picture, like any other unrecognised answer.
-        if (icon::is_icon_type(r->content_type)) {
-          if (auto png = icon::icon_to_png(r->body)) picture = encode_host_picture(*png);
-        } else {
-          picture = encode_host_picture(r->body);
-        }
-      }
-    }
-  }
-  Host host = records::hub_entry_from_hub_host(entry, local_address, picture);
-  if (!picture) host.icon_url.reset();
-  // Addresses the hub lists are only ever web addresses (and the relay a websocket one); any
-  // other is dropped rather than tried.
-  std::erase_if(host.urls, [](const std::string& u) { return !has_scheme(u, {"http://", "https://"}); });
-  if (host.last_url && !has_scheme(*host.last_url, {"http://", "https://"})) host.last_url.reset();
-  if (host.relay_url && !has_scheme(*host.relay_url, {"ws://", "wss://"})) host.relay_url.reset();
-  return host;
-}
-
-std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const std::vector<Host>& current,
-                                   std::string_view local_address, connection::HostConnection* local) {
-  std::vector<Host> out;
-  for (const auto& entry : hub_hosts) {
-    if (entry.local) continue;
-    const auto cached = std::find_if(current.begin(), current.end(), [&](const Host& h) { return h.id == entry.id; });
-    out.push_back(host_from_hub_host(entry, local_address, cached == current.end() ? nullptr : &*cached, local));
-  }
-  return out;
-}
 
 std::optional<std::string> encode_host_picture(std::string_view bytes) {
   const std::string head = core::to_lower_ascii(bytes.substr(0, 256));
@@ -122,17 +71,6 @@ std::optional<std::string> encode_host_picture(std::string_view bytes) {
   return kind + ":" + core::base64_encode(bytes);
 }
 
-std::optional<HostPicture> decode_host_picture(std::string_view stored) {
-  const auto first = stored.find_first_not_of(" \t\r\n\f\v");
-  if (first != std::string_view::npos && stored[first] == '<') return HostPicture{"svg", std::string(stored)};
-  const auto colon = stored.find(':');
-  if (colon == std::string_view::npos) return std::nullopt;
-  const std::string_view kind = stored.substr(0, colon);
-  if (kind != "png" && kind != "jpeg" && kind != "gif" && kind != "webp") return std::nullopt;
-  auto bytes = core::base64_decode(stored.substr(colon + 1));
-  if (!bytes) return std::nullopt;
-  return HostPicture{std::string(kind), std::move(*bytes)};
-}
 
 std::string HostPicture::content_type() const { return format == "svg" ? "image/svg+xml" : "image/" + format; }
 
@@ -309,3 +247,21 @@ std::vector<Host> select_saved_direct_hosts(std::span<const Host> hosts, std::sp
 }
 
 }  // namespace remote::registry
+
+namespace views::host_profile {
+
+using remote::registry::HostPicture;
+
+std::optional<remote::registry::HostPicture> decode_icon_image(std::string_view stored) {
+  const auto first = stored.find_first_not_of(" \t\r\n\f\v");
+  if (first != std::string_view::npos && stored[first] == '<') return HostPicture{"svg", std::string(stored)};
+  const auto colon = stored.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = stored.substr(0, colon);
+  if (kind != "png" && kind != "jpeg" && kind != "gif" && kind != "webp") return std::nullopt;
+  auto bytes = core::base64_decode(stored.substr(colon + 1));
+  if (!bytes) return std::nullopt;
+  return HostPicture{std::string(kind), std::move(*bytes)};
+}
+
+}  // namespace views::host_profile

@@ -18,6 +18,7 @@
 // memory: each user reads the file afresh and each change rewrites it whole.
 namespace remote::connection {
 class HostConnection;
+using Connection = std::shared_ptr<HostConnection>;
 }
 
 namespace remote::registry {
@@ -35,8 +36,6 @@ struct HostPicture {
   bool operator==(const HostPicture&) const = default;
 };
 std::optional<std::string> encode_host_picture(std::string_view bytes);
-// The stored text back as a picture (the registry reads it when it sends a host's picture on).
-std::optional<HostPicture> decode_host_picture(std::string_view stored);
 
 struct HostRegistry {
   std::string app_id;
@@ -106,13 +105,14 @@ std::filesystem::path host_state_path(const HostRegistry& registry, const Host& 
 
 // A hub entry as a host reached through the local server: its picture from `cached` when its icon
 // path is unchanged, else fetched through `local` (none without one); addresses that are not web
-// (and a relay that is not a websocket) addresses are dropped.
+// (and a relay that is not a websocket) addresses are dropped. Built with the host API client
+// (api/hub_sync.cpp), whose picture fetch it uses.
 Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
-                    connection::HostConnection* local);
+                        const connection::Connection* local);
 // One entry per hub host not marked local, in the hub's order, each keeping the picture of the
 // current entry with its id.
 std::vector<Host> make_hub_entries(const std::vector<HubHost>& hub_hosts, const std::vector<Host>& current,
-                                   std::string_view local_address, connection::HostConnection* local);
+                                   std::string_view local_address, const connection::Connection* local);
 
 // The saved hosts to hand to the hub: with a token and an id, not yet in a hub, and not among
 // the ids the hub lists (byte for byte), in their order.
@@ -151,3 +151,13 @@ struct Ipv4Pieces {
 std::optional<std::uint8_t> next_ipv4_octet(Ipv4Pieces& walk);
 
 }  // namespace remote::registry
+
+namespace views::host_profile {
+
+// A host's stored picture text as the picture it holds: SVG markup (leading white space kept), or
+// "png", "jpeg", "gif" or "webp", a colon and the Base64 of the bytes; none for anything else.
+// The views draw host pictures with it; it is declared down here because the hub sync, which
+// hands a host's picture on to the hub, is built below the views.
+std::optional<remote::registry::HostPicture> decode_icon_image(std::string_view stored);
+
+}  // namespace views::host_profile

@@ -19,8 +19,8 @@ namespace remote::tunnel {
 inline constexpr std::size_t kMaxMessage = std::size_t(16) << 20;  // 16 MiB of JSON
 
 using HeaderMap = std::map<std::string, std::string>;
-// An answer's headers: any JSON value per name (only "content-type" is read). Absent reads as
-// empty; anything but an object (null included) makes the message unreadable.
+// An answer's headers: any JSON value per name (only "content-type" is read). Absent, or anything
+// but an object (null included), makes the message unreadable.
 using AnswerHeaders = std::map<std::string, json::Value>;
 
 struct Req {
@@ -117,7 +117,7 @@ template <>
 inline constexpr auto json::description<remote::tunnel::Res> = json::record(
     "Res", json::required("id", &remote::tunnel::Res::id),
     json::required("status", &remote::tunnel::Res::status),
-    json::defaulted("headers", &remote::tunnel::Res::headers),
+    json::required("headers", &remote::tunnel::Res::headers),
     json::defaulted("body", &remote::tunnel::Res::body).omit_none(),
     json::defaulted("stream", &remote::tunnel::Res::stream).omit_none());
 template <>

@@ -457,7 +457,7 @@ TEST(Registry, HubEntriesFollowTheHubsOrderAndKeepUnchangedPictures) {
   known.icon = "png:a2VwdA==";
   const auto entries = make_hub_entries({hub_host("new", false, "/api/hosts/new/icon"), hub_host("self", true, std::nullopt),
                                          hub_host("kept", false, "/api/hosts/kept/icon")},
-                                        {known}, hub.url(), local.get());
+                                        {known}, hub.url(), &local);
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].id, "new");
   EXPECT_EQ(entries[1].id, "kept");
@@ -533,7 +533,7 @@ TEST(Registry, HostPicturesAreKeptAsMarkupOrTypedBase64) {
       {"gif:not base64!", std::nullopt},
       {"no colon", std::nullopt},
   };
-  for (const auto& c : decodes) EXPECT_EQ(decode_host_picture(c.kept), c.picture) << c.kept;
+  for (const auto& c : decodes) EXPECT_EQ(views::host_profile::decode_icon_image(c.kept), c.picture) << c.kept;
   EXPECT_EQ((HostPicture{"svg", ""}).content_type(), "image/svg+xml");
   EXPECT_EQ((HostPicture{"webp", ""}).content_type(), "image/webp");
 }

@@ -231,7 +231,7 @@ TEST(Tunnel, AnswerHeadersMustBeAnObjectWhenPresent) {
       {R"({"t":"res","id":1,"status":200,"headers":null})", false},
       {R"({"t":"res","id":1,"status":200,"headers":[]})", false},
       {R"({"t":"res","id":1,"status":200,"headers":"text/plain"})", false},
-      {R"({"t":"res","id":1,"status":200})", true},
+      {R"({"t":"res","id":1,"status":200})", false},
       {R"({"t":"res","id":1,"status":200,"headers":{"x":[1],"n":null,"content-type":"a/b"}})", true},
       {R"({"t":"req","id":1,"method":"GET","path":"/","headers":{"x":1}})", false},
       {R"({"t":"ws-open","id":1,"path":"/","headers":null})", false},
@@ -258,9 +258,10 @@ TEST(Tunnel, ArrayFormsMayEndBeforeOptionalMembers) {
   auto req = json::read<TunnelMessage>(R"(["req",1,"GET","/p",{}])");
   ASSERT_TRUE(req) << req.error().text();
   EXPECT_EQ(std::get<remote::tunnel::Req>(*req).body, std::nullopt);
-  auto res = json::read<TunnelMessage>(R"({"t":"res","id":2,"status":204})");
+  auto res = json::read<TunnelMessage>(R"(["res",2,204,{}])");
   ASSERT_TRUE(res) << res.error().text();
   EXPECT_EQ(remote::tunnel::content_type_of(std::get<remote::tunnel::Res>(*res).headers), "");
+  EXPECT_EQ(std::get<remote::tunnel::Res>(*res).stream, std::nullopt);
 }
 
 }  // namespace

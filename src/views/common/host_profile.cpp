@@ -67,10 +67,6 @@ std::string get_display_name(ui::App& app, const records::Host& host) {
   return host.get_display_name(local_name);
 }
 
-std::optional<remote::registry::HostPicture> decode_icon_image(std::string_view stored) {
-  return remote::registry::decode_host_picture(stored);
-}
-
 std::optional<ui::ImageSource> icon_image_for(ui::App& app, const std::string& text) {
   if (!app.has_global<IconTextPictures>()) app.set_global(IconTextPictures{});
   auto& decoded = app.global<IconTextPictures>().decoded;

@@ -48,9 +48,7 @@ std::string get_display_name(ui::App& app, const records::Host& host);
 // What a host's icon is drawn from: this computer's profile, or the host's own appearance and its
 // stored picture; kind host either way.
 entity_icon::IconIdentity describe_host_identity(ui::App& app, const records::Host& host);
-// A host's stored picture text as the picture it holds: SVG markup (leading white space kept), or
-// "png", "jpeg", "gif" or "webp", a colon and the Base64 of the bytes; none for anything else.
-std::optional<remote::registry::HostPicture> decode_icon_image(std::string_view stored);
+// `decode_icon_image` (remote/registry.hpp): a host's stored picture text as the picture it holds.
 // A host's stored picture (SVG markup or "<type>:<Base64>"), decoded once per text and kept on
 // the UI thread; none when it does not decode (a text that is no picture is not kept, so it is
 // read again on the next call).
