@@ -186,12 +186,11 @@ void HostFile::forget_host(std::string_view key) {
   if (selected == key) selected.reset();
 }
 
-void HostFile::select(std::optional<std::string_view> key) {
-  if (!key || *key == "local") {
-    selected.reset();
-  } else {
-    selected = std::string(*key);
-  }
+void HostFile::select(std::optional<std::string_view> key) { selected = stored_selection(key); }
+
+std::optional<std::string> HostFile::stored_selection(std::optional<std::string_view> key) {
+  if (!key || *key == "local") return std::nullopt;
+  return std::string(*key);
 }
 
 core::Result<std::string> HostFile::to_file_text(const TokenSeal& seal) const {

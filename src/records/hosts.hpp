@@ -133,6 +133,8 @@ struct HostFile {
   void forget_host(std::string_view key);
   // "local" and none both mean the local host and are stored as none.
   void select(std::optional<std::string_view> key);
+  // What selecting `key` stores: none for none and for "local", else the key.
+  static std::optional<std::string> stored_selection(std::optional<std::string_view> key);
 };
 
 // The hub's list entry as a "hub" entry of the file. The picture is the caller's: it fetches it

@@ -167,7 +167,7 @@ core::Result<HostFile> forget_hub_host(const std::filesystem::path& path, std::s
   return change_file(path, [&](HostFile& f) { f.forget_hub_host(id); });
 }
 core::Result<HostFile> save_selected_host(const std::filesystem::path& path, std::optional<std::string_view> key) {
-  return change_file(path, [&](HostFile& f) { f.select(key); });
+  return change_file(path, [&](HostFile& f) { f.selected = key ? std::optional<std::string>(*key) : std::nullopt; });
 }
 core::Result<HostFile> save_hub_sync(const std::filesystem::path& path, std::string_view server_id,
                                      std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids) {
@@ -205,7 +205,9 @@ Host selected_host(const HostRegistry& reg) {
 }
 
 core::Result<void> set_selected_host(const HostRegistry& reg, std::optional<std::string_view> key) {
-  auto r = save_selected_host(reg.hosts_file, key);
+  // No host and this computer's own are both kept as none: the local host is the default.
+  const auto stored = HostFile::stored_selection(key);
+  auto r = save_selected_host(reg.hosts_file, stored ? std::optional<std::string_view>(*stored) : std::nullopt);
   if (!r) return std::unexpected(r.error());
   return {};
 }

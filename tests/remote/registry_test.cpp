@@ -101,6 +101,10 @@ TEST(Registry, EditsAreWholeFilePasses) {
   const auto file = dir.path / "app-hosts.json";
   ASSERT_TRUE(save_selected_host(file, std::string_view("x")));
   EXPECT_EQ(load_host_list(file).selected, "x");
+  // The edit stores what it is given; mapping this computer's own key to none is its caller's.
+  ASSERT_TRUE(save_selected_host(file, std::string_view("local")));
+  EXPECT_EQ(load_host_list(file).selected, "local");
+  ASSERT_TRUE(save_selected_host(file, std::string_view("x")));
 
   ASSERT_TRUE(core::write_atomic(file, "{broken"));
   ASSERT_TRUE(save_selected_host(file, std::string_view("y")));
