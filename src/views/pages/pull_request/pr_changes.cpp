@@ -1331,6 +1331,8 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                    }())))
                          .child(render_layout_toggle(cx.app(), layout_, cx.weak_view()))
                          .child(render_view_options_button(cx));
+  // The open options menu hangs off the header it belongs to, drawn above the rest of the window.
+  if (view_options_menu_) diff_header = std::move(diff_header).child(views::ui::render_open_menu(cx.app(), view_options_menu_));
   auto pane = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).min_h(ui::px(0)).child(
       ui::AnyElement(std::move(diff_header)));
   if (viewed_error_)
@@ -1440,8 +1442,7 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                             .flex_basis(ui::px(0))
                             .min_h(ui::px(0))
                             .child(ui::AnyElement(std::move(panel)))
-                            .child(ui::AnyElement(std::move(pane)))
-                            .child(views::ui::render_open_menu(cx.app(), view_options_menu_)));
+                            .child(ui::AnyElement(std::move(pane))));
 }
 
 }  // namespace views::pages::pull_request
