@@ -233,7 +233,8 @@ std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::sp
     std::size_t last_family = families.size();
     for (std::size_t l = listed_by.find(items[i].space_id)->second.first; l != kEnd; l = listings[l].next) {
       const std::size_t f = listings[l].family;
-      if (f != last_family) in_family[f].push_back(i);
+      // The index names the families that may hold the item; `item_in_family` decides.
+      if (f != last_family && item_in_family(items[i], families[f])) in_family[f].push_back(i);
       last_family = f;
     }
   }
