@@ -1270,9 +1270,9 @@ class Sidebar {
                                   std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
   // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
   // A split tab: its row ("tab." + id, unfolded under the same key) and, unfolded or selected, its pane rows.
-  ui::AnyElement render_tab_row(const records::TabSummary& tab, const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  ui::AnyElement render_tab_row(const records::TabSummary& tab, const std::shared_ptr<const std::vector<std::string>>& ordered_ids, ui::Context<Sidebar>& cx);
   // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
-  ui::AnyElement render_single_pane_tab_row(const records::TabSummary& tab, const records::PaneSummary& pane, const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  ui::AnyElement render_single_pane_tab_row(const records::TabSummary& tab, const records::PaneSummary& pane, const std::shared_ptr<const std::vector<std::string>>& ordered_ids, ui::Context<Sidebar>& cx);
   // The branch row ("branch." + id) of a repository whose worktrees are listed under it, with the
   // tabs that run on its checkout under it; `kept_tabs`: what a folded parent still shows
   // (sidebar/branch_row_render.cpp).
@@ -1368,16 +1368,16 @@ class Sidebar {
                                                     ui::Context<Sidebar>& cx);
   // The rows of the entries whose tab is listed, in entry order (every entry with no list): a
   // pane-style row for a tab with one pane, a split row otherwise. `ordered_ids` are the tabs a
-  // drop on a row reorders.
+  // drop on a row reorders, one list the rows share.
   std::vector<ui::AnyElement> build_listed_tab_rows(const std::vector<sidebar::TabRow>& entries,
                                                     const std::optional<std::vector<records::TabSummary>>& listed,
-                                                    const std::vector<std::string>& ordered_ids,
+                                                    const std::shared_ptr<const std::vector<std::string>>& ordered_ids,
                                                     ui::Context<Sidebar>& cx);
   // The row of an entry that shows a tab and its only pane as one row.
   ui::AnyElement build_tab_pair_row(const records::TabSummary& tab, const records::PaneSummary& pane,
-                                    const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+                                    const std::shared_ptr<const std::vector<std::string>>& ordered_ids, ui::Context<Sidebar>& cx);
   // The row of an entry that shows a tab alone (a split tab, its panes under it).
-  ui::AnyElement build_tab_row(const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
+  ui::AnyElement build_tab_row(const records::TabSummary& tab, const std::shared_ptr<const std::vector<std::string>>& ordered_ids,
                                ui::Context<Sidebar>& cx);
   // The entries of a tab or pane row's menu, after the row target's own.
   static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);
@@ -1429,7 +1429,7 @@ class Sidebar {
   static ui::Div make_drag_source(ui::Div row, SidebarDrag item, ui::Context<Sidebar>& cx);
   // A tab row as a tab drag source and a drop target for the other tabs (`drop_tab_on_tab_row`,
   // with its space's tabs in `ordered_ids`), with its indicator.
-  ui::Div add_tab_drag_and_drop(ui::Div row, const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
+  ui::Div add_tab_drag_and_drop(ui::Div row, const records::TabSummary& tab, const std::shared_ptr<const std::vector<std::string>>& ordered_ids,
                                 ui::Context<Sidebar>& cx);
 
   // ---- What the window's commands start (root_requests.cpp) ----

@@ -387,13 +387,15 @@ std::vector<ui::AnyElement> Sidebar::render_space_tab_rows(const std::vector<rec
                                                            const std::optional<std::vector<records::TabSummary>>& filter,
                                                            ui::Context<Sidebar>& cx) {
   const auto entries = Sidebar::collect_tab_rows(tabs);
-  // A drop reorders among every tab with a row, not only those the filter keeps.
-  return build_listed_tab_rows(entries, filter, sidebar::collect_row_tab_ids(entries), cx);
+  // A drop reorders among every tab with a row, not only those the filter keeps. The rows share
+  // one list of them.
+  return build_listed_tab_rows(
+      entries, filter, std::make_shared<const std::vector<std::string>>(sidebar::collect_row_tab_ids(entries)), cx);
 }
 
 std::vector<ui::AnyElement> Sidebar::build_listed_tab_rows(const std::vector<sidebar::TabRow>& entries,
                                                            const std::optional<std::vector<records::TabSummary>>& listed,
-                                                           const std::vector<std::string>& ordered_ids,
+                                                           const std::shared_ptr<const std::vector<std::string>>& ordered_ids,
                                                            ui::Context<Sidebar>& cx) {
   const auto kept = sidebar::keep_listed_entries(entries, listed);
   std::vector<ui::AnyElement> out;
@@ -406,11 +408,11 @@ std::vector<ui::AnyElement> Sidebar::build_listed_tab_rows(const std::vector<sid
 }
 
 ui::AnyElement Sidebar::build_tab_pair_row(const records::TabSummary& tab, const records::PaneSummary& pane,
-                                           const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+                                           const std::shared_ptr<const std::vector<std::string>>& ordered_ids, ui::Context<Sidebar>& cx) {
   return render_single_pane_tab_row(tab, pane, ordered_ids, cx);
 }
 
-ui::AnyElement Sidebar::build_tab_row(const records::TabSummary& tab, const std::vector<std::string>& ordered_ids,
+ui::AnyElement Sidebar::build_tab_row(const records::TabSummary& tab, const std::shared_ptr<const std::vector<std::string>>& ordered_ids,
                                       ui::Context<Sidebar>& cx) {
   return render_tab_row(tab, ordered_ids, cx);
 }
@@ -430,7 +432,7 @@ void Sidebar::track_tab_drag(const std::string& key, const std::string& tab_id, 
 }
 
 ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& tab,
-                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+                                       const std::shared_ptr<const std::vector<std::string>>& ordered_ids, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const std::string key = "tab:" + tab.id;
   row = make_drag_source(
@@ -459,7 +461,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
           else return d.space;
         },
         item.item);
-    sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged, position == DropPosition::Before ? 0 : 1, w, scx);
+    sb.drop_tab_on_tab_row(*ordered_ids, tab_id, space_id, dragged, position == DropPosition::Before ? 0 : 1, w, scx);
   });
   if (const auto hover = drop_hover(); hover && hover->key == key) {
     auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
@@ -471,7 +473,7 @@ ui::Div Sidebar::add_tab_drag_and_drop(ui::Div row, const records::TabSummary& t
 }
 
 ui::AnyElement Sidebar::render_tab_row(const records::TabSummary& tab,
-                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+                                       const std::shared_ptr<const std::vector<std::string>>& ordered_ids, ui::Context<Sidebar>& cx) {
   using R = SidebarRender;
   Sidebar& s = *this;
   const Look look(cx.app());
@@ -561,7 +563,7 @@ ui::Div Sidebar::add_conversation_create_button(ui::Div row,
 
 ui::AnyElement Sidebar::render_single_pane_tab_row(const records::TabSummary& tab,
                                                    const records::PaneSummary& pane,
-                                                   const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+                                                   const std::shared_ptr<const std::vector<std::string>>& ordered_ids, ui::Context<Sidebar>& cx) {
   using R = SidebarRender;
   Sidebar& s = *this;
   const Look look(cx.app());
