@@ -188,6 +188,8 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
 TEST_F(HostSwitcher, RemovingTheShownHostGoesBackToThisComputer) {
   auto shown = views::host_session(h.app());
   shown.host.id = "h1";
+  // The window's connection is the one to that host.
+  shown.api = remote::connection::build_api_client(remote::registry::host_registry(), shown.host);
   views::set_host_session(h.app(), shown);
   (void)view.update(h.app(), [&](Sidebar& sb, ui::Context<Sidebar>& cx) {
     sb.confirm_remove_host("h1", "Build box", false, w().window(), cx);

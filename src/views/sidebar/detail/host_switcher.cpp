@@ -192,14 +192,14 @@ core::Result<void> Sidebar::remove_host_in_background(const std::string& key) {
 
 void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, ui::Window& window,
                                   ui::Context<Sidebar>& cx) {
+  // Whether the window shows the host being removed: the window then goes back to this computer.
+  const bool current = remote::connection::current_host(*host_api(cx.app())).key() == key;
   std::string detail = hub ? "This computer's server forgets its token, for the web panel and the CLI too; pair "
                              "again to reach it."
                            : "This computer forgets its token; pair again to reach it.";
   dialogs::open_confirm(
       ConfirmRequest::create("Remove " + name + "?", detail, "Remove host"),
-      [weak = cx.weak_view(), key](ui::Window& w, ui::App& app) {
-        await_host_removal(weak, key, host_session(app).host.key() == key, w, app);
-      },
+      [weak = cx.weak_view(), key, current](ui::Window& w, ui::App& app) { await_host_removal(weak, key, current, w, app); },
       window);
 }
 
