@@ -31,7 +31,8 @@ TEST(KeyBindingText, NormalFormAndFrameworkNotation) {
     EXPECT_EQ(state::keymap::normalise_binding_text(c.text), c.normal) << c.text;
     EXPECT_EQ(state::keymap::to_framework_keys(c.text, true), c.framework) << c.text;
   }
-  EXPECT_EQ(state::keymap::to_framework_keys("mod+k", false), "cmd-k");
+  // Where "mod" is the platform key, the framework is given it as "super".
+  EXPECT_EQ(state::keymap::to_framework_keys("mod+k", false), "super-k");
 }
 
 // A command's keys: its override as a whole when there is one, else its own; each once in its

@@ -32,9 +32,7 @@ std::string write_binding_text(const std::vector<core::Keystroke>& keystrokes) {
   return out;
 }
 
-std::string write_framework_keystroke(const core::Keystroke& keystroke, bool mod_is_ctrl) {
-  return join_keystroke(keystroke, mod_is_ctrl ? "super" : "cmd", '-');
-}
+std::string write_framework_keystroke(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "super", '-'); }
 
 std::optional<std::string> normalise_binding_text(std::string_view text) {
   auto keystrokes = parse_key_sequence(text, true);
@@ -48,7 +46,7 @@ std::optional<std::string> to_framework_keys(std::string_view text, bool mod_is_
   std::string out;
   for (const auto& k : *keystrokes) {
     if (!out.empty()) out += ' ';
-    out += write_framework_keystroke(k, mod_is_ctrl);
+    out += write_framework_keystroke(k);
   }
   return out;
 }

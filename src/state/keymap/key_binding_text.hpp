@@ -22,9 +22,8 @@ namespace state::keymap {
 std::string write_keystroke_text(const core::Keystroke& keystroke);
 // The keystrokes' texts joined by one space.
 std::string write_binding_text(const std::vector<core::Keystroke>& keystrokes);
-// The set modifiers in the order ctrl, alt, shift and the platform key ("super" when "mod" means
-// control, else "cmd"), then the key, joined by "-".
-std::string write_framework_keystroke(const core::Keystroke& keystroke, bool mod_is_ctrl);
+// The set modifiers in the order ctrl, alt, shift, super, then the key, joined by "-".
+std::string write_framework_keystroke(const core::Keystroke& keystroke);
 
 // A binding text ("mod+shift+t", "g s") in its normal form; none when it does not parse.
 std::optional<std::string> normalise_binding_text(std::string_view text);
