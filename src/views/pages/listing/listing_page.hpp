@@ -374,6 +374,8 @@ class ListingPage {
   static std::vector<std::string> relative_paths(const std::vector<std::string>& paths,
                                                  const std::optional<std::string>& base);
   static std::vector<menu::MenuEntry> make_port_entries(std::string_view host, const std::vector<std::uint16_t>& ports);
+  // Each port as "host:port" with the page's host name, in order (a process row's "Ports" detail).
+  static std::vector<std::string> format_port_addresses(const std::vector<std::uint16_t>& ports, std::string_view host);
   // The label of the agent that started each row, under the row's key: for a row whose agent is
   // one of `conversations`, that conversation's label ("New conversation" when it has none); rows
   // without an agent, or with one not listed, get none.

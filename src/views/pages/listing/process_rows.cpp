@@ -94,6 +94,10 @@ std::unordered_map<std::string, std::string> ListingPage::label_conversation_ite
   return out;
 }
 
+std::vector<std::string> ListingPage::format_port_addresses(const std::vector<std::uint16_t>& ports, std::string_view host) {
+  return strings::text_colon_numbers(ports, host);
+}
+
 std::string port_address(std::string_view host, std::uint16_t port) {
   return "http://" + std::string(host) + ":" + std::to_string(port);
 }
@@ -128,7 +132,7 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
   std::vector<std::pair<std::string, std::string>> out;
   out.emplace_back("Kind", std::string(process_kind_name(row)));
   out.emplace_back("State", row.status());
-  const auto ports = core::join(strings::text_colon_numbers(row.ports(), host), ", ");
+  const auto ports = core::join(ListingPage::format_port_addresses(row.ports(), host), ", ");
   out.emplace_back("Ports", ports.empty() ? std::string(kDash) : ports);
   std::visit(core::Overloaded{
                  [&](const StopProcess& p) { out.emplace_back("PID", std::to_string(p.pid)); },
