@@ -303,8 +303,9 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   // A label that grows pushes what follows it (the issues' marks) to the row's right end.
   using PageOpener = void (Sidebar::*)(bool, ui::Context<Sidebar>&);
   auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location,
-                     PageOpener open, std::vector<ui::AnyElement> trailing = {}) {
-    auto text = ui::div().flex_1().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(label)));
+                     PageOpener open, bool grows, std::vector<ui::AnyElement> trailing = {}) {
+    auto text = ui::div().min_w(ui::px(0)).child(ui::make_truncated_text(std::move(label)));
+    if (grows) text = std::move(text).flex_1();
     auto row = sidebar::build_nav_row(look, id)
                    .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
                    .child(ui::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
@@ -341,13 +342,14 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                   .flex_col()
                   .gap(ui::px(1))
                   .child(nav_row("home", "home", "Home", shown == PageLocation{page_location::Home{}},
-                                 page_location::Home{}, &Sidebar::open_home_page))
+                                 page_location::Home{}, &Sidebar::open_home_page, false))
                   .child(nav_row("issues", "issues", studio ? "Requests" : "Issues", on_issues,
-                                 page_location::Issues{"active"}, &Sidebar::open_active_issues, std::move(issue_marks)));
+                                 page_location::Issues{"active"}, &Sidebar::open_active_issues, true,
+                                 std::move(issue_marks)));
   if (!s.all_workspaces_)
     list = std::move(list).child(nav_row("pipeline", "pipeline", studio ? "Progress" : "Shipping",
                                          shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{},
-                                         &Sidebar::open_pipeline_page));
+                                         &Sidebar::open_pipeline_page, true));
   list = std::move(list).child(DocumentsRender::nav_row(s, cx));
   for (auto& row : s.build_free_terminal_rows(cx)) list = std::move(list).child(std::move(row));
   return list;
