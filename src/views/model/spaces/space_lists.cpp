@@ -60,15 +60,16 @@ std::vector<records::SpaceSummary> records::SpaceListing::collect_all_spaces(con
   for (const auto& g : listing.groups) n += g.spaces.size();
   std::vector<SpaceSummary> out;
   out.reserve(n);
-  for (const auto& g : listing.groups) out.insert(out.end(), g.spaces.begin(), g.spaces.end());
-  out.insert(out.end(), listing.ungrouped.begin(), listing.ungrouped.end());
+  for (const auto& g : listing.groups)
+    for (const auto& s : g.spaces) out.push_back(s.clone_record());
+  for (const auto& s : listing.ungrouped) out.push_back(s.clone_record());
   return out;
 }
 
 std::vector<records::SpaceSummary> records::SpaceSummary::collect_non_brain(const std::vector<SpaceSummary>& spaces) {
   std::vector<SpaceSummary> out;
   for (const auto& s : spaces)
-    if (s.kind != SpaceKind::Brain) out.push_back(s);
+    if (s.kind != SpaceKind::Brain) out.push_back(s.clone_record());
   return out;
 }
 
@@ -93,7 +94,7 @@ std::vector<records::TabSummary> records::TabSummary::collect_selected(const std
                                                                        const std::vector<SelectedTabPair>& selected) {
   std::vector<TabSummary> out;
   for (const auto& t : tabs)
-    if (is_selected(current, selected, t)) out.push_back(t);
+    if (is_selected(current, selected, t)) out.push_back(t.duplicate_twin());
   return out;
 }
 
