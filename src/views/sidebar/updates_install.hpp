@@ -47,7 +47,7 @@ ui::Task<std::optional<records::UpdateStatus>> follow_install(tasks::ViewTask<V>
                                                               std::chrono::milliseconds interval = std::chrono::seconds(1),
                                                               int limit = 1800) {
   for (int polls = 0; polls < limit; ++polls) {
-    auto sleep = task.app().background_timer(interval);
+    auto sleep = task.timer(interval);  // a timer of the UI thread: the wait holds no worker
     co_await sleep;
     auto poll = task.background([api] { return updates::fetch_updates(api); });
     core::Result<records::UpdateStatus> answer = co_await poll;

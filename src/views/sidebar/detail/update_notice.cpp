@@ -186,7 +186,7 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
   }
   std::optional<records::UpdateStatus> last;
   for (int polls = 0; polls < kRestartPolls; ++polls) {
-    auto sleep = task.app().background_timer(1s);
+    auto sleep = task.timer(1s);
     co_await sleep;
     auto poll = task.background([api] { return updates::fetch_updates(api); });
     core::Result<records::UpdateStatus> answer = co_await poll;
