@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,9 +17,28 @@
 // same pane takes its editor back, and the workbench can ask before closing a pane with unsaved text.
 namespace state::file_drafts {
 
+// The text a draft was loaded or last saved with. It is never changed in place, only replaced, so
+// a copy of a draft shares it: looking a draft up at every keystroke or render copies no file.
+class BaseText {
+ public:
+  BaseText() = default;
+  BaseText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
+  BaseText(const char* text) : BaseText(std::string(text)) {}
+  const std::string& str() const {
+    static const std::string empty;
+    return text_ ? *text_ : empty;
+  }
+  operator const std::string&() const { return str(); }
+  std::size_t size() const { return str().size(); }
+  friend bool operator==(const BaseText& a, std::string_view b) { return a.str() == b; }
+
+ private:
+  std::shared_ptr<const std::string> text_;
+};
+
 struct FileDraft {
-  std::string path;       // the file the pane showed when the draft was stored
-  std::string base_text;  // the text as loaded from the host
+  std::string path;    // the file the pane showed when the draft was stored
+  BaseText base_text;  // the text as loaded from the host
   ui::View<ui::kit::CodeEditor> editor;  // keeps the editor, and the text typed, alive
   std::uint64_t file_stamp = 0;
   bool dirty = false;

@@ -192,7 +192,7 @@ void FileView::subscribe_to_draft(Cx& cx) {
   if (!draft) return;
   // Edits mark the draft dirty while they differ from the text last loaded or saved.
   editor_subscription_ = cx.observe(draft->editor, [](FileView& v, const ui::View<ui::kit::CodeEditor>& editor, Cx& vcx) {
-    const auto* d = FileDrafts::draft_entry(vcx.app(), v.state_.pane_id, v.state_.path);
+    const auto d = FileDrafts::find_draft(vcx.app(), v.state_.pane_id, v.state_.path);
     if (!d) return;
     // Sizes first: a keystroke in a file of megabytes must not copy it to find it changed.
     const auto& rope = editor.read(vcx.app()).rope();
@@ -769,7 +769,7 @@ float FileView::widest_row_width(ui::App& app, float size) {
 ui::AnyElement FileView::render_editing(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto* draft = FileDrafts::draft_entry(cx.app(), state_.pane_id, state_.path);
+  const auto draft = FileDrafts::find_draft(cx.app(), state_.pane_id, state_.path);
   const bool is_conflict = conflict(cx.app());
   // A clean draft under a newer disk version takes the disk's text again.
   if (is_conflict && !writer_ && draft && !draft->dirty && !state_.loading_source) begin_edit(cx);
