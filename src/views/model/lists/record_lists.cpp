@@ -5,16 +5,15 @@
 #include <span>
 #include <type_traits>
 
+#include "core/strings.hpp"
+
 namespace state {
 
 std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors) {
   if (ancestors.empty()) return "Top level";
   // Every step has its separator, a folder without a title too: " / 2026" shows a nameless folder
   // above "2026" where "2026" alone would put it at the top.
-  std::string out;
-  const auto titles = records::DocumentEntry::collect_titles(ancestors);
-  for (std::size_t i = 0; i < titles.size(); ++i) out += (i == 0 ? "" : " / ") + titles[i];
-  return out;
+  return ::strings::join_with_separator(records::DocumentEntry::collect_titles(ancestors), " / ");
 }
 
 std::string integrate_title(std::size_t count) {

@@ -437,7 +437,7 @@ void EditorPage::open_folder_menu(ui::Window& window, Cx& cx) {
     separated = true;
     std::vector<std::string> path = records::DocumentEntry::collect_titles(records::DocumentEntry::collect_ancestors(context_.documents, d.id));
     path.push_back(d.title);
-    entries.push_back(entry(core::join(path, " / "), "folder", d.id));
+    entries.push_back(entry(::strings::join_with_separator(path, " / "), "folder", d.id));
   }
   open_menu_at(folder_anchor_, std::move(entries), window, cx);
 }
