@@ -138,6 +138,25 @@ BENCHMARK(BM_IssuesSearchKeystroke)->Arg(10'000)->Arg(200'000)->Unit(benchmark::
 
 // The floors beside them: a plain sort of the same issues by priority, and a plain substring
 // test of every title (no folding, no grouping).
+// The view strip's tabs as a frame draws them: counted from the issues (what a list of up to
+// `IssuesPage::kIssuesGroupedAtOnce` does), beside the tabs from counts made elsewhere (what a
+// longer list does). Goal: counting in the frame stays under 2 ms at the limit.
+void view_tabs(benchmark::State& state, bool counted) {
+  const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
+  state::issue_view::IssueViews views;
+  views.saved.push_back({"v1", "Mine", state::issue_view::IssueViewState::standard_default()});
+  const auto all = state::issue_view::list_views(views);
+  const auto counts = count_view_issues(all, views, issues, kNow);
+  for (auto _ : state) {
+    if (counted) benchmark::DoNotOptimize(build_view_tabs(all, views, issues, kNow, {}));
+    else benchmark::DoNotOptimize(build_view_tabs(all, views, counts, {}));
+  }
+}
+void BM_IssuesViewTabsCounted(benchmark::State& state) { view_tabs(state, true); }
+void BM_IssuesViewTabsFromCountsBaseline(benchmark::State& state) { view_tabs(state, false); }
+BENCHMARK(BM_IssuesViewTabsCounted)->Arg(2'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuesViewTabsFromCountsBaseline)->Arg(2'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
+
 void BM_IssuesPlainSortBaseline(benchmark::State& state) {
   const auto issues = make_issues(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {

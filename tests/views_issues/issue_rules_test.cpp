@@ -331,4 +331,35 @@ TEST(IssueViewTabs, MenusGoToSavedAndChangedViewsAndCountsWaitForTheIssues) {
   }
 }
 
+// Counted from the issues themselves: a view meets its own rules and its state's; "all" with an
+// untouched state counts every issue, a saved view with an empty state too; a rule added to a
+// view's state narrows it; no issues count 0 everywhere.
+TEST(IssueViewTabs, CountedFromTheIssuesMeetBothTheViewsRulesAndItsStates) {
+  const std::vector<IssueEntry> issues = {make("1", IssueStatus::Todo), make("2", IssueStatus::Done),
+                                          make("3", IssueStatus::Backlog), make("4", IssueStatus::InReview)};
+  state::issue_view::IssueViews views;
+  views.saved.push_back({"v1", "Everything", IssueViewState{}});
+  views.states["backlog"] = IssueViewState::standard_default();
+  views.states["backlog"].filters = {rule(F::Priority, {"urgent"})};
+  const auto all = state::issue_view::list_views(views);
+  const auto tabs = views::pages::issues::build_view_tabs(all, views, issues, kNow, {});
+  const auto none = views::pages::issues::build_view_tabs(all, views, std::span<const IssueEntry>(), kNow, {});
+  ASSERT_EQ(tabs.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    std::uint64_t own = 0;
+    for (const auto& issue : issues)
+      if (match_issue_filters(issue, all[i].filters, kNow)) ++own;
+    const std::string& id = all[i].id;
+    if (id == "all" || id == "v1") EXPECT_EQ(tabs[i].count, issues.size()) << id;
+    else if (id == "backlog") EXPECT_EQ(tabs[i].count, 0u) << "no urgent issue";
+    else EXPECT_EQ(tabs[i].count, own) << id;
+    EXPECT_EQ(tabs[i].has_matches, tabs[i].count > 0) << id;
+    EXPECT_EQ(tabs[i].menu_action.has_value(), id == "backlog" || id == "v1") << id;
+    EXPECT_EQ(none[i].count, 0u) << id;
+    EXPECT_FALSE(none[i].has_matches) << id;
+  }
+  const auto active = std::ranges::find(all, std::string("active"), &IssueView::id) - all.begin();
+  EXPECT_EQ(tabs[static_cast<std::size_t>(active)].count, 2u) << "todo and in review";
+}
+
 }  // namespace issue_rules_test

@@ -74,19 +74,6 @@ GroupedIssues group_for(const IssueView& view, const iv::IssueViewState& state, 
   return iv::group_issues(in);
 }
 
-std::vector<std::uint64_t> count_for(const std::vector<IssueView>& views, const IssueViews& states,
-                                     std::span<const records::IssueEntry> issues, std::int64_t at_ms) {
-  std::vector<std::uint64_t> counts;
-  counts.reserve(views.size());
-  for (const auto& v : views) {
-    const auto s = states.state_of(v.id);
-    std::uint64_t n = 0;
-    for (const auto& issue : issues)
-      if (iv::match_issue_filters(issue, v.filters, at_ms) && iv::match_issue_filters(issue, s.filters, at_ms)) ++n;
-    counts.push_back(n);
-  }
-  return counts;
-}
 
 }  // namespace
 
@@ -101,11 +88,25 @@ std::shared_ptr<const GroupedIssues> IssuesPage::grouped(std::int64_t at_ms) con
   return rows;
 }
 
+std::vector<std::uint64_t> count_view_issues(const std::vector<IssueView>& views, const IssueViews& states,
+                                             std::span<const records::IssueEntry> issues, std::int64_t now_ms) {
+  std::vector<std::uint64_t> counts;
+  counts.reserve(views.size());
+  for (const auto& v : views) {
+    const auto s = states.state_of(v.id);
+    std::uint64_t n = 0;
+    for (const auto& issue : issues)
+      if (iv::match_issue_filters(issue, v.filters, now_ms) && iv::match_issue_filters(issue, s.filters, now_ms)) ++n;
+    counts.push_back(n);
+  }
+  return counts;
+}
+
 std::vector<std::uint64_t> IssuesPage::view_counts(const std::vector<IssueView>& views, std::int64_t at_ms) const {
   if (!issues_) return {};
   CountsKey key = counts_key(views, at_ms);
   if (counts_memo_ && counts_memo_->key == key) return counts_memo_->counts;
-  auto counts = count_for(key.views, key.states, *issues_, at_ms);
+  auto counts = count_view_issues(key.views, key.states, *issues_, at_ms);
   counts_memo_ = std::make_shared<const CountsMemo>(CountsMemo{std::move(key), counts});
   return counts;
 }
@@ -201,7 +202,7 @@ void IssuesPage::refresh_groups(std::int64_t at_ms, Cx& cx) {
     counts_task_ = tasks::start_view_task(
         cx,
         [issues, key = std::move(counts_key_now), at_ms, done = reader()] {
-          auto counts = count_for(key.views, key.states, *issues, at_ms);
+          auto counts = count_view_issues(key.views, key.states, *issues, at_ms);
           done->store(true, std::memory_order_release);
           return std::make_shared<const CountsMemo>(CountsMemo{key, std::move(counts)});
         },

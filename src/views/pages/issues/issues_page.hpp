@@ -598,6 +598,15 @@ struct IssueViewTab {
 // tab, and a built-in one's whose stored state differs from its default, opens the view's menu.
 std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
                                           std::span<const std::uint64_t> counts, ui::WeakView<IssuesPage> page);
+// The same tabs counted here: each view's count is the issues meeting both its own rules and its
+// stored state's at `now_ms` (0 without issues). A list past `IssuesPage::kIssuesGroupedAtOnce`
+// takes longer than a frame to count; the page hands those counts over made on another thread.
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
+                                          std::span<const records::IssueEntry> issues, std::int64_t now_ms,
+                                          ui::WeakView<IssuesPage> page);
+// How many of `issues` each view lists at `now_ms`, in the views' order.
+std::vector<std::uint64_t> count_view_issues(const std::vector<IssueView>& views, const IssueViews& states,
+                                             std::span<const records::IssueEntry> issues, std::int64_t now_ms);
 
 // Where the grouping entries stand: the codes, the next one, whether the page has its map of
 // workspace names, the current grouping and the page the entries hand their code to.

@@ -32,6 +32,12 @@ std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, c
   return out;
 }
 
+std::vector<IssueViewTab> build_view_tabs(const std::vector<IssueView>& views, const IssueViews& states,
+                                          std::span<const records::IssueEntry> issues, std::int64_t now_ms,
+                                          ui::WeakView<IssuesPage> page) {
+  return build_view_tabs(views, states, count_view_issues(views, states, issues, now_ms), std::move(page));
+}
+
 std::string fill(std::string_view tmpl, std::string_view word) {
   std::string out(tmpl);
   if (auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, word);

@@ -104,7 +104,11 @@ ui::AnyElement IssuesRender::header() const {
 
 ui::AnyElement IssuesRender::views_control(const std::vector<IssueView>& all) const {
   std::vector<ui::SegmentItem> items;
-  const auto tabs = build_view_tabs(all, page.views(), page.counts_for(all), weak);
+  // A short list is counted as the strip is drawn; a long one shows the counts made on another thread.
+  const auto* issues = page.issues();
+  const auto tabs = issues && issues->size() <= IssuesPage::kIssuesGroupedAtOnce
+                        ? build_view_tabs(all, page.views(), *issues, now_ms(), weak)
+                        : build_view_tabs(all, page.views(), page.counts_for(all), weak);
   std::size_t selected = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& tab = tabs[i];
