@@ -1247,6 +1247,13 @@ struct HomeComposerTest : HomePageTest {
     static constexpr unsigned char kPng[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 31, 21, 196, 137, 0, 0, 0, 13, 73, 68, 65, 84, 120, 156, 99, 136, 234, 185, 243, 31, 0, 5, 200, 2, 194, 217, 184, 55, 101, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
     return ui::ClipboardItem{{ui::ClipboardImage{"png", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng)}}};
   }
+  // Two small files of the user's to drop on the composer.
+  std::pair<fs::path, fs::path> write_notes_and_data() {
+    const fs::path notes = dir / "notes.txt", data = dir / "data.json";
+    { std::ofstream(notes) << "notes!"; }
+    { std::ofstream(data) << "{}"; }
+    return {notes, data};
+  }
   // Ctrl-V in the composer with `item` on the clipboard.
   void paste(ui::ClipboardItem item) {
     h.app().clipboard().write(std::move(item));
@@ -1404,9 +1411,7 @@ TEST_F(HomeComposerTest, UndoAfterTheBinBringsBackTheFilesWithTheText) {
 // A card taken off with its × comes back where it stood with Ctrl+Z, the typed text untouched; the
 // next Ctrl+Z is the prompt's own again. Typing after the × lets the card go for good.
 TEST_F(HomeComposerTest, UndoAfterACardsCrossBringsTheCardBackAndKeepsTheText) {
-  const fs::path notes = dir / "notes.txt", data = dir / "data.json";
-  { std::ofstream(notes) << "notes!"; }
-  { std::ofstream(data) << "{}"; }
+  const auto [notes, data] = write_notes_and_data();
   open();
   ASSERT_TRUE(window->click("home-prompt"));
   window->drop_files(window->bounds("home-composer")->center(), {notes.string(), data.string()});
@@ -1451,6 +1456,44 @@ TEST_F(HomeComposerTest, UndoAfterACardsCrossBringsTheCardBackAndKeepsTheText) {
   window->draw();
   ASSERT_EQ(page().attachments(), (std::vector<fs::path>{notes, pasted}));
   EXPECT_TRUE(fs::exists(pasted)) << "the card came back without its image";
+}
+
+// Ctrl+Z right after pasting an image takes the pasted card away (its copy with it) and keeps the
+// typed text and the dropped cards; once typing follows the paste, Ctrl+Z is the typing's again.
+TEST_F(HomeComposerTest, UndoAfterAPasteTakesThePastedCardAndKeepsTheText) {
+  const auto [notes, data] = write_notes_and_data();
+  open();
+  ASSERT_TRUE(window->click("home-prompt"));
+  window->type("please read these");
+  window->drop_files(window->bounds("home-composer")->center(), {notes.string(), data.string()});
+  paste(png_item());
+  ASSERT_EQ(page().attachments().size(), 3u);
+  const fs::path pasted = page().attachments()[2];
+
+  window->key("ctrl-z");
+  window->draw();
+  EXPECT_EQ(composer_text(), "please read these");
+  EXPECT_EQ(page().attachments(), (std::vector<fs::path>{notes, data}));
+  EXPECT_FALSE(window->find("home-view-2"));
+  EXPECT_FALSE(fs::exists(pasted)) << "no card names the pasted copy any more";
+  EXPECT_EQ(state::HomePrefs::load(prefs).attachments, page().attachments());
+  // The paste is undone once; the next Ctrl+Z is the prompt's own.
+  window->key("ctrl-z");
+  window->draw();
+  EXPECT_NE(composer_text(), "please read these");
+  EXPECT_EQ(page().attachments(), (std::vector<fs::path>{notes, data}));
+
+  // Typed after the paste: Ctrl+Z takes the typing, the pasted card stays.
+  view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
+  paste(png_item());
+  ASSERT_EQ(page().attachments().size(), 3u);
+  const fs::path second = page().attachments()[2];
+  window->type("!");
+  window->key("ctrl-z");
+  window->draw();
+  EXPECT_EQ(composer_text(), "");
+  EXPECT_EQ(page().attachments(), (std::vector<fs::path>{notes, data, second}));
+  EXPECT_TRUE(fs::exists(second));
 }
 
 // A press in the composer's frame but off its prompt (the padding where removed chips stood, the

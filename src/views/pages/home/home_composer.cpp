@@ -326,13 +326,17 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                  .px(ui::rems(0.75f))
                  .pb(look.px(10))
                  // Right after the bin, Undo in the prompt brings the files back along with the
-                 // text, which the prompt's own undo then restores; right after a card's ×, the card.
+                 // text, which the prompt's own undo then restores; right after a card's ×, the card;
+                 // right after a paste of files or an image, the paste's cards go again.
                  .capture_action<ui::kit::input::Undo>(
                      cx.listener([](HomePage& p, const ui::kit::input::Undo&, ui::Window& w, Cx& pcx) {
                        const bool in_prompt = p.composer_.read(pcx.app()).focus_handle().is_focused(w);
                        // A card's × is a step of its own: its undo is the card back, never an
                        // older edit of the text.
                        if (in_prompt && p.take_back_removed_card(pcx)) return;
+                       // So is a paste that became cards: its undo takes them, not the typing
+                       // before it.
+                       if (in_prompt && p.take_back_paste(pcx)) return;
                        if (p.cleared_files_ && in_prompt) {
                          const bool with_text = p.cleared_files_->with_text;
                          // Files alone came back: the prompt's history holds nothing of that

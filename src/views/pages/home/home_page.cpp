@@ -415,7 +415,10 @@ bool HomePage::accept_clipboard_items(const ui::ClipboardItem& item, Cx& cx) {
   const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
   auto paths = clipboard_attachment_paths(item, pasted_folder(), now);
   if (paths.empty()) return false;
+  const auto before = attachments_.size();
   add_attached_paths(paths, cx);
+  // The paste is a step of its own in the prompt: Undo right after it takes these cards away.
+  pasted_cards_.assign(attachments_.begin() + static_cast<std::ptrdiff_t>(before), attachments_.end());
   return true;
 }
 
@@ -475,7 +478,22 @@ bool HomePage::take_back_removed_card(Cx& cx) {
   return true;
 }
 
+bool HomePage::take_back_paste(Cx& cx) {
+  if (pasted_cards_.empty()) return false;
+  for (const auto& file : std::exchange(pasted_cards_, {})) {
+    const auto at = std::ranges::find(attachments_, file);
+    if (at == attachments_.end()) continue;
+    attachments_.erase(at);
+    // An image's copy was made by the paste and no card names it any more.
+    delete_pasted_copy(file);
+  }
+  save_composer_state(cx);
+  cx.notify();
+  return true;
+}
+
 void HomePage::forget_cleared_files() {
+  pasted_cards_.clear();
   if (const auto card = std::exchange(removed_card_, std::nullopt)) delete_pasted_copy(card->file);
   if (!cleared_files_) return;
   const auto cleared = std::exchange(cleared_files_, std::nullopt);

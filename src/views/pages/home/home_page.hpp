@@ -218,6 +218,9 @@ class HomePage {
   // Undo in the prompt right after a card's ×: the card comes back where it stood. False when
   // there is none to bring back.
   bool take_back_removed_card(Cx_& cx);
+  // Undo in the prompt right after a paste that became cards: those cards go again (a pasted
+  // image's copy with its card), the text untouched. False when the last step was no such paste.
+  bool take_back_paste(Cx_& cx);
   // The platform's file prompt (files only, several at once, "Attach"); a cancelled prompt adds
   // nothing.
   void on_attach_click(ui::Window& window, Cx_& cx);
@@ -369,7 +372,10 @@ class HomePage {
     std::size_t index = 0;
   };
   std::optional<RemovedCard> removed_card_;
-  // Lets go of what the bin or a card's × kept for an undo (deleting pasted copies among them).
+  // The cards the last paste added, while Undo can still take them away again.
+  std::vector<std::filesystem::path> pasted_cards_;
+  // Lets go of what the bin, a card's × or a paste kept for an undo (deleting pasted copies the
+  // bin or a × took out).
   void forget_cleared_files();
   std::optional<std::string> target_;
   std::optional<state::AgentPick> agent_pick_;
