@@ -1797,7 +1797,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
     so::OverviewViews parts;
     parts.make_graph = cg::build_codebase_graph_view;
     page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
-      return so::SpaceOverviewPage("s1", views::host_api(app), dir / "overview.json", std::move(parts), cx);
+      return so::SpaceOverviewPage("s1", {}, views::host_api(app), dir / "overview.json", std::move(parts), cx);
     });
     return ui::AnyView(*page);
   });
@@ -1807,7 +1807,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   const std::vector<records::ConversationSummary> none;
   const std::vector<records::ShellAgent> no_agents;
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
-    p.show_space(s1, views::ListingKind::agents, {none, no_agents, true, true}, cx);
+    p.show_space(s1, views::ListingKind::agents, {none, no_agents, true}, cx);
   });
   std::vector<views::PageEvent> asked;
   const views_test::PageEventRecorder recorder(h.app(), *page, asked);
@@ -1837,7 +1837,7 @@ TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeCh
   agents[2].written_paths = {"src/main.ts"};
   agents[3].written_paths = {"src/main.ts"};
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
-    p.show_space(s1, views::ListingKind::agents, {agents, no_agents, true, true}, cx);
+    p.show_space(s1, views::ListingKind::agents, {agents, no_agents, true}, cx);
   });
   EXPECT_EQ(page->read(h.app()).written_total(), 4u);
   ASSERT_TRUE(h.run_until([&] {
@@ -1887,13 +1887,13 @@ TEST_F(CodebaseGraphViewTest, TheSamplesAgentsColourTheFilesItsGraphSaysTheyWrot
     so::OverviewViews parts;
     parts.make_graph = cg::build_codebase_graph_view;
     page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
-      return so::SpaceOverviewPage("w-acme-web", views::host_api(app), dir / "overview.json", std::move(parts), cx);
+      return so::SpaceOverviewPage("w-acme-web", {}, views::host_api(app), dir / "overview.json", std::move(parts), cx);
     });
     return ui::AnyView(*page);
   });
   const std::vector<records::ShellAgent> no_agents;
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
-    p.show_space(*web, views::ListingKind::agents, {*conversations, no_agents, true, true}, cx);
+    p.show_space(*web, views::ListingKind::agents, {*conversations, no_agents, true}, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     win.draw();

@@ -369,7 +369,7 @@ TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
     so::OverviewViews parts;
     parts.listing = app.new_view<ListingPage>([&](auto& cx) { ListingPage p(views::ListingKind::agents, cx); p.set_view_prefs_file(dir / "overview.json", cx); return p; });
     page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
-      return so::SpaceOverviewPage("api", views::host_api(app), dir / "overview.json", std::move(parts), cx);
+      return so::SpaceOverviewPage("api", {}, views::host_api(app), dir / "overview.json", std::move(parts), cx);
     });
     return ui::AnyView(*page);
   });
@@ -379,7 +379,7 @@ TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
   });
   auto data = sample_data();
   page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
-    p.show_space(data.spaces[0], views::ListingKind::agents, {data.conversations, data.shell_agents, true, true}, cx);
+    p.show_space(data.spaces[0], views::ListingKind::agents, {data.conversations, data.shell_agents, true}, cx);
   });
   win.draw();
   EXPECT_TRUE(win.find("list-conversation-c1"));

@@ -11,6 +11,7 @@
 #include "theme/theme.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace {
 
@@ -42,6 +43,9 @@ class SpaceOverviewTest : public ::testing::Test {
   std::string stored() { return core::read_file(prefs()).value_or(""); }
 
   void open(std::size_t width = 1000, bool with_canvas = false, bool with_listing = false) {
+    // The sidebar the page reads lists workspace "w1", which holds no space "s1".
+    ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0}],
+                                "spaces": {"w1": {"groups": [], "order": [], "ungrouped": []}}})"));
     window = h.t.open_any({static_cast<float>(width), 600}, [&](ui::Window&, ui::App& app) {
       so::OverviewViews views;
       if (with_listing)
@@ -60,8 +64,11 @@ class SpaceOverviewTest : public ::testing::Test {
         graph_inputs = inputs;
         return ui::AnyView(a.new_view<GraphStub>([](auto&) { return GraphStub{}; }));
       };
+      sidebar = app.new_view<views::sidebar::Sidebar>([&](ui::Context<views::sidebar::Sidebar>& cx) {
+        return views::sidebar::Sidebar(views::host_api(app), std::string("w1"), false, cx);
+      });
       view = app.new_view<SpaceOverviewPage>([&](auto& cx) {
-        return SpaceOverviewPage("s1", views::host_api(app), prefs(), std::move(views), cx);
+        return SpaceOverviewPage("s1", sidebar->downgrade(), views::host_api(app), prefs(), std::move(views), cx);
       });
       return ui::AnyView(*view);
     });
@@ -75,10 +82,14 @@ class SpaceOverviewTest : public ::testing::Test {
     view->update(h.app(), [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) { f(p, cx); });
     window->draw();
   }
-  void give_space(bool listed = true, bool loaded = true) {
+  // Runs until the sidebar has its first listing of spaces.
+  void sidebar_listed() {
+    ASSERT_TRUE(h.run_until([&] { return sidebar->read(h.app()).has_listing(); }));
+  }
+  void give_space(bool listed = true) {
     with_page([&](auto& p, auto& cx) {
       p.show_space(listed ? std::optional(space("s1", "web")) : std::nullopt, views::ListingKind::agents,
-                   {no_conversations, no_agents, loaded, true}, cx);
+                   {no_conversations, no_agents, true}, cx);
     });
   }
   void save(const std::string& name) {
@@ -92,6 +103,7 @@ class SpaceOverviewTest : public ::testing::Test {
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
   std::optional<ui::View<SpaceOverviewPage>> view;
+  std::optional<ui::View<views::sidebar::Sidebar>> sidebar;
   std::optional<views_test::PageEventRecorder> heard;
   std::vector<views::PageLocation> opened;
   const std::vector<records::ConversationSummary> no_conversations;
@@ -185,13 +197,18 @@ TEST_F(SpaceOverviewTest, TheGraphIsBuiltOnceWithThePageInputsAndOutlivesModeCha
 }
 
 TEST_F(SpaceOverviewTest, TheHeaderFollowsTheModeAndTheSwitchChangesIt) {
+  // Missing while the sidebar's listing is on its way: the bare "Agents" header and no word; once
+  // the sidebar has it, the reason.
+  ASSERT_EQ(h.host.set_faults("GET /api/spaces=held"), "");
   open();
-  // Missing while the sidebar loads: the bare "Agents" header and no word; once loaded, the reason.
-  give_space(false, false);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?") > 0; }));
+  give_space(false);
   EXPECT_TRUE(window->find("crumb-0-Agents"));
   EXPECT_FALSE(window->find_text("This space is not in the current workspace."));
   EXPECT_FALSE(window->find("overview-view-list"));
-  give_space(false, true);
+  ASSERT_EQ(h.host.set_faults(""), "");
+  ASSERT_TRUE(h.run_until([&] { (void)h.host.release_held(); return sidebar->read(h.app()).has_listing(); }));
+  give_space(false);
   EXPECT_TRUE(window->find_text("This space is not in the current workspace."));
   save("missing");
   ASSERT_TRUE(window->click("crumb-0-Agents"));
@@ -261,13 +278,13 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   // agents in when they come, leaving the camera where the first fit put it.
   with_page([&](auto& p, auto& cx) {
     p.set_view_mode(ViewMode::Canvas, cx);
-    p.show_space(tree, views::ListingKind::agents, {no_conversations, no_agents, true, false}, cx);
+    p.show_space(tree, views::ListingKind::agents, {no_conversations, no_agents, false}, cx);
   });
   window->draw();
   window->draw();
   EXPECT_FALSE(window->find("canvas-card-space:s1"));
   EXPECT_FALSE(window->find("canvas-empty")) << "no agent known is not none running";
-  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, no_agents, true, false}, cx); });
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, no_agents, false}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("canvas-card-conversation:early").has_value();
@@ -279,7 +296,7 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
   };
   const auto first_fit = camera();
   const std::vector<records::ShellAgent> agents{by_hand};
-  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true, true}, cx); });
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("canvas-card-pane:p-hand").has_value();
@@ -305,9 +322,9 @@ TEST_F(SpaceOverviewTest, TheCanvasListsEachSpacesRunningAgentsByTabAndPane) {
 
   // With no space to show (the listing not in yet, or without it) the canvas holds no card until
   // the space is handed again, and then holds its agents again.
-  with_page([&](auto& p, auto& cx) { p.show_space(std::nullopt, views::ListingKind::agents, {conversations, agents, false, true}, cx); });
+  with_page([&](auto& p, auto& cx) { p.show_space(std::nullopt, views::ListingKind::agents, {conversations, agents, true}, cx); });
   EXPECT_TRUE(page().canvas()->read(h.app()).cards().empty());
-  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true, true}, cx); });
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {conversations, agents, true}, cx); });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
     return window->find("canvas-card-pane:p-hand").has_value();
@@ -345,7 +362,7 @@ TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
     SCOPED_TRACE(c.name);
     for (int twice = 0; twice < 2; ++twice)
       with_page([&](auto& p, auto& cx) {
-        p.show_space(tree, views::ListingKind::agents, {c.conversations, no_agents, true, true}, cx);
+        p.show_space(tree, views::ListingKind::agents, {c.conversations, no_agents, true}, cx);
       });
     EXPECT_EQ(page().written_total(), c.total);
     std::vector<std::string> rows;
@@ -362,10 +379,11 @@ TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
   // of the space's agents.
   std::vector<records::ConversationSummary> running{wrote("c1", "s1", {"src/b.ts"})};
   running[0].terminal_open = true, running[0].seat = "claude", running[0].activity = records::AgentActivity::Working;
-  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {running, no_agents, true, true}, cx); });
+  with_page([&](auto& p, auto& cx) { p.show_space(tree, views::ListingKind::agents, {running, no_agents, true}, cx); });
   ASSERT_FALSE(page().canvas()->read(h.app()).cards().empty());
+  sidebar_listed();
   with_page([&](auto& p, auto& cx) {
-    p.show_space(std::nullopt, views::ListingKind::agents, {running, no_agents, true, true}, cx);
+    p.show_space(std::nullopt, views::ListingKind::agents, {running, no_agents, true}, cx);
   });
   EXPECT_FALSE(page().space());
   EXPECT_TRUE(window->find_text("This space is not in the current workspace."));
@@ -376,7 +394,7 @@ TEST_F(SpaceOverviewTest, ShowingASpaceGathersWhatItsTreeWrote) {
 TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
   open(1000, false, true);
   with_page([&](auto& p, auto& cx) {
-    p.show_space(space("s1", "api"), views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
+    p.show_space(space("s1", "api"), views::ListingKind::agents, {no_conversations, no_agents, true}, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
@@ -391,7 +409,7 @@ TEST_F(SpaceOverviewTest, AnEmptyListOfAgentsNamesTheSpaceAndItsWorktrees) {
   }));
   // Another space's overview names that space.
   with_page([&](auto& p, auto& cx) {
-    p.show_space(space("s1", "web"), views::ListingKind::agents, {no_conversations, no_agents, true, true}, cx);
+    p.show_space(space("s1", "web"), views::ListingKind::agents, {no_conversations, no_agents, true}, cx);
   });
   ASSERT_TRUE(h.run_until([&] {
     window->draw();

@@ -18,6 +18,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "views/pages/canvas_events.hpp"
+#include "views/sidebar/sidebar.hpp"
 #include "views/common/page_header.hpp"
 #include "views/model/lists/record_lists.hpp"
 #include "views/model/spaces/space_lists.hpp"
@@ -71,9 +72,13 @@ const records::SpaceSummary* find_space(const records::SpaceListing& listing, co
   return in(in, listing.ungrouped);
 }
 
-SpaceOverviewPage::SpaceOverviewPage(std::string space_id, api::client::Client api, std::filesystem::path prefs_path,
-                                     OverviewViews views, Cx& cx)
-    : space_id_(std::move(space_id)), api_(std::move(api)), prefs_path_(std::move(prefs_path)), views_(std::move(views)) {
+SpaceOverviewPage::SpaceOverviewPage(std::string space_id, ui::WeakView<sidebar::Sidebar> sidebar, api::client::Client api,
+                                     std::filesystem::path prefs_path, OverviewViews views, Cx& cx)
+    : space_id_(std::move(space_id)),
+      api_(std::move(api)),
+      prefs_path_(std::move(prefs_path)),
+      views_(std::move(views)),
+      sidebar_(std::move(sidebar)) {
   const auto stored = agents_kanban::load_agents_view_prefs(prefs_path_);
   mode_ = mode_of(stored.view);
   history_ = stored.history;
@@ -163,7 +168,8 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
     views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
       l.set_scope(scope, lcx);
     });
-  bool changed = space_ != space || listings_loaded_ != lists.listings_loaded;
+  // Without a space the page's words follow the sidebar's listings, which have just changed.
+  bool changed = space_ != space || !space;
   if (space) {
     // The space and every space nested in it: their agents, in the sidebar's order.
     const auto ids = collect_space_ids(*space);
@@ -214,7 +220,6 @@ void SpaceOverviewPage::show_space(std::optional<records::SpaceSummary> space, L
     });
   }
   space_ = std::move(space);
-  listings_loaded_ = lists.listings_loaded;
   if (changed) cx.notify();
 }
 
@@ -327,7 +332,9 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
 
   if (!space_) {
     // Until the sidebar has a listing the page waits without a word.
-    const std::string message = listings_loaded_ ? "This space is not in the current workspace." : "";
+    const auto sidebar = sidebar_.upgrade();
+    const bool listed = sidebar && sidebar->read(cx.app()).has_listing();
+    const std::string message = listed ? "This space is not in the current workspace." : "";
     return std::move(root)
         .child(ui::render_page_header(cx.app(), {link_crumb("Agents", &SpaceOverviewPage::open_child_overview, space_id_, cx)},
                                           ui::AnyElement(), ui::AnyElement()))
@@ -381,7 +388,8 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
   return root;
 }
 
-std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, ui::App& app) {
+std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, const ui::View<sidebar::Sidebar>& sidebar,
+                                                     ui::App& app) {
   const auto* location = std::get_if<page_location::Overview>(&request.location);
   if (!location) return std::nullopt;
   OverviewViews views;
@@ -395,7 +403,8 @@ std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request,
     p.set_view_prefs_file(prefs::resolve_overview_path(), cx);
   });
   return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
-    return SpaceOverviewPage(location->space, host_api(app), prefs::resolve_overview_path(), std::move(views), cx);
+    return SpaceOverviewPage(location->space, sidebar.downgrade(), host_api(app), prefs::resolve_overview_path(),
+                             std::move(views), cx);
   }));
 }
 

@@ -23,6 +23,10 @@
 // three views (each renders itself), switches between them with the header's control and keeps
 // the choice in "overview.json". The graph view is built only when it is first shown and then
 // lives as long as the page, so going back to the graph finds it as it was.
+namespace views::sidebar {
+class Sidebar;
+}
+
 namespace views::pages::space_overview {
 
 enum class ViewMode : std::uint8_t { List = 0, Canvas = 1, Graph = 2 };
@@ -50,8 +54,10 @@ class SpaceOverviewPage {
   static constexpr std::string_view kTypeName = "SpaceOverviewPage";
 
   // Opens in the mode stored at `prefs_path`; a stored graph builds the graph view at once.
-  SpaceOverviewPage(std::string space_id, api::client::Client api, std::filesystem::path prefs_path,
-                    OverviewViews views, ui::Context<SpaceOverviewPage>& cx);
+  // `sidebar` is the app's sidebar, read for whether a space not found is missing or not yet
+  // listed.
+  SpaceOverviewPage(std::string space_id, ui::WeakView<sidebar::Sidebar> sidebar, api::client::Client api,
+                    std::filesystem::path prefs_path, OverviewViews views, ui::Context<SpaceOverviewPage>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<SpaceOverviewPage>& cx);
 
@@ -69,9 +75,6 @@ class SpaceOverviewPage {
   struct SidebarLists {
     const std::vector<records::ConversationSummary>& conversations;
     const std::vector<records::ShellAgent>& shell_agents;
-    // Whether the sidebar has loaded a listing of spaces at all: before it, a space not found is
-    // not yet missing.
-    bool listings_loaded = false;
     // The shell agents come in an answer of their own: until it is in, the canvas shows the agents
     // already known (and fits the rest in when they come) and is handed nothing while none is
     // known, so that it does not say that no agent runs.
@@ -133,8 +136,8 @@ class SpaceOverviewPage {
   std::filesystem::path prefs_path_;
   OverviewViews views_;
   ViewMode mode_ = ViewMode::List;
+  ui::WeakView<sidebar::Sidebar> sidebar_;
   std::optional<records::SpaceSummary> space_;
-  bool listings_loaded_ = false;
   std::optional<std::string> shell_agents_failure_;
   std::optional<std::string> conversations_failure_;
   bool history_ = false;
@@ -154,7 +157,8 @@ class SpaceOverviewPage {
 };
 
 // The overview page for an overview location (none for any other).
-std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, ui::App& app);
+std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, const ui::View<sidebar::Sidebar>& sidebar,
+                                                     ui::App& app);
 
 // What the overview's list of agents says while it is empty: nothing runs in the space named
 // `name` or its worktrees, and nothing has run there at all.

@@ -62,7 +62,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::Workbench: return pages::space::build_workbench_page(request, app);
     case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
     case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);
-    case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
+    case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, sidebar, app);
     case PageKind::Issue: return pages::issue::build_issue_page(request, window, app);
     case PageKind::Editor: return pages::editor::build_editor_page(request, app);
     case PageKind::Document:

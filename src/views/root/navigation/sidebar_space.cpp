@@ -42,9 +42,7 @@ bool push_sidebar_space(const ui::AnyView& page, const sidebar::Sidebar& sidebar
   auto overview = page.downcast<SpaceOverviewPage>();
   if (!overview) return false;
   std::optional<records::SpaceSummary> space = VasdelApp::map_overview_space(overview->read(app).space_id(), sidebar);
-  const bool loaded = sidebar.has_space_listing() || !sidebar.workspace_listings().empty();
-  const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents, loaded,
-                                              sidebar.shell_agents_loaded};
+  const SpaceOverviewPage::SidebarLists lists{sidebar.conversations(), sidebar.shell_agents, sidebar.shell_agents_loaded};
   overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
     p.set_shell_agents_failure(sidebar.shell_agents_failure, cx);
     p.set_conversations_failure(sidebar.conversations_error(), cx);
