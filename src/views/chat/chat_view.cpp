@@ -437,7 +437,7 @@ void ChatView::dismiss_failure(Cx& cx) {
     const std::string& typed = cx.app().read(input_).text();
     std::string text = typed.empty() ? refused.text : refused.text + "\n\n" + typed;
     attachments_.insert(attachments_.begin(), refused.attachments.begin(), refused.attachments.end());
-    ui::replace_input_text(cx.app(), input_, std::move(text));
+    ui::apply_replace_input_text(cx.app(), input_, std::move(text));
   }
   cx.notify();
 }

@@ -490,7 +490,7 @@ void Onboarding::apply_listed_workspace(std::optional<records::WorkspaceSummary>
     // it would lose what the user typed
     // (OnboardingTest.ARefusedWorkspaceStepKeepsWhatWasTypedUntilTheHostTakesIt).
     if (!drafts::Drafts::find(cx.app(), kNameDraft))
-      ui::replace_input_text(cx.app(), workspace_name_input_, picked->name);
+      ui::apply_replace_input_text(cx.app(), workspace_name_input_, picked->name);
     imports_panel_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_target_workspace(picked->id); });
     workspace_ = WorkspaceChoice{std::move(picked->id), std::move(picked->name)};
   }
@@ -586,7 +586,7 @@ void Onboarding::browse_for_folder(ui::Window& window, ui::Context<Onboarding>& 
 }
 
 void Onboarding::apply_picked_folder(std::string path, ui::Context<Onboarding>& cx) {
-  ui::replace_input_text(cx.app(), project_folder_input_, std::move(path));
+  ui::apply_replace_input_text(cx.app(), project_folder_input_, std::move(path));
   cx.notify();
 }
 

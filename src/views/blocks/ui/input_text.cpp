@@ -14,6 +14,16 @@ void set_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& inp
   });
 }
 
+void apply_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
+                      ::ui::Window* window) {
+  set_input_text(app, input, std::move(text), window);
+}
+
+void apply_replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
+                              ::ui::Window* window) {
+  replace_input_text(app, input, std::move(text), window);
+}
+
 std::function<void(::ui::App&, const ::ui::View<::ui::kit::InputState>&, ::ui::Window*)> deferred_set_input_text(
     std::string text) {
   auto held = std::make_shared<std::optional<std::string>>(std::move(text));
@@ -21,7 +31,7 @@ std::function<void(::ui::App&, const ::ui::View<::ui::kit::InputState>&, ::ui::W
     if (!*held) return;
     std::string taken = std::move(**held);
     held->reset();
-    set_input_text(app, input, std::move(taken), window);
+    apply_input_text(app, input, std::move(taken), window);
   };
 }
 

@@ -11,6 +11,14 @@
 
 namespace views::ui {
 
+// The update steps that hand a text, captured by a step that has finished (a background job, a
+// deferral, a click that reached its view through a weak handle), to an input: a single-line
+// input takes it through `set_input_text`, any input through `replace_input_text`.
+void apply_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
+                      ::ui::Window* window = nullptr);
+void apply_replace_input_text(::ui::App& app, const ::ui::View<::ui::kit::InputState>& input, std::string text,
+                              ::ui::Window* window = nullptr);
+
 // Puts `text` into a text input when it differs from what the input holds, the caret at its end,
 // in `window` when given (a step that needs the input's window), and tells no one of a change:
 // the user did not type it.
