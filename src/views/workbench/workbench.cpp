@@ -498,12 +498,18 @@ void Workbench::finish_host_call(WorkbenchContext& cx) {
   cx.notify();
 }
 
+template <typename Request, typename Answer>
+void Workbench::run_host_call(Request request, Answer answer, ui::Window& window, WorkbenchContext& cx,
+                              std::string_view failure_title) {
+  views::run_host_call(api_, std::move(request), std::move(answer), window, cx, failure_title);
+}
+
 template <typename R>
 void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                               std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
                               ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
-  views::run_host_call(
-      api_, std::move(call),
+  run_host_call(
+      std::move(call),
       [apply = std::move(apply), order = ++focus_order_](Workbench& wb, core::Result<R>&& result,
                                                          ui::Window& w, WorkbenchContext& vcx) {
         wb.apply_host_answer<R>(std::move(result), apply, order, w, vcx);
@@ -641,8 +647,7 @@ void Workbench::close_tab_on_host(const std::string& tab_id, const std::string& 
                                   WorkbenchContext& cx) {
   // Answered or refused, the host's own list is the truth again: a refused close brings the tab
   // back with the refresh that the end of the call asks for.
-  views::run_host_call(
-      api_,
+  run_host_call(
       [tab_id, label](const api::client::Client& api) {
         return as_unit(api::client::close_tab(api, tab_id, label));
       },
@@ -887,8 +892,7 @@ void Workbench::confirm_restart_shell_agent(const records::ShellAgent& agent, ui
 
 void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
                                       WorkbenchContext& cx) {
-  views::run_host_call(
-      api_,
+  run_host_call(
       [conversation, chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },

@@ -510,6 +510,12 @@ class Workbench {
   friend void resize_side_panel(Workbench& wb, const ui::Bounds& area, float pointer_x, WorkbenchContext& cx);
   friend ui::AnyElement render_workbench_tab(Workbench& wb, ui::Window& window, WorkbenchContext& cx);
 
+  // Runs `request(api)` in the background on the workbench's connection, then
+  // `answer(this, result, window, cx)` here with the result, answered or failed; with a failure
+  // title a failed request's notice shows first. A workbench or window gone by then drops it.
+  template <typename Request, typename Answer>
+  void run_host_call(Request request, Answer answer, ui::Window& window, WorkbenchContext& cx,
+                     std::string_view failure_title = {});
   // Runs `call(api)` in the background, then `apply(this, result, window, cx)` here; a failure
   // shows `failure_title` and leaves the tabs as they are. Every answer ends with
   // `finish_host_call`.
