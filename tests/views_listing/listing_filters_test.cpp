@@ -83,8 +83,8 @@ TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
   page.agents.query = "typed but not stored";
   ASSERT_TRUE(lf::clear_chip_filter(page, ListingKind::processes, "kind"));
   const auto save = [&] {
-    ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::processes, page.agents, page.pulls,
-                                                         filters_file::make_saved_filter(page.processes)));
+    views::pages::listing::save_list_filters(path, ListingKind::processes, page.agents, page.pulls,
+                                             filters_file::make_saved_filter(page.processes));
   };
   save();
   const state::ListingFilters back = views::pages::listing::load_list_filters(path);
@@ -132,7 +132,7 @@ TEST(ListingFilterChips, TheSaverMergesOnlyTheListingOnScreen) {
     ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.agents));
     ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.pulls));
     ASSERT_TRUE(views::pages::listing::save_list_filters(path, stored.processes));
-    ASSERT_TRUE(views::pages::listing::save_list_filters(path, c.kind, page.agents, page.pulls, page.processes));
+    views::pages::listing::save_list_filters(path, c.kind, page.agents, page.pulls, page.processes);
     state::ListingFilters want = stored;
     c.expect(want, page);
     EXPECT_EQ(views::pages::listing::load_list_filters(path), want);
@@ -147,12 +147,9 @@ TEST(ListingFilterChips, ASaveCutShortLeavesTheLastWholeFile) {
   const auto path = dir / "filters.json";
   std::filesystem::remove_all(dir);
   const state::ListingFilters stored = everything_set();
-  ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::agents, stored.agents, stored.pulls,
-                                                       stored.processes));
-  ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::pulls, stored.agents, stored.pulls,
-                                                       stored.processes));
-  ASSERT_TRUE(views::pages::listing::save_list_filters(path, ListingKind::processes, stored.agents, stored.pulls,
-                                                       stored.processes));
+  views::pages::listing::save_list_filters(path, ListingKind::agents, stored.agents, stored.pulls, stored.processes);
+  views::pages::listing::save_list_filters(path, ListingKind::pulls, stored.agents, stored.pulls, stored.processes);
+  views::pages::listing::save_list_filters(path, ListingKind::processes, stored.agents, stored.pulls, stored.processes);
   ASSERT_EQ(views::pages::listing::load_list_filters(path), stored);
 
   // The limit is the whole process's: the cut-short save runs in a child of its own.
@@ -164,8 +161,7 @@ TEST(ListingFilterChips, ASaveCutShortLeavesTheLastWholeFile) {
     ::setrlimit(RLIMIT_FSIZE, &small);
     state::AgentFilter changed = stored.agents;
     changed.query = std::string(256, 'x');
-    const auto saved =
-        views::pages::listing::save_list_filters(path, ListingKind::agents, changed, stored.pulls, stored.processes);
+    const auto saved = views::pages::listing::save_list_filters(path, changed);
     ::_exit(saved ? 0 : 1);
   }
   int status = 0;

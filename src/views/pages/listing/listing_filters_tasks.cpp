@@ -82,18 +82,16 @@ std::string filter_select_label(const std::optional<std::string>& selected, cons
 
 namespace views::pages::listing {
 
-core::Result<void> save_list_filters(const std::filesystem::path& path, ListingKind kind,
-                                     const state::AgentFilter& agents, const state::PullFilter& pulls,
-                                     const state::ProcessFilter& processes) {
+void save_list_filters(const std::filesystem::path& path, ListingKind kind, const state::AgentFilter& agents,
+                       const state::PullFilter& pulls, const state::ProcessFilter& processes) {
   switch (kind) {
-    case ListingKind::agents: return views::pages::listing::save_list_filters(path, agents);
-    case ListingKind::pulls: return views::pages::listing::save_list_filters(path, pulls);
+    case ListingKind::agents: (void)views::pages::listing::save_list_filters(path, agents); return;
+    case ListingKind::pulls: (void)views::pages::listing::save_list_filters(path, pulls); return;
     // The conversations and documents listings search with the processes' filter.
     case ListingKind::processes:
     case ListingKind::conversations:
-    case ListingKind::documents: return views::pages::listing::save_list_filters(path, processes);
+    case ListingKind::documents: (void)views::pages::listing::save_list_filters(path, processes); return;
   }
-  return {};
 }
 
 }  // namespace views::pages::listing

@@ -57,8 +57,10 @@ namespace views::pages::listing {
 // of the page as they are; the file keeps what it held for the other listings, so a page that
 // only ever showed one listing never overwrites another's stored choices. The process kind goes
 // in as its word ("servers", "builds", "containers", "other"), absent when unset. The agents and
-// pulls listings write their own sections; every other kind writes the processes' section.
-[[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path, ListingKind kind,
+// pulls listings write their own sections; every other kind writes the processes' section. A
+// file that cannot be written leaves the old one; the page keeps its filters in memory and says
+// nothing.
+void save_list_filters(const std::filesystem::path& path, ListingKind kind,
                                                    const state::AgentFilter& agents, const state::PullFilter& pulls,
                                                    const state::ProcessFilter& processes);
 

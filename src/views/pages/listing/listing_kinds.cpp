@@ -160,7 +160,7 @@ void ListingPage::apply_filter_change(Cx& cx) {
   // Only this kind's record goes into the file; the others stay as the file holds them. A failed
   // write is not reported: the filters stay in the page.
   if (filters_file_)
-    (void)views::pages::listing::save_list_filters(*filters_file_, kind_, filters_.agents, filters_.pulls,
+    views::pages::listing::save_list_filters(*filters_file_, kind_, filters_.agents, filters_.pulls,
                                                    filters_file::make_saved_filter(filters_.processes));
   rebuild_agent_choices();
   apply_search_and_order(cx);
@@ -194,7 +194,7 @@ void ListingPage::apply_filter_choice(
 void ListingPage::apply_filter_toggle(const std::function<void(state::ListingFilters&, bool)>& set, bool on, Cx& cx) {
   set(filters_, on);
   if (filters_file_)
-    (void)views::pages::listing::save_list_filters(*filters_file_, kind_, filters_.agents, filters_.pulls,
+    views::pages::listing::save_list_filters(*filters_file_, kind_, filters_.agents, filters_.pulls,
                                                    filters_file::make_saved_filter(filters_.processes));
   rebuild_agent_choices();
   apply_search_and_order(cx);
@@ -205,7 +205,7 @@ void ListingPage::clear_search(ui::Window&, Cx& cx) {
   if (search_input_) views::ui::set_input_text(cx.app(), *search_input_, "");
   kind_query().clear();
   if (filters_file_)
-    (void)views::pages::listing::save_list_filters(*filters_file_, kind_, filters_.agents, filters_.pulls,
+    views::pages::listing::save_list_filters(*filters_file_, kind_, filters_.agents, filters_.pulls,
                                                    filters_file::make_saved_filter(filters_.processes));
   rebuild_agent_choices();
   apply_search_and_order(cx);
