@@ -64,6 +64,13 @@ TEST(CanvasCardIcon, EachCardPaintsTheIconOfItsKindToolAndState) {
       {"idle agent with all steps done, not yet seen",
        [](sc::CanvasCard& c) { c.status = sc::CardStatus::Idle; c.progress = std::pair<std::uint64_t, std::uint64_t>{3, 3}; },
        [](ui::App& app, float s) { return vb::make_finished_or_status_icon(app, AgentActivity::Idle, true, s); }},
+      {"idle agent waiting on something else, all steps done: done",
+       [](sc::CanvasCard& c) {
+         c.status = sc::CardStatus::Idle;
+         c.waiting = WaitingKind::Other;
+         c.progress = std::pair<std::uint64_t, std::uint64_t>{2, 2};
+       },
+       [](ui::App& app, float s) { return vb::make_finished_or_status_icon(app, AgentActivity::Idle, true, s); }},
       {"idle agent with all steps done and seen",
        [](sc::CanvasCard& c) { c.status = sc::CardStatus::Idle; c.progress = std::pair<std::uint64_t, std::uint64_t>{3, 3}; c.seen = true; },
        [](ui::App& app, float s) { return vb::make_finished_or_status_icon(app, AgentActivity::Idle, false, s); }},

@@ -58,10 +58,12 @@ ui::AnyElement make_card_icon(ui::App& app, const sc::CanvasCard& card, float si
   auto file_icon = [&] {
     return ui::AnyElement(code_view::make_file_type_icon(app, card.note ? *card.note : card.name, size));
   };
-  // Blocked, working, or idle: the waiting kind's mark, else done (all steps, not yet seen) or idle.
+  // Blocked, working, or idle: the mark of a queued or background wait, else done (all steps, not
+  // yet seen) or idle.
   auto status_icon = [&](float s) -> ui::AnyElement {
     if (card.status == sc::CardStatus::Idle) {
-      if (card.waiting) return ui::render_agent_status_icon(app, *card.waiting, s);
+      if (card.waiting && *card.waiting != records::WaitingKind::Other)
+        return ui::render_agent_status_icon(app, *card.waiting, s);
       const bool done = card.progress && card.progress->first == card.progress->second && !card.seen;
       return ui::make_finished_or_status_icon(app, records::AgentActivity::Idle, done, s);
     }
