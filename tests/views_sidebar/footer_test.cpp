@@ -29,6 +29,8 @@
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/update_notice.hpp"
+#include "views/sidebar/updates_install.hpp"
+#include "views/host_session.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -728,6 +730,48 @@ TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
   });
   EXPECT_TRUE(h.run_until([&] { return !shows("update-notice"); }));
   EXPECT_EQ(h.requests_to("POST /api/server/restart"), 1u);
+}
+
+// A restart whose end the polls never see (the host still waits for it, or never answers again)
+// is said in a notice in plain words, and the notice turns back to "Restart to update".
+TEST_F(SidebarFooter, ARestartTheHostNeverTookIsSaid) {
+  open();
+  struct Case {
+    const char* name;
+    std::function<Response()> updates;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {"still waiting",
+       [] {
+         return Response::json(
+             R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.2.0", "restartRequired": true})");
+       },
+       "The host did not restart: it still runs 0.1.5-beta. \"Restart to update\" tries again."},
+      {"no answer", [] { return Response::error(502, "Bad gateway"); },
+       "The host did not answer again after it was asked to restart; it may still be starting."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.update_status->restart_required = true;
+      s.update_status->installed = "0.2.0";
+      cx.notify();
+    });
+    h.host.route("GET", "/api/updates", [&](const Request&) { return c.updates(); });
+    const std::size_t before = root->read(h.app()).notifications().size();
+    // The footer's own restart, with polls a few milliseconds apart.
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.update_restarting = true;
+      views::tasks::spawn_view_task(cx, w().handle(), [api = views::host_api(h.app())](views::tasks::ViewTask<Sidebar> task) {
+        return views::sidebar::updates::restart_and_follow(task, api, std::chrono::milliseconds(1), 3);
+      }).detach();
+    });
+    ASSERT_TRUE(h.run_until([&] { return root->read(h.app()).notifications().size() == before + 1; }));
+    EXPECT_EQ(root->read(h.app()).notifications().back().message, c.said);
+    EXPECT_FALSE(sidebar().update_restarting);
+    EXPECT_TRUE(shows_text("Restart to update"));
+  }
 }
 
 // A refused install or restart is told in a window notice in the host's words (no dialog), and the

@@ -32,9 +32,15 @@ core::Result<void> restart_host(const api::client::Client& api);
 // (`follow_install`) until the host runs it, storing each answer in the sidebar; at the end the
 // sidebar's lists are fetched again. A refused install is said in a notification.
 ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api, std::string version);
-// The footer notice's restart of the host: asks for it, then polls once a second, at most 30 times,
-// until the host answers without a restart waiting; "Restarting…" ends either way.
-ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api);
+// The footer notice's restart of the host: asks for it, then polls after each `interval`, at most
+// `limit` times, until the host answers without a restart waiting; "Restarting…" ends either way.
+// Polls that ran out are said in a notification (`restart_not_seen_text`): the notice alone would
+// turn back to "Restart to update" without a word.
+ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api,
+                              std::chrono::milliseconds interval = std::chrono::seconds(1), int limit = 30);
+// What a restart whose end was never seen says: the version the host still runs when it answered
+// (`still_waiting`, its last answer with a restart still waiting), else that it did not answer.
+std::string restart_not_seen_text(const std::optional<records::UpdateStatus>& still_waiting);
 
 // Polls GET "/api/updates" after each `interval`, at most `limit` times. An answer whose
 // `current` is `version` (exact text) ends it and is returned without going to `on_answer`;

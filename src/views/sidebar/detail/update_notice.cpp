@@ -126,8 +126,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kRestartPolls = 30;
-
 // Stores an answer of the flows (the status loop's own answers wait while a flow runs).
 void store_status(Sidebar& s, std::optional<records::UpdateStatus> answer, ui::Context<Sidebar>& cx) {
   if (answer) s.update_status = std::move(*answer);
@@ -173,7 +171,8 @@ ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
   (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { finish_flow(s, std::move(last), cx); });
 }
 
-ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api) {
+ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api, std::chrono::milliseconds interval,
+                              int limit) {
   tasks::InFlight ticket;
   auto job = task.background([api] { return updates::restart_host(api); });
   core::Result<void> sent = co_await job;
@@ -184,14 +183,18 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
     });
     co_return;
   }
-  std::optional<records::UpdateStatus> last;
-  for (int polls = 0; polls < kRestartPolls; ++polls) {
-    auto sleep = task.timer(1s);
+  std::optional<records::UpdateStatus> last, still_waiting;
+  for (int polls = 0; polls < limit; ++polls) {
+    auto sleep = task.timer(interval);
     co_await sleep;
     auto poll = task.background([api] { return updates::fetch_updates(api); });
     core::Result<records::UpdateStatus> answer = co_await poll;
     // A host still down, or one that still waits for its restart, costs one attempt.
-    if (!answer || answer->restart_required) continue;
+    if (!answer) continue;
+    if (answer->restart_required) {
+      still_waiting = std::move(*answer);
+      continue;
+    }
     last = std::move(*answer);
     break;
   }
@@ -199,6 +202,22 @@ ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client
     s.update_restarting = false;
     finish_flow(s, std::move(last), cx);
   });
+  if (last) co_return;
+  const std::string said = restart_not_seen_text(still_waiting);
+  (void)task.update_in_window([&](Sidebar&, ui::Window& w, ui::Context<Sidebar>&) {
+    ui::kit::Notification n;
+    n.message = said;
+    n.kind = ui::kit::NotificationKind::Error;
+    ui::kit::push_notification(w, std::move(n));
+  });
+}
+
+std::string restart_not_seen_text(const std::optional<records::UpdateStatus>& still_waiting) {
+  if (still_waiting) {
+    const std::string runs = still_waiting->current.empty() ? "" : ": it still runs " + still_waiting->current;
+    return "The host did not restart" + runs + ". \"Restart to update\" tries again.";
+  }
+  return "The host did not answer again after it was asked to restart; it may still be starting.";
 }
 
 }  // namespace updates
