@@ -396,13 +396,13 @@ TEST_F(OnboardingTest, AgentLimitIsSentAsNullForTheSuggestion) {
   ASSERT_TRUE(h.run_until([&] { return pref_bodies.size() == 1; }));
   EXPECT_EQ(pref_bodies[0], R"({"agentLimit":null})");
   go(4);
-  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(1, cx); });
-  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(1, cx); });
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(1, v.capacity()->max_limit, cx); });
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(1, v.capacity()->max_limit, cx); });
   next();
   ASSERT_TRUE(h.run_until([&] { return pref_bodies.size() == 2; }));
   EXPECT_EQ(pref_bodies[1], R"({"agentLimit":14})");
   // The stepper stays within 1 and the machine's maximum.
-  for (int i = 0; i < 20; ++i) act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(-1, cx); });
+  for (int i = 0; i < 20; ++i) act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(-1, v.capacity()->max_limit, cx); });
   EXPECT_EQ(o().agent_limit(), 1u);
 }
 

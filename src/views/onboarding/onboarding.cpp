@@ -554,9 +554,10 @@ void Onboarding::apply_folder_suggestions(core::Result<std::vector<records::Fold
 
 // ---- the steps' controls ----
 
-void Onboarding::step_agent_limit(int step, ui::Context<Onboarding>& cx) {
-  if (!agent_limit_ || !capacity_) return;
-  const std::int64_t max = std::max<std::int64_t>(capacity_->max_limit, 1);
+void Onboarding::step_agent_limit(int step, std::uint32_t maximum, ui::Context<Onboarding>& cx) {
+  if (!agent_limit_) return;
+  // A host that allows fewer than one agent still leaves one on the stepper.
+  const std::int64_t max = std::max<std::int64_t>(maximum, 1);
   const std::int64_t next = std::clamp<std::int64_t>(static_cast<std::int64_t>(*agent_limit_) + step, 1, max);
   agent_limit_ = static_cast<std::uint32_t>(next);
   cx.notify();

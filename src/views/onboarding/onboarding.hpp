@@ -170,7 +170,8 @@ class Onboarding {
   void run_fix(std::string program, ui::Context<Onboarding>& cx);
   void choose_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
   void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
-  void step_agent_limit(int step, ui::Context<Onboarding>& cx);
+  // The stepper: the limit moved by `step`, kept within 1 and `maximum`; nothing is saved.
+  void step_agent_limit(int step, std::uint32_t maximum, ui::Context<Onboarding>& cx);
   // The host's workspaces; the one of `workspace_id`, else the first, is the one this step names.
   void load_workspaces(std::optional<std::string> workspace_id, ui::Context<Onboarding>& cx);
   // The machine's capacity and the host's preferences, asked for together.
@@ -305,9 +306,9 @@ ui::AnyElement render_next_step_button(const ui::WeakView<Onboarding>& view, std
 void toggle_folder_suggestion(Onboarding& view, const std::string& path, ui::Context<Onboarding>& cx);
 
 // One of the agent limit's two stepper buttons ("limit-down", "limit-up"): a click moves the
-// limit by `step`.
-ui::AnyElement render_limit_step_button(ui::Context<Onboarding>& cx, std::string id, std::string label, int step,
-                                        bool enabled);
+// limit by `step`, up to `maximum`.
+ui::AnyElement render_limit_step_button(ui::Context<Onboarding>& cx, std::uint32_t maximum, std::string id,
+                                        std::string label, bool enabled, int step);
 
 // The easing of the onboarding's timed reveals: still for the first 40 % of the time, then in
 // with a fast start and a soft landing (1 − (1 − u)⁵ over the rest).

@@ -114,14 +114,14 @@ ui::AnyElement render_logo_in_flight(const FlightCells& cells, ui::Hsla fg, floa
                  .child(ui::svg().path("brand/wordmark.svg").w(ui::px(ww)).h(ui::px(wh)).flex_none()));
 }
 
-ui::AnyElement render_limit_step_button(ui::Context<Onboarding>& cx, std::string id, std::string label, int step,
-                                        bool enabled) {
+ui::AnyElement render_limit_step_button(ui::Context<Onboarding>& cx, std::uint32_t maximum, std::string id,
+                                        std::string label, bool enabled, int step) {
   return ui::kit::button(std::move(id), std::move(label))
       .variant(ui::kit::ButtonVariant::Default)
       .size(ui::kit::ButtonSize::Small)
       .disabled(!enabled)
-      .on_click(cx.listener([step](Onboarding& v, const ui::ClickEvent&, ui::Window&, ui::Context<Onboarding>& vcx) {
-        v.step_agent_limit(step, vcx);
+      .on_click(cx.listener([step, maximum](Onboarding& v, const ui::ClickEvent&, ui::Window&, ui::Context<Onboarding>& vcx) {
+        v.step_agent_limit(step, maximum, vcx);
       }));
 }
 
@@ -577,7 +577,7 @@ struct Render {
                        .flex_row()
                        .items_center()
                        .gap(ui::rems(0.5f))
-                       .child(render_limit_step_button(cx, "limit-down", "\u2212", -1, limit >= 2))
+                       .child(render_limit_step_button(cx, cap.max_limit, "limit-down", "\u2212", limit >= 2, -1))
                        .child(ui::div()
                                   .id("limit-value")
                                   // 32 wide, and wider for a number that needs it: a large host's
@@ -590,7 +590,7 @@ struct Render {
                                   .font_medium()
                                   .text_color(hsla(c().fg()))
                                   .child(ui::text(std::to_string(limit)).whitespace_nowrap()))
-                       .child(render_limit_step_button(cx, "limit-up", "+", 1, limit < cap.max_limit));
+                       .child(render_limit_step_button(cx, cap.max_limit, "limit-up", "+", limit < cap.max_limit, 1));
     std::vector<ui::AnyElement> rows;
     rows.push_back(settings::render_setting_row(app, "Cores", "Logical cores this host can give agents",
                                                 ui::AnyElement(render_summary_value(app, std::to_string(cap.cores))), false));
