@@ -11,6 +11,7 @@
 #include "views/blocks/look.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/blocks/theme_cards.hpp"
+#include "views/blocks/ui/toolkit_button.hpp"
 #include "views/model/strings/name_order.hpp"
 #include "views/model/settings/settings.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
@@ -130,7 +131,7 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                   .flex_row()
                   .items_center()
                   .gap(ui::rems(0.5f))
-                  .child(ui::kit::button("zoom-out", "\u2212").size(ui::kit::ButtonSize::Small).disabled(p <= 50).on_click(run_command_handler("view.zoom-out")))
+                  .child(views::ui::new_toolkit_button_static_id("zoom-out").label("\u2212").size(ui::kit::ButtonSize::Small).disabled(p <= 50).on_click(run_command_handler("view.zoom-out")))
                   .child(ui::div()
                              .id("zoom-value")
                              .w(look.px(48))
@@ -139,8 +140,8 @@ std::vector<ui::AnyElement> AppSettingsPage::render_appearance(ui::Window& windo
                              .text_size(look.px(13))
                              .text_color(hsla(c.fg()))
                              .child(ui::text(fmt::format("{}%", p))))
-                  .child(ui::kit::button("zoom-in", "+").size(ui::kit::ButtonSize::Small).disabled(p >= 150).on_click(run_command_handler("view.zoom-in")));
-  if (p != 100) zoom = std::move(zoom).child(ui::kit::button("zoom-reset", "Reset").ghost().size(ui::kit::ButtonSize::Small).on_click(run_command_handler("view.zoom-reset")));
+                  .child(views::ui::new_toolkit_button_static_id("zoom-in").label("+").size(ui::kit::ButtonSize::Small).disabled(p >= 150).on_click(run_command_handler("view.zoom-in")));
+  if (p != 100) zoom = std::move(zoom).child(views::ui::new_toolkit_button_static_id("zoom-reset").label("Reset").ghost().size(ui::kit::ButtonSize::Small).on_click(run_command_handler("view.zoom-reset")));
   std::vector<ui::AnyElement> zoom_rows;
   zoom_rows.push_back(ui::AnyElement(
       settings::render_setting_row(app, "Zoom", "From 50% to 150%; 100% is the default", ui::AnyElement(std::move(zoom)), true)));
