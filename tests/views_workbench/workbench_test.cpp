@@ -782,6 +782,20 @@ TEST_F(WorkbenchScreen, ARefusedNewTerminalKeepsTheKeyboardWithTheShownTerminal)
   EXPECT_TRUE(settle(terminal_focused));
 }
 
+// A tab the host refuses to close comes back with the refresh that follows, under the failure's
+// notice: the tab is hidden only while its close is on its way.
+TEST_F(WorkbenchScreen, ATabTheHostRefusesToCloseComesBack) {
+  open();
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 2; }));
+  h.host.route("DELETE", "/api/tabs/{tab}", [](const Request&) { return Response::error(500, "disk full"); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.close_tab_and_move_focus(wb.tabs()[1], w, cx); });
+  EXPECT_EQ(bench().tabs().size(), 1u) << "off the list at once";
+  ASSERT_TRUE(settle([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().back(), "Not saved: the host ran into an error (disk full).");
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 2; })) << "the host still has it";
+  EXPECT_EQ(bench().tabs()[1].id, "t2");
+}
+
 // A slow tab list shows the space coming; a failed one says why over a Retry that asks again and
 // shows the space coming until the host answers.
 TEST_F(WorkbenchScreen, TabsOnTheirWayOrFailedSayWhatIsHappening) {

@@ -646,7 +646,9 @@ void Workbench::close_tab_and_move_focus(const TabSummary& closed, ui::Window& w
 void Workbench::close_tab_on_host(const std::string& tab_id, const std::string& label, ui::Window& window,
                                   WorkbenchContext& cx) {
   // Answered or refused, the host's own list is the truth again: a refused close brings the tab
-  // back with the refresh that the end of the call asks for.
+  // back with the refresh that the end of the call asks for. The closing mark goes on either
+  // outcome, so the call's answer takes the result rather than the spawner's success-only step
+  // (WorkbenchScreen.ATabTheHostRefusesToCloseComesBack).
   run_host_call(
       [tab_id, label](const api::client::Client& api) {
         return as_unit(api::client::close_tab(api, tab_id, label));
