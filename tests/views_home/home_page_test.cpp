@@ -17,7 +17,6 @@
 #include "ui/kit/tooltip.hpp"
 #include "ui/services.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
-#include "state/changes/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/pages/home/composer_attachments.hpp"
@@ -1255,13 +1254,6 @@ struct HomeComposerTest : HomePageTest {
     { std::ofstream(data) << "{}"; }
     return {notes, data};
   }
-  // Waits until the element `id` is drawn.
-  bool drawn(const std::string& id) {
-    return h.run_until([&] {
-      window->draw();
-      return window->find(id).has_value();
-    });
-  }
   // Ctrl-V in the composer with `item` on the clipboard.
   void paste(ui::ClipboardItem item) {
     h.app().clipboard().write(std::move(item));
@@ -1612,6 +1604,12 @@ TEST_F(HomeComposerTest, AgentChoicesThatFailAreSaidWithRetryAndTheTypedTextStay
     return fail ? Response::error(503, "Service unavailable") : Response::json(std::string(kChatOptions));
   });
   open();
+  const auto drawn = [&](const std::string& id) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find(id).has_value();
+    });
+  };
   ASSERT_TRUE(drawn("home-choices-failed"));
   EXPECT_TRUE(window->find_text("Could not load the agent choices: the host ran into an error (Service unavailable)."));
   EXPECT_FALSE(window->find("home-view-Chat"));
@@ -1627,30 +1625,6 @@ TEST_F(HomeComposerTest, AgentChoicesThatFailAreSaidWithRetryAndTheTypedTextStay
   EXPECT_TRUE(window->find("home-view-Chat"));
   EXPECT_FALSE(window->find("home-choices-failed"));
   EXPECT_EQ(composer_text(), "fix the login");
-}
-
-
-// A load that never reached the host (here a gateway's 502) is asked again by itself once the host
-// answers again and the window fetches again: the pickers come back without the composer's Retry.
-TEST_F(HomeComposerTest, AgentChoicesThatFoundNoHostLoadAgainWhenTheHostAnswers) {
-  std::atomic<bool> reached = false;
-  std::atomic<int> asked = 0;
-  h.host.route("GET", "/api/agent-options", [&](const Request&) {
-    ++asked;
-    return reached ? Response::json(std::string(kChatOptions)) : Response::error(502, "Bad gateway");
-  });
-  open();
-  ASSERT_TRUE(drawn("home-choices-failed"));
-  EXPECT_FALSE(window->find("home-agent-picker"));
-  // The host is back: it answers a request of the window's, and the window's loops fetch again.
-  reached = true;
-  ASSERT_TRUE(remote::connection::perform_request(*views::host_api(h.app()), "GET", "/api/agent-options", std::nullopt,
-                                                  std::nullopt));
-  const int before = asked;
-  state::changes::bump_all();
-  ASSERT_TRUE(drawn("home-agent-picker"));
-  EXPECT_FALSE(window->find("home-choices-failed"));
-  EXPECT_EQ(asked, before + 1);
 }
 
 }  // namespace

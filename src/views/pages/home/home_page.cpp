@@ -12,7 +12,6 @@
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/blocks/ui/input_text.hpp"
-#include "views/change_counters.hpp"
 #include "views/common/list_filters.hpp"
 #include "views/model/agent_pick/agent_pick.hpp"
 #include "views/model/agent_status/agent_status.hpp"
@@ -165,8 +164,7 @@ void HomePage::on_composer_event(const ui::kit::InputEnterEvent& event, Cx& cx) 
 }
 
 void HomePage::load_agent_options(Cx& cx) {
-  // The host's agent choices, once (again only after a load that never reached the host, once it
-  // answers, or by Retry). Without them the agent and model pickers are not drawn at all,
+  // The host's agent choices, once. Without them the agent and model pickers are not drawn at all,
   // so a failure is said where they would be, with Retry, rather than dropped: dropped, the user
   // would see the pickers gone with no word why (HomeWithAgentOptionsRefused). The composer still
   // starts the host's default agent meanwhile.
@@ -175,33 +173,8 @@ void HomePage::load_agent_options(Cx& cx) {
       [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
         if (answer) return page.store_agent_options(std::move(*answer), pcx);
         page.agent_options_failure_ = api::load_failure_reason(answer.error());
-        if (api::is_unreached(answer.error())) page.reload_agent_options_when_host_answers(core::now(), pcx);
         pcx.notify();
       });
-}
-
-void HomePage::reload_agent_options_when_host_answers(core::Instant failed_at, Cx& cx) {
-  if (!host_) return;
-  options_reload_task_ = tasks::spawn_view_task(cx, [host = host_, failed_at](tasks::ViewTask<HomePage> task) -> ui::Task<> {
-    std::vector<change_counters::ChangeTopic> every_topic;
-    for (const auto& [topic, name] : state::changes::kTopicTable) every_topic.push_back(topic);
-    for (;;) {
-      // The host coming back bumps every topic; the time-out covers a host that was never seen
-      // stuck. Neither sends a request until the host has answered something since.
-      co_await change_counters::wait_for_change_or_timeout(every_topic, std::chrono::seconds(60));
-      const auto health = remote::connection::health(*host);
-      const bool answered = !health.stuck && health.last_success && *health.last_success > failed_at;
-      if (!answered) {
-        if (!task.update([](HomePage&, Cx&) {})) co_return;  // the page is gone
-        continue;
-      }
-      (void)task.update([](HomePage& page, Cx& pcx) {
-        // Retried by hand meanwhile and loaded: nothing to ask again.
-        if (page.agent_options_failure_) page.retry_agent_options(pcx);
-      });
-      co_return;
-    }
-  });
 }
 
 void HomePage::retry_agent_options(Cx& cx) {

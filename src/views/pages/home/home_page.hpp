@@ -246,10 +246,6 @@ class HomePage {
                                   std::optional<std::vector<std::filesystem::path>> picked);
   void load_agent_options(Cx_& cx);
   void retry_agent_options(Cx_& cx);
-  // After a load that never reached the host: the choices are asked again once, when the host
-  // answers again (its health shows an answer newer than `failed_at`), as the rest of the window
-  // fetches again then; a load the host itself refused waits for Retry.
-  void reload_agent_options_when_host_answers(core::Instant failed_at, Cx_& cx);
   void arm_settle_delay(Cx_& cx);
   void follow_clock(Cx_& cx);
   // The greeting read again on the background pool: the command takes milliseconds a frame lacks.
@@ -440,7 +436,6 @@ class HomePage {
   std::vector<ui::Subscription> composer_events_;
   std::vector<ui::Subscription> search_events_;
   ui::Task<> options_task_;
-  ui::Task<> options_reload_task_;
   ui::Task<> settle_task_;
   ui::Task<> clock_task_;
   ui::Task<> date_task_;
