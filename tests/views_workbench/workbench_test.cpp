@@ -85,6 +85,24 @@ records::SpaceSummary space(std::string id, std::string name) {
   return s;
 }
 
+// The pane p1's conversation, waiting for the user.
+records::ConversationSummary waiting_conversation() {
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.space_id = "s1";
+  c.activity = records::AgentActivity::Blocked;
+  c.terminal_open = true;
+  return c;
+}
+
+// A page the window keeps between frames, as the app keeps the page it shows: drawn again only
+// when the page itself changes.
+struct KeptPage {
+  static constexpr std::string_view kTypeName = "KeptPage";
+  ui::AnyView page;
+  ui::AnyElement render(ui::Window&, ui::Context<KeptPage>&) { return ui::AnyElement(ui::cached(page)); }
+};
+
 class WorkbenchScreen : public ::testing::Test {
  protected:
   WorkbenchScreen() { EXPECT_TRUE(h.host.seed(kSeed)); }
@@ -98,6 +116,23 @@ class WorkbenchScreen : public ::testing::Test {
         },
         {1000, 640});
     view.emplace(rooted.view);
+    root = rooted.root;
+    window.emplace(std::move(rooted.window));
+    ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
+    window->draw();
+  }
+
+  // The same, the workbench kept between frames as the app's window keeps its page.
+  void open_kept() {
+    auto rooted = h.open_in_root<KeptPage>(
+        [&](ui::Context<KeptPage>& cx) {
+          view.emplace(cx.app().new_view<Workbench>([&](views::workbench::WorkbenchContext& wcx) {
+            Workbench::Start start{space("s1", "webapp"), {{"root", "product"}}, std::nullopt, {}, {}};
+            return Workbench(views::host_api(h.app()), std::move(start), wcx);
+          }));
+          return KeptPage{ui::AnyView(*view)};
+        },
+        {1000, 640});
     root = rooted.root;
     window.emplace(std::move(rooted.window));
     ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
@@ -928,13 +963,29 @@ TEST_F(WorkbenchScreen, APaneHeadersLogoTellsTheKnownConversationsStatus) {
     window->draw();
     return shown;
   };
-  records::ConversationSummary c;
-  c.id = "c1";
-  c.space_id = "s1";
-  c.activity = records::AgentActivity::Blocked;
-  c.terminal_open = true;
+  const records::ConversationSummary c = waiting_conversation();
   views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{c});
   EXPECT_TRUE(tooltip_reads("Needs you"));
+  views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{});
+}
+
+// The app draws a page again only when the page changes. A conversation the app learns of after
+// the pane header was drawn (the sidebar's next listing) tells its status on the logo all the
+// same, without the workbench drawing anew.
+TEST_F(WorkbenchScreen, ALogoTellsTheStatusOfAConversationLearnedAfterItsHeaderWasDrawn) {
+  const records::ConversationSummary c = waiting_conversation();
+  views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{c});
+  open_kept();
+  // Where the logo stands, while its conversation is known.
+  ASSERT_TRUE(h.run_until_shown(*window, "pane-glyph-p1"));
+  const ui::Point logo = centre("pane-glyph-p1");
+  // The header drawn anew while the conversation is not known (yet).
+  views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{});
+  window->window().refresh();
+  window->draw();
+  views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{c});
+  window->mouse_move(logo);
+  EXPECT_TRUE(h.run_until_text_shown(*window, "Needs you"));
   views::ui::publish_conversations(h.app(), std::vector<records::ConversationSummary>{});
 }
 
