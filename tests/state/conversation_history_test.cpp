@@ -158,8 +158,7 @@ TEST_F(DayStarts, LocalMidnightsDaysBeforeTheReference) {
       // Back from 01:00 to 00:00 on 2023-11-05: the first of the two midnights.
       {"a midnight twice", "America/Havana", 1'699'203'600'000, 0, 1'699'156'800'000},
       {"at midnight itself", "Europe/Berlin", 1'710'457'200'000, 0, 1'710'457'200'000},
-      // Dates off the calendar give whole days back and never end the program.
-      {"days back past the calendar's start", "UTC", 0, 4'294'967'295u, -4'294'967'295LL * 86'400'000},
+      // A reference off the calendar gives whole days back.
       {"a reference past the calendar's end", "UTC", std::numeric_limits<std::int64_t>::max(), 1,
        std::numeric_limits<std::int64_t>::max() - 86'400'000},
       {"the first instant there is", "UTC", std::numeric_limits<std::int64_t>::min(), 6,
@@ -169,6 +168,12 @@ TEST_F(DayStarts, LocalMidnightsDaysBeforeTheReference) {
     zone(c.zone);
     EXPECT_EQ(ch::day_start_before(c.reference, c.days), c.expected) << c.what;
   }
+}
+
+// Days back past the calendar's start have no date to give: the program ends, saying why.
+TEST_F(DayStarts, DaysBackPastTheCalendarsStartEndTheProgram) {
+  zone("UTC");
+  EXPECT_DEATH((void)ch::day_start_before(0, 4'294'967'295u), "NaiveDate - TimeDelta` overflowed");
 }
 
 }  // namespace

@@ -771,18 +771,16 @@ TEST_F(EditorPageScreen, TheFolderMenuMovesTheDocument) {
   EXPECT_EQ(seen("POST", "/api/documents/d1/move")[0].body, R"({"parentId":"f1","beforeId":null})");
 }
 
-// A move the host refuses is said in an alert over the page; the document stays in its folder.
-TEST_F(EditorPageScreen, AFailedFolderMoveIsToldInAnAlert) {
+// A move the host refuses is said in the window's notice, no dialog over the page; the document
+// stays in its folder.
+TEST_F(EditorPageScreen, AFailedFolderMoveIsToldInTheWindowsNotice) {
   h.host.route("POST", "/api/documents/{id}/move", [](auto&) { return test_support::Response::error(500, "disk full"); });
   open("d1", context_of_w1());
   choose_folder("Root");
   ASSERT_TRUE(h.run_until([&] {
     window->draw();
-    return window->find("alert-ok").has_value();
+    return window->find_text("The host ran into an error (disk full).").has_value();
   }));
-  EXPECT_TRUE(window->find_text("The host ran into an error (disk full).").has_value());
-  ASSERT_TRUE(window->click("alert-ok"));
-  window->draw();
   EXPECT_FALSE(window->find("alert-ok").has_value());
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "core/error.hpp"
 #include "core/unicode_case.hpp"
 #include "state/fuzzy.hpp"
 #include "views/model/labels/conversation_labels.hpp"
@@ -54,12 +55,11 @@ std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back
   if (!in_calendar(floor_div(seconds, 86'400))) return fallback;
   std::tm local{};
   if (!local_time(seconds, local)) return fallback;
-  // A local date pushed off the calendar by the zone's offset, or days back past its start, have
-  // no midnight to give: the whole days back stand for it rather than ending the program.
+  // The clock's own times are far inside the calendar: leaving it here is a broken caller.
   const std::int64_t today = local_day(local);
-  if (!in_calendar(today)) return fallback;
+  if (!in_calendar(today)) core::fatal("Local time out of range for `NaiveDateTime`");
   const std::int64_t target = today - static_cast<std::int64_t>(days_back);
-  if (!in_calendar(target)) return fallback;
+  if (!in_calendar(target)) core::fatal("`NaiveDate - TimeDelta` overflowed");
   // Local midnight of the target date read as if it were UTC: the instants sought are that minus
   // an offset in effect then. The offsets around it (a day and a half either side) cover a change
   // of the clocks on that date; each candidate is kept only when it really reads as that midnight.

@@ -27,8 +27,8 @@ struct ConversationHistory {
 
 // The instant (milliseconds since the Unix epoch) at which the local calendar day began that lies
 // `days_back` days before the local date of `reference_ms`. A midnight that occurs twice gives the
-// earlier instant; one the clocks skip, or a date out of range, gives `reference_ms` minus whole
-// days.
+// earlier instant; one the clocks skip, or a reference out of range, gives `reference_ms` minus
+// whole days. A local date pushed off the calendar ends the program.
 std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back);
 
 

@@ -13,7 +13,6 @@
 #include "ui/kit/root.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/chrome.hpp"
-#include "views/dialogs.hpp"
 #include "views/blocks/controls.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/detail_rows.hpp"
@@ -396,8 +395,11 @@ void EditorPage::move_to_folder(std::optional<std::string> target, ui::Window& w
 void EditorPage::finish_folder_change(core::Result<void> moved, const std::optional<std::string>& target,
                                       ui::Window& window, Cx& cx) {
   if (!moved) {
+    ui::kit::Notification n;
     // In the user's words: a parser's or a request line's are for the log.
-    dialogs::alert(api::failure_sentence(moved.error()), window);
+    n.message = api::failure_sentence(moved.error());
+    n.kind = ui::kit::NotificationKind::Error;
+    ui::kit::push_notification(window, std::move(n));
     return;
   }
   for (auto& d : context_.documents)
