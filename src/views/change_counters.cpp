@@ -107,10 +107,6 @@ ui::Task<> wait_for_change(std::chrono::milliseconds time_limit, std::vector<Cha
 
 namespace views::change_counters {
 
-ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout) {
-  return state::changes::wait_for_change(timeout, std::move(topics));
-}
-
 void bump_topic(ChangeTopic topic) { state::changes::bump(topic); }
 
 void bump_all_topics() { state::changes::bump_all(); }

@@ -60,11 +60,6 @@ class ChangeWake {
 std::uint64_t sleep_mark();
 std::size_t asleep_since(std::uint64_t mark);
 
-// The wait a view's refresh loop makes between two fetches: it finishes when a watched topic was
-// bumped since it began, or once `timeout` has passed, checking every `kCheckStep`; the loop
-// fetches again either way. The counters and the steps are the state layer's.
-ui::Task<> wait_for_change_or_timeout(std::vector<ChangeTopic> topics, std::chrono::milliseconds timeout);
-
 // For a task that changed host data itself (or waits for it to show): the loops that show the
 // topic fetch again at their next check instead of at their time-out.
 void bump_topic(ChangeTopic topic);

@@ -37,7 +37,7 @@
 //       auto answer = co_await job;
 //       auto apply = [&](Page& p, ui::Context<Page>& pcx) { p.apply(std::move(answer), pcx); };
 //       if (!task.update(apply)) co_return;  // the view is gone
-//       co_await change_counters::wait_for_change_or_timeout(topics, 60s);
+//       co_await state::changes::wait_for_change(60s, topics);
 //     }
 //   });
 //

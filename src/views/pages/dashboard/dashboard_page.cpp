@@ -67,7 +67,7 @@ void DashboardPage::poll_dashboard(Cx& cx) {
           const bool applied = task.update(
               [&](DashboardPage& page, Cx& pcx) { page.apply_fetched_dashboard(std::move(fetched), pcx); });
           if (!applied) co_return;
-          co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+          co_await state::changes::wait_for_change(60s, kWatched);
         }
       });
 }

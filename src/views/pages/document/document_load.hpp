@@ -110,7 +110,7 @@ ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, Documen
           // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
           std::vector<state::changes::ChangeTopic> topics;
           topics.push_back(state::changes::ChangeTopic::vault);
-          auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+          auto wait = state::changes::wait_for_change(period, std::move(topics));
           co_await wait;
         }
       });

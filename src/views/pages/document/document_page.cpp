@@ -360,7 +360,7 @@ void DocumentPage::start_tasks(Cx& cx) {
             else p.set_tree_failure(api::load_failure_reason(tree.error()), pcx);
           }))
         co_return;
-      auto wait = views::change_counters::wait_for_change_or_timeout({state::changes::ChangeTopic::vault}, std::chrono::seconds(60));
+      auto wait = state::changes::wait_for_change(std::chrono::seconds(60), {state::changes::ChangeTopic::vault});
       co_await wait;
     }
   });

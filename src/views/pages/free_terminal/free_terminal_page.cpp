@@ -42,7 +42,7 @@ ui::Task<> FreeTerminalPage::run_refresh_loop(tasks::ViewTask<FreeTerminalPage> 
       p.apply_terminal_list(std::move(listed), pcx);
     });
     if (!applied) co_return;
-    co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+    co_await state::changes::wait_for_change(60s, kWatched);
   }
 }
 

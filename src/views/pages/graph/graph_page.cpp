@@ -788,7 +788,7 @@ void GraphPage::run_refresh_loop(Cx& cx) {
                                         pcx.notify();
                                       });
           if (!alive) co_return;
-          co_await views::change_counters::wait_for_change_or_timeout(topics, std::chrono::seconds(60));
+          co_await state::changes::wait_for_change(std::chrono::seconds(60), topics);
         }
       });
 }

@@ -230,7 +230,7 @@ void IssuePage::start_refresh_loop(ui::Window& window, Cx& cx) {
   refresh_task_ = tasks::spawn_view_task(cx, window.handle(), [](tasks::ViewTask<IssuePage> task) -> ui::Task<> {
     for (;;) {
       std::vector<change_counters::ChangeTopic> topics{change_counters::ChangeTopic::issues};  // named: GCC 12
-      co_await views::change_counters::wait_for_change_or_timeout(std::move(topics), kRefreshTimeout);
+      co_await state::changes::wait_for_change(kRefreshTimeout, std::move(topics));
       if (!task.update_in_window([](IssuePage& page, ui::Window& w, Cx& pcx) { page.reload_on_change(w, pcx); }))
         co_return;
     }

@@ -136,7 +136,7 @@ void IssuesPage::change_watcher(Cx& cx) {
   watcher_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
     for (;;) {
       std::vector<state::changes::ChangeTopic> topics{state::changes::ChangeTopic::issues};
-      co_await views::change_counters::wait_for_change_or_timeout(std::move(topics), std::chrono::seconds(60));
+      co_await state::changes::wait_for_change(std::chrono::seconds(60), std::move(topics));
       if (!task.update([](IssuesPage& page, Cx& pcx) {
             const std::set<std::string> ids = page.workspace_ids_;
             for (const auto& id : ids) page.load_labels(id, pcx);

@@ -787,7 +787,7 @@ ui::Task<> ListingPage::refresh_runners_loop(Cx& cx) {
           }))
         co_return;  // the page is gone
       const std::vector<state::changes::ChangeTopic> topics{state::changes::ChangeTopic::runners};
-      co_await views::change_counters::wait_for_change_or_timeout(topics, std::chrono::seconds(15));
+      co_await state::changes::wait_for_change(std::chrono::seconds(15), topics);
     }
   });
 }

@@ -77,7 +77,7 @@ ui::Task<> refresh_pages(ui::Context<V>& cx, api::client::Client api, std::strin
           // Built outside the co_await: GCC 12 miscompiles a braced list inside one.
           std::vector<state::changes::ChangeTopic> topics;
           topics.push_back(state::changes::ChangeTopic::library);
-          auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+          auto wait = state::changes::wait_for_change(period, std::move(topics));
           co_await wait;
         }
       });
